@@ -1,0 +1,74 @@
+# Build helpers shared by every folder.
+#
+# One library per folder of src/, its sources picked up from the folder itself,
+# so adding a file needs no edit here. Dependencies are named explicitly and
+# must only point to lower layers.
+
+function(framelark_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(FRAMELARK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# framelark_library(<name> [DEPS <targets>...])
+function(framelark_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    framelark_warnings(${name})
+  else()
+    # A folder with headers only (or none yet).
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# framelark_test(<folder> LIBS <targets>... [DISPLAY] [SCREEN WxHxD] [TIMEOUT s])
+#
+# One test program per folder of tests/. It always runs through
+# tests/support/run-isolated: a fresh HOME and XDG folders and a private
+# D-Bus session; with DISPLAY it also gets its own Xvfb, otherwise the
+# offscreen platform.
+function(framelark_test folder)
+  cmake_parse_arguments(ARG "DISPLAY" "SCREEN;TIMEOUT" "LIBS" ${ARGN})
+  string(REPLACE "/" "_" flat ${folder})
+  set(name framelark_${flat}_tests)
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} framelark_testsupport)
+  framelark_warnings(${name})
+  set(runner ${PROJECT_SOURCE_DIR}/tests/support/run-isolated)
+  set(mode --offscreen)
+  if(ARG_DISPLAY)
+    set(mode --display)
+  endif()
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1920x1080x24)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 900)
+  endif()
+  add_test(NAME ${flat} COMMAND ${runner} ${mode} --screen ${ARG_SCREEN} -- $<TARGET_FILE:${name}>)
+  set_tests_properties(${flat} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${flat})
+endfunction()
+
+# framelark_bench(<name> LIBS <targets>...) for bench/<name>.cpp
+function(framelark_bench name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(framelark_bench_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_link_libraries(framelark_bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  framelark_warnings(framelark_bench_${name})
+endfunction()

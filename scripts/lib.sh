@@ -1,0 +1,31 @@
+# Shared by scripts/run and scripts/test.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${FRAMELARK_BUILD_DIR:-$ROOT/build}
+
+# Installs whatever packages of the given lists are missing.
+ensure_packages() {
+  local missing=()
+  local pkg
+  for list in "$@"; do
+    while read -r pkg; do
+      case "$pkg" in ''|'#'*) continue ;; esac
+      dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done < "$list"
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  local werror=OFF
+  [ -n "${CI:-}" ] && werror=ON
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DFRAMELARK_WERROR=$werror
+  fi
+  cmake --build "$BUILD" "$@"
+}

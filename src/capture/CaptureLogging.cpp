@@ -1,0 +1,3 @@
+#include "capture/CaptureLogging.h"
+
+Q_LOGGING_CATEGORY(lcCapture, "framelark.capture")

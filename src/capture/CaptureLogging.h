@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Log categories of the capture engine.
+Q_DECLARE_LOGGING_CATEGORY(lcCapture)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editor/model/Geometry.h"
+
+#include <QtGlobal>
+
+#include <variant>
+
+namespace framelark {
+
+using DisplayID = quint32;
+using WindowID = quint32;
+
+// What a capture covered. Rectangles are global logical coordinates with the
+// origin at the top-left of the virtual desktop.
+struct CaptureMode {
+    struct Fullscreen {
+        DisplayID displayID = 0;
+        bool operator==(const Fullscreen &) const = default;
+    };
+    struct Window {
+        WindowID windowID = 0;
+        bool operator==(const Window &) const = default;
+    };
+    struct Region {
+        Rect rect;
+        DisplayID displayID = 0;
+        bool operator==(const Region &) const = default;
+    };
+    struct Scroll {
+        Rect rect;
+        DisplayID displayID = 0;
+        bool operator==(const Scroll &) const = default;
+    };
+    struct Ocr {
+        Rect rect;
+        DisplayID displayID = 0;
+        bool operator==(const Ocr &) const = default;
+    };
+
+    std::variant<Fullscreen, Window, Region, Scroll, Ocr> value;
+
+    static CaptureMode fullscreen(DisplayID id) { return {Fullscreen {id}}; }
+    static CaptureMode window(WindowID id) { return {Window {id}}; }
+    static CaptureMode region(Rect rect, DisplayID id) { return {Region {rect, id}}; }
+    static CaptureMode scroll(Rect rect, DisplayID id) { return {Scroll {rect, id}}; }
+    static CaptureMode ocr(Rect rect, DisplayID id) { return {Ocr {rect, id}}; }
+
+    template<typename Case> bool is() const { return std::holds_alternative<Case>(value); }
+    template<typename Case> const Case *as() const { return std::get_if<Case>(&value); }
+
+    bool operator==(const CaptureMode &) const = default;
+};
+
+} // namespace framelark

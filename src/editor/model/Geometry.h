@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+namespace framelark {
+
+// Exact geometry values. Qt's QPointF/QRectF compare with a tolerance; the
+// document and capture values compare exactly, so they keep these instead and
+// convert at the edges.
+
+struct Point {
+    double x = 0;
+    double y = 0;
+
+    bool operator==(const Point &) const = default;
+    QPointF toQPointF() const { return {x, y}; }
+    static Point fromQPointF(const QPointF &p) { return {p.x(), p.y()}; }
+};
+
+struct Size {
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const Size &) const = default;
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    QSizeF toQSizeF() const { return {width, height}; }
+    static Size fromQSizeF(const QSizeF &s) { return {s.width(), s.height()}; }
+};
+
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const Rect &) const = default;
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    double minX() const { return x; }
+    double minY() const { return y; }
+    double maxX() const { return x + width; }
+    double maxY() const { return y + height; }
+    Point origin() const { return {x, y}; }
+    Size size() const { return {width, height}; }
+    Point center() const { return {x + width / 2, y + height / 2}; }
+    QRectF toQRectF() const { return {x, y, width, height}; }
+    static Rect fromQRectF(const QRectF &r) { return {r.x(), r.y(), r.width(), r.height()}; }
+};
+
+// The one conversion between top-left (y down) and bottom-left (y up) spaces
+// of height `spaceHeight`. Only boundaries that really compute bottom-up
+// (image filters, recognised-text boxes) use it; both directions are the same
+// mirror.
+inline double flipY(double y, double spaceHeight)
+{
+    return spaceHeight - y;
+}
+inline Rect flipY(const Rect &r, double spaceHeight)
+{
+    return {r.x, spaceHeight - r.y - r.height, r.width, r.height};
+}
+
+} // namespace framelark
