@@ -24,8 +24,6 @@ ensure_packages() {
 configure_and_build() {
   local werror=OFF
   [ -n "${CI:-}" ] && werror=ON
-  if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DFRAMELARK_WERROR=$werror
-  fi
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DFRAMELARK_WERROR=$werror >/dev/null
   cmake --build "$BUILD" "$@"
 }

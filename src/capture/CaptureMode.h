@@ -1,15 +1,13 @@
 #pragma once
 
 #include "editor/model/Geometry.h"
+#include "platform/PlatformIds.h"
 
 #include <QtGlobal>
 
 #include <variant>
 
 namespace framelark {
-
-using DisplayID = quint32;
-using WindowID = quint32;
 
 // What a capture covered. Rectangles are global logical coordinates with the
 // origin at the top-left of the virtual desktop.
