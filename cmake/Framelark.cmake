@@ -32,14 +32,15 @@ function(framelark_library name)
   endif()
 endfunction()
 
-# framelark_test(<folder> LIBS <targets>... [DISPLAY] [SCREEN WxHxD] [TIMEOUT s])
+# framelark_test(<folder> LIBS <targets>... [DISPLAY] [TWO_SCREENS] [SCREEN WxHxD] [TIMEOUT s])
 #
 # One test program per folder of tests/. It always runs through
 # tests/support/run-isolated: a fresh HOME and XDG folders and a private
 # D-Bus session; with DISPLAY it also gets its own Xvfb, otherwise the
-# offscreen platform.
+# offscreen platform. TWO_SCREENS runs it on an Xorg dummy display with two
+# monitors of different sizes (see run-isolated).
 function(framelark_test folder)
-  cmake_parse_arguments(ARG "DISPLAY" "SCREEN;TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY;TWO_SCREENS" "SCREEN;TIMEOUT" "LIBS" ${ARGN})
   string(REPLACE "/" "_" flat ${folder})
   set(name framelark_${flat}_tests)
   file(GLOB sources CONFIGURE_DEPENDS
@@ -54,6 +55,9 @@ function(framelark_test folder)
   set(mode --offscreen)
   if(ARG_DISPLAY)
     set(mode --display)
+  endif()
+  if(ARG_TWO_SCREENS)
+    set(mode --two-screens)
   endif()
   if(NOT ARG_SCREEN)
     set(ARG_SCREEN 1920x1080x24)
