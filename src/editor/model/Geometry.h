@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 namespace framelark {
 
@@ -47,6 +48,10 @@ struct Rect {
     QRectF toQRectF() const { return {x, y, width, height}; }
     static Rect fromQRectF(const QRectF &r) { return {r.x(), r.y(), r.width(), r.height()}; }
 };
+
+// "{x,y,wxh}" for log lines: the origin as stored, the width and height as
+// magnitudes, each truncated to a whole number.
+QString shortDescription(const Rect &r);
 
 // The one conversion between top-left (y down) and bottom-left (y up) spaces
 // of height `spaceHeight`. Only boundaries that really compute bottom-up

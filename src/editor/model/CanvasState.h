@@ -1,0 +1,43 @@
+#pragma once
+
+#include "editor/model/AspectRatio.h"
+#include "editor/model/BackgroundStyle.h"
+#include "editor/model/DocumentDefaults.h"
+#include "editor/model/Geometry.h"
+#include "editor/model/ImageAlignment.h"
+#include "editor/model/InsetState.h"
+
+namespace framelark {
+
+// The canvas the screenshot is framed on.
+struct CanvasState {
+    Size imageSize; // the screenshot's pixel size
+    double padding = 0; // margin between the inset band and the canvas edge
+    InsetState inset;
+    bool autoBalance = false;
+    Rect autoBalanceCropRect; // in the units of imageSize; empty when none was found
+    BackgroundStyle background;
+    ImageAlignment alignment = ImageAlignment::center;
+    AspectRatio aspectRatio = AspectRatio::automatic;
+
+    bool operator==(const CanvasState &) const = default;
+
+    // The canvas of a new document: background, padding and auto-balance from
+    // the defaults; no inset, no crop, centred, natural proportion.
+    static CanvasState forImage(Size imageSize, const DocumentDefaults &defaults);
+
+    // The size of the rendered picture: the base (the crop while auto-balance
+    // has one, else the image) plus padding and inset on every side, then
+    // enlarged, never cropped, to the fixed aspect ratio.
+    Size outputSize() const;
+
+    CanvasState withPadding(double value) const;
+    CanvasState withInset(const InsetState &value) const;
+    CanvasState withAutoBalance(bool value) const;
+    CanvasState withAutoBalanceCropRect(const Rect &value) const;
+    CanvasState withBackground(const BackgroundStyle &value) const;
+    CanvasState withAlignment(ImageAlignment value) const;
+    CanvasState withAspectRatio(AspectRatio value) const;
+};
+
+} // namespace framelark

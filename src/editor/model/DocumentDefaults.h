@@ -1,0 +1,22 @@
+#pragma once
+
+#include "editor/model/BackgroundStyle.h"
+
+namespace framelark {
+
+// The settings' starting values of a new document, handed in by whoever opens
+// one: this library never reads the settings itself. The member defaults are
+// the settings' own initial values.
+struct DocumentDefaults {
+    BackgroundStyle backgroundStyle = BackgroundStyle::transparent();
+    double padding = 0;
+    bool autoBalance = false;
+    double cornerRadius = 0;
+    bool shadowEnabled = false;
+    double shadowBlur = 0;
+    float shadowOpacity = 0;
+
+    bool operator==(const DocumentDefaults &) const = default;
+};
+
+} // namespace framelark
