@@ -1,0 +1,197 @@
+#pragma once
+
+#include "settings/ExportSettingsProtocol.h"
+#include "settings/ImageFormat.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace framelark {
+
+// The user's settings: export, after-capture behaviour, history and the
+// defaults of a new editor document. Every assignment writes all of them to
+// the store at once; a property's signal fires only when its value really
+// changes. Lives on the main thread.
+class ExportSettings : public QObject, public ExportSettingsProtocol
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl saveFolder READ saveFolder WRITE setSaveFolder NOTIFY saveFolderChanged)
+    Q_PROPERTY(
+        framelark::ImageFormat defaultFormat READ defaultFormat WRITE setDefaultFormat NOTIFY defaultFormatChanged)
+    Q_PROPERTY(double jpegQuality READ jpegQuality WRITE setJpegQuality NOTIFY jpegQualityChanged)
+    Q_PROPERTY(bool showNotificationOnSave READ showNotificationOnSave WRITE setShowNotificationOnSave NOTIFY
+            showNotificationOnSaveChanged)
+    Q_PROPERTY(bool openAfterSave READ openAfterSave WRITE setOpenAfterSave NOTIFY openAfterSaveChanged)
+    Q_PROPERTY(QString filenamePrefix READ filenamePrefix WRITE setFilenamePrefix NOTIFY filenamePrefixChanged)
+    Q_PROPERTY(bool showFloatingThumbnail READ showFloatingThumbnail WRITE setShowFloatingThumbnail NOTIFY
+            showFloatingThumbnailChanged)
+    Q_PROPERTY(double autoDismissDelay READ autoDismissDelay WRITE setAutoDismissDelay NOTIFY autoDismissDelayChanged)
+    Q_PROPERTY(bool autoCopyToClipboard READ autoCopyToClipboard WRITE setAutoCopyToClipboard NOTIFY
+            autoCopyToClipboardChanged)
+    Q_PROPERTY(bool showEditorAfterCapture READ showEditorAfterCapture WRITE setShowEditorAfterCapture NOTIFY
+            showEditorAfterCaptureChanged)
+    Q_PROPERTY(bool historyEnabled READ historyEnabled WRITE setHistoryEnabled NOTIFY historyEnabledChanged)
+    Q_PROPERTY(qint64 historyRetentionDays READ historyRetentionDays WRITE setHistoryRetentionDays NOTIFY
+            historyRetentionDaysChanged)
+    Q_PROPERTY(QString defaultBackgroundType READ defaultBackgroundType WRITE setDefaultBackgroundType NOTIFY
+            defaultBackgroundTypeChanged)
+    Q_PROPERTY(QString defaultBackgroundPresetId READ defaultBackgroundPresetId WRITE setDefaultBackgroundPresetId
+            NOTIFY defaultBackgroundPresetIdChanged)
+    Q_PROPERTY(QString defaultBackgroundColorHex READ defaultBackgroundColorHex WRITE setDefaultBackgroundColorHex
+            NOTIFY defaultBackgroundColorHexChanged)
+    Q_PROPERTY(std::optional<QUrl> systemWallpaperURL READ systemWallpaperURL WRITE setSystemWallpaperURL NOTIFY
+            systemWallpaperURLChanged)
+    Q_PROPERTY(std::optional<QUrl> customWallpaperURL READ customWallpaperURL WRITE setCustomWallpaperURL NOTIFY
+            customWallpaperURLChanged)
+    Q_PROPERTY(double defaultPadding READ defaultPadding WRITE setDefaultPadding NOTIFY defaultPaddingChanged)
+    Q_PROPERTY(
+        bool defaultAutoBalance READ defaultAutoBalance WRITE setDefaultAutoBalance NOTIFY defaultAutoBalanceChanged)
+    Q_PROPERTY(double defaultCornerRadius READ defaultCornerRadius WRITE setDefaultCornerRadius NOTIFY
+            defaultCornerRadiusChanged)
+    Q_PROPERTY(bool defaultShadowEnabled READ defaultShadowEnabled WRITE setDefaultShadowEnabled NOTIFY
+            defaultShadowEnabledChanged)
+    Q_PROPERTY(
+        double defaultShadowBlur READ defaultShadowBlur WRITE setDefaultShadowBlur NOTIFY defaultShadowBlurChanged)
+    Q_PROPERTY(float defaultShadowOpacity READ defaultShadowOpacity WRITE setDefaultShadowOpacity NOTIFY
+            defaultShadowOpacityChanged)
+
+public:
+    // Answers the file of the main screen's current desktop picture, if any.
+    using WallpaperLookup = std::function<std::optional<QUrl>()>;
+
+    // `store` is where the values persist; they are loaded from it at once.
+    // The initial save folder is the user's Desktop.
+    explicit ExportSettings(
+        std::unique_ptr<QSettings> store, WallpaperLookup currentWallpaper = {}, QObject *parent = nullptr);
+    ~ExportSettings() override;
+
+    // The process-wide settings, stored in the user's Framelark
+    // configuration file; created on first use.
+    static ExportSettings &shared();
+
+    QUrl saveFolder() const override { return m_saveFolder; }
+    ImageFormat defaultFormat() const override { return m_defaultFormat; }
+    double jpegQuality() const override { return m_jpegQuality; }
+    bool showNotificationOnSave() const override { return m_showNotificationOnSave; }
+    bool openAfterSave() const override { return m_openAfterSave; }
+    QString filenamePrefix() const override { return m_filenamePrefix; }
+    bool showFloatingThumbnail() const override { return m_showFloatingThumbnail; }
+    double autoDismissDelay() const override { return m_autoDismissDelay; }
+    bool autoCopyToClipboard() const override { return m_autoCopyToClipboard; }
+    bool showEditorAfterCapture() const { return m_showEditorAfterCapture; }
+    bool historyEnabled() const override { return m_historyEnabled; }
+    qint64 historyRetentionDays() const override { return m_historyRetentionDays; }
+    QString defaultBackgroundType() const { return m_defaultBackgroundType; }
+    QString defaultBackgroundPresetId() const { return m_defaultBackgroundPresetId; }
+    QString defaultBackgroundColorHex() const { return m_defaultBackgroundColorHex; }
+    std::optional<QUrl> systemWallpaperURL() const { return m_systemWallpaperURL; }
+    std::optional<QUrl> customWallpaperURL() const { return m_customWallpaperURL; }
+    double defaultPadding() const { return m_defaultPadding; }
+    bool defaultAutoBalance() const { return m_defaultAutoBalance; }
+    double defaultCornerRadius() const { return m_defaultCornerRadius; }
+    bool defaultShadowEnabled() const { return m_defaultShadowEnabled; }
+    double defaultShadowBlur() const { return m_defaultShadowBlur; }
+    float defaultShadowOpacity() const { return m_defaultShadowOpacity; }
+
+    void setSaveFolder(const QUrl &value);
+    void setDefaultFormat(ImageFormat value);
+    void setJpegQuality(double value);
+    void setShowNotificationOnSave(bool value);
+    void setOpenAfterSave(bool value);
+    void setFilenamePrefix(const QString &value);
+    void setShowFloatingThumbnail(bool value);
+    void setAutoDismissDelay(double value);
+    void setAutoCopyToClipboard(bool value);
+    void setShowEditorAfterCapture(bool value);
+    void setHistoryEnabled(bool value);
+    void setHistoryRetentionDays(qint64 value);
+    void setDefaultBackgroundType(const QString &value);
+    void setDefaultBackgroundPresetId(const QString &value);
+    void setDefaultBackgroundColorHex(const QString &value);
+    void setSystemWallpaperURL(const std::optional<QUrl> &value);
+    void setCustomWallpaperURL(const std::optional<QUrl> &value);
+    void setDefaultPadding(double value);
+    void setDefaultAutoBalance(bool value);
+    void setDefaultCornerRadius(double value);
+    void setDefaultShadowEnabled(bool value);
+    void setDefaultShadowBlur(double value);
+    void setDefaultShadowOpacity(float value);
+
+    // "<prefix>_dd_MM_yyyy_HH_mm_ss.<ext>" in local time. The prefix is made
+    // safe to be one file name inside the save folder (see safeFilenamePrefix).
+    QString generateFilename(std::optional<ImageFormat> format = std::nullopt) const override;
+    QString generateFilename(std::optional<ImageFormat> format, const QDateTime &now) const;
+
+    // The prefix as one harmless file-name part: path separators and control
+    // characters become "_", leading dots go (no hidden or relative names),
+    // and it is cut to at most 200 bytes of UTF-8.
+    static QString safeFilenamePrefix(const QString &prefix);
+
+    void save() override;
+
+Q_SIGNALS:
+    void saveFolderChanged(const QUrl &value);
+    void defaultFormatChanged(framelark::ImageFormat value);
+    void jpegQualityChanged(double value);
+    void showNotificationOnSaveChanged(bool value);
+    void openAfterSaveChanged(bool value);
+    void filenamePrefixChanged(const QString &value);
+    void showFloatingThumbnailChanged(bool value);
+    void autoDismissDelayChanged(double value);
+    void autoCopyToClipboardChanged(bool value);
+    void showEditorAfterCaptureChanged(bool value);
+    void historyEnabledChanged(bool value);
+    void historyRetentionDaysChanged(qint64 value);
+    void defaultBackgroundTypeChanged(const QString &value);
+    void defaultBackgroundPresetIdChanged(const QString &value);
+    void defaultBackgroundColorHexChanged(const QString &value);
+    void systemWallpaperURLChanged(const std::optional<QUrl> &value);
+    void customWallpaperURLChanged(const std::optional<QUrl> &value);
+    void defaultPaddingChanged(double value);
+    void defaultAutoBalanceChanged(bool value);
+    void defaultCornerRadiusChanged(double value);
+    void defaultShadowEnabledChanged(bool value);
+    void defaultShadowBlurChanged(double value);
+    void defaultShadowOpacityChanged(float value);
+
+private:
+    void load();
+    template<typename T, typename Signal> void assign(T &field, const T &value, Signal changed);
+
+    std::unique_ptr<QSettings> m_store;
+    WallpaperLookup m_currentWallpaper;
+    bool m_loading = false;
+
+    QUrl m_saveFolder;
+    ImageFormat m_defaultFormat = ImageFormat::png;
+    double m_jpegQuality = 0.9;
+    bool m_showNotificationOnSave = true;
+    bool m_openAfterSave = false;
+    QString m_filenamePrefix = QStringLiteral("Corvalink");
+    bool m_showFloatingThumbnail = true;
+    double m_autoDismissDelay = 0;
+    bool m_autoCopyToClipboard = false;
+    bool m_showEditorAfterCapture = false;
+    bool m_historyEnabled = true;
+    qint64 m_historyRetentionDays = 30;
+    QString m_defaultBackgroundType = QStringLiteral("none");
+    QString m_defaultBackgroundPresetId = QStringLiteral("gradient_sunset");
+    QString m_defaultBackgroundColorHex = QStringLiteral("FFFFFF");
+    std::optional<QUrl> m_systemWallpaperURL;
+    std::optional<QUrl> m_customWallpaperURL;
+    double m_defaultPadding = 0;
+    bool m_defaultAutoBalance = false;
+    double m_defaultCornerRadius = 0;
+    bool m_defaultShadowEnabled = false;
+    double m_defaultShadowBlur = 0;
+    float m_defaultShadowOpacity = 0;
+};
+
+} // namespace framelark
