@@ -1,5 +1,6 @@
 #include "settings/ExportSettings.h"
 
+#include "editor/model/BackgroundPreset.h"
 #include "settings/SettingsLogging.h"
 
 #include <QDir>
@@ -463,6 +464,42 @@ QString ExportSettings::generateFilename(std::optional<ImageFormat> format, cons
     const ImageFormat chosen = format.value_or(m_defaultFormat);
     return safeFilenamePrefix(m_filenamePrefix) + u'_' + now.toLocalTime().toString(u"dd_MM_yyyy_HH_mm_ss") + u'.'
         + chosen.fileExtension();
+}
+
+BackgroundStyle ExportSettings::defaultBackgroundStyle() const
+{
+    const auto currentWallpaper
+        = [this]() -> std::optional<QUrl> { return m_currentWallpaper ? m_currentWallpaper() : std::nullopt; };
+    const auto sunset = [&] {
+        const auto preset = BackgroundPreset::preset(QStringLiteral("gradient_sunset"), std::nullopt);
+        Q_ASSERT(preset);
+        return preset ? preset->style : BackgroundStyle::transparent();
+    };
+
+    const QString &type = m_defaultBackgroundType;
+    if (type == u"none")
+        return BackgroundStyle::transparent();
+    if (type == u"solidColor")
+        return BackgroundStyle::solid(Color::fromHex(m_defaultBackgroundColorHex));
+    if (type == u"systemWallpaper") {
+        if (const auto url = m_systemWallpaperURL ? m_systemWallpaperURL : currentWallpaper())
+            return BackgroundStyle::wallpaper({WallpaperSource::system(*url)});
+        return sunset();
+    }
+    if (type == u"customWallpaper") {
+        if (m_customWallpaperURL)
+            return BackgroundStyle::wallpaper({WallpaperSource::custom(*m_customWallpaperURL)});
+        return sunset();
+    }
+    if (const auto preset = BackgroundPreset::preset(m_defaultBackgroundPresetId, currentWallpaper()))
+        return preset->style;
+    return sunset();
+}
+
+DocumentDefaults ExportSettings::documentDefaults() const
+{
+    return {defaultBackgroundStyle(), m_defaultPadding, m_defaultAutoBalance, m_defaultCornerRadius,
+        m_defaultShadowEnabled, m_defaultShadowBlur, m_defaultShadowOpacity};
 }
 
 QString ExportSettings::safeFilenamePrefix(const QString &prefix)

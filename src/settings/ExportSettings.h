@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/model/BackgroundStyle.h"
+#include "editor/model/DocumentDefaults.h"
 #include "settings/ExportSettingsProtocol.h"
 #include "settings/ImageFormat.h"
 
@@ -133,6 +135,15 @@ public:
     // characters become "_", leading dots go (no hidden or relative names),
     // and it is cut to at most 200 bytes of UTF-8.
     static QString safeFilenamePrefix(const QString &prefix);
+
+    // The background of a new editor canvas, from the background settings:
+    // "none" is transparent, "solidColor" the stored colour, the two wallpaper
+    // types their picture (the system one falling back to the current desktop
+    // picture) and anything else the catalogue preset of the stored id. A
+    // missing picture or an unknown preset gives the Sunset gradient.
+    BackgroundStyle defaultBackgroundStyle() const;
+    // Everything a new editor document takes from the settings.
+    DocumentDefaults documentDefaults() const;
 
     void save() override;
 
