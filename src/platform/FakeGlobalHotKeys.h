@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/GlobalHotKeys.h"
+
+#include <QList>
+
+namespace framelark {
+
+// Hot keys without a keyboard: a test says which combinations another program
+// holds and presses them by hand.
+class FakeGlobalHotKeys : public GlobalHotKeys
+{
+public:
+    struct Registration {
+        quint32 id = 0;
+        HotKey hotKey;
+        bool operator==(const Registration &) const = default;
+    };
+
+    void setHandler(Handler value) override { handler = std::move(value); }
+    bool registerHotKey(quint32 id, const HotKey &hotKey) override
+    {
+        attempts.append({id, hotKey});
+        if (heldElsewhere.contains(hotKey))
+            return false;
+        registered.append({id, hotKey});
+        return true;
+    }
+
+    // Delivers a press the way the desktop would: only registered
+    // combinations reach the handler. Returns whether one did.
+    bool press(const HotKey &hotKey)
+    {
+        for (const auto &r : registered) {
+            if (r.hotKey == hotKey) {
+                if (handler)
+                    handler(r.id);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Handler handler;
+    QList<HotKey> heldElsewhere;
+    QList<Registration> attempts;
+    QList<Registration> registered;
+};
+
+} // namespace framelark

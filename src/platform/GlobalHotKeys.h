@@ -1,0 +1,35 @@
+#pragma once
+
+#include <Qt>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace framelark {
+
+// One key with its modifiers, held for the whole desktop. Qt::MetaModifier
+// stands for the Super (logo) key.
+struct HotKey {
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+
+    bool operator==(const HotKey &) const = default;
+};
+
+// Key combinations that reach the program whichever window has the focus.
+class GlobalHotKeys
+{
+public:
+    using Handler = std::function<void(quint32 id)>;
+
+    virtual ~GlobalHotKeys() = default;
+    // Where presses go: called on the main thread, after the key event has
+    // been answered, with the id given at registration.
+    virtual void setHandler(Handler handler) = 0;
+    // Holds the combination until this object goes away. False when it cannot
+    // be held: another program holds it, the keyboard has no such key, or
+    // there is no X server. Presses with Caps Lock or Num Lock on count.
+    virtual bool registerHotKey(quint32 id, const HotKey &hotKey) = 0;
+};
+
+} // namespace framelark

@@ -1,0 +1,215 @@
+#include "platform/X11GlobalHotKeys.h"
+
+#include "platform/PlatformLogging.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+
+namespace framelark {
+
+namespace {
+
+constexpr xcb_keysym_t keysymNumLock = 0xff7f;
+constexpr xcb_keysym_t keysymSuperL = 0xffeb;
+constexpr xcb_keysym_t keysymSuperR = 0xffec;
+constexpr xcb_keysym_t keysymAltL = 0xffe9;
+constexpr xcb_keysym_t keysymAltR = 0xffea;
+constexpr quint8 errorBadAccess = 10;
+
+// Qt's key codes for printable Latin-1 keys are the keysyms of their
+// unshifted symbols, except that letters are upper case in Qt.
+xcb_keysym_t keysymFor(Qt::Key key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return xcb_keysym_t(key - Qt::Key_A + 'a');
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return xcb_keysym_t(key);
+    return 0;
+}
+
+} // namespace
+
+X11GlobalHotKeys::X11GlobalHotKeys()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) {
+        qCDebug(lcPlatform) << "No X11 connection: global hot keys are unavailable";
+        return;
+    }
+    m_connection = x11->connection();
+    m_symbols = xcb_key_symbols_alloc(m_connection);
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it))
+        m_roots.append(it.data->root);
+    readModifierMapping();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11GlobalHotKeys::~X11GlobalHotKeys()
+{
+    if (!m_connection)
+        return;
+    if (auto *app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+    for (const auto &grab : std::as_const(m_grabs))
+        for (quint16 lock : lockVariants())
+            xcb_ungrab_key(m_connection, grab.keycode, grab.root, grab.modifiers | lock);
+    xcb_flush(m_connection);
+    xcb_key_symbols_free(m_symbols);
+}
+
+void X11GlobalHotKeys::setHandler(Handler handler)
+{
+    m_handler = std::move(handler);
+}
+
+void X11GlobalHotKeys::readModifierMapping()
+{
+    // Where the keyboard map puts Num Lock, Super and Alt; the usual places
+    // when the map does not say.
+    m_numLockMask = XCB_MOD_MASK_2;
+    m_superMask = XCB_MOD_MASK_4;
+    m_altMask = XCB_MOD_MASK_1;
+    auto *reply = xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
+    if (!reply)
+        return;
+    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(reply);
+    const int perModifier = reply->keycodes_per_modifier;
+    auto maskOf = [&](std::initializer_list<xcb_keysym_t> keysyms) -> quint16 {
+        for (xcb_keysym_t keysym : keysyms) {
+            xcb_keycode_t *keycodes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+            if (!keycodes)
+                continue;
+            quint16 mask = 0;
+            for (int modifier = 0; modifier < 8 && !mask; ++modifier) {
+                for (int i = 0; i < perModifier && !mask; ++i) {
+                    const xcb_keycode_t code = codes[modifier * perModifier + i];
+                    for (const xcb_keycode_t *k = keycodes; code && *k != XCB_NO_SYMBOL; ++k)
+                        if (*k == code)
+                            mask = quint16(1 << modifier);
+                }
+            }
+            std::free(keycodes);
+            if (mask)
+                return mask;
+        }
+        return 0;
+    };
+    if (quint16 mask = maskOf({keysymNumLock}))
+        m_numLockMask = mask;
+    if (quint16 mask = maskOf({keysymSuperL, keysymSuperR}))
+        m_superMask = mask;
+    if (quint16 mask = maskOf({keysymAltL, keysymAltR}))
+        m_altMask = mask;
+    std::free(reply);
+}
+
+quint16 X11GlobalHotKeys::modifierMask(Qt::KeyboardModifiers modifiers) const
+{
+    quint16 mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & Qt::AltModifier)
+        mask |= m_altMask;
+    if (modifiers & Qt::MetaModifier)
+        mask |= m_superMask;
+    return mask;
+}
+
+QList<quint16> X11GlobalHotKeys::lockVariants() const
+{
+    // A grab matches the modifier state exactly, so Caps Lock and Num Lock
+    // each need grabs of their own.
+    return {0, XCB_MOD_MASK_LOCK, m_numLockMask, quint16(XCB_MOD_MASK_LOCK | m_numLockMask)};
+}
+
+bool X11GlobalHotKeys::registerHotKey(quint32 id, const HotKey &hotKey)
+{
+    if (!m_connection)
+        return false;
+    const xcb_keysym_t keysym = keysymFor(hotKey.key);
+    xcb_keycode_t *keycodes = keysym ? xcb_key_symbols_get_keycode(m_symbols, keysym) : nullptr;
+    if (!keycodes) {
+        qCDebug(lcPlatform) << "No key for hot key" << hotKey.key;
+        return false;
+    }
+    const quint16 modifiers = modifierMask(hotKey.modifiers);
+
+    struct Attempt {
+        Grab grab;
+        quint16 lock = 0;
+        xcb_void_cookie_t cookie;
+    };
+    QList<Attempt> attempts;
+    for (quint32 root : std::as_const(m_roots)) {
+        for (const xcb_keycode_t *k = keycodes; *k != XCB_NO_SYMBOL; ++k) {
+            for (quint16 lock : lockVariants()) {
+                attempts.append({{root, *k, modifiers, id}, lock,
+                    xcb_grab_key_checked(
+                        m_connection, 0, root, modifiers | lock, *k, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+            }
+        }
+    }
+    std::free(keycodes);
+
+    bool held = !attempts.isEmpty();
+    QList<Attempt> taken;
+    for (const auto &attempt : std::as_const(attempts)) {
+        if (xcb_generic_error_t *error = xcb_request_check(m_connection, attempt.cookie)) {
+            if (error->error_code == errorBadAccess)
+                qCDebug(lcPlatform) << "Hot key" << hotKey.key << "is held by another program";
+            held = false;
+            std::free(error);
+        } else {
+            taken.append(attempt);
+        }
+    }
+    if (!held) {
+        // A combination that works only with some lock states would be a
+        // puzzle for the user: give back what was taken.
+        for (const auto &attempt : std::as_const(taken))
+            xcb_ungrab_key(
+                m_connection, attempt.grab.keycode, attempt.grab.root, attempt.grab.modifiers | attempt.lock);
+        xcb_flush(m_connection);
+        return false;
+    }
+    for (const auto &attempt : std::as_const(taken))
+        if (attempt.lock == 0)
+            m_grabs.append(attempt.grab);
+    return true;
+}
+
+bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (m_grabs.isEmpty() || eventType != "xcb_generic_event_t")
+        return false;
+    auto *event = static_cast<xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+        return false;
+    auto *press = reinterpret_cast<xcb_key_press_event_t *>(event);
+    constexpr quint16 keyboardModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2
+        | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+    const quint16 state = press->state & keyboardModifiers & ~quint16(XCB_MOD_MASK_LOCK | m_numLockMask);
+    for (const auto &grab : std::as_const(m_grabs)) {
+        if (grab.root == press->event && grab.keycode == press->detail && grab.modifiers == state) {
+            // Answer the event first; the handler may run a whole capture.
+            QMetaObject::invokeMethod(
+                &m_context,
+                [handler = m_handler, id = grab.id] {
+                    if (handler)
+                        handler(id);
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace framelark

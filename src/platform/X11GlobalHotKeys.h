@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/GlobalHotKeys.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QList>
+#include <QObject>
+
+struct xcb_connection_t;
+struct _XCBKeySymbols;
+
+namespace framelark {
+
+// Global hot keys as passive key grabs on the root windows, on Qt's own xcb
+// connection. Presses arrive through Qt's native event filter.
+class X11GlobalHotKeys : public GlobalHotKeys, public QAbstractNativeEventFilter
+{
+public:
+    // Without an X11 connection (offscreen platform) every registration fails.
+    X11GlobalHotKeys();
+    ~X11GlobalHotKeys() override;
+
+    void setHandler(Handler handler) override;
+    bool registerHotKey(quint32 id, const HotKey &hotKey) override;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    struct Grab {
+        quint32 root = 0;
+        quint8 keycode = 0;
+        quint16 modifiers = 0; // without the lock modifiers
+        quint32 id = 0;
+    };
+
+    void readModifierMapping();
+    quint16 modifierMask(Qt::KeyboardModifiers modifiers) const;
+    QList<quint16> lockVariants() const;
+
+    xcb_connection_t *m_connection = nullptr;
+    _XCBKeySymbols *m_symbols = nullptr;
+    QList<quint32> m_roots;
+    QList<Grab> m_grabs;
+    Handler m_handler;
+    // Receives the queued presses, so none arrives after this object is gone.
+    QObject m_context;
+    quint16 m_numLockMask = 0;
+    quint16 m_superMask = 0;
+    quint16 m_altMask = 0;
+};
+
+} // namespace framelark

@@ -1,0 +1,119 @@
+#include "support/SyntheticInput.h"
+
+#include "support/TestSupport.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+namespace framelark::test {
+
+SyntheticInput::SyntheticInput()
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    m_root = it.data->root;
+}
+
+SyntheticInput::~SyntheticInput()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+quint8 SyntheticInput::keycode(quint32 keysym)
+{
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    const quint8 code = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    return code;
+}
+
+void SyntheticInput::fake(quint8 type, quint8 detail)
+{
+    xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync(5);
+}
+
+void SyntheticInput::keyDown(quint32 keysym)
+{
+    fake(XCB_KEY_PRESS, keycode(keysym));
+}
+
+void SyntheticInput::keyUp(quint32 keysym)
+{
+    fake(XCB_KEY_RELEASE, keycode(keysym));
+}
+
+void SyntheticInput::chord(const QList<quint32> &keysyms)
+{
+    for (quint32 keysym : keysyms)
+        keyDown(keysym);
+    for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
+        keyUp(*it);
+    sync();
+}
+
+void SyntheticInput::moveTo(QPoint position)
+{
+    xcb_test_fake_input(
+        m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(position.x()), qint16(position.y()), 0);
+    sync(5);
+}
+
+void SyntheticInput::buttonDown(int button)
+{
+    fake(XCB_BUTTON_PRESS, quint8(button));
+}
+
+void SyntheticInput::buttonUp(int button)
+{
+    fake(XCB_BUTTON_RELEASE, quint8(button));
+}
+
+void SyntheticInput::drag(QPoint from, QPoint to, int steps)
+{
+    moveTo(from);
+    sync(30);
+    buttonDown();
+    sync(30);
+    for (int i = 1; i <= steps; ++i) {
+        moveTo(from + (to - from) * i / steps);
+        sync(15);
+    }
+    sync(30);
+    buttonUp();
+    sync(30);
+}
+
+bool SyntheticInput::grabKey(quint32 keysym, quint16 modifiers)
+{
+    auto cookie = xcb_grab_key_checked(
+        m_connection, 0, m_root, modifiers, keycode(keysym), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
+        std::free(error);
+        return false;
+    }
+    return true;
+}
+
+void SyntheticInput::sync(int settleMs)
+{
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    QDeadlineTimer deadline(settleMs);
+    waitUntil([&] { return deadline.hasExpired(); }, settleMs + 1000);
+}
+
+} // namespace framelark::test
