@@ -1,0 +1,175 @@
+#include "app/MenuBarView.h"
+
+#include "app/AppLogging.h"
+#include "app/UpdateService.h"
+#include "capture/CaptureViewModel.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace framelark {
+
+MenuBarView::MenuBarView(CaptureViewModel &viewModel, UpdateService &updater, Commands commands, QObject *parent)
+    : QObject(parent)
+    , m_viewModel(viewModel)
+    , m_updater(updater)
+    , m_commands(std::move(commands))
+{
+    connect(&m_viewModel, &CaptureViewModel::isCapturingChanged, this, &MenuBarView::itemsChanged);
+    connect(&m_updater, &UpdateService::canCheckForUpdatesChanged, this, &MenuBarView::itemsChanged);
+    connect(this, &MenuBarView::itemsChanged, this, &MenuBarView::syncMenu);
+}
+
+MenuBarView::~MenuBarView()
+{
+    delete m_aboutPanel;
+}
+
+QList<MenuBarItem> MenuBarView::items() const
+{
+    using Command = MenuBarItem::Command;
+    const bool canCapture = !m_viewModel.isCapturing();
+    const auto capture = Qt::CTRL | Qt::META;
+    return {
+        {Command::captureRegion, tr("Capture Region"), "select-rectangular", QKeySequence(capture | Qt::Key_4), {},
+            canCapture},
+        {Command::captureWindow, tr("Capture Window"), "window", QKeySequence(capture | Qt::Key_5), {}, canCapture},
+        {Command::captureFullscreen, tr("Capture Fullscreen"), "view-fullscreen", QKeySequence(capture | Qt::Key_6), {},
+            canCapture},
+        {Command::captureScroll, tr("Capture Scroll"), "go-down", QKeySequence(capture | Qt::Key_7),
+            tr("Select area, then scroll to capture long content"), canCapture},
+        {Command::captureOCR, tr("Capture Text (OCR)"), "edit-select-text", QKeySequence(capture | Qt::Key_8),
+            tr("Select area to extract text using OCR"), canCapture},
+        MenuBarItem::separator(),
+        {Command::toggleHistory, tr("Screenshot History"), "document-open-recent",
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+        MenuBarItem::separator(),
+        {Command::openPreferences, tr("Preferences..."), "preferences-system", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {Command::showAbout, tr("About Framelark"), "help-about", {}},
+        {Command::checkForUpdates, tr("Check for Updates..."), "view-refresh", {}, {}, m_updater.canCheckForUpdates()},
+        MenuBarItem::separator(),
+        {Command::quit, tr("Quit Framelark"), "application-exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+}
+
+QMenu *MenuBarView::menu()
+{
+    if (!m_menu) {
+        m_menu = std::make_unique<QMenu>();
+        m_menu->setToolTipsVisible(true);
+        syncMenu();
+    }
+    return m_menu.get();
+}
+
+void MenuBarView::syncMenu()
+{
+    if (!m_menu)
+        return;
+    const QList<MenuBarItem> current = items();
+    QList<QAction *> actions = m_menu->actions();
+    if (actions.size() != current.size()) {
+        m_menu->clear();
+        for (const auto &item : current) {
+            if (item.isSeparator()) {
+                m_menu->addSeparator();
+                continue;
+            }
+            QAction *action = m_menu->addAction(QIcon::fromTheme(item.iconName), item.title);
+            const auto command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] { choose(command); });
+        }
+        actions = m_menu->actions();
+    }
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        const MenuBarItem &item = current[i];
+        if (item.isSeparator())
+            continue;
+        // The text after a tab is what QMenu shows as the shortcut; the keys
+        // themselves are global hot keys or only hints, never menu shortcuts.
+        const QString shortcut = item.shortcutText();
+        actions[i]->setText(shortcut.isEmpty() ? item.title : item.title + QLatin1Char('\t') + shortcut);
+        actions[i]->setToolTip(item.toolTip.isEmpty() ? item.title : item.toolTip);
+        actions[i]->setEnabled(item.enabled);
+    }
+}
+
+void MenuBarView::choose(MenuBarItem::Command command)
+{
+    using Command = MenuBarItem::Command;
+    auto startCapture = [this](QCoro::Task<void> (CaptureViewModel::*entry)()) {
+        QTimer::singleShot(0, &m_viewModel, [this, entry] { (m_viewModel.*entry)(); });
+    };
+    switch (command) {
+    case Command::separator:
+        break;
+    case Command::captureRegion:
+        startCapture(&CaptureViewModel::captureRegion);
+        break;
+    case Command::captureWindow:
+        startCapture(&CaptureViewModel::captureWindow);
+        break;
+    case Command::captureFullscreen:
+        startCapture(&CaptureViewModel::captureFullscreen);
+        break;
+    case Command::captureScroll:
+        startCapture(&CaptureViewModel::captureScroll);
+        break;
+    case Command::captureOCR:
+        startCapture(&CaptureViewModel::captureOCR);
+        break;
+    case Command::toggleHistory:
+        if (m_commands.toggleHistory)
+            m_commands.toggleHistory();
+        else
+            qCInfo(lcApp) << "The history panel is not available yet";
+        break;
+    case Command::openPreferences:
+        if (m_commands.openPreferences)
+            m_commands.openPreferences();
+        else
+            qCInfo(lcApp) << "The Preferences window is not available yet";
+        break;
+    case Command::showAbout:
+        showAboutPanel();
+        break;
+    case Command::checkForUpdates:
+        m_updater.checkForUpdates();
+        break;
+    case Command::quit:
+        if (m_commands.quit)
+            m_commands.quit();
+        else
+            QCoreApplication::quit();
+        break;
+    }
+}
+
+QString MenuBarView::applicationVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
+void MenuBarView::showAboutPanel()
+{
+    if (!m_aboutPanel) {
+        m_aboutPanel = new QMessageBox;
+        m_aboutPanel->setAttribute(Qt::WA_DeleteOnClose);
+        m_aboutPanel->setWindowTitle(tr("About Framelark"));
+        m_aboutPanel->setTextFormat(Qt::PlainText);
+        m_aboutPanel->setText(QStringLiteral("Framelark"));
+        m_aboutPanel->setInformativeText(tr("Version %1").arg(applicationVersion()));
+        m_aboutPanel->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+        m_aboutPanel->setStandardButtons(QMessageBox::Ok);
+        m_aboutPanel->setModal(false);
+    }
+    m_aboutPanel->show();
+    m_aboutPanel->raise();
+    m_aboutPanel->activateWindow();
+}
+
+} // namespace framelark

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/MenuBarItem.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+namespace framelark {
+
+class CaptureViewModel;
+class UpdateService;
+
+// The tray menu: the five captures, the history, Preferences, About, the
+// update check and Quit. items() is the menu as data; menu() is the same
+// items as a QMenu, kept in step with the view model and the updater.
+class MenuBarView : public QObject
+{
+    Q_OBJECT
+public:
+    // What the menu cannot do by itself. An empty command logs that the
+    // window behind it is not available yet.
+    struct Commands {
+        std::function<void()> toggleHistory;
+        std::function<void()> openPreferences;
+        std::function<void()> quit;
+    };
+
+    MenuBarView(CaptureViewModel &viewModel, UpdateService &updater, Commands commands, QObject *parent = nullptr);
+    ~MenuBarView() override;
+
+    QList<MenuBarItem> items() const;
+    QMenu *menu();
+
+    // Carries out a command as if its item was chosen. Captures start once
+    // control is back in the event loop, after the menu has closed.
+    void choose(MenuBarItem::Command command);
+    void showAboutPanel();
+    // The open About panel, if any.
+    QMessageBox *aboutPanel() const { return m_aboutPanel; }
+
+    // The version the About panel shows: the application's own, "1.0" when
+    // it has none.
+    static QString applicationVersion();
+
+signals:
+    void itemsChanged();
+
+private:
+    void syncMenu();
+
+    CaptureViewModel &m_viewModel;
+    UpdateService &m_updater;
+    Commands m_commands;
+    std::unique_ptr<QMenu> m_menu;
+    QPointer<QMessageBox> m_aboutPanel;
+};
+
+} // namespace framelark

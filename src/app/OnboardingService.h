@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+namespace framelark {
+
+// The first-run flags, kept in the user settings; every read and write goes
+// to the settings at once.
+class OnboardingService
+{
+public:
+    // The shared instance; `hasScreenAccess` is what the reset rule asks when
+    // the instance is first made.
+    static OnboardingService &shared();
+    static void setSharedAccessCheck(std::function<bool()> hasScreenAccess);
+
+    // Someone who had screen access when the first-run window was shown and
+    // has lost it since gets the first run again: all flags are cleared.
+    explicit OnboardingService(const std::function<bool()> &hasScreenAccess);
+
+    bool hasShownOnboarding() const;
+    void setHasShownOnboarding(bool value);
+    bool hasCompletedOnboarding() const;
+    void setHasCompletedOnboarding(bool value);
+    bool skippedShortcuts() const;
+    void setSkippedShortcuts(bool value);
+    // Seconds since 1970-01-01 UTC.
+    double completedAtTimestamp() const;
+    void setCompletedAtTimestamp(double value);
+    bool hadPermissionOnShown() const;
+    void setHadPermissionOnShown(bool value);
+
+    void resetOnboarding();
+};
+
+} // namespace framelark

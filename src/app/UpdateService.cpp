@@ -1,0 +1,34 @@
+#include "app/UpdateService.h"
+
+#include "app/UnavailableUpdater.h"
+
+namespace framelark {
+
+UpdateService &UpdateService::shared()
+{
+    static UpdateService *instance = new UpdateService(std::make_unique<UnavailableUpdater>());
+    return *instance;
+}
+
+UpdateService::UpdateService(std::unique_ptr<Updater> updater, QObject *parent)
+    : QObject(parent)
+    , m_updater(std::move(updater))
+{
+    connect(m_updater.get(), &Updater::canCheckForUpdatesChanged, this, &UpdateService::setCanCheckForUpdates);
+    setCanCheckForUpdates(m_updater->canCheckForUpdates());
+}
+
+void UpdateService::checkForUpdates()
+{
+    m_updater->checkForUpdates();
+}
+
+void UpdateService::setCanCheckForUpdates(bool value)
+{
+    if (m_canCheckForUpdates == value)
+        return;
+    m_canCheckForUpdates = value;
+    emit canCheckForUpdatesChanged(value);
+}
+
+} // namespace framelark

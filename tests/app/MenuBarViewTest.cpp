@@ -1,0 +1,175 @@
+#include "app/MenuBarView.h"
+
+#include "app/FakeUpdater.h"
+#include "app/UpdateService.h"
+#include "capture/CaptureViewModel.h"
+#include "support/FakeCaptureService.h"
+#include "support/TestSupport.h"
+
+#include <QMenu>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using framelark::test::FakeCaptureService;
+using framelark::test::FakeUpdater;
+using Command = MenuBarItem::Command;
+
+namespace {
+
+struct Fixture {
+    FakeCaptureService capture;
+    CaptureViewModel viewModel {capture};
+    FakeUpdater *updater = new FakeUpdater;
+    UpdateService updates {std::unique_ptr<Updater>(updater)};
+    QStringList calls;
+    MenuBarView view {viewModel, updates,
+        {[this] { calls << "history"; }, [this] { calls << "preferences"; }, [this] { calls << "quit"; }}};
+};
+
+QStringList titles(const QList<MenuBarItem> &items)
+{
+    QStringList result;
+    for (const auto &item : items)
+        result << (item.isSeparator() ? QStringLiteral("---") : item.title);
+    return result;
+}
+
+} // namespace
+
+TEST(MenuBarView, listsTheItemsInOrderWithTheirSeparators)
+{
+    Fixture f;
+    EXPECT_EQ(titles(f.view.items()),
+        QStringList({"Capture Region", "Capture Window", "Capture Fullscreen", "Capture Scroll", "Capture Text (OCR)",
+            "---", "Screenshot History", "---", "Preferences...", "About Framelark", "Check for Updates...", "---",
+            "Quit Framelark"}));
+}
+
+TEST(MenuBarView, showsShortcutsAndHelpTexts)
+{
+    Fixture f;
+    QMap<QString, QString> shortcuts;
+    QMap<QString, QString> toolTips;
+    for (const auto &item : f.view.items()) {
+        if (item.isSeparator())
+            continue;
+        shortcuts[item.title] = item.shortcutText();
+        if (!item.toolTip.isEmpty())
+            toolTips[item.title] = item.toolTip;
+    }
+    EXPECT_EQ(shortcuts["Capture Region"], "Ctrl+Super+4");
+    EXPECT_EQ(shortcuts["Capture Window"], "Ctrl+Super+5");
+    EXPECT_EQ(shortcuts["Capture Fullscreen"], "Ctrl+Super+6");
+    EXPECT_EQ(shortcuts["Capture Scroll"], "Ctrl+Super+7");
+    EXPECT_EQ(shortcuts["Capture Text (OCR)"], "Ctrl+Super+8");
+    EXPECT_EQ(shortcuts["Screenshot History"], "Ctrl+Shift+H");
+    EXPECT_EQ(shortcuts["Preferences..."], "Ctrl+,");
+    EXPECT_EQ(shortcuts["About Framelark"], "");
+    EXPECT_EQ(shortcuts["Check for Updates..."], "");
+    EXPECT_EQ(shortcuts["Quit Framelark"], "Ctrl+Q");
+    EXPECT_EQ(toolTips.size(), 2);
+    EXPECT_EQ(toolTips["Capture Scroll"], "Select area, then scroll to capture long content");
+    EXPECT_EQ(toolTips["Capture Text (OCR)"], "Select area to extract text using OCR");
+}
+
+TEST(MenuBarView, captureItemsAreDisabledWhileTheMenusOwnCaptureRuns)
+{
+    Fixture f;
+    f.capture.holdFlows = true;
+    auto enabledOf = [&] {
+        QList<bool> enabled;
+        for (const auto &item : f.view.items())
+            if (!item.isSeparator())
+                enabled << item.enabled;
+        return enabled;
+    };
+    // Update checks stay off: this build has no update package.
+    EXPECT_EQ(enabledOf(), QList<bool>({true, true, true, true, true, true, true, true, false, true}));
+
+    // A capture started elsewhere (the hot keys) does not disable the menu.
+    CaptureViewModel hotKeys(f.capture);
+    auto fromKeys = hotKeys.captureRegion();
+    EXPECT_EQ(enabledOf(), QList<bool>({true, true, true, true, true, true, true, true, false, true}));
+
+    f.view.choose(Command::captureWindow);
+    ASSERT_TRUE(test::waitUntil([&] { return f.capture.started.contains("window"); }));
+    EXPECT_EQ(enabledOf(), QList<bool>({false, false, false, false, false, true, true, true, false, true}));
+    // The menu's own busy flag also drops a second request.
+    f.view.choose(Command::captureRegion);
+    test::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(f.capture.started, QStringList({"region", "window"}));
+
+    f.capture.finishAll();
+    ASSERT_TRUE(test::waitUntil([&] { return !f.viewModel.isCapturing(); }));
+    EXPECT_EQ(enabledOf(), QList<bool>({true, true, true, true, true, true, true, true, false, true}));
+}
+
+TEST(MenuBarView, checkForUpdatesFollowsTheUpdater)
+{
+    Fixture f;
+    auto checkItem = [&] { return f.view.items()[10]; };
+    ASSERT_EQ(checkItem().command, Command::checkForUpdates);
+    EXPECT_FALSE(checkItem().enabled);
+    f.updater->setCanCheck(true);
+    EXPECT_TRUE(checkItem().enabled);
+    f.view.choose(Command::checkForUpdates);
+    EXPECT_EQ(f.updater->checks, 1);
+    f.updater->setCanCheck(false);
+    EXPECT_FALSE(checkItem().enabled);
+    EXPECT_FALSE(f.view.menu()->actions()[10]->isEnabled());
+}
+
+TEST(MenuBarView, theQMenuMirrorsTheItems)
+{
+    Fixture f;
+    QMenu *menu = f.view.menu();
+    const QList<MenuBarItem> items = f.view.items();
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(actions[i]->isSeparator(), items[i].isSeparator()) << i;
+        EXPECT_EQ(actions[i]->isEnabled(), items[i].enabled) << i;
+    }
+    EXPECT_EQ(actions[0]->text(), "Capture Region\tCtrl+Super+4");
+    EXPECT_EQ(actions[9]->text(), "About Framelark");
+    EXPECT_EQ(actions[12]->text(), "Quit Framelark\tCtrl+Q");
+
+    f.capture.holdFlows = true;
+    actions[2]->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return f.capture.started == QStringList({"fullscreen"}); }));
+    EXPECT_FALSE(actions[0]->isEnabled());
+    f.capture.finishAll();
+    ASSERT_TRUE(test::waitUntil([&] { return actions[0]->isEnabled(); }));
+}
+
+TEST(MenuBarView, historyPreferencesAndQuitGoToTheirCommands)
+{
+    Fixture f;
+    f.view.choose(Command::toggleHistory);
+    f.view.choose(Command::openPreferences);
+    f.view.choose(Command::quit);
+    EXPECT_EQ(f.calls, QStringList({"history", "preferences", "quit"}));
+}
+
+TEST(MenuBarView, aboutShowsTheNameAndVersionInOnePanel)
+{
+    Fixture f;
+    const QString saved = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion({});
+    EXPECT_EQ(MenuBarView::applicationVersion(), "1.0");
+    QCoreApplication::setApplicationVersion("2.3.4");
+
+    f.view.choose(Command::showAbout);
+    QMessageBox *panel = f.view.aboutPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->text(), "Framelark");
+    EXPECT_EQ(panel->informativeText(), "Version 2.3.4");
+    f.view.choose(Command::showAbout);
+    EXPECT_EQ(f.view.aboutPanel(), panel);
+    panel->close();
+    ASSERT_TRUE(test::waitUntil([&] { return f.view.aboutPanel() == nullptr; }));
+    QCoreApplication::setApplicationVersion(saved);
+}
