@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QUrl>
+
+#include <functional>
+
+namespace framelark {
+
+// The editor's lifecycle as the rest of the application sees it: opening the
+// editor on a picture (a thumbnail, which wants the result back) or on a file
+// (a history item), and the editor window's presence.
+class EditorCoordinator
+{
+public:
+    using DoneCallback = std::function<void(const QImage &rendered)>;
+    using CancelCallback = std::function<void()>;
+
+    virtual ~EditorCoordinator() = default;
+
+    // Opens the editor on an in-memory picture. The callbacks replace any
+    // earlier pair: Done receives the rendered picture when the user finishes
+    // with Done (before the window closes); Cancel runs when the window closes
+    // any other way. At most one of them runs per opening.
+    virtual void openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel) = 0;
+    // Opens the editor on an image file; a file that cannot be read opens
+    // nothing.
+    virtual void openEditor(const QUrl &url) = 0;
+
+    // Whether the editor window exists and is shown.
+    virtual bool isEditorVisible() const = 0;
+    // Raises and focuses the editor window when there is one.
+    virtual void bringEditorToFront() = 0;
+
+    // Set just before opening the editor to start the automatic redaction as
+    // soon as the new editor is ready; the editor clears it when it starts.
+    virtual bool pendingAutoRedact() const = 0;
+    virtual void setPendingAutoRedact(bool value) = 0;
+
+    // The application's editor coordinator; none until the application has
+    // installed one.
+    static EditorCoordinator *shared();
+    static void setShared(EditorCoordinator *coordinator);
+};
+
+} // namespace framelark

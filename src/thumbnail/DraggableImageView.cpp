@@ -1,0 +1,209 @@
+#include "thumbnail/DraggableImageView.h"
+
+#include "thumbnail/FloatingThumbnailPanelService.h"
+#include "thumbnail/ThumbnailLogging.h"
+
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QParallelAnimationGroup>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QUrl>
+
+#include <cmath>
+
+namespace framelark {
+
+DraggableImageView::DraggableImageView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void DraggableImageView::setImage(const QImage &image)
+{
+    if (image_.cacheKey() == image.cacheKey())
+        return;
+    image_ = image;
+    update();
+}
+
+void DraggableImageView::paintEvent(QPaintEvent *)
+{
+    if (image_.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 8, 8);
+    p.setClipPath(clip);
+    // Scaled proportionally to fit, up or down, centred.
+    const QSizeF size = image_.deviceIndependentSize();
+    const QSizeF fitted = size.scaled(QSizeF(this->size()), Qt::KeepAspectRatio);
+    const QRectF target(
+        (width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(), fitted.height());
+    p.drawImage(target, image_);
+}
+
+void DraggableImageView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressLocation = event->position();
+    pressScreenLocation = event->globalPosition();
+    mode = Mode::undecided;
+    panelOriginalOrigin = window() != this ? std::optional(window()->pos()) : std::nullopt;
+    event->accept();
+}
+
+void DraggableImageView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!isDragEnabled || image_.isNull() || !(event->buttons() & Qt::LeftButton))
+        return;
+    const double timestamp = event->timestamp() / 1000.0;
+    if (mode == Mode::undecided) {
+        if (!pressLocation)
+            return;
+        const QPointF delta = event->position() - *pressLocation;
+        if (std::hypot(delta.x(), delta.y()) < decisionDistance)
+            return;
+        if (delta.x() < 0) {
+            mode = Mode::swipe;
+            prevScreenX = lastScreenX = event->globalPosition().x();
+            prevTimestamp = lastTimestamp = timestamp;
+            qCDebug(lcDragDrop, "Swipe dismiss mode activated");
+        } else {
+            mode = Mode::dragOut;
+            pressLocation.reset();
+            startDragOut();
+            return;
+        }
+    }
+    if (mode == Mode::swipe)
+        updateSwipe(event->globalPosition().x(), timestamp);
+}
+
+void DraggableImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (mode == Mode::undecided) {
+        if (onTap)
+            onTap();
+    } else if (mode == Mode::swipe) {
+        endSwipe(event->globalPosition().x(), event->timestamp() / 1000.0);
+    }
+    reset();
+}
+
+void DraggableImageView::reset()
+{
+    pressLocation.reset();
+    pressScreenLocation.reset();
+    panelOriginalOrigin.reset();
+    mode = Mode::undecided;
+}
+
+void DraggableImageView::updateSwipe(double screenX, double timestampSeconds)
+{
+    QWidget *panel = window();
+    if (panel == this || !panelOriginalOrigin || !pressScreenLocation)
+        return;
+    const double dx = std::min(screenX - pressScreenLocation->x(), 0.0);
+    panel->move(panelOriginalOrigin->x() + int(std::lround(dx)), panelOriginalOrigin->y());
+    panel->setWindowOpacity(std::max(1 - std::abs(dx) / panel->width(), minimumOpacity));
+    prevScreenX = lastScreenX;
+    prevTimestamp = lastTimestamp;
+    lastScreenX = screenX;
+    lastTimestamp = timestampSeconds;
+}
+
+bool DraggableImageView::endSwipe(double screenX, double timestampSeconds)
+{
+    QWidget *panel = window();
+    if (panel == this || !panelOriginalOrigin || !pressScreenLocation)
+        return false;
+    const double dx = screenX - pressScreenLocation->x();
+    const double dt = timestampSeconds - prevTimestamp;
+    const double velocity = dt > 0 ? (screenX - prevScreenX) / dt : 0;
+    const bool dismiss = dx < -dismissDistance || velocity < -dismissVelocity;
+    const bool animate = FloatingThumbnailPanelService::animationsEnabled();
+
+    auto *group = new QParallelAnimationGroup(panel);
+    auto *slide = new QPropertyAnimation(panel, "pos", group);
+    auto *fade = new QPropertyAnimation(panel, "windowOpacity", group);
+    if (dismiss) {
+        slide->setEndValue(QPoint(panelOriginalOrigin->x() - panel->width() - 20, panel->y()));
+        slide->setDuration(animate ? 200 : 0);
+        slide->setEasingCurve(QEasingCurve::InQuad);
+        fade->setEndValue(0.0);
+        fade->setDuration(animate ? 200 : 0);
+        QPointer<DraggableImageView> self(this);
+        connect(group, &QAbstractAnimation::finished, panel, [self] {
+            if (self && self->onSwipeDismiss)
+                self->onSwipeDismiss();
+        });
+        qCDebug(lcDragDrop, "Swipe dismiss confirmed (dx: %f, velocity: %f)", dx, velocity);
+    } else {
+        slide->setEndValue(*panelOriginalOrigin);
+        slide->setDuration(animate ? 250 : 0);
+        slide->setEasingCurve(QEasingCurve::OutQuad);
+        fade->setEndValue(1.0);
+        fade->setDuration(animate ? 250 : 0);
+        qCDebug(lcDragDrop, "Swipe cancelled, snapping back");
+    }
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+    return dismiss;
+}
+
+QMimeData *DraggableImageView::createDragData()
+{
+    const auto file = fileForDrag ? fileForDrag() : std::nullopt;
+    if (!file) {
+        qCWarning(lcDragDrop, "No image available for drag-drop");
+        return nullptr;
+    }
+    qCDebug(lcDragDrop, "Drag with file: %s", qUtf8Printable(QFileInfo(*file).fileName()));
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(*file)});
+    return data;
+}
+
+void DraggableImageView::startDragOut()
+{
+    // The file is written before the drag starts, so that the receiver finds
+    // a complete file whenever it reads the drop.
+    QMimeData *data = createDragData();
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QSizeF size = image_.deviceIndependentSize();
+    const double f = std::min(120 / size.width(), 80 / size.height());
+    const QSize dragSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f)));
+    QPixmap pixmap = QPixmap::fromImage(
+        image_.scaled(dragSize * devicePixelRatioF(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    drag->setPixmap(pixmap);
+    drag->setHotSpot(QPoint(dragSize.width() / 2, dragSize.height() / 2));
+
+    QPointer<DraggableImageView> self(this);
+    if (onDragStateChanged)
+        onDragStateChanged(true);
+    const Qt::DropAction result = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (!self)
+        return;
+    if (onDragStateChanged)
+        onDragStateChanged(false);
+    qCDebug(lcDragDrop, "Drag ended with operation: %d", int(result));
+    if (result != Qt::IgnoreAction && onDropCompleted)
+        onDropCompleted();
+}
+
+} // namespace framelark

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QMimeData;
+
+namespace framelark {
+
+// The picture area of a thumbnail card. One press-and-move is decided once:
+// a move to the left swipes the whole panel away (or snaps it back), any
+// other move drags the capture out to another program as a file, and a press
+// without movement is a tap.
+class DraggableImageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A swipe is thrown out beyond this distance or speed to the left.
+    static constexpr double dismissDistance = 20;
+    static constexpr double dismissVelocity = 150; // px per second
+    static constexpr double decisionDistance = 3;
+    static constexpr double minimumOpacity = 0.3;
+
+    explicit DraggableImageView(QWidget *parent = nullptr);
+
+    void setImage(const QImage &image);
+    const QImage &image() const { return image_; }
+
+    bool isDragEnabled = true;
+    // Gives the file to hand out in a drag: the saved file, or one written for
+    // the drag. None when no file could be written.
+    std::function<std::optional<QString>()> fileForDrag;
+    std::function<void(bool dragging)> onDragStateChanged;
+    std::function<void()> onSwipeDismiss;
+    std::function<void()> onDropCompleted;
+    std::function<void()> onTap;
+
+    // One sample of a swipe: the pointer's global x and the event time.
+    void updateSwipe(double screenX, double timestampSeconds);
+    // The swipe's release; true when the panel is thrown out.
+    bool endSwipe(double screenX, double timestampSeconds);
+    // The data a drag hands out: the file's URL. None without a file.
+    QMimeData *createDragData();
+    bool isSwiping() const { return mode == Mode::swipe; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    enum class Mode { undecided, swipe, dragOut };
+
+    void startDragOut();
+    void reset();
+
+    QImage image_;
+    std::optional<QPointF> pressLocation;
+    std::optional<QPointF> pressScreenLocation;
+    std::optional<QPoint> panelOriginalOrigin;
+    Mode mode = Mode::undecided;
+    double prevScreenX = 0;
+    double prevTimestamp = 0;
+    double lastScreenX = 0;
+    double lastTimestamp = 0;
+};
+
+} // namespace framelark

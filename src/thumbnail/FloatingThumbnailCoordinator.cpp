@@ -1,0 +1,329 @@
+#include "thumbnail/FloatingThumbnailCoordinator.h"
+
+#include "editor/lifecycle/EditorCoordinator.h"
+#include "thumbnail/FloatingThumbnailItemView.h"
+#include "thumbnail/FloatingThumbnailPanel.h"
+#include "thumbnail/FloatingThumbnailPanelService.h"
+#include "thumbnail/FloatingThumbnailViewModel.h"
+#include "thumbnail/ThumbnailExport.h"
+#include "thumbnail/ThumbnailLogging.h"
+#include "thumbnail/ThumbnailScreens.h"
+#include "thumbnail/ThumbnailSettings.h"
+
+#include <QPointer>
+
+#include <qcorotimer.h>
+
+namespace framelark {
+
+namespace {
+
+QCoro::Task<> copyOnly(ThumbnailExport *exporter, QImage image)
+{
+    const auto result = co_await exporter->copyToClipboard(std::move(image));
+    if (result.failed())
+        qCWarning(lcThumbnail, "Copy failed: %s", qUtf8Printable(result.error));
+}
+
+} // namespace
+
+FloatingThumbnailCoordinator::FloatingThumbnailCoordinator(ThumbnailServices services, QObject *parent)
+    : QObject(parent)
+    , services(std::move(services))
+{
+    Q_ASSERT(this->services.exportService && this->services.settings);
+    mouseMonitor.setInterval(mouseCheckIntervalMs);
+    connect(&mouseMonitor, &QTimer::timeout, this, &FloatingThumbnailCoordinator::followMouseScreen);
+}
+
+FloatingThumbnailCoordinator::~FloatingThumbnailCoordinator()
+{
+    for (const auto &vm : models)
+        vm->cleanup();
+    panels.clear();
+}
+
+int FloatingThumbnailCoordinator::indexOf(const QUuid &id) const
+{
+    for (int i = 0; i < models.size(); ++i)
+        if (models[i]->id() == id)
+            return i;
+    return -1;
+}
+
+FloatingThumbnailPanelService *FloatingThumbnailCoordinator::panelService(const QUuid &id) const
+{
+    const auto it = panels.find(id);
+    return it == panels.end() ? nullptr : it->second.get();
+}
+
+void FloatingThumbnailCoordinator::show(const CaptureResult &capture)
+{
+    present(capture);
+}
+
+DisplayID FloatingThumbnailCoordinator::primaryDisplay() const
+{
+    if (!services.screens)
+        return 0;
+    const auto list = services.screens->screens();
+    for (const auto &screen : list)
+        if (screen.isPrimary)
+            return screen.id;
+    return list.isEmpty() ? 0 : list.first().id;
+}
+
+QCoro::Task<> FloatingThumbnailCoordinator::present(CaptureResult capture)
+{
+    if (!services.settings->showFloatingThumbnail()) {
+        co_await copyOnly(services.exportService, capture.image);
+        co_return;
+    }
+
+    const QPointer<FloatingThumbnailCoordinator> self(this);
+    auto vm = std::make_shared<FloatingThumbnailViewModel>(
+        services,
+        [self](const QUuid &id) {
+            if (self)
+                self->dismiss(id);
+        },
+        [self](const QUuid &id, const QImage &image) {
+            if (self)
+                self->openEditor(id, image);
+        });
+    const DisplayID display = std::visit(
+        [this](const auto &mode) -> DisplayID {
+            if constexpr (std::is_same_v<std::decay_t<decltype(mode)>, CaptureMode::Window>)
+                return primaryDisplay();
+            else
+                return mode.displayID;
+        },
+        capture.mode.value);
+    vm->setCaptureDisplayID(display);
+
+    co_await vm->recordAndConfigure(std::move(capture));
+    if (!self)
+        co_return;
+    // An unusable capture ended its thumbnail during configuration.
+    if (vm->image().isNull())
+        co_return;
+    presentPanel(std::move(vm));
+}
+
+void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnailViewModel> vm)
+{
+    // Make room: the oldest thumbnails beyond the fourth are saved and then
+    // leave. One whose save is still running or failed stays where it is.
+    QList<std::shared_ptr<FloatingThumbnailViewModel>> victims;
+    int remaining = 0;
+    for (const auto &model : models)
+        if (!evicting.contains(model->id()))
+            ++remaining;
+    for (int i = models.size() - 1; i >= 0 && remaining >= maxThumbnails; --i) {
+        if (evicting.contains(models[i]->id()))
+            continue;
+        evicting.insert(models[i]->id());
+        victims.append(models[i]);
+        --remaining;
+    }
+
+    models.insert(0, vm);
+    auto service = std::make_unique<FloatingThumbnailPanelService>();
+    FloatingThumbnailPanelService *panelService = service.get();
+    panels[vm->id()] = std::move(service);
+    panelService->setContent(new FloatingThumbnailItemView(vm, this));
+
+    FloatingThumbnailPanel *panel = panelService->panel();
+    panel->onCopy = [vm] { vm->copy(); };
+    panel->onSave = [vm] { vm->save(); };
+    panel->onSaveAs = [vm] { vm->saveAs(); };
+    panel->onDismiss = [vm] { vm->dismiss(); };
+
+    panelService->show(stackOrigin(0, vm->captureDisplayID(), panel->height()), true);
+    layoutPanels(true, 0);
+    startMouseMonitor();
+    Q_EMIT thumbnailsChanged();
+
+    for (const auto &victim : victims)
+        evict(victim);
+}
+
+QCoro::Task<> FloatingThumbnailCoordinator::evict(std::shared_ptr<FloatingThumbnailViewModel> vm)
+{
+    const QPointer<FloatingThumbnailCoordinator> self(this);
+    const bool mayGo = co_await vm->saveForEviction();
+    if (!self)
+        co_return;
+    evicting.remove(vm->id());
+    if (mayGo)
+        removeThumbnail(vm->id());
+    else
+        qCWarning(lcThumbnail, "Keeping a thumbnail whose picture could not be saved");
+}
+
+void FloatingThumbnailCoordinator::dismiss(const QUuid &id)
+{
+    removeThumbnail(id);
+}
+
+void FloatingThumbnailCoordinator::removeThumbnail(const QUuid &id)
+{
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    const auto vm = models.takeAt(index);
+    vm->cleanup();
+    evicting.remove(id);
+
+    const auto it = panels.find(id);
+    if (it != panels.end()) {
+        FloatingThumbnailPanelService *service = it->second.release();
+        panels.erase(it);
+        service->dismiss(true, [service] { service->deleteLater(); });
+    }
+    layoutPanels(true);
+    if (models.isEmpty())
+        stopMouseMonitor();
+    Q_EMIT thumbnailsChanged();
+}
+
+QPoint FloatingThumbnailCoordinator::stackOrigin(int index, DisplayID displayID, int panelHeight) const
+{
+    if (!services.screens)
+        return {0, 0};
+    const auto list = services.screens->screens();
+    if (list.isEmpty())
+        return {0, 0};
+    const ThumbnailScreens::Screen *chosen = nullptr;
+    for (const auto &screen : list)
+        if (screen.id == displayID)
+            chosen = &screen;
+    if (!chosen)
+        for (const auto &screen : list)
+            if (screen.isPrimary)
+                chosen = &screen;
+    if (!chosen)
+        chosen = &list.first();
+    const QRect area = chosen->availableGeometry.isValid() ? chosen->availableGeometry : chosen->geometry;
+    // Slots count upwards from the bottom edge; a panel taller than the card
+    // (the tip below it) grows downwards into its margin-aligned slot.
+    const int bottom = area.y() + area.height() - stackMargin - index * slotSpacing;
+    return {area.x() + stackMargin, bottom - panelHeight};
+}
+
+void FloatingThumbnailCoordinator::layoutPanels(bool animated, std::optional<int> skipping)
+{
+    for (int i = 0; i < models.size(); ++i) {
+        if (skipping && *skipping == i)
+            continue;
+        FloatingThumbnailPanelService *service = panelService(models[i]->id());
+        if (!service || !service->panel())
+            continue;
+        service->move(stackOrigin(i, models[i]->captureDisplayID(), service->panel()->height()), animated);
+    }
+}
+
+QCoro::Task<> FloatingThumbnailCoordinator::hideAllTemporarily()
+{
+    for (const auto &vm : models) {
+        vm->setTemporarilyHidden(true);
+        if (auto *service = panelService(vm->id()); service && service->panel())
+            service->panel()->hide();
+    }
+    if (hideSettleDelayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(hideSettleDelayMs));
+}
+
+void FloatingThumbnailCoordinator::restoreHidden()
+{
+    for (const auto &vm : models) {
+        vm->setTemporarilyHidden(false);
+        if (auto *service = panelService(vm->id()); service && service->panel()) {
+            service->panel()->show();
+            service->panel()->raise();
+        }
+    }
+}
+
+void FloatingThumbnailCoordinator::panelDragStateChanged(const QUuid &id, bool dragging)
+{
+    FloatingThumbnailPanelService *service = panelService(id);
+    if (!service)
+        return;
+    if (dragging)
+        service->shrinkForDrag(0.85);
+    else
+        service->restoreFromDrag();
+}
+
+void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &image)
+{
+    const int index = indexOf(id);
+    EditorCoordinator *editor = services.editor;
+    if (!editor) {
+        if (index >= 0)
+            models[index]->endEditing();
+        return;
+    }
+    if (editor->isEditorVisible()) {
+        // One editor at a time: the open one comes forward, and this thumbnail
+        // waits in its editing state until it is dismissed.
+        editor->bringEditorToFront();
+        return;
+    }
+    const QPointer<FloatingThumbnailCoordinator> self(this);
+    editor->openEditor(
+        image,
+        [self, id](const QImage &rendered) {
+            if (!self)
+                return;
+            const int i = self->indexOf(id);
+            if (i >= 0)
+                self->models[i]->finishEditing(rendered);
+        },
+        [self, id] {
+            if (!self)
+                return;
+            const int i = self->indexOf(id);
+            if (i >= 0)
+                self->models[i]->endEditing();
+        });
+}
+
+std::optional<DisplayID> FloatingThumbnailCoordinator::screenUnderPointer() const
+{
+    if (!services.screens)
+        return std::nullopt;
+    const QPoint pointer = services.screens->cursorPosition();
+    for (const auto &screen : services.screens->screens())
+        if (screen.geometry.contains(pointer))
+            return screen.id;
+    return std::nullopt;
+}
+
+void FloatingThumbnailCoordinator::startMouseMonitor()
+{
+    if (mouseMonitor.isActive())
+        return;
+    currentScreen_ = screenUnderPointer();
+    mouseMonitor.start();
+}
+
+void FloatingThumbnailCoordinator::stopMouseMonitor()
+{
+    mouseMonitor.stop();
+    currentScreen_.reset();
+}
+
+void FloatingThumbnailCoordinator::followMouseScreen()
+{
+    const auto screen = screenUnderPointer();
+    if (!screen || screen == currentScreen_)
+        return;
+    currentScreen_ = screen;
+    for (const auto &vm : models)
+        vm->setCaptureDisplayID(*screen);
+    layoutPanels(true);
+}
+
+} // namespace framelark

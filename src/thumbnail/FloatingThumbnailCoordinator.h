@@ -1,0 +1,95 @@
+#pragma once
+
+#include "capture/CaptureResult.h"
+#include "thumbnail/ThumbnailServices.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+
+#include <qcorotask.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace framelark {
+
+class EditorCoordinator;
+class FloatingThumbnailPanelService;
+class FloatingThumbnailViewModel;
+
+// The one owner of the floating thumbnails. Every finished capture enters
+// here: it becomes a thumbnail stacked in the bottom-left corner of the
+// screen under the pointer (at most four; the oldest is saved and makes
+// room), or goes straight to the clipboard when thumbnails are off.
+class FloatingThumbnailCoordinator : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxThumbnails = 4;
+    static constexpr int stackMargin = 20;
+    static constexpr int slotSpacing = 133;
+    static constexpr int mouseCheckIntervalMs = 250;
+
+    explicit FloatingThumbnailCoordinator(ThumbnailServices services, QObject *parent = nullptr);
+    ~FloatingThumbnailCoordinator() override;
+
+    // Takes a finished capture; returns at once.
+    void show(const CaptureResult &capture);
+    // The same, finishing when the thumbnail is on screen.
+    QCoro::Task<> present(CaptureResult capture);
+    void dismiss(const QUuid &id);
+    void openEditor(const QUuid &id, const QImage &image);
+    // Hides every thumbnail while a capture is taken; finishes once the
+    // screen had time to repaint without them.
+    QCoro::Task<> hideAllTemporarily();
+    void restoreHidden();
+    void panelDragStateChanged(const QUuid &id, bool dragging);
+
+    // Newest first.
+    QList<std::shared_ptr<FloatingThumbnailViewModel>> viewModels() const { return models; }
+    FloatingThumbnailPanelService *panelService(const QUuid &id) const;
+    EditorCoordinator *editor() const { return services.editor; }
+    const ThumbnailServices &thumbnailServices() const { return services; }
+
+    // Top-left corner of a panel of the given height in a slot of the stack
+    // (0 is the bottom one) on a display.
+    QPoint stackOrigin(int index, DisplayID displayID, int panelHeight) const;
+    // Moves the stack to the screen under the pointer when that changed.
+    void followMouseScreen();
+    bool isFollowingMouse() const { return mouseMonitor.isActive(); }
+    std::optional<DisplayID> currentScreen() const { return currentScreen_; }
+
+    // The pause after hiding, so that the screen shows no thumbnail when the
+    // capture grabs it.
+    int hideSettleDelayMs = 150;
+
+Q_SIGNALS:
+    // A thumbnail appeared or went away.
+    void thumbnailsChanged();
+
+private:
+    void presentPanel(std::shared_ptr<FloatingThumbnailViewModel> vm);
+    void layoutPanels(bool animated, std::optional<int> skipping = std::nullopt);
+    void removeThumbnail(const QUuid &id);
+    std::optional<DisplayID> screenUnderPointer() const;
+    DisplayID primaryDisplay() const;
+    void startMouseMonitor();
+    void stopMouseMonitor();
+    QCoro::Task<> evict(std::shared_ptr<FloatingThumbnailViewModel> vm);
+    int indexOf(const QUuid &id) const;
+
+    ThumbnailServices services;
+    QList<std::shared_ptr<FloatingThumbnailViewModel>> models;
+    std::map<QUuid, std::unique_ptr<FloatingThumbnailPanelService>> panels;
+    QSet<QUuid> evicting;
+    std::optional<DisplayID> currentScreen_;
+    QTimer mouseMonitor;
+};
+
+} // namespace framelark

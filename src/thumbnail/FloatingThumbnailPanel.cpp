@@ -1,0 +1,90 @@
+#include "thumbnail/FloatingThumbnailPanel.h"
+
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QRegion>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+FloatingThumbnailPanel::FloatingThumbnailPanel(bool translucent)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , translucent(translucent)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    if (translucent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAutoFillBackground(false);
+    }
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(QStringLiteral("Framelark Thumbnail"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    resize(contentSize);
+}
+
+void FloatingThumbnailPanel::setContent(QWidget *content)
+{
+    if (content_)
+        content_->deleteLater();
+    content_ = content;
+    if (content) {
+        layout()->addWidget(content);
+        resize(content->sizeHint().expandedTo(contentSize));
+    }
+}
+
+void FloatingThumbnailPanel::keyPressEvent(QKeyEvent *event)
+{
+    const auto mods
+        = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool plain = mods == Qt::NoModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    std::function<void()> *action = nullptr;
+    switch (event->key()) {
+    case Qt::Key_C:
+        if (plain || ctrl)
+            action = &onCopy;
+        break;
+    case Qt::Key_S:
+        if (plain || ctrl)
+            action = &onSave;
+        else if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
+            action = &onSaveAs;
+        break;
+    case Qt::Key_Escape:
+        if (plain)
+            action = &onDismiss;
+        break;
+    default:
+        break;
+    }
+    if (!action) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (*action)
+        (*action)();
+}
+
+void FloatingThumbnailPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void FloatingThumbnailPanel::updateMask()
+{
+    // Without a compositor there is no translucency: the window is shaped
+    // instead, so that its rounded corners do not show a square background.
+    if (translucent)
+        return;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+} // namespace framelark

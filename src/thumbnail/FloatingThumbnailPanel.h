@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace framelark {
+
+// The window of one thumbnail: frameless, above other windows, out of the
+// taskbar, shown without taking the focus; once clicked it answers C, S,
+// Ctrl+Shift+S and Escape.
+class FloatingThumbnailPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize contentSize {200, 125};
+
+    explicit FloatingThumbnailPanel(bool translucent);
+
+    // Replaces the content; the panel takes ownership and adopts its size.
+    void setContent(QWidget *content);
+    QWidget *content() const { return content_; }
+
+    std::function<void()> onCopy;
+    std::function<void()> onSave;
+    std::function<void()> onSaveAs;
+    std::function<void()> onDismiss;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateMask();
+
+    bool translucent;
+    QWidget *content_ = nullptr;
+};
+
+} // namespace framelark

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <optional>
+
+class QAbstractAnimation;
+
+namespace framelark {
+
+class FloatingThumbnailPanel;
+
+// Owns the panel of one thumbnail and runs its animations: slide in, slide
+// out, the move to another slot of the stack, and the shrink and restore of
+// a drag-out. Positions are the panel's top-left corner.
+class FloatingThumbnailPanelService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int slideInMs = 350;
+    static constexpr int slideOutMs = 250;
+    static constexpr int moveMs = 300;
+    static constexpr int dragResizeMs = 250;
+
+    FloatingThumbnailPanelService();
+    ~FloatingThumbnailPanelService() override;
+
+    FloatingThumbnailPanel *panel() const { return panel_; }
+    // Puts the view into the panel (created when needed); the panel owns it.
+    void setContent(QWidget *content);
+    // Shows the panel at the origin; animated, it slides in from the left.
+    void show(QPoint origin, bool animated);
+    // Hides the panel; animated, it slides out to the left. The completion
+    // runs afterwards in every case.
+    void dismiss(bool animated, std::function<void()> completion = {});
+    void move(QPoint origin, bool animated);
+    void shrinkForDrag(double scale);
+    void restoreFromDrag();
+    // Hides and destroys the panel with its content.
+    void releasePanel();
+
+    // Animations run unless switched off (tests, or a user who wants none).
+    // Fades and translucency need a compositing manager.
+    static bool animationsEnabled();
+    static void setAnimationsEnabled(bool enabled);
+    static bool translucencyAvailable();
+
+private:
+    void ensurePanel();
+    void animateGeometry(const QRect &target, int durationMs, int curve, std::optional<double> opacity,
+        std::function<void()> finished = {});
+
+    FloatingThumbnailPanel *panel_ = nullptr;
+    std::optional<QRect> preDragFrame;
+    QPointer<QAbstractAnimation> running;
+};
+
+} // namespace framelark

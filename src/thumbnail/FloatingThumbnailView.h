@@ -1,0 +1,104 @@
+#pragma once
+
+#include "thumbnail/CornerButton.h"
+#include "thumbnail/ThumbnailState.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace framelark {
+
+class DraggableImageView;
+class PillButton;
+
+// The 200 x 125 card of one thumbnail: the capture (drag-out and swipe
+// surface), a countdown ring, an "Editing..." badge while the editor is open
+// and, under the pointer, corner buttons and the Copy and Save pills. It
+// holds no state of the thumbnail; it shows what it is given and reports
+// every control through a callback.
+class FloatingThumbnailView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize cardSize {200, 125};
+
+    explicit FloatingThumbnailView(QWidget *parent = nullptr);
+
+    void setImage(const QImage &image);
+    void setThumbnailState(ThumbnailState state);
+    void setCountdown(double autoDismissDelay, double remainingTime);
+    void setPinned(bool pinned);
+    void setErrorMessage(const QString &message);
+    void setEditAvailable(bool available);
+
+    ThumbnailState thumbnailState() const { return state; }
+    bool isHovered() const { return hovered; }
+    bool isDragging() const { return dragging; }
+    // Whether the ring is drawn now.
+    bool isCountdownVisible() const;
+    // The part of the ring still drawn, 0...1.
+    double countdownFraction() const;
+    bool isOverlayVisible() const;
+    DraggableImageView *imageView() const { return imageView_; }
+
+    // Simulates the pointer entering or leaving the card.
+    void setHovered(bool value);
+
+    std::function<void()> onSave;
+    std::function<void()> onSaveAs;
+    std::function<void()> onCopy;
+    std::function<void(QWidget *anchor)> onShare;
+    std::function<void()> onDismiss;
+    std::function<void()> onPin;
+    std::function<void()> onEdit;
+    std::function<void()> onAutoRedact;
+    std::function<void(bool)> onHoverChange;
+    std::function<void()> onSwipeDismiss;
+    std::function<void(bool)> onPanelDragStateChanged;
+    std::function<std::optional<QString>()> fileForDrag;
+
+    QSize sizeHint() const override { return cardSize; }
+    QSize minimumSizeHint() const override { return {20, 12}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    class Overlay;
+
+    void updateControls();
+    void layoutControls();
+    void setDragging(bool value);
+    QRectF cardRect() const;
+    const QPixmap &frostedPicture();
+
+    QImage image;
+    ThumbnailState state = ThumbnailState::preview;
+    double delay = 0;
+    double remaining = 0;
+    bool hovered = false;
+    bool dragging = false;
+    bool editAvailable = true;
+    QString error;
+    QPixmap frosted;
+
+    DraggableImageView *imageView_ = nullptr;
+    Overlay *overlay = nullptr;
+    CornerButton *closeButton = nullptr;
+    CornerButton *pinButton = nullptr;
+    CornerButton *editButton = nullptr;
+    CornerButton *redactButton = nullptr;
+    CornerButton *shareButton = nullptr;
+    PillButton *copyButton = nullptr;
+    PillButton *saveButton = nullptr;
+};
+
+} // namespace framelark

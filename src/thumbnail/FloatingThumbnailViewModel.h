@@ -1,0 +1,138 @@
+#pragma once
+
+#include "capture/CaptureResult.h"
+#include "platform/PlatformIds.h"
+#include "thumbnail/ThumbnailServices.h"
+#include "thumbnail/ThumbnailState.h"
+
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+#include <QUuid>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace framelark {
+
+// The state and actions of one floating thumbnail: its picture, the file
+// that holds it, its history item, the countdown to the automatic save, and
+// copy, save, save as, share, edit, pin and dismiss. Always owned through a
+// shared_ptr: running exports keep it alive until they finish.
+class FloatingThumbnailViewModel : public QObject, public std::enable_shared_from_this<FloatingThumbnailViewModel>
+{
+    Q_OBJECT
+
+public:
+    using DismissCallback = std::function<void(const QUuid &id)>;
+    using OpenEditorCallback = std::function<void(const QUuid &id, const QImage &image)>;
+
+    // The places a capture can be shared to.
+    enum class ShareTarget { openWithDefaultApplication, showInFileManager, email, copyFilePath };
+
+    static constexpr int tickIntervalMs = 100;
+
+    FloatingThumbnailViewModel(
+        const ThumbnailServices &services, DismissCallback onDismiss, OpenEditorCallback onOpenEditor);
+    ~FloatingThumbnailViewModel() override;
+
+    QUuid id() const { return id_; }
+    ThumbnailState thumbnailState() const { return state; }
+    void setThumbnailState(ThumbnailState value);
+    const QImage &image() const { return image_; }
+    void setImage(const QImage &value);
+    std::optional<QUrl> fileURL() const { return fileURL_; }
+    void setFileURL(std::optional<QUrl> value);
+    std::optional<QUuid> historyId() const { return historyId_; }
+    DisplayID captureDisplayID() const { return displayID; }
+    void setCaptureDisplayID(DisplayID value);
+    double remainingTime() const { return remaining; }
+    bool isPinned() const { return pinned; }
+    bool isHovered() const { return hovered; }
+    void setHovered(bool value);
+    bool isTemporarilyHidden() const { return hidden; }
+    void setTemporarilyHidden(bool value);
+    // The last failure shown on the card; empty when the last action went well.
+    QString errorMessage() const { return error; }
+    // An export of this thumbnail is running; further actions wait for it.
+    bool isBusy() const { return busy; }
+    bool isCountingDown() const;
+    double autoDismissDelay() const;
+
+    // Records the capture in history, then shows the recorded file, or the
+    // capture itself when nothing was recorded or the file cannot be read.
+    QCoro::Task<> recordAndConfigure(CaptureResult capture);
+    // Shows the capture's own picture; an unusable picture ends the thumbnail.
+    bool configure(const CaptureResult &capture);
+    // Shows the picture of a history file; false (and no change) when the file
+    // cannot be read.
+    bool loadImage(const QString &historyFile);
+
+    void startCountdown();
+    void stopCountdown();
+
+    void copy();
+    void save();
+    void saveAs();
+    void share(ShareTarget target);
+    void edit();
+    // Pins the thumbnail (no countdown) or unpins it (the countdown starts
+    // again from the full delay).
+    void pin();
+    void dismiss();
+    // The editor closed without Done.
+    void endEditing();
+    // The editor finished with Done: the rendered picture replaces the shown
+    // one and the countdown starts again.
+    void finishEditing(const QImage &rendered);
+    // Releases the picture once the owner has removed the thumbnail.
+    void cleanup();
+
+    // Saves the picture into the save folder before the owner drops this
+    // thumbnail to make room. true: it may go (saved, or nothing to save);
+    // false: it must stay (the save failed or another export is running).
+    QCoro::Task<bool> saveForEviction();
+
+    // A file other programs can read holding the current picture: the saved
+    // file when it still exists, otherwise one written for this purpose.
+    std::optional<QString> exportedFile();
+    // The same for a drag to another program; a file written for the drag is
+    // removed a while after the drop.
+    std::optional<QString> fileForDrag();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    enum class ExportKind { copy, save, saveAs, autoSave };
+
+    void tick();
+    void endCountdown();
+    void linkSavedFile(const QUrl &file);
+    void setError(const QString &message);
+    bool beginAction();
+    static QCoro::Task<> runExport(std::shared_ptr<FloatingThumbnailViewModel> self, ExportKind kind);
+    static QCoro::Task<> runAutoCopy(std::shared_ptr<FloatingThumbnailViewModel> self, std::optional<QUrl> file);
+
+    const QUuid id_ = QUuid::createUuid();
+    ThumbnailState state = ThumbnailState::preview;
+    QImage image_;
+    std::optional<QUrl> fileURL_;
+    std::optional<QUuid> historyId_;
+    DisplayID displayID = 0;
+    double remaining = 0;
+    bool pinned = false;
+    bool hovered = false;
+    bool hidden = false;
+    bool busy = false;
+    QString error;
+    ThumbnailServices services;
+    DismissCallback onDismissCallback;
+    OpenEditorCallback onOpenEditorCallback;
+    std::unique_ptr<CountdownTimer> countdownTimer;
+};
+
+} // namespace framelark

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "thumbnail/CountdownTimer.h"
+
+#include <functional>
+#include <memory>
+
+namespace framelark {
+
+class Clipboard;
+class EditorCoordinator;
+class ThumbnailExport;
+class ThumbnailFileStore;
+class ThumbnailHistory;
+class ThumbnailScreens;
+class ThumbnailSettings;
+class Workspace;
+
+// The collaborators of the floating thumbnails, owned elsewhere. Export and
+// settings are required; the others may be missing (no history: nothing is
+// recorded; no editor: editing is unavailable; no workspace: no sharing).
+struct ThumbnailServices {
+    ThumbnailExport *exportService = nullptr;
+    ThumbnailSettings *settings = nullptr;
+    ThumbnailHistory *history = nullptr;
+    EditorCoordinator *editor = nullptr;
+    Workspace *workspace = nullptr;
+    Clipboard *clipboard = nullptr;
+    ThumbnailScreens *screens = nullptr;
+    ThumbnailFileStore *files = nullptr;
+    std::function<std::unique_ptr<CountdownTimer>()> makeTimer = &CountdownTimer::create;
+};
+
+} // namespace framelark

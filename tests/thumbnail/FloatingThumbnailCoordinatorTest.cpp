@@ -1,0 +1,284 @@
+#include "ThumbnailFixture.h"
+
+#include "thumbnail/FloatingThumbnailCoordinator.h"
+#include "thumbnail/FloatingThumbnailPanel.h"
+#include "thumbnail/FloatingThumbnailPanelService.h"
+#include "thumbnail/FloatingThumbnailViewModel.h"
+
+#include <QTest>
+
+namespace framelark::test {
+namespace {
+
+class CoordinatorTest : public ThumbnailFixture
+{
+protected:
+    CoordinatorTest()
+    {
+        screens.list = {
+            {1, {0, 0, 1280, 1024}, {0, 0, 1280, 1000}, true},
+            {2, {1280, 0, 640, 1024}, {1280, 0, 640, 1024}, false},
+        };
+        screens.cursor = {100, 100};
+        coordinator = std::make_unique<FloatingThumbnailCoordinator>(services());
+        coordinator->hideSettleDelayMs = 0;
+    }
+
+    std::shared_ptr<FloatingThumbnailViewModel> present(QColor colour, DisplayID display = 1)
+    {
+        runTask(coordinator->present(capture(colour, CaptureMode::region({0, 0, 320, 200}, display))));
+        return coordinator->viewModels().isEmpty() ? nullptr : coordinator->viewModels().first();
+    }
+
+    FloatingThumbnailPanel *panelOf(const std::shared_ptr<FloatingThumbnailViewModel> &vm)
+    {
+        auto *service = coordinator->panelService(vm->id());
+        return service ? service->panel() : nullptr;
+    }
+
+    // Top-left of slot `index` on the first screen for a card-sized panel.
+    static QPoint slot(int index) { return {20, 1000 - 20 - index * 133 - 125}; }
+
+    std::unique_ptr<FloatingThumbnailCoordinator> coordinator;
+};
+
+TEST_F(CoordinatorTest, aCaptureBecomesAPanelInTheBottomSlot)
+{
+    auto vm = present(Qt::red);
+    ASSERT_TRUE(vm);
+    FloatingThumbnailPanel *panel = panelOf(vm);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->size(), QSize(200, 125));
+    EXPECT_EQ(panel->pos(), slot(0));
+    EXPECT_TRUE(panel->windowFlags() & Qt::Tool);
+    EXPECT_TRUE(panel->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(coordinator->isFollowingMouse());
+}
+
+TEST_F(CoordinatorTest, theFifthCaptureSavesAndEvictsTheOldest)
+{
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    QList<std::shared_ptr<FloatingThumbnailViewModel>> shown;
+    for (const QColor &c : colours)
+        shown.append(present(c));
+    auto oldest = shown.first();
+    const QUuid oldestHistory = *oldest->historyId();
+    auto *oldestPanel = panelOf(oldest);
+    ASSERT_EQ(oldestPanel->pos(), slot(3));
+
+    auto newest = present(Qt::cyan);
+    ASSERT_TRUE(waitUntil([&] { return coordinator->viewModels().size() == 4; }));
+
+    const auto models = coordinator->viewModels();
+    EXPECT_EQ(models.first(), newest);
+    EXPECT_FALSE(models.contains(oldest));
+    EXPECT_FALSE(coordinator->panelService(oldest->id()));
+    ASSERT_EQ(exporter.saved.size(), 1);
+    EXPECT_EQ(QImage(exporter.saved[0]).pixelColor(5, 5), QColor(Qt::red));
+    ASSERT_EQ(history.links.size(), 1);
+    EXPECT_EQ(history.links[0].first, oldestHistory);
+    for (int i = 0; i < models.size(); ++i)
+        EXPECT_EQ(panelOf(models[i])->pos(), slot(i)) << "slot " << i;
+}
+
+TEST_F(CoordinatorTest, anEvictedThumbnailWhoseSaveFailsStaysOnScreen)
+{
+    for (QColor c : {Qt::red, Qt::green, Qt::blue, Qt::yellow})
+        present(c);
+    auto oldest = coordinator->viewModels().last();
+    exporter.failSaves = true;
+    present(Qt::cyan);
+    ASSERT_TRUE(waitUntil([&] { return !oldest->errorMessage().isEmpty(); }));
+
+    EXPECT_EQ(coordinator->viewModels().size(), 5);
+    EXPECT_TRUE(coordinator->viewModels().contains(oldest));
+    ASSERT_TRUE(panelOf(oldest));
+    EXPECT_TRUE(panelOf(oldest)->isVisible());
+    EXPECT_FALSE(oldest->image().isNull());
+
+    // The next capture tries the save again.
+    exporter.failSaves = false;
+    present(Qt::magenta);
+    ASSERT_TRUE(waitUntil([&] { return !coordinator->viewModels().contains(oldest); }));
+    EXPECT_EQ(coordinator->viewModels().size(), 4);
+    EXPECT_EQ(exporter.saved.size(), 2);
+}
+
+TEST_F(CoordinatorTest, withThumbnailsOffACaptureIsOnlyCopied)
+{
+    settings.showThumbnail = false;
+    runTask(coordinator->present(capture(Qt::red)));
+    EXPECT_TRUE(coordinator->viewModels().isEmpty());
+    EXPECT_TRUE(history.items.isEmpty());
+    ASSERT_EQ(exporter.copied.size(), 1);
+    EXPECT_EQ(exporter.copied[0].pixelColor(1, 1), QColor(Qt::red));
+}
+
+TEST_F(CoordinatorTest, anUnusableCaptureShowsNoPanel)
+{
+    history.enabled = false;
+    runTask(coordinator->present(capture(Qt::red).withImage(QImage())));
+    EXPECT_TRUE(coordinator->viewModels().isEmpty());
+    EXPECT_FALSE(coordinator->isFollowingMouse());
+}
+
+TEST_F(CoordinatorTest, dismissingClosesTheGapAndTheLastOneStopsFollowingTheMouse)
+{
+    auto first = present(Qt::red);
+    auto second = present(Qt::green);
+    EXPECT_EQ(panelOf(first)->pos(), slot(1));
+
+    second->dismiss();
+    coordinator->dismiss(second->id());
+    EXPECT_EQ(coordinator->viewModels().size(), 1);
+    EXPECT_TRUE(second->image().isNull());
+    EXPECT_EQ(panelOf(first)->pos(), slot(0));
+
+    first->dismiss();
+    EXPECT_TRUE(coordinator->viewModels().isEmpty());
+    EXPECT_FALSE(coordinator->isFollowingMouse());
+}
+
+TEST_F(CoordinatorTest, countdownEndClosesThePanel)
+{
+    settings.delay = 1;
+    auto vm = present(Qt::red);
+    timers.made.last()->fire(10);
+    ASSERT_TRUE(waitUntil([&] { return coordinator->viewModels().isEmpty(); }));
+    EXPECT_EQ(exporter.saved.size(), 1);
+    EXPECT_EQ(history.links.size(), 1);
+}
+
+TEST_F(CoordinatorTest, hiddenDuringACaptureAndBackAfterIt)
+{
+    settings.delay = 2;
+    auto a = present(Qt::red);
+    auto b = present(Qt::green);
+    timers.made[0]->fire(5);
+
+    runTask(coordinator->hideAllTemporarily());
+    EXPECT_FALSE(panelOf(a)->isVisible());
+    EXPECT_FALSE(panelOf(b)->isVisible());
+    timers.made[0]->fire(50);
+    EXPECT_NEAR(a->remainingTime(), 1.5, 1e-9);
+
+    coordinator->restoreHidden();
+    EXPECT_TRUE(panelOf(a)->isVisible());
+    EXPECT_TRUE(panelOf(b)->isVisible());
+    EXPECT_EQ(panelOf(a)->pos(), slot(1));
+    timers.made[0]->fire(1);
+    EXPECT_NEAR(a->remainingTime(), 1.4, 1e-9);
+}
+
+TEST_F(CoordinatorTest, editorRoundTrip)
+{
+    settings.delay = 3;
+    auto vm = present(Qt::red);
+    vm->edit();
+    ASSERT_EQ(editor.opened, 1);
+    EXPECT_EQ(editor.openedImage.pixelColor(1, 1), QColor(Qt::red));
+
+    // A second thumbnail asks while the editor is open: it comes forward.
+    auto other = present(Qt::blue);
+    other->edit();
+    EXPECT_EQ(editor.opened, 1);
+    EXPECT_EQ(editor.broughtToFront, 1);
+    EXPECT_EQ(other->thumbnailState(), ThumbnailState::editing);
+
+    editor.finish(picture(Qt::yellow));
+    EXPECT_EQ(vm->thumbnailState(), ThumbnailState::preview);
+    EXPECT_EQ(vm->image().pixelColor(1, 1), QColor(Qt::yellow));
+    EXPECT_TRUE(vm->isCountingDown());
+
+    vm->edit();
+    editor.close();
+    EXPECT_EQ(vm->thumbnailState(), ThumbnailState::preview);
+    EXPECT_EQ(vm->image().pixelColor(1, 1), QColor(Qt::yellow));
+
+    // A dismissed thumbnail ignores a late Done.
+    vm->edit();
+    vm->dismiss();
+    editor.finish(picture(Qt::black));
+    EXPECT_TRUE(vm->image().isNull());
+}
+
+TEST_F(CoordinatorTest, theStackFollowsThePointerToAnotherScreen)
+{
+    auto a = present(Qt::red);
+    auto b = present(Qt::green, 2);
+    EXPECT_EQ(panelOf(b)->pos(), QPoint(1280 + 20, 1024 - 20 - 125));
+    EXPECT_EQ(panelOf(a)->pos(), slot(1));
+
+    screens.cursor = {1500, 500};
+    coordinator->followMouseScreen();
+    EXPECT_EQ(coordinator->currentScreen(), DisplayID(2));
+    EXPECT_EQ(panelOf(a)->pos(), QPoint(1280 + 20, 1024 - 20 - 133 - 125));
+    EXPECT_EQ(panelOf(b)->pos(), QPoint(1280 + 20, 1024 - 20 - 125));
+
+    screens.cursor = {10, 10};
+    coordinator->followMouseScreen();
+    EXPECT_EQ(panelOf(a)->pos(), slot(1));
+    EXPECT_EQ(panelOf(b)->pos(), slot(0));
+}
+
+TEST_F(CoordinatorTest, panelKeys)
+{
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *expected; // "copy", "save", "saveAs", "dismiss" or "" for none
+    };
+    const QList<Case> cases = {
+        {"C", Qt::Key_C, Qt::NoModifier, "copy"},
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, "copy"},
+        {"S", Qt::Key_S, Qt::NoModifier, "save"},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, "save"},
+        {"Ctrl+Shift+S", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "saveAs"},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, "dismiss"},
+        {"Shift+S", Qt::Key_S, Qt::ShiftModifier, ""},
+        {"Alt+C", Qt::Key_C, Qt::AltModifier, ""},
+        {"Ctrl+Escape", Qt::Key_Escape, Qt::ControlModifier, ""},
+    };
+    FloatingThumbnailPanel panel(false);
+    QString called;
+    panel.onCopy = [&] { called = QStringLiteral("copy"); };
+    panel.onSave = [&] { called = QStringLiteral("save"); };
+    panel.onSaveAs = [&] { called = QStringLiteral("saveAs"); };
+    panel.onDismiss = [&] { called = QStringLiteral("dismiss"); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        called.clear();
+        QTest::keyClick(&panel, c.key, c.modifiers);
+        EXPECT_EQ(called, QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(CoordinatorTest, keysOnAPanelActOnItsThumbnail)
+{
+    auto vm = present(Qt::red);
+    FloatingThumbnailPanel *panel = panelOf(vm);
+    QTest::keyClick(panel, Qt::Key_S);
+    QTest::keyClick(panel, Qt::Key_S);
+    ASSERT_TRUE(waitUntil([&] { return coordinator->viewModels().isEmpty(); }));
+    QTest::qWait(30);
+    EXPECT_EQ(exporter.saved.size(), 1);
+}
+
+TEST_F(CoordinatorTest, dragShrinksThePanelAboutItsCentreAndRestoresIt)
+{
+    auto vm = present(Qt::red);
+    FloatingThumbnailPanel *panel = panelOf(vm);
+    const QRect before = panel->geometry();
+    coordinator->panelDragStateChanged(vm->id(), true);
+    EXPECT_EQ(panel->size(), QSize(170, 106));
+    EXPECT_NEAR(QRectF(panel->geometry()).center().x(), QRectF(before).center().x(), 1);
+    coordinator->panelDragStateChanged(vm->id(), false);
+    EXPECT_EQ(panel->geometry(), before);
+}
+
+} // namespace
+} // namespace framelark::test

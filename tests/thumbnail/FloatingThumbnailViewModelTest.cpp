@@ -1,0 +1,357 @@
+#include "ThumbnailFixture.h"
+
+#include "thumbnail/FloatingThumbnailViewModel.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace framelark::test {
+namespace {
+
+class ViewModelTest : public ThumbnailFixture
+{
+protected:
+    std::shared_ptr<FloatingThumbnailViewModel> make()
+    {
+        return std::make_shared<FloatingThumbnailViewModel>(
+            services(), [this](const QUuid &id) { dismissed.append(id); },
+            [this](const QUuid &id, const QImage &image) {
+                editorRequests.append({id, image});
+            });
+    }
+
+    std::shared_ptr<FloatingThumbnailViewModel> configured(QColor colour = Qt::red)
+    {
+        auto vm = make();
+        runTask(vm->recordAndConfigure(capture(colour)));
+        return vm;
+    }
+
+    FakeCountdownTimer &timer() { return *timers.made.last(); }
+
+    static QColor centreColour(const QString &path)
+    {
+        const QImage image = QImageReader(path).read();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    }
+
+    QList<QUuid> dismissed;
+    QList<std::pair<QUuid, QImage>> editorRequests;
+};
+
+TEST_F(ViewModelTest, showsTheRecordedHistoryFile)
+{
+    auto vm = configured(Qt::red);
+
+    ASSERT_EQ(history.items.size(), 1);
+    EXPECT_EQ(vm->historyId(), history.items[0].id);
+    EXPECT_EQ(vm->fileURL(), QUrl::fromLocalFile(history.items[0].imagePath));
+    EXPECT_EQ(vm->image().pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(vm->thumbnailState(), ThumbnailState::preview);
+    EXPECT_TRUE(dismissed.isEmpty());
+}
+
+TEST_F(ViewModelTest, withoutHistoryShowsTheCaptureItself)
+{
+    history.enabled = false;
+    auto vm = configured(Qt::blue);
+
+    EXPECT_FALSE(vm->historyId());
+    EXPECT_FALSE(vm->fileURL());
+    EXPECT_EQ(vm->image().pixelColor(10, 10), QColor(Qt::blue));
+}
+
+TEST_F(ViewModelTest, anUnreadableHistoryFileFallsBackToTheCapture)
+{
+    history.unreadable = true;
+    auto vm = configured(Qt::green);
+
+    EXPECT_EQ(vm->historyId(), history.items[0].id);
+    EXPECT_FALSE(vm->fileURL());
+    EXPECT_EQ(vm->image().pixelColor(10, 10), QColor(Qt::green));
+}
+
+TEST_F(ViewModelTest, anUnusableCaptureEndsTheThumbnail)
+{
+    history.enabled = false;
+    auto vm = make();
+    runTask(vm->recordAndConfigure(capture(Qt::red).withImage(QImage())));
+
+    EXPECT_TRUE(vm->image().isNull());
+    EXPECT_EQ(dismissed, QList<QUuid> {vm->id()});
+}
+
+TEST_F(ViewModelTest, noDelayMeansNoCountdown)
+{
+    settings.delay = 0;
+    auto vm = configured();
+    EXPECT_FALSE(vm->isCountingDown());
+    EXPECT_EQ(vm->remainingTime(), 0);
+}
+
+TEST_F(ViewModelTest, countdownEndsInAQuickSaveLinkedToHistory)
+{
+    settings.delay = 3;
+    auto vm = configured(Qt::red);
+    ASSERT_TRUE(vm->isCountingDown());
+    EXPECT_EQ(timer().interval, FloatingThumbnailViewModel::tickIntervalMs);
+    EXPECT_DOUBLE_EQ(vm->remainingTime(), 3);
+
+    timer().fire(29);
+    EXPECT_TRUE(exporter.saved.isEmpty());
+    EXPECT_NEAR(vm->remainingTime(), 0.1, 1e-9);
+
+    timer().fire(1);
+    ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
+    ASSERT_EQ(exporter.saved.size(), 1);
+    EXPECT_EQ(centreColour(exporter.saved[0]), QColor(Qt::red));
+    EXPECT_EQ(vm->fileURL(), QUrl::fromLocalFile(exporter.saved[0]));
+    ASSERT_EQ(history.links.size(), 1);
+    EXPECT_EQ(history.links[0].first, history.items[0].id);
+    EXPECT_EQ(history.links[0].second, QUrl::fromLocalFile(exporter.saved[0]));
+    EXPECT_EQ(dismissed, QList<QUuid> {vm->id()});
+}
+
+TEST_F(ViewModelTest, aShortDelayEndsOnTheFirstTick)
+{
+    settings.delay = 0.05;
+    auto vm = configured();
+    timer().fire(1);
+    ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
+    EXPECT_EQ(exporter.saved.size(), 1);
+}
+
+TEST_F(ViewModelTest, countdownStandsStillWhilePaused)
+{
+    struct Case {
+        const char *name;
+        std::function<void(FloatingThumbnailViewModel &)> pause;
+        std::function<void(FloatingThumbnailViewModel &)> resume;
+        bool restartsFromFullDelay;
+    };
+    const QList<Case> cases = {
+        {"hovered", [](auto &vm) { vm.setHovered(true); }, [](auto &vm) { vm.setHovered(false); }, false},
+        {"hidden", [](auto &vm) { vm.setTemporarilyHidden(true); }, [](auto &vm) { vm.setTemporarilyHidden(false); },
+            false},
+        {"pinned", [](auto &vm) { vm.pin(); }, [](auto &vm) { vm.pin(); }, true},
+        {"editing", [](auto &vm) { vm.edit(); }, [](auto &vm) { vm.endEditing(); }, true},
+    };
+    settings.delay = 2;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vm = configured();
+        FakeCountdownTimer &t = timer();
+        t.fire(5);
+        EXPECT_NEAR(vm->remainingTime(), 1.5, 1e-9);
+        c.pause(*vm);
+        t.fire(50);
+        EXPECT_NEAR(vm->remainingTime(), 1.5, 1e-9);
+        EXPECT_TRUE(exporter.saved.isEmpty());
+        c.resume(*vm);
+        ASSERT_TRUE(t.isActive());
+        EXPECT_NEAR(vm->remainingTime(), c.restartsFromFullDelay ? 2.0 : 1.5, 1e-9);
+        t.fire(1);
+        EXPECT_LT(vm->remainingTime(), c.restartsFromFullDelay ? 2.0 : 1.5);
+        vm->dismiss();
+    }
+}
+
+TEST_F(ViewModelTest, aFailedAutoSaveKeepsTheThumbnailAndTriesAgain)
+{
+    settings.delay = 1;
+    exporter.failSaves = true;
+    auto vm = configured(Qt::red);
+    timer().fire(10);
+    ASSERT_TRUE(waitUntil([&] { return !vm->errorMessage().isEmpty(); }));
+
+    EXPECT_TRUE(dismissed.isEmpty());
+    EXPECT_FALSE(vm->image().isNull());
+    EXPECT_TRUE(history.links.isEmpty());
+    EXPECT_TRUE(vm->isCountingDown());
+    EXPECT_DOUBLE_EQ(vm->remainingTime(), 1);
+
+    exporter.failSaves = false;
+    timer().fire(10);
+    ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
+    EXPECT_EQ(exporter.saved.size(), 1);
+    EXPECT_TRUE(vm->errorMessage().isEmpty());
+}
+
+TEST_F(ViewModelTest, saveWritesOneFileLinksItAndEnds)
+{
+    auto vm = configured(Qt::red);
+    vm->save();
+    vm->save();
+    ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
+    QTest::qWait(30);
+
+    EXPECT_EQ(exporter.saved.size(), 1);
+    EXPECT_EQ(dismissed.size(), 1);
+    ASSERT_EQ(history.links.size(), 1);
+    EXPECT_EQ(history.links[0].second, QUrl::fromLocalFile(exporter.saved[0]));
+}
+
+TEST_F(ViewModelTest, aFailedSaveKeepsTheThumbnailWithAnError)
+{
+    struct Case {
+        const char *name;
+        std::function<void(FloatingThumbnailViewModel &)> act;
+    };
+    const QList<Case> cases = {
+        {"save", [](auto &vm) { vm.save(); }},
+        {"save as", [](auto &vm) { vm.saveAs(); }},
+    };
+    exporter.failSaves = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vm = configured(Qt::red);
+        c.act(*vm);
+        ASSERT_TRUE(waitUntil([&] { return !vm->errorMessage().isEmpty(); }));
+        EXPECT_EQ(vm->errorMessage(), QStringLiteral("Failed to save: Permission denied"));
+        EXPECT_TRUE(dismissed.isEmpty());
+        EXPECT_FALSE(vm->image().isNull());
+        EXPECT_FALSE(vm->isBusy());
+        EXPECT_TRUE(history.links.isEmpty());
+    }
+}
+
+TEST_F(ViewModelTest, saveAsLinksTheChosenFileAndACancelStillEnds)
+{
+    auto vm = configured(Qt::red);
+    vm->saveAs();
+    ASSERT_TRUE(waitUntil([&] { return dismissed.size() == 1; }));
+    ASSERT_EQ(history.links.size(), 1);
+    EXPECT_TRUE(history.links[0].second.toLocalFile().contains(QStringLiteral("chosen-")));
+
+    exporter.saveAsCancels = true;
+    auto cancelled = configured(Qt::blue);
+    cancelled->saveAs();
+    ASSERT_TRUE(waitUntil([&] { return dismissed.size() == 2; }));
+    EXPECT_EQ(exporter.saved.size(), 1);
+    EXPECT_EQ(history.links.size(), 1);
+}
+
+TEST_F(ViewModelTest, copyPutsThePictureOnTheClipboardAndEnds)
+{
+    auto vm = configured(Qt::red);
+    vm->copy();
+    vm->copy();
+    ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
+    QTest::qWait(30);
+    ASSERT_EQ(exporter.copied.size(), 1);
+    EXPECT_EQ(exporter.copied[0].pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(dismissed.size(), 1);
+}
+
+TEST_F(ViewModelTest, aFailedCopyKeepsTheThumbnail)
+{
+    exporter.failCopy = true;
+    auto vm = configured();
+    vm->copy();
+    ASSERT_TRUE(waitUntil([&] { return !vm->errorMessage().isEmpty(); }));
+    EXPECT_TRUE(dismissed.isEmpty());
+}
+
+TEST_F(ViewModelTest, autoCopyOnArrival)
+{
+    settings.autoCopy = true;
+    auto recorded = configured(Qt::red);
+    ASSERT_TRUE(waitUntil([&] { return exporter.copiedFiles.size() == 1; }));
+    EXPECT_EQ(exporter.copiedFiles[0], recorded->fileURL());
+
+    history.enabled = false;
+    auto unrecorded = configured(Qt::blue);
+    ASSERT_TRUE(waitUntil([&] { return exporter.copied.size() == 1; }));
+    EXPECT_EQ(exporter.copied[0].pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_TRUE(dismissed.isEmpty());
+}
+
+TEST_F(ViewModelTest, editHandsThePictureToTheEditorOnce)
+{
+    settings.delay = 5;
+    auto vm = configured(Qt::red);
+    vm->edit();
+    EXPECT_EQ(vm->thumbnailState(), ThumbnailState::editing);
+    EXPECT_FALSE(vm->isCountingDown());
+    ASSERT_EQ(editorRequests.size(), 1);
+    EXPECT_EQ(editorRequests[0].first, vm->id());
+
+    vm->edit();
+    EXPECT_EQ(editorRequests.size(), 1);
+    EXPECT_EQ(editor.broughtToFront, 1);
+}
+
+TEST_F(ViewModelTest, afterDoneDragAndSaveHandOutTheEditedPicture)
+{
+    settings.delay = 5;
+    auto vm = configured(Qt::red);
+    const QString recorded = vm->fileURL()->toLocalFile();
+    vm->edit();
+    vm->finishEditing(picture(Qt::yellow));
+
+    EXPECT_EQ(vm->thumbnailState(), ThumbnailState::preview);
+    EXPECT_TRUE(vm->isCountingDown());
+    EXPECT_DOUBLE_EQ(vm->remainingTime(), 5);
+    EXPECT_EQ(vm->historyId(), history.items[0].id);
+
+    const auto dragged = vm->fileForDrag();
+    ASSERT_TRUE(dragged);
+    EXPECT_NE(*dragged, recorded);
+    EXPECT_EQ(centreColour(*dragged), QColor(Qt::yellow));
+
+    vm->save();
+    ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
+    EXPECT_EQ(centreColour(exporter.saved[0]), QColor(Qt::yellow));
+}
+
+TEST_F(ViewModelTest, dragHandsOutTheSavedFileWhileItExists)
+{
+    auto vm = configured(Qt::red);
+    EXPECT_EQ(vm->fileForDrag(), vm->fileURL()->toLocalFile());
+
+    QFile::remove(vm->fileURL()->toLocalFile());
+    settings.jpeg = true;
+    const auto written = vm->fileForDrag();
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->endsWith(QStringLiteral(".jpg")));
+    EXPECT_EQ(QImageReader(*written).format(), "jpeg");
+}
+
+TEST_F(ViewModelTest, shareTargets)
+{
+    auto vm = configured(Qt::red);
+    const QString path = vm->fileURL()->toLocalFile();
+
+    vm->share(FloatingThumbnailViewModel::ShareTarget::openWithDefaultApplication);
+    vm->share(FloatingThumbnailViewModel::ShareTarget::showInFileManager);
+    vm->share(FloatingThumbnailViewModel::ShareTarget::email);
+    vm->share(FloatingThumbnailViewModel::ShareTarget::copyFilePath);
+
+    ASSERT_EQ(workspace.opened.size(), 2);
+    EXPECT_EQ(workspace.opened[0], QUrl::fromLocalFile(path));
+    EXPECT_EQ(workspace.opened[1].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(QUrlQuery(workspace.opened[1]).queryItemValue(QStringLiteral("attach"), QUrl::FullyDecoded), path);
+    EXPECT_EQ(workspace.revealed, QList<QString> {path});
+    EXPECT_EQ(clipboard.text, path);
+    EXPECT_TRUE(dismissed.isEmpty());
+}
+
+TEST_F(ViewModelTest, evictionSavesFirstAndRefusesToGoWhenTheSaveFails)
+{
+    auto vm = configured(Qt::red);
+    exporter.failSaves = true;
+    EXPECT_FALSE(runTask(vm->saveForEviction()));
+    EXPECT_FALSE(vm->errorMessage().isEmpty());
+    EXPECT_FALSE(vm->image().isNull());
+
+    exporter.failSaves = false;
+    EXPECT_TRUE(runTask(vm->saveForEviction()));
+    ASSERT_EQ(history.links.size(), 1);
+    EXPECT_EQ(history.links[0].first, history.items[0].id);
+    EXPECT_TRUE(dismissed.isEmpty());
+}
+
+} // namespace
+} // namespace framelark::test

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ThumbnailFakes.h"
+
+#include "platform/FakeClipboard.h"
+#include "platform/FakeWorkspace.h"
+#include "support/TestSupport.h"
+#include "thumbnail/FloatingThumbnailPanelService.h"
+#include "thumbnail/ThumbnailFileStore.h"
+#include "thumbnail/ThumbnailServices.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace framelark::test {
+
+// The collaborators of the thumbnails as fakes, with real files in a
+// temporary folder.
+class ThumbnailFixture : public ::testing::Test
+{
+protected:
+    ThumbnailFixture()
+        : saveFolder(QDir(testTempDir()).filePath(QStringLiteral("save-XXXXXX")))
+        , historyFolder(QDir(testTempDir()).filePath(QStringLiteral("history-XXXXXX")))
+        , exporter(saveFolder.path())
+        , history(historyFolder.path())
+        , files(settings)
+    {
+        FloatingThumbnailPanelService::setAnimationsEnabled(false);
+    }
+
+    ThumbnailServices services()
+    {
+        ThumbnailServices s;
+        s.exportService = &exporter;
+        s.settings = &settings;
+        s.history = &history;
+        s.editor = &editor;
+        s.workspace = &workspace;
+        s.clipboard = &clipboard;
+        s.screens = &screens;
+        s.files = &files;
+        s.makeTimer = timers.factory();
+        return s;
+    }
+
+    static QImage picture(QColor colour, QSize size = {320, 200})
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    }
+
+    static CaptureResult capture(QColor colour, CaptureMode mode = CaptureMode::region({0, 0, 320, 200}, 1))
+    {
+        return CaptureResult {picture(colour), std::nullopt, QDateTime::currentDateTime(), mode, {0, 0, 320, 200}};
+    }
+
+    QTemporaryDir saveFolder;
+    QTemporaryDir historyFolder;
+    FakeThumbnailExport exporter;
+    FakeThumbnailSettings settings;
+    FakeThumbnailHistory history;
+    FakeEditorCoordinator editor;
+    FakeWorkspace workspace;
+    FakeClipboard clipboard;
+    FakeThumbnailScreens screens;
+    FakeTimers timers;
+    ThumbnailFileStore files;
+};
+
+} // namespace framelark::test
