@@ -1,0 +1,85 @@
+#include "platform/OwnWindowsHider.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace framelark {
+
+namespace {
+
+xcb_connection_t *qtConnection()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// A window the desktop shows as a window of its own: a child of the root, or
+// one a window manager manages (it carries WM_STATE). A tray icon embedded in
+// a tray is neither, and hiding it would take it out of the tray.
+bool isDesktopTopLevel(xcb_connection_t *c, xcb_window_t window)
+{
+    auto *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    if (!tree)
+        return false;
+    const bool childOfRoot = tree->parent == tree->root;
+    std::free(tree);
+    if (childOfRoot)
+        return true;
+    auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, true, 8, "WM_STATE"), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t wmState = atom->atom;
+    std::free(atom);
+    if (wmState == XCB_NONE)
+        return false;
+    auto *property = xcb_get_property_reply(
+        c, xcb_get_property(c, false, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    const bool managed = property && property->type != XCB_NONE;
+    std::free(property);
+    return managed;
+}
+
+} // namespace
+
+OwnWindowsHider::OwnWindowsHider(const QRect &area)
+{
+    xcb_connection_t *c = qtConnection();
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || window->property(keepInCapturesProperty).toBool())
+            continue;
+        if (!window->frameGeometry().intersects(area))
+            continue;
+        if (c && !isDesktopTopLevel(c, xcb_window_t(window->winId())))
+            continue;
+        window->setVisible(false);
+        m_hidden.append(window);
+    }
+    // The grab runs on another connection: make sure the server has taken
+    // the windows off the screen first.
+    if (c && !m_hidden.isEmpty())
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+OwnWindowsHider::~OwnWindowsHider()
+{
+    restore();
+}
+
+void OwnWindowsHider::restore()
+{
+    for (const auto &window : std::as_const(m_hidden))
+        if (window)
+            window->setVisible(true);
+    m_hidden.clear();
+}
+
+void OwnWindowsHider::keepInCaptures(QWindow *window)
+{
+    window->setProperty(keepInCapturesProperty, true);
+}
+
+} // namespace framelark

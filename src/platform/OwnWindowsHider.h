@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QWindow>
+
+namespace framelark {
+
+// Takes this program's own windows out of the way of a screen grab: X11 can't
+// leave windows out of a picture, so the visible top-level windows over the
+// area are hidden (and the server has unmapped them before the constructor
+// returns) and shown again when the hider goes. A window with the property
+// `keepInCapturesProperty` set to true stays.
+class OwnWindowsHider
+{
+public:
+    static constexpr const char *keepInCapturesProperty = "framelarkKeepInCaptures";
+
+    // `area` in global logical coordinates.
+    explicit OwnWindowsHider(const QRect &area);
+    ~OwnWindowsHider();
+    OwnWindowsHider(const OwnWindowsHider &) = delete;
+    OwnWindowsHider &operator=(const OwnWindowsHider &) = delete;
+
+    // Shows the hidden windows again (at once; the destructor does nothing
+    // afterwards).
+    void restore();
+    int hiddenCount() const { return int(m_hidden.size()); }
+
+    // Marks a window to stay in pictures of the screen.
+    static void keepInCaptures(QWindow *window);
+
+private:
+    QList<QPointer<QWindow>> m_hidden;
+};
+
+} // namespace framelark

@@ -1,0 +1,114 @@
+#include "platform/X11DisplayCapture.h"
+#include "platform/OwnWindowsHider.h"
+#include "platform/X11Screens.h"
+
+#include "support/PatternWindow.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+QImage grab(X11DisplayCapture &capture, DisplayID id)
+{
+    std::optional<QImage> image = runTask(capture.captureDisplay(id));
+    return image ? *image : QImage();
+}
+
+// Shows the window and waits until the screen holds its picture.
+bool showOnScreen(PatternWindow &window, X11DisplayCapture &capture, DisplayID id)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    return waitUntil([&] { return grab(capture, id).copy(window.geometry()) == window.picture(); });
+}
+
+void saveForInspection(const QImage &image, const char *name)
+{
+    image.save(testTempDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class X11DisplayCaptureTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    X11Screens screens;
+    DisplayID primaryId() const { return screens.primary()->id; }
+};
+
+TEST_P(X11DisplayCaptureTest, PictureHoldsTheScreenPixelsExactly)
+{
+    X11DisplayCapture capture(screens);
+    capture.setSharedMemoryAllowed(GetParam());
+    PatternWindow window(QRect(130, 170, 300, 200), patternImage({300, 200}));
+    ASSERT_TRUE(showOnScreen(window, capture, primaryId()));
+
+    const QImage image = grab(capture, primaryId());
+    EXPECT_EQ(image.size(), QSize(1920, 1080));
+    EXPECT_EQ(image.devicePixelRatio(), 1.0);
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    const QImage area = image.copy(window.geometry());
+    if (area != window.picture())
+        saveForInspection(image, "display-capture");
+    EXPECT_TRUE(area == window.picture());
+    // Every pixel opaque, as a picture of the screen must be.
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255);
+    EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(1919, 1079) >> 24, 0xffu);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedMemoryAndGetImage, X11DisplayCaptureTest, ::testing::Values(true, false));
+
+TEST(X11DisplayCaptureLifetimeTest, HeldPicturesKeepTheirPixels)
+{
+    X11Screens screens;
+    const DisplayID id = screens.primary()->id;
+    auto capture = std::make_unique<X11DisplayCapture>(screens);
+    const QRect place(40, 60, 120, 90);
+    PatternWindow window(place, patternImage(place.size(), 1));
+    ASSERT_TRUE(showOnScreen(window, *capture, id));
+    const QImage first = grab(*capture, id);
+
+    window.setPicture(patternImage(place.size(), 2));
+    ASSERT_TRUE(waitUntil([&] { return grab(*capture, id).copy(place) == window.picture(); }));
+    const QImage second = grab(*capture, id);
+    capture.reset();
+
+    EXPECT_TRUE(first.copy(place) == patternImage(place.size(), 1));
+    EXPECT_TRUE(second.copy(place) == patternImage(place.size(), 2));
+}
+
+TEST(X11DisplayCaptureLifetimeTest, UnknownDisplayGivesNothing)
+{
+    X11Screens screens;
+    X11DisplayCapture capture(screens);
+    EXPECT_EQ(runTask(capture.captureDisplay(screens.primary()->id + 1000)), std::nullopt);
+}
+
+TEST(OwnWindowsHiderTest, HidesOurWindowsOverTheAreaUntilItGoes)
+{
+    PatternWindow over(QRect(100, 100, 50, 50), patternImage({50, 50}));
+    PatternWindow elsewhere(QRect(900, 700, 50, 50), patternImage({50, 50}));
+    PatternWindow kept(QRect(200, 100, 50, 50), patternImage({50, 50}));
+    OwnWindowsHider::keepInCaptures(&kept);
+    for (QWindow *w :
+        {static_cast<QWindow *>(&over), static_cast<QWindow *>(&elsewhere), static_cast<QWindow *>(&kept)}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    {
+        OwnWindowsHider hider(QRect(0, 0, 400, 400));
+        EXPECT_EQ(hider.hiddenCount(), 1);
+        EXPECT_FALSE(over.isVisible());
+        EXPECT_TRUE(elsewhere.isVisible());
+        EXPECT_TRUE(kept.isVisible());
+    }
+    EXPECT_TRUE(over.isVisible());
+    EXPECT_EQ(over.geometry(), QRect(100, 100, 50, 50));
+}
