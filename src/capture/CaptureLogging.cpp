@@ -1,3 +1,4 @@
 #include "capture/CaptureLogging.h"
 
 Q_LOGGING_CATEGORY(lcCapture, "framelark.capture")
+Q_LOGGING_CATEGORY(lcWindowPicker, "framelark.windowpicker")

@@ -1,0 +1,219 @@
+#include "capture/RegionSelectorCoordinator.h"
+
+#include "capture/CaptureLogging.h"
+#include "capture/OverlaySession.h"
+#include "capture/RegionSelectorPanel.h"
+#include "capture/RegionSelectorView.h"
+
+#include <QCursor>
+#include <QInputEvent>
+#include <QMouseEvent>
+
+namespace framelark {
+
+RegionSelectorCoordinator::RegionSelectorCoordinator(
+    const Screens &screens, DisplayCapture &displayCapture, QObject *parent)
+    : QObject(parent)
+    , m_screens(screens)
+    , m_displayCapture(displayCapture)
+{ }
+
+RegionSelectorCoordinator::~RegionSelectorCoordinator()
+{
+    if (m_active)
+        finish(std::nullopt);
+}
+
+QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::selectRegion()
+{
+    if (!OverlaySession::tryBegin(QStringLiteral("region selection"))) {
+        qCWarning(lcCapture).noquote() << "Region selection refused: the" << OverlaySession::owner() << "is still open";
+        co_return std::nullopt;
+    }
+    m_active = true;
+    m_finished = false;
+    m_finishedResult.reset();
+    QPointer<RegionSelectorCoordinator> self(this);
+
+    const QList<ScreenInfo> screens = m_screens.screens();
+    if (screens.isEmpty()) {
+        qCWarning(lcCapture) << "Region selection has no screen to show on";
+        finish(std::nullopt);
+        co_return std::nullopt;
+    }
+
+    // The pictures are taken before any panel is shown, so they show the
+    // desktop as the user left it.
+    QList<QImage> pictures;
+    for (const ScreenInfo &screen : screens) {
+        std::optional<QImage> picture;
+        try {
+            picture = co_await m_displayCapture.captureDisplay(screen.id);
+        } catch (const std::exception &error) {
+            qCWarning(lcCapture) << "Could not take the picture of screen" << screen.name << ":" << error.what();
+        }
+        if (!self)
+            co_return std::nullopt;
+        if (m_finished)
+            co_return m_finishedResult;
+        if (!picture)
+            qCWarning(lcCapture) << "Region selection shows screen" << screen.name << "without its picture";
+        pictures.append(picture.value_or(QImage()));
+    }
+
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        auto *panel = new RegionSelectorPanel(screens[i], pictures[i]);
+        RegionSelectorView *view = panel->selectorView();
+        view->onSelectionComplete = [self](const Rect &rect) {
+            if (self)
+                self->finish(RegionSelectionResult {rect, 0});
+        };
+        view->onTimerCapture = [self](const Rect &rect, double delay) {
+            if (self)
+                self->finish(RegionSelectionResult {rect, delay});
+        };
+        view->onCancel = [self] {
+            if (self)
+                self->finish(std::nullopt);
+        };
+        view->inputHandler = [self](RegionSelectorView *receiver, QInputEvent *event) {
+            if (self)
+                self->route(receiver, event);
+        };
+        m_panels.append(panel);
+    }
+    for (RegionSelectorPanel *panel : std::as_const(m_panels))
+        panel->present();
+
+    const QPointF pointer = QCursor::pos();
+    RegionSelectorView *first = viewAt(pointer);
+    if (!first)
+        first = m_panels.first()->selectorView();
+    setKeyView(first, Qt::NoModifier);
+    for (RegionSelectorPanel *panel : std::as_const(m_panels)) {
+        RegionSelectorView *view = panel->selectorView();
+        view->mouseMoved(pointer - view->screenOrigin());
+    }
+
+    const bool grabbed = co_await m_grab.acquire(first);
+    if (!self)
+        co_return std::nullopt;
+    if (m_finished)
+        co_return m_finishedResult;
+    if (!grabbed) {
+        finish(std::nullopt);
+        co_return std::nullopt;
+    }
+    co_return co_await m_continuation.wait();
+}
+
+void RegionSelectorCoordinator::cancel()
+{
+    if (m_active)
+        finish(std::nullopt);
+}
+
+void RegionSelectorCoordinator::finish(std::optional<RegionSelectionResult> result)
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_finished = true;
+    m_finishedResult = result;
+    m_grab.release();
+    for (RegionSelectorPanel *panel : std::as_const(m_panels)) {
+        panel->selectorView()->stopMagnifier();
+        panel->selectorView()->inputHandler = nullptr;
+        panel->hide();
+        panel->deleteLater();
+    }
+    m_panels.clear();
+    m_keyView = nullptr;
+    m_dragView = nullptr;
+    OverlaySession::end();
+    m_continuation.resume(std::move(result));
+}
+
+RegionSelectorView *RegionSelectorCoordinator::viewAt(QPointF global) const
+{
+    for (RegionSelectorPanel *panel : m_panels) {
+        if (QRectF(panel->targetScreen().logicalGeometry).contains(global))
+            return panel->selectorView();
+    }
+    return nullptr;
+}
+
+void RegionSelectorCoordinator::setKeyView(RegionSelectorView *view, Qt::KeyboardModifiers modifiers)
+{
+    if (view == m_keyView)
+        return;
+    if (m_keyView)
+        m_keyView->modifiersChanged(Qt::NoModifier);
+    m_keyView = view;
+    if (m_keyView) {
+        m_keyView->modifiersChanged(modifiers);
+        m_keyView->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void RegionSelectorCoordinator::route(RegionSelectorView *receiver, QInputEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (RegionSelectorView *view = m_keyView ? m_keyView.data() : receiver)
+            view->handleInput(event);
+        return;
+    default:
+        return;
+    }
+
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF global = mouse->globalPosition();
+    const Qt::KeyboardModifiers modifiers = mouse->modifiers();
+    const auto local = [&](RegionSelectorView *view) { return global - view->screenOrigin(); };
+
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (mouse->button() != Qt::LeftButton)
+            return;
+        RegionSelectorView *target = viewAt(global);
+        if (!target)
+            target = m_keyView ? m_keyView.data() : receiver;
+        setKeyView(target, modifiers);
+        m_dragView = target;
+        target->modifiersChanged(modifiers);
+        target->mouseDown(local(target));
+        return;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (mouse->button() != Qt::LeftButton)
+            return;
+        RegionSelectorView *target = m_dragView ? m_dragView.data() : (m_keyView ? m_keyView.data() : receiver);
+        m_dragView = nullptr;
+        target->modifiersChanged(modifiers);
+        target->mouseUp(local(target));
+        return;
+    }
+    if (m_dragView && mouse->buttons().testFlag(Qt::LeftButton)) {
+        m_dragView->modifiersChanged(modifiers);
+        m_dragView->mouseDragged(local(m_dragView));
+        return;
+    }
+    // Until something is drawn, the keys follow the pointer to its screen.
+    RegionSelectorView *under = viewAt(global);
+    if (under && m_keyView && !m_keyView->selectionState().startPoint)
+        setKeyView(under, modifiers);
+    const QList<RegionSelectorPanel *> panels = m_panels;
+    for (RegionSelectorPanel *panel : panels) {
+        RegionSelectorView *view = panel->selectorView();
+        if (view == m_keyView)
+            view->modifiersChanged(modifiers);
+        view->mouseMoved(local(view));
+    }
+}
+
+} // namespace framelark

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "capture/OverlayContinuation.h"
+#include "capture/OverlayInputGrab.h"
+#include "capture/RegionSelectionResult.h"
+#include "platform/DisplayCapture.h"
+#include "platform/Screens.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <qcorotask.h>
+
+#include <optional>
+
+class QInputEvent;
+
+namespace framelark {
+
+class RegionSelectorPanel;
+class RegionSelectorView;
+
+// Runs one interactive region selection at a time: a panel on every screen,
+// the pointer and keyboard held until the user confirms or cancels.
+class RegionSelectorCoordinator : public QObject
+{
+    Q_OBJECT
+
+public:
+    RegionSelectorCoordinator(const Screens &screens, DisplayCapture &displayCapture, QObject *parent = nullptr);
+    ~RegionSelectorCoordinator() override;
+
+    // The selected rectangle in global logical coordinates (delay 0), or none
+    // when the user cancels, when the overlay cannot take the input, or when
+    // another selection overlay is already open (that one goes on undisturbed).
+    QCoro::Task<std::optional<RegionSelectionResult>> selectRegion();
+
+    bool isSelecting() const { return m_active; }
+    // Ends an open selection with nothing.
+    void cancel();
+
+    const QList<RegionSelectorPanel *> &panels() const { return m_panels; }
+    // The view that receives the keys: the one under the pointer, or the one
+    // last clicked while a rectangle is drawn there.
+    RegionSelectorView *keyView() const { return m_keyView; }
+
+private:
+    void finish(std::optional<RegionSelectionResult> result);
+    void route(RegionSelectorView *receiver, QInputEvent *event);
+    RegionSelectorView *viewAt(QPointF global) const;
+    void setKeyView(RegionSelectorView *view, Qt::KeyboardModifiers modifiers);
+
+    const Screens &m_screens;
+    DisplayCapture &m_displayCapture;
+    QList<RegionSelectorPanel *> m_panels;
+    OverlayContinuation<std::optional<RegionSelectionResult>> m_continuation;
+    OverlayInputGrab m_grab;
+    QPointer<RegionSelectorView> m_keyView;
+    QPointer<RegionSelectorView> m_dragView;
+    bool m_active = false;
+    bool m_finished = false;
+    std::optional<RegionSelectionResult> m_finishedResult;
+};
+
+} // namespace framelark

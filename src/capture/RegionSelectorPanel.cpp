@@ -1,0 +1,42 @@
+#include "capture/RegionSelectorPanel.h"
+
+#include "capture/RegionSelectorView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+RegionSelectorPanel::RegionSelectorPanel(const ScreenInfo &targetScreen, QImage background, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
+    , m_selectorView(new RegionSelectorView(this))
+    , m_targetScreen(targetScreen)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("Framelark Region Selection"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_selectorView);
+    m_selectorView->setScreenOrigin(targetScreen.logicalGeometry.topLeft());
+    m_selectorView->setBackground(std::move(background));
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->name() == targetScreen.name) {
+            setScreen(screen);
+            break;
+        }
+    }
+    setGeometry(targetScreen.logicalGeometry);
+}
+
+void RegionSelectorPanel::present()
+{
+    show();
+    setGeometry(m_targetScreen.logicalGeometry);
+    // Without a window manager nothing else keeps this window on top.
+    raise();
+    activateWindow();
+    m_selectorView->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace framelark

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace framelark {
+
+class RegionSelectorView;
+
+// The full-screen window of the region selector on one screen. It bypasses
+// the window manager and stays above everything for as long as it is shown.
+class RegionSelectorPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `background` is the screen's picture taken before the panel opened.
+    RegionSelectorPanel(const ScreenInfo &targetScreen, QImage background, QWidget *parent = nullptr);
+
+    RegionSelectorView *selectorView() const { return m_selectorView; }
+    const ScreenInfo &targetScreen() const { return m_targetScreen; }
+
+    // Shows the panel on its screen and brings it to the front.
+    void present();
+
+private:
+    RegionSelectorView *m_selectorView;
+    ScreenInfo m_targetScreen;
+};
+
+} // namespace framelark

@@ -1,0 +1,539 @@
+#include "capture/RegionSelectorView.h"
+
+#include "capture/MagnifierView.h"
+#include "capture/QuickToolbarPanel.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace framelark {
+
+namespace {
+const QString titleText = QStringLiteral("Drag to select capture area");
+const QString subtitleText = QStringLiteral("ESC to cancel");
+const QString badgeText = QStringLiteral(" 1:1 ");
+constexpr double labelGap = 8;
+constexpr double handleDiameter = 8;
+constexpr double crosshairReach = 10;
+
+QFont systemFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QColor accentBlue(int alpha)
+{
+    QColor color(10, 132, 255);
+    color.setAlpha(alpha);
+    return color;
+}
+
+QPointF toQ(Point p)
+{
+    return {p.x, p.y};
+}
+
+Point fromQ(QPointF p)
+{
+    return {p.x(), p.y()};
+}
+
+QRect outward(const QRectF &r)
+{
+    return r.toAlignedRect();
+}
+} // namespace
+
+RegionSelectorView::RegionSelectorView(QWidget *parent)
+    : QWidget(parent)
+{
+    dimensionFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    dimensionFont.setPixelSize(12);
+    dimensionFont.setWeight(QFont::Medium);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::CrossCursor);
+}
+
+RegionSelectorView::~RegionSelectorView()
+{
+    stopMagnifier();
+}
+
+void RegionSelectorView::setBackground(QImage image)
+{
+    m_background = std::move(image);
+    m_dimmedBackground = {};
+    if (!m_background.isNull()) {
+        m_dimmedBackground = m_background.convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&m_dimmedBackground);
+        painter.fillRect(QRectF(QPointF(0, 0), m_dimmedBackground.deviceIndependentSize()), overlayColor);
+    }
+    if (m_magnifierView)
+        m_magnifierView->setSourceImage(m_background);
+    update();
+}
+
+void RegionSelectorView::setState(const SelectionState &state)
+{
+    if (state == m_state)
+        return;
+    const QRegion before = decorationRegion(m_state);
+    m_state = state;
+    update(before | decorationRegion(m_state));
+}
+
+void RegionSelectorView::mouseDown(QPointF p)
+{
+    dismissQuickToolbar();
+    SelectionState s = m_state;
+    if (s.isMovingSelection && s.selectionRect()) {
+        s.moveStartPoint = fromQ(p);
+        s.selectionOffset = {};
+    } else {
+        s.startPoint = fromQ(p);
+        s.currentPoint = fromQ(p);
+        s.isDragging = true;
+    }
+    setState(s);
+}
+
+void RegionSelectorView::mouseDragged(QPointF p)
+{
+    SelectionState s = m_state;
+    if (!s.isMovingSelection)
+        s.currentPoint = fromQ(p);
+    else if (s.moveStartPoint)
+        s.selectionOffset = {p.x() - s.moveStartPoint->x, p.y() - s.moveStartPoint->y};
+    setState(s);
+    if (m_magnifierView)
+        updateMagnifier(p);
+}
+
+void RegionSelectorView::mouseUp(QPointF p)
+{
+    SelectionState s = m_state;
+    if (!s.isMovingSelection) {
+        s.currentPoint = fromQ(p);
+        s.isDragging = false;
+    } else if (s.startPoint && s.currentPoint) {
+        s.startPoint = Point {s.startPoint->x + s.selectionOffset.x, s.startPoint->y + s.selectionOffset.y};
+        s.currentPoint = Point {s.currentPoint->x + s.selectionOffset.x, s.currentPoint->y + s.selectionOffset.y};
+        s.moveStartPoint.reset();
+        s.selectionOffset = {};
+    }
+    setState(s);
+    const auto rect = m_state.selectionRect();
+    if (rect && rect->width > 10 && rect->height > 10)
+        completeSelection();
+}
+
+void RegionSelectorView::mouseMoved(QPointF p)
+{
+    if (!m_state.startPoint) {
+        SelectionState s = m_state;
+        s.currentPoint = fromQ(p);
+        setState(s);
+    }
+    if (m_magnifierView)
+        updateMagnifier(p);
+}
+
+bool RegionSelectorView::keyDown(int key, bool autoRepeat)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!autoRepeat)
+            completeSelection();
+        return true;
+    case Qt::Key_Escape:
+        dismissQuickToolbar();
+        stopMagnifier();
+        if (onCancel)
+            onCancel();
+        return true;
+    case Qt::Key_Space: {
+        // A held key repeats; taking the move's start again on every repeat
+        // would snap the rectangle back while it is being moved.
+        if (autoRepeat)
+            return true;
+        SelectionState s = m_state;
+        s.isMovingSelection = true;
+        if (s.currentPoint) {
+            s.moveStartPoint = s.currentPoint;
+            s.selectionOffset = {};
+        }
+        setState(s);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool RegionSelectorView::keyUp(int key, bool autoRepeat)
+{
+    if (key != Qt::Key_Space)
+        return false;
+    if (!autoRepeat) {
+        SelectionState s = m_state;
+        s.isMovingSelection = false;
+        setState(s);
+    }
+    return true;
+}
+
+void RegionSelectorView::modifiersChanged(Qt::KeyboardModifiers modifiers)
+{
+    const bool magnify = modifiers.testFlag(Qt::ControlModifier);
+    const bool lock = modifiers.testFlag(Qt::AltModifier);
+    SelectionState s = m_state;
+    const bool magnifierChanged = magnify != s.showMagnifier;
+    s.showMagnifier = magnify;
+    s.isAspectLocked = lock;
+    setState(s);
+    if (magnifierChanged) {
+        if (magnify)
+            startMagnifier();
+        else
+            stopMagnifier();
+    }
+}
+
+void RegionSelectorView::handleInput(QInputEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF p = mouse->globalPosition() - m_screenOrigin;
+        modifiersChanged(mouse->modifiers());
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (mouse->button() == Qt::LeftButton)
+                mouseDown(p);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            if (mouse->button() == Qt::LeftButton)
+                mouseUp(p);
+        } else if (mouse->buttons().testFlag(Qt::LeftButton)) {
+            mouseDragged(p);
+        } else {
+            mouseMoved(p);
+        }
+        break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        // The event's modifiers are those before this key; a modifier key of
+        // its own adds or removes its flag.
+        Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
+        Qt::KeyboardModifier own = Qt::NoModifier;
+        if (keyEvent->key() == Qt::Key_Control)
+            own = Qt::ControlModifier;
+        else if (keyEvent->key() == Qt::Key_Alt)
+            own = Qt::AltModifier;
+        if (own != Qt::NoModifier)
+            modifiers.setFlag(own, event->type() == QEvent::KeyPress);
+        modifiersChanged(modifiers);
+        if (event->type() == QEvent::KeyPress)
+            keyDown(keyEvent->key(), keyEvent->isAutoRepeat());
+        else
+            keyUp(keyEvent->key(), keyEvent->isAutoRepeat());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RegionSelectorView::completeSelection()
+{
+    dismissQuickToolbar();
+    if (!m_state.startPoint || !m_state.currentPoint)
+        return;
+    const auto rect = m_state.selectionRect();
+    if (!rect)
+        return;
+    const Rect global {rect->x + m_screenOrigin.x(), rect->y + m_screenOrigin.y(), rect->width, rect->height};
+    if (onSelectionComplete)
+        onSelectionComplete(global);
+}
+
+void RegionSelectorView::startMagnifier()
+{
+    if (!m_magnifierView) {
+        m_magnifierView = new MagnifierView(this);
+        m_magnifierView->setSourceImage(m_background);
+        m_magnifierView->show();
+    }
+    if (!m_magnifierUpdateTimer) {
+        m_magnifierUpdateTimer = new QTimer(this);
+        m_magnifierUpdateTimer->setInterval(1000 / 60);
+        connect(m_magnifierUpdateTimer, &QTimer::timeout, this, [this] {
+            if (m_magnifierView && m_state.currentPoint)
+                updateMagnifier(toQ(*m_state.currentPoint));
+        });
+        m_magnifierUpdateTimer->start();
+    }
+    if (m_state.currentPoint)
+        updateMagnifier(toQ(*m_state.currentPoint));
+}
+
+void RegionSelectorView::stopMagnifier()
+{
+    delete m_magnifierUpdateTimer;
+    m_magnifierUpdateTimer = nullptr;
+    delete m_magnifierView.data();
+}
+
+void RegionSelectorView::updateMagnifier(QPointF p)
+{
+    m_magnifierView->setCursorPosition(p);
+    m_magnifierView->updatePosition(p, QRectF(rect()));
+}
+
+MagnifierView *RegionSelectorView::magnifierView() const
+{
+    return m_magnifierView;
+}
+
+QuickToolbarPanel *RegionSelectorView::quickToolbar() const
+{
+    return m_quickToolbar;
+}
+
+void RegionSelectorView::setQuickToolbar(QuickToolbarPanel *panel)
+{
+    m_quickToolbar = panel;
+}
+
+void RegionSelectorView::dismissQuickToolbar()
+{
+    if (!m_quickToolbar)
+        return;
+    QPointer<RegionSelectorView> self(this);
+    QPointer<QuickToolbarPanel> panel = m_quickToolbar;
+    panel->dismiss([self, panel] {
+        if (self && self->m_quickToolbar == panel)
+            self->m_quickToolbar = nullptr;
+    });
+}
+
+std::optional<QString> RegionSelectorView::dimensionLabelText() const
+{
+    const auto text = m_state.dimensionText();
+    if (!text)
+        return std::nullopt;
+    return QStringLiteral(" ") + *text + QStringLiteral(" ");
+}
+
+std::optional<QRectF> RegionSelectorView::dimensionLabelRect() const
+{
+    return labelRect(m_state);
+}
+
+std::optional<QRectF> RegionSelectorView::labelRect(const SelectionState &state) const
+{
+    const auto rect = state.selectionRect();
+    const auto text = state.dimensionText();
+    if (!rect || !text)
+        return std::nullopt;
+    const QFontMetricsF metrics(dimensionFont);
+    const QString label = QStringLiteral(" ") + *text + QStringLiteral(" ");
+    const QSizeF size(metrics.horizontalAdvance(label), metrics.height());
+    double x = rect->x + rect->width / 2 - size.width() / 2;
+    double y = rect->maxY() + labelGap;
+    // Centred under the rectangle; kept on screen, inside the rectangle's
+    // bottom edge when the rectangle reaches the bottom of the screen.
+    if (y + size.height() > height())
+        y = rect->maxY() - labelGap - size.height();
+    x = std::clamp(x, 0.0, std::max(0.0, width() - size.width()));
+    y = std::max(0.0, y);
+    return QRectF(QPointF(x, y), size);
+}
+
+std::optional<QRectF> RegionSelectorView::badgeRect(const SelectionState &state) const
+{
+    const auto rect = state.selectionRect();
+    if (!rect || !state.isAspectLocked)
+        return std::nullopt;
+    const QFontMetricsF metrics(systemFont(10, QFont::Bold));
+    const QSizeF size(metrics.horizontalAdvance(badgeText), metrics.height());
+    double y = rect->y - 4 - size.height();
+    if (y < 0)
+        y = rect->y + 4;
+    return QRectF(QPointF(rect->maxX() - size.width() - 4, y), size);
+}
+
+QRectF RegionSelectorView::instructionBox() const
+{
+    const QFontMetricsF title(systemFont(18, QFont::Medium));
+    const QFontMetricsF subtitle(systemFont(12, QFont::Normal));
+    const double w = std::max(title.horizontalAdvance(titleText), subtitle.horizontalAdvance(subtitleText)) + 48;
+    const double h = title.height() + 6 + subtitle.height() + 32;
+    return {width() / 2.0 - w / 2, height() / 2.0 - h / 2, w, h};
+}
+
+QRegion RegionSelectorView::decorationRegion(const SelectionState &state) const
+{
+    QRegion region;
+    if (const auto rect = state.selectionRect()) {
+        const double grow = handleDiameter / 2 + selectionBorderWidth + 1;
+        region += outward(rect->toQRectF().adjusted(-grow, -grow, grow, grow));
+        if (const auto label = labelRect(state))
+            region += outward(label->adjusted(-1, -1, 1, 1));
+        if (const auto badge = badgeRect(state))
+            region += outward(badge->adjusted(-1, -1, 1, 1));
+    } else if (!state.isDragging) {
+        region += outward(instructionBox().adjusted(-2, -2, 2, 2));
+    }
+    if (!state.isDragging && !state.showMagnifier && state.currentPoint) {
+        const double reach = crosshairReach + 2;
+        region += outward(QRectF(toQ(*state.currentPoint) - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)));
+    }
+    return region;
+}
+
+void RegionSelectorView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRectF dirty = event->rect();
+    if (!m_dimmedBackground.isNull()) {
+        const double ratio = m_dimmedBackground.devicePixelRatio();
+        painter.drawImage(dirty, m_dimmedBackground, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+    } else {
+        painter.fillRect(dirty, Qt::black);
+        painter.fillRect(dirty, overlayColor);
+    }
+
+    const auto rect = m_state.selectionRect();
+    if (rect && rect->width > 0 && rect->height > 0) {
+        const QRectF r = rect->toQRectF();
+        if (!m_background.isNull()) {
+            const double ratio = m_background.devicePixelRatio();
+            const QRectF shown = r.intersected(dirty);
+            painter.drawImage(shown, m_background, QRectF(shown.topLeft() * ratio, shown.size() * ratio));
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(selectionBorderColor, selectionBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
+        if (m_state.isMovingSelection) {
+            QPen dashed(QColor(0, 255, 255, 204), 2);
+            dashed.setDashPattern({3, 2});
+            painter.setPen(dashed);
+            painter.drawRect(r);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        for (const QPointF corner : {r.bottomLeft(), r.bottomRight(), r.topLeft(), r.topRight()})
+            painter.drawEllipse(corner, handleDiameter / 2, handleDiameter / 2);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        drawDimensionLabel(painter, r);
+        if (const auto badge = badgeRect(m_state)) {
+            painter.fillRect(*badge, accentBlue(204));
+            painter.setFont(systemFont(10, QFont::Bold));
+            painter.setPen(Qt::white);
+            painter.drawText(*badge, Qt::AlignLeft | Qt::AlignVCenter, badgeText);
+        }
+    }
+
+    if (!rect && !m_state.isDragging)
+        drawInstructions(painter);
+
+    if (!m_state.isDragging && !m_state.showMagnifier && m_state.currentPoint) {
+        const QPointF c = toQ(*m_state.currentPoint);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(255, 255, 255, 204), 1.5));
+        painter.drawLine(c - QPointF(0, crosshairReach), c + QPointF(0, crosshairReach));
+        painter.drawLine(c - QPointF(crosshairReach, 0), c + QPointF(crosshairReach, 0));
+    }
+}
+
+void RegionSelectorView::drawDimensionLabel(QPainter &painter, const QRectF &) const
+{
+    const auto text = dimensionLabelText();
+    const auto where = labelRect(m_state);
+    if (!text || !where)
+        return;
+    painter.fillRect(*where, QColor(0, 0, 0, 179));
+    painter.setFont(dimensionFont);
+    painter.setPen(Qt::white);
+    painter.drawText(*where, Qt::AlignLeft | Qt::AlignVCenter, *text);
+}
+
+void RegionSelectorView::drawInstructions(QPainter &painter) const
+{
+    const QRectF box = instructionBox();
+    const QFont titleFont = systemFont(18, QFont::Medium);
+    const QFont subtitleFont = systemFont(12, QFont::Normal);
+    const QFontMetricsF title(titleFont);
+    const QFontMetricsF subtitle(subtitleFont);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 140));
+    painter.drawRoundedRect(box, 12, 12);
+    const QRectF subtitleRect(box.left(), box.bottom() - 16 - subtitle.height(), box.width(), subtitle.height());
+    const QRectF titleRect(box.left(), subtitleRect.top() - 6 - title.height(), box.width(), title.height());
+    painter.setFont(titleFont);
+    painter.setPen(Qt::white);
+    painter.drawText(titleRect, Qt::AlignCenter, titleText);
+    painter.setFont(subtitleFont);
+    painter.setPen(QColor(255, 255, 255, 153));
+    painter.drawText(subtitleRect, Qt::AlignCenter, subtitleText);
+    painter.restore();
+}
+
+void RegionSelectorView::mousePressEvent(QMouseEvent *event)
+{
+    if (inputHandler)
+        inputHandler(this, event);
+    else
+        handleInput(event);
+}
+
+void RegionSelectorView::mouseMoveEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void RegionSelectorView::mouseReleaseEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void RegionSelectorView::keyPressEvent(QKeyEvent *event)
+{
+    if (inputHandler)
+        inputHandler(this, event);
+    else
+        handleInput(event);
+}
+
+void RegionSelectorView::keyReleaseEvent(QKeyEvent *event)
+{
+    keyPressEvent(event);
+}
+
+void RegionSelectorView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
+} // namespace framelark

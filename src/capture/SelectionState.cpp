@@ -1,0 +1,42 @@
+#include "capture/SelectionState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace framelark {
+
+std::optional<Rect> SelectionState::selectionRect() const
+{
+    if (!startPoint || !currentPoint)
+        return std::nullopt;
+    const Point start = *startPoint;
+    const Point current = *currentPoint;
+    const double dx = std::abs(current.x - start.x);
+    const double dy = std::abs(current.y - start.y);
+    double width = dx;
+    double height = dy;
+    if (isAspectLocked)
+        width = height = std::max(dx, dy);
+    Rect rect {
+        start.x <= current.x ? start.x : start.x - width,
+        start.y <= current.y ? start.y : start.y - height,
+        width,
+        height,
+    };
+    if (isMovingSelection) {
+        rect.x += selectionOffset.x;
+        rect.y += selectionOffset.y;
+    }
+    return rect;
+}
+
+std::optional<QString> SelectionState::dimensionText() const
+{
+    const auto rect = selectionRect();
+    if (!rect)
+        return std::nullopt;
+    const auto whole = [](double v) { return QString::number(static_cast<long long>(std::trunc(v))); };
+    return whole(rect->width) + QStringLiteral(" \u00D7 ") + whole(rect->height);
+}
+
+} // namespace framelark

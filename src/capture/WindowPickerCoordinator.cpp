@@ -1,0 +1,143 @@
+#include "capture/WindowPickerCoordinator.h"
+
+#include "capture/CaptureLogging.h"
+#include "capture/OverlaySession.h"
+#include "capture/WindowPickerOverlayView.h"
+
+#include <QCursor>
+
+namespace framelark {
+
+WindowPickerCoordinator::WindowPickerCoordinator(
+    const Screens &screens, DisplayCapture &displayCapture, Windows &windows, QObject *parent)
+    : QObject(parent)
+    , m_screens(screens)
+    , m_displayCapture(displayCapture)
+    , m_windows(windows)
+{ }
+
+WindowPickerCoordinator::~WindowPickerCoordinator()
+{
+    if (m_active)
+        finish(std::nullopt);
+}
+
+QList<WindowInfo> WindowPickerCoordinator::pickableWindows(const QList<WindowInfo> &all)
+{
+    QList<WindowInfo> kept;
+    for (const WindowInfo &window : all) {
+        if (window.frame.width() >= 100 && window.frame.height() >= 100 && window.isOnScreen && window.isNormalLevel)
+            kept.append(window);
+    }
+    return kept;
+}
+
+QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
+{
+    if (!OverlaySession::tryBegin(QStringLiteral("window picker"))) {
+        qCWarning(lcWindowPicker).noquote() << "Window pick refused: the" << OverlaySession::owner() << "is still open";
+        co_return std::nullopt;
+    }
+    m_active = true;
+    m_finished = false;
+    m_finishedResult.reset();
+    QPointer<WindowPickerCoordinator> self(this);
+
+    QList<WindowInfo> all;
+    try {
+        all = co_await m_windows.listWindows();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return std::nullopt;
+        qCCritical(lcWindowPicker, "Failed to get windows: %s", error.what());
+        finish(std::nullopt);
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (m_finished)
+        co_return m_finishedResult;
+    m_candidates = pickableWindows(all);
+    if (m_candidates.isEmpty()) {
+        qCCritical(lcWindowPicker, "No windows available");
+        finish(std::nullopt);
+        co_return std::nullopt;
+    }
+
+    const std::optional<ScreenInfo> screen = m_screens.primary();
+    if (!screen) {
+        qCWarning(lcWindowPicker) << "Window picker has no screen to show on";
+        finish(std::nullopt);
+        co_return std::nullopt;
+    }
+    std::optional<QImage> picture;
+    try {
+        picture = co_await m_displayCapture.captureDisplay(screen->id);
+    } catch (const std::exception &error) {
+        qCWarning(lcWindowPicker) << "Could not take the picture of screen" << screen->name << ":" << error.what();
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (m_finished)
+        co_return m_finishedResult;
+
+    QList<WindowInfo> stack;
+    for (const WindowInfo &window : all) {
+        if (window.isOnScreen)
+            stack.append(window);
+    }
+    auto *view = new WindowPickerOverlayView(
+        m_candidates, stack, screen->logicalGeometry, picture.value_or(QImage()),
+        [self](const WindowInfo &window) {
+            if (self)
+                self->finish(window);
+        },
+        [self] {
+            if (self)
+                self->finish(std::nullopt);
+        });
+    m_overlayView = view;
+    view->present();
+    view->updateHoveredWindow(QCursor::pos() - QPointF(screen->logicalGeometry.topLeft()));
+
+    const bool grabbed = co_await m_grab.acquire(view);
+    if (!self)
+        co_return std::nullopt;
+    if (m_finished)
+        co_return m_finishedResult;
+    if (!grabbed) {
+        finish(std::nullopt);
+        co_return std::nullopt;
+    }
+    co_return co_await m_continuation.wait();
+}
+
+WindowPickerOverlayView *WindowPickerCoordinator::overlayView() const
+{
+    return m_overlayView;
+}
+
+void WindowPickerCoordinator::cancel()
+{
+    if (m_active)
+        finish(std::nullopt);
+}
+
+void WindowPickerCoordinator::finish(std::optional<WindowInfo> window)
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_finished = true;
+    m_finishedResult = window;
+    m_grab.release();
+    if (m_overlayView) {
+        m_overlayView->hide();
+        m_overlayView->deleteLater();
+    }
+    m_overlayView = nullptr;
+    OverlaySession::end();
+    m_continuation.resume(std::move(window));
+}
+
+} // namespace framelark

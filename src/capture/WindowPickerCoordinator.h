@@ -1,0 +1,65 @@
+#pragma once
+
+#include "capture/OverlayContinuation.h"
+#include "capture/OverlayInputGrab.h"
+#include "platform/DisplayCapture.h"
+#include "platform/Screens.h"
+#include "platform/Windows.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <qcorotask.h>
+
+#include <optional>
+
+namespace framelark {
+
+class WindowPickerOverlayView;
+
+// Lets the user pick one window to capture: the primary screen is covered by
+// a dimmed overlay that brings out the window under the pointer, a click
+// picks it, Escape cancels.
+class WindowPickerCoordinator : public QObject
+{
+    Q_OBJECT
+
+public:
+    WindowPickerCoordinator(
+        const Screens &screens, DisplayCapture &displayCapture, Windows &windows, QObject *parent = nullptr);
+    ~WindowPickerCoordinator() override;
+
+    // The picked window, or none when the user cancels, when no window may be
+    // picked, when the list cannot be had, when the overlay cannot take the
+    // input, or when another selection overlay is already open.
+    QCoro::Task<std::optional<WindowInfo>> selectWindow();
+
+    // The windows that may be picked, in the order given (topmost first): at
+    // least 100 x 100, on screen, at the normal level.
+    static QList<WindowInfo> pickableWindows(const QList<WindowInfo> &all);
+
+    bool isPicking() const { return m_active; }
+    // Ends an open pick with nothing.
+    void cancel();
+
+    // The candidates of the latest pick.
+    const QList<WindowInfo> &windows() const { return m_candidates; }
+    WindowPickerOverlayView *overlayView() const;
+
+private:
+    void finish(std::optional<WindowInfo> window);
+
+    const Screens &m_screens;
+    DisplayCapture &m_displayCapture;
+    Windows &m_windows;
+    QList<WindowInfo> m_candidates;
+    QPointer<WindowPickerOverlayView> m_overlayView;
+    OverlayContinuation<std::optional<WindowInfo>> m_continuation;
+    OverlayInputGrab m_grab;
+    bool m_active = false;
+    bool m_finished = false;
+    std::optional<WindowInfo> m_finishedResult;
+};
+
+} // namespace framelark

@@ -1,0 +1,277 @@
+#include "OverlayTestSupport.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace framelark::test {
+
+XTestInput::XTestInput()
+{
+    m_connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_connection))
+        throw std::runtime_error("no X connection");
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    m_symbols = xcb_key_symbols_alloc(m_connection);
+}
+
+XTestInput::~XTestInput()
+{
+    xcb_key_symbols_free(m_symbols);
+    xcb_disconnect(m_connection);
+}
+
+void XTestInput::sync()
+{
+    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+void XTestInput::moveTo(int x, int y)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<int16_t>(x),
+        static_cast<int16_t>(y), 0);
+    sync();
+    QCoreApplication::processEvents();
+}
+
+void XTestInput::press(int button)
+{
+    xcb_test_fake_input(
+        m_connection, XCB_BUTTON_PRESS, static_cast<uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+    QCoreApplication::processEvents();
+}
+
+void XTestInput::release(int button)
+{
+    xcb_test_fake_input(
+        m_connection, XCB_BUTTON_RELEASE, static_cast<uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+    QCoreApplication::processEvents();
+}
+
+void XTestInput::click(int x, int y)
+{
+    moveTo(x, y);
+    press();
+    release();
+}
+
+void XTestInput::drag(QPoint from, QPoint to, int steps)
+{
+    moveTo(from.x(), from.y());
+    press();
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        moveTo(p.x(), p.y());
+        waitUntil([] { return false; }, 5);
+    }
+    release();
+}
+
+void XTestInput::keyDown(unsigned keysym)
+{
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+    if (!codes)
+        throw std::runtime_error("no keycode for keysym");
+    xcb_test_fake_input(m_connection, XCB_KEY_PRESS, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    free(codes);
+    sync();
+    QCoreApplication::processEvents();
+}
+
+void XTestInput::keyUp(unsigned keysym)
+{
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+    if (!codes)
+        throw std::runtime_error("no keycode for keysym");
+    xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    free(codes);
+    sync();
+    QCoreApplication::processEvents();
+}
+
+void XTestInput::tap(unsigned keysym)
+{
+    keyDown(keysym);
+    keyUp(keysym);
+}
+
+bool XTestInput::canGrabKeyboard()
+{
+    auto *reply = xcb_grab_keyboard_reply(m_connection,
+        xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool ok = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    free(reply);
+    xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+    sync();
+    return ok;
+}
+
+bool XTestInput::canGrabPointer()
+{
+    auto *reply = xcb_grab_pointer_reply(m_connection,
+        xcb_grab_pointer(m_connection, 0, m_root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+            XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool ok = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    free(reply);
+    xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+    sync();
+    return ok;
+}
+
+namespace {
+ScreenInfo infoOf(QScreen *screen, qsizetype index)
+{
+    ScreenInfo info;
+    info.id = static_cast<DisplayID>(index + 1);
+    info.name = screen->name();
+    info.logicalGeometry = screen->geometry();
+    info.devicePixelRatio = screen->devicePixelRatio();
+    info.nativeGeometry = QRect(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
+    info.isPrimary = screen == QGuiApplication::primaryScreen();
+    return info;
+}
+} // namespace
+
+QList<ScreenInfo> QtScreens::screens() const
+{
+    QList<ScreenInfo> list;
+    const auto all = QGuiApplication::screens();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        list.append(infoOf(all[i], i));
+    return list;
+}
+
+std::optional<ScreenInfo> QtScreens::primary() const
+{
+    for (const auto &s : screens())
+        if (s.isPrimary)
+            return s;
+    return std::nullopt;
+}
+
+std::optional<ScreenInfo> QtScreens::screenAt(const QPointF &point) const
+{
+    for (const auto &s : screens())
+        if (QRectF(s.logicalGeometry).contains(point))
+            return s;
+    return primary();
+}
+
+std::optional<ScreenInfo> QtScreens::screen(DisplayID id) const
+{
+    for (const auto &s : screens())
+        if (s.id == id)
+            return s;
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QImage>> GrabDisplayCapture::captureDisplay(DisplayID id)
+{
+    ++calls;
+    const auto info = m_screens.screen(id);
+    if (!info)
+        co_return std::nullopt;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->name() != info->name)
+            continue;
+        QImage picture = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        picture.setDevicePixelRatio(screen->devicePixelRatio());
+        co_return picture;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<WindowInfo>> ListedWindows::listWindows()
+{
+    if (fail)
+        throw std::runtime_error("the window list is not available");
+    co_return list;
+}
+
+QCoro::Task<std::optional<QImage>> ListedWindows::captureWindow(WindowID)
+{
+    co_return std::nullopt;
+}
+
+DesktopScene::DesktopScene()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(QGuiApplication::primaryScreen()->geometry());
+    show();
+    lower();
+    const QPoint probe = markedPixel();
+    waitUntil([probe] { return grabRoot().pixelColor(probe) == colorAt(probe); });
+}
+
+QColor DesktopScene::colorAt(QPoint p)
+{
+    if (p == markedPixel())
+        return QColor(0xFF, 0x20, 0x40);
+    if (blueBlock().contains(p))
+        return QColor(0x1E, 0x90, 0xFF);
+    return {};
+}
+
+void DesktopScene::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, width(), height());
+    gradient.setColorAt(0, QColor(236, 226, 205));
+    gradient.setColorAt(0.5, QColor(120, 170, 140));
+    gradient.setColorAt(1, QColor(60, 80, 130));
+    painter.fillRect(rect(), gradient);
+    painter.setPen(QColor(40, 40, 40));
+    QFont font = painter.font();
+    font.setPixelSize(22);
+    painter.setFont(font);
+    for (int y = 60; y < height(); y += 140)
+        painter.drawText(QPoint(40, y), QStringLiteral("The quick brown fox jumps over the lazy dog  0123456789"));
+    painter.fillRect(blueBlock(), colorAt(blueBlock().topLeft()));
+    painter.fillRect(QRect(markedPixel(), QSize(1, 1)), colorAt(markedPixel()));
+}
+
+QWidget *showColoredWindow(const QRect &frame, const QColor &color, const QString &title)
+{
+    auto *window = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    window->setWindowTitle(title);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, color);
+    window->setPalette(palette);
+    window->setGeometry(frame);
+    window->show();
+    window->raise();
+    const QPoint probe = frame.center();
+    waitUntil([probe, color] { return grabRoot().pixelColor(probe) == color; });
+    return window;
+}
+
+QImage grabRoot()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void saveShot(const QImage &picture, const QString &name)
+{
+    const QString dir = QStringLiteral("/tmp/overlay-shots");
+    QDir().mkpath(dir);
+    picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace framelark::test

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/DisplayCapture.h"
+#include "platform/Screens.h"
+#include "platform/Windows.h"
+
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+struct xcb_connection_t;
+struct _XCBKeySymbols;
+
+namespace framelark::test {
+
+// Input from "another client": a connection of its own that sends XTest
+// events, as a person's mouse and keyboard would.
+class XTestInput
+{
+public:
+    XTestInput();
+    ~XTestInput();
+
+    void moveTo(int x, int y);
+    void press(int button = 1);
+    void release(int button = 1);
+    void click(int x, int y);
+    void drag(QPoint from, QPoint to, int steps = 6);
+    void keyDown(unsigned keysym);
+    void keyUp(unsigned keysym);
+    void tap(unsigned keysym);
+
+    // Whether this client can take the keyboard / pointer now (another
+    // client holding them makes this fail); releases them again at once.
+    bool canGrabKeyboard();
+    bool canGrabPointer();
+
+private:
+    void sync();
+
+    xcb_connection_t *m_connection = nullptr;
+    _XCBKeySymbols *m_symbols = nullptr;
+    unsigned m_root = 0;
+};
+
+namespace keysym {
+constexpr unsigned escape = 0xff1b;
+constexpr unsigned returnKey = 0xff0d;
+constexpr unsigned space = 0x20;
+constexpr unsigned controlLeft = 0xffe3;
+constexpr unsigned altLeft = 0xffe9;
+} // namespace keysym
+
+// The screens as Qt sees them.
+class QtScreens : public Screens
+{
+public:
+    QList<ScreenInfo> screens() const override;
+    std::optional<ScreenInfo> primary() const override;
+    std::optional<ScreenInfo> screenAt(const QPointF &point) const override;
+    std::optional<ScreenInfo> screen(DisplayID id) const override;
+};
+
+// Real pictures of the screens, through Qt's grab of the root window.
+class GrabDisplayCapture : public DisplayCapture
+{
+public:
+    explicit GrabDisplayCapture(const Screens &screens)
+        : m_screens(screens)
+    { }
+    QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID id) override;
+    int calls = 0;
+
+private:
+    const Screens &m_screens;
+};
+
+// A window list given by the test, topmost first.
+class ListedWindows : public Windows
+{
+public:
+    QCoro::Task<QList<WindowInfo>> listWindows() override;
+    QCoro::Task<std::optional<QImage>> captureWindow(WindowID id) override;
+    QList<WindowInfo> list;
+    bool fail = false;
+};
+
+// A desktop to select on: a full-screen window under everything with a
+// gradient and a block of #1E90FF at (300, 200, 200, 150) whose pixel
+// (350, 250) is #FF2040.
+class DesktopScene : public QWidget
+{
+public:
+    DesktopScene();
+    static QRect blueBlock() { return {300, 200, 200, 150}; }
+    static QPoint markedPixel() { return {350, 250}; }
+    static QColor colorAt(QPoint p);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// A plain top-level window of one colour, placed without a window manager.
+QWidget *showColoredWindow(const QRect &frame, const QColor &color, const QString &title);
+
+// The whole root window now, in native pixels.
+QImage grabRoot();
+// Saves a picture for a person to look at: /tmp/overlay-shots/<name>.png.
+void saveShot(const QImage &picture, const QString &name);
+
+// Runs a task in the background and keeps its value for the test to await
+// with waitUntil.
+template<typename T> struct Outcome {
+    bool done = false;
+    std::optional<T> value;
+};
+
+template<typename T> QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
+{
+    outcome->value = co_await std::move(task);
+    outcome->done = true;
+}
+
+} // namespace framelark::test
