@@ -1,8 +1,13 @@
 #pragma once
 
+#include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
+#include "support/TestSupport.h"
 
+#include <QImage>
 #include <QTemporaryDir>
+
+#include <variant>
 
 #include <memory>
 
@@ -23,5 +28,48 @@ struct SettingsFile {
     QVariant stored(const QString &key) const { return QSettings(path, QSettings::IniFormat).value(key); }
     QStringList storedKeys() const { return QSettings(path, QSettings::IniFormat).allKeys(); }
 };
+
+// A small picture with distinct pixels everywhere, some of them translucent.
+inline QImage testPicture(int width = 64, int height = 48)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(x * 4 % 256, y * 5 % 256, (x * y) % 256, y < height / 2 ? 255 : 128 + x));
+    return image;
+}
+
+// Pixel-exact comparison across pixel formats.
+inline bool samePixels(const QImage &a, const QImage &b)
+{
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Runs an export task to its end on the event loop, catching its ExportError
+// (runTask alone would never return from a task that throws).
+template<typename T> std::variant<T, ExportError> runExport(QCoro::Task<T> task)
+{
+    auto catching = [](QCoro::Task<T> inner) -> QCoro::Task<std::variant<T, ExportError>> {
+        try {
+            co_return co_await std::move(inner);
+        } catch (const ExportError &error) {
+            co_return error;
+        }
+    };
+    return runTask(catching(std::move(task)));
+}
+
+inline std::optional<ExportError> runExport(QCoro::Task<void> task)
+{
+    auto catching = [](QCoro::Task<void> inner) -> QCoro::Task<std::optional<ExportError>> {
+        try {
+            co_await std::move(inner);
+        } catch (const ExportError &error) {
+            co_return error;
+        }
+        co_return std::nullopt;
+    };
+    return runTask(catching(std::move(task)));
+}
 
 } // namespace framelark::test

@@ -1,0 +1,46 @@
+#include "settings/ClipboardExporter.h"
+
+#include "platform/Clipboard.h"
+#include "platform/ImageCodec.h"
+#include "settings/ExportError.h"
+#include "settings/SettingsLogging.h"
+
+#include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
+
+namespace framelark {
+
+ClipboardExporter::ClipboardExporter(Clipboard &clipboard)
+    : m_clipboard(clipboard)
+{
+    m_worker.setMaxThreadCount(1);
+    m_worker.setObjectName(QStringLiteral("ClipboardExporter"));
+}
+
+ClipboardExporter::~ClipboardExporter()
+{
+    m_worker.waitForDone();
+}
+
+QCoro::Task<void> ClipboardExporter::copyToClipboard(QImage image)
+{
+    QElapsedTimer timer;
+    timer.start();
+
+    // The future is a named local on purpose: g++ 12 destroys temporaries of a
+    // co_await expression a second time when the coroutine later throws.
+    auto encoding = QtConcurrent::run(&m_worker, [image] { return encodePng(image); });
+    const std::optional<QByteArray> png = co_await encoding;
+    if (!png || png->isEmpty())
+        throw ExportError::encodingFailed();
+    // Offering the encoded bytes keeps the clipboard from encoding the picture
+    // again for every paste.
+    if (!m_clipboard.setPng(*png, image))
+        throw ExportError::clipboardFailed();
+
+    qCInfo(lcClipboard, "Copied to clipboard in %.*fms", 2, timer.nsecsElapsed() / 1e6);
+}
+
+} // namespace framelark

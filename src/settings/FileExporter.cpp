@@ -1,0 +1,157 @@
+#include "settings/FileExporter.h"
+
+#include "platform/ImageCodec.h"
+#include "settings/ExportError.h"
+#include "settings/SettingsLogging.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
+#include <qcorosignal.h>
+
+#include <filesystem>
+#include <system_error>
+#include <variant>
+
+namespace framelark {
+
+namespace {
+
+using WriteResult = std::variant<QUrl, ExportError>;
+
+// "name.png" -> "name_1.png", "name_2.png", ... until one is free. Runs on the
+// file worker, so no other write of ours can take the name in between.
+QString firstFreeName(const QString &path)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return path;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QDir folder = info.dir();
+    for (int n = 1;; ++n) {
+        const QString candidate = folder.filePath(stem + u'_' + QString::number(n) + extension);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+}
+
+std::optional<QString> createFolder(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (error)
+        return QStringLiteral("Could not create the folder \u201C%1\u201D: %2")
+            .arg(folder, QString::fromLocal8Bit(error.message()));
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("\u201C%1\u201D is not a folder").arg(folder);
+    return std::nullopt;
+}
+
+WriteResult writeFile(
+    const QImage &image, const QUrl &url, ImageFormat format, double quality, FileExporter::ExistingFile existing)
+{
+    QElapsedTimer timer;
+    timer.start();
+
+    const std::optional<QByteArray> data = format == ImageFormat::jpeg ? encodeJpeg(image, quality) : encodePng(image);
+    if (!data || data->isEmpty())
+        return ExportError::encodingFailed();
+
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+        return ExportError::saveFailed(
+            QStringLiteral("\u201C%1\u201D is not a file on this computer").arg(url.toString()));
+    QString path = QDir::cleanPath(url.toLocalFile());
+    if (const auto failure = createFolder(QFileInfo(path).absolutePath()))
+        return ExportError::saveFailed(*failure);
+    if (existing == FileExporter::ExistingFile::keep)
+        path = firstFreeName(path);
+
+    // QSaveFile writes to a temporary file beside the target and renames it
+    // over the target on commit, so a reader never sees half a picture and a
+    // failed write leaves nothing behind.
+    QSaveFile file(path);
+    const auto failure = [&] {
+        return ExportError::saveFailed(
+            QStringLiteral("Could not write \u201C%1\u201D: %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failure();
+    if (file.write(*data) != data->size() || !file.commit()) {
+        const ExportError error = failure();
+        file.cancelWriting();
+        return error;
+    }
+
+    const double elapsedMs = timer.nsecsElapsed() / 1e6;
+    qCInfo(lcFileExport, "Saved to %s (%s) in %.*fms", qUtf8Printable(QFileInfo(path).fileName()),
+        qUtf8Printable(QLocale::c().formattedDataSize(data->size(), 1, QLocale::DataSizeSIFormat)), 2, elapsedMs);
+    return QUrl::fromLocalFile(path);
+}
+
+QString nameFilter(ImageFormat format)
+{
+    return format == ImageFormat::jpeg ? QStringLiteral("JPEG Image (*.jpg *.jpeg)")
+                                       : QStringLiteral("PNG Image (*.png)");
+}
+
+} // namespace
+
+FileExporter::FileExporter()
+{
+    m_worker.setMaxThreadCount(1);
+    m_worker.setObjectName(QStringLiteral("FileExporter"));
+}
+
+FileExporter::~FileExporter()
+{
+    m_worker.waitForDone();
+}
+
+QCoro::Task<QUrl> FileExporter::write(QImage image, QUrl url, ImageFormat format, double quality, ExistingFile existing)
+{
+    // A named future, not a temporary: g++ 12 destroys temporaries of a
+    // co_await expression a second time when the coroutine later throws.
+    auto writing = QtConcurrent::run(&m_worker, [=] { return writeFile(image, url, format, quality, existing); });
+    const WriteResult result = co_await writing;
+    if (const auto *error = std::get_if<ExportError>(&result))
+        throw *error;
+    co_return std::get<QUrl>(result);
+}
+
+QCoro::Task<std::optional<QUrl>> FileExporter::showSavePanel(QString suggestedName, ImageFormat format)
+{
+    // Our own dialog rather than the desktop's: it behaves the same on every
+    // desktop and can be driven in tests.
+    QPointer<QFileDialog> dialog = new QFileDialog();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(nameFilter(format));
+    dialog->setDefaultSuffix(format.fileExtension());
+    dialog->selectFile(suggestedName);
+    dialog->open();
+
+    auto finished = qCoro(dialog.data(), &QFileDialog::finished);
+    const auto result = co_await finished;
+    std::optional<QUrl> chosen;
+    if (dialog) {
+        const QList<QUrl> urls = dialog->selectedUrls();
+        if (result == QDialog::Accepted && !urls.isEmpty())
+            chosen = urls.first();
+        dialog->deleteLater();
+    }
+    co_return chosen;
+}
+
+} // namespace framelark

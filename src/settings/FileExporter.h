@@ -1,0 +1,51 @@
+#pragma once
+
+#include "settings/ImageFormat.h"
+
+#include <QImage>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <qcorotask.h>
+
+#include <optional>
+
+namespace framelark {
+
+// Encodes pictures as PNG or JPEG and writes them to files, one call at a
+// time on a worker thread of its own; callers await it from the main thread.
+class FileExporter
+{
+public:
+    // What a write does when a file of the target name exists already.
+    enum class ExistingFile {
+        replace,
+        // Keep it and write under the first free name "<name>_1.<ext>",
+        // "<name>_2.<ext>", ...
+        keep,
+    };
+
+    FileExporter();
+    ~FileExporter();
+    FileExporter(const FileExporter &) = delete;
+    FileExporter &operator=(const FileExporter &) = delete;
+
+    // Writes the picture to the file, creating its folder and every missing
+    // folder above it. The file appears whole or not at all. `quality` (0...1)
+    // is used for JPEG only. Returns the file written (another name than `url`
+    // only with ExistingFile::keep). Throws ExportError: encodingFailed when
+    // the picture cannot be encoded (nothing is created then), saveFailed when
+    // the folder or the file cannot be written.
+    QCoro::Task<QUrl> write(
+        QImage image, QUrl url, ImageFormat format, double quality, ExistingFile existing = ExistingFile::replace);
+
+    // Asks the user where to save, proposing `suggestedName` and offering only
+    // the format's file type. None when the user cancels. Writes nothing.
+    QCoro::Task<std::optional<QUrl>> showSavePanel(QString suggestedName, ImageFormat format);
+
+private:
+    QThreadPool m_worker;
+};
+
+} // namespace framelark

@@ -1,0 +1,196 @@
+#include "settings/FileExporter.h"
+#include "settings/SettingsTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QUrl fileIn(const QTemporaryDir &dir, const QString &relative)
+{
+    return QUrl::fromLocalFile(dir.filePath(relative));
+}
+
+} // namespace
+
+TEST(FileExporterTest, WritesPngIntoFoldersItCreates)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    const QImage picture = testPicture();
+    const QUrl target = fileIn(dir, QStringLiteral("a/b/c/shot.png"));
+
+    const auto result = runExport(exporter.write(picture, target, ImageFormat::png, 0.1));
+    ASSERT_TRUE(std::holds_alternative<QUrl>(result)) << std::get<ExportError>(result).what();
+    EXPECT_EQ(std::get<QUrl>(result), target);
+    EXPECT_TRUE(samePixels(QImage(target.toLocalFile()), picture));
+    EXPECT_EQ(filesUnder(dir.path()), QStringList {QStringLiteral("a/b/c/shot.png")});
+}
+
+TEST(FileExporterTest, JpegHandsTheQualityToTheEncoder)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    const QImage picture = testPicture(200, 150);
+    const QUrl low = fileIn(dir, QStringLiteral("low.jpg"));
+    const QUrl high = fileIn(dir, QStringLiteral("high.jpg"));
+
+    ASSERT_TRUE(std::holds_alternative<QUrl>(runExport(exporter.write(picture, low, ImageFormat::jpeg, 0.1))));
+    ASSERT_TRUE(std::holds_alternative<QUrl>(runExport(exporter.write(picture, high, ImageFormat::jpeg, 0.95))));
+    QFile lowFile(low.toLocalFile());
+    ASSERT_TRUE(lowFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(lowFile.read(3).startsWith("\xFF\xD8\xFF"));
+    EXPECT_LT(QFileInfo(low.toLocalFile()).size() * 2, QFileInfo(high.toLocalFile()).size());
+    EXPECT_EQ(QImage(high.toLocalFile()).size(), picture.size());
+}
+
+TEST(FileExporterTest, ReplacesOrKeepsAnExistingFile)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    const QImage first = testPicture(10, 10);
+    const QImage second = testPicture(20, 10);
+    const QImage third = testPicture(30, 10);
+    const QUrl target = fileIn(dir, QStringLiteral("shot.v1.png"));
+
+    runExport(exporter.write(first, target, ImageFormat::png, 1));
+    const auto replaced = runExport(exporter.write(second, target, ImageFormat::png, 1));
+    EXPECT_EQ(std::get<QUrl>(replaced), target);
+    EXPECT_TRUE(samePixels(QImage(target.toLocalFile()), second));
+
+    const auto kept = runExport(exporter.write(third, target, ImageFormat::png, 1, FileExporter::ExistingFile::keep));
+    EXPECT_EQ(std::get<QUrl>(kept), fileIn(dir, QStringLiteral("shot.v1_1.png")));
+    EXPECT_TRUE(samePixels(QImage(target.toLocalFile()), second));
+    EXPECT_TRUE(samePixels(QImage(std::get<QUrl>(kept).toLocalFile()), third));
+}
+
+TEST(FileExporterTest, WritesStartedTogetherUnderOneNameAllKeepTheirFiles)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    const QUrl target = fileIn(dir, QStringLiteral("same.png"));
+    std::vector<QCoro::Task<QUrl>> writes;
+    for (int i = 0; i < 4; ++i)
+        writes.push_back(
+            exporter.write(testPicture(10 + i, 10), target, ImageFormat::png, 1, FileExporter::ExistingFile::keep));
+    QList<QUrl> written;
+    for (auto &write : writes)
+        written.append(std::get<QUrl>(runExport(std::move(write))));
+
+    EXPECT_EQ(filesUnder(dir.path()), (QStringList {"same.png", "same_1.png", "same_2.png", "same_3.png"}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(QImage(written[i].toLocalFile()).width(), 10 + i);
+}
+
+TEST(FileExporterTest, AnImageWithoutPixelsCreatesNothing)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    const auto result
+        = runExport(exporter.write(QImage(), fileIn(dir, QStringLiteral("new/x.png")), ImageFormat::png, 1));
+    ASSERT_TRUE(std::holds_alternative<ExportError>(result));
+    EXPECT_EQ(std::get<ExportError>(result), ExportError::encodingFailed());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(FileExporterTest, FailuresLeaveNoPartialFile)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QStringList unwritable = {
+        dir.filePath(QStringLiteral("plain-file/sub/shot.png")), // a parent that is a file
+        QStringLiteral("/proc/framelark-test/shot.png"), // a folder nobody can create
+        QStringLiteral("/proc/shot.png"), // a folder nobody can write into
+    };
+    if (geteuid() != 0) {
+        // Permissions bind everyone but root.
+        QDir(dir.path()).mkdir(QStringLiteral("read-only"));
+        QFile::setPermissions(dir.filePath(QStringLiteral("read-only")), QFile::ReadOwner | QFile::ExeOwner);
+        unwritable << dir.filePath(QStringLiteral("read-only/shot.png"));
+    }
+    for (const QString &path : unwritable) {
+        const auto result = runExport(exporter.write(testPicture(), QUrl::fromLocalFile(path), ImageFormat::png, 1));
+        ASSERT_TRUE(std::holds_alternative<ExportError>(result)) << path.toStdString();
+        const ExportError error = std::get<ExportError>(result);
+        EXPECT_EQ(error.kind(), ExportError::Kind::saveFailed) << path.toStdString();
+        EXPECT_TRUE(error.description().startsWith(QLatin1String("Failed to save: ")));
+        EXPECT_GT(error.underlyingDescription().size(), 0) << path.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    EXPECT_EQ(filesUnder(dir.path()), QStringList {QStringLiteral("plain-file")});
+}
+
+namespace {
+
+QFileDialog *openSaveDialog()
+{
+    QFileDialog *found = nullptr;
+    waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
+                found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
+} // namespace
+
+TEST(FileExporterTest, SaveDialogProposesTheNameAndReturnsTheChoice)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    const QString chosen = dir.filePath(QStringLiteral("picked.jpg"));
+
+    auto task = exporter.showSavePanel(QStringLiteral("Corvalink_05_03_2025_14_07_09.jpg"), ImageFormat::jpeg);
+    QFileDialog *dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameField, nullptr);
+    EXPECT_EQ(nameField->text(), u"Corvalink_05_03_2025_14_07_09.jpg");
+    EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("JPEG Image (*.jpg *.jpeg)")});
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+
+    nameField->setText(chosen);
+    QTest::keyClick(nameField, Qt::Key_Return);
+    const auto result = runTask(std::move(task));
+    EXPECT_EQ(result, QUrl::fromLocalFile(chosen));
+    EXPECT_FALSE(QFile::exists(chosen));
+}
+
+TEST(FileExporterTest, CancelledSaveDialogGivesNothing)
+{
+    FileExporter exporter;
+    auto task = exporter.showSavePanel(QStringLiteral("x.png"), ImageFormat::png);
+    QFileDialog *dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("PNG Image (*.png)")});
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(runTask(std::move(task)), std::nullopt);
+}
