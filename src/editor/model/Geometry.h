@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 namespace framelark {
 
@@ -47,6 +48,22 @@ struct Rect {
     Point center() const { return {x + width / 2, y + height / 2}; }
     QRectF toQRectF() const { return {x, y, width, height}; }
     static Rect fromQRectF(const QRectF &r) { return {r.x(), r.y(), r.width(), r.height()}; }
+};
+
+// An affine transform x' = a x + c y + tx, y' = b x + d y + ty, compared
+// exactly.
+struct AffineTransform {
+    double a = 1;
+    double b = 0;
+    double c = 0;
+    double d = 1;
+    double tx = 0;
+    double ty = 0;
+
+    bool operator==(const AffineTransform &) const = default;
+    static AffineTransform identity() { return {}; }
+    bool isIdentity() const { return *this == AffineTransform {}; }
+    QTransform toQTransform() const { return {a, b, c, d, tx, ty}; }
 };
 
 // "{x,y,wxh}" for log lines: the origin as stored, the width and height as

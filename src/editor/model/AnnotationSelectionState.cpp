@@ -1,0 +1,34 @@
+#include "editor/model/AnnotationSelectionState.h"
+
+#include "editor/model/Overloaded.h"
+
+namespace framelark {
+
+std::optional<QUuid> AnnotationSelectionState::selectedId() const
+{
+    return std::visit(Overloaded {
+                          [](const None &) -> std::optional<QUuid> { return std::nullopt; },
+                          [](const auto &selection) -> std::optional<QUuid> { return selection.id; },
+                      },
+        value);
+}
+
+AnnotationSelectionState AnnotationSelectionState::withIdleInteraction() const
+{
+    return std::visit(Overloaded {
+                          [](const Arrow &s) { return arrow(s.id, ArrowInteractionMode::idle()); },
+                          [](const Shape &s) { return shape(s.id, ShapeInteractionMode::idle()); },
+                          [](const Counter &s) { return counter(s.id, CounterInteractionMode::idle()); },
+                          [](const Line &s) { return line(s.id, LineInteractionMode::idle()); },
+                          [](const Text &s) {
+                              return s.mode.is<TextInteractionMode::Selected>()
+                                  ? text(s.id, s.mode)
+                                  : text(s.id, TextInteractionMode::idle());
+                          },
+                          [](const Effect &s) { return effect(s.id); },
+                          [](const None &) { return none(); },
+                      },
+        value);
+}
+
+} // namespace framelark

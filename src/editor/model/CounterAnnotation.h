@@ -1,0 +1,26 @@
+#pragma once
+
+#include "editor/model/CounterFormat.h"
+#include "editor/model/CounterStyleProperties.h"
+#include "editor/model/Geometry.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace framelark {
+
+// A round numbered badge marking a step.
+struct CounterAnnotation {
+    QUuid id = QUuid::createUuid();
+    Point position; // centre of the badge, image coordinates
+    qint64 number = 1;
+    CounterFormat format = CounterFormat::arabic;
+    CounterStyleProperties style;
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+
+    bool operator==(const CounterAnnotation &) const = default;
+
+    QString label() const { return framelark::label(format, number); }
+};
+
+} // namespace framelark

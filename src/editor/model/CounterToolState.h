@@ -1,0 +1,22 @@
+#pragma once
+
+#include "editor/model/CounterAnnotation.h"
+#include "editor/model/CounterFormat.h"
+#include "editor/model/CounterStyleProperties.h"
+#include "editor/model/Geometry.h"
+
+#include <optional>
+
+namespace framelark {
+
+// The counter tool.
+struct CounterToolState {
+    CounterStyleProperties style = CounterStyleProperties::defaultStyle();
+    CounterFormat format = CounterFormat::arabic;
+    std::optional<Point> dragStartPoint;
+    std::optional<CounterAnnotation> originalState; // the counter when a move began
+
+    bool operator==(const CounterToolState &) const = default;
+};
+
+} // namespace framelark

@@ -1,0 +1,106 @@
+#include "editor/model/EditorState.h"
+
+#include "editor/model/EditorError.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace framelark {
+
+namespace {
+
+// Values at or below 0 become 0, values above the bound the bound.
+double clamped(double value, double upper)
+{
+    if (!(value > 0)) // also NaN
+        return 0;
+    return std::min(value, upper);
+}
+
+EditorState newDocument(const QImage &image, const QUrl &sourceURL, const DocumentDefaults &defaults)
+{
+    EditorState state;
+    state.canvas = CanvasState::forImage({double(image.width()), double(image.height())}, defaults);
+    state.image.image = image;
+    state.image.cornerRadius = defaults.cornerRadius;
+    state.shadow = ShadowState::defaultShadow(defaults);
+    state.sourceURL = sourceURL;
+    state.lifecycle = EditorLifecycle::editing();
+    return state;
+}
+
+} // namespace
+
+EditorState EditorState::fromFile(const QUrl &url, const DocumentDefaults &defaults)
+{
+    if (!url.isLocalFile())
+        throw EditorError::imageLoadFailed(url);
+    QImageReader reader(url.toLocalFile());
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw EditorError::imageLoadFailed(url);
+    return newDocument(image, url, defaults);
+}
+
+EditorState EditorState::fromImage(const QImage &image, const DocumentDefaults &defaults)
+{
+    if (image.isNull())
+        throw EditorError::imageLoadFailed(QUrl::fromLocalFile(QStringLiteral("/dev/null")));
+    const QString name = QStringLiteral("corvalink-edit-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+    return newDocument(image, QUrl::fromLocalFile(QDir(QDir::tempPath()).filePath(name)), defaults);
+}
+
+EditorState EditorState::withCornerRadius(double value) const
+{
+    EditorState copy = *this;
+    copy.image.cornerRadius = clamped(value, 50);
+    return copy;
+}
+
+EditorState EditorState::withBorderWidth(double value) const
+{
+    EditorState copy = *this;
+    copy.image.borderWidth = clamped(value, 20);
+    return copy;
+}
+
+EditorState EditorState::withInsetWidth(double value) const
+{
+    EditorState copy = *this;
+    copy.canvas.inset.width = clamped(value, 200);
+    return copy;
+}
+
+EditorState EditorState::withInsetColorContext(const std::optional<InsetColorContext> &context) const
+{
+    EditorState copy = *this;
+    copy.canvas.inset.colorContext = context;
+    if (context)
+        copy.canvas.inset.primaryColor = context->dominantColor;
+    return copy;
+}
+
+EditorState EditorState::withExportStarted() const
+{
+    if (!lifecycle.is<EditorLifecycle::Editing>())
+        return *this;
+    EditorState copy = *this;
+    copy.lifecycle = EditorLifecycle::exporting();
+    return copy;
+}
+
+EditorState EditorState::withExportFinished() const
+{
+    if (!lifecycle.is<EditorLifecycle::Exporting>())
+        return *this;
+    EditorState copy = *this;
+    copy.lifecycle = EditorLifecycle::editing();
+    return copy;
+}
+
+} // namespace framelark

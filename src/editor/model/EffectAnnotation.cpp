@@ -1,0 +1,86 @@
+#include "editor/model/EffectAnnotation.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace framelark {
+
+namespace {
+
+// A seed from the system's random source. Zero is reserved so that a stored
+// seed is never mistaken for an unset one.
+std::uint64_t freshSeed()
+{
+    std::uint64_t seed = 0;
+    while (seed == 0)
+        seed = QRandomGenerator::system()->generate64();
+    return seed;
+}
+
+double clamped(double value, double low, double high)
+{
+    if (!(value > low)) // also NaN
+        return low;
+    return std::min(value, high);
+}
+
+} // namespace
+
+EffectAnnotation EffectAnnotation::withMode(ObfuscateMode mode) const
+{
+    if (effectType != EffectType::obfuscate)
+        return *this;
+    EffectAnnotation copy = *this;
+    copy.style.mode = mode;
+    if (mode == ObfuscateMode::blurSecure || mode == ObfuscateMode::pixelate)
+        copy.style.seed = freshSeed();
+    return copy;
+}
+
+EffectAnnotation EffectAnnotation::withIntensity(double value) const
+{
+    if (effectType != EffectType::obfuscate)
+        return *this;
+    EffectAnnotation copy = *this;
+    copy.style.intensity = value;
+    return copy;
+}
+
+EffectAnnotation EffectAnnotation::withHighlightColor(const Color &color) const
+{
+    if (effectType != EffectType::highlight)
+        return *this;
+    EffectAnnotation copy = *this;
+    copy.style.highlightColor = color;
+    return copy;
+}
+
+EffectAnnotation EffectAnnotation::withHighlightOpacity(double value) const
+{
+    if (effectType != EffectType::highlight)
+        return *this;
+    EffectAnnotation copy = *this;
+    copy.style.highlightOpacity = value;
+    return copy;
+}
+
+EffectAnnotation EffectAnnotation::withDimmingOpacity(double value) const
+{
+    if (effectType != EffectType::spotlight)
+        return *this;
+    EffectAnnotation copy = *this;
+    copy.style.dimmingOpacity = clamped(value, 0.5, 0.9);
+    return copy;
+}
+
+EffectAnnotation EffectAnnotation::withCornerRadius(double value) const
+{
+    if (effectType != EffectType::spotlight)
+        return *this;
+    EffectAnnotation copy = *this;
+    copy.style.cornerRadius = clamped(value, 0, 30);
+    return copy;
+}
+
+} // namespace framelark

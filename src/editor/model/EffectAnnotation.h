@@ -1,0 +1,34 @@
+#pragma once
+
+#include "editor/model/EffectStyleProperties.h"
+#include "editor/model/EffectType.h"
+#include "editor/model/Geometry.h"
+
+#include <QUuid>
+
+namespace framelark {
+
+// A rectangular region of the screenshot that is obscured, highlighted or
+// spotlighted. The builders keep id, rect and type, change only the style
+// fields that belong to the region's type, and return an unchanged copy for a
+// region of another type.
+struct EffectAnnotation {
+    QUuid id = QUuid::createUuid();
+    Rect rect; // image coordinates
+    EffectType effectType = EffectType::obfuscate;
+    EffectStyleProperties style;
+
+    bool operator==(const EffectAnnotation &) const = default;
+
+    // Secure blur and pixelation draw a fresh seed on every call, so a region
+    // switched to them never shares its jitter with another; the other modes
+    // keep whatever seed the region has.
+    EffectAnnotation withMode(ObfuscateMode mode) const;
+    EffectAnnotation withIntensity(double value) const; // not clamped
+    EffectAnnotation withHighlightColor(const Color &color) const;
+    EffectAnnotation withHighlightOpacity(double value) const; // not clamped
+    EffectAnnotation withDimmingOpacity(double value) const; // clamped to 0.5...0.9
+    EffectAnnotation withCornerRadius(double value) const; // clamped to 0...30
+};
+
+} // namespace framelark

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "editor/model/Geometry.h"
+#include "editor/model/ShapeStyleProperties.h"
+
+#include <QUuid>
+
+namespace framelark {
+
+// A straight line between two ends, in image coordinates. Lines share the
+// shapes' stroke style.
+struct LineAnnotation {
+    QUuid id = QUuid::createUuid();
+    Point startPoint;
+    Point endPoint;
+    ShapeStyleProperties style;
+
+    bool operator==(const LineAnnotation &) const = default;
+};
+
+} // namespace framelark

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "editor/model/Color.h"
+#include "editor/model/DocumentDefaults.h"
+#include "editor/model/Geometry.h"
+
+namespace framelark {
+
+// The drop shadow of the screenshot.
+struct ShadowState {
+    bool enabled = false;
+    // In the canvas's own space, y down: (0, 10) drops the shadow 10 below
+    // the screenshot.
+    Size offset {0, 10};
+    double blur = 0;
+    float opacity = 0; // 0...1
+    Color color = Color::black();
+
+    bool operator==(const ShadowState &) const = default;
+
+    // The shadow of a new document: switch, blur and opacity from the defaults.
+    static ShadowState defaultShadow(const DocumentDefaults &defaults)
+    {
+        return {defaults.shadowEnabled, {0, 10}, defaults.shadowBlur, defaults.shadowOpacity, Color::black()};
+    }
+};
+
+} // namespace framelark

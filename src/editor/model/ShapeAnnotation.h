@@ -1,0 +1,21 @@
+#pragma once
+
+#include "editor/model/Geometry.h"
+#include "editor/model/ShapeStyleProperties.h"
+#include "editor/model/ShapeType.h"
+
+#include <QUuid>
+
+namespace framelark {
+
+// A rectangle, or an ellipse inscribed in the rectangle, in image coordinates.
+struct ShapeAnnotation {
+    QUuid id = QUuid::createUuid();
+    Rect rect;
+    ShapeType shapeType = ShapeType::rectangle;
+    ShapeStyleProperties style;
+
+    bool operator==(const ShapeAnnotation &) const = default;
+};
+
+} // namespace framelark

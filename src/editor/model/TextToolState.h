@@ -1,0 +1,21 @@
+#pragma once
+
+#include "editor/model/Geometry.h"
+#include "editor/model/TextAnnotation.h"
+#include "editor/model/TextStyleProperties.h"
+
+#include <optional>
+
+namespace framelark {
+
+// The text tool. When the pointer goes up only the style stays.
+struct TextToolState {
+    TextStyleProperties style = TextStyleProperties::defaultStyle();
+    std::optional<Point> dragStartPoint;
+    std::optional<TextAnnotation> originalState; // the text when a move or resize began
+    bool isCreating = false; // the current gesture creates a new text box
+
+    bool operator==(const TextToolState &) const = default;
+};
+
+} // namespace framelark

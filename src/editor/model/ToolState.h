@@ -1,0 +1,54 @@
+#pragma once
+
+#include "editor/model/ArrowToolState.h"
+#include "editor/model/CounterToolState.h"
+#include "editor/model/LineToolState.h"
+#include "editor/model/ShapeToolState.h"
+#include "editor/model/TextToolState.h"
+#include "editor/model/ToolType.h"
+
+#include <variant>
+
+namespace framelark {
+
+// The active tool with its state. The selection tool and the three effect
+// tools carry none here: the effect tools keep theirs themselves.
+struct ToolState {
+    struct Select {
+        bool operator==(const Select &) const = default;
+    };
+    struct Obfuscate {
+        bool operator==(const Obfuscate &) const = default;
+    };
+    struct Highlight {
+        bool operator==(const Highlight &) const = default;
+    };
+    struct Spotlight {
+        bool operator==(const Spotlight &) const = default;
+    };
+
+    std::variant<ArrowToolState, ShapeToolState, LineToolState, CounterToolState, TextToolState, Select, Obfuscate,
+        Highlight, Spotlight>
+        value = Select {};
+
+    static ToolState arrow(const ArrowToolState &state) { return {state}; }
+    static ToolState shape(const ShapeToolState &state) { return {state}; }
+    static ToolState line(const LineToolState &state) { return {state}; }
+    static ToolState counter(const CounterToolState &state) { return {state}; }
+    static ToolState text(const TextToolState &state) { return {state}; }
+    static ToolState select() { return {Select {}}; }
+    static ToolState obfuscate() { return {Obfuscate {}}; }
+    static ToolState highlight() { return {Highlight {}}; }
+    static ToolState spotlight() { return {Spotlight {}}; }
+
+    template<typename Case> bool is() const { return std::holds_alternative<Case>(value); }
+    template<typename Case> const Case *as() const { return std::get_if<Case>(&value); }
+
+    // The tool this state belongs to; a shape state is a rectangle or an
+    // ellipse by its shape type.
+    ToolType toolType() const;
+
+    bool operator==(const ToolState &) const = default;
+};
+
+} // namespace framelark

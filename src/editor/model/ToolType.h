@@ -1,0 +1,26 @@
+#pragma once
+
+#include "editor/model/CaseList.h"
+
+#include <QChar>
+#include <QString>
+
+namespace framelark {
+
+// The ten tools of the annotation editor, in the order the tool palette shows
+// them.
+enum class ToolType { select, obfuscate, highlight, spotlight, arrow, rectangle, ellipse, line, counter, text };
+
+template<> struct CaseList<ToolType> {
+    static constexpr std::array cases {ToolType::select, ToolType::obfuscate, ToolType::highlight, ToolType::spotlight,
+        ToolType::arrow, ToolType::rectangle, ToolType::ellipse, ToolType::line, ToolType::counter, ToolType::text};
+};
+
+QString rawValue(ToolType tool);
+// The name shown in the user interface ("Select", "Obfuscate", ...).
+QString displayName(ToolType tool);
+// The one-letter keyboard shortcut, lower case. Note v selects and s
+// spotlights; n places counters.
+QChar keyEquivalent(ToolType tool);
+
+} // namespace framelark
