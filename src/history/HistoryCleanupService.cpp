@@ -1,0 +1,38 @@
+#include "history/HistoryCleanupService.h"
+
+#include "history/HistoryLogging.h"
+#include "history/HistoryStorageService.h"
+
+namespace framelark {
+
+int HistoryCleanupService::cleanupExpiredItems(HistoryStorageService &store, qint64 retentionDays, const QDateTime &now)
+{
+    if (retentionDays < 1)
+        return 0;
+    // Calendar days, not multiples of 24 hours: the cut-off keeps its clock
+    // time across a daylight-saving change.
+    const QDateTime local = now.toLocalTime();
+    qint64 julianDay = 0;
+    QDateTime cutoff;
+    if (!qSubOverflow(local.date().toJulianDay(), retentionDays, &julianDay))
+        cutoff = QDateTime(QDate::fromJulianDay(julianDay), local.time(), Qt::LocalTime);
+    // Far beyond the calendar the arithmetic wraps or the date has no
+    // instant; either way nothing can be that old.
+    if (!cutoff.isValid() || cutoff >= now || cutoff.date() != QDate::fromJulianDay(julianDay)) {
+        qCWarning(
+            lcHistoryCleanup, "Retention period of %lld days is out of range; no history item expires", retentionDays);
+        return 0;
+    }
+    QList<QUuid> expired;
+    for (const HistoryItem &item : store.items()) {
+        if (item.capturedAt < cutoff)
+            expired.append(item.id);
+    }
+    for (const QUuid &id : std::as_const(expired))
+        store.deleteItem(id);
+    if (!expired.isEmpty())
+        qCInfo(lcHistoryCleanup, "Cleaned up %ld expired history items", long(expired.size()));
+    return int(expired.size());
+}
+
+} // namespace framelark

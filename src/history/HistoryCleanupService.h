@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace framelark {
+
+class HistoryStorageService;
+
+// Deletes the captures that have outlived the retention period. Run once per
+// launch; items that expire while the program runs stay until the next one.
+class HistoryCleanupService
+{
+public:
+    HistoryCleanupService() = delete;
+
+    // Deletes every item captured strictly before `retentionDays` calendar days
+    // before `now` (same wall-clock time, in the user's time zone), favourites
+    // included. Fewer than one day keeps everything and does not touch the
+    // store; a period so long that the cut-off cannot be computed deletes
+    // nothing. Gives the number of items deleted.
+    static int cleanupExpiredItems(
+        HistoryStorageService &store, qint64 retentionDays, const QDateTime &now = QDateTime::currentDateTime());
+};
+
+} // namespace framelark

@@ -1,0 +1,385 @@
+#include "history/HistoryIndex.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace framelark {
+
+namespace {
+
+void appendString(QByteArray &out, QStringView text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            // Slashes are escaped like the reference encoder does; every JSON
+            // reader undoes it.
+            out += "\\/";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xf];
+                out += hex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendNumber(QByteArray &out, double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        out += QByteArray::number(static_cast<qint64>(value));
+    else
+        out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+void appendMember(QByteArray &out, const char *key)
+{
+    out += "    \"";
+    out += key;
+    out += "\" : ";
+}
+
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// Byte ranges of the objects that stand at the top level of a damaged file
+// (inside its array, or loose when the array itself is gone). A raw line break
+// never occurs inside a valid JSON string, so it ends any string in progress:
+// a lost quote then spoils one line, not the rest of the file.
+QList<QByteArrayView> looseObjects(const QByteArray &data)
+{
+    QList<QByteArrayView> found;
+    qsizetype start = -1;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\n') {
+            inString = false;
+            escaped = false;
+            continue;
+        }
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            if (depth == 0)
+                start = i;
+            ++depth;
+        } else if (c == '}' && depth > 0) {
+            --depth;
+            if (depth == 0 && start >= 0) {
+                found.append(QByteArrayView(data.constData() + start, i - start + 1));
+                start = -1;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+QByteArray HistoryIndex::formatDate(const QDateTime &time)
+{
+    // Whole seconds, rounded down also before 1970.
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"))
+        .toLatin1();
+}
+
+std::optional<QDateTime> HistoryIndex::parseDate(QStringView text)
+{
+    // The writer's own form, read without the general parser: opening a large
+    // store reads thousands of these.
+    if (text.size() == 20 && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':'
+        && text[16] == u':' && text[19] == u'Z') {
+        const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+        const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+        const QDate date(year, month, day);
+        const QTime clock(hour, minute, second);
+        if (year < 0 || !date.isValid() || !clock.isValid())
+            return std::nullopt;
+        return QDateTime(date, clock, Qt::UTC);
+    }
+    // Other internet date-times: a date, "T", a time and a zone designator.
+    if (text.size() < 20 || (text[10] != u'T' && text[10] != u't'))
+        return std::nullopt;
+    const QChar last = text.back();
+    const bool zulu = last == u'Z' || last == u'z';
+    const bool offset = text.size() >= 25 && (text[text.size() - 6] == u'+' || text[text.size() - 6] == u'-')
+        && text[text.size() - 3] == u':';
+    if (!zulu && !offset)
+        return std::nullopt;
+    QString normalised = text.toString();
+    normalised[10] = u'T';
+    if (zulu)
+        normalised.back() = u'Z';
+    const QDateTime parsed = QDateTime::fromString(normalised, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toUTC();
+}
+
+QByteArray HistoryIndex::encode(const QList<HistoryItem> &items)
+{
+    QByteArray out;
+    out.reserve(64 + items.size() * 420);
+    out += "[";
+    bool first = true;
+    for (const HistoryItem &item : items) {
+        out += first ? "\n  {\n" : ",\n  {\n";
+        first = false;
+        // Members sorted by key.
+        appendMember(out, "capturedAt");
+        out += '"' + formatDate(item.capturedAt) + "\",\n";
+        appendMember(out, "fileSize");
+        out += QByteArray::number(item.fileSize) + ",\n";
+        appendMember(out, "filename");
+        appendString(out, item.filename);
+        out += ",\n";
+        appendMember(out, "format");
+        appendString(out, item.format);
+        out += ",\n";
+        appendMember(out, "id");
+        appendString(out, item.idText());
+        out += ",\n";
+        appendMember(out, "isFavorited");
+        out += item.isFavorited ? "true,\n" : "false,\n";
+        appendMember(out, "mode");
+        appendString(out, rawValue(item.mode));
+        out += ",\n";
+        appendMember(out, "rectHeight");
+        appendNumber(out, item.rectHeight);
+        out += ",\n";
+        appendMember(out, "rectWidth");
+        appendNumber(out, item.rectWidth);
+        out += ",\n";
+        appendMember(out, "rectX");
+        appendNumber(out, item.rectX);
+        out += ",\n";
+        appendMember(out, "rectY");
+        appendNumber(out, item.rectY);
+        out += ",\n";
+        if (item.savedTo) {
+            appendMember(out, "savedTo");
+            appendString(out, *item.savedTo);
+            out += ",\n";
+        }
+        appendMember(out, "tags");
+        if (item.tags.isEmpty()) {
+            out += "[]\n";
+        } else {
+            out += "[\n";
+            for (qsizetype i = 0; i < item.tags.size(); ++i) {
+                out += "      ";
+                appendString(out, item.tags[i]);
+                out += i + 1 < item.tags.size() ? ",\n" : "\n";
+            }
+            out += "    ]\n";
+        }
+        out += "  }";
+    }
+    out += first ? "]\n" : "\n]\n";
+    return out;
+}
+
+std::optional<HistoryItem> HistoryIndex::decodeItem(const QJsonObject &object, QString *error)
+{
+    auto fail = [error](const char *what) -> std::optional<HistoryItem> {
+        if (error)
+            *error = QString::fromLatin1(what);
+        return std::nullopt;
+    };
+    HistoryItem item;
+
+    const QJsonValue id = object.value(QLatin1String("id"));
+    if (!id.isString())
+        return fail("missing or invalid \"id\"");
+    item.id = QUuid::fromString(id.toString());
+    if (item.id.isNull() && id.toString() != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        return fail("\"id\" is not a UUID");
+
+    const QJsonValue filename = object.value(QLatin1String("filename"));
+    if (!filename.isString())
+        return fail("missing or invalid \"filename\"");
+    item.filename = filename.toString();
+
+    const QJsonValue capturedAt = object.value(QLatin1String("capturedAt"));
+    if (!capturedAt.isString())
+        return fail("missing or invalid \"capturedAt\"");
+    const std::optional<QDateTime> time = parseDate(capturedAt.toString());
+    if (!time)
+        return fail("\"capturedAt\" is not a date");
+    item.capturedAt = *time;
+
+    const QJsonValue mode = object.value(QLatin1String("mode"));
+    if (!mode.isString())
+        return fail("missing or invalid \"mode\"");
+    const std::optional<HistoryCaptureMode> captureMode = historyCaptureModeFromRawValue(mode.toString());
+    if (!captureMode)
+        return fail("unknown \"mode\"");
+    item.mode = *captureMode;
+
+    const struct {
+        const char *key;
+        double *field;
+    } numbers[] = {
+        {"rectX", &item.rectX},
+        {"rectY", &item.rectY},
+        {"rectWidth", &item.rectWidth},
+        {"rectHeight", &item.rectHeight},
+    };
+    for (const auto &number : numbers) {
+        const QJsonValue value = object.value(QLatin1String(number.key));
+        if (!value.isDouble())
+            return fail("missing or invalid rectangle");
+        *number.field = value.toDouble();
+    }
+
+    const QJsonValue format = object.value(QLatin1String("format"));
+    if (!format.isString())
+        return fail("missing or invalid \"format\"");
+    item.format = format.toString();
+
+    const QJsonValue fileSize = object.value(QLatin1String("fileSize"));
+    if (!fileSize.isDouble())
+        return fail("missing or invalid \"fileSize\"");
+    const double size = fileSize.toDouble();
+    if (size != std::floor(size) || std::fabs(size) > 9.0e18)
+        return fail("\"fileSize\" is not an integer");
+    item.fileSize = fileSize.toInteger();
+    if (item.fileSize == 0 && size != 0)
+        item.fileSize = static_cast<qint64>(size);
+
+    const QJsonValue savedTo = object.value(QLatin1String("savedTo"));
+    if (savedTo.isString())
+        item.savedTo = savedTo.toString();
+    else if (!savedTo.isNull() && !savedTo.isUndefined())
+        return fail("invalid \"savedTo\"");
+
+    const QJsonValue tags = object.value(QLatin1String("tags"));
+    if (tags.isArray()) {
+        const QJsonArray array = tags.toArray();
+        for (const QJsonValue &tag : array) {
+            if (!tag.isString())
+                return fail("invalid \"tags\"");
+            item.tags.append(tag.toString());
+        }
+    } else if (!tags.isNull() && !tags.isUndefined()) {
+        return fail("invalid \"tags\"");
+    }
+
+    const QJsonValue favorited = object.value(QLatin1String("isFavorited"));
+    if (favorited.isBool())
+        item.isFavorited = favorited.toBool();
+    else if (!favorited.isNull() && !favorited.isUndefined())
+        return fail("invalid \"isFavorited\"");
+
+    return item;
+}
+
+HistoryIndex::Decoded HistoryIndex::decode(const QByteArray &data)
+{
+    Decoded result;
+    auto noteDamage = [&result](const QString &error) {
+        ++result.damagedEntries;
+        if (result.intact) {
+            result.intact = false;
+            result.error = error;
+        }
+    };
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error == QJsonParseError::NoError && document.isArray()) {
+        const QJsonArray array = document.array();
+        result.items.reserve(array.size());
+        qsizetype index = 0;
+        for (const QJsonValue &value : array) {
+            QString error;
+            std::optional<HistoryItem> item;
+            if (value.isObject())
+                item = decodeItem(value.toObject(), &error);
+            else
+                error = QStringLiteral("not an object");
+            if (item)
+                result.items.append(std::move(*item));
+            else
+                noteDamage(QStringLiteral("entry %1: %2").arg(index).arg(error));
+            ++index;
+        }
+        return result;
+    }
+
+    result.intact = false;
+    result.error = parseError.error != QJsonParseError::NoError
+        ? QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)
+        : QStringLiteral("the top level is not an array");
+    for (QByteArrayView candidate : looseObjects(data)) {
+        const QJsonDocument single = QJsonDocument::fromJson(candidate.toByteArray(), &parseError);
+        std::optional<HistoryItem> item;
+        if (parseError.error == QJsonParseError::NoError && single.isObject())
+            item = decodeItem(single.object());
+        if (item)
+            result.items.append(std::move(*item));
+        else
+            ++result.damagedEntries;
+    }
+    return result;
+}
+
+} // namespace framelark

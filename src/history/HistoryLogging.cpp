@@ -1,0 +1,4 @@
+#include "history/HistoryLogging.h"
+
+Q_LOGGING_CATEGORY(lcHistoryStorage, "framelark.historystorage")
+Q_LOGGING_CATEGORY(lcHistoryCleanup, "framelark.historycleanup")

@@ -1,0 +1,461 @@
+#include "history/HistoryStorageService.h"
+
+#include "history/HistoryFiles.h"
+#include "history/HistoryIndex.h"
+#include "history/HistoryLogging.h"
+#include "platform/ImageCodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+
+namespace framelark {
+
+namespace {
+
+constexpr double thumbnailWidth = 200;
+constexpr double thumbnailHeight = 150;
+constexpr double thumbnailPixelRatio = 2;
+constexpr double thumbnailQuality = 0.8;
+
+QFuture<bool> readyFuture(bool value)
+{
+    return QtFuture::makeReadyFuture(value);
+}
+
+} // namespace
+
+HistoryStorageService::HistoryStorageService(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_root(QDir::cleanPath(m_options.rootPath))
+    , m_imagesDir(m_root + QStringLiteral("/images"))
+    , m_thumbnailsDir(m_root + QStringLiteral("/thumbnails"))
+    , m_indexPath(m_root + QStringLiteral("/index.json"))
+    , m_tempIndexPath(m_root + QStringLiteral("/index.tmp"))
+{
+    m_worker.setMaxThreadCount(1);
+    m_worker.setExpiryTimeout(-1);
+    m_thumbnailWorker.setMaxThreadCount(1);
+    ensureDirectories();
+    acquireLock();
+    loadIndex();
+}
+
+HistoryStorageService::~HistoryStorageService()
+{
+    m_thumbnailWorker.waitForDone();
+    flush();
+}
+
+QString HistoryStorageService::defaultRootPath()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/Framelark/History");
+}
+
+HistoryStorageService &HistoryStorageService::shared()
+{
+    // Kept for the life of the process; its last writes are flushed when the
+    // application quits.
+    static HistoryStorageService *instance = [] {
+        Options options;
+        options.rootPath = defaultRootPath();
+        options.historyEnabled = [] { return QSettings().value(QStringLiteral("historyEnabled"), true).toBool(); };
+        auto *service = new HistoryStorageService(std::move(options));
+        if (auto *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, service, [service] { service->flush(); });
+        return service;
+    }();
+    return *instance;
+}
+
+void HistoryStorageService::ensureDirectories()
+{
+    // Each folder is tried even when the other fails; a write into a missing
+    // folder fails later and is handled there.
+    QDir().mkpath(m_imagesDir);
+    QDir().mkpath(m_thumbnailsDir);
+}
+
+void HistoryStorageService::acquireLock()
+{
+    m_lock = std::make_unique<QLockFile>(m_root + QStringLiteral("/index.lock"));
+    // Only a dead owner makes a lock stale, never its age: the owner may run
+    // for weeks.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return;
+    if (m_lock->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host, app;
+        m_lock->getLockInfo(&pid, &host, &app);
+        m_access = Access::readOnlyInUse;
+        qCWarning(
+            lcHistoryStorage, "History store is in use by another instance (process %lld); opened read-only", pid);
+    } else {
+        m_access = Access::readOnlyUnreadable;
+        qCWarning(lcHistoryStorage, "Cannot lock the history store at %s; opened read-only", qPrintable(m_root));
+    }
+}
+
+void HistoryStorageService::loadIndex()
+{
+    // index.tmp is never read: it is either a save in progress or the remains
+    // of one that did not finish, and index.json is then still whole.
+    QFile file(m_indexPath);
+    if (!file.exists())
+        return;
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        // Not a damaged file but one that cannot be read now: it may be whole,
+        // so nothing may replace it this session.
+        qCCritical(lcHistoryStorage, "Failed to load history index: %s", qPrintable(file.errorString()));
+        qCWarning(lcHistoryStorage, "History store is read-only for this session");
+        m_access = Access::readOnlyUnreadable;
+        return;
+    }
+
+    HistoryIndex::Decoded decoded = HistoryIndex::decode(data);
+    m_items = std::move(decoded.items);
+    std::stable_sort(m_items.begin(), m_items.end(),
+        [](const HistoryItem &a, const HistoryItem &b) { return a.capturedAt > b.capturedAt; });
+    for (const HistoryItem &item : std::as_const(m_items))
+        m_liveIds.insert(item.id);
+
+    if (decoded.intact)
+        return;
+    qCCritical(lcHistoryStorage, "Failed to load history index: %s", qPrintable(decoded.error));
+    qCWarning(lcHistoryStorage, "Recovered %lld history items from the damaged index; %lld entries were unreadable",
+        qint64(m_items.size()), qint64(decoded.damagedEntries));
+    if (isReadOnly())
+        return;
+    if (!keepDamagedIndexAside()) {
+        qCWarning(lcHistoryStorage, "History store is read-only for this session");
+        m_access = Access::readOnlyUnreadable;
+        return;
+    }
+    // Write the recovered list now, so that it is the index even if nothing
+    // else changes this session.
+    saveIndex();
+}
+
+bool HistoryStorageService::keepDamagedIndexAside()
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside;
+    for (int n = 0;; ++n) {
+        aside = m_root + QStringLiteral("/index.damaged-") + stamp + (n == 0 ? QString() : QStringLiteral("-%1").arg(n))
+            + QStringLiteral(".json");
+        if (!QFileInfo::exists(aside))
+            break;
+    }
+    // A copy, not a move: index.json stays in place until the recovered list
+    // has replaced it.
+    QFile source(m_indexPath);
+    QString error;
+    QByteArray data;
+    if (source.open(QIODevice::ReadOnly))
+        data = source.readAll();
+    if (source.error() != QFileDevice::NoError || !HistoryFiles::writeAtomically(aside, data, &error)) {
+        qCCritical(lcHistoryStorage, "Failed to keep the damaged history index: %s",
+            qPrintable(error.isEmpty() ? source.errorString() : error));
+        return false;
+    }
+    qCWarning(lcHistoryStorage, "Kept the damaged history index as %s", qPrintable(aside));
+    return true;
+}
+
+std::optional<HistoryItem> HistoryStorageService::item(const QUuid &id) const
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_items.at(index);
+}
+
+qsizetype HistoryStorageService::indexOf(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> HistoryStorageService::imagePath(const HistoryItem &item) const
+{
+    if (!item.hasPlainFilename())
+        return std::nullopt;
+    return m_imagesDir + QLatin1Char('/') + item.filename;
+}
+
+QString HistoryStorageService::thumbnailPath(const HistoryItem &item) const
+{
+    return m_thumbnailsDir + QLatin1Char('/') + item.thumbnailFilename();
+}
+
+bool HistoryStorageService::refuseChange(const char *what) const
+{
+    if (!isReadOnly())
+        return false;
+    qCWarning(lcHistoryStorage, "History store is read-only; %s not saved", what);
+    return true;
+}
+
+QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
+    QImage image, QDateTime capturedAt, CaptureMode mode, Rect rect)
+{
+    if (m_options.historyEnabled && !m_options.historyEnabled())
+        co_return std::nullopt;
+    if (refuseChange("capture"))
+        co_return std::nullopt;
+
+    const QUuid id = QUuid::createUuid();
+    const QString filename = HistoryItem::filenameFor(id);
+    const QString path = m_imagesDir + QLatin1Char('/') + filename;
+
+    struct Written {
+        bool encoded = false;
+        bool written = false;
+        qint64 size = 0;
+        QString error;
+    };
+    QPointer<HistoryStorageService> self(this);
+    // Each awaited future is a named local: GCC 12 destroys some temporaries
+    // of a co_await expression twice.
+    QFuture<Written> writing = QtConcurrent::run(&m_worker, [image = std::move(image), path]() {
+        Written w;
+        const std::optional<QByteArray> png = encodePng(image);
+        if (!png)
+            return w;
+        w.encoded = true;
+        w.size = png->size();
+        w.written = HistoryFiles::writeAtomically(path, *png, &w.error);
+        return w;
+    });
+    const Written result = co_await writing;
+    if (!self)
+        co_return std::nullopt;
+    if (!result.encoded) {
+        qCCritical(lcHistoryStorage, "Failed to create PNG data for history");
+        co_return std::nullopt;
+    }
+    if (!result.written) {
+        qCCritical(lcHistoryStorage, "Failed to write history image: %s", qPrintable(result.error));
+        co_return std::nullopt;
+    }
+
+    HistoryItem item;
+    item.id = id;
+    item.filename = filename;
+    item.capturedAt = capturedAt;
+    item.mode = historyCaptureMode(mode);
+    item.rectX = rect.x;
+    item.rectY = rect.y;
+    item.rectWidth = rect.width;
+    item.rectHeight = rect.height;
+    item.format = QStringLiteral("png");
+    item.fileSize = result.size;
+    m_items.prepend(item);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_liveIds.insert(id);
+    }
+    emit itemsChanged();
+
+    QFuture<bool> saving = saveIndex();
+    const bool saved = co_await saving;
+    if (saved)
+        qCInfo(lcHistoryStorage, "Persisted history item %s", qPrintable(item.idText()));
+    co_return id;
+}
+
+QFuture<bool> HistoryStorageService::updateSavedTo(const QUuid &id, const QUrl &url)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0 || refuseChange("saved file link"))
+        return readyFuture(false);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    m_items[index] = m_items.at(index).withSavedTo(path);
+    emit itemsChanged();
+    return saveIndex();
+}
+
+QFuture<bool> HistoryStorageService::toggleFavorite(const QUuid &id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0 || refuseChange("favourite"))
+        return readyFuture(false);
+    m_items[index] = m_items.at(index).withFavorited(!m_items.at(index).isFavorited);
+    emit itemsChanged();
+    return saveIndex();
+}
+
+QFuture<bool> HistoryStorageService::deleteItem(const QUuid &id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0 || refuseChange("deletion"))
+        return readyFuture(false);
+    const HistoryItem item = m_items.takeAt(index);
+    QStringList files;
+    if (const std::optional<QString> image = imagePath(item))
+        files.append(*image);
+    files.append(thumbnailPath(item));
+    {
+        QMutexLocker lock(&m_mutex);
+        m_liveIds.remove(id);
+    }
+    emit itemsChanged();
+    QFuture<bool> saved = saveIndex(files);
+    qCInfo(lcHistoryStorage, "Deleted history item %s", qPrintable(HistoryItem::idText(id)));
+    return saved;
+}
+
+QFuture<bool> HistoryStorageService::clearAll()
+{
+    if (refuseChange("clearing"))
+        return readyFuture(false);
+    QStringList files;
+    for (const HistoryItem &item : std::as_const(m_items)) {
+        if (const std::optional<QString> image = imagePath(item))
+            files.append(*image);
+        files.append(thumbnailPath(item));
+    }
+    m_items.clear();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_liveIds.clear();
+    }
+    emit itemsChanged();
+    QFuture<bool> saved = saveIndex(files);
+    qCInfo(lcHistoryStorage, "Cleared all history");
+    return saved;
+}
+
+QFuture<bool> HistoryStorageService::saveIndex(QStringList filesToRemove)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_latest.items = m_items;
+        ++m_latest.generation;
+    }
+    return QtConcurrent::run(&m_worker, [this, files = std::move(filesToRemove)] { return writePendingIndex(files); });
+}
+
+bool HistoryStorageService::writePendingIndex(const QStringList &filesToRemove)
+{
+    m_pendingRemovals += filesToRemove;
+    Snapshot snapshot;
+    {
+        QMutexLocker lock(&m_mutex);
+        snapshot = m_latest;
+    }
+    // A later change may already have been written by an earlier job, which
+    // took the newest list when it ran.
+    if (snapshot.generation > m_savedGeneration) {
+        const QByteArray data = HistoryIndex::encode(snapshot.items);
+        QString error;
+        bool written = HistoryFiles::writeThroughTemporary(
+            m_tempIndexPath, m_indexPath, data, &error, m_options.beforeIndexReplace);
+        if (!written)
+            written = HistoryFiles::writeAtomically(m_indexPath, data, &error);
+        if (!written) {
+            // The files of deleted items stay: the index on disk still names
+            // them. They go with the next save that succeeds.
+            qCCritical(lcHistoryStorage, "Failed to save history index: %s", qPrintable(error));
+            return false;
+        }
+        m_savedGeneration = snapshot.generation;
+    }
+    for (const QString &file : std::as_const(m_pendingRemovals))
+        QFile::remove(file);
+    m_pendingRemovals.clear();
+    return true;
+}
+
+bool HistoryStorageService::flush()
+{
+    m_worker.waitForDone();
+    if (isReadOnly())
+        return true;
+    quint64 latest;
+    {
+        QMutexLocker lock(&m_mutex);
+        latest = m_latest.generation;
+    }
+    if (latest <= m_savedGeneration)
+        return true;
+    // The last save failed: try once more, on this thread, as the process may
+    // be about to end.
+    return QtConcurrent::run(&m_worker, [this] { return writePendingIndex({}); }).result();
+}
+
+QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
+{
+    const std::optional<QString> image = imagePath(item);
+    const QString thumbPath = thumbnailPath(item);
+    const QUuid id = item.id;
+    QPointer<HistoryStorageService> self(this);
+    QFuture<QImage> making = QtConcurrent::run(&m_thumbnailWorker, [this, image, thumbPath, id]() -> QImage {
+        auto live = [this, id] {
+            QMutexLocker lock(&m_mutex);
+            return m_liveIds.contains(id);
+        };
+        {
+            QImage stored(thumbPath);
+            if (!stored.isNull()) {
+                stored.setDevicePixelRatio(thumbnailPixelRatio);
+                return live() ? stored : QImage();
+            }
+        }
+        if (!image || !live())
+            return {};
+        QImageReader reader(*image);
+        const QImage full = reader.read();
+        if (full.isNull() || full.width() <= 0 || full.height() <= 0)
+            return {};
+        // Fitted into the box, small pictures enlarged.
+        const double scale = std::min(
+            thumbnailWidth * thumbnailPixelRatio / full.width(), thumbnailHeight * thumbnailPixelRatio / full.height());
+        const QSize size(std::max(1, qRound(full.width() * scale)), std::max(1, qRound(full.height() * scale)));
+        QImage fitted = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        fitted.setDevicePixelRatio(thumbnailPixelRatio);
+
+        const std::optional<QByteArray> jpeg = encodeJpeg(fitted, thumbnailQuality);
+        if (jpeg) {
+            QString error;
+            const QString temp = HistoryFiles::writeTemporaryBeside(thumbPath, *jpeg, &error);
+            if (!temp.isEmpty()) {
+                // Decided under the lock that deletions take, so a thumbnail
+                // never appears for an item already gone.
+                QMutexLocker lock(&m_mutex);
+                if (m_liveIds.contains(id))
+                    HistoryFiles::replace(temp, thumbPath, &error);
+                else
+                    HistoryFiles::discard(temp);
+            }
+        }
+        return live() ? fitted : QImage();
+    });
+    QImage result = co_await making;
+    if (!self)
+        co_return QImage();
+    co_return result;
+}
+
+} // namespace framelark

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "capture/CaptureMode.h"
+#include "editor/model/Geometry.h"
+#include "history/HistoryItem.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QLockFile>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+#include <QUrl>
+#include <QUuid>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace framelark {
+
+// Owner of the capture history on disk: a folder with "index.json" (every
+// item, newest first), "images" (one PNG per item) and "thumbnails" (one JPEG
+// per item, made on demand).
+//
+// Lives on the main thread. `items()` is the truth; every change is mirrored
+// into index.json by a serial worker, so no call blocks on encoding or disk.
+// The index is replaced atomically; a change whose save failed stays in memory
+// and is written with the next change or by flush(). Files of deleted items
+// are removed only once an index without them is on disk.
+//
+// One process at a time owns a store (a lock file inside it). Another process,
+// or a process that could not read the index, gets the store read-only: it
+// lists the items and changes nothing.
+class HistoryStorageService : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options {
+        // The store's root folder ("…/Framelark/History").
+        QString rootPath;
+        // Asked on the main thread for each capture offered; unset means on.
+        std::function<bool()> historyEnabled;
+        // Runs on the worker after index.tmp is complete and before it replaces
+        // index.json. Lets tests stop the process at the worst moment.
+        std::function<void()> beforeIndexReplace;
+    };
+
+    enum class Access {
+        readWrite,
+        // Another process holds the store.
+        readOnlyInUse,
+        // The store could not be read or created; nothing may overwrite it.
+        readOnlyUnreadable,
+    };
+
+    explicit HistoryStorageService(Options options, QObject *parent = nullptr);
+    // Waits for pending writes and retries a failed index save.
+    ~HistoryStorageService() override;
+
+    // The process-wide store in the user's data folder, created on first use.
+    static HistoryStorageService &shared();
+    // The root of the process-wide store.
+    static QString defaultRootPath();
+
+    const QList<HistoryItem> &items() const { return m_items; }
+    std::optional<HistoryItem> item(const QUuid &id) const;
+    Access access() const { return m_access; }
+    bool isReadOnly() const { return m_access != Access::readWrite; }
+
+    QString historyDirectoryPath() const { return m_root; }
+    QString imagesDirectoryPath() const { return m_imagesDir; }
+    QString thumbnailsDirectoryPath() const { return m_thumbnailsDir; }
+    QString indexFilePath() const { return m_indexPath; }
+    // The item's full image, or none when its stored name is not a plain file
+    // name (such an entry has no image).
+    std::optional<QString> imagePath(const HistoryItem &item) const;
+    QString thumbnailPath(const HistoryItem &item) const;
+
+    // Records a capture: its PNG under images/, its entry at the head of the
+    // list, the index saved. Gives the new id, or none when nothing was
+    // recorded (history off, read-only store, encoding or writing failed).
+    QCoro::Task<std::optional<QUuid>> addItem(QImage image, QDateTime capturedAt, CaptureMode mode, Rect rect);
+
+    // Each of these changes the list at once and gives the outcome of the index
+    // save that holds the change (false also when nothing changed). Callers
+    // may ignore it.
+    QFuture<bool> updateSavedTo(const QUuid &id, const QUrl &url);
+    QFuture<bool> toggleFavorite(const QUuid &id);
+    QFuture<bool> deleteItem(const QUuid &id);
+    QFuture<bool> clearAll();
+
+    // The item's thumbnail (fitted into 200 x 150 points at twice the pixel
+    // density), read from thumbnails/ or made from the full image and written
+    // there, off the main thread. A null image when the item has no readable
+    // image or was deleted meanwhile.
+    QCoro::Task<QImage> thumbnail(HistoryItem item);
+
+    // Waits for every pending write and writes the index again if its last
+    // save failed. True when the index on disk holds the current list (or the
+    // store is read-only). Meant for quitting.
+    bool flush();
+
+signals:
+    void itemsChanged();
+
+private:
+    struct Snapshot {
+        QList<HistoryItem> items;
+        quint64 generation = 0;
+    };
+
+    void ensureDirectories();
+    void acquireLock();
+    void loadIndex();
+    bool keepDamagedIndexAside();
+    QFuture<bool> saveIndex(QStringList filesToRemove = {});
+    bool writePendingIndex(const QStringList &filesToRemove);
+    bool refuseChange(const char *what) const;
+    qsizetype indexOf(const QUuid &id) const;
+
+    Options m_options;
+    QString m_root;
+    QString m_imagesDir;
+    QString m_thumbnailsDir;
+    QString m_indexPath;
+    QString m_tempIndexPath;
+    Access m_access = Access::readWrite;
+    std::unique_ptr<QLockFile> m_lock;
+    QList<HistoryItem> m_items;
+    // Serial worker for the index, images and removals.
+    QThreadPool m_worker;
+    // Thumbnails are made apart, so a slow one never delays a capture.
+    QThreadPool m_thumbnailWorker;
+
+    // Shared with the workers.
+    mutable QMutex m_mutex;
+    Snapshot m_latest;
+    QSet<QUuid> m_liveIds;
+    // Worker only.
+    quint64 m_savedGeneration = 0;
+    QStringList m_pendingRemovals;
+};
+
+} // namespace framelark

@@ -1,0 +1,232 @@
+#include "history/HistoryIndex.h"
+#include "history/HistoryDateFilter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+
+namespace {
+
+HistoryItem sampleItem()
+{
+    HistoryItem item;
+    item.id = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+    item.filename = HistoryItem::filenameFor(item.id);
+    item.capturedAt = QDateTime(QDate(2026, 1, 5), QTime(14, 3, 9, 700), Qt::UTC);
+    item.mode = HistoryCaptureMode::region;
+    item.rectX = 10;
+    item.rectY = 20.5;
+    item.rectWidth = 640;
+    item.rectHeight = 480;
+    item.fileSize = 12345;
+    return item;
+}
+
+const char *sampleObject = R"({
+    "capturedAt" : "2026-01-05T14:03:09Z",
+    "fileSize" : 12345,
+    "filename" : "0F8FAD5B-D9CB-469F-A165-70867728950E.png",
+    "format" : "png",
+    "id" : "0F8FAD5B-D9CB-469F-A165-70867728950E",
+    "isFavorited" : false,
+    "mode" : "region",
+    "rectHeight" : 480,
+    "rectWidth" : 640,
+    "rectX" : 10,
+    "rectY" : 20.5,
+    "tags" : []
+  })";
+
+QByteArray indexOf(const QList<QByteArray> &objects)
+{
+    return "[\n  " + objects.join(",\n  ") + "\n]\n";
+}
+
+} // namespace
+
+TEST(HistoryIndexTest, NewItemIsWrittenInTheStoredForm)
+{
+    // Sorted keys, whole seconds in UTC with "Z", upper-case id, no "savedTo"
+    // until the capture was saved, empty tags written out.
+    EXPECT_EQ(HistoryIndex::encode({sampleItem()}), indexOf({sampleObject}));
+    EXPECT_EQ(HistoryIndex::encode({}), "[]\n");
+}
+
+TEST(HistoryIndexTest, SavedPathAndTagsRoundTrip)
+{
+    const HistoryItem item = sampleItem()
+                                 .withSavedTo(QStringLiteral("/home/user/Pictures/a \"b\"/ünï/shot.png"))
+                                 .withTags({QStringLiteral("work"), QStringLiteral("x/y")})
+                                 .withFavorited(true);
+    const QByteArray data = HistoryIndex::encode({item});
+    EXPECT_TRUE(data.contains(R"("savedTo" : "\/home\/user\/Pictures\/a \"b\"\/ünï\/shot.png")")) << data.constData();
+    EXPECT_FALSE(data.contains("user/Pictures"));
+
+    const HistoryIndex::Decoded decoded = HistoryIndex::decode(data);
+    ASSERT_TRUE(decoded.intact) << qPrintable(decoded.error);
+    ASSERT_EQ(decoded.items.size(), 1);
+    // Stored to the second: the 700 ms are gone.
+    EXPECT_EQ(decoded.items[0], item.withCapturedAt(QDateTime(QDate(2026, 1, 5), QTime(14, 3, 9), Qt::UTC)));
+    // Any other JSON reader sees the same path.
+    EXPECT_EQ(QJsonDocument::fromJson(data).array().at(0).toObject().value("savedTo").toString(), *item.savedTo);
+}
+
+TEST(HistoryIndexTest, OptionalMembersMayBeMissingOrNull)
+{
+    const QByteArray data = indexOf({
+        R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","filename":"other-name.png","capturedAt":"2026-01-05T14:03:09Z",
+            "mode":"ocr","rectX":1,"rectY":2,"rectWidth":3,"rectHeight":4,"format":"png","fileSize":9,"extra":{"a":1}})",
+        R"({"id":"1f8fad5b-d9cb-469f-a165-70867728950e","filename":"b.png","capturedAt":"2026-01-05T14:03:09Z",
+            "mode":"window","rectX":1,"rectY":2,"rectWidth":3,"rectHeight":4,"format":"png","fileSize":9,
+            "savedTo":null,"tags":null,"isFavorited":null})",
+    });
+    const HistoryIndex::Decoded decoded = HistoryIndex::decode(data);
+    ASSERT_TRUE(decoded.intact) << qPrintable(decoded.error);
+    ASSERT_EQ(decoded.items.size(), 2);
+    for (const HistoryItem &item : decoded.items) {
+        EXPECT_EQ(item.savedTo, std::nullopt);
+        EXPECT_TRUE(item.tags.isEmpty());
+        EXPECT_FALSE(item.isFavorited);
+    }
+    EXPECT_EQ(decoded.items[0].filename, "other-name.png");
+    EXPECT_EQ(decoded.items[0].mode, HistoryCaptureMode::ocr);
+    EXPECT_EQ(decoded.items[0].idText(), "0F8FAD5B-D9CB-469F-A165-70867728950E");
+}
+
+TEST(HistoryIndexTest, OneBadEntryIsReportedAndTheOthersSurvive)
+{
+    const QByteArray good = QByteArray(sampleObject);
+    const struct {
+        const char *name;
+        QByteArray from;
+        QByteArray to;
+    } cases[] = {
+        {"unknown mode", R"("mode" : "region")", R"("mode" : "Region")"},
+        {"missing size", R"("fileSize" : 12345,)", ""},
+        {"not a date", R"("capturedAt" : "2026-01-05T14:03:09Z")", R"("capturedAt" : "yesterday")"},
+        {"date without zone", R"("capturedAt" : "2026-01-05T14:03:09Z")", R"("capturedAt" : "2026-01-05T14:03:09")"},
+        {"wrong type", R"("rectX" : 10)", R"("rectX" : "10")"},
+        {"fractional size", R"("fileSize" : 12345)", R"("fileSize" : 12.5)"},
+        {"not a uuid", R"("id" : "0F8FAD5B-D9CB-469F-A165-70867728950E")", R"("id" : "1234")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bad = good;
+        bad.replace(c.from, c.to);
+        ASSERT_NE(bad, good);
+        QByteArray other = good;
+        other.replace("0F8FAD5B", "1F8FAD5B");
+        const HistoryIndex::Decoded decoded = HistoryIndex::decode(indexOf({other, bad}));
+        EXPECT_FALSE(decoded.intact);
+        EXPECT_FALSE(decoded.error.isEmpty());
+        EXPECT_EQ(decoded.damagedEntries, 1);
+        ASSERT_EQ(decoded.items.size(), 1);
+        EXPECT_EQ(decoded.items[0].idText(), "1F8FAD5B-D9CB-469F-A165-70867728950E");
+    }
+}
+
+TEST(HistoryIndexTest, BrokenFilesGiveBackEveryWholeEntry)
+{
+    QList<HistoryItem> items;
+    for (int i = 0; i < 5; ++i) {
+        HistoryItem item = sampleItem();
+        item.id = QUuid::createUuid();
+        item.filename = HistoryItem::filenameFor(item.id);
+        item.savedTo = QStringLiteral("/tmp/{braces} and \"quotes\" [%1]").arg(i);
+        items.append(item.withCapturedAt(QDateTime(QDate(2026, 1, 5), QTime(14, 3, i), Qt::UTC)));
+    }
+    const QByteArray whole = HistoryIndex::encode(items);
+    const qsizetype fourth = whole.indexOf(items[3].idText().toLatin1());
+
+    const struct {
+        const char *name;
+        QByteArray data;
+        qsizetype recovered;
+    } cases[] = {
+        // Cut in the middle of the fourth entry, as by a crash of a writer
+        // that wrote in place.
+        {"truncated", whole.left(fourth), 3},
+        {"trailing comma", QByteArray(whole).replace("\n]\n", ",\n]\n"), 5},
+        {"comma lost between entries", QByteArray(whole).replace("},\n  {", "}\n  {"), 5},
+        // A hand edit that lost a quote spoils its own entry only.
+        {"quote lost",
+            QByteArray(whole).replace(
+                "\"id\" : \"" + items[1].idText().toLatin1(), "\"id\" : " + items[1].idText().toLatin1()),
+            4},
+        {"not an array", "{\"items\": 3}", 0},
+        {"empty file", "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HistoryIndex::Decoded decoded = HistoryIndex::decode(c.data);
+        EXPECT_FALSE(decoded.intact);
+        ASSERT_EQ(decoded.items.size(), c.recovered);
+        for (const HistoryItem &item : decoded.items)
+            EXPECT_TRUE(items.contains(item)) << qPrintable(item.idText());
+    }
+}
+
+TEST(HistoryIndexTest, DateForms)
+{
+    const QDateTime second(QDate(2026, 1, 5), QTime(14, 3, 9), Qt::UTC);
+    const struct {
+        const char *text;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        {"2026-01-05T14:03:09Z", second},
+        {"2026-01-05T14:03:09.250Z", second.addMSecs(250)},
+        {"2026-01-05T16:03:09+02:00", second},
+        {"2026-01-05t14:03:09z", second},
+        {"2026-02-30T14:03:09Z", std::nullopt},
+        {"2026-01-05T24:03:09Z", std::nullopt},
+        {"2026-01-05T14:03:09", std::nullopt},
+        {"2026-01-05", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(HistoryIndex::parseDate(QString::fromLatin1(c.text)), c.expected);
+    }
+    // Before 1970 the fraction is dropped too, not rounded up.
+    EXPECT_EQ(HistoryIndex::formatDate(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 900), Qt::UTC)),
+        "1969-12-31T23:59:59Z");
+}
+
+TEST(HistoryIndexTest, ModeAndFilterTexts)
+{
+    EXPECT_EQ(historyCaptureMode(CaptureMode::fullscreen(1)), HistoryCaptureMode::fullscreen);
+    EXPECT_EQ(historyCaptureMode(CaptureMode::window(2)), HistoryCaptureMode::window);
+    EXPECT_EQ(historyCaptureMode(CaptureMode::region({}, 1)), HistoryCaptureMode::region);
+    EXPECT_EQ(historyCaptureMode(CaptureMode::scroll({}, 1)), HistoryCaptureMode::scroll);
+    EXPECT_EQ(historyCaptureMode(CaptureMode::ocr({}, 1)), HistoryCaptureMode::ocr);
+    for (HistoryCaptureMode mode : allHistoryCaptureModes)
+        EXPECT_EQ(historyCaptureModeFromRawValue(rawValue(mode)), mode);
+    EXPECT_EQ(historyCaptureModeFromRawValue(u"OCR"), std::nullopt);
+    EXPECT_EQ(displayName(HistoryCaptureMode::ocr), "OCR");
+    EXPECT_EQ(icon(HistoryCaptureMode::scroll), "arrow.up.and.down.text.horizontal");
+    EXPECT_EQ(title(HistoryDateFilter::lastWeek), "7 Days");
+    EXPECT_EQ(rawValue(HistoryDateFilter::lastMonth), "lastMonth");
+}
+
+TEST(HistoryIndexTest, OnlyPlainFileNamesAreAccepted)
+{
+    const struct {
+        QString name;
+        bool plain;
+    } cases[] = {
+        {QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E.png"), true},
+        {QStringLiteral("any name.png"), true},
+        {QString(), false},
+        {QStringLiteral("../x"), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("/etc/passwd"), false},
+        {QStringLiteral("sub/x.png"), false},
+        {QStringLiteral("x.png") + QChar(u'\0') + QStringLiteral(".txt"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HistoryItem::isPlainFileName(c.name), c.plain) << qPrintable(c.name);
+}

@@ -1,0 +1,415 @@
+#include "HistoryTestSupport.h"
+
+#include "history/HistoryIndex.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+const QDateTime baseTime(QDate(2026, 3, 1), QTime(9, 30, 15, 700), Qt::UTC);
+
+std::optional<QUuid> record(HistoryStorageService &store, const QImage &image = testImage(),
+    const QDateTime &time = baseTime, CaptureMode mode = CaptureMode::region({10, 20, 64, 48}, 1),
+    Rect rect = {10, 20, 64, 48})
+{
+    return runTask(store.addItem(image, time, mode, rect));
+}
+
+QList<QUuid> ids(const QList<HistoryItem> &items)
+{
+    QList<QUuid> result;
+    for (const HistoryItem &item : items)
+        result.append(item.id);
+    return result;
+}
+
+// Writes an index by hand, as another version or a person might have left it.
+QByteArray entry(const QString &id, const QString &filename, const QString &capturedAt)
+{
+    return QStringLiteral(R"({"id":"%1","filename":"%2","capturedAt":"%3","mode":"region","rectX":0,"rectY":0,)"
+                          R"("rectWidth":10,"rectHeight":10,"format":"png","fileSize":3})")
+        .arg(id, filename, capturedAt)
+        .toUtf8();
+}
+
+class HistoryStorageServiceTest : public ::testing::Test
+{
+protected:
+    QString root = freshStoreRoot();
+    std::unique_ptr<HistoryStorageService> open(HistoryStorageService::Options options = {})
+    {
+        if (options.rootPath.isEmpty())
+            options = storeOptions(root);
+        return std::make_unique<HistoryStorageService>(std::move(options));
+    }
+    QString index() const { return root + QStringLiteral("/index.json"); }
+};
+
+} // namespace
+
+TEST_F(HistoryStorageServiceTest, RecordingWritesTheImageAndTheEntryAtTheHead)
+{
+    auto store = open();
+    EXPECT_TRUE(QFileInfo(root + "/images").isDir());
+    EXPECT_TRUE(QFileInfo(root + "/thumbnails").isDir());
+    EXPECT_FALSE(QFile::exists(index()));
+
+    const QImage image = testImage(64, 48);
+    const std::optional<QUuid> first = record(*store, image, baseTime.addSecs(-60));
+    const std::optional<QUuid> second
+        = record(*store, testImage(30, 20, 0xff00ff00), baseTime, CaptureMode::window(77), {-100, 5.25, 30, 20});
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(store->items().size(), 2);
+    EXPECT_EQ(store->items()[0].id, *second);
+
+    // The image is a PNG named by the id, holding the captured pixels.
+    const HistoryItem item = store->items()[1];
+    const QString png = root + "/images/" + HistoryItem::idText(*first) + ".png";
+    EXPECT_EQ(item.filename, HistoryItem::idText(*first) + ".png");
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_ARGB32), image);
+    EXPECT_EQ(item.fileSize, QFileInfo(png).size());
+
+    // The index on disk is the list in the stored form, newest first.
+    EXPECT_EQ(readFile(index()), HistoryIndex::encode(store->items()));
+    const QJsonArray array = QJsonDocument::fromJson(readFile(index())).array();
+    ASSERT_EQ(array.size(), 2);
+    const QJsonObject head = array[0].toObject();
+    EXPECT_EQ(head.value("id").toString(), HistoryItem::idText(*second));
+    EXPECT_EQ(head.value("capturedAt").toString(), "2026-03-01T09:30:15Z");
+    EXPECT_EQ(head.value("mode").toString(), "window");
+    EXPECT_EQ(head.value("rectX").toDouble(), -100);
+    EXPECT_EQ(head.value("rectY").toDouble(), 5.25);
+    EXPECT_EQ(head.value("format").toString(), "png");
+    EXPECT_FALSE(head.contains("savedTo"));
+    EXPECT_EQ(head.value("tags"), QJsonArray());
+    EXPECT_EQ(head.value("isFavorited"), false);
+    EXPECT_FALSE(QFile::exists(root + "/index.tmp"));
+}
+
+TEST_F(HistoryStorageServiceTest, ChangesReadBackInTheSameOrderInANewInstance)
+{
+    LogCapture log;
+    QList<QUuid> recorded;
+    {
+        auto store = open();
+        for (int i = 0; i < 4; ++i)
+            recorded.prepend(*record(*store, testImage(8, 8, 0xff000000 + i), baseTime.addSecs(i)));
+        EXPECT_TRUE(store->updateSavedTo(recorded[1], QUrl::fromLocalFile("/home/me/first.png")).result());
+        EXPECT_TRUE(store->updateSavedTo(recorded[1], QUrl::fromLocalFile("/home/me/Shots/a b.png")).result());
+        EXPECT_TRUE(store->toggleFavorite(recorded[2]).result());
+        EXPECT_TRUE(store->deleteItem(recorded[0]).result());
+        EXPECT_TRUE(log.contains("Deleted history item " + HistoryItem::idText(recorded[0])));
+        EXPECT_EQ(log.startingWith("Persisted history item ").size(), 4);
+    }
+    auto reopened = open();
+    EXPECT_EQ(ids(reopened->items()), recorded.mid(1));
+    EXPECT_EQ(reopened->items()[0].savedTo, "/home/me/Shots/a b.png");
+    EXPECT_TRUE(reopened->items()[1].isFavorited);
+    EXPECT_FALSE(reopened->items()[0].isFavorited);
+    EXPECT_FALSE(QFile::exists(root + "/images/" + HistoryItem::idText(recorded[0]) + ".png"));
+    EXPECT_TRUE(QFile::exists(root + "/images/" + HistoryItem::idText(recorded[1]) + ".png"));
+
+    // Unknown ids change nothing and save nothing.
+    const QByteArray before = readFile(index());
+    EXPECT_FALSE(reopened->deleteItem(QUuid::createUuid()).result());
+    EXPECT_FALSE(reopened->toggleFavorite(QUuid::createUuid()).result());
+    EXPECT_FALSE(reopened->updateSavedTo(QUuid::createUuid(), QUrl::fromLocalFile("/x")).result());
+    EXPECT_EQ(readFile(index()), before);
+
+    // Files no item names are left alone by clearing.
+    writeFile(root + "/images/stranger.png", "x");
+    EXPECT_TRUE(reopened->clearAll().result());
+    EXPECT_TRUE(log.contains("Cleared all history"));
+    EXPECT_EQ(filesIn(root + "/images"), QStringList {"stranger.png"});
+    reopened.reset();
+    EXPECT_TRUE(open()->items().isEmpty());
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(index())).array(), QJsonArray());
+}
+
+TEST_F(HistoryStorageServiceTest, NewestFirstAfterLoadingEqualTimesKeepFileOrder)
+{
+    QUuid older, newer;
+    {
+        auto store = open();
+        newer = *record(*store, testImage(), baseTime);
+        // Recorded later but taken earlier: first in the list until the next
+        // start, then in time order.
+        older = *record(*store, testImage(), baseTime.addDays(-1));
+        EXPECT_EQ(ids(store->items()), (QList<QUuid> {older, newer}));
+    }
+    EXPECT_EQ(ids(open()->items()), (QList<QUuid> {newer, older}));
+
+    const QString a = "AAAAAAAA-0000-4000-8000-000000000001", b = "BBBBBBBB-0000-4000-8000-000000000002";
+    writeFile(index(),
+        "[" + entry(b, "b.png", "2026-01-01T10:00:00Z") + "," + entry(a, "a.png", "2026-01-01T10:00:00Z") + "]");
+    const auto store = open();
+    ASSERT_EQ(store->items().size(), 2);
+    EXPECT_EQ(store->items()[0].idText(), b);
+    EXPECT_EQ(store->items()[1].idText(), a);
+}
+
+TEST_F(HistoryStorageServiceTest, HistorySwitchedOffRecordsNothing)
+{
+    bool enabled = false;
+    HistoryStorageService::Options options = storeOptions(root);
+    options.historyEnabled = [&enabled] { return enabled; };
+    auto store = open(options);
+    EXPECT_EQ(record(*store), std::nullopt);
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_TRUE(filesIn(root + "/images").isEmpty());
+    EXPECT_FALSE(QFile::exists(index()));
+
+    // Read for every capture, not once.
+    enabled = true;
+    EXPECT_NE(record(*store), std::nullopt);
+}
+
+TEST_F(HistoryStorageServiceTest, ACaptureWithoutPixelsIsNotRecorded)
+{
+    LogCapture log;
+    auto store = open();
+    EXPECT_EQ(record(*store, QImage()), std::nullopt);
+    EXPECT_TRUE(log.contains("Failed to create PNG data for history"));
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_FALSE(QFile::exists(index()));
+}
+
+TEST_F(HistoryStorageServiceTest, AnImageThatCannotBeWrittenIsNotRecorded)
+{
+    LogCapture log;
+    auto store = open();
+    const std::optional<QUuid> kept = record(*store);
+    // Nothing can be created where the images folder should be.
+    QDir(root + "/images").removeRecursively();
+    writeFile(root + "/images", "not a folder");
+    EXPECT_EQ(record(*store), std::nullopt);
+    EXPECT_EQ(log.startingWith("Failed to write history image: ").size(), 1);
+    EXPECT_EQ(ids(store->items()), QList<QUuid> {*kept});
+}
+
+TEST_F(HistoryStorageServiceTest, ThumbnailsAreMadeOnDemandAndNeverForADeletedItem)
+{
+    auto store = open();
+    const QUuid wide = *record(*store, testImage(800, 200));
+    const QUuid small = *record(*store, testImage(100, 50));
+    EXPECT_TRUE(filesIn(root + "/thumbnails").isEmpty());
+
+    const struct {
+        QUuid id;
+        QSizeF points;
+    } cases[] = {{wide, {200, 50}}, {small, {200, 100}}};
+    for (const auto &c : cases) {
+        const QImage thumbnail = runTask(store->thumbnail(*store->item(c.id)));
+        ASSERT_FALSE(thumbnail.isNull());
+        EXPECT_EQ(thumbnail.deviceIndependentSize(), c.points);
+        const QString file = store->thumbnailPath(*store->item(c.id));
+        EXPECT_EQ(QFileInfo(file).fileName(), HistoryItem::idText(c.id) + "_thumb.jpg");
+        EXPECT_TRUE(readFile(file).startsWith("\xff\xd8\xff")) << "not a JPEG";
+    }
+    // A second request reads the file instead of the full image.
+    QFile::remove(root + "/images/" + HistoryItem::idText(small) + ".png");
+    EXPECT_FALSE(runTask(store->thumbnail(*store->item(small))).isNull());
+
+    // Deleted while its thumbnail is being made: no file appears, and the
+    // deletion's own removal is not undone by a late write.
+    const QUuid doomed = *record(*store, testImage(2000, 1500));
+    const HistoryItem doomedItem = *store->item(doomed);
+    auto pending = store->thumbnail(doomedItem);
+    store->deleteItem(doomed);
+    EXPECT_TRUE(runTask(std::move(pending)).isNull());
+    EXPECT_TRUE(store->flush());
+    EXPECT_FALSE(QFile::exists(store->thumbnailPath(doomedItem)));
+    EXPECT_TRUE(runTask(store->thumbnail(doomedItem)).isNull());
+    EXPECT_FALSE(QFile::exists(store->thumbnailPath(doomedItem)));
+    EXPECT_EQ(filesIn(root + "/thumbnails").size(), 2);
+}
+
+TEST_F(HistoryStorageServiceTest, DamagedIndexIsKeptAsideAndItsGoodEntriesSurvive)
+{
+    const QString a = "AAAAAAAA-0000-4000-8000-000000000001", b = "BBBBBBBB-0000-4000-8000-000000000002",
+                  c = "CCCCCCCC-0000-4000-8000-000000000003";
+    const QByteArray good1 = entry(a, "a.png", "2026-01-03T10:00:00Z");
+    const QByteArray good2 = entry(b, "b.png", "2026-01-02T10:00:00Z");
+    const QByteArray bad = entry(c, "c.png", "2026-01-01T10:00:00Z").replace("\"region\"", "\"lasso\"");
+    const struct {
+        const char *name;
+        QByteArray data;
+    } cases[] = {
+        {"one bad entry", "[" + good1 + "," + bad + "," + good2 + "]"},
+        {"hand edit", "[" + good1 + ",\n" + good2 + ",]"},
+        {"truncated", "[" + good1 + ",\n" + good2 + ",\n" + bad.left(bad.size() / 2)},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString caseRoot = freshStoreRoot();
+        writeFile(caseRoot + "/index.json", k.data);
+        LogCapture log;
+        {
+            auto store = open(storeOptions(caseRoot));
+            EXPECT_FALSE(store->isReadOnly());
+            ASSERT_EQ(store->items().size(), 2);
+            EXPECT_EQ(store->items()[0].idText(), a);
+            EXPECT_EQ(store->items()[1].idText(), b);
+            EXPECT_EQ(log.startingWith("Failed to load history index: ").size(), 1);
+            EXPECT_EQ(log.startingWith("Kept the damaged history index as ").size(), 1);
+            // The next change saves every recovered entry, not just itself.
+            ASSERT_TRUE(record(*store));
+        }
+        const QStringList aside = QDir(caseRoot).entryList({"index.damaged-*.json"});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(caseRoot + "/" + aside[0]), k.data);
+        auto reopened = open(storeOptions(caseRoot));
+        ASSERT_EQ(reopened->items().size(), 3);
+        EXPECT_EQ(reopened->items()[1].idText(), a);
+        EXPECT_EQ(reopened->items()[2].idText(), b);
+    }
+}
+
+TEST_F(HistoryStorageServiceTest, RecoveredEntriesAreSavedEvenWithoutAnotherChange)
+{
+    const QString a = "AAAAAAAA-0000-4000-8000-000000000001";
+    writeFile(index(), "[" + entry(a, "a.png", "2026-01-03T10:00:00Z") + ",{\"id\":");
+    open().reset();
+    const HistoryIndex::Decoded decoded = HistoryIndex::decode(readFile(index()));
+    EXPECT_TRUE(decoded.intact);
+    ASSERT_EQ(decoded.items.size(), 1);
+    EXPECT_EQ(decoded.items[0].idText(), a);
+}
+
+TEST_F(HistoryStorageServiceTest, AnUnreadableIndexMakesTheStoreReadOnly)
+{
+    LogCapture log;
+    // A folder where the file should be: opening it is an input/output
+    // error, not a decoding error.
+    QDir().mkpath(index() + "/inside");
+    auto store = open();
+    EXPECT_EQ(store->access(), HistoryStorageService::Access::readOnlyUnreadable);
+    EXPECT_EQ(log.startingWith("Failed to load history index: ").size(), 1);
+    EXPECT_EQ(record(*store), std::nullopt);
+    EXPECT_TRUE(filesIn(root + "/images").isEmpty());
+    EXPECT_TRUE(QFileInfo(index()).isDir());
+    EXPECT_TRUE(QDir(root).entryList({"index.damaged-*"}).isEmpty());
+}
+
+TEST_F(HistoryStorageServiceTest, AFailedSaveKeepsFilesAndIsWrittenAgainLater)
+{
+    auto store = open();
+    const QUuid first = *record(*store, testImage(), baseTime);
+    const QUuid second = *record(*store, testImage(), baseTime.addSecs(1));
+    const QString firstImage = root + "/images/" + HistoryItem::idText(first) + ".png";
+    const QByteArray saved = readFile(index());
+
+    // Both ways of replacing the index are blocked: index.tmp cannot be
+    // opened and nothing can be renamed over a non-empty folder.
+    QDir().mkpath(root + "/index.tmp/x");
+    QFile::rename(index(), root + "/saved-index.json");
+    QDir().mkpath(index() + "/x");
+
+    LogCapture log;
+    EXPECT_FALSE(store->deleteItem(first).result());
+    EXPECT_EQ(log.startingWith("Failed to save history index: ").size(), 1);
+    EXPECT_EQ(ids(store->items()), QList<QUuid> {second});
+    // The index on disk still names the image, so it stays.
+    EXPECT_TRUE(QFile::exists(firstImage));
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(QFile::exists(firstImage));
+
+    // Once saving works again the change is written, at the next change or at
+    // quit, and only then is the image removed.
+    QDir(root + "/index.tmp").removeRecursively();
+    QDir(index()).removeRecursively();
+    QFile::rename(root + "/saved-index.json", index());
+    EXPECT_TRUE(store->flush());
+    EXPECT_FALSE(QFile::exists(firstImage));
+    EXPECT_EQ(ids(open()->items()), QList<QUuid> {second});
+    Q_UNUSED(saved);
+}
+
+TEST_F(HistoryStorageServiceTest, AStaleTemporaryIndexIsIgnored)
+{
+    QUuid id;
+    {
+        auto store = open();
+        id = *record(*store);
+    }
+    // What a crash before the rename leaves behind: a complete or partial
+    // newer list that never became the index.
+    writeFile(root + "/index.tmp", "[{\"id\":");
+    auto store = open();
+    EXPECT_EQ(ids(store->items()), QList<QUuid> {id});
+    EXPECT_TRUE(QDir(root).entryList({"index.damaged-*"}).isEmpty());
+    ASSERT_TRUE(record(*store));
+    EXPECT_FALSE(QFile::exists(root + "/index.tmp"));
+    EXPECT_EQ(open()->items().size(), 2);
+}
+
+TEST_F(HistoryStorageServiceTest, EntriesWithUnsafeNamesNeverReachOutsideTheStore)
+{
+    const QString outside = QFileInfo(root).absolutePath() + "/x";
+    writeFile(outside, "precious");
+    writeFile(root + "/x", "precious too");
+    const QString names[] = {"../x", "..", "", "/etc/hostname", "images/../../x", QString("x") + QChar(u'\0')};
+    QByteArrayList entries;
+    int n = 0;
+    for (const QString &name : names) {
+        const QString id = QStringLiteral("AAAAAAAA-0000-4000-8000-%1").arg(++n, 12, 10, QLatin1Char('0'));
+        QString json = QString::fromUtf8(QJsonDocument(QJsonArray {name}).toJson(QJsonDocument::Compact));
+        json = json.mid(2, json.size() - 4);
+        entries.append(entry(id, json, "2026-01-01T10:00:00Z"));
+    }
+    writeFile(index(), "[" + entries.join(",") + "]");
+
+    auto store = open();
+    ASSERT_EQ(store->items().size(), std::size(names));
+    for (const HistoryItem &item : store->items()) {
+        EXPECT_EQ(store->imagePath(item), std::nullopt) << qPrintable(item.filename);
+        EXPECT_TRUE(runTask(store->thumbnail(item)).isNull());
+    }
+    store->deleteItem(store->items()[0].id);
+    EXPECT_TRUE(store->clearAll().result());
+    EXPECT_EQ(readFile(outside), "precious");
+    EXPECT_EQ(readFile(root + "/x"), "precious too");
+    EXPECT_TRUE(QFile::exists("/etc/hostname"));
+}
+
+TEST_F(HistoryStorageServiceTest, AHeldLockGivesAReadOnlyStore)
+{
+    QUuid id;
+    {
+        auto store = open();
+        id = *record(*store);
+    }
+    QLockFile other(root + "/index.lock");
+    ASSERT_TRUE(other.tryLock(0));
+    const QByteArray before = readFile(index());
+
+    LogCapture log;
+    auto store = open();
+    EXPECT_EQ(store->access(), HistoryStorageService::Access::readOnlyInUse);
+    EXPECT_EQ(log.startingWith("History store is in use by another instance").size(), 1);
+    EXPECT_EQ(ids(store->items()), QList<QUuid> {id});
+    EXPECT_EQ(record(*store), std::nullopt);
+    EXPECT_FALSE(store->toggleFavorite(id).result());
+    EXPECT_FALSE(store->deleteItem(id).result());
+    EXPECT_FALSE(store->clearAll().result());
+    EXPECT_EQ(ids(store->items()), QList<QUuid> {id});
+    EXPECT_TRUE(QFile::exists(root + "/images/" + HistoryItem::idText(id) + ".png"));
+    EXPECT_EQ(readFile(index()), before);
+
+    // Once the owner is gone the next instance owns the store.
+    other.unlock();
+    store.reset();
+    EXPECT_FALSE(open()->isReadOnly());
+}
