@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Notifications.h"
+
+#include <QObject>
+
+namespace framelark {
+
+// Desktop notifications through the freedesktop notification service on the
+// session bus. Each post is one asynchronous call: the caller never waits,
+// and without a service (or without a bus) nothing is shown. The first
+// failure is logged; later ones stay quiet until a post gets through again.
+class DBusNotifications : public QObject, public Notifications
+{
+    Q_OBJECT
+public:
+    explicit DBusNotifications(QObject *parent = nullptr);
+
+    void post(const QString &summary, const QString &body) override;
+
+private:
+    void reportFailure(const QString &reason);
+
+    bool m_failureReported = false;
+};
+
+} // namespace framelark

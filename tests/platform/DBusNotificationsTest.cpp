@@ -1,0 +1,66 @@
+#include "platform/DBusNotifications.h"
+
+#include "LogCapture.h"
+#include "support/NotificationServer.h"
+#include "support/TestSupport.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using framelark::test::NotificationServer;
+
+namespace {
+
+// True once every call the notifier started has come back.
+bool settled(const DBusNotifications &notifications)
+{
+    return notifications.findChildren<QDBusPendingCallWatcher *>().isEmpty();
+}
+
+TEST(DBusNotificationsTest, NotificationReachesTheServer)
+{
+    NotificationServer server;
+    ASSERT_TRUE(server.start());
+    DBusNotifications notifications;
+
+    notifications.post(QStringLiteral("Screenshot Saved"), QStringLiteral("Framelark_14_12_2026.png"));
+    notifications.post(QStringLiteral("Copied to Clipboard"), QString());
+
+    ASSERT_TRUE(server.waitForCount(2));
+    const QList<NotificationServer::Notification> expected
+        = {{QStringLiteral("Screenshot Saved"), QStringLiteral("Framelark_14_12_2026.png")},
+            {QStringLiteral("Copied to Clipboard"), QString()}};
+    EXPECT_EQ(server.received(), expected);
+    EXPECT_EQ(server.lastAppName(), QStringLiteral("Framelark"));
+}
+
+TEST(DBusNotificationsTest, WithoutServerNothingWaitsAndOneLineIsLogged)
+{
+    test::LogCapture log;
+    DBusNotifications notifications;
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 3; ++i)
+        notifications.post(QStringLiteral("Screenshot Saved"), QStringLiteral("a.png"));
+    // Posting only starts the calls; a blocking call would take its timeout.
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    ASSERT_TRUE(test::waitUntil([&] { return settled(notifications); }));
+    const auto lines = log.linesIn(QStringLiteral("framelark.notifications"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].type, QtWarningMsg);
+    EXPECT_TRUE(lines[0].message.startsWith(QStringLiteral("Could not post a notification")));
+
+    // A server that shows up later gets the next notification.
+    NotificationServer server;
+    ASSERT_TRUE(server.start());
+    notifications.post(QStringLiteral("Text Copied"), QStringLiteral("hello"));
+    ASSERT_TRUE(server.waitForCount(1));
+    EXPECT_EQ(server.received().first().summary, QStringLiteral("Text Copied"));
+}
+
+} // namespace

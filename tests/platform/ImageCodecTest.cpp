@@ -1,0 +1,260 @@
+#include "platform/ImageCodec.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace framelark;
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours in some way, with
+// flat areas (where rows repeat) and noisy ones (where they do not).
+QImage pattern(QSize size, QImage::Format format)
+{
+    QImage argb(size, QImage::Format_ARGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const bool flat = y < size.height() / 3;
+            const int r = flat ? 200 : int(seed >> 24);
+            const int g = flat ? 30 : (x * 7 + y * 3) % 256;
+            const int b = flat ? 90 : int((seed >> 16) & 0xff);
+            const int a = (x + y) % 5 == 0 ? 0 : (x * 13 + y) % 256;
+            argb.setPixel(x, y, qRgba(r, g, b, a));
+        }
+    }
+    switch (format) {
+    case QImage::Format_Indexed8: {
+        QImage indexed(size, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < 16; ++i)
+            table.append(qRgb(i * 16, 255 - i * 16, (i * 77) % 256));
+        indexed.setColorTable(table);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                indexed.setPixel(x, y, uint((x * 3 + y * 5) % 16));
+        return indexed;
+    }
+    case QImage::Format_Grayscale8: {
+        QImage gray(size, QImage::Format_Grayscale8);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                gray.scanLine(y)[x] = uchar((x * 31 + y * 17) % 256);
+        return gray;
+    }
+    default:
+        return argb.convertToFormat(format);
+    }
+}
+
+QImage decodePng(const QByteArray &bytes)
+{
+    return QImage::fromData(bytes, "PNG");
+}
+
+// The first pixel that differs, as text, or empty when the pictures match.
+QString firstDifference(const QImage &expected, const QImage &actual)
+{
+    if (expected.size() != actual.size())
+        return QStringLiteral("size %1x%2 against %3x%4")
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (expected.pixel(x, y) != actual.pixel(x, y))
+                return QStringLiteral("pixel %1,%2: %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16)
+                    .arg(expected.pixel(x, y), 8, 16);
+    return {};
+}
+
+struct RoundTripCase {
+    const char *name;
+    QImage::Format format;
+    QSize size;
+    bool keepsAlpha;
+};
+
+void PrintTo(const RoundTripCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PngRoundTrip : public testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P(PngRoundTrip, DecodesToTheSamePixels)
+{
+    const RoundTripCase c = GetParam();
+    const QImage source = pattern(c.size, c.format);
+    const auto png = encodePng(source);
+    ASSERT_TRUE(png.has_value());
+    const QImage decoded = decodePng(*png);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.hasAlphaChannel(), c.keepsAlpha);
+    const QImage::Format compared = c.keepsAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QString difference = firstDifference(source.convertToFormat(compared), decoded.convertToFormat(compared));
+    EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PngRoundTrip,
+    testing::Values(RoundTripCase {"rgb32", QImage::Format_RGB32, {64, 48}, false},
+        RoundTripCase {"argb32", QImage::Format_ARGB32, {64, 48}, true},
+        RoundTripCase {"premultiplied", QImage::Format_ARGB32_Premultiplied, {40, 30}, true},
+        RoundTripCase {"rgba8888", QImage::Format_RGBA8888, {40, 30}, true},
+        RoundTripCase {"rgb888", QImage::Format_RGB888, {33, 21}, false},
+        RoundTripCase {"grayscale", QImage::Format_Grayscale8, {31, 9}, false},
+        RoundTripCase {"indexed", QImage::Format_Indexed8, {17, 13}, false},
+        RoundTripCase {"rgb16", QImage::Format_RGB16, {19, 7}, false},
+        RoundTripCase {"onePixel", QImage::Format_RGB32, {1, 1}, false},
+        RoundTripCase {"onePixelAlpha", QImage::Format_ARGB32, {1, 1}, true},
+        RoundTripCase {"oddWidth", QImage::Format_RGB32, {1001, 3}, false},
+        RoundTripCase {"oddWidthAlpha", QImage::Format_ARGB32, {999, 5}, true},
+        RoundTripCase {"tall", QImage::Format_RGB32, {3, 700}, false}),
+    [](const testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
+
+TEST(ImageCodecTest, PictureThatOnlyCouldHoldAlphaIsWrittenAsRgb)
+{
+    QImage opaque(20, 10, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(QColor(10, 200, 30));
+    const auto png = encodePng(opaque);
+    ASSERT_TRUE(png.has_value());
+    // The colour type in the header: 2 is RGB, 6 is RGBA.
+    EXPECT_EQ(png->at(25), 2);
+    const QImage decoded = decodePng(*png);
+    EXPECT_FALSE(decoded.hasAlphaChannel());
+    EXPECT_EQ(decoded.pixel(19, 9), qRgb(10, 200, 30));
+}
+
+TEST(ImageCodecTest, KeepsTheResolution)
+{
+    QImage image = pattern({8, 8}, QImage::Format_RGB32);
+    image.setDotsPerMeterX(5669); // 144 dpi
+    image.setDotsPerMeterY(5669);
+    const QImage decoded = decodePng(*encodePng(image));
+    EXPECT_EQ(decoded.dotsPerMeterX(), 5669);
+    EXPECT_EQ(decoded.dotsPerMeterY(), 5669);
+}
+
+TEST(ImageCodecTest, NullPictureGivesNothing)
+{
+    EXPECT_FALSE(encodePng(QImage()).has_value());
+    EXPECT_FALSE(encodeJpeg(QImage(), 0.9).has_value());
+}
+
+// Another program reads our files the same way: ImageMagick's raw RGBA dump
+// must equal the picture's own bytes.
+TEST(ImageCodecTest, AnotherReaderSeesTheSamePixels)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        const QImage source = pattern({101, 37}, format);
+        const QString path = QDir(test::testTempDir()).filePath(QStringLiteral("other-reader.png"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*encodePng(source));
+        file.close();
+
+        QProcess convert;
+        convert.start(
+            QStringLiteral("convert"), {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("RGBA:-")});
+        ASSERT_TRUE(convert.waitForFinished(20000)) << convert.errorString().toStdString();
+        ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+        const QByteArray rgba = convert.readAllStandardOutput();
+
+        const QImage expected = source.convertToFormat(QImage::Format_RGBA8888);
+        QByteArray expectedBytes;
+        for (int y = 0; y < expected.height(); ++y)
+            expectedBytes.append(reinterpret_cast<const char *>(expected.constScanLine(y)), expected.width() * 4);
+        EXPECT_EQ(rgba.size(), expectedBytes.size());
+        EXPECT_TRUE(rgba == expectedBytes) << "format " << format;
+    }
+}
+
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return total / (3.0 * left.width() * left.height());
+}
+
+QImage smoothPicture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(20, 60, 200));
+    gradient.setColorAt(1, QColor(240, 200, 40));
+    painter.fillRect(image.rect(), gradient);
+    painter.fillRect(QRect(10, 10, size.width() / 3, size.height() / 3), QColor(250, 250, 250));
+    return image;
+}
+
+TEST(ImageCodecTest, JpegDecodesCloseToTheSource)
+{
+    for (const QImage::Format format :
+        {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_RGBX8888, QImage::Format_ARGB32}) {
+        const QImage source = smoothPicture({161, 97}).convertToFormat(format);
+        const auto jpeg = encodeJpeg(source, 0.9);
+        ASSERT_TRUE(jpeg.has_value());
+        const QImage decoded = QImage::fromData(*jpeg, "JPEG");
+        ASSERT_EQ(decoded.size(), source.size());
+        EXPECT_LT(meanDifference(source, decoded), 2.0) << "format " << format;
+    }
+}
+
+TEST(ImageCodecTest, JpegOfGreyPictureStaysGrey)
+{
+    const QImage source = pattern({40, 20}, QImage::Format_Grayscale8);
+    const QImage decoded = QImage::fromData(*encodeJpeg(source, 0.95), "JPEG");
+    ASSERT_EQ(decoded.size(), source.size());
+    EXPECT_TRUE(decoded.isGrayscale());
+}
+
+TEST(ImageCodecTest, JpegShowsTransparentPartsWhite)
+{
+    QImage source(32, 16, QImage::Format_ARGB32);
+    source.fill(Qt::transparent);
+    QPainter(&source).fillRect(QRect(0, 0, 16, 16), QColor(0, 0, 0));
+    const QImage decoded = QImage::fromData(*encodeJpeg(source, 0.9), "JPEG");
+    ASSERT_EQ(decoded.size(), source.size());
+    EXPECT_GT(qGray(decoded.pixel(28, 8)), 245);
+    EXPECT_LT(qGray(decoded.pixel(4, 8)), 10);
+}
+
+TEST(ImageCodecTest, JpegQualityTradesSizeForFidelity)
+{
+    const QImage source = pattern({200, 120}, QImage::Format_RGB32);
+    const auto low = encodeJpeg(source, 0.3);
+    const auto high = encodeJpeg(source, 1.0);
+    ASSERT_TRUE(low && high);
+    EXPECT_LT(low->size(), high->size());
+    EXPECT_LT(meanDifference(source, QImage::fromData(*high, "JPEG")),
+        meanDifference(source, QImage::fromData(*low, "JPEG")));
+    // Out-of-range qualities are clamped, not refused.
+    EXPECT_TRUE(encodeJpeg(source, -1).has_value());
+    EXPECT_TRUE(encodeJpeg(source, 7).has_value());
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace framelark::test {
+
+// A desktop notification server on the test's private session bus: it takes
+// the service name, answers like a real one and records what it was shown.
+class NotificationServer : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Notification {
+        QString summary;
+        QString body;
+        bool operator==(const Notification &) const = default;
+    };
+
+    explicit NotificationServer(QObject *parent = nullptr);
+    ~NotificationServer() override;
+
+    // Registers the service; false when the bus or the name is not available.
+    bool start();
+    QList<Notification> received() const { return m_received; }
+    // The application name of the last notification.
+    QString lastAppName() const { return m_lastAppName; }
+    // Spins the event loop until `count` notifications came in.
+    bool waitForCount(int count, int timeoutMs = 5000) const;
+
+public slots:
+    QStringList GetCapabilities();
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
+        const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout);
+    void CloseNotification(uint id);
+    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion);
+
+private:
+    bool m_registered = false;
+    QList<Notification> m_received;
+    QString m_lastAppName;
+    uint m_nextId = 1;
+};
+
+} // namespace framelark::test
