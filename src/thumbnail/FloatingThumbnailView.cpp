@@ -103,7 +103,9 @@ private:
         p.setFont(font);
         const QFontMetricsF metrics(font);
         const double maxWidth = width() - 2 * (6 + 22 + 4);
-        const QString text = metrics.elidedText(card->error, Qt::ElideRight, maxWidth - 12);
+        // The card has room for the headline; the whole message is its tooltip.
+        const QString headline = card->error.section(QStringLiteral(": "), 0, 0);
+        const QString text = metrics.elidedText(headline, Qt::ElideRight, maxWidth - 12);
         const double w = metrics.horizontalAdvance(text) + 12;
         const QRectF box((width() - w) / 2, 6, w, 22);
         p.setPen(Qt::NoPen);
@@ -211,6 +213,7 @@ void FloatingThumbnailView::setErrorMessage(const QString &message)
     if (error == message)
         return;
     error = message;
+    setToolTip(message);
     overlay->update();
 }
 
