@@ -2,8 +2,19 @@
 
 #include "history/HistoryLogging.h"
 #include "history/HistoryStorageService.h"
+#include "settings/ExportSettings.h"
 
 namespace framelark {
+
+int HistoryCleanupService::cleanupExpiredItems()
+{
+    const qint64 days = ExportSettings::shared().historyRetentionDays();
+    // Checked before the store is touched, so that keeping everything does
+    // not create it.
+    if (days < 1)
+        return 0;
+    return cleanupExpiredItems(HistoryStorageService::shared(), days);
+}
 
 int HistoryCleanupService::cleanupExpiredItems(HistoryStorageService &store, qint64 retentionDays, const QDateTime &now)
 {

@@ -13,6 +13,10 @@ class HistoryCleanupService
 public:
     HistoryCleanupService() = delete;
 
+    // The launch-time cleanup: the shared store and the retention period of
+    // the shared settings.
+    static int cleanupExpiredItems();
+
     // Deletes every item captured strictly before `retentionDays` calendar days
     // before `now` (same wall-clock time, in the user's time zone), favourites
     // included. Fewer than one day keeps everything and does not touch the

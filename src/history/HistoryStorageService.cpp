@@ -4,6 +4,7 @@
 #include "history/HistoryIndex.h"
 #include "history/HistoryLogging.h"
 #include "platform/ImageCodec.h"
+#include "settings/ExportSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -73,7 +73,7 @@ HistoryStorageService &HistoryStorageService::shared()
     static HistoryStorageService *instance = [] {
         Options options;
         options.rootPath = defaultRootPath();
-        options.historyEnabled = [] { return QSettings().value(QStringLiteral("historyEnabled"), true).toBool(); };
+        options.historyEnabled = [] { return ExportSettings::shared().historyEnabled(); };
         auto *service = new HistoryStorageService(std::move(options));
         if (auto *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, service, [service] { service->flush(); });
