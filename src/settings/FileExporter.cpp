@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLocale>
 #include <QPointer>
 #include <QSaveFile>
@@ -127,6 +128,21 @@ QCoro::Task<QUrl> FileExporter::write(QImage image, QUrl url, ImageFormat format
     if (const auto *error = std::get_if<ExportError>(&result))
         throw *error;
     co_return std::get<QUrl>(result);
+}
+
+QCoro::Task<std::optional<QImage>> FileExporter::read(QUrl url)
+{
+    auto reading = QtConcurrent::run(&m_worker, [url]() -> std::optional<QImage> {
+        if (!url.isLocalFile())
+            return std::nullopt;
+        QImageReader reader(url.toLocalFile());
+        reader.setAutoTransform(true);
+        QImage image = reader.read();
+        if (image.isNull())
+            return std::nullopt;
+        return image;
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<std::optional<QUrl>> FileExporter::showSavePanel(QString suggestedName, ImageFormat format)

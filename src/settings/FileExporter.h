@@ -40,6 +40,10 @@ public:
     QCoro::Task<QUrl> write(
         QImage image, QUrl url, ImageFormat format, double quality, ExistingFile existing = ExistingFile::replace);
 
+    // Reads the picture stored in a file, on the worker; none when the file
+    // cannot be read or holds no picture.
+    QCoro::Task<std::optional<QImage>> read(QUrl url);
+
     // Asks the user where to save, proposing `suggestedName` and offering only
     // the format's file type. None when the user cancels. Writes nothing.
     QCoro::Task<std::optional<QUrl>> showSavePanel(QString suggestedName, ImageFormat format);

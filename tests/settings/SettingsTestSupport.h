@@ -10,6 +10,7 @@
 #include <variant>
 
 #include <memory>
+#include <ostream>
 
 namespace framelark::test {
 
@@ -73,3 +74,9 @@ inline std::optional<ExportError> runExport(QCoro::Task<void> task)
 }
 
 } // namespace framelark::test
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

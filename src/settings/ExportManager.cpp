@@ -1,0 +1,100 @@
+#include "settings/ExportManager.h"
+
+#include "platform/Clipboard.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeWorkspace.h"
+#include "platform/Notifications.h"
+#include "platform/Workspace.h"
+#include "settings/ExportError.h"
+#include "settings/ExportSettings.h"
+#include "settings/SettingsLogging.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/FakeNotifications.h"
+
+namespace framelark {
+
+ExportManager::ExportManager(ExportSettingsProtocol &settings, Clipboard &clipboard, Notifications &notifications,
+    Workspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_clipboardExporter(clipboard)
+    , m_settings(settings)
+    , m_files(settings, m_fileExporter)
+    , m_notifications(notifications)
+    , m_workspace(workspace)
+{ }
+
+ExportManager::~ExportManager() = default;
+
+ExportManager &ExportManager::shared()
+{
+    static FakeClipboard clipboard;
+    static FakeNotifications notifications;
+    static FakeWorkspace workspace;
+    // Never destroyed: its workers must not be torn down by static
+    // destruction while the process ends.
+    static ExportManager *instance = new ExportManager(ExportSettings::shared(), clipboard, notifications, workspace);
+    return *instance;
+}
+
+QCoro::Task<QUrl> ExportManager::quickSave(QImage image, std::optional<ImageFormat> format)
+{
+    auto writing = m_files.saveToFolder(std::move(image), format);
+    const QUrl written = co_await std::move(writing);
+
+    // Read after the write: a change made meanwhile applies to this save.
+    if (m_settings.showNotificationOnSave())
+        postNotification(QStringLiteral("Screenshot Saved"), QFileInfo(written.toLocalFile()).fileName());
+    if (m_settings.openAfterSave())
+        m_workspace.openUrl(written);
+    co_return written;
+}
+
+QCoro::Task<std::optional<QUrl>> ExportManager::saveAs(QImage image, std::optional<ImageFormat> format)
+{
+    const ImageFormat chosen = format.value_or(m_settings.defaultFormat());
+    auto asking = m_fileExporter.showSavePanel(m_settings.generateFilename(chosen), chosen);
+    const std::optional<QUrl> target = co_await std::move(asking);
+    if (!target)
+        co_return std::nullopt;
+
+    // The dialog has already asked before replacing an existing file.
+    auto writing = m_fileExporter.write(std::move(image), *target, chosen, m_settings.jpegQuality());
+    const QUrl written = co_await std::move(writing);
+    if (m_settings.openAfterSave())
+        m_workspace.openUrl(written);
+    co_return written;
+}
+
+QCoro::Task<void> ExportManager::copyToClipboard(QImage image)
+{
+    auto copying = m_clipboardExporter.copyToClipboard(std::move(image));
+    co_await std::move(copying);
+    confirmCopy();
+}
+
+QCoro::Task<void> ExportManager::copyFileToClipboard(QUrl file)
+{
+    auto reading = m_fileExporter.read(file);
+    const std::optional<QImage> image = co_await std::move(reading);
+    if (!image)
+        throw ExportError::fileLoadFailed(file);
+    auto copying = m_clipboardExporter.copyToClipboard(*image);
+    co_await std::move(copying);
+    confirmCopy();
+}
+
+void ExportManager::confirmCopy()
+{
+    if (m_settings.showNotificationOnSave())
+        postNotification(QStringLiteral("Copied to Clipboard"), QStringLiteral("Screenshot copied successfully"));
+}
+
+void ExportManager::postNotification(const QString &title, const QString &body)
+{
+    m_notifications.post(title, body);
+}
+
+} // namespace framelark

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "settings/ClipboardExporter.h"
+#include "settings/ExportServiceProtocol.h"
+#include "settings/FileExportService.h"
+#include "settings/FileExporter.h"
+
+#include <QObject>
+
+namespace framelark {
+
+class Clipboard;
+class ExportSettingsProtocol;
+class Notifications;
+class Workspace;
+
+// Saves and copies pictures as the user's settings say, and confirms it with
+// a notification. Owns the file and clipboard writers. Lives on the main
+// thread; its operations await the writers, so several can be under way at
+// once while their writes run one after another.
+//
+// Operations throw ExportError.
+class ExportManager : public QObject, public ExportServiceProtocol
+{
+    Q_OBJECT
+public:
+    ExportManager(ExportSettingsProtocol &settings, Clipboard &clipboard, Notifications &notifications,
+        Workspace &workspace, QObject *parent = nullptr);
+    ~ExportManager() override;
+
+    // The application's export service on the desktop's clipboard,
+    // notifications and file handlers; created on first use.
+    static ExportManager &shared();
+
+    // Writes the picture into the save folder under a generated name (a file
+    // already there is kept: the new one gets "_1", "_2", ... before its
+    // extension), posts "Screenshot Saved" and opens the file when the
+    // settings ask for it. Returns the file written. No format: the default.
+    QCoro::Task<QUrl> quickSave(QImage image, std::optional<ImageFormat> format = std::nullopt) override;
+    // Asks where to save, proposing a generated name, and writes the picture
+    // there; opens it when the settings ask for it. None when the user
+    // cancels. Posts nothing.
+    QCoro::Task<std::optional<QUrl>> saveAs(QImage image, std::optional<ImageFormat> format = std::nullopt) override;
+    // Puts the picture on the clipboard and posts "Copied to Clipboard".
+    QCoro::Task<void> copyToClipboard(QImage image) override;
+    // Puts the picture stored in the file on the clipboard and posts "Copied
+    // to Clipboard"; ExportError::fileLoadFailed when it holds no picture.
+    QCoro::Task<void> copyFileToClipboard(QUrl file) override;
+    // Shows a desktop notification; never fails towards the caller.
+    void postNotification(const QString &title, const QString &body) override;
+
+    // The writers, for callers that want no notification (they post their
+    // own through postNotification when they want one).
+    ClipboardExporter &clipboardExporter() { return m_clipboardExporter; }
+    FileExporter &fileExporter() { return m_fileExporter; }
+
+private:
+    void confirmCopy();
+
+    ClipboardExporter m_clipboardExporter;
+    FileExporter m_fileExporter;
+    ExportSettingsProtocol &m_settings;
+    FileExportService m_files;
+    Notifications &m_notifications;
+    Workspace &m_workspace;
+};
+
+} // namespace framelark

@@ -1,0 +1,49 @@
+#include "settings/FileExportService.h"
+
+#include "settings/ExportError.h"
+#include "settings/ExportManager.h"
+#include "settings/ExportSettings.h"
+#include "settings/FileExporter.h"
+
+#include <QDir>
+
+namespace framelark {
+
+FileExportService::FileExportService(ExportSettingsProtocol &settings, FileExporter &writer)
+    : m_settings(settings)
+    , m_writer(writer)
+{ }
+
+FileExportService &FileExportService::shared()
+{
+    static FileExportService *instance
+        = new FileExportService(ExportSettings::shared(), ExportManager::shared().fileExporter());
+    return *instance;
+}
+
+QCoro::Task<QUrl> FileExportService::saveToFolder(QImage image, std::optional<ImageFormat> format)
+{
+    const ImageFormat chosen = format.value_or(m_settings.defaultFormat());
+    const QUrl folder = m_settings.saveFolder();
+    if (!folder.isLocalFile() || !QDir::isAbsolutePath(folder.toLocalFile()))
+        throw ExportError::invalidPath();
+    // The generated name is a single file name, so the file stays inside the
+    // save folder whatever the prefix holds.
+    const QUrl target = QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(m_settings.generateFilename(chosen)));
+    auto writing
+        = m_writer.write(std::move(image), target, chosen, m_settings.jpegQuality(), FileExporter::ExistingFile::keep);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<QUrl> FileExportService::saveToFile(QImage image, QUrl file, ImageFormat format)
+{
+    auto writing = m_writer.write(std::move(image), std::move(file), format, m_settings.jpegQuality());
+    co_return co_await std::move(writing);
+}
+
+QString FileExportService::suggestedFilename(std::optional<ImageFormat> format) const
+{
+    return m_settings.generateFilename(format);
+}
+
+} // namespace framelark

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "settings/FileExportServiceProtocol.h"
+
+namespace framelark {
+
+class ExportSettingsProtocol;
+class FileExporter;
+
+// Writes pictures to files with the user's format, quality and save folder,
+// through a file writer shared with the export manager. Throws ExportError.
+// Lives on the main thread.
+class FileExportService : public FileExportServiceProtocol
+{
+public:
+    FileExportService(ExportSettingsProtocol &settings, FileExporter &writer);
+
+    // On the shared settings and the export manager's file writer; created on
+    // first use.
+    static FileExportService &shared();
+
+    QCoro::Task<QUrl> saveToFolder(QImage image, std::optional<ImageFormat> format = std::nullopt) override;
+    QCoro::Task<QUrl> saveToFile(QImage image, QUrl file, ImageFormat format) override;
+    QString suggestedFilename(std::optional<ImageFormat> format = std::nullopt) const override;
+
+private:
+    ExportSettingsProtocol &m_settings;
+    FileExporter &m_writer;
+};
+
+} // namespace framelark
