@@ -1,0 +1,22 @@
+#pragma once
+
+#include "thumbnail/ThumbnailHistory.h"
+
+namespace framelark {
+
+class HistoryStorageService;
+
+// The thumbnail's history over the application's history store.
+class StoreThumbnailHistory : public ThumbnailHistory
+{
+public:
+    explicit StoreThumbnailHistory(HistoryStorageService &store);
+
+    QCoro::Task<std::optional<Record>> addItem(CaptureResult capture) override;
+    void updateSavedTo(const QUuid &id, const QUrl &file) override;
+
+private:
+    HistoryStorageService &store;
+};
+
+} // namespace framelark

@@ -1,0 +1,107 @@
+#include "ThumbnailFixture.h"
+
+#include "history/HistoryStorageService.h"
+#include "platform/Compositor.h"
+#include "platform/X11Screens.h"
+#include "settings/ExportSettings.h"
+#include "thumbnail/DesktopThumbnailScreens.h"
+#include "thumbnail/ExportThumbnailSettings.h"
+#include "thumbnail/FloatingThumbnailViewModel.h"
+#include "thumbnail/StoreThumbnailHistory.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+namespace framelark::test {
+namespace {
+
+TEST(ThumbnailWiring, settingsComeFromTheExportSettings)
+{
+    QTemporaryDir dir;
+    ExportSettings exportSettings(
+        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat));
+    ExportThumbnailSettings settings(exportSettings);
+
+    exportSettings.setAutoDismissDelay(4.5);
+    exportSettings.setAutoCopyToClipboard(true);
+    exportSettings.setShowFloatingThumbnail(false);
+    exportSettings.setDefaultFormat(ImageFormat::jpeg);
+    exportSettings.setJpegQuality(0.7);
+    EXPECT_DOUBLE_EQ(settings.autoDismissDelay(), 4.5);
+    EXPECT_TRUE(settings.autoCopyToClipboard());
+    EXPECT_FALSE(settings.showFloatingThumbnail());
+    EXPECT_TRUE(settings.defaultFormatIsJpeg());
+    EXPECT_DOUBLE_EQ(settings.jpegQuality(), 0.7);
+    EXPECT_TRUE(settings.generateFilename().endsWith(QStringLiteral(".jpg")));
+}
+
+class StoreHistoryTest : public ThumbnailFixture
+{
+protected:
+    QTemporaryDir root;
+    HistoryStorageService store {HistoryStorageService::Options {root.path(), {}, {}}};
+    StoreThumbnailHistory storeHistory {store};
+};
+
+TEST_F(StoreHistoryTest, aThumbnailRecordsInTheStoreAndLinksItsSavedFile)
+{
+    ThumbnailServices s = services();
+    s.history = &storeHistory;
+    QList<QUuid> dismissed;
+    auto vm = std::make_shared<FloatingThumbnailViewModel>(
+        s, [&](const QUuid &id) { dismissed.append(id); }, [](const QUuid &, const QImage &) {});
+    runTask(vm->recordAndConfigure(capture(Qt::red)));
+
+    ASSERT_EQ(store.items().size(), 1);
+    const HistoryItem item = store.items().first();
+    EXPECT_EQ(vm->historyId(), item.id);
+    EXPECT_EQ(vm->fileURL(), QUrl::fromLocalFile(*store.imagePath(item)));
+    EXPECT_EQ(vm->image().pixelColor(3, 3), QColor(Qt::red));
+
+    vm->save();
+    ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
+    ASSERT_TRUE(store.item(item.id));
+    EXPECT_EQ(store.item(item.id)->savedTo, exporter.saved[0]);
+}
+
+TEST(ThumbnailWiring, screensCarryTheirIdsAndFreeArea)
+{
+    X11Screens platformScreens;
+    DesktopThumbnailScreens screens(platformScreens);
+    const auto list = screens.screens();
+    ASSERT_EQ(list.size(), platformScreens.screens().size());
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(list[0].id, platformScreens.screens()[0].id);
+    EXPECT_EQ(list[0].geometry, QGuiApplication::primaryScreen()->geometry());
+    EXPECT_EQ(list[0].availableGeometry, QGuiApplication::primaryScreen()->availableGeometry());
+}
+
+TEST(ThumbnailWiring, compositorPresenceFollowsTheSelectionOwner)
+{
+    EXPECT_FALSE(compositorActive());
+
+    // Claim the compositing manager's selection the way a compositor does.
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    xcb_connection_t *c = x11->connection();
+    QWidget owner;
+    owner.winId();
+    const QByteArray name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr);
+    ASSERT_TRUE(atom);
+    xcb_set_selection_owner(c, xcb_window_t(owner.winId()), atom->atom, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    EXPECT_TRUE(compositorActive());
+    xcb_set_selection_owner(c, XCB_NONE, atom->atom, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    std::free(atom);
+    EXPECT_FALSE(compositorActive());
+}
+
+} // namespace
+} // namespace framelark::test
