@@ -190,7 +190,14 @@ void MagnifierView::paintEvent(QPaintEvent *)
         painter.drawLine(QPointF(0, cell * i), QPointF(loupeSize, cell * i));
     }
 
-    const QPointF centre(loupeSize / 2, loupeSize / 2);
+    // The crosshair marks the cell of the pixel under the pointer: the one
+    // right of and below the middle, or nearer the edge where the sample
+    // window meets the picture's top or left edge.
+    QPointF centre(loupeSize / 2 + cell / 2, loupeSize / 2 + cell / 2);
+    if (!window.isEmpty()) {
+        const QPoint pixel = samplePixel();
+        centre = QPointF((pixel.x() - window.x() + 0.5) * cell, (pixel.y() - window.y() + 0.5) * cell);
+    }
     const double reach = cell * 0.5 + 4;
     for (const auto &[color, width] :
         {std::pair {QColor(Qt::black), 2.5}, std::pair {QColor(Qt::white), crosshairSize}}) {

@@ -37,6 +37,8 @@ public:
     QCoro::Task<std::optional<RegionSelectionResult>> selectRegion();
 
     bool isSelecting() const { return m_active; }
+    // Shown and holding the pointer and the keyboard.
+    bool isReady() const { return m_active && m_grab.isHeld(); }
     // Ends an open selection with nothing.
     void cancel();
 

@@ -40,6 +40,8 @@ public:
     static QList<WindowInfo> pickableWindows(const QList<WindowInfo> &all);
 
     bool isPicking() const { return m_active; }
+    // Shown and holding the pointer and the keyboard.
+    bool isReady() const { return m_active && m_grab.isHeld(); }
     // Ends an open pick with nothing.
     void cancel();
 

@@ -1,0 +1,330 @@
+#include "OverlayTestSupport.h"
+
+#include "capture/MagnifierView.h"
+#include "capture/RegionSelectorCoordinator.h"
+#include "capture/RegionSelectorPanel.h"
+#include "capture/RegionSelectorView.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+using Selection = std::optional<RegionSelectionResult>;
+
+QColor dimmedColor(const QColor &c)
+{
+    // Black at 40 % over the colour.
+    return QColor(qRound(c.red() * 0.6), qRound(c.green() * 0.6), qRound(c.blue() * 0.6));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 2)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class RegionSelectorTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { scene = new DesktopScene; }
+    static void TearDownTestSuite()
+    {
+        delete scene;
+        scene = nullptr;
+    }
+
+    void SetUp() override { input.moveTo(100, 100); }
+
+    void TearDown() override
+    {
+        coordinator.cancel();
+        if (outcome)
+            waitUntil([this] { return outcome->done; });
+        // The panels go with the event loop's next turn.
+        waitUntil([] { return false; }, 20);
+    }
+
+    void open()
+    {
+        outcome = std::make_shared<Outcome<Selection>>();
+        running = collect(coordinator.selectRegion(), outcome);
+        ASSERT_TRUE(waitUntil([this] { return coordinator.isReady(); })) << "the overlay never took the input";
+        // The first paint of the panel.
+        waitUntil([] { return false; }, 50);
+    }
+
+    bool finished(int timeoutMs = 3000)
+    {
+        return waitUntil([this] { return outcome->done; }, timeoutMs);
+    }
+
+    Selection result()
+    {
+        EXPECT_TRUE(finished());
+        return outcome->done ? *outcome->value : Selection {};
+    }
+
+    RegionSelectorView *view() const { return coordinator.keyView(); }
+
+    static inline DesktopScene *scene = nullptr;
+    QtScreens screens;
+    GrabDisplayCapture capture {screens};
+    XTestInput input;
+    RegionSelectorCoordinator coordinator {screens, capture};
+    std::shared_ptr<Outcome<Selection>> outcome;
+    QCoro::Task<void> running;
+};
+
+} // namespace
+
+TEST_F(RegionSelectorTest, DragGivesTheRectangleInGlobalCoordinatesAndReleasesTheInput)
+{
+    open();
+    ASSERT_EQ(coordinator.panels().size(), 1);
+    EXPECT_FALSE(input.canGrabKeyboard());
+    EXPECT_FALSE(input.canGrabPointer());
+
+    input.drag({200, 150}, {520, 400});
+    const Selection selection = result();
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->rect, (Rect {200, 150, 320, 250}));
+    EXPECT_EQ(selection->delay, 0);
+    EXPECT_TRUE(coordinator.panels().isEmpty());
+    EXPECT_TRUE(input.canGrabKeyboard());
+    EXPECT_TRUE(input.canGrabPointer());
+}
+
+TEST_F(RegionSelectorTest, ReleaseCompletesOnlyAboveTenByTen)
+{
+    const struct {
+        QPoint to;
+        bool completes;
+    } cases[] = {
+        {{311, 311}, true},
+        {{310, 500}, false},
+        {{500, 310}, false},
+        {{289, 289}, true},
+    };
+    for (const auto &c : cases) {
+        open();
+        input.drag({300, 300}, c.to);
+        EXPECT_EQ(finished(c.completes ? 3000 : 300), c.completes) << c.to.x() << "," << c.to.y();
+        if (!c.completes) {
+            // The small rectangle stays; Return takes it as it is.
+            input.tap(keysym::returnKey);
+            const Selection selection = result();
+            ASSERT_TRUE(selection);
+            const QRect expected = QRect(QPoint(300, 300), c.to).normalized();
+            EXPECT_EQ(
+                selection->rect, (Rect {300, 300, double(std::abs(c.to.x() - 300)), double(std::abs(c.to.y() - 300))}))
+                << expected.width();
+        }
+        waitUntil([] { return false; }, 20);
+    }
+}
+
+TEST_F(RegionSelectorTest, ReturnNeedsAStartAndAClickGivesAnEmptyRectangle)
+{
+    open();
+    input.tap(keysym::returnKey);
+    EXPECT_FALSE(finished(300));
+    input.click(640, 480);
+    EXPECT_FALSE(finished(200));
+    input.tap(keysym::returnKey);
+    const Selection selection = result();
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->rect, (Rect {640, 480, 0, 0}));
+}
+
+TEST_F(RegionSelectorTest, AltMakesASquareAnchoredAtTheStart)
+{
+    const struct {
+        QPoint to;
+        Rect expected;
+    } cases[] = {
+        {{160, 130}, {100, 100, 60, 60}},
+        {{40, 130}, {40, 100, 60, 60}},
+    };
+    for (const auto &c : cases) {
+        open();
+        input.keyDown(keysym::altLeft);
+        input.drag({100, 100}, c.to);
+        input.keyUp(keysym::altLeft);
+        const Selection selection = result();
+        ASSERT_TRUE(selection);
+        EXPECT_EQ(selection->rect, c.expected);
+        waitUntil([] { return false; }, 20);
+    }
+}
+
+TEST_F(RegionSelectorTest, SpaceMovesTheRectangle)
+{
+    open();
+    input.moveTo(300, 300);
+    input.press();
+    input.moveTo(400, 380);
+    input.moveTo(500, 450);
+    input.keyDown(keysym::space);
+    input.moveTo(515, 440);
+    input.moveTo(530, 430);
+    input.release();
+    input.keyUp(keysym::space);
+    const Selection selection = result();
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->rect, (Rect {330, 280, 200, 150}));
+}
+
+TEST_F(RegionSelectorTest, SpaceReleasedBeforeTheMouseDropsTheMove)
+{
+    open();
+    input.moveTo(300, 300);
+    input.press();
+    input.moveTo(500, 450);
+    input.keyDown(keysym::space);
+    input.moveTo(530, 430);
+    input.keyUp(keysym::space);
+    input.moveTo(540, 460);
+    input.release();
+    const Selection selection = result();
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->rect, (Rect {300, 300, 240, 160}));
+}
+
+TEST_F(RegionSelectorTest, EscapeCancelsAndGivesTheInputBack)
+{
+    open();
+    input.moveTo(300, 300);
+    input.press();
+    input.moveTo(400, 400);
+    input.keyDown(keysym::controlLeft);
+    ASSERT_TRUE(waitUntil([this] { return view()->magnifierView() != nullptr; }));
+    input.tap(keysym::escape);
+    input.keyUp(keysym::controlLeft);
+    input.release();
+    EXPECT_FALSE(result());
+    EXPECT_TRUE(coordinator.panels().isEmpty());
+    EXPECT_TRUE(input.canGrabKeyboard());
+    EXPECT_TRUE(input.canGrabPointer());
+}
+
+TEST_F(RegionSelectorTest, SecondSelectionIsRefusedWhileOneIsOpen)
+{
+    open();
+    auto second = std::make_shared<Outcome<Selection>>();
+    QCoro::Task<void> secondRun = collect(coordinator.selectRegion(), second);
+    ASSERT_TRUE(waitUntil([&] { return second->done; }, 1000));
+    EXPECT_FALSE(*second->value);
+
+    // The first goes on undisturbed, input included.
+    EXPECT_TRUE(coordinator.isReady());
+    EXPECT_EQ(coordinator.panels().size(), 1);
+    input.drag({100, 100}, {300, 200});
+    const Selection selection = result();
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->rect, (Rect {100, 100, 200, 100}));
+}
+
+TEST_F(RegionSelectorTest, DrawsTheFrozenScreenDimmedWithTheSelectionClearAndItsSizeBelow)
+{
+    open();
+    QImage idle = grabRoot();
+    saveShot(idle, QStringLiteral("region-idle"));
+    // Dimmed everywhere, the crosshair around the pointer.
+    const QPoint inBlock(450, 320);
+    EXPECT_TRUE(near(idle.pixelColor(inBlock), dimmedColor(DesktopScene::colorAt(inBlock))))
+        << idle.pixelColor(inBlock).name().toStdString();
+    EXPECT_GT(idle.pixelColor(100, 93).lightness(), 180) << "no crosshair above the pointer";
+
+    input.moveTo(280, 180);
+    input.press();
+    input.moveTo(400, 300);
+    input.moveTo(600.7, 430.2);
+    ASSERT_TRUE(waitUntil([this] { return view()->dimensionLabelText().has_value(); }));
+    EXPECT_EQ(*view()->dimensionLabelText(), QStringLiteral(" 320 \u00D7 250 "));
+    const QRectF label = *view()->dimensionLabelRect();
+    EXPECT_NEAR(label.center().x(), 440, 0.5);
+    EXPECT_NEAR(label.top(), 430 + 8, 0.01);
+
+    waitUntil([] { return false; }, 50);
+    const QImage dragging = grabRoot();
+    saveShot(dragging, QStringLiteral("region-drag"));
+    // Inside: the screen as it was; outside: dimmed.
+    EXPECT_EQ(dragging.pixelColor(inBlock), DesktopScene::colorAt(inBlock));
+    EXPECT_TRUE(near(dragging.pixelColor(QPoint(250, 400)), idle.pixelColor(QPoint(250, 400)), 1));
+    // The border is white, and the label's background sits under the
+    // rectangle's middle.
+    EXPECT_EQ(dragging.pixelColor(400, 180), QColor(Qt::white));
+    EXPECT_TRUE(near(dragging.pixelColor(label.toAlignedRect().topLeft() + QPoint(2, 2)), QColor(0, 0, 0), 60));
+
+    input.keyDown(keysym::altLeft);
+    input.moveTo(600, 431);
+    waitUntil([] { return false; }, 50);
+    saveShot(grabRoot(), QStringLiteral("region-square"));
+    input.keyUp(keysym::altLeft);
+    input.release();
+    EXPECT_TRUE(result());
+}
+
+TEST_F(RegionSelectorTest, SizeLabelStaysOnScreenAtTheBottomEdge)
+{
+    open();
+    input.moveTo(800, 900);
+    input.press();
+    input.moveTo(1000, 1079);
+    ASSERT_TRUE(waitUntil([this] { return view()->dimensionLabelRect().has_value(); }));
+    const QRectF label = *view()->dimensionLabelRect();
+    EXPECT_LE(label.bottom(), 1080);
+    EXPECT_NEAR(label.bottom(), 1079 - 8, 0.01);
+    input.release();
+}
+
+TEST_F(RegionSelectorTest, MagnifierShowsTheColourAndPositionOfThePixelUnderThePointer)
+{
+    open();
+    const QPoint marked = DesktopScene::markedPixel();
+    input.moveTo(marked.x(), marked.y());
+    input.keyDown(keysym::controlLeft);
+    ASSERT_TRUE(waitUntil([this] { return view()->magnifierView() != nullptr; }));
+    MagnifierView *magnifier = view()->magnifierView();
+    ASSERT_TRUE(waitUntil([&] { return magnifier->cursorPosition() == QPointF(marked); }));
+    EXPECT_EQ(magnifier->colorHexAtCursor(), QStringLiteral("#FF2040"));
+    EXPECT_EQ(magnifier->coordinateText(), QStringLiteral("(350, 250)"));
+    EXPECT_EQ(magnifier->pos(), QPoint(380, 60));
+
+    waitUntil([] { return false; }, 80);
+    const QImage shot = grabRoot();
+    saveShot(shot, QStringLiteral("region-magnifier"));
+    // The loupe: the marked pixel is the cell under the crosshair, its right
+    // neighbour the cell after it.
+    EXPECT_EQ(shot.pixelColor(380 + 75, 60 + 75), QColor(0xFF, 0x20, 0x40));
+    EXPECT_EQ(shot.pixelColor(380 + 95, 60 + 75), QColor(0x1E, 0x90, 0xFF));
+    // The swatch.
+    EXPECT_EQ(shot.pixelColor(380 + 20, 60 + 140), QColor(0xFF, 0x20, 0x40));
+
+    // Placement beside the screen's edges.
+    const struct {
+        QPoint pointer;
+        QPoint origin;
+    } cases[] = {
+        {{1900, 20}, {1750, 50}},
+        {{10, 1070}, {40, 880}},
+        {{1900, 1070}, {1750, 880}},
+    };
+    for (const auto &c : cases) {
+        input.moveTo(c.pointer.x(), c.pointer.y());
+        EXPECT_TRUE(waitUntil([&] { return magnifier->pos() == c.origin; }, 1000))
+            << c.pointer.x() << "," << c.pointer.y() << " at " << magnifier->pos().x() << "," << magnifier->pos().y();
+    }
+    input.moveTo(1900, 20);
+    waitUntil([] { return false; }, 80);
+    saveShot(grabRoot(), QStringLiteral("region-magnifier-corner"));
+
+    input.keyUp(keysym::controlLeft);
+    EXPECT_TRUE(waitUntil([this] { return view()->magnifierView() == nullptr; }));
+    input.tap(keysym::escape);
+    EXPECT_FALSE(result());
+}
