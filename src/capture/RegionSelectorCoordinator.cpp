@@ -107,6 +107,11 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
     co_return co_await m_continuation.wait();
 }
 
+RegionSelectorView *RegionSelectorCoordinator::keyView() const
+{
+    return m_keyView;
+}
+
 void RegionSelectorCoordinator::cancel()
 {
     if (m_active)

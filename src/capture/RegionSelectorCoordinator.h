@@ -45,7 +45,7 @@ public:
     const QList<RegionSelectorPanel *> &panels() const { return m_panels; }
     // The view that receives the keys: the one under the pointer, or the one
     // last clicked while a rectangle is drawn there.
-    RegionSelectorView *keyView() const { return m_keyView; }
+    RegionSelectorView *keyView() const;
 
 private:
     void finish(std::optional<RegionSelectionResult> result);

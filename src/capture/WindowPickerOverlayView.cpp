@@ -162,7 +162,9 @@ void WindowPickerOverlayView::paintEvent(QPaintEvent *event)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(highlightBlue(255), 4));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(r->adjusted(-2, -2, 2, 2), 8, 8);
+        // Kept on screen, so that a maximised window shows its whole outline.
+        const QRectF outline = r->adjusted(-2, -2, 2, 2).intersected(QRectF(rect()).adjusted(2, 2, -2, -2));
+        painter.drawRoundedRect(outline, 8, 8);
         painter.setRenderHint(QPainter::Antialiasing, false);
         const QRectF label = *labelRect();
         painter.fillRect(label, highlightBlue(230));
