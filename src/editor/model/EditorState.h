@@ -14,25 +14,27 @@
 #include "editor/model/TextAnnotation.h"
 
 #include <QImage>
+#include <QList>
 #include <QUrl>
 
 #include <optional>
-#include <vector>
 
 namespace framelark {
 
 // The document the editor edits, and the unit of undo: every edit builds a
-// new value. The annotation lists are in drawing order, later on top.
+// new value. The annotation lists are in drawing order, later on top. The
+// bitmap and the lists are shared between copies until a copy changes them,
+// so keeping earlier documents for undo costs little.
 struct EditorState {
     CanvasState canvas;
     ImageState image;
     ShadowState shadow;
-    std::vector<EffectAnnotation> effects;
-    std::vector<ArrowAnnotation> arrows;
-    std::vector<ShapeAnnotation> shapes;
-    std::vector<LineAnnotation> lines;
-    std::vector<CounterAnnotation> counters;
-    std::vector<TextAnnotation> texts;
+    QList<EffectAnnotation> effects;
+    QList<ArrowAnnotation> arrows;
+    QList<ShapeAnnotation> shapes;
+    QList<LineAnnotation> lines;
+    QList<CounterAnnotation> counters;
+    QList<TextAnnotation> texts;
     QUrl sourceURL; // the file opened, or the temporary name of an image from memory
     EditorLifecycle lifecycle = EditorLifecycle::editing();
 

@@ -143,3 +143,14 @@ TEST(ArrowAnnotationTest, EqualityAndRawValues)
     EXPECT_EQ(fromRawValue<ArrowVariant>(QStringLiteral("Curved")), std::nullopt);
     EXPECT_EQ(allCases<ArrowVariant>().size(), 4u);
 }
+
+TEST(ArrowAnnotationTest, FieldsInDeclaredOrder)
+{
+    const QUuid id = QUuid::createUuid();
+    const ArrowAnnotation a {id, {1, 2}, {3, 4}, ArrowVariant::curved, Point {5, 6}, Point {7, 8}, {}};
+    EXPECT_EQ(a.id, id);
+    EXPECT_EQ(a.startPoint, (Point {1, 2}));
+    EXPECT_EQ(a.endPoint, (Point {3, 4}));
+    EXPECT_EQ(a.cp1, (Point {5, 6}));
+    EXPECT_EQ(a.cp2, (Point {7, 8}));
+}

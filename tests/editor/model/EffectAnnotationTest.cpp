@@ -173,3 +173,18 @@ TEST(EffectAnnotationTest, HighlightColourPresets)
         (std::vector<Color> {Color::systemYellow(), Color::systemGreen(), Color::systemBlue(), Color::systemPink(),
             Color::systemOrange()}));
 }
+
+TEST(EffectAnnotationTest, FieldsInDeclaredOrder)
+{
+    const QUuid id = QUuid::createUuid();
+    const EffectAnnotation e {
+        id, {1, 2, 3, 4}, EffectType::highlight, {std::nullopt, 4.0, 9u, Color::white(), 0.3, 0.6, 5.0}};
+    EXPECT_EQ(e.id, id);
+    EXPECT_EQ(e.rect, (Rect {1, 2, 3, 4}));
+    EXPECT_EQ(e.style.intensity, 4.0);
+    EXPECT_EQ(e.style.seed, 9u);
+    EXPECT_EQ(e.style.highlightColor, Color::white());
+    EXPECT_EQ(e.style.highlightOpacity, 0.3);
+    EXPECT_EQ(e.style.dimmingOpacity, 0.6);
+    EXPECT_EQ(e.style.cornerRadius, 5.0);
+}

@@ -174,3 +174,15 @@ TEST(TextAnnotationTest, InteractionModes)
         TextInteractionMode::resizing(TextResizeHandle::right, {1, 2}, t, QStringLiteral("a")));
     EXPECT_NE(TextInteractionMode::moving({1, 2}, t), TextInteractionMode::moving({1, 3}, t));
 }
+
+TEST(TextAnnotationTest, FieldsInDeclaredOrder)
+{
+    const QUuid id = QUuid::createUuid();
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    const TextAnnotation t {id, {1, 2}, QStringLiteral("hi"), {}, when, Size {3, 4}, 5.0, 6.0};
+    EXPECT_EQ(t.position, (Point {1, 2}));
+    EXPECT_EQ(t.createdAt, when);
+    EXPECT_EQ(t.size, (Size {3, 4}));
+    EXPECT_EQ(t.userWidth, 5.0);
+    EXPECT_EQ(t.userHeight, 6.0);
+}
