@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Clipboard.h"
+
+namespace framelark {
+
+// The desktop's clipboard through Qt. A picture is offered as the PNG bytes
+// it was given, so that every paste hands out the same file without encoding
+// it again; Qt readers in this process also get the picture itself. Main
+// thread only.
+class SystemClipboard : public Clipboard
+{
+public:
+    bool setPng(const QByteArray &png, const QImage &image) override;
+    bool setText(const QString &text) override;
+};
+
+} // namespace framelark

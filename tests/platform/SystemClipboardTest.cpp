@@ -1,0 +1,93 @@
+#include "platform/SystemClipboard.h"
+#include "platform/ImageCodec.h"
+
+#include "support/TestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+
+namespace {
+
+// Reads the clipboard from another process as `target`. The event loop keeps
+// running meanwhile: this process owns the clipboard and must answer.
+QByteArray readWithXclip(const QString &target)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target,
+            QStringLiteral("-o")});
+    const bool finished = test::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10000);
+    if (!finished) {
+        xclip.kill();
+        xclip.waitForFinished();
+        ADD_FAILURE() << "xclip did not finish";
+        return {};
+    }
+    EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
+    return xclip.readAllStandardOutput();
+}
+
+QImage screenshotLike()
+{
+    QImage image(301, 157, QImage::Format_RGB32);
+    image.fill(QColor(240, 240, 244));
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, 60, 157), QColor(30, 32, 40));
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(70, 10, 220, 140), Qt::TextWordWrap, QStringLiteral("Copied from Framelark: 0123456789"));
+    for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, 150, qRgb(x % 256, (x * 7) % 256, 255 - x % 256));
+    return image;
+}
+
+TEST(SystemClipboardTest, OtherProgramsPasteTheSamePngBytes)
+{
+    const QImage image = screenshotLike();
+    const QByteArray png = *encodePng(image);
+    SystemClipboard clipboard;
+    ASSERT_TRUE(clipboard.setPng(png, image));
+
+    const QByteArray targets = readWithXclip(QStringLiteral("TARGETS"));
+    EXPECT_TRUE(targets.contains("image/png")) << targets.toStdString();
+
+    const QByteArray pasted = readWithXclip(QStringLiteral("image/png"));
+    // The very bytes given: no second encoding per paste.
+    EXPECT_TRUE(pasted == png) << "pasted " << pasted.size() << " bytes, copied " << png.size();
+    const QImage decoded = QImage::fromData(pasted, "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(decoded.size(), image.size());
+    EXPECT_TRUE(decoded == image);
+
+    // Readers in this process get the picture directly.
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), image);
+}
+
+TEST(SystemClipboardTest, OtherProgramsPasteTheText)
+{
+    SystemClipboard clipboard;
+    const QString text = QStringLiteral("Thông báo: 42 € — ok\nsecond line");
+    ASSERT_TRUE(clipboard.setText(text));
+    EXPECT_EQ(QString::fromUtf8(readWithXclip(QStringLiteral("UTF8_STRING"))), text);
+
+    // Text replaces a picture that was there before.
+    const QImage image = screenshotLike();
+    ASSERT_TRUE(clipboard.setPng(*encodePng(image), image));
+    ASSERT_TRUE(clipboard.setText(QStringLiteral("after")));
+    EXPECT_EQ(QString::fromUtf8(readWithXclip(QStringLiteral("UTF8_STRING"))), QStringLiteral("after"));
+    EXPECT_FALSE(readWithXclip(QStringLiteral("TARGETS")).contains("image/png"));
+}
+
+TEST(SystemClipboardTest, EmptyPngIsRefused)
+{
+    SystemClipboard clipboard;
+    ASSERT_TRUE(clipboard.setText(QStringLiteral("kept")));
+    EXPECT_FALSE(clipboard.setPng(QByteArray(), QImage()));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+} // namespace
