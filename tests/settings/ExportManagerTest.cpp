@@ -2,6 +2,7 @@
 #include "platform/FakeClipboard.h"
 #include "platform/Notifications.h"
 #include "platform/Workspace.h"
+#include "settings/ExportViewModel.h"
 #include "settings/SettingsTestSupport.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -252,4 +254,20 @@ TEST_F(ExportManagerTest, CopyingAFileWithoutAPictureLeavesTheClipboard)
     EXPECT_EQ(missing->kind(), ExportError::Kind::fileLoadFailed);
     EXPECT_EQ(clipboard.text, u"kept");
     EXPECT_EQ(desktop.events, QStringList {});
+}
+
+TEST_F(ExportManagerTest, ViewModelSignalsOnlyRealChanges)
+{
+    ExportViewModel model(manager, *settings);
+    QSignalSpy exporting(&model, &ExportViewModel::isExportingChanged);
+    QSignalSpy error(&model, &ExportViewModel::errorChanged);
+    model.setExporting(false);
+    model.setExporting(true);
+    model.setExporting(true);
+    model.setError(std::nullopt);
+    model.setError(ExportError::encodingFailed());
+    model.setError(ExportError::encodingFailed());
+    EXPECT_EQ(exporting.count(), 1);
+    EXPECT_EQ(error.count(), 1);
+    EXPECT_EQ(&model.exportService(), &manager);
 }
