@@ -1,6 +1,7 @@
 #include "settings/ExportManager.h"
 
 #include "platform/Clipboard.h"
+#include "platform/DBusNotifications.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeWorkspace.h"
 #include "platform/Notifications.h"
@@ -11,8 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
-#include "platform/FakeNotifications.h"
 
 namespace framelark {
 
@@ -31,11 +30,11 @@ ExportManager::~ExportManager() = default;
 ExportManager &ExportManager::shared()
 {
     static FakeClipboard clipboard;
-    static FakeNotifications notifications;
+    static DBusNotifications *notifications = new DBusNotifications();
     static FakeWorkspace workspace;
     // Never destroyed: its workers must not be torn down by static
     // destruction while the process ends.
-    static ExportManager *instance = new ExportManager(ExportSettings::shared(), clipboard, notifications, workspace);
+    static ExportManager *instance = new ExportManager(ExportSettings::shared(), clipboard, *notifications, workspace);
     return *instance;
 }
 

@@ -1,9 +1,11 @@
 #include "settings/ExportManager.h"
+#include "platform/DBusNotifications.h"
 #include "platform/FakeClipboard.h"
 #include "platform/Notifications.h"
 #include "platform/Workspace.h"
 #include "settings/ExportViewModel.h"
 #include "settings/SettingsTestSupport.h"
+#include "support/NotificationServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -270,4 +272,28 @@ TEST_F(ExportManagerTest, ViewModelSignalsOnlyRealChanges)
     EXPECT_EQ(exporting.count(), 1);
     EXPECT_EQ(error.count(), 1);
     EXPECT_EQ(&model.exportService(), &manager);
+}
+
+TEST(ExportManagerDesktopTest, ConfirmationsReachTheNotificationService)
+{
+    NotificationServer server;
+    ASSERT_TRUE(server.start());
+    QTemporaryDir home;
+    SettingsFile file;
+    auto settings = file.open();
+    settings->setSaveFolder(QUrl::fromLocalFile(home.path()));
+    FakeClipboard clipboard;
+    DBusNotifications notifications;
+    Desktop workspace;
+    ExportManager manager(*settings, clipboard, notifications, workspace);
+
+    const QUrl written = std::get<QUrl>(runExport(manager.quickSave(testPicture())));
+    EXPECT_EQ(runExport(manager.copyFileToClipboard(written)), std::nullopt);
+    ASSERT_TRUE(server.waitForCount(2));
+    const QList<NotificationServer::Notification> expected = {
+        {QStringLiteral("Screenshot Saved"), QFileInfo(written.toLocalFile()).fileName()},
+        {QStringLiteral("Copied to Clipboard"), QStringLiteral("Screenshot copied successfully")},
+    };
+    EXPECT_EQ(server.received(), expected);
+    EXPECT_EQ(server.lastAppName(), u"Framelark");
 }
