@@ -133,69 +133,6 @@ bool XTestInput::canGrabPointer()
     return ok;
 }
 
-namespace {
-ScreenInfo infoOf(QScreen *screen, qsizetype index)
-{
-    ScreenInfo info;
-    info.id = static_cast<DisplayID>(index + 1);
-    info.name = screen->name();
-    info.logicalGeometry = screen->geometry();
-    info.devicePixelRatio = screen->devicePixelRatio();
-    info.nativeGeometry = QRect(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
-    info.isPrimary = screen == QGuiApplication::primaryScreen();
-    return info;
-}
-} // namespace
-
-QList<ScreenInfo> QtScreens::screens() const
-{
-    QList<ScreenInfo> list;
-    const auto all = QGuiApplication::screens();
-    for (qsizetype i = 0; i < all.size(); ++i)
-        list.append(infoOf(all[i], i));
-    return list;
-}
-
-std::optional<ScreenInfo> QtScreens::primary() const
-{
-    for (const auto &s : screens())
-        if (s.isPrimary)
-            return s;
-    return std::nullopt;
-}
-
-std::optional<ScreenInfo> QtScreens::screenAt(const QPointF &point) const
-{
-    for (const auto &s : screens())
-        if (QRectF(s.logicalGeometry).contains(point))
-            return s;
-    return primary();
-}
-
-std::optional<ScreenInfo> QtScreens::screen(DisplayID id) const
-{
-    for (const auto &s : screens())
-        if (s.id == id)
-            return s;
-    return std::nullopt;
-}
-
-QCoro::Task<std::optional<QImage>> GrabDisplayCapture::captureDisplay(DisplayID id)
-{
-    ++calls;
-    const auto info = m_screens.screen(id);
-    if (!info)
-        co_return std::nullopt;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        if (screen->name() != info->name)
-            continue;
-        QImage picture = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        picture.setDevicePixelRatio(screen->devicePixelRatio());
-        co_return picture;
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<QList<WindowInfo>> ListedWindows::listWindows()
 {
     if (fail)
@@ -246,9 +183,10 @@ void DesktopScene::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(markedPixel(), QSize(1, 1)), colorAt(markedPixel()));
 }
 
-QWidget *showColoredWindow(const QRect &frame, const QColor &color, const QString &title)
+QWidget *showColoredWindow(const QRect &frame, const QColor &color, const QString &title, bool managed)
 {
-    auto *window = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    auto *window = new QWidget(nullptr,
+        managed ? Qt::Window | Qt::FramelessWindowHint : Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     window->setWindowTitle(title);
     window->setAutoFillBackground(true);
     QPalette palette = window->palette();

@@ -56,28 +56,22 @@ constexpr unsigned controlLeft = 0xffe3;
 constexpr unsigned altLeft = 0xffe9;
 } // namespace keysym
 
-// The screens as Qt sees them.
-class QtScreens : public Screens
+// Counts the pictures taken through another capture.
+class CountingDisplayCapture : public DisplayCapture
 {
 public:
-    QList<ScreenInfo> screens() const override;
-    std::optional<ScreenInfo> primary() const override;
-    std::optional<ScreenInfo> screenAt(const QPointF &point) const override;
-    std::optional<ScreenInfo> screen(DisplayID id) const override;
-};
-
-// Real pictures of the screens, through Qt's grab of the root window.
-class GrabDisplayCapture : public DisplayCapture
-{
-public:
-    explicit GrabDisplayCapture(const Screens &screens)
-        : m_screens(screens)
+    explicit CountingDisplayCapture(DisplayCapture &inner)
+        : m_inner(inner)
     { }
-    QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID id) override;
+    QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID id) override
+    {
+        ++calls;
+        return m_inner.captureDisplay(id);
+    }
     int calls = 0;
 
 private:
-    const Screens &m_screens;
+    DisplayCapture &m_inner;
 };
 
 // A window list given by the test, topmost first.
@@ -105,8 +99,9 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
-// A plain top-level window of one colour, placed without a window manager.
-QWidget *showColoredWindow(const QRect &frame, const QColor &color, const QString &title);
+// A plain top-level window of one colour, placed without a window manager;
+// `managed` false makes it override-redirect (left out of window lists).
+QWidget *showColoredWindow(const QRect &frame, const QColor &color, const QString &title, bool managed = true);
 
 // The whole root window now, in native pixels.
 QImage grabRoot();

@@ -4,6 +4,8 @@
 #include "capture/RegionSelectorCoordinator.h"
 #include "capture/RegionSelectorPanel.h"
 #include "capture/RegionSelectorView.h"
+#include "platform/X11DisplayCapture.h"
+#include "platform/X11Screens.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +73,9 @@ protected:
     RegionSelectorView *view() const { return coordinator.keyView(); }
 
     static inline DesktopScene *scene = nullptr;
-    QtScreens screens;
-    GrabDisplayCapture capture {screens};
+    X11Screens screens;
+    X11DisplayCapture displayCapture {screens};
+    CountingDisplayCapture capture {displayCapture};
     XTestInput input;
     RegionSelectorCoordinator coordinator {screens, capture};
     std::shared_ptr<Outcome<Selection>> outcome;

@@ -3,6 +3,9 @@
 #include "capture/RegionSelectorCoordinator.h"
 #include "capture/WindowPickerCoordinator.h"
 #include "capture/WindowPickerOverlayView.h"
+#include "platform/X11DisplayCapture.h"
+#include "platform/X11Screens.h"
+#include "platform/X11Windows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,17 +50,15 @@ protected:
     void SetUp() override
     {
         input.moveTo(1700, 900);
-        // Topmost first, as the desktop stacks them.
-        windows.list = {
-            windowInfo(3, smallFrame, QStringLiteral("Sticky")),
-            windowInfo(2, frontFrame, QStringLiteral("Editor")),
-            windowInfo(1, backFrame, QString()),
-        };
+        usePicker(desktopWindows);
     }
+
+    // Picks among the desktop's real windows, or among a list the test gives.
+    void usePicker(Windows &windows) { picker = std::make_unique<WindowPickerCoordinator>(screens, capture, windows); }
 
     void TearDown() override
     {
-        picker.cancel();
+        picker->cancel();
         if (outcome)
             waitUntil([this] { return outcome->done; });
         waitUntil([] { return false; }, 20);
@@ -66,8 +67,8 @@ protected:
     void open()
     {
         outcome = std::make_shared<Outcome<Pick>>();
-        running = collect(picker.selectWindow(), outcome);
-        ASSERT_TRUE(waitUntil([this] { return picker.isReady(); })) << "the overlay never took the input";
+        running = collect(picker->selectWindow(), outcome);
+        ASSERT_TRUE(waitUntil([this] { return picker->isReady(); })) << "the overlay never took the input";
         waitUntil([] { return false; }, 50);
     }
 
@@ -82,9 +83,11 @@ protected:
         return outcome->done ? *outcome->value : Pick {};
     }
 
+    static WindowID idOf(QWidget *window) { return WindowID(window->winId()); }
+
     std::optional<WindowID> hovered() const
     {
-        const auto &window = picker.overlayView()->hoveredWindow();
+        const auto &window = picker->overlayView()->hoveredWindow();
         return window ? std::optional<WindowID>(window->id) : std::nullopt;
     }
 
@@ -96,11 +99,13 @@ protected:
     static inline QWidget *front = nullptr;
     static inline QWidget *small = nullptr;
 
-    QtScreens screens;
-    GrabDisplayCapture capture {screens};
-    ListedWindows windows;
+    X11Screens screens;
+    X11DisplayCapture displayCapture {screens};
+    CountingDisplayCapture capture {displayCapture};
+    X11Windows desktopWindows {screens};
+    ListedWindows listed;
     XTestInput input;
-    WindowPickerCoordinator picker {screens, capture, windows};
+    std::unique_ptr<WindowPickerCoordinator> picker;
     std::shared_ptr<Outcome<Pick>> outcome;
     QCoro::Task<void> running;
 };
@@ -112,25 +117,26 @@ TEST_F(WindowPickerTest, HoverHighlightsTheWindowTheUserSeesWithItsLabel)
     open();
     const struct {
         QPoint pointer;
-        std::optional<WindowID> window;
-        const char *label;
+        QWidget *window;
     } cases[] = {
         // Where the two overlap the front one is seen and highlighted.
-        {{700, 500}, 2, " Editor "},
-        {{300, 650}, 1, " Unknown "},
+        {{700, 500}, front},
+        {{300, 650}, back},
         // A window too small to pick covers the one below it: nothing.
-        {{280, 280}, std::nullopt, nullptr},
-        {{1500, 100}, std::nullopt, nullptr},
-        {{1000, 700}, 2, " Editor "},
+        {{280, 280}, nullptr},
+        // The desktop: nothing.
+        {{1500, 100}, nullptr},
+        {{1000, 700}, front},
     };
     for (const auto &c : cases) {
+        const std::optional<WindowID> expected = c.window ? std::optional(idOf(c.window)) : std::nullopt;
         input.moveTo(c.pointer.x(), c.pointer.y());
-        EXPECT_TRUE(waitUntil([&] { return hovered() == c.window; }, 1000)) << c.pointer.x() << "," << c.pointer.y();
-        if (c.label) {
-            EXPECT_EQ(
-                WindowPickerOverlayView::labelText(*picker.overlayView()->hoveredWindow()), QString::fromUtf8(c.label));
-        }
+        EXPECT_TRUE(waitUntil([&] { return hovered() == expected; }, 1000)) << c.pointer.x() << "," << c.pointer.y();
     }
+    const WindowInfo &shown = *picker->overlayView()->hoveredWindow();
+    EXPECT_EQ(shown.frame, frontFrame);
+    ASSERT_FALSE(shown.applicationName.isEmpty());
+    EXPECT_EQ(WindowPickerOverlayView::labelText(shown), QLatin1Char(' ') + shown.applicationName + QLatin1Char(' '));
 
     waitUntil([] { return false; }, 50);
     const QImage shot = grabRoot();
@@ -144,9 +150,19 @@ TEST_F(WindowPickerTest, HoverHighlightsTheWindowTheUserSeesWithItsLabel)
     const QColor outline = shot.pixelColor(frontFrame.right() + 3, 600);
     EXPECT_GT(outline.blue(), 200);
     EXPECT_LT(outline.red(), 60);
-    const QRectF label = *picker.overlayView()->labelRect();
+    const QRectF label = *picker->overlayView()->labelRect();
     EXPECT_NEAR(label.bottom(), frontFrame.top() - 8, 0.01);
     EXPECT_NEAR(label.center().x(), QRectF(frontFrame).center().x(), 0.5);
+}
+
+TEST_F(WindowPickerTest, WindowWithoutApplicationIsLabelledUnknown)
+{
+    listed.list = {windowInfo(9, backFrame, QString())};
+    usePicker(listed);
+    open();
+    input.moveTo(300, 650);
+    ASSERT_TRUE(waitUntil([this] { return hovered() == 9u; }, 1000));
+    EXPECT_EQ(WindowPickerOverlayView::labelText(*picker->overlayView()->hoveredWindow()), QStringLiteral(" Unknown "));
 }
 
 TEST_F(WindowPickerTest, ClickPicksTheTopmostWindowAndTheDesktopPicksNothing)
@@ -159,9 +175,9 @@ TEST_F(WindowPickerTest, ClickPicksTheTopmostWindowAndTheDesktopPicksNothing)
     input.click(700, 500);
     const Pick pick = result();
     ASSERT_TRUE(pick);
-    EXPECT_EQ(pick->id, 2u);
-    EXPECT_EQ(pick->applicationName, QStringLiteral("Editor"));
-    EXPECT_EQ(picker.overlayView(), nullptr);
+    EXPECT_EQ(pick->id, idOf(front));
+    EXPECT_EQ(pick->frame, frontFrame);
+    EXPECT_EQ(picker->overlayView(), nullptr);
     EXPECT_TRUE(input.canGrabKeyboard());
 }
 
@@ -173,7 +189,7 @@ TEST_F(WindowPickerTest, EscapeCancelsAndGivesTheInputBack)
     input.moveTo(700, 500);
     input.tap(keysym::escape);
     EXPECT_FALSE(result());
-    EXPECT_EQ(picker.overlayView(), nullptr);
+    EXPECT_EQ(picker->overlayView(), nullptr);
     EXPECT_TRUE(input.canGrabKeyboard());
     EXPECT_TRUE(input.canGrabPointer());
 }
@@ -189,13 +205,14 @@ TEST_F(WindowPickerTest, NothingToPickEndsAtOnceWithoutOverlay)
         {{windowInfo(1, backFrame, QStringLiteral("A"))}, true},
     };
     for (const auto &c : cases) {
-        windows.list = c.list;
-        windows.fail = c.fail;
+        listed.list = c.list;
+        listed.fail = c.fail;
+        usePicker(listed);
         outcome = std::make_shared<Outcome<Pick>>();
-        running = collect(picker.selectWindow(), outcome);
+        running = collect(picker->selectWindow(), outcome);
         EXPECT_TRUE(finished(500));
         EXPECT_FALSE(*outcome->value);
-        EXPECT_FALSE(picker.isPicking());
+        EXPECT_FALSE(picker->isPicking());
         EXPECT_EQ(capture.calls, 0);
     }
 }
@@ -225,16 +242,16 @@ TEST_F(WindowPickerTest, OnlyOneSelectionOverlayAtATime)
     ASSERT_TRUE(waitUntil([&] { return refusedRegion->done; }, 1000));
     EXPECT_FALSE(*refusedRegion->value);
     auto refusedPick = std::make_shared<Outcome<Pick>>();
-    QCoro::Task<void> pickRun = collect(picker.selectWindow(), refusedPick);
+    QCoro::Task<void> pickRun = collect(picker->selectWindow(), refusedPick);
     ASSERT_TRUE(waitUntil([&] { return refusedPick->done; }, 1000));
     EXPECT_FALSE(*refusedPick->value);
 
     // The open picker still works.
-    EXPECT_TRUE(picker.isReady());
+    EXPECT_TRUE(picker->isReady());
     input.click(300, 650);
     const Pick pick = result();
     ASSERT_TRUE(pick);
-    EXPECT_EQ(pick->id, 1u);
+    EXPECT_EQ(pick->id, idOf(back));
 
     // Once it is closed, a selection may open again.
     auto later = std::make_shared<Outcome<std::optional<RegionSelectionResult>>>();
@@ -246,11 +263,12 @@ TEST_F(WindowPickerTest, OnlyOneSelectionOverlayAtATime)
 
 TEST_F(WindowPickerTest, LabelOfAWindowAtTheTopStaysOnScreen)
 {
-    windows.list = {windowInfo(7, QRect(0, 0, 1920, 600), QStringLiteral("Browser"))};
+    listed.list = {windowInfo(7, QRect(0, 0, 1920, 600), QStringLiteral("Browser"))};
+    usePicker(listed);
     open();
     input.moveTo(900, 300);
     ASSERT_TRUE(waitUntil([this] { return hovered() == 7u; }, 1000));
-    const QRectF label = *picker.overlayView()->labelRect();
+    const QRectF label = *picker->overlayView()->labelRect();
     EXPECT_GE(label.top(), 0);
     EXPECT_NEAR(label.top(), 8, 0.01);
     waitUntil([] { return false; }, 50);
