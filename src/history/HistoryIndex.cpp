@@ -1,5 +1,7 @@
 #include "history/HistoryIndex.h"
 
+#include "history/HistoryIndexReader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -14,45 +16,54 @@ void appendString(QByteArray &out, QStringView text)
 {
     out += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (char c : utf8) {
+    const char *run = utf8.constData();
+    const char *const end = run + utf8.size();
+    for (const char *p = run; p < end; ++p) {
+        const char c = *p;
+        const char *escape = nullptr;
         switch (c) {
         case '"':
-            out += "\\\"";
+            escape = "\\\"";
             break;
         case '\\':
-            out += "\\\\";
+            escape = "\\\\";
             break;
         case '/':
-            // Slashes are escaped like the reference encoder does; every JSON
-            // reader undoes it.
-            out += "\\/";
+            // The stored form escapes every slash (paths in "savedTo");
+            // every JSON reader undoes it.
+            escape = "\\/";
             break;
         case '\b':
-            out += "\\b";
+            escape = "\\b";
             break;
         case '\f':
-            out += "\\f";
+            escape = "\\f";
             break;
         case '\n':
-            out += "\\n";
+            escape = "\\n";
             break;
         case '\r':
-            out += "\\r";
+            escape = "\\r";
             break;
         case '\t':
-            out += "\\t";
+            escape = "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[(c >> 4) & 0xf];
-                out += hex[c & 0xf];
-            } else {
-                out += c;
-            }
+            if (static_cast<unsigned char>(c) >= 0x20)
+                continue;
+        }
+        out.append(run, p - run);
+        run = p + 1;
+        if (escape) {
+            out += escape;
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[(c >> 4) & 0xf];
+            out += hex[c & 0xf];
         }
     }
+    out.append(run, end - run);
     out += '"';
 }
 
@@ -136,9 +147,29 @@ QByteArray HistoryIndex::formatDate(const QDateTime &time)
     // Whole seconds, rounded down also before 1970.
     const qint64 ms = time.toMSecsSinceEpoch();
     const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)
-        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"))
-        .toLatin1();
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    const QDate date = utc.date();
+    const QTime clock = utc.time();
+    if (date.year() < 0 || date.year() > 9999)
+        return utc.toString(Qt::ISODate).toLatin1();
+    char text[21];
+    auto put = [&text](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = 'T';
+    put(11, clock.hour(), 2);
+    text[13] = ':';
+    put(14, clock.minute(), 2);
+    text[16] = ':';
+    put(17, clock.second(), 2);
+    text[19] = 'Z';
+    return QByteArray(text, 20);
 }
 
 std::optional<QDateTime> HistoryIndex::parseDate(QStringView text)
@@ -342,6 +373,11 @@ HistoryIndex::Decoded HistoryIndex::decode(const QByteArray &data)
             result.error = error;
         }
     };
+
+    if (std::optional<QList<HistoryItem>> items = HistoryIndexReader::read(data)) {
+        result.items = std::move(*items);
+        return result;
+    }
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);

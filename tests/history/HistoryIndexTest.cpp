@@ -1,5 +1,6 @@
 #include "history/HistoryIndex.h"
 #include "history/HistoryDateFilter.h"
+#include "history/HistoryIndexReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -229,4 +230,68 @@ TEST(HistoryIndexTest, OnlyPlainFileNamesAreAccepted)
     };
     for (const auto &c : cases)
         EXPECT_EQ(HistoryItem::isPlainFileName(c.name), c.plain) << qPrintable(c.name);
+}
+
+// The quick reader used when opening a store must read exactly what a general
+// JSON reader reads, and leave everything it is unsure of to that reader.
+TEST(HistoryIndexTest, QuickReaderAgreesWithAGeneralJsonReader)
+{
+    auto general = [](const QByteArray &data) -> std::optional<QList<HistoryItem>> {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+        if (error.error != QJsonParseError::NoError || !document.isArray())
+            return std::nullopt;
+        QList<HistoryItem> items;
+        for (const QJsonValue &value : document.array()) {
+            const std::optional<HistoryItem> item = HistoryIndex::decodeItem(value.toObject());
+            if (!item)
+                return std::nullopt;
+            items.append(*item);
+        }
+        return items;
+    };
+    const QByteArray base = QByteArray(sampleObject);
+    auto edited = [&base](const QByteArray &from, const QByteArray &to) { return QByteArray(base).replace(from, to); };
+    const struct {
+        const char *name;
+        QByteArray data;
+        bool quick;
+    } cases[] = {
+        {"written form", indexOf({base}), true},
+        {"empty", " [ ] ", true},
+        {"compact", QJsonDocument::fromJson(indexOf({base})).toJson(QJsonDocument::Compact), true},
+        {"escapes", indexOf({edited("\"tags\" : []", R"("tags" : ["a\"b\\c\/d\n\t\u00e9\ud83d\ude00", "\u0000"])")}),
+            true},
+        {"non-ASCII", indexOf({edited("\"tags\" : []", "\"tags\" : [\"\xc3\xa9t\xc3\xa9 \xf0\x9f\x93\xb7\"]")}), true},
+        {"unknown members",
+            indexOf({edited("\"tags\"", R"("x" : {"a" : [1, -2.5e3, true, null, {"b" : "}"}]}, "tags")")}), true},
+        {"escaped member name", indexOf({edited("\"mode\"", R"("mo\u0064e")")}), true},
+        {"numbers", indexOf({edited("\"rectX\" : 10", R"("rectX" : -0.5e-2)").replace("12345", "1.2345e4")}), true},
+        {"nulls", indexOf({edited("\"tags\" : []", R"("tags" : null, "savedTo" : null, "isFavorited" : null)")}), true},
+        {"saved and favourite",
+            indexOf({edited("false", "true").replace("\"tags\"", R"("savedTo" : "\/a\/b", "tags")")}), true},
+        // Left to the general reader.
+        {"lone surrogate", indexOf({edited("\"tags\" : []", R"("tags" : ["\udc00"])")}), false},
+        {"invalid UTF-8", indexOf({edited("\"tags\" : []", "\"tags\" : [\"\xc3\x28\"]")}), false},
+        {"bad entry", indexOf({edited("region", "lasso")}), false},
+        {"leading zero", indexOf({edited("\"rectX\" : 10", R"("rectX" : 010)")}), false},
+        {"trailing text", indexOf({base}) + "x", false},
+        {"raw control character", indexOf({edited("\"png\"", "\"p\tng\"")}), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QList<HistoryItem>> quick = HistoryIndexReader::read(c.data);
+        EXPECT_EQ(quick.has_value(), c.quick);
+        if (quick) {
+            EXPECT_EQ(quick, general(c.data));
+        }
+        // Whatever path is taken, the result is the general reader's.
+        const HistoryIndex::Decoded decoded = HistoryIndex::decode(c.data);
+        if (const std::optional<QList<HistoryItem>> expected = general(c.data)) {
+            EXPECT_TRUE(decoded.intact);
+            EXPECT_EQ(decoded.items, *expected);
+        } else {
+            EXPECT_FALSE(decoded.intact);
+        }
+    }
 }
