@@ -1,5 +1,8 @@
 #include "thumbnail/FloatingThumbnailPanel.h"
 
+#include "platform/WindowHints.h"
+
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
@@ -23,6 +26,18 @@ FloatingThumbnailPanel::FloatingThumbnailPanel(bool translucent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     resize(contentSize);
+    // A click anywhere on the panel (its buttons and picture included) gives
+    // it the keyboard, so that its keys work without a first click that only
+    // focuses it.
+    qApp->installEventFilter(this);
+}
+
+bool FloatingThumbnailPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this && !isActiveWindow())
+        activateWindow();
+    return false;
 }
 
 void FloatingThumbnailPanel::setContent(QWidget *content)
@@ -34,6 +49,15 @@ void FloatingThumbnailPanel::setContent(QWidget *content)
         layout()->addWidget(content);
         resize(content->sizeHint().expandedTo(contentSize));
     }
+}
+
+void FloatingThumbnailPanel::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        winId();
+        keepOutOfTaskbar(windowHandle());
+    }
+    QWidget::setVisible(visible);
 }
 
 void FloatingThumbnailPanel::keyPressEvent(QKeyEvent *event)

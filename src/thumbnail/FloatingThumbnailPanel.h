@@ -22,12 +22,15 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return content_; }
 
+    void setVisible(bool visible) override;
+
     std::function<void()> onCopy;
     std::function<void()> onSave;
     std::function<void()> onSaveAs;
     std::function<void()> onDismiss;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -261,6 +261,10 @@ TEST_F(CoordinatorTest, keysOnAPanelActOnItsThumbnail)
 {
     auto vm = present(Qt::red);
     FloatingThumbnailPanel *panel = panelOf(vm);
+    EXPECT_FALSE(panel->isActiveWindow());
+    // A click on the picture gives the panel the keyboard.
+    QTest::mouseClick(panel->childAt(100, 60), Qt::LeftButton, {}, QPoint(50, 30));
+    EXPECT_TRUE(waitUntil([&] { return panel->isActiveWindow(); }));
     QTest::keyClick(panel, Qt::Key_S);
     QTest::keyClick(panel, Qt::Key_S);
     ASSERT_TRUE(waitUntil([&] { return coordinator->viewModels().isEmpty(); }));

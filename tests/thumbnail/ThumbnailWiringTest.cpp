@@ -6,6 +6,7 @@
 #include "settings/ExportSettings.h"
 #include "thumbnail/DesktopThumbnailScreens.h"
 #include "thumbnail/ExportThumbnailSettings.h"
+#include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
 #include "thumbnail/StoreThumbnailHistory.h"
 
@@ -13,6 +14,7 @@
 #include <QImageReader>
 #include <QScreen>
 #include <QSettings>
+#include <QTest>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -101,6 +103,44 @@ TEST(ThumbnailWiring, compositorPresenceFollowsTheSelectionOwner)
     xcb_flush(c);
     std::free(atom);
     EXPECT_FALSE(compositorActive());
+}
+
+QList<QByteArray> windowStates(QWidget &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    const QByteArray name = "_NET_WM_STATE";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window.winId()), atom->atom, XCB_ATOM_ATOM, 0, 64), nullptr);
+    std::free(atom);
+    QList<QByteArray> names;
+    if (!reply)
+        return names;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+    for (int i = 0; i < int(xcb_get_property_value_length(reply) / sizeof(xcb_atom_t)); ++i) {
+        xcb_get_atom_name_reply_t *n = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+        names.append(QByteArray(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n)));
+        std::free(n);
+    }
+    std::free(reply);
+    return names;
+}
+
+TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndAboveOtherWindows)
+{
+    FloatingThumbnailPanel panel(false);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        const auto states = windowStates(panel);
+        EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_PAGER"));
+        EXPECT_TRUE(states.contains("_NET_WM_STATE_ABOVE"));
+        EXPECT_EQ(states.count("_NET_WM_STATE_SKIP_TASKBAR"), 1);
+        panel.hide();
+    }
 }
 
 } // namespace
