@@ -133,6 +133,15 @@ bool HistoryFiles::replace(const QString &tempPath, const QString &path, QString
     return true;
 }
 
+bool HistoryFiles::replaceQuickly(const QString &tempPath, const QString &path)
+{
+    if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        discard(tempPath);
+        return false;
+    }
+    return true;
+}
+
 void HistoryFiles::discard(const QString &tempPath)
 {
     ::unlink(QFile::encodeName(tempPath).constData());

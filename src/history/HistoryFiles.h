@@ -25,6 +25,9 @@ public:
     // `path` (its name, or empty on failure), then the rename over `path`.
     static QString writeTemporaryBeside(const QString &path, const QByteArray &data, QString *error);
     static bool replace(const QString &tempPath, const QString &path, QString *error);
+    // The rename alone, without waiting for the folder to reach the disk: for
+    // files that can be made again (thumbnails), renamed under a lock.
+    static bool replaceQuickly(const QString &tempPath, const QString &path);
     static void discard(const QString &tempPath);
 };
 

@@ -445,7 +445,7 @@ QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
                 // never appears for an item already gone.
                 QMutexLocker lock(&m_mutex);
                 if (m_liveIds.contains(id))
-                    HistoryFiles::replace(temp, thumbPath, &error);
+                    HistoryFiles::replaceQuickly(temp, thumbPath);
                 else
                     HistoryFiles::discard(temp);
             }
