@@ -144,7 +144,7 @@ void HistoryStorageService::loadIndex()
         qint64(m_items.size()), qint64(decoded.damagedEntries));
     if (isReadOnly())
         return;
-    if (!keepDamagedIndexAside()) {
+    if (!keepDamagedIndexAside(data)) {
         qCWarning(lcHistoryStorage, "History store is read-only for this session");
         m_access = Access::readOnlyUnreadable;
         return;
@@ -154,7 +154,7 @@ void HistoryStorageService::loadIndex()
     saveIndex();
 }
 
-bool HistoryStorageService::keepDamagedIndexAside()
+bool HistoryStorageService::keepDamagedIndexAside(const QByteArray &data)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside;
@@ -166,14 +166,9 @@ bool HistoryStorageService::keepDamagedIndexAside()
     }
     // A copy, not a move: index.json stays in place until the recovered list
     // has replaced it.
-    QFile source(m_indexPath);
     QString error;
-    QByteArray data;
-    if (source.open(QIODevice::ReadOnly))
-        data = source.readAll();
-    if (source.error() != QFileDevice::NoError || !HistoryFiles::writeAtomically(aside, data, &error)) {
-        qCCritical(lcHistoryStorage, "Failed to keep the damaged history index: %s",
-            qPrintable(error.isEmpty() ? source.errorString() : error));
+    if (!HistoryFiles::writeAtomically(aside, data, &error)) {
+        qCCritical(lcHistoryStorage, "Failed to keep the damaged history index: %s", qPrintable(error));
         return false;
     }
     qCWarning(lcHistoryStorage, "Kept the damaged history index as %s", qPrintable(aside));
@@ -313,9 +308,14 @@ QFuture<bool> HistoryStorageService::deleteItem(const QUuid &id)
         return readyFuture(false);
     const HistoryItem item = m_items.takeAt(index);
     QStringList files;
-    if (const std::optional<QString> image = imagePath(item))
+    // An edited index may have two entries name one image; it stays while
+    // one of them does.
+    const bool shared = std::any_of(m_items.cbegin(), m_items.cend(),
+        [&item](const HistoryItem &other) { return other.filename == item.filename || other.id == item.id; });
+    if (const std::optional<QString> image = imagePath(item); image && !shared)
         files.append(*image);
-    files.append(thumbnailPath(item));
+    if (!shared)
+        files.append(thumbnailPath(item));
     {
         QMutexLocker lock(&m_mutex);
         m_liveIds.remove(id);

@@ -118,7 +118,7 @@ private:
     void ensureDirectories();
     void acquireLock();
     void loadIndex();
-    bool keepDamagedIndexAside();
+    bool keepDamagedIndexAside(const QByteArray &data);
     QFuture<bool> saveIndex(QStringList filesToRemove = {});
     bool writePendingIndex(const QStringList &filesToRemove);
     bool refuseChange(const char *what) const;

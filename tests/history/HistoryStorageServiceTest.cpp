@@ -386,6 +386,20 @@ TEST_F(HistoryStorageServiceTest, EntriesWithUnsafeNamesNeverReachOutsideTheStor
     EXPECT_TRUE(QFile::exists("/etc/hostname"));
 }
 
+TEST_F(HistoryStorageServiceTest, AnImageTwoEntriesNameStaysWhileOneIsLeft)
+{
+    const QString a = "AAAAAAAA-0000-4000-8000-000000000001", b = "BBBBBBBB-0000-4000-8000-000000000002";
+    writeFile(index(),
+        "[" + entry(a, "same.png", "2026-01-02T10:00:00Z") + "," + entry(b, "same.png", "2026-01-01T10:00:00Z") + "]");
+    QDir().mkpath(root + "/images");
+    writeFile(root + "/images/same.png", "png");
+    auto store = open();
+    EXPECT_TRUE(store->deleteItem(QUuid::fromString(a)).result());
+    EXPECT_TRUE(QFile::exists(root + "/images/same.png"));
+    EXPECT_TRUE(store->deleteItem(QUuid::fromString(b)).result());
+    EXPECT_FALSE(QFile::exists(root + "/images/same.png"));
+}
+
 TEST_F(HistoryStorageServiceTest, AHeldLockGivesAReadOnlyStore)
 {
     QUuid id;
