@@ -1,11 +1,22 @@
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 
 #include "editor/lifecycle/EditorCoordinator.h"
+#include "history/HistoryStorageService.h"
+#include "platform/DesktopWorkspace.h"
+#include "platform/SystemClipboard.h"
+#include "platform/X11Screens.h"
+#include "settings/ExportManager.h"
+#include "settings/ExportSettings.h"
+#include "thumbnail/DesktopThumbnailScreens.h"
+#include "thumbnail/ExportThumbnailSettings.h"
 #include "thumbnail/FloatingThumbnailItemView.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailPanelService.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
+#include "thumbnail/ManagerThumbnailExport.h"
+#include "thumbnail/StoreThumbnailHistory.h"
 #include "thumbnail/ThumbnailExport.h"
+#include "thumbnail/ThumbnailFileStore.h"
 #include "thumbnail/ThumbnailLogging.h"
 #include "thumbnail/ThumbnailScreens.h"
 #include "thumbnail/ThumbnailSettings.h"
@@ -41,6 +52,32 @@ FloatingThumbnailCoordinator::~FloatingThumbnailCoordinator()
     for (const auto &vm : models)
         vm->cleanup();
     panels.clear();
+}
+
+FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
+{
+    // Never destroyed: panels and running exports must not be torn down by
+    // static destruction while the process ends.
+    static auto *settings = new ExportThumbnailSettings(ExportSettings::shared());
+    static auto *exporter = new ManagerThumbnailExport(ExportManager::shared());
+    static auto *history = new StoreThumbnailHistory(HistoryStorageService::shared());
+    static auto *workspace = new DesktopWorkspace();
+    static auto *clipboard = new SystemClipboard();
+    static auto *platformScreens = new X11Screens();
+    static auto *screens = new DesktopThumbnailScreens(*platformScreens);
+    static auto *files = new ThumbnailFileStore(*settings);
+    static FloatingThumbnailCoordinator *instance = [] {
+        ThumbnailServices services;
+        services.exportService = exporter;
+        services.settings = settings;
+        services.history = history;
+        services.workspace = workspace;
+        services.clipboard = clipboard;
+        services.screens = screens;
+        services.files = files;
+        return new FloatingThumbnailCoordinator(services);
+    }();
+    return *instance;
 }
 
 int FloatingThumbnailCoordinator::indexOf(const QUuid &id) const
@@ -259,7 +296,7 @@ void FloatingThumbnailCoordinator::panelDragStateChanged(const QUuid &id, bool d
 void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &image)
 {
     const int index = indexOf(id);
-    EditorCoordinator *editor = services.editor;
+    EditorCoordinator *editor = services.editorCoordinator();
     if (!editor) {
         if (index >= 0)
             models[index]->endEditing();

@@ -39,6 +39,10 @@ public:
     explicit FloatingThumbnailCoordinator(ThumbnailServices services, QObject *parent = nullptr);
     ~FloatingThumbnailCoordinator() override;
 
+    // The application's coordinator on the shared settings, export manager,
+    // history store and desktop; created on first use.
+    static FloatingThumbnailCoordinator &shared();
+
     // Takes a finished capture; returns at once.
     void show(const CaptureResult &capture);
     // The same, finishing when the thumbnail is on screen.
@@ -54,7 +58,7 @@ public:
     // Newest first.
     QList<std::shared_ptr<FloatingThumbnailViewModel>> viewModels() const { return models; }
     FloatingThumbnailPanelService *panelService(const QUuid &id) const;
-    EditorCoordinator *editor() const { return services.editor; }
+    EditorCoordinator *editor() const { return services.editorCoordinator(); }
     const ThumbnailServices &thumbnailServices() const { return services; }
 
     // Top-left corner of a panel of the given height in a slot of the stack

@@ -382,8 +382,8 @@ void FloatingThumbnailViewModel::edit()
     if (image_.isNull())
         return;
     if (state == ThumbnailState::editing) {
-        if (services.editor)
-            services.editor->bringEditorToFront();
+        if (EditorCoordinator *editor = services.editorCoordinator())
+            editor->bringEditorToFront();
         return;
     }
     setThumbnailState(ThumbnailState::editing);

@@ -29,6 +29,10 @@ struct ThumbnailServices {
     ThumbnailScreens *screens = nullptr;
     ThumbnailFileStore *files = nullptr;
     std::function<std::unique_ptr<CountdownTimer>()> makeTimer = &CountdownTimer::create;
+
+    // The editor given here, else the application's one (installed once the
+    // editor exists).
+    EditorCoordinator *editorCoordinator() const;
 };
 
 } // namespace framelark

@@ -48,6 +48,7 @@ protected:
         return s;
     }
 
+public:
     static QImage picture(QColor colour, QSize size = {320, 200})
     {
         QImage image(size, QImage::Format_RGB32);
@@ -55,6 +56,7 @@ protected:
         return image;
     }
 
+protected:
     static CaptureResult capture(QColor colour, CaptureMode mode = CaptureMode::region({0, 0, 320, 200}, 1))
     {
         return CaptureResult {picture(colour), std::nullopt, QDateTime::currentDateTime(), mode, {0, 0, 320, 200}};

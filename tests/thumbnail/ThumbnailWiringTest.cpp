@@ -2,16 +2,22 @@
 
 #include "history/HistoryStorageService.h"
 #include "platform/Compositor.h"
+#include "platform/FakeNotifications.h"
+#include "platform/SystemClipboard.h"
 #include "platform/X11Screens.h"
+#include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "thumbnail/DesktopThumbnailScreens.h"
 #include "thumbnail/ExportThumbnailSettings.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
+#include "thumbnail/ManagerThumbnailExport.h"
 #include "thumbnail/StoreThumbnailHistory.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -40,6 +46,65 @@ TEST(ThumbnailWiring, settingsComeFromTheExportSettings)
     EXPECT_TRUE(settings.defaultFormatIsJpeg());
     EXPECT_DOUBLE_EQ(settings.jpegQuality(), 0.7);
     EXPECT_TRUE(settings.generateFilename().endsWith(QStringLiteral(".jpg")));
+}
+
+class ManagerExportTest : public ::testing::Test
+{
+protected:
+    ManagerExportTest()
+    {
+        settings.setSaveFolder(QUrl::fromLocalFile(saveFolder.path()));
+        settings.setShowNotificationOnSave(true);
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir saveFolder;
+    ExportSettings settings {
+        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    FakeClipboard clipboard;
+    FakeNotifications notifications;
+    FakeWorkspace workspace;
+};
+
+TEST_F(ManagerExportTest, resultsOfTheExportManager)
+{
+    ExportManager manager(settings, clipboard, notifications, workspace);
+    ManagerThumbnailExport exporter(manager);
+    const QImage image = ThumbnailFixture::picture(Qt::red, {40, 30});
+
+    const auto saved = runTask(exporter.quickSave(image));
+    ASSERT_FALSE(saved.failed()) << qPrintable(saved.error);
+    ASSERT_TRUE(saved.file);
+    EXPECT_EQ(QImage(saved.file->toLocalFile()).pixelColor(1, 1), QColor(Qt::red));
+
+    EXPECT_FALSE(runTask(exporter.copyToClipboard(image)).failed());
+    EXPECT_FALSE(clipboard.png.isEmpty());
+
+    clipboard.failing = true;
+    EXPECT_TRUE(runTask(exporter.copyToClipboard(image)).failed());
+
+    settings.setSaveFolder(QUrl::fromLocalFile(dir.filePath(QStringLiteral("Framelark.conf/inside-a-file"))));
+    const auto failed = runTask(exporter.quickSave(image));
+    EXPECT_TRUE(failed.failed());
+    EXPECT_FALSE(failed.file);
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Failed to save"))) << qPrintable(failed.error);
+}
+
+TEST_F(ManagerExportTest, anotherProgramPastesTheCopiedPicture)
+{
+    SystemClipboard systemClipboard;
+    ExportManager manager(settings, systemClipboard, notifications, workspace);
+    ManagerThumbnailExport exporter(manager);
+    ASSERT_FALSE(runTask(exporter.copyToClipboard(ThumbnailFixture::picture(Qt::blue, {64, 48}))).failed());
+
+    // The owner must keep serving the clipboard while xclip reads it.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10000));
+    const QImage pasted = QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+    ASSERT_FALSE(pasted.isNull());
+    EXPECT_EQ(pasted.size(), QSize(64, 48));
+    EXPECT_EQ(pasted.pixelColor(10, 10), QColor(Qt::blue));
 }
 
 class StoreHistoryTest : public ThumbnailFixture
