@@ -145,15 +145,39 @@ QCoro::Task<std::optional<QImage>> ListedWindows::captureWindow(WindowID)
     co_return std::nullopt;
 }
 
-DesktopScene::DesktopScene()
+DesktopScene::DesktopScene(QScreen *screen)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
 {
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const double ratio = screen->devicePixelRatio();
+    const QRect area = screen->geometry();
+    m_picture = QImage((QSizeF(area.size()) * ratio).toSize(), QImage::Format_RGB32);
+    m_picture.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&m_picture);
+        QLinearGradient gradient(0, 0, area.width(), area.height());
+        gradient.setColorAt(0, QColor(236, 226, 205));
+        gradient.setColorAt(0.5, QColor(120, 170, 140));
+        gradient.setColorAt(1, QColor(60, 80, 130));
+        painter.fillRect(QRect(QPoint(0, 0), area.size()), gradient);
+        painter.setPen(QColor(40, 40, 40));
+        QFont font = painter.font();
+        font.setPixelSize(22);
+        painter.setFont(font);
+        for (int y = 60; y < area.height(); y += 140)
+            painter.drawText(QPoint(40, y), QStringLiteral("The quick brown fox jumps over the lazy dog  0123456789"));
+        painter.fillRect(blueBlock(), colorAt(blueBlock().topLeft()));
+    }
+    const QPoint marked = (QPointF(markedPixel()) * ratio).toPoint();
+    m_picture.setPixelColor(marked, colorAt(markedPixel()));
+
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setGeometry(QGuiApplication::primaryScreen()->geometry());
+    setScreen(screen);
+    setGeometry(area);
     show();
     lower();
-    const QPoint probe = markedPixel();
-    waitUntil([probe] { return grabRoot().pixelColor(probe) == colorAt(probe); });
+    waitUntil([screen, marked] { return grabRoot(screen).pixelColor(marked) == colorAt(markedPixel()); });
 }
 
 QColor DesktopScene::colorAt(QPoint p)
@@ -168,19 +192,7 @@ QColor DesktopScene::colorAt(QPoint p)
 void DesktopScene::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QLinearGradient gradient(0, 0, width(), height());
-    gradient.setColorAt(0, QColor(236, 226, 205));
-    gradient.setColorAt(0.5, QColor(120, 170, 140));
-    gradient.setColorAt(1, QColor(60, 80, 130));
-    painter.fillRect(rect(), gradient);
-    painter.setPen(QColor(40, 40, 40));
-    QFont font = painter.font();
-    font.setPixelSize(22);
-    painter.setFont(font);
-    for (int y = 60; y < height(); y += 140)
-        painter.drawText(QPoint(40, y), QStringLiteral("The quick brown fox jumps over the lazy dog  0123456789"));
-    painter.fillRect(blueBlock(), colorAt(blueBlock().topLeft()));
-    painter.fillRect(QRect(markedPixel(), QSize(1, 1)), colorAt(markedPixel()));
+    painter.drawImage(QRectF(rect()), m_picture);
 }
 
 QWidget *showColoredWindow(const QRect &frame, const QColor &color, const QString &title, bool managed)
@@ -200,9 +212,11 @@ QWidget *showColoredWindow(const QRect &frame, const QColor &color, const QStrin
     return window;
 }
 
-QImage grabRoot()
+QImage grabRoot(QScreen *screen)
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void saveShot(const QImage &picture, const QString &name)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+class QScreen;
+
 #include <qcorotask.h>
 
 #include <memory>
@@ -84,27 +86,31 @@ public:
     bool fail = false;
 };
 
-// A desktop to select on: a full-screen window under everything with a
-// gradient and a block of #1E90FF at (300, 200, 200, 150) whose pixel
-// (350, 250) is #FF2040.
+// A desktop to select on, covering one screen under everything: a gradient
+// with lines of text and a block of #1E90FF at (300, 200, 200, 150) (logical,
+// from the screen's top-left) whose native pixel under (350, 250) is #FF2040.
 class DesktopScene : public QWidget
 {
 public:
-    DesktopScene();
+    explicit DesktopScene(QScreen *screen = nullptr);
     static QRect blueBlock() { return {300, 200, 200, 150}; }
     static QPoint markedPixel() { return {350, 250}; }
+    // The scene's colour at a logical point of a screen of ratio 1.
     static QColor colorAt(QPoint p);
 
 protected:
     void paintEvent(QPaintEvent *) override;
+
+private:
+    QImage m_picture;
 };
 
 // A plain top-level window of one colour, placed without a window manager;
 // `managed` false makes it override-redirect (left out of window lists).
 QWidget *showColoredWindow(const QRect &frame, const QColor &color, const QString &title, bool managed = true);
 
-// The whole root window now, in native pixels.
-QImage grabRoot();
+// The whole primary screen now (or `screen`), in native pixels.
+QImage grabRoot(QScreen *screen = nullptr);
 // Saves a picture for a person to look at: /tmp/overlay-shots/<name>.png.
 void saveShot(const QImage &picture, const QString &name);
 
