@@ -35,7 +35,8 @@ void RegionSelectorPanel::present()
     setGeometry(m_targetScreen.logicalGeometry);
     // Without a window manager nothing else keeps this window on top.
     raise();
-    activateWindow();
+    // The keyboard comes through the grab; taking the input focus as well
+    // would leave the user's window without it once the overlay is gone.
     m_selectorView->setFocus(Qt::OtherFocusReason);
 }
 

@@ -71,7 +71,8 @@ void WindowPickerOverlayView::present()
     setGeometry(m_screenGeometry);
     // Without a window manager nothing else keeps this window on top.
     raise();
-    activateWindow();
+    // The keyboard comes through the grab; taking the input focus as well
+    // would leave the user's window without it once the overlay is gone.
     setFocus(Qt::OtherFocusReason);
 }
 

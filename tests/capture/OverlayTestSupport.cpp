@@ -133,6 +133,20 @@ bool XTestInput::canGrabPointer()
     return ok;
 }
 
+unsigned XTestInput::inputFocus()
+{
+    auto *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+    const unsigned focus = reply ? reply->focus : 0;
+    free(reply);
+    return focus;
+}
+
+void XTestInput::setInputFocus(unsigned window)
+{
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    sync();
+}
+
 QCoro::Task<QList<WindowInfo>> ListedWindows::listWindows()
 {
     if (fail)

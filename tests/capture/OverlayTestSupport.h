@@ -41,6 +41,9 @@ public:
     // client holding them makes this fail); releases them again at once.
     bool canGrabKeyboard();
     bool canGrabPointer();
+    // The window that has the keyboard focus now.
+    unsigned inputFocus();
+    void setInputFocus(unsigned window);
 
 private:
     void sync();

@@ -199,7 +199,13 @@ TEST_F(RegionSelectorTest, SpaceReleasedBeforeTheMouseDropsTheMove)
 
 TEST_F(RegionSelectorTest, EscapeCancelsAndGivesTheInputBack)
 {
+    // The user's window keeps the focus throughout.
+    std::unique_ptr<QWidget> userWindow(
+        showColoredWindow(QRect(1500, 800, 300, 200), QColor(90, 90, 200), QStringLiteral("User")));
+    const unsigned focused = unsigned(userWindow->winId());
+    input.setInputFocus(focused);
     open();
+    EXPECT_EQ(input.inputFocus(), focused);
     input.moveTo(300, 300);
     input.press();
     input.moveTo(400, 400);
@@ -212,6 +218,7 @@ TEST_F(RegionSelectorTest, EscapeCancelsAndGivesTheInputBack)
     EXPECT_TRUE(coordinator.panels().isEmpty());
     EXPECT_TRUE(input.canGrabKeyboard());
     EXPECT_TRUE(input.canGrabPointer());
+    EXPECT_EQ(input.inputFocus(), focused);
 }
 
 TEST_F(RegionSelectorTest, SecondSelectionIsRefusedWhileOneIsOpen)

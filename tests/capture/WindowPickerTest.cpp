@@ -183,7 +183,10 @@ TEST_F(WindowPickerTest, ClickPicksTheTopmostWindowAndTheDesktopPicksNothing)
 
 TEST_F(WindowPickerTest, EscapeCancelsAndGivesTheInputBack)
 {
+    const unsigned focused = idOf(front);
+    input.setInputFocus(focused);
     open();
+    EXPECT_EQ(input.inputFocus(), focused);
     EXPECT_FALSE(input.canGrabKeyboard());
     EXPECT_FALSE(input.canGrabPointer());
     input.moveTo(700, 500);
@@ -192,6 +195,7 @@ TEST_F(WindowPickerTest, EscapeCancelsAndGivesTheInputBack)
     EXPECT_EQ(picker->overlayView(), nullptr);
     EXPECT_TRUE(input.canGrabKeyboard());
     EXPECT_TRUE(input.canGrabPointer());
+    EXPECT_EQ(input.inputFocus(), focused);
 }
 
 TEST_F(WindowPickerTest, NothingToPickEndsAtOnceWithoutOverlay)
