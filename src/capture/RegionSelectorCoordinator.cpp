@@ -95,7 +95,7 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
         view->mouseMoved(pointer - view->screenOrigin());
     }
 
-    const bool grabbed = co_await m_grab.acquire(first);
+    const bool grabbed = co_await m_grab.acquire(first, m_grabPatience);
     if (!self)
         co_return std::nullopt;
     if (m_finished)

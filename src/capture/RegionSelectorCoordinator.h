@@ -12,6 +12,7 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 class QInputEvent;
@@ -42,6 +43,10 @@ public:
     // Ends an open selection with nothing.
     void cancel();
 
+    // How long the overlay waits for another client to let go of the pointer
+    // or the keyboard before it gives up.
+    void setGrabPatience(std::chrono::milliseconds patience) { m_grabPatience = patience; }
+
     const QList<RegionSelectorPanel *> &panels() const { return m_panels; }
     // The view that receives the keys: the one under the pointer, or the one
     // last clicked while a rectangle is drawn there.
@@ -58,6 +63,7 @@ private:
     QList<RegionSelectorPanel *> m_panels;
     OverlayContinuation<std::optional<RegionSelectionResult>> m_continuation;
     OverlayInputGrab m_grab;
+    std::chrono::milliseconds m_grabPatience {1000};
     QPointer<RegionSelectorView> m_keyView;
     QPointer<RegionSelectorView> m_dragView;
     bool m_active = false;

@@ -100,7 +100,7 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
     view->present();
     view->updateHoveredWindow(QCursor::pos() - QPointF(screen->logicalGeometry.topLeft()));
 
-    const bool grabbed = co_await m_grab.acquire(view);
+    const bool grabbed = co_await m_grab.acquire(view, m_grabPatience);
     if (!self)
         co_return std::nullopt;
     if (m_finished)

@@ -12,6 +12,7 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 namespace framelark {
@@ -45,6 +46,10 @@ public:
     // Ends an open pick with nothing.
     void cancel();
 
+    // How long the overlay waits for another client to let go of the pointer
+    // or the keyboard before it gives up.
+    void setGrabPatience(std::chrono::milliseconds patience) { m_grabPatience = patience; }
+
     // The candidates of the latest pick.
     const QList<WindowInfo> &windows() const { return m_candidates; }
     WindowPickerOverlayView *overlayView() const;
@@ -59,6 +64,7 @@ private:
     QPointer<WindowPickerOverlayView> m_overlayView;
     OverlayContinuation<std::optional<WindowInfo>> m_continuation;
     OverlayInputGrab m_grab;
+    std::chrono::milliseconds m_grabPatience {1000};
     bool m_active = false;
     bool m_finished = false;
     std::optional<WindowInfo> m_finishedResult;

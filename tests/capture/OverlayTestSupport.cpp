@@ -133,6 +133,29 @@ bool XTestInput::canGrabPointer()
     return ok;
 }
 
+bool XTestInput::holdKeyboard()
+{
+    auto *reply = xcb_grab_keyboard_reply(m_connection,
+        xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool ok = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    free(reply);
+    return ok;
+}
+
+void XTestInput::releaseKeyboard()
+{
+    xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+    sync();
+}
+
+QCoro::Task<std::optional<QImage>> MissingDisplayCapture::captureDisplay(DisplayID)
+{
+    if (m_throws)
+        throw std::runtime_error("the X server refused the picture");
+    co_return std::nullopt;
+}
+
 unsigned XTestInput::inputFocus()
 {
     auto *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);

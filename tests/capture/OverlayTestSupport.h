@@ -41,6 +41,10 @@ public:
     // client holding them makes this fail); releases them again at once.
     bool canGrabKeyboard();
     bool canGrabPointer();
+    // Holds the keyboard for this client until released, as a screen locker
+    // or an open menu of another program would.
+    bool holdKeyboard();
+    void releaseKeyboard();
     // The window that has the keyboard focus now.
     unsigned inputFocus();
     void setInputFocus(unsigned window);
@@ -60,6 +64,19 @@ constexpr unsigned space = 0x20;
 constexpr unsigned controlLeft = 0xffe3;
 constexpr unsigned altLeft = 0xffe9;
 } // namespace keysym
+
+// A display capture that has no picture to give, or fails outright.
+class MissingDisplayCapture : public DisplayCapture
+{
+public:
+    explicit MissingDisplayCapture(bool throws)
+        : m_throws(throws)
+    { }
+    QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID) override;
+
+private:
+    bool m_throws;
+};
 
 // Counts the pictures taken through another capture.
 class CountingDisplayCapture : public DisplayCapture

@@ -338,3 +338,53 @@ TEST_F(RegionSelectorTest, MagnifierShowsTheColourAndPositionOfThePixelUnderTheP
     input.tap(keysym::escape);
     EXPECT_FALSE(result());
 }
+
+TEST_F(RegionSelectorTest, KeyboardHeldByAnotherClientEndsTheSelectionWithNothing)
+{
+    ASSERT_TRUE(input.holdKeyboard());
+    coordinator.setGrabPatience(std::chrono::milliseconds(100));
+    outcome = std::make_shared<Outcome<Selection>>();
+    running = collect(coordinator.selectRegion(), outcome);
+    ASSERT_TRUE(finished(2000));
+    EXPECT_FALSE(*outcome->value);
+    EXPECT_FALSE(coordinator.isSelecting());
+    EXPECT_TRUE(coordinator.panels().isEmpty());
+    EXPECT_TRUE(input.canGrabPointer());
+    input.releaseKeyboard();
+
+    // Once the keyboard is free again a selection opens as usual.
+    coordinator.setGrabPatience(std::chrono::milliseconds(1000));
+    open();
+    input.tap(keysym::escape);
+    EXPECT_FALSE(result());
+}
+
+TEST_F(RegionSelectorTest, WithoutAPictureOfTheScreenTheSelectionStillWorks)
+{
+    for (const bool throws : {false, true}) {
+        MissingDisplayCapture missing(throws);
+        RegionSelectorCoordinator blind(screens, missing);
+        auto blindOutcome = std::make_shared<Outcome<Selection>>();
+        QCoro::Task<void> run = collect(blind.selectRegion(), blindOutcome);
+        ASSERT_TRUE(waitUntil([&] { return blind.isReady(); }));
+        EXPECT_TRUE(blind.panels().first()->selectorView()->background().isNull());
+        input.drag({100, 100}, {200, 180});
+        ASSERT_TRUE(waitUntil([&] { return blindOutcome->done; }));
+        ASSERT_TRUE(*blindOutcome->value);
+        EXPECT_EQ((*blindOutcome->value)->rect, (Rect {100, 100, 100, 80}));
+        waitUntil([] { return false; }, 20);
+    }
+}
+
+TEST_F(RegionSelectorTest, DestroyingTheCoordinatorEndsTheSelectionAndFreesTheInput)
+{
+    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture);
+    auto ownedOutcome = std::make_shared<Outcome<Selection>>();
+    QCoro::Task<void> run = collect(owned->selectRegion(), ownedOutcome);
+    ASSERT_TRUE(waitUntil([&] { return owned->isReady(); }));
+    owned.reset();
+    ASSERT_TRUE(waitUntil([&] { return ownedOutcome->done; }));
+    EXPECT_FALSE(*ownedOutcome->value);
+    EXPECT_TRUE(input.canGrabKeyboard());
+    EXPECT_TRUE(input.canGrabPointer());
+}
