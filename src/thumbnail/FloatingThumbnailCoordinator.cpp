@@ -168,7 +168,13 @@ void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnai
     auto service = std::make_unique<FloatingThumbnailPanelService>();
     FloatingThumbnailPanelService *panelService = service.get();
     panels[vm->id()] = std::move(service);
-    panelService->setContent(new FloatingThumbnailItemView(vm, this));
+    auto *content = new FloatingThumbnailItemView(vm, this);
+    panelService->setContent(content);
+    connect(content, &FloatingThumbnailItemView::sizeChanged, this, [this, panelService] {
+        if (panelService->panel())
+            panelService->panel()->fitContent();
+        layoutPanels(false);
+    });
 
     FloatingThumbnailPanel *panel = panelService->panel();
     panel->onCopy = [vm] { vm->copy(); };

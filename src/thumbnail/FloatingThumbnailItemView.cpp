@@ -4,6 +4,8 @@
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailView.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
+#include "thumbnail/ThumbnailCoach.h"
+#include "thumbnail/ThumbnailTipView.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -21,6 +23,18 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(
     layout->setSpacing(8);
     card_ = new FloatingThumbnailView(this);
     layout->addWidget(card_);
+    if (ThumbnailCoach::shouldShowThumbnailTip()) {
+        auto *tip = new ThumbnailTipView(QStringLiteral("Hover for actions: Copy, Save, Edit, Share"), this);
+        tip->onDismiss = [this, tip] {
+            ThumbnailCoach::markThumbnailTipSeen();
+            tip_ = nullptr;
+            tip->deleteLater();
+            adjustSize();
+            Q_EMIT sizeChanged();
+        };
+        tip_ = tip;
+        layout->addWidget(tip);
+    }
 
     FloatingThumbnailViewModel *vm = viewModel_.get();
     const QPointer<FloatingThumbnailCoordinator> owner(coordinator);
@@ -50,6 +64,15 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(
 }
 
 FloatingThumbnailItemView::~FloatingThumbnailItemView() = default;
+
+void FloatingThumbnailItemView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!appeared) {
+        appeared = true;
+        ThumbnailCoach::markFirstCaptureCompleted();
+    }
+}
 
 void FloatingThumbnailItemView::refresh()
 {

@@ -22,6 +22,17 @@ public:
     ~FloatingThumbnailItemView() override;
 
     FloatingThumbnailView *card() const { return card_; }
+    // The first-capture tip below the card, when it is shown.
+    QWidget *tip() const { return tip_; }
+
+Q_SIGNALS:
+    // The view's height changed (the tip went away).
+    void sizeChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+public:
     FloatingThumbnailViewModel *viewModel() const { return viewModel_.get(); }
 
 private:
@@ -30,6 +41,8 @@ private:
 
     std::shared_ptr<FloatingThumbnailViewModel> viewModel_;
     FloatingThumbnailView *card_ = nullptr;
+    QWidget *tip_ = nullptr;
+    bool appeared = false;
 };
 
 } // namespace framelark

@@ -47,8 +47,15 @@ void FloatingThumbnailPanel::setContent(QWidget *content)
     content_ = content;
     if (content) {
         layout()->addWidget(content);
-        resize(content->sizeHint().expandedTo(contentSize));
+        fitContent();
     }
+}
+
+void FloatingThumbnailPanel::fitContent()
+{
+    layout()->activate();
+    resize(QSize(contentSize.width(), std::max(contentSize.height(), layout()->sizeHint().height())));
+    updateMask();
 }
 
 void FloatingThumbnailPanel::setVisible(bool visible)
@@ -100,6 +107,13 @@ void FloatingThumbnailPanel::resizeEvent(QResizeEvent *event)
     updateMask();
 }
 
+void FloatingThumbnailPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The content is laid out by now.
+    updateMask();
+}
+
 void FloatingThumbnailPanel::updateMask()
 {
     // Without a compositor there is no translucency: the window is shaped
@@ -107,7 +121,17 @@ void FloatingThumbnailPanel::updateMask()
     if (translucent)
         return;
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
+    const QList<QWidget *> parts
+        = content_ ? content_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly) : QList<QWidget *> {};
+    bool any = false;
+    for (QWidget *part : parts) {
+        if (part->isHidden() || !part->geometry().isValid())
+            continue;
+        path.addRoundedRect(QRectF(QRect(part->mapTo(this, QPoint(0, 0)), part->size())), 8, 8);
+        any = true;
+    }
+    if (!any)
+        path.addRoundedRect(QRectF(rect()), 8, 8);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 

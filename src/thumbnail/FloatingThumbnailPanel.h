@@ -23,6 +23,8 @@ public:
     QWidget *content() const { return content_; }
 
     void setVisible(bool visible) override;
+    // Takes the size the content asks for now.
+    void fitContent();
 
     std::function<void()> onCopy;
     std::function<void()> onSave;
@@ -33,6 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void updateMask();

@@ -1,10 +1,17 @@
 #include "ThumbnailFixture.h"
 
 #include "thumbnail/FloatingThumbnailCoordinator.h"
+#include "thumbnail/FloatingThumbnailItemView.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailPanelService.h"
+#include "thumbnail/FloatingThumbnailView.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
 
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QSettings>
 #include <QTest>
 
 namespace framelark::test {
@@ -282,6 +289,101 @@ TEST_F(CoordinatorTest, dragShrinksThePanelAboutItsCentreAndRestoresIt)
     EXPECT_NEAR(QRectF(panel->geometry()).center().x(), QRectF(before).center().x(), 1);
     coordinator->panelDragStateChanged(vm->id(), false);
     EXPECT_EQ(panel->geometry(), before);
+}
+
+} // namespace
+} // namespace framelark::test
+
+namespace framelark::test {
+namespace {
+
+TEST_F(CoordinatorTest, theFirstCaptureTipShowsFromTheSecondThumbnailUntilDismissed)
+{
+    QSettings().remove(QStringLiteral("coach.seenThumbnailTip"));
+    QSettings().remove(QStringLiteral("coach.completedFirstCapture"));
+    const auto itemOf = [&](const std::shared_ptr<FloatingThumbnailViewModel> &vm) {
+        return static_cast<FloatingThumbnailItemView *>(panelOf(vm)->content());
+    };
+
+    auto first = present(Qt::red);
+    EXPECT_FALSE(itemOf(first)->tip());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("coach.completedFirstCapture")).toBool());
+
+    auto second = present(Qt::green);
+    QWidget *tip = itemOf(second)->tip();
+    ASSERT_TRUE(tip);
+    FloatingThumbnailPanel *panel = panelOf(second);
+    EXPECT_GT(panel->height(), 125 + 8);
+    // The card keeps its slot; the tip hangs below it.
+    EXPECT_EQ(panel->y() + panel->height(), 1000 - 20);
+    {
+        const QString dir = qEnvironmentVariable("FRAMELARK_SHOT_DIR", testTempDir());
+        panel->grab().save(QDir(dir).filePath(QStringLiteral("card-tip.png")));
+    }
+
+    QAbstractButton *close = tip->findChild<QAbstractButton *>();
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(QSettings().value(QStringLiteral("coach.seenThumbnailTip")).toBool());
+    EXPECT_FALSE(itemOf(second)->tip());
+    EXPECT_EQ(panel->size(), QSize(200, 125));
+    EXPECT_EQ(panel->pos(), slot(0));
+
+    auto third = present(Qt::blue);
+    EXPECT_FALSE(itemOf(third)->tip());
+}
+
+TEST_F(CoordinatorTest, theRedactButtonAsksTheEditorForAutomaticRedaction)
+{
+    auto vm = present(Qt::red);
+    auto *item = static_cast<FloatingThumbnailItemView *>(panelOf(vm)->content());
+    item->card()->onAutoRedact();
+    EXPECT_TRUE(editor.autoRedact);
+    EXPECT_EQ(editor.opened, 1);
+    EXPECT_EQ(vm->thumbnailState(), ThumbnailState::editing);
+}
+
+TEST_F(CoordinatorTest, panelsSlideInFromTheLeft)
+{
+    FloatingThumbnailPanelService::setAnimationsEnabled(true);
+    auto vm = present(Qt::red);
+    QPointer<FloatingThumbnailPanel> panel = panelOf(vm);
+    EXPECT_EQ(panel->pos(), slot(0) - QPoint(200 + 20, 0));
+    EXPECT_TRUE(waitUntil([&] { return panel->pos() == slot(0); }, 2000));
+
+    // It slides out to the left, and the panel goes away.
+    vm->dismiss();
+    EXPECT_TRUE(waitUntil([&] { return panel && panel->x() < slot(0).x() - 100; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !panel; }, 2000));
+}
+
+} // namespace
+} // namespace framelark::test
+
+namespace framelark::test {
+namespace {
+
+// The stack as it stands on the screen (masks and all), for a person to check.
+TEST_F(CoordinatorTest, stackOnTheScreen)
+{
+    settings.delay = 4;
+    for (QColor c : {Qt::red, Qt::darkGreen, Qt::blue})
+        present(c);
+    auto top = coordinator->viewModels().first();
+    top->setHovered(true);
+    auto *item = static_cast<FloatingThumbnailItemView *>(panelOf(top)->content());
+    item->card()->setHovered(true);
+    timers.made[0]->fire(20);
+    coordinator->viewModels()[1]->edit();
+    QTest::qWait(100);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 1000 - 450, 300, 450).toImage();
+    const QString dir = qEnvironmentVariable("FRAMELARK_SHOT_DIR", testTempDir());
+    ASSERT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("stack.png"))));
+    // The newest (blue, hovered) sits in the bottom slot, the oldest (red) on
+    // top; outside the rounded corners the desktop shows through.
+    EXPECT_GT(shot.pixelColor(20 + 100, 450 - 20 - 62).blue(), 150);
+    EXPECT_GT(shot.pixelColor(20 + 100, 450 - 20 - 2 * 133 - 62).red(), 200);
+    EXPECT_EQ(shot.pixelColor(20, 450 - 20 - 1), shot.pixelColor(5, 5));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ protected:
         , files(settings)
     {
         FloatingThumbnailPanelService::setAnimationsEnabled(false);
+        // The first-capture tip makes panels taller; its own test asks for it.
+        QSettings().setValue(QStringLiteral("coach.seenThumbnailTip"), true);
     }
 
     ThumbnailServices services()

@@ -1,0 +1,30 @@
+#include "thumbnail/ThumbnailCoach.h"
+
+#include <QSettings>
+
+namespace framelark {
+
+namespace {
+const QString completedFirstCapture = QStringLiteral("coach.completedFirstCapture");
+const QString seenThumbnailTip = QStringLiteral("coach.seenThumbnailTip");
+} // namespace
+
+bool ThumbnailCoach::shouldShowThumbnailTip()
+{
+    const QSettings settings;
+    return settings.value(completedFirstCapture, false).toBool() && !settings.value(seenThumbnailTip, false).toBool();
+}
+
+void ThumbnailCoach::markFirstCaptureCompleted()
+{
+    QSettings settings;
+    if (!settings.value(completedFirstCapture, false).toBool())
+        settings.setValue(completedFirstCapture, true);
+}
+
+void ThumbnailCoach::markThumbnailTipSeen()
+{
+    QSettings().setValue(seenThumbnailTip, true);
+}
+
+} // namespace framelark
