@@ -1,11 +1,8 @@
 #include "settings/ExportManager.h"
 
-#include "platform/Clipboard.h"
 #include "platform/DBusNotifications.h"
-#include "platform/FakeClipboard.h"
-#include "platform/FakeWorkspace.h"
-#include "platform/Notifications.h"
-#include "platform/Workspace.h"
+#include "platform/DesktopWorkspace.h"
+#include "platform/SystemClipboard.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
 #include "settings/SettingsLogging.h"
@@ -29,12 +26,12 @@ ExportManager::~ExportManager() = default;
 
 ExportManager &ExportManager::shared()
 {
-    static FakeClipboard clipboard;
-    static DBusNotifications *notifications = new DBusNotifications();
-    static FakeWorkspace workspace;
-    // Never destroyed: its workers must not be torn down by static
+    // Never destroyed: the workers must not be torn down by static
     // destruction while the process ends.
-    static ExportManager *instance = new ExportManager(ExportSettings::shared(), clipboard, *notifications, workspace);
+    static auto *clipboard = new SystemClipboard();
+    static auto *notifications = new DBusNotifications();
+    static auto *workspace = new DesktopWorkspace();
+    static auto *instance = new ExportManager(ExportSettings::shared(), *clipboard, *notifications, *workspace);
     return *instance;
 }
 

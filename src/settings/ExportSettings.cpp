@@ -1,6 +1,7 @@
 #include "settings/ExportSettings.h"
 
 #include "editor/model/BackgroundPreset.h"
+#include "platform/SystemWallpaperDiscovery.h"
 #include "settings/SettingsLogging.h"
 
 #include <QDir>
@@ -204,8 +205,10 @@ ExportSettings::~ExportSettings() = default;
 ExportSettings &ExportSettings::shared()
 {
     // Never destroyed: readers may outlive static destruction order.
-    static ExportSettings *instance = new ExportSettings(std::make_unique<QSettings>(
-        QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark")));
+    static ExportSettings *instance
+        = new ExportSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                 QStringLiteral("Framelark"), QStringLiteral("Framelark")),
+            [] { return SystemWallpaperDiscovery::shared().currentWallpaper(); });
     return *instance;
 }
 

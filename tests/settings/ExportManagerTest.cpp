@@ -2,6 +2,7 @@
 #include "platform/DBusNotifications.h"
 #include "platform/FakeClipboard.h"
 #include "platform/Notifications.h"
+#include "platform/SystemClipboard.h"
 #include "platform/Workspace.h"
 #include "settings/ExportViewModel.h"
 #include "settings/SettingsTestSupport.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -296,4 +298,24 @@ TEST(ExportManagerDesktopTest, ConfirmationsReachTheNotificationService)
     };
     EXPECT_EQ(server.received(), expected);
     EXPECT_EQ(server.lastAppName(), u"Framelark");
+}
+
+TEST(ExportManagerDesktopTest, AnotherProgramPastesTheIdenticalPicture)
+{
+    SettingsFile file;
+    auto settings = file.open();
+    SystemClipboard clipboard;
+    Desktop desktop;
+    ExportManager manager(*settings, clipboard, desktop, desktop);
+    const QImage picture = testPicture(300, 200);
+    ASSERT_EQ(runExport(manager.copyToClipboard(picture)), std::nullopt);
+
+    // The other program asks while this one keeps answering from its event loop.
+    QProcess paste;
+    paste.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_TRUE(waitUntil([&] { return paste.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(paste.exitCode(), 0) << paste.readAllStandardError().toStdString();
+    const QImage pasted = QImage::fromData(paste.readAllStandardOutput(), "PNG");
+    EXPECT_TRUE(samePixels(pasted, picture));
+    EXPECT_EQ(desktop.events, QStringList {"Copied to Clipboard: Screenshot copied successfully"});
 }
