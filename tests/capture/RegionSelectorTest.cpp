@@ -174,6 +174,8 @@ TEST_F(RegionSelectorTest, SpaceMovesTheRectangle)
     input.keyDown(keysym::space);
     input.moveTo(515, 440);
     input.moveTo(530, 430);
+    waitUntil([] { return false; }, 50);
+    saveShot(grabRoot(), QStringLiteral("region-moving"));
     input.release();
     input.keyUp(keysym::space);
     const Selection selection = result();
