@@ -185,6 +185,10 @@ void RegionSelectorCoordinator::route(RegionSelectorView *receiver, QInputEvent 
     if (event->type() == QEvent::MouseButtonPress) {
         if (mouse->button() != Qt::LeftButton)
             return;
+        // A window that came up meanwhile (a notification) may cover a
+        // panel, and no window manager lifts the panels back.
+        for (RegionSelectorPanel *panel : std::as_const(m_panels))
+            panel->raise();
         RegionSelectorView *target = viewAt(global);
         if (!target)
             target = m_keyView ? m_keyView.data() : receiver;

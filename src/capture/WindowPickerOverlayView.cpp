@@ -196,6 +196,7 @@ void WindowPickerOverlayView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    raise();
     updateHoveredWindow(event->globalPosition() - QPointF(m_screenGeometry.topLeft()));
     if (m_hoveredWindow && m_onSelect)
         m_onSelect(*m_hoveredWindow);

@@ -390,3 +390,16 @@ TEST_F(RegionSelectorTest, DestroyingTheCoordinatorEndsTheSelectionAndFreesTheIn
     EXPECT_TRUE(input.canGrabKeyboard());
     EXPECT_TRUE(input.canGrabPointer());
 }
+
+TEST_F(RegionSelectorTest, PanelsComeBackOnTopWhenTheUserPresses)
+{
+    open();
+    // A window that pops up over the panel, as a notification would.
+    std::unique_ptr<QWidget> popup(
+        showColoredWindow(QRect(1500, 100, 200, 200), QColor(250, 0, 250), QStringLiteral("Popup"), false));
+    ASSERT_EQ(grabRoot().pixelColor(1600, 200), QColor(250, 0, 250));
+    input.moveTo(1000, 600);
+    input.press();
+    EXPECT_TRUE(waitUntil([] { return grabRoot().pixelColor(1600, 200) != QColor(250, 0, 250); }, 1000));
+    input.release();
+}
