@@ -3,6 +3,7 @@
 #include "platform/PlatformLogging.h"
 
 #include <QPainter>
+#include <QtEndian>
 
 #include <libdeflate.h>
 #include <turbojpeg.h>
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace framelark {
@@ -220,11 +223,17 @@ public:
 
     size_t filteredRowBytes() const { return m_rowBytes + 1; }
 
+    // Rows are filtered in order, starting at any row.
     void filterRow(int y, uint8_t *out)
     {
+        if (y != m_nextRow) {
+            if (y == 0)
+                std::fill(m_rows[1].begin(), m_rows[1].end(), 0);
+            else
+                readRow(y - 1, m_rows[1].data() + m_bpp);
+        }
+        m_nextRow = y + 1;
         std::swap(m_rows[0], m_rows[1]);
-        if (y == 0)
-            std::fill(m_rows[0].begin(), m_rows[0].end(), 0);
         uint8_t *padded = m_rows[1].data();
         const uint8_t *cur = padded + m_bpp;
         const uint8_t *prev = m_rows[0].data() + m_bpp;
@@ -260,6 +269,7 @@ private:
     size_t m_bpp;
     size_t m_rowBytes;
     std::array<std::vector<uint8_t>, 2> m_rows;
+    int m_nextRow = -1;
 };
 
 // A large scratch buffer, backed by huge pages where the kernel gives them:
@@ -283,9 +293,345 @@ Scratch allocateScratch(size_t size)
     return Scratch(data);
 }
 
+// Reads a raw deflate stream bit by bit, least significant bit first.
+class BitReader
+{
+public:
+    BitReader(const uint8_t *data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    { }
+
+    // The next `count` bits (at most 24); bits past the end read as zeros.
+    uint32_t peek(int count) const
+    {
+        const size_t byte = m_position / 8;
+        uint32_t word = 0;
+        if (byte + 4 <= m_size) {
+            std::memcpy(&word, m_data + byte, 4);
+            word = qFromLittleEndian(word);
+        } else {
+            for (size_t i = 0; i < 4 && byte + i < m_size; ++i)
+                word |= uint32_t(m_data[byte + i]) << (8 * i);
+        }
+        return (word >> (m_position % 8)) & ((uint32_t(1) << count) - 1);
+    }
+    uint32_t read(int count)
+    {
+        const uint32_t value = peek(count);
+        m_position += size_t(count);
+        return value;
+    }
+    void skip(size_t count) { m_position += count; }
+    void alignToByte() { m_position = (m_position + 7) / 8 * 8; }
+    size_t position() const { return m_position; }
+    bool overrun() const { return m_position > m_size * 8; }
+
+private:
+    const uint8_t *m_data;
+    size_t m_size;
+    size_t m_position = 0;
+};
+
+// A canonical Huffman code as deflate writes it, decoded by table lookup.
+class HuffmanCode
+{
+public:
+    bool build(const uint8_t *lengths, int count)
+    {
+        std::array<int, 16> perLength {};
+        m_bits = 0;
+        for (int i = 0; i < count; ++i) {
+            ++perLength[lengths[i]];
+            m_bits = std::max<int>(m_bits, lengths[i]);
+        }
+        perLength[0] = 0;
+        std::array<uint32_t, 16> next {};
+        uint32_t code = 0;
+        for (int length = 1; length <= 15; ++length) {
+            code = (code + uint32_t(perLength[length - 1])) << 1;
+            next[length] = code;
+        }
+        m_table.assign(size_t(1) << m_bits, 0);
+        for (int symbol = 0; symbol < count; ++symbol) {
+            const int length = lengths[symbol];
+            if (length == 0)
+                continue;
+            const uint32_t value = next[length]++;
+            if (value >= (uint32_t(1) << length))
+                return false; // more codes than the lengths allow
+            uint32_t reversed = 0;
+            for (int bit = 0; bit < length; ++bit)
+                reversed |= ((value >> bit) & 1) << (length - 1 - bit);
+            for (size_t index = reversed; index < m_table.size(); index += size_t(1) << length)
+                m_table[index] = uint32_t(symbol) << 4 | uint32_t(length);
+        }
+        return true;
+    }
+
+    // The next symbol, or -1 for a bit pattern the code does not have.
+    int decode(BitReader &bits) const
+    {
+        const uint32_t entry = m_bits > 0 ? m_table[bits.peek(m_bits)] : 0;
+        if (entry == 0)
+            return -1;
+        bits.skip(entry & 15);
+        return int(entry >> 4);
+    }
+
+private:
+    std::vector<uint32_t> m_table;
+    int m_bits = 0;
+};
+
+// Where a complete raw deflate stream's last block starts and where that
+// block ends, in bits from the stream's start.
+struct DeflateEnd {
+    size_t finalBlockBit = 0;
+    size_t endBit = 0;
+};
+
+bool skipCompressedData(BitReader &bits, const HuffmanCode &literals, const HuffmanCode &distances)
+{
+    static constexpr uint8_t lengthExtra[29]
+        = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static constexpr uint8_t distanceExtra[30]
+        = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    for (;;) {
+        const int symbol = literals.decode(bits);
+        if (symbol < 0 || symbol > 285 || bits.overrun())
+            return false;
+        if (symbol == 256)
+            return true;
+        if (symbol < 256)
+            continue;
+        bits.skip(lengthExtra[symbol - 257]);
+        const int distance = distances.decode(bits);
+        if (distance < 0 || distance > 29)
+            return false;
+        bits.skip(distanceExtra[distance]);
+    }
+}
+
+bool skipDynamicBlock(BitReader &bits)
+{
+    static constexpr uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    const int literalCount = int(bits.read(5)) + 257;
+    const int distanceCount = int(bits.read(5)) + 1;
+    const int lengthCodeCount = int(bits.read(4)) + 4;
+    if (literalCount > 286 || distanceCount > 30)
+        return false;
+    uint8_t lengthCodeLengths[19] = {};
+    for (int i = 0; i < lengthCodeCount; ++i)
+        lengthCodeLengths[order[i]] = uint8_t(bits.read(3));
+    HuffmanCode lengthCode;
+    if (!lengthCode.build(lengthCodeLengths, 19))
+        return false;
+
+    uint8_t lengths[286 + 30] = {};
+    const int total = literalCount + distanceCount;
+    for (int i = 0; i < total;) {
+        const int symbol = lengthCode.decode(bits);
+        if (symbol < 0 || bits.overrun())
+            return false;
+        if (symbol < 16) {
+            lengths[i++] = uint8_t(symbol);
+            continue;
+        }
+        uint8_t value = 0;
+        int repeat = 0;
+        if (symbol == 16) {
+            if (i == 0)
+                return false;
+            value = lengths[i - 1];
+            repeat = 3 + int(bits.read(2));
+        } else if (symbol == 17) {
+            repeat = 3 + int(bits.read(3));
+        } else {
+            repeat = 11 + int(bits.read(7));
+        }
+        if (i + repeat > total)
+            return false;
+        std::fill(lengths + i, lengths + i + repeat, value);
+        i += repeat;
+    }
+    if (lengths[256] == 0)
+        return false;
+    HuffmanCode literals;
+    HuffmanCode distances;
+    if (!literals.build(lengths, literalCount) || !distances.build(lengths + literalCount, distanceCount))
+        return false;
+    return skipCompressedData(bits, literals, distances);
+}
+
+// Walks the blocks of a raw deflate stream up to its final block. None when
+// the stream is damaged or does not end exactly at its last byte.
+std::optional<DeflateEnd> findDeflateEnd(const uint8_t *data, size_t size)
+{
+    static const auto fixedCodes = [] {
+        std::pair<HuffmanCode, HuffmanCode> codes;
+        uint8_t lengths[288];
+        std::fill(lengths, lengths + 144, 8);
+        std::fill(lengths + 144, lengths + 256, 9);
+        std::fill(lengths + 256, lengths + 280, 7);
+        std::fill(lengths + 280, lengths + 288, 8);
+        codes.first.build(lengths, 288);
+        uint8_t distanceLengths[30];
+        std::fill(distanceLengths, distanceLengths + 30, 5);
+        codes.second.build(distanceLengths, 30);
+        return codes;
+    }();
+
+    BitReader bits(data, size);
+    for (;;) {
+        const size_t blockStart = bits.position();
+        const bool final = bits.read(1) != 0;
+        const uint32_t type = bits.read(2);
+        bool ok = false;
+        if (type == 0) {
+            bits.alignToByte();
+            const uint32_t length = bits.read(16);
+            const uint32_t check = bits.read(16);
+            ok = (length ^ 0xffff) == check;
+            bits.skip(size_t(length) * 8);
+        } else if (type == 1) {
+            ok = skipCompressedData(bits, fixedCodes.first, fixedCodes.second);
+        } else if (type == 2) {
+            ok = skipDynamicBlock(bits);
+        }
+        if (!ok || bits.overrun())
+            return std::nullopt;
+        if (final) {
+            // libdeflate pads the last byte with zero bits.
+            const size_t end = bits.position();
+            if ((end + 7) / 8 != size || (end % 8 != 0 && (data[size - 1] >> (end % 8)) != 0))
+                return std::nullopt;
+            return DeflateEnd {blockStart, bits.position()};
+        }
+    }
+}
+
+// Bands of rows of at least this many bytes are worth a thread of their own.
+constexpr size_t kMinimumBandBytes = size_t(1) << 20;
+constexpr int kMaximumBands = 8;
+
+// One horizontal band of the picture, filtered and compressed on its own.
+struct Band {
+    int firstRow = 0;
+    int rowCount = 0;
+    Scratch compressed;
+    size_t compressedSize = 0;
+    std::optional<DeflateEnd> end;
+    bool ok = false;
+};
+
 struct CompressorDeleter {
     void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
 };
+
+// Filters the picture's rows into `filtered` and compresses them into one
+// zlib stream. A large picture is cut into bands of rows, each filtered and
+// compressed on a thread of its own; the bands' deflate streams are then
+// joined into one: every stream but the last loses its final-block mark and
+// gains an empty stored block, which brings the next one to a byte boundary.
+std::optional<QByteArray> compressRows(const PngSource &source, uint8_t *filtered, size_t filteredRow)
+{
+    const int height = source.image.height();
+    const size_t filteredSize = filteredRow * size_t(height);
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMaximumBands);
+    const int bandCount
+        = int(std::clamp<size_t>(filteredSize / kMinimumBandBytes, 1, size_t(std::min(threads, height))));
+    const int rowsPerBand = (height + bandCount - 1) / bandCount;
+    std::vector<Band> bands;
+    for (int first = 0; first < height; first += rowsPerBand)
+        bands.push_back(Band {first, std::min(rowsPerBand, height - first)});
+    const bool parallel = bands.size() > 1;
+
+    const auto runBand = [&](Band &band, bool last) {
+        RowFilter filter(source);
+        for (int y = band.firstRow; y < band.firstRow + band.rowCount; ++y)
+            filter.filterRow(y, filtered + size_t(y) * filteredRow);
+        if (!parallel)
+            return;
+        const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+            libdeflate_alloc_compressor(kPngDeflateLevel));
+        if (!compressor)
+            return;
+        const uint8_t *input = filtered + size_t(band.firstRow) * filteredRow;
+        const size_t inputSize = size_t(band.rowCount) * filteredRow;
+        const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), inputSize);
+        band.compressed = allocateScratch(bound);
+        if (!band.compressed)
+            return;
+        band.compressedSize
+            = libdeflate_deflate_compress(compressor.get(), input, inputSize, band.compressed.get(), bound);
+        if (band.compressedSize == 0)
+            return;
+        if (!last) {
+            band.end = findDeflateEnd(band.compressed.get(), band.compressedSize);
+            if (!band.end)
+                return;
+        }
+        band.ok = true;
+    };
+
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < bands.size(); ++i) {
+        const bool last = i + 1 == bands.size();
+        try {
+            workers.emplace_back(runBand, std::ref(bands[i]), last);
+        } catch (const std::system_error &) {
+            runBand(bands[i], last);
+        }
+    }
+    runBand(bands[0], bands.size() == 1);
+    for (std::thread &worker : workers)
+        worker.join();
+
+    const bool joinable = parallel && std::all_of(bands.begin(), bands.end(), [](const Band &b) { return b.ok; });
+    if (parallel && !joinable)
+        qCWarning(lcPlatform) << "PNG bands could not be joined; compressing in one piece";
+
+    if (joinable) {
+        size_t total = 2 + 4;
+        for (const Band &band : bands)
+            total += band.compressedSize + 5;
+        QByteArray stream;
+        stream.reserve(qsizetype(total));
+        stream.append("\x78\x01", 2); // deflate, 32 KiB window, fastest
+        for (size_t i = 0; i < bands.size(); ++i) {
+            const Band &band = bands[i];
+            const qsizetype at = stream.size();
+            stream.append(reinterpret_cast<const char *>(band.compressed.get()), qsizetype(band.compressedSize));
+            if (i + 1 == bands.size())
+                break;
+            const DeflateEnd end = *band.end;
+            stream[at + qsizetype(end.finalBlockBit / 8)] &= char(~(1u << (end.finalBlockBit % 8)));
+            // The stored block's three header bits (all zero) follow the
+            // last block; they may spill into a byte of their own.
+            if ((end.endBit + 3 + 7) / 8 > band.compressedSize)
+                stream.append('\0');
+            stream.append("\x00\x00\xff\xff", 4); // length 0 and its complement
+        }
+        uint8_t adler[4];
+        putBigEndian(adler, libdeflate_adler32(1, filtered, filteredSize));
+        stream.append(reinterpret_cast<const char *>(adler), 4);
+        return stream;
+    }
+
+    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+        libdeflate_alloc_compressor(kPngDeflateLevel));
+    if (!compressor)
+        return std::nullopt;
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredSize);
+    const Scratch deflated = allocateScratch(bound);
+    if (!deflated)
+        return std::nullopt;
+    const size_t size = libdeflate_zlib_compress(compressor.get(), filtered, filteredSize, deflated.get(), bound);
+    if (size == 0)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char *>(deflated.get()), qsizetype(size));
+}
 
 struct TurboJpegDeleter {
     void operator()(void *handle) const { tjDestroy(handle); }
@@ -303,38 +649,20 @@ std::optional<QByteArray> encodePng(const QImage &image)
         return std::nullopt;
     }
     const int height = source.image.height();
-    RowFilter rowFilter(source);
-    const size_t filteredRow = rowFilter.filteredRowBytes();
-    const size_t filteredSize = filteredRow * size_t(height);
-    const Scratch filtered = allocateScratch(filteredSize);
+    const size_t filteredRow = size_t(source.image.width()) * size_t(source.bytesPerPixel()) + 1;
+    const Scratch filtered = allocateScratch(filteredRow * size_t(height));
     if (!filtered) {
         qCWarning(lcPlatform) << "PNG encoding failed: out of memory for" << image.size();
         return std::nullopt;
     }
-    for (int y = 0; y < height; ++y)
-        rowFilter.filterRow(y, filtered.get() + size_t(y) * filteredRow);
-
-    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(kPngDeflateLevel));
-    if (!compressor) {
-        qCWarning(lcPlatform) << "PNG encoding failed: out of memory";
-        return std::nullopt;
-    }
-    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredSize);
-    const Scratch deflated = allocateScratch(bound);
-    if (!deflated) {
-        qCWarning(lcPlatform) << "PNG encoding failed: out of memory for" << image.size();
-        return std::nullopt;
-    }
-    const size_t deflatedSize
-        = libdeflate_zlib_compress(compressor.get(), filtered.get(), filteredSize, deflated.get(), bound);
-    if (deflatedSize == 0 || deflatedSize > size_t(std::numeric_limits<qint32>::max())) {
-        qCWarning(lcPlatform) << "PNG encoding failed: compression failed";
+    const auto idat = compressRows(source, filtered.get(), filteredRow);
+    if (!idat || idat->size() > std::numeric_limits<qint32>::max()) {
+        qCWarning(lcPlatform) << "PNG encoding failed: compression failed for" << image.size();
         return std::nullopt;
     }
 
     QByteArray out;
-    out.reserve(qsizetype(deflatedSize) + 128);
+    out.reserve(idat->size() + 128);
     out.append("\x89PNG\r\n\x1a\n", 8);
 
     uint8_t header[13];
@@ -355,7 +683,7 @@ std::optional<QByteArray> encodePng(const QImage &image)
         appendChunk(out, "pHYs", physical, sizeof physical);
     }
 
-    appendChunk(out, "IDAT", deflated.get(), deflatedSize);
+    appendChunk(out, "IDAT", reinterpret_cast<const uint8_t *>(idat->constData()), size_t(idat->size()));
     appendChunk(out, "IEND", nullptr, 0);
     return out;
 }

@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace framelark;
 
@@ -126,6 +129,80 @@ INSTANTIATE_TEST_SUITE_P(Formats, PngRoundTrip,
         RoundTripCase {"oddWidthAlpha", QImage::Format_ARGB32, {999, 5}, true},
         RoundTripCase {"tall", QImage::Format_RGB32, {3, 700}, false}),
     [](const testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
+
+// The zlib stream of a PNG file: its IDAT chunks joined.
+QByteArray imageData(const QByteArray &png)
+{
+    QByteArray data;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            data += png.mid(at + 8, length);
+        at += length + 12;
+    }
+    return data;
+}
+
+// Large enough to be compressed in several bands: flat areas, text, a noisy
+// photo and plain random bytes (which deflate keeps uncompressed).
+QImage largeScreenshot(QImage::Format format)
+{
+    QImage image(1603, 1201, QImage::Format_ARGB32);
+    image.fill(QColor(236, 238, 242));
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, 240, 1201), QColor(40, 42, 50));
+    painter.setPen(Qt::black);
+    for (int y = 20; y < 1200; y += 18)
+        painter.drawText(260, y, QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog").arg(y));
+    painter.end();
+    quint32 seed = 99;
+    for (int y = 300; y < 900; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 900; x < 1603; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 28) - 8;
+            row[x] = y < 600 ? qRgba(qBound(0, x / 7 + noise, 255), qBound(0, y / 5 + noise, 255), 128, 255)
+                             : (seed >> 8) | (y < 750 ? 0xff000000u : 0u);
+        }
+    }
+    for (int y = 950; y < 1201; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < 1603; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = (seed >> 8) | 0xff000000u;
+        }
+    }
+    for (int x = 0; x < 200; ++x)
+        image.setPixel(x, 1100, qRgba(x, 0, 0, x)); // some transparency
+    return image.convertToFormat(format);
+}
+
+TEST(ImageCodecTest, LargePicturesRoundTripExactly)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        const QImage source = largeScreenshot(format);
+        const auto png = encodePng(source);
+        ASSERT_TRUE(png.has_value());
+
+        // The whole stream is one valid zlib stream, checksum included.
+        const QByteArray stream = imageData(*png);
+        const size_t bytesPerPixel = format == QImage::Format_ARGB32 ? 4 : 3;
+        const size_t expectedSize = (size_t(source.width()) * bytesPerPixel + 1) * size_t(source.height());
+        std::vector<uint8_t> inflated(expectedSize);
+        size_t inflatedSize = 0;
+        libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
+        const libdeflate_result result = libdeflate_zlib_decompress(
+            decompressor, stream.constData(), size_t(stream.size()), inflated.data(), inflated.size(), &inflatedSize);
+        libdeflate_free_decompressor(decompressor);
+        EXPECT_EQ(result, LIBDEFLATE_SUCCESS);
+        EXPECT_EQ(inflatedSize, expectedSize);
+
+        const QImage::Format compared = format == QImage::Format_ARGB32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        const QString difference
+            = firstDifference(source.convertToFormat(compared), decodePng(*png).convertToFormat(compared));
+        EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+    }
+}
 
 TEST(ImageCodecTest, PictureThatOnlyCouldHoldAlphaIsWrittenAsRgb)
 {
