@@ -34,13 +34,21 @@ bool OverlayInputGrab::tryGrab(QWidget *widget)
     return true;
 }
 
+OverlayInputGrab::~OverlayInputGrab()
+{
+    release();
+    m_state->alive = false;
+}
+
 QCoro::Task<bool> OverlayInputGrab::acquire(QWidget *widget, std::chrono::milliseconds patience)
 {
     release();
+    const std::shared_ptr<State> state = m_state;
+    const int generation = state->generation;
     QPointer<QWidget> target(widget);
     const auto step = std::chrono::milliseconds(20);
     for (auto waited = std::chrono::milliseconds(0);; waited += step) {
-        if (!target)
+        if (!state->alive || state->generation != generation || !target)
             co_return false;
         if (tryGrab(target)) {
             m_widget = target;
@@ -56,6 +64,7 @@ QCoro::Task<bool> OverlayInputGrab::acquire(QWidget *widget, std::chrono::millis
 
 void OverlayInputGrab::release()
 {
+    ++m_state->generation;
     QPointer<QWidget> widget = m_widget;
     m_widget = nullptr;
     if (!widget)

@@ -6,6 +6,7 @@
 #include <qcorotask.h>
 
 #include <chrono>
+#include <memory>
 
 namespace framelark {
 
@@ -19,12 +20,12 @@ public:
     OverlayInputGrab() = default;
     OverlayInputGrab(const OverlayInputGrab &) = delete;
     OverlayInputGrab &operator=(const OverlayInputGrab &) = delete;
-    ~OverlayInputGrab() { release(); }
+    ~OverlayInputGrab();
 
     // Grabs both for `widget` (shown already). Another client may hold either
     // for a moment (a key still down on a passive grab), so this retries until
-    // `patience` runs out; false when it never succeeded, and then nothing is
-    // held.
+    // `patience` runs out; false when it never succeeded, or when release() or
+    // the destructor came first, and then nothing is held.
     QCoro::Task<bool> acquire(QWidget *widget, std::chrono::milliseconds patience = std::chrono::milliseconds(1000));
 
     void release();
@@ -32,9 +33,17 @@ public:
     QWidget *widget() const { return m_widget; }
 
 private:
+    // Outlives this object, so that an acquire still waiting for its next try
+    // sees that it must stop.
+    struct State {
+        bool alive = true;
+        int generation = 0;
+    };
+
     bool tryGrab(QWidget *widget);
 
     QPointer<QWidget> m_widget;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace framelark

@@ -403,3 +403,20 @@ TEST_F(RegionSelectorTest, PanelsComeBackOnTopWhenTheUserPresses)
     EXPECT_TRUE(waitUntil([] { return grabRoot().pixelColor(1600, 200) != QColor(250, 0, 250); }, 1000));
     input.release();
 }
+
+TEST_F(RegionSelectorTest, CoordinatorGoneWhileWaitingForTheKeyboard)
+{
+    ASSERT_TRUE(input.holdKeyboard());
+    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture);
+    owned->setGrabPatience(std::chrono::milliseconds(300));
+    auto ownedOutcome = std::make_shared<Outcome<Selection>>();
+    QCoro::Task<void> run = collect(owned->selectRegion(), ownedOutcome);
+    ASSERT_TRUE(waitUntil([&] { return !owned->panels().isEmpty(); }));
+    waitUntil([] { return false; }, 50);
+    owned.reset();
+    EXPECT_TRUE(waitUntil([&] { return ownedOutcome->done; }, 1000));
+    // The waiting grab stops quietly once its owner is gone.
+    waitUntil([] { return false; }, 400);
+    input.releaseKeyboard();
+    EXPECT_TRUE(input.canGrabPointer());
+}
