@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 
 #include <cmath>
-#include <limits>
 
 namespace framelark {
 
