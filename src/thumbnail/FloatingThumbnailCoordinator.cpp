@@ -65,7 +65,8 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
     static auto *clipboard = new SystemClipboard();
     static auto *platformScreens = new X11Screens();
     static auto *screens = new DesktopThumbnailScreens(*platformScreens);
-    static auto *files = new ThumbnailFileStore(*settings);
+    // Destroyed at exit, which removes the files written for drags and shares.
+    static ThumbnailFileStore files(*settings);
     static FloatingThumbnailCoordinator *instance = [] {
         ThumbnailServices services;
         services.exportService = exporter;
@@ -74,7 +75,7 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
         services.workspace = workspace;
         services.clipboard = clipboard;
         services.screens = screens;
-        services.files = files;
+        services.files = &files;
         return new FloatingThumbnailCoordinator(services);
     }();
     return *instance;
@@ -220,9 +221,16 @@ void FloatingThumbnailCoordinator::removeThumbnail(const QUuid &id)
 
     const auto it = panels.find(id);
     if (it != panels.end()) {
-        FloatingThumbnailPanelService *service = it->second.release();
+        std::unique_ptr<FloatingThumbnailPanelService> service = std::move(it->second);
         panels.erase(it);
-        service->dismiss(true, [service] { service->deleteLater(); });
+        if (draggingId == id) {
+            if (service->panel())
+                service->panel()->hide();
+            releasedAfterDrag = std::move(service);
+        } else {
+            FloatingThumbnailPanelService *leaving = service.release();
+            leaving->dismiss(true, [leaving] { leaving->deleteLater(); });
+        }
     }
     layoutPanels(true);
     if (models.isEmpty())
@@ -290,6 +298,18 @@ void FloatingThumbnailCoordinator::restoreHidden()
 
 void FloatingThumbnailCoordinator::panelDragStateChanged(const QUuid &id, bool dragging)
 {
+    if (dragging) {
+        draggingId = id;
+    } else if (draggingId == id) {
+        draggingId.reset();
+        // The drag has returned to the main event loop's level, where a
+        // deferred deletion no longer pulls the panel from under it.
+        if (releasedAfterDrag)
+            releasedAfterDrag.release()->deleteLater();
+    }
+    const int index = indexOf(id);
+    if (index >= 0)
+        models[index]->setDragging(dragging);
     FloatingThumbnailPanelService *service = panelService(id);
     if (!service)
         return;

@@ -92,6 +92,11 @@ private:
     QList<std::shared_ptr<FloatingThumbnailViewModel>> models;
     std::map<QUuid, std::unique_ptr<FloatingThumbnailPanelService>> panels;
     QSet<QUuid> evicting;
+    // The thumbnail whose picture is being dragged out, and its panel when
+    // the thumbnail ended meanwhile: the drag runs inside that panel, so it
+    // may only go once the drag is over.
+    std::optional<QUuid> draggingId;
+    std::unique_ptr<FloatingThumbnailPanelService> releasedAfterDrag;
     std::optional<DisplayID> currentScreen_;
     QTimer mouseMonitor;
 };

@@ -89,6 +89,14 @@ void FloatingThumbnailViewModel::setTemporarilyHidden(bool value)
     Q_EMIT changed();
 }
 
+void FloatingThumbnailViewModel::setDragging(bool value)
+{
+    if (dragging == value)
+        return;
+    dragging = value;
+    Q_EMIT changed();
+}
+
 bool FloatingThumbnailViewModel::isCountingDown() const
 {
     return countdownTimer->isActive();
@@ -191,7 +199,7 @@ void FloatingThumbnailViewModel::stopCountdown()
 
 void FloatingThumbnailViewModel::tick()
 {
-    if (state != ThumbnailState::preview || hovered || pinned || hidden)
+    if (state != ThumbnailState::preview || hovered || pinned || hidden || dragging)
         return;
     // Whole tenths, so that a 3 s delay ends on the thirtieth tick and not one
     // later because of rounding.

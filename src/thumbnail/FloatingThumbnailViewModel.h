@@ -55,6 +55,9 @@ public:
     void setHovered(bool value);
     bool isTemporarilyHidden() const { return hidden; }
     void setTemporarilyHidden(bool value);
+    // Its picture is being dragged out; the countdown waits meanwhile.
+    bool isDragging() const { return dragging; }
+    void setDragging(bool value);
     // The last failure shown on the card; empty when the last action went well.
     QString errorMessage() const { return error; }
     // An export of this thumbnail is running; further actions wait for it.
@@ -127,6 +130,7 @@ private:
     bool pinned = false;
     bool hovered = false;
     bool hidden = false;
+    bool dragging = false;
     bool busy = false;
     QString error;
     ThumbnailServices services;

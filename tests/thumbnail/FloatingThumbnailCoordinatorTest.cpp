@@ -388,3 +388,32 @@ TEST_F(CoordinatorTest, stackOnTheScreen)
 
 } // namespace
 } // namespace framelark::test
+
+namespace framelark::test {
+namespace {
+
+TEST_F(CoordinatorTest, aThumbnailEndingDuringItsDragKeepsItsPanelUntilTheDragIsOver)
+{
+    settings.delay = 1;
+    auto vm = present(Qt::red);
+    QPointer<FloatingThumbnailPanel> panel = panelOf(vm);
+    coordinator->panelDragStateChanged(vm->id(), true);
+    timers.made.last()->fire(20);
+    EXPECT_DOUBLE_EQ(vm->remainingTime(), 1);
+
+    vm->dismiss();
+    EXPECT_TRUE(coordinator->viewModels().isEmpty());
+    QTest::qWait(20);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isVisible());
+
+    coordinator->panelDragStateChanged(vm->id(), false);
+    // Deferred deletions wait for an event loop; the test body runs outside one.
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !panel;
+    }));
+}
+
+} // namespace
+} // namespace framelark::test
