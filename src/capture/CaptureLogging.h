@@ -5,3 +5,4 @@
 // Log categories of the capture engine.
 Q_DECLARE_LOGGING_CATEGORY(lcCapture)
 Q_DECLARE_LOGGING_CATEGORY(lcWindowPicker)
+Q_DECLARE_LOGGING_CATEGORY(lcScreenCapture)

@@ -4,9 +4,13 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <QEventLoop>
+
 #include <qcorotask.h>
 
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace framelark::test {
 
@@ -17,15 +21,59 @@ QString testTempDir();
 // Spins the event loop until the condition holds or the time runs out.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
-// Runs a coroutine to completion on the main thread's event loop.
+namespace detail {
+
+// QCoro::waitFor never returns when the task throws; this rethrows instead.
+template<typename T>
+QCoro::Task<void> finish(
+    QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error, bool &done, QEventLoop &loop)
+{
+    try {
+        result.emplace(co_await std::move(task));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+}
+
+} // namespace detail
+
+// Runs a coroutine to completion on the main thread's event loop; what it
+// throws is thrown here.
 template<typename T> T runTask(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = detail::finish(std::move(task), result, error, done, loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
 }
 
 inline void runTask(QCoro::Task<void> task)
 {
-    QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner
+        = [](QCoro::Task<void> task, std::exception_ptr &error, bool &done, QEventLoop &loop) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    }(std::move(task), error, done, loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace framelark::test

@@ -1,0 +1,150 @@
+#include "capture/PermissionService.h"
+
+#include "platform/X11ScreenAccess.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace framelark {
+
+const QString PermissionService::hasRequestedKey = QStringLiteral("permission.hasRequested");
+const QString PermissionService::pendingCheckKey = QStringLiteral("permission.pendingCheck");
+
+namespace {
+
+QString &programToStart()
+{
+    static QString program;
+    return program;
+}
+
+void startPendingInstance()
+{
+    if (!programToStart().isEmpty())
+        QProcess::startDetached(programToStart(), {});
+}
+
+} // namespace
+
+PermissionService &PermissionService::shared()
+{
+    static X11ScreenAccess access;
+    static PermissionService *service = new PermissionService(access);
+    return *service;
+}
+
+PermissionService::PermissionService(ScreenAccess &access, QObject *parent)
+    : QObject(parent)
+    , m_access(access)
+    , m_startNewInstance(&PermissionService::startNewInstanceAtExit)
+{
+    refreshStatus();
+}
+
+PermissionService::~PermissionService()
+{
+    delete m_alert;
+}
+
+bool PermissionService::hasScreenAccess() const
+{
+    return m_access.hasAccess();
+}
+
+void PermissionService::setStatus(ScreenCapturePermission status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    emit statusChanged(status);
+}
+
+void PermissionService::refreshStatus()
+{
+    // A refresh never finds a refusal: only a refused request does.
+    setStatus(m_access.hasAccess() ? ScreenCapturePermission::granted : ScreenCapturePermission::notDetermined);
+}
+
+QCoro::Task<bool> PermissionService::requestPermission()
+{
+    QSettings().setValue(hasRequestedKey, true);
+    const bool granted = m_access.requestAccess();
+    setStatus(granted ? ScreenCapturePermission::granted : ScreenCapturePermission::denied);
+    co_return granted;
+}
+
+void PermissionService::openSettingsAndRestart()
+{
+    m_access.openSettings();
+    QTimer::singleShot(m_restartDelay, this, &PermissionService::restartApp);
+}
+
+void PermissionService::showPermissionAlert()
+{
+    if (m_alert) {
+        m_alert->raise();
+        m_alert->activateWindow();
+        return;
+    }
+    auto *box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(QStringLiteral("Screen Recording Permission Required"));
+    box->setInformativeText(QStringLiteral(
+        "If you've already enabled permission, restart to apply.\nOtherwise, open System Settings to enable it."));
+    QPushButton *restart = box->addButton(QStringLiteral("Restart App"), QMessageBox::AcceptRole);
+    QPushButton *settings = box->addButton(QStringLiteral("Open System Settings"), QMessageBox::ActionRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(restart);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, restart, settings] {
+        QAbstractButton *chosen = box->clickedButton();
+        if (chosen == restart) {
+            QSettings().setValue(pendingCheckKey, true);
+            restartApp();
+        } else if (chosen == settings) {
+            m_access.openSettings();
+        }
+    });
+    m_alert = box;
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
+
+void PermissionService::restartApp()
+{
+    // The new instance starts only once this one really quits: a refused quit
+    // (an editor or the history still open) must not leave two running.
+    if (!m_requestQuit || !m_requestQuit())
+        return;
+    if (m_startNewInstance)
+        m_startNewInstance();
+}
+
+bool PermissionService::checkPendingPermission()
+{
+    QSettings settings;
+    if (!settings.value(pendingCheckKey, false).toBool())
+        return false;
+    settings.setValue(pendingCheckKey, false);
+    return m_access.hasAccess();
+}
+
+void PermissionService::startNewInstanceAtExit()
+{
+    if (!programToStart().isEmpty())
+        return;
+    programToStart() = QCoreApplication::applicationFilePath();
+    // After main returns, the application object is gone and with it our
+    // X connection and its key grabs, which the new instance takes over.
+    std::atexit(startPendingInstance);
+}
+
+} // namespace framelark

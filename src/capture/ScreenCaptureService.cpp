@@ -1,0 +1,39 @@
+#include "capture/ScreenCaptureService.h"
+
+#include "capture/CaptureError.h"
+#include "capture/CaptureLogging.h"
+#include "platform/OwnWindowsHider.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace framelark {
+
+ScreenCaptureService::ScreenCaptureService(DisplayCapture &capture, const Screens &screens)
+    : m_capture(capture)
+    , m_screens(screens)
+{ }
+
+QCoro::Task<QImage> ScreenCaptureService::captureDisplay(DisplayID displayID, bool excludingOwnApp)
+{
+    const std::optional<ScreenInfo> screen = m_screens.screen(displayID);
+    if (!screen)
+        throw CaptureError::displayNotFound();
+
+    // X11 has no way to leave a program's windows out of a grab: ours over
+    // the display are taken off the screen for the moment of the grab.
+    std::unique_ptr<OwnWindowsHider> hider;
+    if (excludingOwnApp) {
+        qCDebug(lcScreenCapture, "Excluding app from capture: %s (PID: %d)",
+            qUtf8Printable(QCoreApplication::applicationName()), int(QCoreApplication::applicationPid()));
+        hider = std::make_unique<OwnWindowsHider>(screen->logicalGeometry);
+    }
+    std::optional<QImage> image = co_await m_capture.captureDisplay(displayID);
+    hider.reset();
+    if (!image)
+        throw CaptureError::displayNotFound();
+    co_return *image;
+}
+
+} // namespace framelark

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/DisplayCapture.h"
+#include "platform/PlatformIds.h"
+#include "platform/Screens.h"
+
+#include <QImage>
+
+#include <qcorotask.h>
+
+namespace framelark {
+
+// Takes one picture of a whole display, optionally without this program's own
+// windows. Keeps no state between calls; grabs are serialised by the display
+// capture layer's worker, and a call waiting for the X server never keeps
+// another from starting.
+class ScreenCaptureService
+{
+public:
+    ScreenCaptureService(DisplayCapture &capture, const Screens &screens);
+
+    // The display's picture in native pixels, its devicePixelRatio that of
+    // the screen, so its point size is the display's logical size. Throws
+    // CaptureError::displayNotFound for an id no screen has, and the X
+    // server's failure (PlatformError) as it comes.
+    QCoro::Task<QImage> captureDisplay(DisplayID displayID, bool excludingOwnApp);
+
+private:
+    DisplayCapture &m_capture;
+    const Screens &m_screens;
+};
+
+} // namespace framelark

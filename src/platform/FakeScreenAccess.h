@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ScreenAccess.h"
+
+namespace framelark {
+
+// Screen access as a test sets it: missing by default (the "not determined"
+// state of a fresh installation), and refused when asked unless
+// `grantOnRequest` is set.
+class FakeScreenAccess : public ScreenAccess
+{
+public:
+    bool hasAccess() const override { return access; }
+    bool requestAccess() override
+    {
+        ++requests;
+        if (grantOnRequest)
+            access = true;
+        return access;
+    }
+    bool openSettings() override
+    {
+        ++settingsOpened;
+        return true;
+    }
+
+    bool access = false;
+    bool grantOnRequest = false;
+    int requests = 0;
+    int settingsOpened = 0;
+};
+
+} // namespace framelark

@@ -1,0 +1,196 @@
+#include "capture/PermissionService.h"
+#include "platform/FakeScreenAccess.h"
+
+#include "support/TestSupport.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+bool flag(const QString &key)
+{
+    return QSettings().value(key, false).toBool();
+}
+
+QPushButton *button(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == text)
+            return qobject_cast<QPushButton *>(b);
+    return nullptr;
+}
+
+} // namespace
+
+class PermissionServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QSettings().clear(); }
+    void TearDown() override { QSettings().clear(); }
+
+    // A service whose quit rule answers `quitAllowed`, recording what it did.
+    std::unique_ptr<PermissionService> makeService()
+    {
+        auto service = std::make_unique<PermissionService>(access);
+        service->setRequestQuit([this] {
+            events.append(QStringLiteral("quit asked"));
+            return quitAllowed;
+        });
+        service->setStartNewInstance([this] {
+            events.append(QStringLiteral("new instance (pending %1)")
+                              .arg(flag(PermissionService::pendingCheckKey) ? "true" : "false"));
+        });
+        service->setRestartDelay(std::chrono::milliseconds(20));
+        return service;
+    }
+
+    FakeScreenAccess access;
+    bool quitAllowed = true;
+    QStringList events;
+};
+
+TEST_F(PermissionServiceTest, StatusFollowsRefreshesAndRequests)
+{
+    auto service = makeService();
+    EXPECT_EQ(service->status(), ScreenCapturePermission::notDetermined);
+    EXPECT_FALSE(flag(PermissionService::hasRequestedKey));
+    QSignalSpy changes(service.get(), &PermissionService::statusChanged);
+
+    EXPECT_FALSE(runTask(service->requestPermission()));
+    EXPECT_EQ(service->status(), ScreenCapturePermission::denied);
+    EXPECT_TRUE(flag(PermissionService::hasRequestedKey));
+
+    service->refreshStatus();
+    EXPECT_EQ(service->status(), ScreenCapturePermission::notDetermined);
+    service->refreshStatus();
+
+    access.grantOnRequest = true;
+    EXPECT_TRUE(runTask(service->requestPermission()));
+    EXPECT_EQ(service->status(), ScreenCapturePermission::granted);
+    EXPECT_EQ(changes.count(), 3); // denied, notDetermined, granted: never a repeat
+}
+
+TEST_F(PermissionServiceTest, StartsGrantedWhenTheDesktopAllowsCapture)
+{
+    access.access = true;
+    auto service = makeService();
+    EXPECT_EQ(service->status(), ScreenCapturePermission::granted);
+    EXPECT_TRUE(service->hasScreenAccess());
+}
+
+TEST_F(PermissionServiceTest, AlertShowsItsTextsAndButtonsInOrder)
+{
+    auto service = makeService();
+    service->showPermissionAlert();
+    QMessageBox *box = service->alert();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Screen Recording Permission Required"));
+    EXPECT_EQ(box->informativeText(),
+        QStringLiteral(
+            "If you've already enabled permission, restart to apply.\nOtherwise, open System Settings to enable it."));
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    QStringList texts;
+    for (QAbstractButton *b : box->buttons())
+        texts.append(b->text());
+    EXPECT_EQ(texts.size(), 3);
+    EXPECT_EQ(box->defaultButton(), button(box, QStringLiteral("Restart App")));
+    EXPECT_TRUE(box->isVisible());
+
+    // A second request while it is open shows the same alert.
+    service->showPermissionAlert();
+    EXPECT_EQ(service->alert(), box);
+    button(box, QStringLiteral("Cancel"))->click();
+    EXPECT_TRUE(waitUntil([&] { return service->alert() == nullptr; }));
+}
+
+TEST_F(PermissionServiceTest, AlertButtonsDoWhatTheySay)
+{
+    const struct {
+        const char *button;
+        bool quitAllowed;
+        bool pendingAfter;
+        int settingsOpened;
+        QStringList events;
+    } cases[] = {
+        {"Restart App", true, true, 0, {"quit asked", "new instance (pending true)"}},
+        // The quit rule refuses (an editor is open): nothing new starts.
+        {"Restart App", false, true, 0, {"quit asked"}},
+        {"Open System Settings", true, false, 1, {}},
+        {"Cancel", true, false, 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        QSettings().clear();
+        access.settingsOpened = 0;
+        events.clear();
+        quitAllowed = c.quitAllowed;
+        auto service = makeService();
+        service->showPermissionAlert();
+        QMessageBox *box = service->alert();
+        ASSERT_TRUE(box);
+        QPushButton *b = button(box, QString::fromLatin1(c.button));
+        ASSERT_TRUE(b);
+        b->click();
+        EXPECT_TRUE(waitUntil([&] { return service->alert() == nullptr; }));
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(flag(PermissionService::pendingCheckKey), c.pendingAfter);
+        EXPECT_FALSE(flag(PermissionService::hasRequestedKey));
+        EXPECT_EQ(access.settingsOpened, c.settingsOpened);
+    }
+}
+
+TEST_F(PermissionServiceTest, EscapeClosesTheAlertLikeCancel)
+{
+    auto service = makeService();
+    service->showPermissionAlert();
+    QMessageBox *box = service->alert();
+    ASSERT_TRUE(box);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return service->alert() == nullptr; }));
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_FALSE(flag(PermissionService::pendingCheckKey));
+}
+
+TEST_F(PermissionServiceTest, OpenSettingsAndRestartOpensThenRestartsAfterADelay)
+{
+    auto service = makeService();
+    service->openSettingsAndRestart();
+    EXPECT_EQ(access.settingsOpened, 1);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(events.first(), QStringLiteral("quit asked"));
+}
+
+TEST_F(PermissionServiceTest, PendingCheckClearsTheFlagAndReportsAccess)
+{
+    const struct {
+        bool flagSet;
+        bool access;
+        bool answer;
+    } cases[] = {
+        {false, true, false},
+        {true, false, false},
+        {true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "flag " << c.flagSet << " access " << c.access);
+        QSettings().clear();
+        if (c.flagSet)
+            QSettings().setValue(PermissionService::pendingCheckKey, true);
+        access.access = c.access;
+        auto service = makeService();
+        EXPECT_EQ(service->checkPendingPermission(), c.answer);
+        EXPECT_FALSE(flag(PermissionService::pendingCheckKey));
+        // Absent stays absent: nothing is written when the flag was not set.
+        EXPECT_EQ(QSettings().contains(PermissionService::pendingCheckKey), c.flagSet);
+    }
+}
