@@ -293,7 +293,8 @@ Scratch allocateScratch(size_t size)
     return Scratch(data);
 }
 
-// Reads a raw deflate stream bit by bit, least significant bit first.
+// Reads a raw deflate stream, least significant bit first, through a 64-bit
+// buffer refilled a word at a time.
 class BitReader
 {
 public:
@@ -302,57 +303,94 @@ public:
         , m_size(size)
     { }
 
-    // The next `count` bits (at most 24); bits past the end read as zeros.
-    uint32_t peek(int count) const
+    // The next `count` bits (at most 32); bits past the end read as zeros.
+    uint32_t peek(int count)
     {
-        const size_t byte = m_position / 8;
-        uint32_t word = 0;
-        if (byte + 4 <= m_size) {
-            std::memcpy(&word, m_data + byte, 4);
-            word = qFromLittleEndian(word);
-        } else {
-            for (size_t i = 0; i < 4 && byte + i < m_size; ++i)
-                word |= uint32_t(m_data[byte + i]) << (8 * i);
-        }
-        return (word >> (m_position % 8)) & ((uint32_t(1) << count) - 1);
+        if (m_count < count)
+            refill();
+        return uint32_t(m_buffer & ((uint64_t(1) << count) - 1));
     }
     uint32_t read(int count)
     {
         const uint32_t value = peek(count);
-        m_position += size_t(count);
+        consume(count);
         return value;
     }
-    void skip(size_t count) { m_position += count; }
-    void alignToByte() { m_position = (m_position + 7) / 8 * 8; }
-    size_t position() const { return m_position; }
-    bool overrun() const { return m_position > m_size * 8; }
+    // Skips bits already looked at with peek().
+    void consume(int count)
+    {
+        m_buffer >>= count;
+        m_count -= count;
+    }
+    void skip(size_t count)
+    {
+        if (count <= size_t(m_count)) {
+            consume(int(count));
+            return;
+        }
+        const size_t target = position() + count;
+        m_next = target / 8;
+        m_buffer = 0;
+        m_count = 0;
+        read(int(target % 8));
+    }
+    void alignToByte() { skip((8 - position() % 8) % 8); }
+    size_t position() const { return m_next * 8 - size_t(m_count); }
+    bool overrun() const { return position() > m_size * 8; }
 
 private:
+    void refill()
+    {
+        if (m_next + 8 <= m_size) {
+            uint64_t word;
+            std::memcpy(&word, m_data + m_next, 8);
+            m_buffer |= qFromLittleEndian(word) << m_count;
+            m_next += size_t(63 - m_count) / 8;
+            m_count |= 56;
+            return;
+        }
+        while (m_count <= 56) {
+            const uint64_t byte = m_next < m_size ? m_data[m_next] : 0;
+            m_buffer |= byte << m_count;
+            ++m_next;
+            m_count += 8;
+        }
+    }
+
     const uint8_t *m_data;
     size_t m_size;
-    size_t m_position = 0;
+    size_t m_next = 0; // the next byte to load
+    uint64_t m_buffer = 0;
+    int m_count = 0; // bits in the buffer
 };
 
-// A canonical Huffman code as deflate writes it, decoded by table lookup.
+// A canonical Huffman code as deflate writes it. Codes up to ten bits (nearly
+// all of them) are decoded through a small table; longer ones bit by bit.
 class HuffmanCode
 {
 public:
     bool build(const uint8_t *lengths, int count)
     {
-        std::array<int, 16> perLength {};
-        m_bits = 0;
-        for (int i = 0; i < count; ++i) {
-            ++perLength[lengths[i]];
-            m_bits = std::max<int>(m_bits, lengths[i]);
-        }
-        perLength[0] = 0;
+        m_perLength.fill(0);
+        for (int i = 0; i < count; ++i)
+            ++m_perLength[lengths[i]];
+        m_perLength[0] = 0;
+
+        std::array<int, 16> offsets {};
+        for (int length = 1; length < 15; ++length)
+            offsets[length + 1] = offsets[length] + m_perLength[length];
+        m_sorted.resize(size_t(count));
+        for (int symbol = 0; symbol < count; ++symbol)
+            if (lengths[symbol] != 0)
+                m_sorted[size_t(offsets[lengths[symbol]]++)] = uint16_t(symbol);
+
         std::array<uint32_t, 16> next {};
         uint32_t code = 0;
         for (int length = 1; length <= 15; ++length) {
-            code = (code + uint32_t(perLength[length - 1])) << 1;
+            code = (code + uint32_t(m_perLength[length - 1])) << 1;
             next[length] = code;
         }
-        m_table.assign(size_t(1) << m_bits, 0);
+        m_table.fill(0);
         for (int symbol = 0; symbol < count; ++symbol) {
             const int length = lengths[symbol];
             if (length == 0)
@@ -360,11 +398,13 @@ public:
             const uint32_t value = next[length]++;
             if (value >= (uint32_t(1) << length))
                 return false; // more codes than the lengths allow
+            if (length > kTableBits)
+                continue;
             uint32_t reversed = 0;
             for (int bit = 0; bit < length; ++bit)
                 reversed |= ((value >> bit) & 1) << (length - 1 - bit);
             for (size_t index = reversed; index < m_table.size(); index += size_t(1) << length)
-                m_table[index] = uint32_t(symbol) << 4 | uint32_t(length);
+                m_table[index] = uint16_t(symbol << 4 | length);
         }
         return true;
     }
@@ -372,16 +412,31 @@ public:
     // The next symbol, or -1 for a bit pattern the code does not have.
     int decode(BitReader &bits) const
     {
-        const uint32_t entry = m_bits > 0 ? m_table[bits.peek(m_bits)] : 0;
-        if (entry == 0)
-            return -1;
-        bits.skip(entry & 15);
-        return int(entry >> 4);
+        const uint16_t entry = m_table[bits.peek(kTableBits)];
+        if (entry != 0) {
+            bits.consume(entry & 15);
+            return entry >> 4;
+        }
+        int code = 0;
+        int first = 0;
+        int index = 0;
+        for (int length = 1; length <= 15; ++length) {
+            code |= int(bits.read(1));
+            const int count = m_perLength[length];
+            if (code - count < first)
+                return m_sorted[size_t(index + code - first)];
+            index += count;
+            first = (first + count) << 1;
+            code <<= 1;
+        }
+        return -1;
     }
 
 private:
-    std::vector<uint32_t> m_table;
-    int m_bits = 0;
+    static constexpr int kTableBits = 10;
+    std::array<uint16_t, 1 << kTableBits> m_table {};
+    std::array<int, 16> m_perLength {};
+    std::vector<uint16_t> m_sorted;
 };
 
 // Where a complete raw deflate stream's last block starts and where that
@@ -391,26 +446,33 @@ struct DeflateEnd {
     size_t endBit = 0;
 };
 
-bool skipCompressedData(BitReader &bits, const HuffmanCode &literals, const HuffmanCode &distances)
+bool skipCompressedData(BitReader &stream, const HuffmanCode &literals, const HuffmanCode &distances)
 {
     static constexpr uint8_t lengthExtra[29]
         = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
     static constexpr uint8_t distanceExtra[30]
         = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    // A copy of the reader stays in registers through the loop.
+    BitReader bits = stream;
+    bool ok = false;
     for (;;) {
         const int symbol = literals.decode(bits);
         if (symbol < 0 || symbol > 285 || bits.overrun())
-            return false;
-        if (symbol == 256)
-            return true;
+            break;
+        if (symbol == 256) {
+            ok = true;
+            break;
+        }
         if (symbol < 256)
             continue;
-        bits.skip(lengthExtra[symbol - 257]);
+        bits.read(lengthExtra[symbol - 257]);
         const int distance = distances.decode(bits);
         if (distance < 0 || distance > 29)
-            return false;
-        bits.skip(distanceExtra[distance]);
+            break;
+        bits.read(distanceExtra[distance]);
     }
+    stream = bits;
+    return ok;
 }
 
 bool skipDynamicBlock(BitReader &bits)
