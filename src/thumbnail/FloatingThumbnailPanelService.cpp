@@ -132,6 +132,9 @@ void FloatingThumbnailPanelService::shrinkForDrag(double scale)
         return;
     const QRect frame = panel_->geometry();
     preDragFrame = frame;
+    // The dragged card fades while its picture travels with the pointer.
+    if (translucencyAvailable())
+        panel_->setWindowOpacity(0.6);
     const QSizeF size(frame.width() * scale, frame.height() * scale);
     const QPointF centre = QRectF(frame).center();
     const QRect target
@@ -149,6 +152,7 @@ void FloatingThumbnailPanelService::restoreFromDrag()
         return;
     const QRect frame = *preDragFrame;
     preDragFrame.reset();
+    panel_->setWindowOpacity(1);
     if (!animationsOn) {
         if (running)
             running->stop();

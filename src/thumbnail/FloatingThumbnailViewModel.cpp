@@ -345,6 +345,8 @@ std::optional<QString> FloatingThumbnailViewModel::fileForDrag()
 {
     const bool saved = fileURL_ && fileURL_->isLocalFile() && QFileInfo::exists(fileURL_->toLocalFile());
     const auto path = exportedFile();
+    if (path && saved)
+        qCDebug(lcDragDrop, "Drag with existing file: %s", qUtf8Printable(QFileInfo(*path).fileName()));
     if (path && !saved && services.files)
         services.files->removeLater(*path, dragFileLifetimeMs);
     return path;

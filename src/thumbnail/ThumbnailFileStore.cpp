@@ -41,7 +41,7 @@ std::optional<QString> ThumbnailFileStore::write(const QImage &image)
         qCWarning(lcDragDrop, "Failed to write file: %s", qUtf8Printable(file.errorString()));
         return std::nullopt;
     }
-    qCInfo(lcDragDrop, "Successfully wrote file promise to %s", qUtf8Printable(QFileInfo(path).fileName()));
+    qCInfo(lcDragDrop, "Wrote %s for another program", qUtf8Printable(QFileInfo(path).fileName()));
     return path;
 }
 

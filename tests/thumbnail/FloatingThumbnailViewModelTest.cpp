@@ -355,3 +355,23 @@ TEST_F(ViewModelTest, evictionSavesFirstAndRefusesToGoWhenTheSaveFails)
 
 } // namespace
 } // namespace framelark::test
+
+namespace framelark::test {
+namespace {
+
+TEST_F(ViewModelTest, theRealTimerCountsDownOnTheEventLoop)
+{
+    settings.delay = 0.3;
+    ThumbnailServices s = services();
+    s.makeTimer = &CountdownTimer::create;
+    QList<QUuid> ended;
+    auto vm = std::make_shared<FloatingThumbnailViewModel>(
+        s, [&](const QUuid &id) { ended.append(id); }, [](const QUuid &, const QImage &) {});
+    runTask(vm->recordAndConfigure(capture(Qt::red)));
+    EXPECT_TRUE(vm->isCountingDown());
+    ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 3000));
+    EXPECT_EQ(exporter.saved.size(), 1);
+}
+
+} // namespace
+} // namespace framelark::test
