@@ -25,5 +25,13 @@ configure_and_build() {
   local werror=OFF
   [ -n "${CI:-}" ] && werror=ON
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DFRAMELARK_WERROR=$werror >/dev/null
+  # Qt's generated moc lists can go stale in a reused build folder when files
+  # come and go (a pull, a branch switch); start them afresh then.
+  local sources
+  sources=$(cd "$ROOT" && find src tests -name '*.h' -o -name '*.cpp' | sort | md5sum)
+  if [ "$sources" != "$(cat "$BUILD/.source-list" 2>/dev/null)" ]; then
+    find "$BUILD" -name '*_autogen' -type d -prune -exec rm -rf {} +
+    echo "$sources" > "$BUILD/.source-list"
+  fi
   cmake --build "$BUILD" "$@"
 }
