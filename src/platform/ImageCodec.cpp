@@ -8,6 +8,7 @@
 #include <libdeflate.h>
 #include <turbojpeg.h>
 
+#include <sched.h>
 #include <sys/mman.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -577,6 +578,17 @@ std::optional<DeflateEnd> findDeflateEnd(const uint8_t *data, size_t size)
 constexpr size_t kMinimumBandBytes = size_t(1) << 20;
 constexpr int kMaximumBands = 8;
 
+// The cores this process may run on (fewer than the machine has under a
+// restricted affinity, as in containers).
+int usableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return CPU_COUNT(&cores);
+    return int(std::thread::hardware_concurrency());
+}
+
 // One horizontal band of the picture, filtered and compressed on its own.
 struct Band {
     int firstRow = 0;
@@ -600,7 +612,7 @@ std::optional<QByteArray> compressRows(const PngSource &source, uint8_t *filtere
 {
     const int height = source.image.height();
     const size_t filteredSize = filteredRow * size_t(height);
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMaximumBands);
+    const int threads = std::clamp(usableCores(), 1, kMaximumBands);
     const int bandCount
         = int(std::clamp<size_t>(filteredSize / kMinimumBandBytes, 1, size_t(std::min(threads, height))));
     const int rowsPerBand = (height + bandCount - 1) / bandCount;
