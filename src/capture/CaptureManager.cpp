@@ -1,0 +1,318 @@
+#include "capture/CaptureManager.h"
+
+#include "capture/CaptureError.h"
+#include "capture/CaptureLogging.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace framelark {
+
+namespace {
+
+constexpr auto thumbnailsHideWait = 150ms;
+constexpr auto afterRegionSelection = 500ms;
+constexpr auto afterWindowPick = 200ms;
+
+double millisecondsSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+CaptureManager::CaptureManager(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
+{ }
+
+void CaptureManager::setOnCaptureComplete(CompletionCallback callback)
+{
+    m_onCaptureComplete = std::move(callback);
+    emit onCaptureCompleteChanged();
+}
+
+QCoro::Task<bool> CaptureManager::ensureScreenRecordingPermission()
+{
+    if (m_dependencies.hasScreenAccess())
+        co_return true;
+    if (!m_dependencies.hasRequestedAccess())
+        co_return co_await m_dependencies.requestAccess();
+    qCInfo(lcCapture, "Screen recording permission denied, showing permission alert");
+    m_dependencies.showPermissionAlert();
+    co_return false;
+}
+
+QCoro::Task<void> CaptureManager::captureRegion()
+{
+    if (!co_await ensureScreenRecordingPermission())
+        co_return;
+    co_await hideThumbnails();
+
+    const std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
+    if (!selection) {
+        restoreThumbnails();
+        co_return;
+    }
+    const DisplayID display = displayContaining(selection->rect.center().toQPointF());
+    if (selection->delay > 0) {
+        qCInfo(lcCapture, "Timer capture scheduled in %fs", selection->delay);
+        co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection->delay * 1000)));
+    } else {
+        co_await m_dependencies.sleep(afterRegionSelection);
+    }
+
+    std::optional<CaptureResult> result;
+    QString failure;
+    try {
+        result = co_await captureRegion(selection->rect, display);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    restoreThumbnails();
+    if (!result) {
+        qCCritical(lcCapture, "Region capture failed: %s", qUtf8Printable(failure));
+        co_return;
+    }
+    complete(*result);
+}
+
+QCoro::Task<void> CaptureManager::captureWindow()
+{
+    if (!co_await ensureScreenRecordingPermission())
+        co_return;
+    co_await hideThumbnails();
+
+    const std::optional<WindowInfo> window = co_await m_dependencies.selectWindow();
+    if (!window) {
+        restoreThumbnails();
+        qCInfo(lcCapture, "Window capture cancelled");
+        co_return;
+    }
+    co_await m_dependencies.sleep(afterWindowPick);
+
+    std::optional<CaptureResult> result;
+    QString failure;
+    try {
+        result = co_await captureWindow(*window);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    restoreThumbnails();
+    if (!result) {
+        qCCritical(lcCapture, "Window capture failed: %s", qUtf8Printable(failure));
+        co_return;
+    }
+    complete(*result);
+}
+
+QCoro::Task<void> CaptureManager::captureFullscreen()
+{
+    if (!co_await ensureScreenRecordingPermission())
+        co_return;
+    // The screen under the pointer when the request came, even if the
+    // pointer moves while the thumbnails go away.
+    const QPointF pointer = m_dependencies.pointerPosition();
+    const DisplayID display = displayContaining(pointer);
+    qCInfo(lcCapture, "Starting fullscreen capture on display %u (mouse at x:%.1f, y:%.1f)", display, pointer.x(),
+           pointer.y());
+    co_await hideThumbnails();
+
+    std::optional<CaptureResult> result;
+    QString failure;
+    try {
+        result = co_await captureFullscreen(display);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    restoreThumbnails();
+    if (!result) {
+        qCCritical(lcCapture, "Fullscreen capture failed: %s", qUtf8Printable(failure));
+        co_return;
+    }
+    complete(*result);
+}
+
+QCoro::Task<void> CaptureManager::captureScroll()
+{
+    qCInfo(lcCapture, "Scrolling capture is not available yet");
+    co_return;
+}
+
+QCoro::Task<void> CaptureManager::captureOCR()
+{
+    qCInfo(lcCapture, "Text capture is not available yet");
+    co_return;
+}
+
+void CaptureManager::beginSingleShot()
+{
+    if (m_isCapturing)
+        throw CaptureError::captureFailed(CaptureError::captureAlreadyInProgress());
+    if (!m_dependencies.hasScreenAccess())
+        throw CaptureError::permissionDenied();
+}
+
+QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID displayID)
+{
+    beginSingleShot();
+    setCapturing(true);
+    QElapsedTimer timer;
+    timer.start();
+
+    Cropped cropped;
+    try {
+        const QImage picture = co_await m_dependencies.captureDisplay(displayID, true);
+        if (picture.isNull())
+            throw CaptureError::captureFailed(CaptureError::noBitmap());
+        cropped = cropImage(picture, rect, screenFrame(displayID));
+    } catch (...) {
+        setCapturing(false);
+        throw;
+    }
+    qCInfo(lcCapture, "Region capture completed in %.2fms", millisecondsSince(timer));
+
+    const CaptureResult result {cropped.image, std::nullopt, QDateTime::currentDateTime(),
+                                CaptureMode::region(cropped.rect, displayID), cropped.rect};
+    setLastResult(result);
+    setCapturing(false);
+    co_return result;
+}
+
+QCoro::Task<CaptureResult> CaptureManager::captureWindow(WindowInfo window)
+{
+    beginSingleShot();
+    setCapturing(true);
+    QElapsedTimer timer;
+    timer.start();
+
+    QImage picture;
+    try {
+        picture = co_await m_dependencies.captureWindow(window);
+    } catch (...) {
+        setCapturing(false);
+        throw;
+    }
+    qCInfo(lcCapture, "Window capture completed in %.2fms", millisecondsSince(timer));
+
+    const Rect frame = Rect::fromQRectF(QRectF(window.frame));
+    const CaptureResult result {picture, std::nullopt, QDateTime::currentDateTime(), CaptureMode::window(window.id),
+                                frame};
+    setLastResult(result);
+    setCapturing(false);
+    co_return result;
+}
+
+QCoro::Task<CaptureResult> CaptureManager::captureFullscreen(std::optional<DisplayID> displayID)
+{
+    beginSingleShot();
+    setCapturing(true);
+    QElapsedTimer timer;
+    timer.start();
+
+    DisplayID display = 0;
+    if (displayID) {
+        display = *displayID;
+    } else if (const auto primary = m_dependencies.screens->primary()) {
+        display = primary->id;
+    }
+    QImage picture;
+    try {
+        picture = co_await m_dependencies.captureDisplay(display, false);
+    } catch (...) {
+        setCapturing(false);
+        throw;
+    }
+    qCInfo(lcCapture, "Fullscreen capture completed in %.2fms (display: %u)", millisecondsSince(timer), display);
+
+    const QRectF bounds = screenFrame(display).value_or(QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize()));
+    const CaptureResult result {picture, std::nullopt, QDateTime::currentDateTime(), CaptureMode::fullscreen(display),
+                                Rect::fromQRectF(bounds)};
+    setLastResult(result);
+    setCapturing(false);
+    co_return result;
+}
+
+CaptureManager::Cropped CaptureManager::cropImage(const QImage &picture, Rect selection,
+                                                   std::optional<QRect> screenFrame)
+{
+    if (picture.isNull())
+        throw CaptureError::captureFailed(CaptureError::noBitmap());
+    const QSizeF pointSize = picture.deviceIndependentSize();
+    const QRectF frame = screenFrame ? QRectF(*screenFrame) : QRectF(QPointF(0, 0), pointSize);
+    const QRectF wanted = selection.toQRectF();
+    // A selection that runs past the screen's edge keeps the part on the
+    // screen; nothing selected (a click) is nothing to capture.
+    const QRectF kept = wanted.intersected(frame);
+    if (selection.isEmpty() || kept.isEmpty() || frame.isEmpty())
+        throw CaptureError::captureFailed(CaptureError::cropFailed());
+
+    const double scale = picture.width() / frame.width();
+    const double left = (kept.left() - frame.left()) * scale;
+    const double top = (kept.top() - frame.top()) * scale;
+    const double right = (kept.right() - frame.left()) * scale;
+    const double bottom = (kept.bottom() - frame.top()) * scale;
+    // Whole pixels, rounded outward, within the picture.
+    const QRect pixels = QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                               QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1))
+                             .intersected(picture.rect());
+    if (pixels.isEmpty())
+        throw CaptureError::captureFailed(CaptureError::cropFailed());
+
+    QImage image = picture.copy(pixels);
+    image.setDevicePixelRatio(scale);
+    return {image, Rect::fromQRectF(kept)};
+}
+
+QCoro::Task<void> CaptureManager::hideThumbnails()
+{
+    if (m_thumbnails.hideAllTemporarily)
+        co_await m_thumbnails.hideAllTemporarily();
+    else
+        co_await m_dependencies.sleep(thumbnailsHideWait);
+}
+
+void CaptureManager::restoreThumbnails()
+{
+    if (m_thumbnails.restoreHidden)
+        m_thumbnails.restoreHidden();
+}
+
+void CaptureManager::complete(const CaptureResult &result)
+{
+    if (m_onCaptureComplete)
+        m_onCaptureComplete(result);
+}
+
+void CaptureManager::setCapturing(bool value)
+{
+    if (m_isCapturing == value)
+        return;
+    m_isCapturing = value;
+    emit isCapturingChanged(value);
+}
+
+void CaptureManager::setLastResult(const CaptureResult &result)
+{
+    m_lastResult = result;
+    emit lastResultChanged();
+}
+
+DisplayID CaptureManager::displayContaining(QPointF point) const
+{
+    const auto screen = m_dependencies.screens ? m_dependencies.screens->screenAt(point) : std::nullopt;
+    return screen ? screen->id : 0;
+}
+
+std::optional<QRect> CaptureManager::screenFrame(DisplayID display) const
+{
+    const auto screen = m_dependencies.screens ? m_dependencies.screens->screen(display) : std::nullopt;
+    if (!screen)
+        return std::nullopt;
+    return screen->logicalGeometry;
+}
+
+} // namespace framelark

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "capture/CaptureResult.h"
+#include "capture/CaptureServiceProtocol.h"
+#include "capture/RegionSelectionResult.h"
+#include "platform/Screens.h"
+#include "platform/Windows.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace framelark {
+
+// Turns a capture request into a CaptureResult and hands it on. Each flow
+// runs the same frame: the screen access gate, hiding the floating
+// thumbnails, the user's choice (region or window), a short pause so the
+// overlay is gone from the shot, one capture, restoring the thumbnails and
+// the hand-over. Flows never throw; the single-shot captures throw
+// CaptureError and guard against running twice at once.
+class CaptureManager : public QObject, public CaptureServiceProtocol
+{
+    Q_OBJECT
+public:
+    // What the manager works with. The picture functions throw CaptureError.
+    struct Dependencies {
+        std::function<bool()> hasScreenAccess;
+        // Whether access was asked for before (then the alert shows instead).
+        std::function<bool()> hasRequestedAccess;
+        std::function<QCoro::Task<bool>()> requestAccess;
+        std::function<void()> showPermissionAlert;
+
+        std::function<QCoro::Task<std::optional<RegionSelectionResult>>()> selectRegion;
+        std::function<QCoro::Task<std::optional<WindowInfo>>()> selectWindow;
+
+        std::function<QCoro::Task<QImage>(DisplayID display, bool excludingOwnWindows)> captureDisplay;
+        std::function<QCoro::Task<QImage>(WindowInfo window)> captureWindow;
+
+        const Screens *screens = nullptr;
+        std::function<QPointF()> pointerPosition;
+        // The flows' deliberate pauses; a test may shorten them.
+        std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
+    };
+
+    // What the floating thumbnails offer the flows; set by the application.
+    struct Thumbnails {
+        // Takes every thumbnail off the screen and returns after 0.15 s.
+        std::function<QCoro::Task<void>()> hideAllTemporarily;
+        std::function<void()> restoreHidden;
+    };
+
+    using CompletionCallback = std::function<void(const CaptureResult &)>;
+
+    // The process's manager over the real screens and capture services.
+    static CaptureManager &shared();
+
+    explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
+
+    bool isCapturing() const override { return m_isCapturing; }
+    std::optional<CaptureResult> lastResult() const override { return m_lastResult; }
+
+    void setThumbnails(Thumbnails thumbnails) { m_thumbnails = std::move(thumbnails); }
+    const CompletionCallback &onCaptureComplete() const { return m_onCaptureComplete; }
+    void setOnCaptureComplete(CompletionCallback callback);
+
+    // True when capturing may go on: access is there, or was granted when
+    // asked for the first time.
+    QCoro::Task<bool> ensureScreenRecordingPermission();
+
+    QCoro::Task<void> captureRegion() override;
+    QCoro::Task<void> captureWindow() override;
+    QCoro::Task<void> captureFullscreen() override;
+    QCoro::Task<void> captureScroll() override;
+    QCoro::Task<void> captureOCR() override;
+
+    // Single-shot captures. A region result holds the part of the selection
+    // that lies on its screen, and that part is its rectangle.
+    QCoro::Task<CaptureResult> captureRegion(Rect rect, DisplayID displayID);
+    QCoro::Task<CaptureResult> captureWindow(WindowInfo window);
+    QCoro::Task<CaptureResult> captureFullscreen(std::optional<DisplayID> displayID);
+
+    struct Cropped {
+        QImage image;
+        Rect rect;
+    };
+    // Cuts the selection out of a display picture whose screen has the
+    // frame `screenFrame` (global logical coordinates; none: the picture's
+    // own size at the origin). Only the selection's intersection with the
+    // screen is kept; an empty selection or intersection is a crop failure.
+    static Cropped cropImage(const QImage &picture, Rect selection, std::optional<QRect> screenFrame);
+
+signals:
+    void isCapturingChanged(bool isCapturing);
+    void lastResultChanged();
+    void onCaptureCompleteChanged();
+
+private:
+    QCoro::Task<void> hideThumbnails();
+    void restoreThumbnails();
+    void complete(const CaptureResult &result);
+    // The busy guard and permission check shared by the single shots.
+    void beginSingleShot();
+    void setCapturing(bool value);
+    void setLastResult(const CaptureResult &result);
+    DisplayID displayContaining(QPointF point) const;
+    std::optional<QRect> screenFrame(DisplayID display) const;
+
+    Dependencies m_dependencies;
+    Thumbnails m_thumbnails;
+    CompletionCallback m_onCaptureComplete;
+    bool m_isCapturing = false;
+    std::optional<CaptureResult> m_lastResult;
+};
+
+} // namespace framelark

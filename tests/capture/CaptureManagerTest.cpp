@@ -1,0 +1,407 @@
+#include "capture/CaptureManager.h"
+
+#include "capture/CaptureError.h"
+#include "platform/FakeScreens.h"
+#include "support/LogRecorder.h"
+#include "support/TestSupport.h"
+
+#include <QObject>
+
+#include <qcorosignal.h>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace std::chrono_literals;
+using framelark::test::LogRecorder;
+
+namespace {
+
+// Opens when a test says so; held captures wait on it.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
+
+const ScreenInfo screenA {1, "A", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), 1, true};
+// A second screen at ratio 2, to the right of the first.
+const ScreenInfo screenB {2, "B", QRect(1920, 0, 1280, 1024), QRect(1920, 0, 2560, 2048), 2, false};
+
+// Every pixel tells where it is.
+QImage pattern(QSize pixels, double ratio)
+{
+    QImage image(pixels, QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            line[x] = qRgb(x & 0xff, y & 0xff, ((x >> 8) & 0xf) | (((y >> 8) & 0xf) << 4));
+    }
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+QImage screenPicture(const ScreenInfo &screen)
+{
+    return pattern(screen.nativeGeometry.size(), screen.devicePixelRatio);
+}
+
+// Waits for a single-shot capture and rethrows its error. (Waiting needs a
+// value with an empty state, and loses errors thrown on the way.)
+CaptureResult run(QCoro::Task<CaptureResult> task)
+{
+    std::exception_ptr error;
+    auto wrapped = [&error](QCoro::Task<CaptureResult> t) -> QCoro::Task<std::optional<CaptureResult>> {
+        try {
+            co_return co_await std::move(t);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        co_return std::nullopt;
+    };
+    auto result = test::runTask(wrapped(std::move(task)));
+    if (error)
+        std::rethrow_exception(error);
+    return *result;
+}
+
+struct Fixture {
+    FakeScreens screens {{screenA, screenB}};
+    Gate gate;
+    bool access = true;
+    int accessChecksBeforeRevoking = -1; // -1: never revoked
+    bool requested = false;
+    bool requestAnswer = false;
+    int requests = 0;
+    int alerts = 0;
+    std::optional<RegionSelectionResult> selection;
+    std::optional<WindowInfo> window;
+    std::optional<CaptureError> captureFailure;
+    bool holdCaptures = false;
+    QPointF pointer {100, 100};
+    QList<std::pair<DisplayID, bool>> displayCaptures;
+    QList<std::chrono::milliseconds> sleeps;
+    QStringList events;
+    QList<CaptureResult> completed;
+
+    CaptureManager manager {dependencies()};
+
+    Fixture()
+    {
+        manager.setThumbnails({[this]() -> QCoro::Task<void> {
+                                   events << "hide";
+                                   co_return;
+                               },
+                               [this] { events << "restore"; }});
+        manager.setOnCaptureComplete([this](const CaptureResult &result) {
+            events << "complete";
+            completed << result;
+        });
+    }
+
+    CaptureManager::Dependencies dependencies()
+    {
+        CaptureManager::Dependencies d;
+        d.hasScreenAccess = [this] {
+            if (accessChecksBeforeRevoking == 0)
+                return false;
+            if (accessChecksBeforeRevoking > 0)
+                --accessChecksBeforeRevoking;
+            return access;
+        };
+        d.hasRequestedAccess = [this] { return requested; };
+        d.requestAccess = [this]() -> QCoro::Task<bool> {
+            ++requests;
+            requested = true;
+            co_return requestAnswer;
+        };
+        d.showPermissionAlert = [this] { ++alerts; };
+        d.selectRegion = [this]() -> QCoro::Task<std::optional<RegionSelectionResult>> {
+            events << "select";
+            co_return selection;
+        };
+        d.selectWindow = [this]() -> QCoro::Task<std::optional<WindowInfo>> {
+            events << "pick";
+            co_return window;
+        };
+        d.captureDisplay = [this](DisplayID display, bool excluding) -> QCoro::Task<QImage> {
+            displayCaptures.append({display, excluding});
+            if (holdCaptures)
+                co_await qCoro(&gate, &Gate::opened);
+            if (captureFailure)
+                throw *captureFailure;
+            const auto screen = screens.screen(display);
+            if (!screen)
+                throw CaptureError::displayNotFound();
+            co_return screenPicture(*screen);
+        };
+        d.captureWindow = [this](WindowInfo w) -> QCoro::Task<QImage> {
+            if (captureFailure)
+                throw *captureFailure;
+            co_return pattern(w.frame.size(), 1);
+        };
+        d.screens = &screens;
+        d.pointerPosition = [this] { return pointer; };
+        d.sleep = [this](std::chrono::milliseconds duration) -> QCoro::Task<void> {
+            sleeps << duration;
+            co_return;
+        };
+        return d;
+    }
+};
+
+} // namespace
+
+TEST(CaptureManager, regionCaptureHandsOverExactlyTheSelectedPixels)
+{
+    Fixture f;
+    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0};
+    LogRecorder log;
+    test::runTask(f.manager.captureRegion());
+
+    EXPECT_EQ(f.events, QStringList({"hide", "select", "restore", "complete"}));
+    EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({500ms}));
+    EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{1, true}})));
+    ASSERT_EQ(f.completed.size(), 1);
+    const CaptureResult &result = f.completed.first();
+    EXPECT_EQ(result.image, screenPicture(screenA).copy(10, 20, 100, 50));
+    EXPECT_EQ(result.rect, Rect({10, 20, 100, 50}));
+    EXPECT_EQ(result.mode, CaptureMode::region({10, 20, 100, 50}, 1));
+    EXPECT_FALSE(result.fileURL.has_value());
+    EXPECT_EQ(f.manager.lastResult(), result);
+    EXPECT_FALSE(f.manager.isCapturing());
+    EXPECT_TRUE(log.containsPrefix("Region capture completed in "));
+}
+
+TEST(CaptureManager, cropKeepsThePartOfTheSelectionOnItsScreen)
+{
+    struct Case {
+        const char *name;
+        ScreenInfo screen;
+        Rect selection;
+        QRect pixels; // expected part of the screen's picture
+        Rect rect; // expected rectangle of the result
+    };
+    const QList<Case> cases = {
+        {"inside", screenA, {10, 20, 100, 50}, {10, 20, 100, 50}, {10, 20, 100, 50}},
+        {"ratio 2, top-left corner", screenB, {1920, 0, 100, 50}, {0, 0, 200, 100}, {1920, 0, 100, 50}},
+        {"past the right edge", screenA, {1900, 100, 100, 50}, {1900, 100, 20, 50}, {1900, 100, 20, 50}},
+        {"past the bottom edge", screenA, {0, 1060, 30, 40}, {0, 1060, 30, 20}, {0, 1060, 30, 20}},
+        {"past left and top, ratio 2", screenB, {1900, -10, 100, 60}, {0, 0, 160, 100}, {1920, 0, 80, 50}},
+        {"fractional, rounded outward", screenB, {1930.25, 0, 10, 10}, {20, 0, 21, 20}, {1930.25, 0, 10, 10}},
+    };
+    for (const auto &c : cases) {
+        const QImage picture = screenPicture(c.screen);
+        const auto cropped = CaptureManager::cropImage(picture, c.selection, c.screen.logicalGeometry);
+        EXPECT_EQ(cropped.image, picture.copy(c.pixels)) << c.name;
+        EXPECT_EQ(cropped.image.devicePixelRatio(), c.screen.devicePixelRatio) << c.name;
+        EXPECT_EQ(cropped.rect, c.rect) << c.name;
+    }
+
+    // Without a known screen the picture's own size is the frame.
+    const QImage picture = pattern({200, 100}, 2);
+    const auto cropped = CaptureManager::cropImage(picture, {50, 0, 100, 50}, std::nullopt);
+    EXPECT_EQ(cropped.image, picture.copy(100, 0, 100, 100));
+    EXPECT_EQ(cropped.rect, Rect({50, 0, 50, 50}));
+}
+
+TEST(CaptureManager, cropRefusesEmptySelectionsAndSelectionsOffTheScreen)
+{
+    const QImage picture = screenPicture(screenA);
+    for (Rect selection : {Rect {50, 50, 0, 0}, Rect {50, 50, 10, 0}, Rect {5000, 5000, 10, 10}}) {
+        try {
+            CaptureManager::cropImage(picture, selection, screenA.logicalGeometry);
+            ADD_FAILURE() << "no error for " << selection.x << "," << selection.y;
+        } catch (const CaptureError &error) {
+            EXPECT_EQ(error.description().toStdString(), "Capture failed: Failed to crop image");
+        }
+    }
+}
+
+TEST(CaptureManager, escapeRestoresTheThumbnailsOnceAndDoesNothingElse)
+{
+    Fixture f;
+    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0};
+    test::runTask(f.manager.captureRegion());
+    const auto previous = f.manager.lastResult();
+    f.events.clear();
+    f.completed.clear();
+    f.displayCaptures.clear();
+
+    f.selection.reset();
+    LogRecorder log;
+    test::runTask(f.manager.captureRegion());
+    EXPECT_EQ(f.events, QStringList({"hide", "select", "restore"}));
+    EXPECT_TRUE(log.lines.isEmpty()) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(f.displayCaptures.isEmpty());
+    EXPECT_TRUE(f.completed.isEmpty());
+    EXPECT_EQ(f.manager.lastResult(), previous);
+}
+
+TEST(CaptureManager, aFailedRegionCaptureRestoresLogsAndHandsOverNothing)
+{
+    struct Case {
+        const char *name;
+        Rect selection;
+        std::optional<CaptureError> failure;
+        int accessChecksBeforeRevoking;
+        std::string line;
+    };
+    const QList<Case> cases = {
+        {"a click selects nothing", {300, 300, 0, 0}, {}, -1, "Region capture failed: Capture failed: Failed to crop image"},
+        {"display gone", {10, 10, 50, 50}, CaptureError::displayNotFound(), -1, "Region capture failed: Display not found"},
+        {"access revoked after the gate", {10, 10, 50, 50}, {}, 1,
+         "Region capture failed: Screen recording permission required"},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.selection = RegionSelectionResult {c.selection, 0};
+        f.captureFailure = c.failure;
+        f.accessChecksBeforeRevoking = c.accessChecksBeforeRevoking;
+        LogRecorder log;
+        test::runTask(f.manager.captureRegion());
+        EXPECT_EQ(f.events, QStringList({"hide", "select", "restore"})) << c.name;
+        ASSERT_EQ(log.lines.size(), 1) << c.name;
+        EXPECT_EQ(log.lines[0].type, QtCriticalMsg) << c.name;
+        EXPECT_EQ(log.lines[0].message.toStdString(), c.line) << c.name;
+        EXPECT_FALSE(f.manager.lastResult().has_value()) << c.name;
+        EXPECT_FALSE(f.manager.isCapturing()) << c.name;
+    }
+}
+
+TEST(CaptureManager, thePermissionGateAsksOnceThenShowsTheAlert)
+{
+    struct Case {
+        const char *name;
+        bool access;
+        bool requested;
+        bool answer;
+        int requests;
+        int alerts;
+        bool goesOn;
+    };
+    const QList<Case> cases = {
+        {"access", true, false, false, 0, 0, true},
+        {"first time, refused", false, false, false, 1, 0, false},
+        {"first time, granted", false, false, true, 1, 0, true},
+        {"asked before", false, true, true, 0, 1, false},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.access = c.access;
+        f.requested = c.requested;
+        f.requestAnswer = c.answer;
+        LogRecorder log;
+        const bool goesOn = test::runTask(f.manager.ensureScreenRecordingPermission());
+        EXPECT_EQ(goesOn, c.goesOn) << c.name;
+        EXPECT_EQ(f.requests, c.requests) << c.name;
+        EXPECT_EQ(f.alerts, c.alerts) << c.name;
+        EXPECT_EQ(log.contains("Screen recording permission denied, showing permission alert"), c.alerts == 1)
+            << c.name;
+    }
+
+    // A refused gate ends the flow before anything is hidden.
+    Fixture f;
+    f.access = false;
+    f.requested = true;
+    test::runTask(f.manager.captureRegion());
+    test::runTask(f.manager.captureWindow());
+    test::runTask(f.manager.captureFullscreen());
+    EXPECT_TRUE(f.events.isEmpty());
+    EXPECT_EQ(f.alerts, 3);
+}
+
+TEST(CaptureManager, aSecondSingleShotWhileOneRunsFailsAndLeavesTheFirstAlone)
+{
+    Fixture f;
+    f.holdCaptures = true;
+    auto first = f.manager.captureRegion(Rect {0, 0, 10, 10}, 1);
+    EXPECT_TRUE(f.manager.isCapturing());
+    try {
+        run(f.manager.captureFullscreen(std::optional<DisplayID>(1)));
+        ADD_FAILURE() << "the second capture ran";
+    } catch (const CaptureError &error) {
+        EXPECT_EQ(error.description().toStdString(), "Capture failed: Capture already in progress");
+    }
+    EXPECT_TRUE(f.manager.isCapturing());
+    EXPECT_EQ(f.displayCaptures.size(), 1);
+
+    f.gate.open();
+    ASSERT_TRUE(test::waitUntil([&] { return first.isReady(); }));
+    EXPECT_FALSE(f.manager.isCapturing());
+    EXPECT_EQ(f.manager.lastResult()->rect, Rect({0, 0, 10, 10}));
+}
+
+TEST(CaptureManager, windowFlow)
+{
+    const WindowInfo window {77, "Notes", "notes", QRect(40, 60, 300, 200), true, true};
+    {
+        Fixture f;
+        LogRecorder log;
+        test::runTask(f.manager.captureWindow());
+        EXPECT_EQ(f.events, QStringList({"hide", "pick", "restore"}));
+        EXPECT_EQ(log.messages(), QStringList({"Window capture cancelled"}));
+    }
+    {
+        Fixture f;
+        f.window = window;
+        LogRecorder log;
+        test::runTask(f.manager.captureWindow());
+        EXPECT_EQ(f.events, QStringList({"hide", "pick", "restore", "complete"}));
+        EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({200ms}));
+        ASSERT_EQ(f.completed.size(), 1);
+        EXPECT_EQ(f.completed[0].mode, CaptureMode::window(77));
+        EXPECT_EQ(f.completed[0].rect, Rect({40, 60, 300, 200}));
+        EXPECT_EQ(f.completed[0].image, pattern({300, 200}, 1));
+        EXPECT_TRUE(log.containsPrefix("Window capture completed in "));
+    }
+    {
+        Fixture f;
+        f.window = window;
+        f.captureFailure = CaptureError::windowNotFound();
+        LogRecorder log;
+        test::runTask(f.manager.captureWindow());
+        EXPECT_EQ(f.events, QStringList({"hide", "pick", "restore"}));
+        EXPECT_EQ(log.messages(), QStringList({"Window capture failed: Window not found"}));
+    }
+}
+
+TEST(CaptureManager, fullscreenTakesTheScreenUnderThePointerWhenTheRequestCame)
+{
+    Fixture f;
+    f.pointer = {2000, 100};
+    LogRecorder log;
+    test::runTask(f.manager.captureFullscreen());
+    EXPECT_EQ(f.events, QStringList({"hide", "restore", "complete"}));
+    EXPECT_TRUE(f.sleeps.isEmpty());
+    EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{2, false}})));
+    ASSERT_EQ(log.lines.size(), 2);
+    EXPECT_EQ(log.lines[0].message.toStdString(), "Starting fullscreen capture on display 2 (mouse at x:2000.0, y:100.0)");
+    EXPECT_TRUE(log.lines[1].message.startsWith("Fullscreen capture completed in "));
+    EXPECT_TRUE(log.lines[1].message.endsWith("ms (display: 2)"));
+    ASSERT_EQ(f.completed.size(), 1);
+    EXPECT_EQ(f.completed[0].mode, CaptureMode::fullscreen(2));
+    EXPECT_EQ(f.completed[0].rect, Rect({1920, 0, 1280, 1024}));
+    EXPECT_EQ(f.completed[0].image, screenPicture(screenB));
+
+    // No display given: the primary one.
+    const CaptureResult main = run(f.manager.captureFullscreen(std::nullopt));
+    EXPECT_EQ(main.mode, CaptureMode::fullscreen(1));
+    EXPECT_EQ(main.rect, Rect({0, 0, 1920, 1080}));
+}
+
+TEST(CaptureManager, scrollingAndTextCapturesSayTheyAreNotAvailableYet)
+{
+    Fixture f;
+    LogRecorder log;
+    test::runTask(f.manager.captureScroll());
+    test::runTask(f.manager.captureOCR());
+    EXPECT_EQ(log.messages(),
+              QStringList({"Scrolling capture is not available yet", "Text capture is not available yet"}));
+    EXPECT_TRUE(f.events.isEmpty());
+}
+
+#include "CaptureManagerTest.moc"
