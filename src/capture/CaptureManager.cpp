@@ -118,7 +118,7 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
     const QPointF pointer = m_dependencies.pointerPosition();
     const DisplayID display = displayContaining(pointer);
     qCInfo(lcCapture, "Starting fullscreen capture on display %u (mouse at x:%.1f, y:%.1f)", display, pointer.x(),
-           pointer.y());
+        pointer.y());
     co_await hideThumbnails();
 
     std::optional<CaptureResult> result;
@@ -176,7 +176,7 @@ QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID di
     qCInfo(lcCapture, "Region capture completed in %.2fms", millisecondsSince(timer));
 
     const CaptureResult result {cropped.image, std::nullopt, QDateTime::currentDateTime(),
-                                CaptureMode::region(cropped.rect, displayID), cropped.rect};
+        CaptureMode::region(cropped.rect, displayID), cropped.rect};
     setLastResult(result);
     setCapturing(false);
     co_return result;
@@ -199,8 +199,8 @@ QCoro::Task<CaptureResult> CaptureManager::captureWindow(WindowInfo window)
     qCInfo(lcCapture, "Window capture completed in %.2fms", millisecondsSince(timer));
 
     const Rect frame = Rect::fromQRectF(QRectF(window.frame));
-    const CaptureResult result {picture, std::nullopt, QDateTime::currentDateTime(), CaptureMode::window(window.id),
-                                frame};
+    const CaptureResult result {
+        picture, std::nullopt, QDateTime::currentDateTime(), CaptureMode::window(window.id), frame};
     setLastResult(result);
     setCapturing(false);
     co_return result;
@@ -230,14 +230,14 @@ QCoro::Task<CaptureResult> CaptureManager::captureFullscreen(std::optional<Displ
 
     const QRectF bounds = screenFrame(display).value_or(QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize()));
     const CaptureResult result {picture, std::nullopt, QDateTime::currentDateTime(), CaptureMode::fullscreen(display),
-                                Rect::fromQRectF(bounds)};
+        Rect::fromQRectF(bounds)};
     setLastResult(result);
     setCapturing(false);
     co_return result;
 }
 
-CaptureManager::Cropped CaptureManager::cropImage(const QImage &picture, Rect selection,
-                                                   std::optional<QRect> screenFrame)
+CaptureManager::Cropped CaptureManager::cropImage(
+    const QImage &picture, Rect selection, std::optional<QRect> screenFrame)
 {
     if (picture.isNull())
         throw CaptureError::captureFailed(CaptureError::noBitmap());
@@ -257,7 +257,7 @@ CaptureManager::Cropped CaptureManager::cropImage(const QImage &picture, Rect se
     const double bottom = (kept.bottom() - frame.top()) * scale;
     // Whole pixels, rounded outward, within the picture.
     const QRect pixels = QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
-                               QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1))
+        QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1))
                              .intersected(picture.rect());
     if (pixels.isEmpty())
         throw CaptureError::captureFailed(CaptureError::cropFailed());

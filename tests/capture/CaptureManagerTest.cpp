@@ -95,7 +95,7 @@ struct Fixture {
                                    events << "hide";
                                    co_return;
                                },
-                               [this] { events << "restore"; }});
+            [this] { events << "restore"; }});
         manager.setOnCaptureComplete([this](const CaptureResult &result) {
             events << "complete";
             completed << result;
@@ -251,10 +251,12 @@ TEST(CaptureManager, aFailedRegionCaptureRestoresLogsAndHandsOverNothing)
         std::string line;
     };
     const QList<Case> cases = {
-        {"a click selects nothing", {300, 300, 0, 0}, {}, -1, "Region capture failed: Capture failed: Failed to crop image"},
-        {"display gone", {10, 10, 50, 50}, CaptureError::displayNotFound(), -1, "Region capture failed: Display not found"},
+        {"a click selects nothing", {300, 300, 0, 0}, {}, -1,
+            "Region capture failed: Capture failed: Failed to crop image"},
+        {"display gone", {10, 10, 50, 50}, CaptureError::displayNotFound(), -1,
+            "Region capture failed: Display not found"},
         {"access revoked after the gate", {10, 10, 50, 50}, {}, 1,
-         "Region capture failed: Screen recording permission required"},
+            "Region capture failed: Screen recording permission required"},
     };
     for (const auto &c : cases) {
         Fixture f;
@@ -379,7 +381,8 @@ TEST(CaptureManager, fullscreenTakesTheScreenUnderThePointerWhenTheRequestCame)
     EXPECT_TRUE(f.sleeps.isEmpty());
     EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{2, false}})));
     ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_EQ(log.lines[0].message.toStdString(), "Starting fullscreen capture on display 2 (mouse at x:2000.0, y:100.0)");
+    EXPECT_EQ(
+        log.lines[0].message.toStdString(), "Starting fullscreen capture on display 2 (mouse at x:2000.0, y:100.0)");
     EXPECT_TRUE(log.lines[1].message.startsWith("Fullscreen capture completed in "));
     EXPECT_TRUE(log.lines[1].message.endsWith("ms (display: 2)"));
     ASSERT_EQ(f.completed.size(), 1);
@@ -399,8 +402,8 @@ TEST(CaptureManager, scrollingAndTextCapturesSayTheyAreNotAvailableYet)
     LogRecorder log;
     test::runTask(f.manager.captureScroll());
     test::runTask(f.manager.captureOCR());
-    EXPECT_EQ(log.messages(),
-              QStringList({"Scrolling capture is not available yet", "Text capture is not available yet"}));
+    EXPECT_EQ(
+        log.messages(), QStringList({"Scrolling capture is not available yet", "Text capture is not available yet"}));
     EXPECT_TRUE(f.events.isEmpty());
 }
 

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace framelark {
+
+class OnboardingService;
+class UpdateService;
+
+// Wires the program together once it has started (capture hand-over, hot
+// keys, history cleanup, permission follow-up, first run), keeps ordinary
+// windows in front, and decides whether a quit may go ahead.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    // Without a dock there is nothing to switch: "regular" means an ordinary
+    // window of ours is open and is brought to the front.
+    enum class ActivationPolicy { accessory, regular };
+    enum class TerminateReply { terminateNow, terminateCancel };
+
+    // The steps of the launch sequence and the windows the quit rule looks
+    // at. A missing step is skipped; a missing window counts as not visible.
+    struct Dependencies {
+        std::function<void()> installCaptureHandOver;
+        std::function<void()> registerHotKeys;
+        std::function<void()> cleanupExpiredHistory;
+        std::function<void()> startPermissionService;
+        std::function<bool()> checkPendingPermission;
+        std::function<OnboardingService &()> onboarding;
+        std::function<bool()> hasScreenAccess;
+        // Opens the first-run window; empty until that window exists.
+        std::function<void()> openOnboardingWindow;
+
+        std::function<bool()> isEditorVisible;
+        std::function<void()> requestEditorClose;
+        std::function<bool()> isHistoryPanelVisible;
+        std::function<void()> closeHistoryPanel;
+        // Ends the event loop.
+        std::function<void()> terminate;
+        // Seconds since 1970-01-01 UTC.
+        std::function<double()> currentTime;
+    };
+
+    AppDelegate(UpdateService &updateService, Dependencies dependencies, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    // Closing the last window never quits.
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    TerminateReply applicationShouldTerminate();
+    // A quit asked for by the user: goes through the quit rule; true when the
+    // program ends.
+    bool requestQuit();
+    // The session is ending (logout, SIGTERM): end now, without asking
+    // anything nobody is there to answer.
+    void terminateForSession();
+
+    void showOnboarding();
+    void setupWindowObservers();
+    void updateActivationPolicy();
+    ActivationPolicy activationPolicy() const { return m_policy; }
+
+    UpdateService &updateService() { return m_updateService; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Whether a window counts as one of the program's ordinary windows
+    // (Preferences, first run) rather than a panel, popup or the tray's own.
+    static bool isOrdinaryWindow(const QWidget *widget);
+
+signals:
+    void activationPolicyChanged(framelark::AppDelegate::ActivationPolicy policy);
+
+private:
+    UpdateService &m_updateService;
+    Dependencies m_dependencies;
+    ActivationPolicy m_policy = ActivationPolicy::accessory;
+    bool m_observing = false;
+    bool m_sessionEnding = false;
+};
+
+} // namespace framelark

@@ -1,0 +1,201 @@
+#include "app/AppDelegate.h"
+
+#include "app/FakeUpdater.h"
+#include "app/OnboardingService.h"
+#include "app/UpdateService.h"
+#include "support/TestSupport.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace framelark;
+using framelark::test::FakeUpdater;
+using Policy = AppDelegate::ActivationPolicy;
+
+namespace {
+
+constexpr double launchTime = 1765700000.5;
+
+struct Fixture {
+    UpdateService updates {std::make_unique<FakeUpdater>()};
+    QStringList events;
+    bool access = true;
+    bool pendingCheck = false;
+    bool editorVisible = false;
+    bool historyVisible = false;
+    std::unique_ptr<OnboardingService> onboarding;
+    std::unique_ptr<AppDelegate> delegate;
+
+    Fixture()
+    {
+        QSettings().clear();
+        AppDelegate::Dependencies d;
+        d.installCaptureHandOver = [this] { events << "hand-over"; };
+        d.registerHotKeys = [this] { events << "hot keys"; };
+        d.cleanupExpiredHistory = [this] { events << "history cleanup"; };
+        d.startPermissionService = [this] { events << "permission service"; };
+        d.checkPendingPermission = [this] {
+            events << "pending check";
+            const bool granted = pendingCheck && access;
+            pendingCheck = false;
+            return granted;
+        };
+        d.onboarding = [this]() -> OnboardingService & {
+            if (!onboarding) {
+                events << "onboarding flags";
+                onboarding = std::make_unique<OnboardingService>([this] { return access; });
+            }
+            return *onboarding;
+        };
+        d.hasScreenAccess = [this] { return access; };
+        d.openOnboardingWindow = [this] { events << "onboarding window"; };
+        d.isEditorVisible = [this] { return editorVisible; };
+        d.requestEditorClose = [this] { events << "editor close request"; };
+        d.isHistoryPanelVisible = [this] { return historyVisible; };
+        d.closeHistoryPanel = [this] { events << "history panel closed"; };
+        d.terminate = [this] { events << "terminate"; };
+        d.currentTime = [] { return launchTime; };
+        delegate = std::make_unique<AppDelegate>(updates, d);
+    }
+    ~Fixture() { QSettings().clear(); }
+};
+
+void storeFlags(bool shown, bool hadPermission)
+{
+    QSettings settings;
+    settings.setValue("onboarding.shown", shown);
+    settings.setValue("onboarding.hadPermission", hadPermission);
+    settings.sync();
+}
+
+} // namespace
+
+TEST(AppDelegate, aFirstLaunchRunsEveryStepInOrderAndOpensTheFirstRun)
+{
+    Fixture f;
+    f.access = false;
+    f.delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(f.events,
+        QStringList({"hand-over", "hot keys", "history cleanup", "permission service", "pending check",
+            "onboarding flags", "onboarding window"}));
+    QSettings settings;
+    EXPECT_TRUE(settings.value("onboarding.shown").toBool());
+    EXPECT_FALSE(settings.value("onboarding.hadPermission").toBool());
+    EXPECT_FALSE(settings.value("onboarding.completed").toBool());
+}
+
+TEST(AppDelegate, laterLaunchesFollowTheOnboardingFlagsAndThePendingCheck)
+{
+    struct Case {
+        const char *name;
+        bool shown;
+        bool hadPermission;
+        bool pendingCheck;
+        bool access;
+        bool opensWindow;
+        bool completed;
+        bool shownAfter;
+        bool hadPermissionAfter;
+    };
+    const QList<Case> cases = {
+        {"first run seen before", true, false, false, true, false, false, true, false},
+        {"restarted after a grant", false, false, true, true, false, true, false, false},
+        {"restarted without access, never shown", false, false, true, false, true, false, true, false},
+        {"restarted without access, shown before", true, false, true, false, false, false, true, false},
+        {"access lost since the first run", true, true, false, false, true, false, true, false},
+        {"first run with access", false, false, false, true, true, false, true, true},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        storeFlags(c.shown, c.hadPermission);
+        f.pendingCheck = c.pendingCheck;
+        f.access = c.access;
+        f.delegate->applicationDidFinishLaunching();
+        QSettings settings;
+        EXPECT_EQ(f.events.contains("onboarding window"), c.opensWindow) << c.name;
+        EXPECT_EQ(settings.value("onboarding.completed", false).toBool(), c.completed) << c.name;
+        EXPECT_EQ(settings.value("onboarding.completedAt", 0.0).toDouble(), c.completed ? launchTime : 0.0) << c.name;
+        EXPECT_EQ(settings.value("onboarding.shown", false).toBool(), c.shownAfter) << c.name;
+        EXPECT_EQ(settings.value("onboarding.hadPermission", false).toBool(), c.hadPermissionAfter) << c.name;
+        EXPECT_FALSE(f.pendingCheck) << c.name;
+    }
+}
+
+TEST(AppDelegate, quitClosesTheEditorOrTheHistoryPanelFirstAndCancels)
+{
+    struct Case {
+        bool editor;
+        bool history;
+        AppDelegate::TerminateReply reply;
+        QStringList events;
+    };
+    using Reply = AppDelegate::TerminateReply;
+    const QList<Case> cases = {
+        {false, false, Reply::terminateNow, {"terminate"}},
+        {true, false, Reply::terminateCancel, {"editor close request"}},
+        {false, true, Reply::terminateCancel, {"history panel closed"}},
+        {true, true, Reply::terminateCancel, {"editor close request", "history panel closed"}},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.editorVisible = c.editor;
+        f.historyVisible = c.history;
+        EXPECT_EQ(f.delegate->requestQuit(), c.reply == Reply::terminateNow);
+        EXPECT_EQ(f.events, c.events) << c.editor << c.history;
+
+        // The windows are closed now; the next quit goes ahead.
+        f.events.clear();
+        f.editorVisible = f.historyVisible = false;
+        EXPECT_EQ(f.delegate->applicationShouldTerminate(), Reply::terminateNow);
+        EXPECT_FALSE(f.delegate->applicationShouldTerminateAfterLastWindowClosed());
+    }
+}
+
+TEST(AppDelegate, theEndOfTheSessionQuitsWithoutAskingAnything)
+{
+    Fixture f;
+    f.editorVisible = true;
+    f.historyVisible = true;
+    f.delegate->terminateForSession();
+    EXPECT_EQ(f.events, QStringList({"terminate"}));
+
+    // Qt's own quit during the session's end goes the same way.
+    f.events.clear();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    EXPECT_EQ(f.events, QStringList({"terminate"}));
+}
+
+TEST(AppDelegate, ordinaryWindowsComeToTheFrontAndPanelsNeverCount)
+{
+    Fixture f;
+    f.delegate->setupWindowObservers();
+    QSignalSpy changes(f.delegate.get(), &AppDelegate::activationPolicyChanged);
+
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.resize(200, 100);
+    panel.show();
+    panel.activateWindow();
+    test::waitUntil([] { return false; }, 200);
+    f.delegate->updateActivationPolicy();
+    EXPECT_EQ(f.delegate->activationPolicy(), Policy::accessory);
+    EXPECT_EQ(changes.count(), 0);
+
+    QWidget preferences;
+    preferences.resize(300, 200);
+    preferences.show();
+    ASSERT_TRUE(test::waitUntil([&] { return f.delegate->activationPolicy() == Policy::regular; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return preferences.isActiveWindow(); }, 3000));
+    EXPECT_EQ(changes.count(), 1);
+    f.delegate->updateActivationPolicy();
+    EXPECT_EQ(changes.count(), 1);
+
+    preferences.close();
+    ASSERT_TRUE(test::waitUntil([&] { return f.delegate->activationPolicy() == Policy::accessory; }, 3000));
+    EXPECT_EQ(changes.count(), 2);
+}
