@@ -1,5 +1,9 @@
 #include "app/GlobalHotkeyService.h"
 
+#include "app/ServiceContainer.h"
+#include "capture/PermissionService.h"
+#include "platform/X11GlobalHotKeys.h"
+
 namespace framelark {
 
 namespace {

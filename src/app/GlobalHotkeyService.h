@@ -28,6 +28,10 @@ public:
         std::function<void()> showPermissionAlert;
     };
 
+    // The process's service: X11 key grabs, the container's capture service
+    // and the shared permission service.
+    static GlobalHotkeyService &shared();
+
     GlobalHotkeyService(GlobalHotKeys &hotKeys, CaptureServiceProtocol &captureService, Permission permission,
         QObject *parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "app/OnboardingService.h"
 
+#include "capture/PermissionService.h"
+
 #include <QSettings>
 
 namespace framelark {
@@ -11,12 +13,6 @@ const QString keyCompleted = QStringLiteral("onboarding.completed");
 const QString keySkippedShortcuts = QStringLiteral("onboarding.skippedShortcuts");
 const QString keyCompletedAt = QStringLiteral("onboarding.completedAt");
 const QString keyHadPermission = QStringLiteral("onboarding.hadPermission");
-
-std::function<bool()> &sharedAccessCheck()
-{
-    static std::function<bool()> check;
-    return check;
-}
 
 bool readBool(const QString &key)
 {
@@ -32,13 +28,9 @@ void write(const QString &key, const QVariant &value)
 
 OnboardingService &OnboardingService::shared()
 {
-    static OnboardingService *instance = new OnboardingService(sharedAccessCheck());
+    static OnboardingService *instance =
+        new OnboardingService([] { return PermissionService::shared().hasScreenAccess(); });
     return *instance;
-}
-
-void OnboardingService::setSharedAccessCheck(std::function<bool()> hasScreenAccess)
-{
-    sharedAccessCheck() = std::move(hasScreenAccess);
 }
 
 OnboardingService::OnboardingService(const std::function<bool()> &hasScreenAccess)

@@ -9,10 +9,8 @@ namespace framelark {
 class OnboardingService
 {
 public:
-    // The shared instance; `hasScreenAccess` is what the reset rule asks when
-    // the instance is first made.
+    // The shared instance; its reset rule asks the shared permission service.
     static OnboardingService &shared();
-    static void setSharedAccessCheck(std::function<bool()> hasScreenAccess);
 
     // Someone who had screen access when the first-run window was shown and
     // has lost it since gets the first run again: all flags are cleared.

@@ -1,11 +1,14 @@
+#include "app/FramelarkApp.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication::setOrganizationName(QStringLiteral("Framelark"));
     QApplication::setApplicationName(QStringLiteral("Framelark"));
+    QApplication::setApplicationVersion(QStringLiteral(FRAMELARK_VERSION));
     QApplication app(argc, argv);
-    // A tray program: closing a window never ends it.
-    app.setQuitOnLastWindowClosed(false);
+    framelark::FramelarkApp framelark;
+    framelark.start();
     return app.exec();
 }

@@ -1,0 +1,83 @@
+#include "app/FramelarkApp.h"
+
+#include "app/AppLogging.h"
+#include "app/AppState.h"
+#include "app/GlobalHotkeyService.h"
+#include "app/OnboardingService.h"
+#include "app/ServiceContainer.h"
+#include "app/UpdateService.h"
+#include "capture/CaptureManager.h"
+#include "capture/PermissionService.h"
+#include "editor/lifecycle/EditorCoordinator.h"
+#include "history/HistoryCleanupService.h"
+#include "thumbnail/FloatingThumbnailCoordinator.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTimer>
+
+namespace framelark {
+
+AppDelegate::Dependencies FramelarkApp::delegateDependencies()
+{
+    AppDelegate::Dependencies d;
+    d.installCaptureHandOver = [] {
+        CaptureManager &manager = CaptureManager::shared();
+        manager.setThumbnails({[] { return FloatingThumbnailCoordinator::shared().hideAllTemporarily(); },
+                               [] { FloatingThumbnailCoordinator::shared().restoreHidden(); }});
+        manager.setOnCaptureComplete(
+            [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
+    };
+    d.registerHotKeys = [] { GlobalHotkeyService::shared().registerHotKeys(); };
+    d.cleanupExpiredHistory = [] { HistoryCleanupService::cleanupExpiredItems(); };
+    d.startPermissionService = [] { PermissionService::shared(); };
+    d.checkPendingPermission = [] { return PermissionService::shared().checkPendingPermission(); };
+    d.onboarding = []() -> OnboardingService & { return OnboardingService::shared(); };
+    d.hasScreenAccess = [] { return PermissionService::shared().hasScreenAccess(); };
+    d.isEditorVisible = [] {
+        EditorCoordinator *editor = EditorCoordinator::shared();
+        return editor && editor->isEditorVisible();
+    };
+    d.requestEditorClose = [] {
+        // The editor decides about its unsaved changes itself; until it takes
+        // a close request, it comes to the front for the user to close.
+        if (EditorCoordinator *editor = EditorCoordinator::shared())
+            editor->bringEditorToFront();
+    };
+    d.terminate = [] { QCoreApplication::exit(0); };
+    d.currentTime = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
+    return d;
+}
+
+FramelarkApp::FramelarkApp(QObject *parent)
+    : QObject(parent)
+    , m_delegate(std::make_unique<AppDelegate>(UpdateService::shared(), delegateDependencies()))
+    , m_appState(AppState::shared())
+{
+    ServiceContainer &container = ServiceContainer::makeShared();
+    qApp->setQuitOnLastWindowClosed(false);
+
+    PermissionService::shared().setRequestQuit([this] { return m_delegate->requestQuit(); });
+
+    m_menuViewModel = std::make_unique<CaptureViewModel>(container.captureService());
+    MenuBarView::Commands commands;
+    commands.quit = [this] { m_delegate->requestQuit(); };
+    m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands);
+    m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu());
+
+    m_termination = std::make_unique<TerminationSignal>([this] {
+        qCInfo(lcApp) << "Terminated by the session; quitting";
+        m_delegate->terminateForSession();
+    });
+}
+
+FramelarkApp::~FramelarkApp() = default;
+
+void FramelarkApp::start()
+{
+    QApplication::setWindowIcon(TrayIcon::icon());
+    m_trayIcon->show();
+    QTimer::singleShot(0, m_delegate.get(), &AppDelegate::applicationDidFinishLaunching);
+}
+
+} // namespace framelark

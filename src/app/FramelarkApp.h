@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/MenuBarView.h"
+#include "app/TrayIcon.h"
+#include "capture/CaptureViewModel.h"
+#include "platform/TerminationSignal.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace framelark {
+
+class AppState;
+
+// The running program: the delegate, the shared state and services, and the
+// tray icon with its menu. No window opens at start; only the delegate may
+// open the first-run window.
+class FramelarkApp : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FramelarkApp(QObject *parent = nullptr);
+    ~FramelarkApp() override;
+
+    // Shows the tray icon and runs the launch sequence once the event loop
+    // runs.
+    void start();
+
+    AppDelegate &delegate() { return *m_delegate; }
+    AppState &appState() { return m_appState; }
+    CaptureViewModel &menuViewModel() { return *m_menuViewModel; }
+    MenuBarView &menuBarView() { return *m_menu; }
+    TrayIcon &trayIcon() { return *m_trayIcon; }
+
+    // The delegate's steps on the program's real services.
+    static AppDelegate::Dependencies delegateDependencies();
+
+private:
+    std::unique_ptr<AppDelegate> m_delegate;
+    AppState &m_appState;
+    std::unique_ptr<CaptureViewModel> m_menuViewModel;
+    std::unique_ptr<MenuBarView> m_menu;
+    std::unique_ptr<TrayIcon> m_trayIcon;
+    std::unique_ptr<TerminationSignal> m_termination;
+};
+
+} // namespace framelark
