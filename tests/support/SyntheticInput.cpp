@@ -109,6 +109,12 @@ bool SyntheticInput::grabKey(quint32 keysym, quint16 modifiers)
     return true;
 }
 
+void SyntheticInput::ungrabKey(quint32 keysym, quint16 modifiers)
+{
+    xcb_ungrab_key(m_connection, keycode(keysym), m_root, modifiers);
+    sync(0);
+}
+
 void SyntheticInput::sync(int settleMs)
 {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));

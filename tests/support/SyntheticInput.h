@@ -49,6 +49,7 @@ public:
     // Holds a combination on the root window the way another program would;
     // `modifiers` is an X modifier mask. False when the server refuses.
     bool grabKey(quint32 keysym, quint16 modifiers);
+    void ungrabKey(quint32 keysym, quint16 modifiers);
 
     // Waits until the server has handled every request, then lets the event
     // loop run for `settleMs`.

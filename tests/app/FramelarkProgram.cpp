@@ -1,0 +1,72 @@
+#include "app/FramelarkProgram.h"
+
+#include "support/SyntheticInput.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+
+namespace framelark::test {
+
+FramelarkProgram::FramelarkProgram()
+{
+    m_process.setProgram(QStringLiteral(FRAMELARK_EXECUTABLE));
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+}
+
+FramelarkProgram::~FramelarkProgram()
+{
+    if (isRunning()) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+bool FramelarkProgram::start()
+{
+    m_process.start();
+    return m_process.waitForStarted(5000);
+}
+
+bool FramelarkProgram::waitUntilHotKeysHeld(int timeoutMs)
+{
+    SyntheticInput probe;
+    constexpr quint16 controlSuper = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4;
+    return waitUntil(
+        [&] {
+            if (!probe.grabKey('4', controlSuper))
+                return true;
+            probe.ungrabKey('4', controlSuper);
+            return false;
+        },
+        timeoutMs);
+}
+
+bool FramelarkProgram::terminate(int timeoutMs)
+{
+    ::kill(pid_t(pid()), SIGTERM);
+    const bool ended = waitUntil([&] { return !isRunning(); }, timeoutMs);
+    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+QString FramelarkProgram::output()
+{
+    m_output += QString::fromUtf8(m_process.readAllStandardError());
+    m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+    return m_output;
+}
+
+qint64 FramelarkProgram::residentKiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+} // namespace framelark::test

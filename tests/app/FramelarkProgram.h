@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace framelark::test {
+
+// The framelark executable of this build, run as a separate process on the
+// test's display, bus and folders.
+class FramelarkProgram
+{
+public:
+    FramelarkProgram();
+    ~FramelarkProgram();
+
+    bool start();
+    // Waits until the program holds its hot keys (another client cannot take
+    // Ctrl+Super+4 any more).
+    bool waitUntilHotKeysHeld(int timeoutMs = 10000);
+    // SIGTERM; true when the program ended by itself with status 0 in time.
+    bool terminate(int timeoutMs = 5000);
+
+    qint64 pid() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    QString output();
+    // Resident memory in KiB, from /proc.
+    qint64 residentKiB() const;
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+} // namespace framelark::test

@@ -1,0 +1,238 @@
+// The program itself, started from the build, driven through the X server
+// like a person would: hot keys, drags and clicks.
+
+#include "app/FramelarkProgram.h"
+#include "app/TrayHost.h"
+
+#include "support/NotificationServer.h"
+#include "support/PatternWindow.h"
+#include "support/SyntheticInput.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+const QRect windowGeometry(100, 100, 600, 400);
+
+QImage grabScreen(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The root's children that are on screen now.
+QList<QPair<quint32, QRect>> mappedWindows()
+{
+    QList<QPair<quint32, QRect>> result;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    auto *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+    if (tree) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto *attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            auto *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+            if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                result.append({children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height)});
+            std::free(attributes);
+            std::free(geometry);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return result;
+}
+
+// A window of the program smaller than the screen that was not there before:
+// a thumbnail (the selection overlays cover whole screens).
+bool thumbnailAppeared(const QSet<quint32> &before)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    for (const auto &[id, rect] : mappedWindows())
+        if (!before.contains(id) && rect.width() < screen.width() / 2 && rect.height() < screen.height() / 2)
+            return true;
+    return false;
+}
+
+QSet<quint32> windowIds()
+{
+    QSet<quint32> ids;
+    for (const auto &[id, rect] : mappedWindows())
+        ids.insert(id);
+    return ids;
+}
+
+QString saveFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Desktop");
+}
+
+QStringList savedPictures()
+{
+    return QDir(saveFolder()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+}
+
+QString historyRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Framelark/History");
+}
+
+// The history item whose saved file is `path`, if the index has one.
+std::optional<QJsonObject> historyItemSavedTo(const QString &path)
+{
+    QFile index(historyRoot() + QStringLiteral("/index.json"));
+    if (!index.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonArray items = QJsonDocument::fromJson(index.readAll()).array();
+    for (const auto &value : items) {
+        const QJsonObject item = value.toObject();
+        const QString savedTo = item.value(QStringLiteral("savedTo")).toString();
+        if (savedTo == path || QUrl(savedTo).toLocalFile() == path)
+            return item;
+    }
+    return std::nullopt;
+}
+
+class FramelarkProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings settings;
+        settings.clear();
+        settings.setValue(QStringLiteral("exportAutoDismissDelay"), 1.0);
+        settings.sync();
+        ASSERT_TRUE(notifications.start());
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return grabScreen(windowGeometry) == window.picture(); }));
+        for (const QString &name : savedPictures())
+            QFile::remove(saveFolder() + QLatin1Char('/') + name);
+    }
+
+    void startProgram()
+    {
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.waitUntilHotKeysHeld()) << program.output().toStdString();
+    }
+
+    void pressHotKey(char digit)
+    {
+        input.chord({SyntheticInput::controlL, SyntheticInput::superL, quint32(digit)});
+    }
+
+    // Waits for the countdown's save and checks the file, its name and its
+    // history entry against the expected picture.
+    void expectSavedAndRecorded(const QImage &expected)
+    {
+        ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, 10000)) << program.output().toStdString();
+        const QString name = savedPictures().first();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^.+_\\d\\d_\\d\\d_\\d{4}_\\d\\d_\\d\\d_\\d\\d\\.png$"))
+                        .match(name)
+                        .hasMatch())
+            << name.toStdString();
+        const QString path = saveFolder() + QLatin1Char('/') + name;
+        QImage saved;
+        ASSERT_TRUE(waitUntil([&] { return saved.load(path); }));
+        saved = saved.convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(saved.size(), expected.size());
+        if (saved != expected) {
+            saved.save(testTempDir() + QStringLiteral("/got.png"));
+            expected.save(testTempDir() + QStringLiteral("/expected.png"));
+            ADD_FAILURE() << "the saved picture differs (got.png, expected.png in " << testTempDir().toStdString()
+                          << ")";
+        }
+
+        std::optional<QJsonObject> item;
+        ASSERT_TRUE(waitUntil([&] { return (item = historyItemSavedTo(path)).has_value(); }, 5000));
+        QImage recorded(historyRoot() + QStringLiteral("/images/") + item->value(QStringLiteral("filename")).toString());
+        EXPECT_EQ(recorded.convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    NotificationServer notifications;
+    PatternWindow window {windowGeometry, patternImage(windowGeometry.size(), 3)};
+    SyntheticInput input;
+    FramelarkProgram program;
+};
+
+} // namespace
+
+TEST_F(FramelarkProgramTest, regionHotKeyAndADragGiveExactlyThePixelsOfTheRegion)
+{
+    TrayHost tray;
+    ASSERT_TRUE(tray.isRunning());
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return tray.dockedIcons().size() == 1; }));
+
+    const QRect selection(200, 180, 220, 150);
+    const QImage expected = grabScreen(selection);
+    ASSERT_EQ(expected, window.picture().copy(selection.translated(-windowGeometry.topLeft())));
+    const QSet<quint32> before = windowIds();
+    const QImage undimmed = grabScreen({150, 150, 1, 1});
+
+    pressHotKey('4');
+    ASSERT_TRUE(waitUntil([&] { return grabScreen({150, 150, 1, 1}) != undimmed; })) << "no selection overlay";
+    input.drag(selection.topLeft(), selection.topLeft() + QPoint(selection.width(), selection.height()));
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+
+    expectSavedAndRecorded(expected);
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+TEST_F(FramelarkProgramTest, fullscreenHotKeyWorksWithoutATrayAndSaysSoOnce)
+{
+    startProgram();
+    const QImage expected = grabScreen(QGuiApplication::primaryScreen()->geometry());
+    const QSet<quint32> before = windowIds();
+
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+
+    expectSavedAndRecorded(expected);
+    EXPECT_EQ(program.output().count(QStringLiteral("No system tray is available")), 1)
+        << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+TEST_F(FramelarkProgramTest, windowHotKeyAndAClickGiveThatWindowAlone)
+{
+    TrayHost tray;
+    startProgram();
+    const QSet<quint32> before = windowIds();
+    const QImage undimmed = grabScreen({50, 50, 1, 1});
+    input.moveTo(windowGeometry.center());
+
+    pressHotKey('5');
+    ASSERT_TRUE(waitUntil([&] { return grabScreen({50, 50, 1, 1}) != undimmed; })) << "no window picker";
+    input.moveTo(windowGeometry.center() + QPoint(5, 5));
+    input.sync(100);
+    input.buttonDown();
+    input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+
+    expectSavedAndRecorded(window.picture());
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
