@@ -1,5 +1,11 @@
 #include "app/GlobalHotkeyService.h"
 
+#include "app/AppLogging.h"
+#include "app/ServiceContainer.h"
+#include "capture/PermissionService.h"
+#include "platform/X11GlobalHotKeys.h"
+
+#include "app/AppLogging.h"
 #include "app/ServiceContainer.h"
 #include "capture/PermissionService.h"
 #include "platform/X11GlobalHotKeys.h"
@@ -26,6 +32,15 @@ constexpr Qt::KeyboardModifiers hotKeyModifiers = Qt::ControlModifier | Qt::Meta
 
 } // namespace
 
+GlobalHotkeyService &GlobalHotkeyService::shared()
+{
+    static auto *hotKeys = new X11GlobalHotKeys;
+    static auto *instance = new GlobalHotkeyService(*hotKeys, ServiceContainer::required().captureService(),
+        {[] { return PermissionService::shared().hasScreenAccess(); },
+            [] { PermissionService::shared().showPermissionAlert(); }});
+    return *instance;
+}
+
 GlobalHotkeyService::GlobalHotkeyService(
     GlobalHotKeys &hotKeys, CaptureServiceProtocol &captureService, Permission permission, QObject *parent)
     : QObject(parent)
@@ -49,6 +64,7 @@ void GlobalHotkeyService::registerHotKeys()
     for (const auto &entry : hotKeyTable)
         if (m_hotKeys.registerHotKey(entry.id, {entry.key, hotKeyModifiers}))
             m_registeredIds.append(entry.id);
+    qCDebug(lcApp) << "Global hot keys held:" << m_registeredIds;
 }
 
 QCoro::Task<void> GlobalHotkeyService::handleHotKey(quint32 id)

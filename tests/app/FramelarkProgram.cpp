@@ -1,12 +1,9 @@
 #include "app/FramelarkProgram.h"
 
-#include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
-
-#include <xcb/xcb.h>
 
 #include <csignal>
 
@@ -16,6 +13,9 @@ FramelarkProgram::FramelarkProgram()
 {
     m_process.setProgram(QStringLiteral(FRAMELARK_EXECUTABLE));
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("framelark.app.debug=true"));
+    m_process.setProcessEnvironment(environment);
 }
 
 FramelarkProgram::~FramelarkProgram()
@@ -34,16 +34,7 @@ bool FramelarkProgram::start()
 
 bool FramelarkProgram::waitUntilHotKeysHeld(int timeoutMs)
 {
-    SyntheticInput probe;
-    constexpr quint16 controlSuper = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4;
-    return waitUntil(
-        [&] {
-            if (!probe.grabKey('4', controlSuper))
-                return true;
-            probe.ungrabKey('4', controlSuper);
-            return false;
-        },
-        timeoutMs);
+    return waitUntil([&] { return output().contains(QStringLiteral("Global hot keys held:")); }, timeoutMs);
 }
 
 bool FramelarkProgram::terminate(int timeoutMs)
@@ -65,7 +56,8 @@ qint64 FramelarkProgram::residentKiB() const
     QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    const auto match
+        = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 

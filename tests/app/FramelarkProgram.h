@@ -14,8 +14,7 @@ public:
     ~FramelarkProgram();
 
     bool start();
-    // Waits until the program holds its hot keys (another client cannot take
-    // Ctrl+Super+4 any more).
+    // Waits until the program has registered its hot keys.
     bool waitUntilHotKeysHeld(int timeoutMs = 10000);
     // SIGTERM; true when the program ended by itself with status 0 in time.
     bool terminate(int timeoutMs = 5000);

@@ -77,6 +77,17 @@ bool thumbnailAppeared(const QSet<quint32> &before)
     return false;
 }
 
+// A window covering the whole screen that was not there before: a
+// selection overlay.
+bool overlayAppeared(const QSet<quint32> &before)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const auto &[id, rect] : mappedWindows())
+        if (!before.contains(id) && rect == screen)
+            return true;
+    return false;
+}
+
 QSet<quint32> windowIds()
 {
     QSet<quint32> ids;
@@ -97,8 +108,7 @@ QStringList savedPictures()
 
 QString historyRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Framelark/History");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Framelark/History");
 }
 
 // The history item whose saved file is `path`, if the index has one.
@@ -139,10 +149,7 @@ protected:
         ASSERT_TRUE(program.waitUntilHotKeysHeld()) << program.output().toStdString();
     }
 
-    void pressHotKey(char digit)
-    {
-        input.chord({SyntheticInput::controlL, SyntheticInput::superL, quint32(digit)});
-    }
+    void pressHotKey(char digit) { input.chord({SyntheticInput::controlL, SyntheticInput::superL, quint32(digit)}); }
 
     // Waits for the countdown's save and checks the file, its name and its
     // history entry against the expected picture.
@@ -168,7 +175,8 @@ protected:
 
         std::optional<QJsonObject> item;
         ASSERT_TRUE(waitUntil([&] { return (item = historyItemSavedTo(path)).has_value(); }, 5000));
-        QImage recorded(historyRoot() + QStringLiteral("/images/") + item->value(QStringLiteral("filename")).toString());
+        QImage recorded(
+            historyRoot() + QStringLiteral("/images/") + item->value(QStringLiteral("filename")).toString());
         EXPECT_EQ(recorded.convertToFormat(QImage::Format_RGB32), expected);
     }
 
@@ -191,10 +199,9 @@ TEST_F(FramelarkProgramTest, regionHotKeyAndADragGiveExactlyThePixelsOfTheRegion
     const QImage expected = grabScreen(selection);
     ASSERT_EQ(expected, window.picture().copy(selection.translated(-windowGeometry.topLeft())));
     const QSet<quint32> before = windowIds();
-    const QImage undimmed = grabScreen({150, 150, 1, 1});
 
     pressHotKey('4');
-    ASSERT_TRUE(waitUntil([&] { return grabScreen({150, 150, 1, 1}) != undimmed; })) << "no selection overlay";
+    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
     input.drag(selection.topLeft(), selection.topLeft() + QPoint(selection.width(), selection.height()));
     ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
 
@@ -222,11 +229,10 @@ TEST_F(FramelarkProgramTest, windowHotKeyAndAClickGiveThatWindowAlone)
     TrayHost tray;
     startProgram();
     const QSet<quint32> before = windowIds();
-    const QImage undimmed = grabScreen({50, 50, 1, 1});
     input.moveTo(windowGeometry.center());
 
     pressHotKey('5');
-    ASSERT_TRUE(waitUntil([&] { return grabScreen({50, 50, 1, 1}) != undimmed; })) << "no window picker";
+    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no window picker";
     input.moveTo(windowGeometry.center() + QPoint(5, 5));
     input.sync(100);
     input.buttonDown();

@@ -25,13 +25,13 @@ TrayHost::TrayHost()
     const quint32 selection = atom("_NET_SYSTEM_TRAY_S0");
 
     const quint32 window = xcb_generate_id(m_connection);
-    const quint32 values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    const quint32 values[]
+        = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 8 * iconSize, iconSize, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
-                      values);
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const quint32 horizontal = 0;
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_SYSTEM_TRAY_ORIENTATION"),
-                        XCB_ATOM_CARDINAL, 32, 1, &horizontal);
+        XCB_ATOM_CARDINAL, 32, 1, &horizontal);
     xcb_map_window(m_connection, window);
     xcb_set_selection_owner(m_connection, window, selection, XCB_CURRENT_TIME);
 
@@ -59,8 +59,8 @@ TrayHost::~TrayHost()
 
 quint32 TrayHost::atom(const char *name)
 {
-    auto *reply = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name),
-                                        nullptr);
+    auto *reply = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
     const quint32 value = reply ? reply->atom : 0;
     std::free(reply);
     return value;
@@ -76,9 +76,8 @@ void TrayHost::pump()
                 const quint32 geometry[] = {quint32(m_docked.size() * iconSize), 0, iconSize, iconSize};
                 xcb_reparent_window(m_connection, icon, m_window, qint16(geometry[0]), 0);
                 xcb_configure_window(m_connection, icon,
-                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                                         | XCB_CONFIG_WINDOW_HEIGHT,
-                                     geometry);
+                    XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                    geometry);
                 xcb_map_window(m_connection, icon);
                 xcb_flush(m_connection);
                 m_docked.append(icon);
