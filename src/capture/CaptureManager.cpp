@@ -39,6 +39,12 @@ double millisecondsSince(const QElapsedTimer &timer)
 CaptureManager &CaptureManager::shared()
 {
     // Never destroyed: a flow may still be waiting when the process ends.
+    static CaptureManager *instance = new CaptureManager(desktopDependencies());
+    return *instance;
+}
+
+CaptureManager::Dependencies CaptureManager::desktopDependencies()
+{
     static auto *screens = new X11Screens;
     static auto *displayCapture = new X11DisplayCapture(*screens);
     static auto *windows = new X11Windows(*screens);
@@ -46,27 +52,23 @@ CaptureManager &CaptureManager::shared()
     static auto *windowService = new WindowCaptureService(*windows);
     static auto *regionSelector = new RegionSelectorCoordinator(*screens, *displayCapture);
     static auto *windowPicker = new WindowPickerCoordinator(*screens, *displayCapture, *windows);
-    static CaptureManager *instance = [] {
-        Dependencies d;
-        d.hasScreenAccess = [] { return PermissionService::shared().hasScreenAccess(); };
-        d.hasRequestedAccess = [] { return QSettings().value(PermissionService::hasRequestedKey, false).toBool(); };
-        d.requestAccess = [] { return PermissionService::shared().requestPermission(); };
-        d.showPermissionAlert = [] { PermissionService::shared().showPermissionAlert(); };
-        d.selectRegion = [] { return regionSelector->selectRegion(); };
-        d.selectWindow = [] { return windowPicker->selectWindow(); };
-        d.captureDisplay = [](DisplayID display, bool excludingOwnWindows) {
-            return screenService->captureDisplay(display, excludingOwnWindows);
-        };
-        // A coroutine of its own, so the window outlives the wait.
-        d.captureWindow = [](WindowInfo window) -> QCoro::Task<QImage> {
-            co_return co_await windowService->captureWindow(window);
-        };
-        d.screens = screens;
-        d.pointerPosition = [] { return QPointF(QCursor::pos()); };
-        d.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
-        return new CaptureManager(std::move(d));
-    }();
-    return *instance;
+    Dependencies d;
+    d.hasScreenAccess = [] { return PermissionService::shared().hasScreenAccess(); };
+    d.hasRequestedAccess = [] { return QSettings().value(PermissionService::hasRequestedKey, false).toBool(); };
+    d.requestAccess = [] { return PermissionService::shared().requestPermission(); };
+    d.showPermissionAlert = [] { PermissionService::shared().showPermissionAlert(); };
+    d.selectRegion = [] { return regionSelector->selectRegion(); };
+    d.selectWindow = [] { return windowPicker->selectWindow(); };
+    d.captureDisplay = [](DisplayID display, bool excludingOwnWindows) {
+        return screenService->captureDisplay(display, excludingOwnWindows);
+    };
+    // A coroutine of its own, so the window outlives the wait.
+    d.captureWindow
+        = [](WindowInfo window) -> QCoro::Task<QImage> { co_return co_await windowService->captureWindow(window); };
+    d.screens = screens;
+    d.pointerPosition = [] { return QPointF(QCursor::pos()); };
+    d.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
+    return d;
 }
 
 CaptureManager::CaptureManager(Dependencies dependencies, QObject *parent)

@@ -59,6 +59,8 @@ public:
 
     // The process's manager over the real screens and capture services.
     static CaptureManager &shared();
+    // What the shared manager works with (made once, shared by every caller).
+    static Dependencies desktopDependencies();
 
     explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
 
