@@ -3,8 +3,7 @@
 // key to the selection overlay on screen, and from the release of the drag to
 // the thumbnail on screen. Needs an X server with XTest; the figures that
 // count come from a 3840x2160 screen:
-//   tests/support/run-isolated --display --screen 3840x2160x24 -- \
-//       build/bench/framelark_bench_capture_flow
+//   tests/support/run-isolated --display --screen 3840x2160x24 -- build/bench/framelark_bench_capture_flow
 #include "app/GlobalHotkeyService.h"
 #include "capture/CaptureManager.h"
 #include "platform/X11GlobalHotKeys.h"

@@ -1,8 +1,7 @@
 // Resident memory of the running program at rest: started from the build with
 // a system tray to dock into, measured once its icon is docked and it has
 // settled. Needs an X server:
-//   tests/support/run-isolated --display --screen 3840x2160x24 -- \
-//       build/bench/framelark_bench_idle_memory
+//   tests/support/run-isolated --display --screen 3840x2160x24 -- build/bench/framelark_bench_idle_memory
 #include "app/TrayHost.h"
 
 #include <QCoreApplication>
