@@ -103,6 +103,9 @@ bool HistoryFiles::writeAtomically(const QString &path, const QByteArray &data, 
         file.cancelWriting();
         return false;
     }
+    // The file's data reached the disk with the commit; its name in the
+    // folder must too before anything refers to it.
+    syncFolderOf(path);
     return true;
 }
 

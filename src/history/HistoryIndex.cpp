@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace framelark {
@@ -96,48 +97,52 @@ int digits(QStringView text, qsizetype from, qsizetype count)
     return value;
 }
 
-// Byte ranges of the objects that stand at the top level of a damaged file
-// (inside its array, or loose when the array itself is gone). A raw line break
-// never occurs inside a valid JSON string, so it ends any string in progress:
-// a lost quote then spoils one line, not the rest of the file.
-QList<QByteArrayView> looseObjects(const QByteArray &data)
+// No entry the program writes comes near this; it bounds the work spent on a
+// brace that opens nothing.
+constexpr qsizetype maxEntryBytes = 1 << 20;
+
+// One past the brace that closes the object opening at `start`, or -1. A raw
+// line break never occurs inside a valid JSON string, so it ends any string in
+// progress: a lost quote spoils one line, not the rest of the file.
+qsizetype objectEnd(const QByteArray &data, qsizetype start)
 {
-    QList<QByteArrayView> found;
-    qsizetype start = -1;
+    const qsizetype limit = std::min(data.size(), start + maxEntryBytes);
     int depth = 0;
     bool inString = false;
     bool escaped = false;
-    for (qsizetype i = 0; i < data.size(); ++i) {
+    for (qsizetype i = start; i < limit; ++i) {
         const char c = data[i];
         if (c == '\n') {
             inString = false;
             escaped = false;
-            continue;
-        }
-        if (inString) {
+        } else if (inString) {
             if (escaped)
                 escaped = false;
             else if (c == '\\')
                 escaped = true;
             else if (c == '"')
                 inString = false;
-            continue;
-        }
-        if (c == '"') {
+        } else if (c == '"') {
             inString = true;
         } else if (c == '{') {
-            if (depth == 0)
-                start = i;
             ++depth;
-        } else if (c == '}' && depth > 0) {
-            --depth;
-            if (depth == 0 && start >= 0) {
-                found.append(QByteArrayView(data.constData() + start, i - start + 1));
-                start = -1;
-            }
+        } else if (c == '}' && --depth == 0) {
+            return i + 1;
         }
     }
-    return found;
+    return -1;
+}
+
+// Whether an entry could begin at `at`: after "[", "," or "}" or at the start.
+bool opensEntry(const QByteArray &data, qsizetype at)
+{
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const char c = data[i];
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            continue;
+        return c == '[' || c == ',' || c == '}';
+    }
+    return true;
 }
 
 } // namespace
@@ -405,15 +410,25 @@ HistoryIndex::Decoded HistoryIndex::decode(const QByteArray &data)
     result.error = parseError.error != QJsonParseError::NoError
         ? QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)
         : QStringLiteral("the top level is not an array");
-    for (QByteArrayView candidate : looseObjects(data)) {
-        const QJsonDocument single = QJsonDocument::fromJson(candidate.toByteArray(), &parseError);
+    // Every brace is tried as the start of an entry, so that damage inside one
+    // entry (even an extra brace) cannot hide the entries after it; whatever a
+    // whole entry contains is skipped once it has been read.
+    for (qsizetype at = data.indexOf('{'); at >= 0;) {
+        const qsizetype end = objectEnd(data, at);
         std::optional<HistoryItem> item;
-        if (parseError.error == QJsonParseError::NoError && single.isObject())
-            item = decodeItem(single.object());
-        if (item)
+        if (end > 0) {
+            const QJsonDocument single = QJsonDocument::fromJson(data.mid(at, end - at), &parseError);
+            if (parseError.error == QJsonParseError::NoError && single.isObject())
+                item = decodeItem(single.object());
+        }
+        if (item) {
             result.items.append(std::move(*item));
-        else
-            ++result.damagedEntries;
+            at = data.indexOf('{', end);
+        } else {
+            if (opensEntry(data, at))
+                ++result.damagedEntries;
+            at = data.indexOf('{', at + 1);
+        }
     }
     return result;
 }

@@ -240,6 +240,8 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
             return w;
         w.encoded = true;
         w.size = png->size();
+        // The folder may have been removed while the program ran.
+        QDir().mkpath(QFileInfo(path).absolutePath());
         w.written = HistoryFiles::writeAtomically(path, *png, &w.error);
         return w;
     });
@@ -439,6 +441,7 @@ QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
         const std::optional<QByteArray> jpeg = encodeJpeg(fitted, thumbnailQuality);
         if (jpeg) {
             QString error;
+            QDir().mkpath(QFileInfo(thumbPath).absolutePath());
             const QString temp = HistoryFiles::writeTemporaryBeside(thumbPath, *jpeg, &error);
             if (!temp.isEmpty()) {
                 // Decided under the lock that deletions take, so a thumbnail

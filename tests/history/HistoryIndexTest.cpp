@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,56 @@ TEST(HistoryIndexTest, QuickReaderAgreesWithAGeneralJsonReader)
             EXPECT_EQ(decoded.items, *expected);
         } else {
             EXPECT_FALSE(decoded.intact);
+        }
+    }
+}
+
+// Random damage to a real index: the quick reader never disagrees with the
+// general one, and whatever the damage, every entry the general reader can
+// still see whole is kept.
+TEST(HistoryIndexTest, RandomDamageNeverLosesAWholeEntry)
+{
+    QList<HistoryItem> items;
+    for (int i = 0; i < 8; ++i) {
+        HistoryItem item = sampleItem();
+        item.id = QUuid::createUuid();
+        item.filename = HistoryItem::filenameFor(item.id);
+        item.savedTo = QStringLiteral("/home/ünï/shot %1.png").arg(i);
+        item.tags = {QStringLiteral("t%1").arg(i)};
+        items.append(item.withCapturedAt(QDateTime(QDate(2026, 1, 5), QTime(14, 3, i), Qt::UTC)));
+    }
+    const QByteArray whole = HistoryIndex::encode(items);
+    QRandomGenerator random(20260105);
+    const char replacements[] = {'"', '{', '}', '[', ']', ',', ':', '\\', 'x', '0', '\n', '\x80', '\0'};
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray data = whole;
+        const int edits = 1 + random.bounded(3);
+        for (int e = 0; e < edits && !data.isEmpty(); ++e) {
+            const qsizetype at = random.bounded(data.size());
+            switch (random.bounded(3)) {
+            case 0:
+                data[at] = replacements[random.bounded(int(sizeof replacements))];
+                break;
+            case 1:
+                data.remove(at, 1 + random.bounded(40));
+                break;
+            default:
+                data.truncate(at);
+            }
+        }
+        SCOPED_TRACE(data.toStdString());
+        if (const std::optional<QList<HistoryItem>> quick = HistoryIndexReader::read(data)) {
+            QJsonParseError error;
+            QJsonDocument::fromJson(data, &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << "the quick reader accepted broken JSON";
+        }
+        const HistoryIndex::Decoded decoded = HistoryIndex::decode(data);
+        // Every original entry whose text survived unchanged is recovered.
+        for (const HistoryItem &item : items) {
+            const QByteArray text = HistoryIndex::encode({item}).mid(2).chopped(2);
+            if (data.contains(text)) {
+                EXPECT_TRUE(decoded.items.contains(item)) << qPrintable(item.idText());
+            }
         }
     }
 }
