@@ -574,6 +574,24 @@ std::optional<DeflateEnd> findDeflateEnd(const uint8_t *data, size_t size)
     }
 }
 
+// Appends a whole raw deflate stream to `out`. Unless it is the last one
+// (`end` is none), it is turned into the front part of a longer stream: its
+// final block loses the final mark, and an empty stored block follows, which
+// brings the next stream to a byte boundary.
+void appendDeflateStream(QByteArray &out, const uint8_t *data, size_t size, const std::optional<DeflateEnd> &end)
+{
+    const qsizetype at = out.size();
+    out.append(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (!end)
+        return;
+    out[at + qsizetype(end->finalBlockBit / 8)] &= char(~(1u << (end->finalBlockBit % 8)));
+    // The stored block's three header bits (all zero) follow the last block
+    // in the zero padding; they may spill into a byte of their own.
+    if ((end->endBit + 3 + 7) / 8 > size)
+        out.append('\0');
+    out.append("\x00\x00\xff\xff", 4); // length 0 and its complement
+}
+
 // Bands of rows of at least this many bytes are worth a thread of their own.
 constexpr size_t kMinimumBandBytes = size_t(1) << 20;
 constexpr int kMaximumBands = 8;
@@ -674,18 +692,9 @@ std::optional<QByteArray> compressRows(const PngSource &source, uint8_t *filtere
         stream.reserve(qsizetype(total));
         stream.append("\x78\x01", 2); // deflate, 32 KiB window, fastest
         for (size_t i = 0; i < bands.size(); ++i) {
-            const Band &band = bands[i];
-            const qsizetype at = stream.size();
-            stream.append(reinterpret_cast<const char *>(band.compressed.get()), qsizetype(band.compressedSize));
-            if (i + 1 == bands.size())
-                break;
-            const DeflateEnd end = *band.end;
-            stream[at + qsizetype(end.finalBlockBit / 8)] &= char(~(1u << (end.finalBlockBit % 8)));
-            // The stored block's three header bits (all zero) follow the
-            // last block; they may spill into a byte of their own.
-            if ((end.endBit + 3 + 7) / 8 > band.compressedSize)
-                stream.append('\0');
-            stream.append("\x00\x00\xff\xff", 4); // length 0 and its complement
+            const bool last = i + 1 == bands.size();
+            appendDeflateStream(
+                stream, bands[i].compressed.get(), bands[i].compressedSize, last ? std::nullopt : bands[i].end);
         }
         uint8_t adler[4];
         putBigEndian(adler, libdeflate_adler32(1, filtered, filteredSize));
@@ -838,5 +847,26 @@ std::optional<QByteArray> encodeJpeg(const QImage &image, double quality)
     tjFree(jpeg);
     return out;
 }
+
+namespace detail {
+
+std::optional<QByteArray> joinDeflateStreams(const QList<QByteArray> &streams)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < streams.size(); ++i) {
+        const auto *data = reinterpret_cast<const uint8_t *>(streams[i].constData());
+        const auto size = size_t(streams[i].size());
+        std::optional<DeflateEnd> end;
+        if (i + 1 < streams.size()) {
+            end = findDeflateEnd(data, size);
+            if (!end)
+                return std::nullopt;
+        }
+        appendDeflateStream(out, data, size, end);
+    }
+    return out;
+}
+
+} // namespace detail
 
 } // namespace framelark

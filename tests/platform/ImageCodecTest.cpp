@@ -177,10 +177,18 @@ QImage largeScreenshot(QImage::Format format)
     return image.convertToFormat(format);
 }
 
+QImage largeFlat(QImage::Format format)
+{
+    QImage image(1500, 1000, format);
+    image.fill(QColor(20, 120, 220, 200));
+    return image;
+}
+
 TEST(ImageCodecTest, LargePicturesRoundTripExactly)
 {
-    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
-        const QImage source = largeScreenshot(format);
+    for (const QImage &source : {largeScreenshot(QImage::Format_RGB32), largeScreenshot(QImage::Format_ARGB32),
+             largeFlat(QImage::Format_RGB32), largeFlat(QImage::Format_ARGB32)}) {
+        const QImage::Format format = source.format();
         const auto png = encodePng(source);
         ASSERT_TRUE(png.has_value());
 
@@ -332,6 +340,92 @@ TEST(ImageCodecTest, JpegQualityTradesSizeForFidelity)
     // Out-of-range qualities are clamped, not refused.
     EXPECT_TRUE(encodeJpeg(source, -1).has_value());
     EXPECT_TRUE(encodeJpeg(source, 7).has_value());
+}
+
+} // namespace
+
+namespace {
+
+QByteArray deflateRaw(const QByteArray &input, int level)
+{
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(level);
+    QByteArray out(qsizetype(libdeflate_deflate_compress_bound(compressor, size_t(input.size()))), '\0');
+    const size_t size = libdeflate_deflate_compress(
+        compressor, input.constData(), size_t(input.size()), out.data(), size_t(out.size()));
+    libdeflate_free_compressor(compressor);
+    out.resize(qsizetype(size));
+    return out;
+}
+
+std::optional<QByteArray> inflateRaw(const QByteArray &stream, qsizetype capacity)
+{
+    QByteArray out(capacity + 1, '\0');
+    size_t size = 0;
+    libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
+    const libdeflate_result result = libdeflate_deflate_decompress(
+        decompressor, stream.constData(), size_t(stream.size()), out.data(), size_t(out.size()), &size);
+    libdeflate_free_decompressor(decompressor);
+    if (result != LIBDEFLATE_SUCCESS)
+        return std::nullopt;
+    out.resize(qsizetype(size));
+    return out;
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    for (char &byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    return bytes;
+}
+
+TEST(DeflateJoinTest, JoinedStreamsInflateToTheirContentsInOrder)
+{
+    QByteArray text;
+    for (int i = 0; i < 4000; ++i)
+        text += "row " + QByteArray::number(i * 37 % 1000) + ": the quick brown fox\n";
+    // Levels and contents that give fixed-code, stored and dynamic blocks,
+    // and streams ending at every bit position of their last byte.
+    const QList<QPair<QByteArray, int>> parts = {
+        {"hello, hello, hello", 6},
+        {QByteArray(71, 'a'), 6},
+        {"hello, hello, hello, hello, hello", 9},
+        {"abcdefghijklmnopqrstuvwxyz0123456789 abcdefghijklmnopqrstuvwxyz", 1},
+        {QByteArray(), 1},
+        {randomBytes(70000, 1), 0},
+        {text, 1},
+        {randomBytes(20000, 2), 1},
+        {"a", 9},
+        {text.left(5000), 12},
+        {QByteArray(100000, 'x'), 1},
+    };
+    for (const bool reversed : {false, true}) {
+        QList<QByteArray> streams;
+        QByteArray expected;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const auto &[input, level] = parts[reversed ? parts.size() - 1 - i : i];
+            streams.append(deflateRaw(input, level));
+            expected += input;
+        }
+        const auto joined = detail::joinDeflateStreams(streams);
+        ASSERT_TRUE(joined.has_value());
+        const auto inflated = inflateRaw(*joined, expected.size());
+        ASSERT_TRUE(inflated.has_value());
+        EXPECT_TRUE(*inflated == expected);
+    }
+}
+
+TEST(DeflateJoinTest, DamagedStreamsAreRefused)
+{
+    const QByteArray good = deflateRaw(randomBytes(3000, 3) + QByteArray(3000, 'y'), 6);
+    const QList<QByteArray> damaged
+        = {good.left(good.size() / 2), good + "\x01", QByteArray("\xff\xff\xff\xff", 4), QByteArray()};
+    for (const QByteArray &stream : damaged)
+        EXPECT_FALSE(detail::joinDeflateStreams({stream, good}).has_value()) << stream.size();
+    // The last stream is taken as it is.
+    EXPECT_TRUE(detail::joinDeflateStreams({good, good.left(3)}).has_value());
 }
 
 } // namespace
