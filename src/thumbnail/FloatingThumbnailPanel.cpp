@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace framelark {
 
@@ -30,10 +31,15 @@ FloatingThumbnailPanel::FloatingThumbnailPanel(bool translucent)
     // it the keyboard, so that its keys work without a first click that only
     // focuses it.
     qApp->installEventFilter(this);
+    winId();
 }
 
 bool FloatingThumbnailPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    // The native window's show event comes before it is mapped, whoever shows
+    // it (this widget, or a capture that hid the program's windows).
+    if (event->type() == QEvent::Show && watched == static_cast<QObject *>(windowHandle()))
+        keepOutOfTaskbar(windowHandle());
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this && !isActiveWindow())
         activateWindow();
@@ -56,15 +62,6 @@ void FloatingThumbnailPanel::fitContent()
     layout()->activate();
     resize(QSize(contentSize.width(), std::max(contentSize.height(), layout()->sizeHint().height())));
     updateMask();
-}
-
-void FloatingThumbnailPanel::setVisible(bool visible)
-{
-    if (visible && !isVisible()) {
-        winId();
-        keepOutOfTaskbar(windowHandle());
-    }
-    QWidget::setVisible(visible);
 }
 
 void FloatingThumbnailPanel::keyPressEvent(QKeyEvent *event)

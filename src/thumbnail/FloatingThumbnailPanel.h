@@ -22,7 +22,6 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return content_; }
 
-    void setVisible(bool visible) override;
     // Takes the size the content asks for now.
     void fitContent();
 

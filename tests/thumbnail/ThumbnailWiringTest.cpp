@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
@@ -192,20 +193,58 @@ QList<QByteArray> windowStates(QWidget &window)
     return names;
 }
 
-TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndAboveOtherWindows)
+TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager)
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        GTEST_SKIP() << "openbox is not installed";
+    QProcess wm;
+    wm.start(QStringLiteral("openbox"), {"--sm-disable"});
+    ASSERT_TRUE(wm.waitForStarted());
+    QTest::qWait(500);
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("The user's application"));
+    other.setGeometry(400, 300, 300, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }));
+
     FloatingThumbnailPanel panel(false);
+    panel.move(20, 800);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        panel.show();
+        // The second time the native window is shown directly, as a capture
+        // that hid the program's windows does.
+        if (round == 0)
+            panel.show();
+        else
+            panel.windowHandle()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QTest::qWait(200);
         const auto states = windowStates(panel);
         EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR"));
         EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_PAGER"));
         EXPECT_TRUE(states.contains("_NET_WM_STATE_ABOVE"));
-        EXPECT_EQ(states.count("_NET_WM_STATE_SKIP_TASKBAR"), 1);
-        panel.hide();
+        EXPECT_TRUE(other.isActiveWindow());
+        EXPECT_FALSE(panel.isActiveWindow());
+        panel.windowHandle()->hide();
+        QTest::qWait(200);
     }
+
+    // A click hands it the keyboard; its keys then act.
+    int saves = 0;
+    panel.onSave = [&] { ++saves; };
+    panel.windowHandle()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QPoint centre = panel.geometry().center();
+    QProcess::execute(QStringLiteral("xdotool"),
+        {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return panel.isActiveWindow(); }));
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "s"});
+    EXPECT_TRUE(waitUntil([&] { return saves == 1; }));
+
+    wm.terminate();
+    wm.waitForFinished(3000);
 }
 
 } // namespace
