@@ -24,7 +24,7 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
     d.installCaptureHandOver = [] {
         CaptureManager &manager = CaptureManager::shared();
         manager.setThumbnails({[] { return FloatingThumbnailCoordinator::shared().hideAllTemporarily(); },
-                               [] { FloatingThumbnailCoordinator::shared().restoreHidden(); }});
+            [] { FloatingThumbnailCoordinator::shared().restoreHidden(); }});
         manager.setOnCaptureComplete(
             [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
     };
@@ -71,7 +71,10 @@ FramelarkApp::FramelarkApp(QObject *parent)
     });
 }
 
-FramelarkApp::~FramelarkApp() = default;
+FramelarkApp::~FramelarkApp()
+{
+    PermissionService::shared().setRequestQuit({});
+}
 
 void FramelarkApp::start()
 {

@@ -28,8 +28,8 @@ void write(const QString &key, const QVariant &value)
 
 OnboardingService &OnboardingService::shared()
 {
-    static OnboardingService *instance =
-        new OnboardingService([] { return PermissionService::shared().hasScreenAccess(); });
+    static OnboardingService *instance
+        = new OnboardingService([] { return PermissionService::shared().hasScreenAccess(); });
     return *instance;
 }
 

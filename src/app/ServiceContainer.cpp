@@ -21,9 +21,8 @@ ServiceContainer *&instance()
 } // namespace
 
 ServiceContainer::ServiceContainer(CaptureServiceProtocol &captureService, ExportServiceProtocol &exportService,
-                                   PermissionServiceProtocol &permissionService,
-                                   ExportSettingsProtocol &exportSettings,
-                                   FileExportServiceProtocol &fileExportService)
+    PermissionServiceProtocol &permissionService, ExportSettingsProtocol &exportSettings,
+    FileExportServiceProtocol &fileExportService)
     : m_captureService(captureService)
     , m_exportService(exportService)
     , m_permissionService(permissionService)

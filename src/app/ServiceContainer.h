@@ -16,8 +16,8 @@ class ServiceContainer
 {
 public:
     ServiceContainer(CaptureServiceProtocol &captureService, ExportServiceProtocol &exportService,
-                     PermissionServiceProtocol &permissionService, ExportSettingsProtocol &exportSettings,
-                     FileExportServiceProtocol &fileExportService);
+        PermissionServiceProtocol &permissionService, ExportSettingsProtocol &exportSettings,
+        FileExportServiceProtocol &fileExportService);
 
     // The one container; none before the application object made it.
     static ServiceContainer *shared();

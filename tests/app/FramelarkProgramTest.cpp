@@ -3,6 +3,7 @@
 
 #include "app/FramelarkProgram.h"
 #include "app/TrayHost.h"
+#include "history/HistoryStorageService.h"
 
 #include "support/NotificationServer.h"
 #include "support/PatternWindow.h"
@@ -240,5 +241,38 @@ TEST_F(FramelarkProgramTest, windowHotKeyAndAClickGiveThatWindowAlone)
     ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
 
     expectSavedAndRecorded(window.picture());
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+TEST_F(FramelarkProgramTest, expiredHistoryIsDeletedAtLaunch)
+{
+    {
+        HistoryStorageService::Options options;
+        options.rootPath = HistoryStorageService::defaultRootPath();
+        HistoryStorageService store(options);
+        ASSERT_TRUE(store.clearAll().result());
+        const QImage picture = patternImage({40, 30});
+        const QDateTime now = QDateTime::currentDateTime();
+        ASSERT_TRUE(
+            runTask(store.addItem(picture, now.addDays(-10), CaptureMode::region({0, 0, 40, 30}, 1), {0, 0, 40, 30}))
+                .has_value());
+        ASSERT_TRUE(
+            runTask(store.addItem(picture, now.addDays(-1), CaptureMode::region({0, 0, 40, 30}, 1), {0, 0, 40, 30}))
+                .has_value());
+        ASSERT_TRUE(store.flush());
+    }
+    QSettings settings;
+    settings.setValue(QStringLiteral("historyRetentionDays"), 7);
+    settings.sync();
+
+    startProgram();
+    auto indexItems = [] {
+        QFile index(historyRoot() + QStringLiteral("/index.json"));
+        return index.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(index.readAll()).array().size() : -1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return indexItems() == 1; })) << program.output().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return program.output().contains(QStringLiteral("Cleaned up 1 expired history items"));
+    })) << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }

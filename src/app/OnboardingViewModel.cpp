@@ -1,0 +1,102 @@
+#include "app/OnboardingViewModel.h"
+
+#include "app/OnboardingService.h"
+#include "capture/PermissionService.h"
+#include "capture/PermissionServiceProtocol.h"
+#include "platform/ScreenAccess.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QSettings>
+#include <QWidget>
+
+namespace framelark {
+
+OnboardingViewModel::OnboardingViewModel(PermissionServiceProtocol &permissionService,
+    OnboardingService &onboardingService, ScreenAccess &screenAccess, QObject *parent)
+    : QObject(parent)
+    , m_permissionService(permissionService)
+    , m_onboardingService(onboardingService)
+    , m_screenAccess(screenAccess)
+{ }
+
+void OnboardingViewModel::nextStep()
+{
+    switch (m_currentStep) {
+    case OnboardingStep::welcome:
+        setCurrentStep(OnboardingStep::shortcuts);
+        break;
+    case OnboardingStep::shortcuts:
+        setCurrentStep(OnboardingStep::permission);
+        break;
+    case OnboardingStep::permission:
+        completeOnboarding();
+        break;
+    }
+}
+
+void OnboardingViewModel::skipShortcuts()
+{
+    if (m_currentStep == OnboardingStep::shortcuts)
+        m_onboardingService.setSkippedShortcuts(true);
+    nextStep();
+}
+
+void OnboardingViewModel::completeOnboarding()
+{
+    m_onboardingService.setHasCompletedOnboarding(true);
+    m_onboardingService.setCompletedAtTimestamp(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    if (QWidget *window = QApplication::activeWindow())
+        window->close();
+}
+
+QCoro::Task<void> OnboardingViewModel::requestPermission()
+{
+    setRequesting(true);
+    const bool granted = co_await m_permissionService.requestPermission();
+    setPermissionStatus(granted ? ScreenCapturePermission::granted : ScreenCapturePermission::denied);
+    setRequesting(false);
+}
+
+void OnboardingViewModel::syncPermissionStatus()
+{
+    setPermissionStatus(m_permissionService.status());
+}
+
+void OnboardingViewModel::refreshPermissionStatus()
+{
+    m_permissionService.refreshStatus();
+    setPermissionStatus(m_permissionService.status());
+}
+
+void OnboardingViewModel::openSystemSettings()
+{
+    QSettings().setValue(PermissionService::pendingCheckKey, true);
+    m_screenAccess.openSettings();
+}
+
+void OnboardingViewModel::setCurrentStep(OnboardingStep step)
+{
+    if (m_currentStep == step)
+        return;
+    m_currentStep = step;
+    emit currentStepChanged(step);
+}
+
+void OnboardingViewModel::setRequesting(bool value)
+{
+    if (m_isRequesting == value)
+        return;
+    m_isRequesting = value;
+    emit isRequestingChanged(value);
+}
+
+void OnboardingViewModel::setPermissionStatus(ScreenCapturePermission status)
+{
+    if (m_permissionStatus == status)
+        return;
+    m_permissionStatus = status;
+    emit permissionStatusChanged(status);
+}
+
+} // namespace framelark

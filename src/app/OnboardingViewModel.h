@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/OnboardingStep.h"
+#include "capture/ScreenCapturePermission.h"
+
+#include <QObject>
+
+#include <qcorotask.h>
+
+namespace framelark {
+
+class OnboardingService;
+class PermissionServiceProtocol;
+class ScreenAccess;
+
+// The state behind the first-run window: which step is on screen, whether an
+// access request runs, and what the permission step shows. Signals fire only
+// on real changes.
+class OnboardingViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    OnboardingViewModel(PermissionServiceProtocol &permissionService, OnboardingService &onboardingService,
+        ScreenAccess &screenAccess, QObject *parent = nullptr);
+
+    OnboardingStep currentStep() const { return m_currentStep; }
+    bool isRequesting() const { return m_isRequesting; }
+    ScreenCapturePermission permissionStatus() const { return m_permissionStatus; }
+
+    // Welcome, then shortcuts, then permission; from the permission step it
+    // completes the first run instead.
+    void nextStep();
+    void skipShortcuts();
+    // Records the completion and closes the active window (the first-run
+    // window, whose button was just pressed).
+    void completeOnboarding();
+    QCoro::Task<void> requestPermission();
+    void syncPermissionStatus();
+    void refreshPermissionStatus();
+    // Marks a pending access check for the next launch and opens the
+    // desktop's settings where access is granted.
+    void openSystemSettings();
+
+signals:
+    void currentStepChanged(framelark::OnboardingStep step);
+    void isRequestingChanged(bool requesting);
+    void permissionStatusChanged(framelark::ScreenCapturePermission status);
+
+private:
+    void setCurrentStep(OnboardingStep step);
+    void setRequesting(bool value);
+    void setPermissionStatus(ScreenCapturePermission status);
+
+    PermissionServiceProtocol &m_permissionService;
+    OnboardingService &m_onboardingService;
+    ScreenAccess &m_screenAccess;
+    OnboardingStep m_currentStep = OnboardingStep::welcome;
+    bool m_isRequesting = false;
+    ScreenCapturePermission m_permissionStatus = ScreenCapturePermission::notDetermined;
+};
+
+} // namespace framelark

@@ -1,0 +1,101 @@
+#include "app/OnboardingViewModel.h"
+#include "app/AppState.h"
+#include "app/OnboardingService.h"
+
+#include "capture/PermissionService.h"
+#include "platform/FakeScreenAccess.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+
+namespace {
+
+struct Fixture {
+    Fixture() { QSettings().clear(); }
+    ~Fixture() { QSettings().clear(); }
+
+    FakeScreenAccess access;
+    PermissionService permission {access};
+    OnboardingService onboarding {[this] { return access.hasAccess(); }};
+    OnboardingViewModel model {permission, onboarding, access};
+};
+
+} // namespace
+
+TEST(OnboardingViewModel, walksTheStepsAndCompletesFromTheLastOne)
+{
+    Fixture f;
+    QSignalSpy steps(&f.model, &OnboardingViewModel::currentStepChanged);
+    EXPECT_EQ(f.model.currentStep(), OnboardingStep::welcome);
+    f.model.nextStep();
+    EXPECT_EQ(f.model.currentStep(), OnboardingStep::shortcuts);
+    f.model.nextStep();
+    EXPECT_EQ(f.model.currentStep(), OnboardingStep::permission);
+    EXPECT_FALSE(f.onboarding.hasCompletedOnboarding());
+
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+    const double before = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    f.model.nextStep();
+    EXPECT_EQ(f.model.currentStep(), OnboardingStep::permission);
+    EXPECT_EQ(steps.count(), 2);
+    EXPECT_TRUE(f.onboarding.hasCompletedOnboarding());
+    EXPECT_GE(f.onboarding.completedAtTimestamp(), before);
+    EXPECT_LT(f.onboarding.completedAtTimestamp(), before + 5);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(OnboardingViewModel, skippingIsRecordedOnlyOnTheShortcutsStep)
+{
+    Fixture f;
+    f.model.skipShortcuts();
+    EXPECT_EQ(f.model.currentStep(), OnboardingStep::shortcuts);
+    EXPECT_FALSE(f.onboarding.skippedShortcuts());
+    f.model.skipShortcuts();
+    EXPECT_EQ(f.model.currentStep(), OnboardingStep::permission);
+    EXPECT_TRUE(f.onboarding.skippedShortcuts());
+}
+
+TEST(OnboardingViewModel, thePermissionStepFollowsRequestsAndRefreshes)
+{
+    Fixture f;
+    QSignalSpy requesting(&f.model, &OnboardingViewModel::isRequestingChanged);
+    test::runTask(f.model.requestPermission());
+    EXPECT_EQ(f.model.permissionStatus(), ScreenCapturePermission::denied);
+    EXPECT_EQ(requesting.count(), 2);
+    EXPECT_FALSE(f.model.isRequesting());
+    EXPECT_EQ(f.access.requests, 1);
+
+    f.model.refreshPermissionStatus();
+    EXPECT_EQ(f.model.permissionStatus(), ScreenCapturePermission::notDetermined);
+
+    f.access.access = true;
+    f.model.refreshPermissionStatus();
+    EXPECT_EQ(f.model.permissionStatus(), ScreenCapturePermission::granted);
+    f.model.syncPermissionStatus();
+    EXPECT_EQ(f.model.permissionStatus(), ScreenCapturePermission::granted);
+}
+
+TEST(OnboardingViewModel, openingTheSettingsLeavesACheckForTheNextLaunch)
+{
+    Fixture f;
+    f.model.openSystemSettings();
+    EXPECT_EQ(f.access.settingsOpened, 1);
+    EXPECT_TRUE(QSettings().value(PermissionService::pendingCheckKey).toBool());
+    EXPECT_TRUE(f.permission.checkPendingPermission() == false);
+    EXPECT_FALSE(QSettings().value(PermissionService::pendingCheckKey).toBool());
+}
+
+TEST(AppState, startsIdle)
+{
+    EXPECT_FALSE(AppState::shared().isCapturing());
+}
