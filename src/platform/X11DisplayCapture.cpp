@@ -38,11 +38,16 @@ QCoro::Task<std::optional<QImage>> X11DisplayCapture::captureDisplay(DisplayID i
         co_return std::nullopt;
     auto grabber = m_grabber;
     const QRect area = screen->nativeGeometry;
-    // The future is made outside the co_await: g++ 12 mishandles a lambda
-    // temporary inside one.
-    QFuture<X11ImageGrabber::Result> future
-        = QtConcurrent::run(m_worker.get(), [grabber, area] { return grabber->grabRoot(area); });
-    X11ImageGrabber::Result result = co_await future;
+    // The picture comes back through a slot of its own rather than as the
+    // future's result, which would keep a copy (and its shared-memory
+    // segment) alive after the caller dropped the picture. The future is made
+    // outside the co_await: g++ 12 mishandles a lambda temporary inside one.
+    auto slot = std::make_shared<X11ImageGrabber::Result>();
+    QFuture<void> future
+        = QtConcurrent::run(m_worker.get(), [grabber, area, slot] { *slot = grabber->grabRoot(area); });
+    co_await future;
+    X11ImageGrabber::Result result = std::move(*slot);
+    slot.reset();
     if (auto *error = std::get_if<QString>(&result))
         throw PlatformError(*error);
     QImage image = std::get<QImage>(std::move(result));

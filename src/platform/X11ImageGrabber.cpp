@@ -2,8 +2,6 @@
 
 #include "platform/PlatformLogging.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -11,6 +9,9 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <atomic>
 #include <cstdlib>
 #include <vector>
@@ -70,30 +71,26 @@ QString errorText(const char *what, const xcb_generic_error_t *error)
 
 // A 24-bit picture leaves the top byte of each pixel undefined; Qt expects
 // 0xff there, or an opaque picture turns transparent when drawn.
-void makeOpaque(QImage &image)
+void makeOpaque(uchar *bits, qsizetype stride, int width, int firstRow, int lastRow)
 {
-    const int rows = image.height();
-    const int width = image.width();
-    uchar *bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const auto opaqueRows = [=](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            auto *line = reinterpret_cast<quint32 *>(bits + y * stride);
-            for (int x = 0; x < width; ++x)
-                line[x] |= 0xff000000u;
+    for (int y = firstRow; y < lastRow; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(bits + y * stride);
+        int x = 0;
+#if defined(__SSE2__)
+        // The compiler leaves this loop scalar at -O2; by hand it keeps up
+        // with the server's copy.
+        const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+        for (; x + 16 <= width; x += 16) {
+            auto *p = reinterpret_cast<__m128i *>(line + x);
+            _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), alpha));
+            _mm_storeu_si128(p + 1, _mm_or_si128(_mm_loadu_si128(p + 1), alpha));
+            _mm_storeu_si128(p + 2, _mm_or_si128(_mm_loadu_si128(p + 2), alpha));
+            _mm_storeu_si128(p + 3, _mm_or_si128(_mm_loadu_si128(p + 3), alpha));
         }
-    };
-    const qint64 pixels = qint64(rows) * image.width();
-    if (pixels < 1 << 20) {
-        opaqueRows(0, rows);
-        return;
+#endif
+        for (; x < width; ++x)
+            line[x] |= 0xff000000u;
     }
-    // Large pictures: a few threads, as one thread can't fill the memory bus.
-    constexpr int bands = 8;
-    std::vector<std::pair<int, int>> ranges;
-    for (int i = 0; i < bands; ++i)
-        ranges.emplace_back(rows * i / bands, rows * (i + 1) / bands);
-    QtConcurrent::blockingMap(ranges, [&](const std::pair<int, int> &r) { opaqueRows(r.first, r.second); });
 }
 
 } // namespace
@@ -251,20 +248,37 @@ X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &are
     if (usesSharedMemory()) {
         if (auto segment = d->segmentFor(bytes)) {
             segment->inUse.store(true, std::memory_order_release);
-            xcb_generic_error_t *e = nullptr;
-            auto *reply = xcb_shm_get_image_reply(c,
-                xcb_shm_get_image(c, drawable, area.x(), area.y(), area.width(), area.height(), ~0u,
-                    XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0),
-                &e);
-            if (!reply) {
-                segment->inUse.store(false, std::memory_order_release);
-                const QString text = errorText("Reading the screen", e);
-                std::free(e);
-                return text;
+            // In bands, all asked for at once: while the server copies one,
+            // this thread makes the one before opaque, so the extra pass
+            // over the picture costs little more than its last band.
+            const int rowsPerBand = std::max(1, (1 << 19) / std::max(1, area.width()));
+            std::vector<xcb_shm_get_image_cookie_t> cookies;
+            for (int y = 0; y < area.height(); y += rowsPerBand)
+                cookies.push_back(xcb_shm_get_image(c, drawable, area.x(), area.y() + y, area.width(),
+                    std::min(rowsPerBand, area.height() - y), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id,
+                    uint32_t(y * stride)));
+            auto *bits = static_cast<uchar *>(segment->address);
+            QString failure;
+            for (size_t i = 0; i < cookies.size(); ++i) {
+                xcb_generic_error_t *e = nullptr;
+                auto *reply = xcb_shm_get_image_reply(c, cookies[i], &e);
+                if (!reply) {
+                    if (failure.isEmpty())
+                        failure = errorText("Reading the screen", e);
+                    std::free(e);
+                    continue;
+                }
+                std::free(reply);
+                const int first = int(i) * rowsPerBand;
+                if (depth == 24 && failure.isEmpty())
+                    makeOpaque(bits, stride, area.width(), first, std::min(first + rowsPerBand, area.height()));
             }
-            std::free(reply);
-            image = QImage(static_cast<uchar *>(segment->address), area.width(), area.height(), stride, format,
-                releaseSegment, new SegmentRef {segment});
+            if (!failure.isEmpty()) {
+                segment->inUse.store(false, std::memory_order_release);
+                return failure;
+            }
+            image = QImage(bits, area.width(), area.height(), stride, format, releaseSegment, new SegmentRef {segment});
+            return image;
         }
     }
     if (image.isNull()) {
@@ -285,7 +299,7 @@ X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &are
         image = QImage(xcb_get_image_data(reply), area.width(), area.height(), stride, format, releaseReply, reply);
     }
     if (depth == 24)
-        makeOpaque(image);
+        makeOpaque(image.bits(), image.bytesPerLine(), image.width(), 0, image.height());
     return image;
 }
 

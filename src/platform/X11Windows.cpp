@@ -472,8 +472,14 @@ QCoro::Task<std::optional<QImage>> X11Windows::captureWindow(WindowID id)
             co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(ready - now));
     }
     const xcb_window_t frame = prepared.frame;
-    auto capturing = QtConcurrent::run(m_pool.get(), [worker, frame] { return worker->capture(frame); });
-    auto result = co_await capturing;
+    // Through a slot rather than the future's result, which would keep a copy
+    // of the picture (and its shared-memory segment) after the caller is done.
+    auto slot = std::make_shared<std::variant<std::optional<QImage>, QString>>();
+    QFuture<void> capturing
+        = QtConcurrent::run(m_pool.get(), [worker, frame, slot] { *slot = worker->capture(frame); });
+    co_await capturing;
+    auto result = std::move(*slot);
+    slot.reset();
     if (auto *error = std::get_if<QString>(&result))
         throw PlatformError(*error);
     std::optional<QImage> image = std::get<std::optional<QImage>>(std::move(result));

@@ -58,9 +58,15 @@ TEST_P(X11DisplayCaptureTest, PictureHoldsTheScreenPixelsExactly)
     if (area != window.picture())
         saveForInspection(image, "display-capture");
     EXPECT_TRUE(area == window.picture());
-    // Every pixel opaque, as a picture of the screen must be.
-    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255);
-    EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(1919, 1079) >> 24, 0xffu);
+    // Every pixel opaque in memory too (the server leaves the top byte to
+    // chance, and Qt copies it as alpha when it draws the picture).
+    bool opaque = true;
+    for (int y = 0; y < image.height() && opaque; ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            opaque = opaque && (line[x] >> 24) == 0xffu;
+    }
+    EXPECT_TRUE(opaque);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemoryAndGetImage, X11DisplayCaptureTest, ::testing::Values(true, false));

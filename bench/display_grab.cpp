@@ -1,0 +1,180 @@
+// Grabbing a whole 3840x2160 and 5120x2880 screen through the display capture
+// layer, against Qt's own screen grab and a single-thread copy of the same
+// bytes (the floor any grab that hands over a fresh picture can reach).
+//
+// Starts its own Xvfb of 5120x2880; each size is a screen at the top-left of
+// it, described to the capture layer as a screen of its own.
+
+#include "platform/FakeScreens.h"
+#include "platform/X11DisplayCapture.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+
+#include <benchmark/benchmark.h>
+
+#include <qcorotask.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace framelark;
+
+namespace {
+
+const QSize sizes[] = {{3840, 2160}, {5120, 2880}};
+
+FakeScreens &screens()
+{
+    static FakeScreens fake([] {
+        QList<ScreenInfo> list;
+        DisplayID id = 1;
+        for (const QSize size : sizes) {
+            ScreenInfo s;
+            s.id = id++;
+            s.name = QStringLiteral("bench-%1x%2").arg(size.width()).arg(size.height());
+            s.logicalGeometry = s.nativeGeometry = QRect(QPoint(0, 0), size);
+            s.isPrimary = s.id == 1;
+            list.append(s);
+        }
+        return list;
+    }());
+    return fake;
+}
+
+QSize sizeOf(const benchmark::State &state)
+{
+    return sizes[state.range(0)];
+}
+
+void report(benchmark::State &state)
+{
+    const QSize size = sizeOf(state);
+    state.SetLabel(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    state.SetBytesProcessed(state.iterations() * qint64(size.width()) * size.height() * 4);
+}
+
+void grabThroughLayer(benchmark::State &state, bool sharedMemory)
+{
+    X11DisplayCapture capture(screens());
+    capture.setSharedMemoryAllowed(sharedMemory);
+    const DisplayID id = DisplayID(state.range(0) + 1);
+    for (auto _ : state) {
+        std::optional<QImage> image = QCoro::waitFor(capture.captureDisplay(id));
+        if (!image || image->size() != sizeOf(state))
+            state.SkipWithError("wrong picture");
+        benchmark::DoNotOptimize(image->constBits());
+    }
+    report(state);
+}
+
+void BM_DisplayCaptureLayer(benchmark::State &state)
+{
+    grabThroughLayer(state, true);
+}
+
+void BM_DisplayCaptureLayerGetImageOnly(benchmark::State &state)
+{
+    grabThroughLayer(state, false);
+}
+
+void BM_QScreenGrabWindow(benchmark::State &state)
+{
+    const QSize size = sizeOf(state);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    for (auto _ : state) {
+        QPixmap pixmap = screen->grabWindow(0, 0, 0, size.width(), size.height());
+        if (pixmap.size() != size)
+            state.SkipWithError("wrong picture");
+        benchmark::DoNotOptimize(pixmap.cacheKey());
+    }
+    report(state);
+}
+
+void BM_MemcpySameBytes(benchmark::State &state)
+{
+    const QSize size = sizeOf(state);
+    const size_t bytes = size_t(size.width()) * size.height() * 4;
+    std::vector<char> from(bytes, 1);
+    std::vector<char> to(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+BENCHMARK(BM_DisplayCaptureLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DisplayCaptureLayerGetImageOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QScreenGrabWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpySameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Something on the screen besides black.
+class Backdrop : public QRasterWindow
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, width(), height());
+        gradient.setColorAt(0, Qt::darkCyan);
+        gradient.setColorAt(1, Qt::yellow);
+        painter.fillRect(QRect(0, 0, width(), height()), gradient);
+    }
+};
+
+pid_t startXvfb()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "5120x2880x24", "-nolisten", "tcp", "-noreset",
+            static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n <= 0)
+        return -1;
+    number[strcspn(number, "\n")] = 0;
+    setenv("DISPLAY", (std::string(":") + number).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return pid;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const pid_t xvfb = startXvfb();
+    if (xvfb < 0) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    int status = 0;
+    {
+        QGuiApplication app(argc, argv);
+        Backdrop backdrop;
+        backdrop.setGeometry(0, 0, 5120, 2880);
+        backdrop.show();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, &status, 0);
+    return 0;
+}
