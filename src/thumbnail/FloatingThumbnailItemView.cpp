@@ -77,8 +77,11 @@ void FloatingThumbnailItemView::showEvent(QShowEvent *event)
 void FloatingThumbnailItemView::refresh()
 {
     const FloatingThumbnailViewModel &vm = *viewModel_;
-    card_->setVisible(!vm.image().isNull());
-    card_->setImage(vm.image());
+    // A thumbnail that was released keeps showing its last picture while its
+    // panel slides away; one that never had a picture shows nothing.
+    if (!vm.image().isNull())
+        card_->setImage(vm.image());
+    card_->setVisible(!card_->image().isNull());
     card_->setThumbnailState(vm.thumbnailState());
     card_->setCountdown(vm.isPinned() ? 0 : vm.autoDismissDelay(), vm.remainingTime());
     card_->setPinned(vm.isPinned());

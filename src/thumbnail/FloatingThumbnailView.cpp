@@ -175,9 +175,9 @@ FloatingThumbnailView::FloatingThumbnailView(QWidget *parent)
 
 void FloatingThumbnailView::setImage(const QImage &value)
 {
-    if (image.cacheKey() == value.cacheKey())
+    if (picture.cacheKey() == value.cacheKey())
         return;
-    image = value;
+    picture = value;
     frosted = QPixmap();
     imageView_->setImage(value);
     update();
@@ -322,10 +322,10 @@ QRectF FloatingThumbnailView::cardRect() const
 
 const QPixmap &FloatingThumbnailView::frostedPicture()
 {
-    if (frosted.isNull() && !image.isNull()) {
+    if (frosted.isNull() && !picture.isNull()) {
         // A heavy blur, cheaply: shrink to a few pixels and let smooth
         // scaling spread them out again.
-        const QImage fitted = image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage fitted = picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
         canvas.fill(QColor(60, 60, 64));
         {

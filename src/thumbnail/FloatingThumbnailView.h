@@ -36,6 +36,7 @@ public:
     void setErrorMessage(const QString &message);
     void setEditAvailable(bool available);
 
+    const QImage &image() const { return picture; }
     ThumbnailState thumbnailState() const { return state; }
     bool isHovered() const { return hovered; }
     bool isDragging() const { return dragging; }
@@ -80,7 +81,7 @@ private:
     QRectF cardRect() const;
     const QPixmap &frostedPicture();
 
-    QImage image;
+    QImage picture;
     ThumbnailState state = ThumbnailState::preview;
     double delay = 0;
     double remaining = 0;

@@ -351,8 +351,11 @@ TEST_F(CoordinatorTest, panelsSlideInFromTheLeft)
     EXPECT_EQ(panel->pos(), slot(0) - QPoint(200 + 20, 0));
     EXPECT_TRUE(waitUntil([&] { return panel->pos() == slot(0); }, 2000));
 
-    // It slides out to the left, and the panel goes away.
+    // It slides out to the left with its picture, and the panel goes away.
+    auto *item = static_cast<FloatingThumbnailItemView *>(panel->content());
     vm->dismiss();
+    EXPECT_TRUE(vm->image().isNull());
+    EXPECT_TRUE(item->card()->isVisible());
     EXPECT_TRUE(waitUntil([&] { return panel && panel->x() < slot(0).x() - 100; }, 2000));
     EXPECT_TRUE(waitUntil([&] { return !panel; }, 2000));
 }
