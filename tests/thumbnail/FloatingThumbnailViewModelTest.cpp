@@ -375,3 +375,24 @@ TEST_F(ViewModelTest, theRealTimerCountsDownOnTheEventLoop)
 
 } // namespace
 } // namespace framelark::test
+
+namespace framelark::test {
+namespace {
+
+TEST_F(ViewModelTest, filesForOtherProgramsNeverOverwriteEachOtherAndGoAwayLater)
+{
+    const auto first = files.write(picture(Qt::red));
+    const auto second = files.write(picture(Qt::blue));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(QFileInfo(*first).fileName(), QFileInfo(*second).fileName());
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(QImageReader(*first).read().pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(QImageReader(*second).read().pixelColor(1, 1), QColor(Qt::blue));
+
+    files.removeLater(*first, 0);
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(*first); }));
+    EXPECT_TRUE(QFileInfo::exists(*second));
+}
+
+} // namespace
+} // namespace framelark::test
