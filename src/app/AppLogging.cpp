@@ -1,3 +1,3 @@
 #include "app/AppLogging.h"
 
-Q_LOGGING_CATEGORY(lcApp, "framelark.app")
+Q_LOGGING_CATEGORY(lcApp, "framelark.app", QtInfoMsg)

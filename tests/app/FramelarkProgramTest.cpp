@@ -276,3 +276,32 @@ TEST_F(FramelarkProgramTest, expiredHistoryIsDeletedAtLaunch)
     })) << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
+
+TEST_F(FramelarkProgramTest, aClickAndReturnFailsWithTheCropErrorAndEscapeEndsQuietly)
+{
+    startProgram();
+    const QSet<quint32> before = windowIds();
+    const qsizetype quietUpTo = program.output().size();
+
+    pressHotKey('4');
+    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
+    input.tap(SyntheticInput::escape);
+    ASSERT_TRUE(waitUntil([&] { return !overlayAppeared(before); }));
+    input.sync(700);
+    EXPECT_FALSE(program.output().mid(quietUpTo).contains(QStringLiteral("framelark.capture")))
+        << program.output().toStdString();
+
+    pressHotKey('4');
+    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
+    input.moveTo({300, 300});
+    input.buttonDown();
+    input.buttonUp();
+    input.tap(SyntheticInput::returnKey);
+    EXPECT_TRUE(waitUntil([&] {
+        return program.output().contains(QStringLiteral("Region capture failed: Capture failed: Failed to crop image"));
+    })) << program.output().toStdString();
+    input.sync(300);
+    EXPECT_FALSE(thumbnailAppeared(before));
+    EXPECT_TRUE(savedPictures().isEmpty());
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
