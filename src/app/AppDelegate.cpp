@@ -67,6 +67,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::showOnboarding()
 {
+    // Until the first-run window exists, nobody has seen it: leave the flags
+    // so that a build with the window shows it.
+    if (!m_dependencies.openOnboardingWindow) {
+        qCInfo(lcApp) << "The onboarding window is not available yet";
+        return;
+    }
     if (m_dependencies.onboarding) {
         OnboardingService &onboarding = m_dependencies.onboarding();
         if (!onboarding.hasShownOnboarding()) {
@@ -74,10 +80,7 @@ void AppDelegate::showOnboarding()
             onboarding.setHadPermissionOnShown(m_dependencies.hasScreenAccess && m_dependencies.hasScreenAccess());
         }
     }
-    if (m_dependencies.openOnboardingWindow)
-        m_dependencies.openOnboardingWindow();
-    else
-        qCInfo(lcApp) << "The onboarding window is not available yet";
+    m_dependencies.openOnboardingWindow();
 }
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()

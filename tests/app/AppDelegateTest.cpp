@@ -126,6 +126,22 @@ TEST(AppDelegate, laterLaunchesFollowTheOnboardingFlagsAndThePendingCheck)
     }
 }
 
+TEST(AppDelegate, withoutAFirstRunWindowNothingIsRecordedAsShown)
+{
+    Fixture f;
+    AppDelegate::Dependencies d;
+    d.onboarding = [&f]() -> OnboardingService & {
+        if (!f.onboarding)
+            f.onboarding = std::make_unique<OnboardingService>([] { return true; });
+        return *f.onboarding;
+    };
+    d.hasScreenAccess = [] { return true; };
+    AppDelegate delegate(f.updates, d);
+    delegate.applicationDidFinishLaunching();
+    EXPECT_FALSE(QSettings().value("onboarding.shown", false).toBool());
+    EXPECT_FALSE(QSettings().value("onboarding.hadPermission", false).toBool());
+}
+
 TEST(AppDelegate, quitClosesTheEditorOrTheHistoryPanelFirstAndCancels)
 {
     struct Case {
