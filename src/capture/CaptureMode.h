@@ -9,32 +9,44 @@
 
 namespace framelark {
 
+// The cases of CaptureMode. They live outside it so that their default
+// member values are complete where CaptureMode itself is default-constructed.
+namespace capture_mode {
+
+struct Fullscreen {
+    DisplayID displayID = 0;
+    bool operator==(const Fullscreen &) const = default;
+};
+struct Window {
+    WindowID windowID = 0;
+    bool operator==(const Window &) const = default;
+};
+struct Region {
+    Rect rect;
+    DisplayID displayID = 0;
+    bool operator==(const Region &) const = default;
+};
+struct Scroll {
+    Rect rect;
+    DisplayID displayID = 0;
+    bool operator==(const Scroll &) const = default;
+};
+struct Ocr {
+    Rect rect;
+    DisplayID displayID = 0;
+    bool operator==(const Ocr &) const = default;
+};
+
+} // namespace capture_mode
+
 // What a capture covered. Rectangles are global logical coordinates with the
 // origin at the top-left of the virtual desktop.
 struct CaptureMode {
-    struct Fullscreen {
-        DisplayID displayID = 0;
-        bool operator==(const Fullscreen &) const = default;
-    };
-    struct Window {
-        WindowID windowID = 0;
-        bool operator==(const Window &) const = default;
-    };
-    struct Region {
-        Rect rect;
-        DisplayID displayID = 0;
-        bool operator==(const Region &) const = default;
-    };
-    struct Scroll {
-        Rect rect;
-        DisplayID displayID = 0;
-        bool operator==(const Scroll &) const = default;
-    };
-    struct Ocr {
-        Rect rect;
-        DisplayID displayID = 0;
-        bool operator==(const Ocr &) const = default;
-    };
+    using Fullscreen = capture_mode::Fullscreen;
+    using Window = capture_mode::Window;
+    using Region = capture_mode::Region;
+    using Scroll = capture_mode::Scroll;
+    using Ocr = capture_mode::Ocr;
 
     std::variant<Fullscreen, Window, Region, Scroll, Ocr> value;
 

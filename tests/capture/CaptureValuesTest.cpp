@@ -1,5 +1,6 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureResult.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,16 @@ TEST(CaptureResultTest, TextCaptureHasEmptyImageAndSelectionRect)
     EXPECT_FALSE(result.fileURL.has_value());
     const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/x.png"));
     EXPECT_EQ(result.withFileURL(file).fileURL, file);
+}
+
+TEST(CaptureResultTest, DefaultValuesCanBeMadeAndAwaited)
+{
+    static_assert(std::is_default_constructible_v<CaptureMode>);
+    static_assert(std::is_default_constructible_v<CaptureResult>);
+    EXPECT_EQ(CaptureMode(), CaptureMode::fullscreen(0));
+    auto make = []() -> QCoro::Task<CaptureResult> {
+        co_return CaptureResult {}.withFileURL(QUrl(QStringLiteral("file:///x.png")));
+    };
+    const CaptureResult result = test::runTask(make());
+    EXPECT_EQ(result.fileURL, QUrl(QStringLiteral("file:///x.png")));
 }
