@@ -7,12 +7,15 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace framelark {
 
@@ -53,6 +56,101 @@ QRect outward(const QRectF &r)
 {
     return r.toAlignedRect();
 }
+
+// The picture under the dimming colour, made once per overlay. A whole
+// screen's picture is large (33 MB at 3840x2160) and the overlay waits for it,
+// so it is copied and dimmed in bands on the pool's threads; each band is
+// painted with the same fill as the whole picture would be.
+QImage dimmed(const QImage &picture, const QColor &colour)
+{
+    if (picture.isNull())
+        return {};
+    const QImage source
+        = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    QImage result(source.size(), QImage::Format_RGB32);
+    if (result.isNull())
+        return {};
+    result.setDevicePixelRatio(source.devicePixelRatio());
+    constexpr int rowsPerBand = 64;
+    QList<int> bands;
+    for (int y = 0; y < source.height(); y += rowsPerBand)
+        bands.append(y);
+    const qsizetype lineBytes = qsizetype(source.width()) * 4;
+    const uchar *from = source.constBits();
+    uchar *to = result.bits();
+    const qsizetype fromStride = source.bytesPerLine();
+    const qsizetype toStride = result.bytesPerLine();
+    QtConcurrent::blockingMap(bands, [&](int top) {
+        const int rows = std::min(rowsPerBand, source.height() - top);
+        for (int y = top; y < top + rows; ++y)
+            std::memcpy(to + y * toStride, from + y * fromStride, size_t(lineBytes));
+        QImage band(to + top * toStride, source.width(), rows, toStride, QImage::Format_RGB32);
+        QPainter painter(&band);
+        painter.fillRect(band.rect(), colour);
+    });
+    return result;
+}
+// Copies the parts of `picture` under `region` (view coordinates) straight
+// into the window's pixels, in bands on the pool's threads, as drawImage would
+// with one picture pixel to one window pixel. The first paint of a whole
+// screen otherwise spends most of the overlay's opening time in one thread
+// writing 33 MB of fresh memory. Returns false where that mapping does not
+// hold (another paint engine or format, a scaled or rotated painter, a small
+// area); the caller then draws as usual.
+bool copyInBands(QPainter &painter, const QRegion &region, const QImage &picture)
+{
+    constexpr qint64 worthwhileArea = 1024 * 1024;
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    auto *target = static_cast<QImage *>(engine->paintDevice());
+    if (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (picture.format() != QImage::Format_RGB32 || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.opacity() != 1.0 || painter.hasClipping())
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    const double ratio = picture.devicePixelRatio();
+    if (transform.type() > QTransform::TxScale || transform.m11() != ratio || transform.m22() != ratio
+        || transform.dx() != std::round(transform.dx()) || transform.dy() != std::round(transform.dy()))
+        return false;
+
+    struct Band {
+        QRect source;
+        QPoint to;
+    };
+    QList<Band> bands;
+    qint64 area = 0;
+    for (const QRect &rect : region) {
+        const QRectF scaled(rect.topLeft() * ratio, rect.size() * ratio);
+        const QRect source = scaled.toRect();
+        if (QRectF(source) != scaled || !picture.rect().contains(source))
+            return false;
+        const QPoint to = source.topLeft() + QPoint(int(transform.dx()), int(transform.dy()));
+        if (!target->rect().contains(QRect(to, source.size())))
+            return false;
+        area += qint64(source.width()) * source.height();
+        constexpr int rowsPerBand = 64;
+        for (int y = 0; y < source.height(); y += rowsPerBand) {
+            const int rows = std::min(rowsPerBand, source.height() - y);
+            bands.append({QRect(source.x(), source.y() + y, source.width(), rows), to + QPoint(0, y)});
+        }
+    }
+    if (area < worthwhileArea)
+        return false;
+    const uchar *from = picture.constBits();
+    const qsizetype fromStride = picture.bytesPerLine();
+    uchar *into = target->bits();
+    const qsizetype intoStride = target->bytesPerLine();
+    QtConcurrent::blockingMap(bands, [&](const Band &band) {
+        for (int row = 0; row < band.source.height(); ++row)
+            std::memcpy(into + (band.to.y() + row) * intoStride + band.to.x() * 4,
+                from + (band.source.y() + row) * fromStride + band.source.x() * 4, size_t(band.source.width()) * 4);
+    });
+    return true;
+}
+
 } // namespace
 
 RegionSelectorView::RegionSelectorView(QWidget *parent)
@@ -75,12 +173,7 @@ RegionSelectorView::~RegionSelectorView()
 void RegionSelectorView::setBackground(QImage image)
 {
     m_background = std::move(image);
-    m_dimmedBackground = {};
-    if (!m_background.isNull()) {
-        m_dimmedBackground = m_background.convertToFormat(QImage::Format_RGB32);
-        QPainter painter(&m_dimmedBackground);
-        painter.fillRect(QRectF(QPointF(0, 0), m_dimmedBackground.deviceIndependentSize()), overlayColor);
-    }
+    m_dimmedBackground = dimmed(m_background, overlayColor);
     if (m_magnifierView)
         m_magnifierView->setSourceImage(m_background);
     update();
@@ -414,7 +507,8 @@ void RegionSelectorView::paintEvent(QPaintEvent *event)
     const QRectF dirty = event->rect();
     if (!m_dimmedBackground.isNull()) {
         const double ratio = m_dimmedBackground.devicePixelRatio();
-        painter.drawImage(dirty, m_dimmedBackground, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+        if (!copyInBands(painter, event->region(), m_dimmedBackground))
+            painter.drawImage(dirty, m_dimmedBackground, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
     } else {
         painter.fillRect(dirty, Qt::black);
         painter.fillRect(dirty, overlayColor);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 using namespace framelark;
 using namespace framelark::test;
 
@@ -277,6 +279,45 @@ TEST_F(RegionSelectorTest, DrawsTheFrozenScreenDimmedWithTheSelectionClearAndIts
     waitUntil([] { return false; }, 50);
     saveShot(grabRoot(), QStringLiteral("region-square"));
     input.keyUp(keysym::altLeft);
+    input.release();
+    EXPECT_TRUE(result());
+}
+
+// The frozen picture under a single fill of the dimming colour, pixel for
+// pixel, wherever nothing is drawn above it; the selection's inside is the
+// picture itself.
+TEST_F(RegionSelectorTest, DimmedPictureIsExactlyThePictureUnderTheDimmingColour)
+{
+    input.moveTo(1700, 60);
+    open();
+    const QImage picture = view()->background().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    QImage expected = picture;
+    {
+        QPainter painter(&expected);
+        painter.fillRect(expected.rect(), view()->overlayColor);
+    }
+    const auto differences = [](const QImage &shot, const QImage &wanted, const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += (shot.pixel(x, y) & 0xffffff) != (wanted.pixel(x, y) & 0xffffff);
+        return count;
+    };
+    // Away from the instruction box in the middle and the crosshair.
+    const QImage idle = grabRoot().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(differences(idle, expected, QRect(0, 0, 1600, 400)), 0);
+    EXPECT_EQ(differences(idle, expected, QRect(0, 700, 1920, 380)), 0);
+
+    input.moveTo(200, 150);
+    input.press();
+    input.moveTo(600, 400);
+    input.moveTo(900, 650);
+    waitUntil([] { return false; }, 50);
+    const QImage dragging = grabRoot().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(differences(dragging, picture, QRect(210, 160, 680, 480)), 0);
+    EXPECT_EQ(differences(dragging, expected, QRect(0, 700, 1920, 380)), 0);
+    EXPECT_EQ(differences(dragging, expected, QRect(1000, 0, 920, 700)), 0);
     input.release();
     EXPECT_TRUE(result());
 }
