@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <qcorotimer.h>
+
 #include <memory>
 
 namespace framelark {
@@ -28,6 +30,8 @@ QCoro::Task<QImage> ScreenCaptureService::captureDisplay(DisplayID displayID, bo
         qCDebug(lcScreenCapture, "Excluding app from capture: %s (PID: %d)",
             qUtf8Printable(QCoreApplication::applicationName()), int(QCoreApplication::applicationPid()));
         hider = std::make_unique<OwnWindowsHider>(screen->logicalGeometry);
+        if (hider->hiddenCount() > 0)
+            co_await QCoro::sleepFor(m_repaintTime);
     }
     std::optional<QImage> image = co_await m_capture.captureDisplay(displayID);
     hider.reset();

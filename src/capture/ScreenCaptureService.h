@@ -8,6 +8,8 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
+
 namespace framelark {
 
 // Takes one picture of a whole display, optionally without this program's own
@@ -25,9 +27,15 @@ public:
     // server's failure (PlatformError) as it comes.
     QCoro::Task<QImage> captureDisplay(DisplayID displayID, bool excludingOwnApp);
 
+    // How long the windows our hidden ones uncovered get to repaint before
+    // the grab (on a desktop without a compositor nothing holds their
+    // pictures meanwhile).
+    void setRepaintTime(std::chrono::milliseconds time) { m_repaintTime = time; }
+
 private:
     DisplayCapture &m_capture;
     const Screens &m_screens;
+    std::chrono::milliseconds m_repaintTime {100};
 };
 
 } // namespace framelark

@@ -41,21 +41,28 @@ TEST_F(ScreenCaptureServiceTest, CapturesTheWholeDisplayWithOurWindows)
 
 TEST_F(ScreenCaptureServiceTest, LeavesOurWindowsOutWhenAsked)
 {
-    PatternWindow window(QRect(500, 300, 160, 120), patternImage({160, 120}, 3));
+    // What lies beneath (kept in pictures, like another program's window),
+    // and ours over it.
+    PatternWindow beneath(QRect(400, 200, 600, 400), patternImage({600, 400}, 2));
+    OwnWindowsHider::keepInCaptures(&beneath);
+    PatternWindow ours(QRect(500, 300, 160, 120), patternImage({160, 120}, 3));
     PatternWindow kept(QRect(800, 300, 100, 100), patternImage({100, 100}, 4));
     OwnWindowsHider::keepInCaptures(&kept);
-    for (PatternWindow *w : {&window, &kept}) {
+    for (PatternWindow *w : {&beneath, &ours, &kept}) {
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->raise();
     }
-    ASSERT_TRUE(waitUntil([&] { return capture(false).copy(window.geometry()) == window.picture(); }));
+    ASSERT_TRUE(waitUntil([&] { return capture(false).copy(ours.geometry()) == ours.picture(); }));
 
     const QImage image = capture(true);
-    EXPECT_FALSE(image.copy(window.geometry()) == window.picture());
+    // Where ours was, the window beneath as it has repainted itself.
+    const QRect hole = ours.geometry();
+    EXPECT_TRUE(image.copy(hole) == beneath.picture().copy(hole.translated(-beneath.position())));
     EXPECT_TRUE(image.copy(kept.geometry()) == kept.picture());
-    // The window is back once the picture is taken.
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(waitUntil([&] { return capture(false).copy(window.geometry()) == window.picture(); }));
+    // Ours is back once the picture is taken.
+    EXPECT_TRUE(ours.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return capture(false).copy(ours.geometry()) == ours.picture(); }));
 }
 
 TEST_F(ScreenCaptureServiceTest, UnknownDisplayIsNotFound)
