@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace framelark {
 
@@ -43,10 +44,21 @@ bool isDesktopTopLevel(xcb_connection_t *c, xcb_window_t window)
     return managed;
 }
 
+// Grabs may overlap: what one hider took away comes back only when the last
+// one still in force goes, or the other's picture would show it.
+int activeHiders = 0;
+QList<QPointer<QWindow>> &awaitingRestore()
+{
+    static QList<QPointer<QWindow>> windows;
+    return windows;
+}
+
 } // namespace
 
 OwnWindowsHider::OwnWindowsHider(const QRect &area)
 {
+    ++activeHiders;
+    m_active = true;
     xcb_connection_t *c = qtConnection();
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || window->property(keepInCapturesProperty).toBool())
@@ -71,10 +83,17 @@ OwnWindowsHider::~OwnWindowsHider()
 
 void OwnWindowsHider::restore()
 {
-    for (const auto &window : std::as_const(m_hidden))
+    if (!m_active)
+        return;
+    m_active = false;
+    awaitingRestore().append(m_hidden);
+    m_hidden.clear();
+    if (--activeHiders > 0)
+        return;
+    const QList<QPointer<QWindow>> windows = std::exchange(awaitingRestore(), {});
+    for (const auto &window : windows)
         if (window)
             window->setVisible(true);
-    m_hidden.clear();
 }
 
 void OwnWindowsHider::keepInCaptures(QWindow *window)

@@ -23,8 +23,8 @@ public:
     OwnWindowsHider(const OwnWindowsHider &) = delete;
     OwnWindowsHider &operator=(const OwnWindowsHider &) = delete;
 
-    // Shows the hidden windows again (at once; the destructor does nothing
-    // afterwards).
+    // Shows the hidden windows again, unless another hider is still in force:
+    // then they come back with the last one. The destructor does this too.
     void restore();
     int hiddenCount() const { return int(m_hidden.size()); }
 
@@ -33,6 +33,7 @@ public:
 
 private:
     QList<QPointer<QWindow>> m_hidden;
+    bool m_active = false;
 };
 
 } // namespace framelark

@@ -118,3 +118,24 @@ TEST(OwnWindowsHiderTest, HidesOurWindowsOverTheAreaUntilItGoes)
     EXPECT_TRUE(over.isVisible());
     EXPECT_EQ(over.geometry(), QRect(100, 100, 50, 50));
 }
+
+TEST(OwnWindowsHiderTest, OverlappingHidersRestoreWhenTheLastGoes)
+{
+    PatternWindow first(QRect(100, 100, 50, 50), patternImage({50, 50}));
+    PatternWindow second(QRect(1000, 100, 50, 50), patternImage({50, 50}));
+    for (QWindow *w : {static_cast<QWindow *>(&first), static_cast<QWindow *>(&second)}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    auto outer = std::make_unique<OwnWindowsHider>(QRect(0, 0, 400, 400));
+    auto inner = std::make_unique<OwnWindowsHider>(QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(outer->hiddenCount(), 1);
+    EXPECT_EQ(inner->hiddenCount(), 1);
+    outer.reset();
+    // The inner grab is still running: neither window may be back yet.
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_FALSE(second.isVisible());
+    inner.reset();
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_TRUE(second.isVisible());
+}
