@@ -139,13 +139,16 @@ QCoro::Task<> FloatingThumbnailCoordinator::present(CaptureResult capture)
         capture.mode.value);
     vm->setCaptureDisplayID(display);
 
-    co_await vm->recordAndConfigure(std::move(capture));
-    if (!self)
-        co_return;
-    // An unusable capture ended its thumbnail during configuration.
-    if (vm->image().isNull())
-        co_return;
-    presentPanel(std::move(vm));
+    // The card goes on the screen as soon as the view model has its picture;
+    // the history record follows on its own. (Named locals, not temporaries
+    // of the co_await: GCC 12 destroys some of those twice.)
+    const std::weak_ptr<FloatingThumbnailViewModel> model = vm;
+    std::function<void()> shown = [self, model] {
+        if (const auto configured = model.lock(); configured && self)
+            self->presentPanel(configured);
+    };
+    QCoro::Task<> configuring = vm->recordAndConfigure(std::move(capture), std::move(shown));
+    co_await configuring;
 }
 
 void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnailViewModel> vm)

@@ -115,25 +115,82 @@ void FloatingThumbnailViewModel::setError(const QString &message)
     Q_EMIT changed();
 }
 
-QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult capture)
+QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult capture, std::function<void()> shown)
 {
     auto self = shared_from_this();
+    if (!usable(capture.image)) {
+        // Nothing to show: recorded (or refused by the history) as any other
+        // capture, then the thumbnail ends.
+        if (services.history)
+            co_await services.history->addItem(capture);
+        configure(capture);
+        co_return;
+    }
+
+    // The card shows the capture at once; encoding and writing it into the
+    // history take longer than everything else between the capture and the
+    // card, and run meanwhile on the history's worker.
+    image_ = capture.image;
+    fileURL_ = capture.fileURL;
+    pinned = false;
+    recording = true;
+    Q_EMIT changed();
+    startCountdown();
+    if (shown)
+        shown();
+
     std::optional<ThumbnailHistory::Record> record;
     if (services.history)
         record = co_await services.history->addItem(capture);
+    // Files saved meanwhile belong to the new item, even when the save ended
+    // the thumbnail.
+    const QList<QUrl> saved = std::exchange(savedBeforeRecord, {});
+    recording = false;
+    if (record && services.history)
+        for (const QUrl &file : saved)
+            services.history->updateSavedTo(record->id, file);
+    if (released)
+        co_return;
     if (record) {
         historyId_ = record->id;
-        if (loadImage(record->imagePath))
+        // Until an edit or a save replaces it, the thumbnail takes the
+        // recorded file's picture, and the file is what a drag or a copy
+        // hands out.
+        const bool untouched = image_.cacheKey() == capture.image.cacheKey() && fileURL_ == capture.fileURL;
+        if (untouched && adoptHistoryFile(record->imagePath))
             co_return;
-        // The recorded file cannot be read back; the capture is still in
-        // memory, so show that rather than an empty thumbnail.
+        // Otherwise (or when the recorded file cannot be read back) the
+        // picture in memory stays.
     }
-    configure(capture);
+    if (services.settings->autoCopyToClipboard())
+        runAutoCopy(self, std::nullopt);
+}
+
+bool FloatingThumbnailViewModel::usable(const QImage &image)
+{
+    return !image.isNull() && image.width() > 0 && image.height() > 0;
+}
+
+bool FloatingThumbnailViewModel::adoptHistoryFile(const QString &historyFile)
+{
+    QImageReader reader(historyFile);
+    const QImage loaded = reader.read();
+    if (loaded.isNull()) {
+        qCWarning(lcFloatingVM, "Cannot read history image %s: %s", qUtf8Printable(historyFile),
+            qUtf8Printable(reader.errorString()));
+        return false;
+    }
+    image_ = loaded;
+    fileURL_ = QUrl::fromLocalFile(historyFile);
+    Q_EMIT changed();
+    if (services.settings->autoCopyToClipboard())
+        runAutoCopy(shared_from_this(), fileURL_);
+    return true;
 }
 
 bool FloatingThumbnailViewModel::configure(const CaptureResult &capture)
 {
-    if (capture.image.isNull() || capture.image.width() <= 0 || capture.image.height() <= 0) {
+    if (!usable(capture.image)) {
         qCCritical(lcFloatingVM, "Invalid image in CaptureResult");
         if (onDismissCallback)
             onDismissCallback(id_);
@@ -255,6 +312,8 @@ void FloatingThumbnailViewModel::linkSavedFile(const QUrl &file)
     setFileURL(file);
     if (historyId_ && services.history)
         services.history->updateSavedTo(*historyId_, file);
+    else if (recording)
+        savedBeforeRecord.append(file);
 }
 
 QCoro::Task<> FloatingThumbnailViewModel::runExport(std::shared_ptr<FloatingThumbnailViewModel> self, ExportKind kind)
@@ -440,6 +499,7 @@ void FloatingThumbnailViewModel::finishEditing(const QImage &rendered)
 
 void FloatingThumbnailViewModel::cleanup()
 {
+    released = true;
     stopCountdown();
     image_ = QImage();
     fileURL_.reset();

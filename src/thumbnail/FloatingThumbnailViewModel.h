@@ -6,6 +6,7 @@
 #include "thumbnail/ThumbnailState.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QUrl>
 #include <QUuid>
@@ -65,9 +66,14 @@ public:
     bool isCountingDown() const;
     double autoDismissDelay() const;
 
-    // Records the capture in history, then shows the recorded file, or the
-    // capture itself when nothing was recorded or the file cannot be read.
-    QCoro::Task<> recordAndConfigure(CaptureResult capture);
+    // Shows the capture and calls `shown` (where the owner puts the card on
+    // the screen), then records the capture in history and takes over the
+    // recorded file, unless an edit or a save came first; the capture itself
+    // stays when nothing was recorded or the file cannot be read. An unusable
+    // capture is recorded and then ends the thumbnail, without `shown`.
+    // Auto-copy runs once the outcome is known: the recorded file, or the
+    // capture's picture.
+    QCoro::Task<> recordAndConfigure(CaptureResult capture, std::function<void()> shown = {});
     // Shows the capture's own picture; an unusable picture ends the thumbnail.
     bool configure(const CaptureResult &capture);
     // Shows the picture of a history file; false (and no change) when the file
@@ -115,6 +121,10 @@ private:
     void tick();
     void endCountdown();
     void linkSavedFile(const QUrl &file);
+    static bool usable(const QImage &image);
+    // The recorded file's picture and location in place of the capture's;
+    // false (and no change) when it cannot be read.
+    bool adoptHistoryFile(const QString &historyFile);
     void setError(const QString &message);
     bool beginAction();
     static QCoro::Task<> runExport(std::shared_ptr<FloatingThumbnailViewModel> self, ExportKind kind);
@@ -132,6 +142,12 @@ private:
     bool hidden = false;
     bool dragging = false;
     bool busy = false;
+    // The owner removed the thumbnail.
+    bool released = false;
+    // Shown while its history record is being written; files saved meanwhile
+    // wait for the record to be linked to it.
+    bool recording = false;
+    QList<QUrl> savedBeforeRecord;
     QString error;
     ThumbnailServices services;
     DismissCallback onDismissCallback;

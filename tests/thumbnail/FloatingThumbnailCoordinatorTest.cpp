@@ -124,6 +124,27 @@ TEST_F(CoordinatorTest, withThumbnailsOffACaptureIsOnlyCopied)
     EXPECT_EQ(exporter.copied[0].pixelColor(1, 1), QColor(Qt::red));
 }
 
+// The panel does not wait for the history: it is on the screen while the
+// record is still being written, and a dismissal meanwhile is final.
+TEST_F(CoordinatorTest, thePanelShowsBeforeTheHistoryRecordIsWritten)
+{
+    history.held = true;
+    QCoro::Task<> presenting = coordinator->present(capture(Qt::red));
+    ASSERT_EQ(coordinator->viewModels().size(), 1);
+    const auto vm = coordinator->viewModels().first();
+    ASSERT_TRUE(panelOf(vm));
+    EXPECT_TRUE(panelOf(vm)->isVisible());
+    EXPECT_FALSE(vm->historyId());
+
+    coordinator->dismiss(vm->id());
+    history.held = false;
+    runTask(std::move(presenting));
+    EXPECT_EQ(history.items.size(), 1);
+    EXPECT_TRUE(coordinator->viewModels().isEmpty());
+    EXPECT_TRUE(vm->image().isNull());
+    EXPECT_FALSE(vm->historyId());
+}
+
 TEST_F(CoordinatorTest, anUnusableCaptureShowsNoPanel)
 {
     history.enabled = false;

@@ -73,6 +73,67 @@ TEST_F(ViewModelTest, anUnreadableHistoryFileFallsBackToTheCapture)
     EXPECT_EQ(vm->image().pixelColor(10, 10), QColor(Qt::green));
 }
 
+// The card shows the capture while the history still writes it; the recorded
+// file takes over afterwards, and auto-copy waits for it.
+TEST_F(ViewModelTest, showsTheCaptureWhileItIsRecordedThenTheRecordedFile)
+{
+    settings.delay = 5;
+    settings.autoCopy = true;
+    history.held = true;
+    auto vm = make();
+    QImage atShow;
+    QCoro::Task<> recording = vm->recordAndConfigure(capture(Qt::red), [&] { atShow = vm->image(); });
+
+    ASSERT_FALSE(atShow.isNull());
+    EXPECT_EQ(atShow.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_FALSE(vm->historyId());
+    EXPECT_FALSE(vm->fileURL());
+    EXPECT_TRUE(vm->isCountingDown());
+    QTest::qWait(20);
+    EXPECT_TRUE(exporter.copied.isEmpty());
+    EXPECT_TRUE(exporter.copiedFiles.isEmpty());
+
+    history.held = false;
+    runTask(std::move(recording));
+    ASSERT_EQ(history.items.size(), 1);
+    EXPECT_EQ(vm->historyId(), history.items[0].id);
+    EXPECT_EQ(vm->fileURL(), QUrl::fromLocalFile(history.items[0].imagePath));
+    ASSERT_TRUE(waitUntil([&] { return exporter.copiedFiles.size() == 1; }));
+    EXPECT_EQ(exporter.copiedFiles[0], vm->fileURL());
+    EXPECT_TRUE(exporter.copied.isEmpty());
+}
+
+// What the user did before the record was written stands: an edited picture
+// is not replaced by the recorded one, and a save (which ends the thumbnail)
+// is still linked to the new history item.
+TEST_F(ViewModelTest, anEditOrASaveBeforeTheRecordIsKept)
+{
+    settings.delay = 5;
+    history.held = true;
+    auto edited = make();
+    QCoro::Task<> editing = edited->recordAndConfigure(capture(Qt::red));
+    edited->edit();
+    edited->finishEditing(picture(Qt::yellow));
+    history.held = false;
+    runTask(std::move(editing));
+    EXPECT_EQ(edited->historyId(), history.items[0].id);
+    EXPECT_EQ(edited->image().pixelColor(10, 10), QColor(Qt::yellow));
+    EXPECT_FALSE(edited->fileURL());
+
+    history.held = true;
+    auto saved = make();
+    QCoro::Task<> saving = saved->recordAndConfigure(capture(Qt::blue));
+    saved->save();
+    ASSERT_TRUE(waitUntil([&] { return dismissed.contains(saved->id()); }));
+    saved->cleanup();
+    history.held = false;
+    runTask(std::move(saving));
+    ASSERT_EQ(history.items.size(), 2);
+    ASSERT_EQ(history.links.size(), 1);
+    EXPECT_EQ(history.links[0].first, history.items[1].id);
+    EXPECT_EQ(history.links[0].second, QUrl::fromLocalFile(exporter.saved[0]));
+}
+
 TEST_F(ViewModelTest, anUnusableCaptureEndsTheThumbnail)
 {
     history.enabled = false;

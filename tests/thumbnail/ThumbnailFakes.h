@@ -110,6 +110,8 @@ public:
     QCoro::Task<std::optional<Record>> addItem(CaptureResult capture) override
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        while (held)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (!enabled)
             co_return std::nullopt;
         Record record {QUuid::createUuid(), QDir(folder).filePath(QStringLiteral("history-%1.png").arg(items.size()))};
@@ -125,6 +127,8 @@ public:
     QString folder;
     bool enabled = true;
     bool unreadable = false;
+    // While set, records wait, as a slow disk would make them.
+    bool held = false;
     QList<Record> items;
     QList<std::pair<QUuid, QUrl>> links;
 };
