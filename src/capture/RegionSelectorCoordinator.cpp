@@ -126,17 +126,21 @@ void RegionSelectorCoordinator::finish(std::optional<RegionSelectionResult> resu
     m_finished = true;
     m_finishedResult = result;
     m_grab.release();
-    for (RegionSelectorPanel *panel : std::as_const(m_panels)) {
+    const QList<RegionSelectorPanel *> panels = std::exchange(m_panels, {});
+    for (RegionSelectorPanel *panel : panels) {
         panel->selectorView()->stopMagnifier();
         panel->selectorView()->inputHandler = nullptr;
         panel->hide();
-        panel->deleteLater();
     }
-    m_panels.clear();
     m_keyView = nullptr;
     m_dragView = nullptr;
     OverlaySession::end();
     m_continuation.resume(std::move(result));
+    // Queued after the caller's resumption: giving back a full screen's
+    // window memory takes a while, and the caller goes on to its capture
+    // (and its waits) first.
+    for (RegionSelectorPanel *panel : panels)
+        panel->deleteLater();
 }
 
 RegionSelectorView *RegionSelectorCoordinator::viewAt(QPointF global) const

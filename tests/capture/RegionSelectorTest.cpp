@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
 
 using namespace framelark;
@@ -29,6 +30,27 @@ bool near(const QColor &a, const QColor &b, int tolerance = 2)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+struct PanelsAtResult {
+    bool done = false;
+    int shown = -1;
+    int existing = -1;
+};
+
+// Counts the selection panels when the caller gets the result back.
+QCoro::Task<void> countPanelsAtResult(RegionSelectorCoordinator *coordinator, std::shared_ptr<PanelsAtResult> counts)
+{
+    co_await coordinator->selectRegion();
+    counts->shown = 0;
+    counts->existing = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<RegionSelectorPanel *>(widget))
+            continue;
+        ++counts->existing;
+        counts->shown += widget->isVisible();
+    }
+    counts->done = true;
 }
 
 class RegionSelectorTest : public ::testing::Test
@@ -101,6 +123,25 @@ TEST_F(RegionSelectorTest, DragGivesTheRectangleInGlobalCoordinatesAndReleasesTh
     EXPECT_TRUE(coordinator.panels().isEmpty());
     EXPECT_TRUE(input.canGrabKeyboard());
     EXPECT_TRUE(input.canGrabPointer());
+}
+
+// The caller goes on (to its pause and its capture) with the panels off the
+// screen; giving their memory back waits until then.
+TEST_F(RegionSelectorTest, TheResultComesWithThePanelsHiddenAndTheyGoAfterwards)
+{
+    auto counts = std::make_shared<PanelsAtResult>();
+    QCoro::Task<void> counting = countPanelsAtResult(&coordinator, counts);
+    ASSERT_TRUE(waitUntil([this] { return coordinator.isReady(); }));
+    input.drag({200, 150}, {520, 400});
+    ASSERT_TRUE(waitUntil([&] { return counts->done; }));
+    EXPECT_EQ(counts->shown, 0);
+    EXPECT_EQ(counts->existing, 1);
+    EXPECT_TRUE(waitUntil([] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<RegionSelectorPanel *>(widget))
+                return false;
+        return true;
+    }));
 }
 
 TEST_F(RegionSelectorTest, ReleaseCompletesOnlyAboveTenByTen)
