@@ -1,7 +1,8 @@
 // How fast a region capture answers, without its deliberate pauses (the
-// thumbnails' 0.15 s hide and the 0.5 s after the selection): from the hot
-// key to the selection overlay on screen, and from the release of the drag to
-// the thumbnail on screen. Needs an X server with XTest; the figures that
+// thumbnails' 0.15 s hide, left out, and the 0.5 s after the selection, timed
+// and taken off): from the hot key to the selection overlay on screen, and
+// from the release of the drag to the thumbnail on screen. The busy picture
+// under the overlay is another program's window. Needs an X server with XTest; the figures that
 // count come from a 3840x2160 screen:
 //   tests/support/run-isolated --display --screen 3840x2160x24 -- build/bench/framelark_bench_capture_flow
 #include "app/GlobalHotkeyService.h"
@@ -13,12 +14,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <QRasterWindow>
 #include <QScreen>
 #include <QSet>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <qcorotimer.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -30,6 +34,9 @@
 using namespace framelark;
 
 namespace {
+
+// Run with this argument, the program only shows the backdrop.
+constexpr const char *backdropArgument = "--backdrop";
 
 // A busy picture filling most of the screen.
 class BackdropWindow : public QRasterWindow
@@ -134,19 +141,42 @@ void settle(int ms)
     spinUntil([] { return false; }, ms);
 }
 
+QCoro::Task<void> measuredSleep(std::chrono::milliseconds duration, qint64 *sleptNs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    co_await QCoro::sleepFor(duration);
+    *sleptNs += timer.nsecsElapsed();
+}
+
 void BM_RegionCaptureResponse(benchmark::State &state)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    BackdropWindow backdrop;
-    backdrop.setFlags(Qt::Window | Qt::FramelessWindowHint);
-    backdrop.setGeometry(screen.adjusted(0, 0, 0, -200));
-    backdrop.show();
+    Desktop desktop;
+    // The backdrop belongs to another program, as it would on a desktop: in
+    // this process its repaints would take turns with the capture on the
+    // main thread, and the capture would hide it as one of its own windows.
+    QProcess backdrop;
+    backdrop.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(backdropArgument)});
+    if (!spinUntil([&] {
+            for (const auto &[id, size] : desktop.mapped())
+                if (size.width() == screen.width() && size.height() == screen.height() - 200)
+                    return true;
+            return false;
+        })) {
+        state.SkipWithError("no backdrop");
+        return;
+    }
     settle(300);
 
     FloatingThumbnailCoordinator &thumbnails = FloatingThumbnailCoordinator::shared();
     thumbnails.hideSettleDelayMs = 0;
     CaptureManager::Dependencies dependencies = CaptureManager::desktopDependencies();
-    dependencies.sleep = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+    // The pause after the selection runs as in the program, since the
+    // desktop settles during it (the windows under the overlay repaint, the
+    // overlay's memory goes back); its length is taken off the figure.
+    qint64 sleptNs = 0;
+    dependencies.sleep = [&sleptNs](std::chrono::milliseconds duration) { return measuredSleep(duration, &sleptNs); };
     CaptureManager manager(dependencies);
     manager.setThumbnails(
         {[&thumbnails] { return thumbnails.hideAllTemporarily(); }, [&thumbnails] { thumbnails.restoreHidden(); }});
@@ -155,7 +185,6 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     GlobalHotkeyService hotKeys(keys, manager, {[] { return true; }, [] {}});
     hotKeys.registerHotKeys();
 
-    Desktop desktop;
     const QPoint probe = screen.center();
     const QPoint from = screen.center() - QPoint(600, 400);
     const QPoint to = screen.center() + QPoint(600, 400);
@@ -188,6 +217,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
             desktop.pointer(from + (to - from) * i / 6);
             settle(15);
         }
+        sleptNs = 0;
         timer.restart();
         desktop.button(false);
         const bool shown = spinUntil([&] {
@@ -196,7 +226,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
                     return true;
             return false;
         });
-        const double thumbnailMs = double(timer.nsecsElapsed()) / 1e6;
+        const double thumbnailMs = double(timer.nsecsElapsed() - sleptNs) / 1e6;
         if (!shown) {
             state.SkipWithError("no thumbnail");
             break;
@@ -213,6 +243,8 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     }
     state.counters["hotkey_to_overlay_ms"] = overlayTotal / double(state.iterations());
     state.counters["release_to_thumbnail_ms"] = thumbnailTotal / double(state.iterations());
+    backdrop.kill();
+    backdrop.waitForFinished();
 }
 BENCHMARK(BM_RegionCaptureResponse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
@@ -223,6 +255,13 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Framelark"));
     QApplication::setApplicationName(QStringLiteral("Framelark"));
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], backdropArgument) == 0) {
+        BackdropWindow backdrop;
+        backdrop.setFlags(Qt::Window | Qt::FramelessWindowHint);
+        backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -200));
+        backdrop.show();
+        return app.exec();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
