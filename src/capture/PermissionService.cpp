@@ -18,16 +18,21 @@ const QString PermissionService::pendingCheckKey = QStringLiteral("permission.pe
 
 namespace {
 
-QString &programToStart()
+struct PendingStart {
+    QString program;
+    QStringList arguments;
+};
+
+PendingStart &pendingStart()
 {
-    static QString program;
-    return program;
+    static PendingStart pending;
+    return pending;
 }
 
 void startPendingInstance()
 {
-    if (!programToStart().isEmpty())
-        QProcess::startDetached(programToStart(), {});
+    if (!pendingStart().program.isEmpty())
+        QProcess::startDetached(pendingStart().program, pendingStart().arguments);
 }
 
 } // namespace
@@ -42,7 +47,7 @@ PermissionService &PermissionService::shared()
 PermissionService::PermissionService(ScreenAccess &access, QObject *parent)
     : QObject(parent)
     , m_access(access)
-    , m_startNewInstance(&PermissionService::startNewInstanceAtExit)
+    , m_startNewInstance([] { startNewInstanceAtExit(QCoreApplication::applicationFilePath()); })
 {
     refreshStatus();
 }
@@ -137,11 +142,11 @@ bool PermissionService::checkPendingPermission()
     return m_access.hasAccess();
 }
 
-void PermissionService::startNewInstanceAtExit()
+void PermissionService::startNewInstanceAtExit(const QString &program, const QStringList &arguments)
 {
-    if (!programToStart().isEmpty())
+    if (!pendingStart().program.isEmpty())
         return;
-    programToStart() = QCoreApplication::applicationFilePath();
+    pendingStart() = {program, arguments};
     // After main returns, the application object is gone and with it our
     // X connection and its key grabs, which the new instance takes over.
     std::atexit(startPendingInstance);

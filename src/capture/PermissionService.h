@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -53,8 +54,9 @@ public:
     // The alert while it is open.
     QMessageBox *alert() const { return m_alert; }
 
-    // Starts a new instance of this program at the end of this process.
-    static void startNewInstanceAtExit();
+    // Starts a program (a new instance of this one) at the end of this
+    // process, after main has returned; once only.
+    static void startNewInstanceAtExit(const QString &program, const QStringList &arguments = {});
 
 signals:
     void statusChanged(framelark::ScreenCapturePermission status);

@@ -3,7 +3,9 @@
 
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -192,5 +194,50 @@ TEST_F(PermissionServiceTest, PendingCheckClearsTheFlagAndReportsAccess)
         EXPECT_FALSE(flag(PermissionService::pendingCheckKey));
         // Absent stays absent: nothing is written when the flag was not set.
         EXPECT_EQ(QSettings().contains(PermissionService::pendingCheckKey), c.flagSet);
+    }
+}
+
+// The restart's own process: run by the test below as a child with
+// FRAMELARK_RESTART_MARK set, skipped otherwise.
+TEST(PermissionRestartChild, AsksToQuitAndStartsTheNewInstanceAtExit)
+{
+    const QString mark = qEnvironmentVariable("FRAMELARK_RESTART_MARK");
+    if (mark.isEmpty())
+        GTEST_SKIP() << "run by PermissionRestartTest";
+    const bool quitAllowed = qEnvironmentVariableIntValue("FRAMELARK_RESTART_QUIT_ALLOWED") == 1;
+    FakeScreenAccess access;
+    PermissionService service(access);
+    service.setRequestQuit([quitAllowed] { return quitAllowed; });
+    service.setStartNewInstance([mark] {
+        PermissionService::startNewInstanceAtExit(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("touch '%1'").arg(mark)});
+    });
+    service.restartApp();
+    // Nothing may start while this instance still runs.
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(mark));
+}
+
+TEST(PermissionRestartTest, NewInstanceStartsOnlyAfterAnAcceptedQuitEnds)
+{
+    for (const bool quitAllowed : {true, false}) {
+        SCOPED_TRACE(quitAllowed ? "quit accepted" : "quit refused");
+        const QString mark = testTempDir() + QStringLiteral("/new-instance-%1").arg(quitAllowed);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FRAMELARK_RESTART_MARK"), mark);
+        env.insert(
+            QStringLiteral("FRAMELARK_RESTART_QUIT_ALLOWED"), quitAllowed ? QStringLiteral("1") : QStringLiteral("0"));
+        child.setProcessEnvironment(env);
+        child.start(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PermissionRestartChild.*")});
+        ASSERT_TRUE(child.waitForFinished(20000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        if (quitAllowed)
+            EXPECT_TRUE(waitUntil([&] { return QFile::exists(mark); }));
+        else {
+            QTest::qWait(200);
+            EXPECT_FALSE(QFile::exists(mark));
+        }
     }
 }
