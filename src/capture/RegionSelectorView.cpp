@@ -57,47 +57,15 @@ QRect outward(const QRectF &r)
     return r.toAlignedRect();
 }
 
-// The picture under the dimming colour, made once per overlay. A whole
-// screen's picture is large (33 MB at 3840x2160) and the overlay waits for it,
-// so it is copied and dimmed in bands on the pool's threads; each band is
-// painted with the same fill as the whole picture would be.
-QImage dimmed(const QImage &picture, const QColor &colour)
-{
-    if (picture.isNull())
-        return {};
-    const QImage source
-        = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    QImage result(source.size(), QImage::Format_RGB32);
-    if (result.isNull())
-        return {};
-    result.setDevicePixelRatio(source.devicePixelRatio());
-    constexpr int rowsPerBand = 64;
-    QList<int> bands;
-    for (int y = 0; y < source.height(); y += rowsPerBand)
-        bands.append(y);
-    const qsizetype lineBytes = qsizetype(source.width()) * 4;
-    const uchar *from = source.constBits();
-    uchar *to = result.bits();
-    const qsizetype fromStride = source.bytesPerLine();
-    const qsizetype toStride = result.bytesPerLine();
-    QtConcurrent::blockingMap(bands, [&](int top) {
-        const int rows = std::min(rowsPerBand, source.height() - top);
-        for (int y = top; y < top + rows; ++y)
-            std::memcpy(to + y * toStride, from + y * fromStride, size_t(lineBytes));
-        QImage band(to + top * toStride, source.width(), rows, toStride, QImage::Format_RGB32);
-        QPainter painter(&band);
-        painter.fillRect(band.rect(), colour);
-    });
-    return result;
-}
 // Copies the parts of `picture` under `region` (view coordinates) straight
-// into the window's pixels, in bands on the pool's threads, as drawImage would
-// with one picture pixel to one window pixel. The first paint of a whole
-// screen otherwise spends most of the overlay's opening time in one thread
-// writing 33 MB of fresh memory. Returns false where that mapping does not
-// hold (another paint engine or format, a scaled or rotated painter, a small
-// area); the caller then draws as usual.
-bool copyInBands(QPainter &painter, const QRegion &region, const QImage &picture)
+// into the window's pixels and lays `dim` over them, in bands on the pool's
+// threads, as drawImage and fillRect would with one picture pixel to one
+// window pixel. The first paint of a whole screen otherwise spends most of
+// the overlay's opening time in one thread writing 33 MB of fresh memory.
+// Returns false where that mapping does not hold (another paint engine or
+// format, a scaled or rotated painter, a small area); the caller then draws
+// as usual.
+bool copyDimmedInBands(QPainter &painter, const QRegion &region, const QImage &picture, const QColor &dim)
 {
     constexpr qint64 worthwhileArea = 1024 * 1024;
     QPaintEngine *engine = painter.paintEngine();
@@ -143,10 +111,15 @@ bool copyInBands(QPainter &painter, const QRegion &region, const QImage &picture
     const qsizetype fromStride = picture.bytesPerLine();
     uchar *into = target->bits();
     const qsizetype intoStride = target->bytesPerLine();
+    const QImage::Format format = target->format();
     QtConcurrent::blockingMap(bands, [&](const Band &band) {
+        uchar *first = into + band.to.y() * intoStride + band.to.x() * 4;
         for (int row = 0; row < band.source.height(); ++row)
-            std::memcpy(into + (band.to.y() + row) * intoStride + band.to.x() * 4,
-                from + (band.source.y() + row) * fromStride + band.source.x() * 4, size_t(band.source.width()) * 4);
+            std::memcpy(first + row * intoStride, from + (band.source.y() + row) * fromStride + band.source.x() * 4,
+                size_t(band.source.width()) * 4);
+        QImage pixels(first, band.source.width(), band.source.height(), intoStride, format);
+        QPainter dimming(&pixels);
+        dimming.fillRect(pixels.rect(), dim);
     });
     return true;
 }
@@ -173,7 +146,9 @@ RegionSelectorView::~RegionSelectorView()
 void RegionSelectorView::setBackground(QImage image)
 {
     m_background = std::move(image);
-    m_dimmedBackground = dimmed(m_background, overlayColor);
+    m_opaqueBackground = m_background.isNull() || m_background.format() == QImage::Format_RGB32
+        ? m_background
+        : m_background.convertToFormat(QImage::Format_RGB32);
     if (m_magnifierView)
         m_magnifierView->setSourceImage(m_background);
     update();
@@ -505,17 +480,31 @@ void RegionSelectorView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRectF dirty = event->rect();
-    if (!m_dimmedBackground.isNull()) {
-        const double ratio = m_dimmedBackground.devicePixelRatio();
-        if (!copyInBands(painter, event->region(), m_dimmedBackground))
-            painter.drawImage(dirty, m_dimmedBackground, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+    const auto rect = m_state.selectionRect();
+    const bool selecting = rect && rect->width > 0 && rect->height > 0;
+    if (!m_opaqueBackground.isNull()) {
+        if (!copyDimmedInBands(painter, event->region(), m_opaqueBackground, overlayColor)) {
+            painter.save();
+            // Pixels well inside the selection are drawn over below with the
+            // plain picture, which covers them whole when it is opaque.
+            if (selecting && !m_background.hasAlphaChannel()) {
+                const QRectF r = rect->toQRectF();
+                const QRect inside(QPoint(int(std::ceil(r.left())) + 1, int(std::ceil(r.top())) + 1),
+                    QPoint(int(std::floor(r.right())) - 2, int(std::floor(r.bottom())) - 2));
+                if (inside.isValid())
+                    painter.setClipRegion(event->region().subtracted(inside));
+            }
+            const double ratio = m_opaqueBackground.devicePixelRatio();
+            painter.drawImage(dirty, m_opaqueBackground, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+            painter.fillRect(dirty, overlayColor);
+            painter.restore();
+        }
     } else {
         painter.fillRect(dirty, Qt::black);
         painter.fillRect(dirty, overlayColor);
     }
 
-    const auto rect = m_state.selectionRect();
-    if (rect && rect->width > 0 && rect->height > 0) {
+    if (selecting) {
         const QRectF r = rect->toQRectF();
         if (!m_background.isNull()) {
             const double ratio = m_background.devicePixelRatio();

@@ -111,7 +111,8 @@ private:
 
     SelectionState m_state;
     QImage m_background;
-    QImage m_dimmedBackground;
+    // The picture as drawn under the dimming: the same, or an opaque copy.
+    QImage m_opaqueBackground;
     QPointF m_screenOrigin;
     QPointer<MagnifierView> m_magnifierView;
     QPointer<QuickToolbarPanel> m_quickToolbar;
