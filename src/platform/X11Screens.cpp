@@ -96,7 +96,7 @@ QHash<QString, X11Screens::Monitor> X11Screens::monitors() const
                  xcb_randr_monitor_info_next(&it)) {
                 const xcb_randr_monitor_info_t *m = it.data;
                 const int outputCount = xcb_randr_monitor_info_outputs_length(m);
-                const DisplayID id = outputCount > 0 ? xcb_randr_monitor_info_outputs(m)[0] : m->name;
+                const DisplayID id = outputCount > 0 ? xcb_randr_monitor_info_outputs(m)[0] : monitorId(m->name);
                 pending.append({xcb_get_atom_name(c, m->name), m->name, {id, QRect(m->x, m->y, m->width, m->height)}});
             }
             for (const auto &p : pending) {

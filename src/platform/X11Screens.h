@@ -10,8 +10,8 @@ namespace framelark {
 //
 // Qt names a screen after its RandR monitor, and a monitor usually after its
 // output; a screen whose monitor claims no output (one made with
-// `xrandr --setmonitor ... none`) takes the monitor's name atom as its id, and
-// without RandR at all the screens are numbered from 1. Main thread only.
+// `xrandr --setmonitor ... none`) takes an id made from the monitor's name
+// atom, and without RandR a screen is numbered. Main thread only.
 class X11Screens : public Screens
 {
 public:
@@ -22,8 +22,11 @@ public:
     std::optional<ScreenInfo> screenAt(const QPointF &point) const override;
     std::optional<ScreenInfo> screen(DisplayID id) const override;
 
-    // A screen's id when nothing on the X server names it.
-    static DisplayID fallbackId(int index) { return DisplayID(index + 1); }
+    // Ids that no output can have: X resource ids use 29 bits, so the top bit
+    // set marks a monitor without an output (with its name atom below it),
+    // the top two bits a screen nothing on the X server names.
+    static DisplayID monitorId(quint32 nameAtom) { return 0x80000000u | nameAtom; }
+    static DisplayID fallbackId(int index) { return 0xc0000000u | DisplayID(index + 1); }
 
 private:
     struct Monitor {
