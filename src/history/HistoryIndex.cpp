@@ -145,6 +145,22 @@ bool opensEntry(const QByteArray &data, qsizetype at)
     return true;
 }
 
+// A member every entry has: its text, or nothing when it is missing or not a
+// string.
+std::optional<QString> stringMember(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// A member that may be left out: missing and null mean the same.
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isNull() || value.isUndefined();
+}
+
 } // namespace
 
 QByteArray HistoryIndex::formatDate(const QDateTime &time)
@@ -275,37 +291,41 @@ QByteArray HistoryIndex::encode(const QList<HistoryItem> &items)
 
 std::optional<HistoryItem> HistoryIndex::decodeItem(const QJsonObject &object, QString *error)
 {
-    auto fail = [error](const char *what) -> std::optional<HistoryItem> {
+    auto fail = [error](const QString &what) -> std::optional<HistoryItem> {
         if (error)
-            *error = QString::fromLatin1(what);
+            *error = what;
         return std::nullopt;
     };
+    auto missing = [&fail](const char *key) {
+        return fail(QStringLiteral("missing or invalid \"%1\"").arg(QLatin1String(key)));
+    };
+    auto invalid = [&fail](const char *key) { return fail(QStringLiteral("invalid \"%1\"").arg(QLatin1String(key))); };
     HistoryItem item;
 
-    const QJsonValue id = object.value(QLatin1String("id"));
-    if (!id.isString())
-        return fail("missing or invalid \"id\"");
-    item.id = QUuid::fromString(id.toString());
-    if (item.id.isNull() && id.toString() != QLatin1String("00000000-0000-0000-0000-000000000000"))
+    const std::optional<QString> id = stringMember(object, "id");
+    if (!id)
+        return missing("id");
+    item.id = QUuid::fromString(*id);
+    if (item.id.isNull() && *id != QLatin1String("00000000-0000-0000-0000-000000000000"))
         return fail("\"id\" is not a UUID");
 
-    const QJsonValue filename = object.value(QLatin1String("filename"));
-    if (!filename.isString())
-        return fail("missing or invalid \"filename\"");
-    item.filename = filename.toString();
+    const std::optional<QString> filename = stringMember(object, "filename");
+    if (!filename)
+        return missing("filename");
+    item.filename = *filename;
 
-    const QJsonValue capturedAt = object.value(QLatin1String("capturedAt"));
-    if (!capturedAt.isString())
-        return fail("missing or invalid \"capturedAt\"");
-    const std::optional<QDateTime> time = parseDate(capturedAt.toString());
+    const std::optional<QString> capturedAt = stringMember(object, "capturedAt");
+    if (!capturedAt)
+        return missing("capturedAt");
+    const std::optional<QDateTime> time = parseDate(*capturedAt);
     if (!time)
         return fail("\"capturedAt\" is not a date");
     item.capturedAt = *time;
 
-    const QJsonValue mode = object.value(QLatin1String("mode"));
-    if (!mode.isString())
-        return fail("missing or invalid \"mode\"");
-    const std::optional<HistoryCaptureMode> captureMode = historyCaptureModeFromRawValue(mode.toString());
+    const std::optional<QString> mode = stringMember(object, "mode");
+    if (!mode)
+        return missing("mode");
+    const std::optional<HistoryCaptureMode> captureMode = historyCaptureModeFromRawValue(*mode);
     if (!captureMode)
         return fail("unknown \"mode\"");
     item.mode = *captureMode;
@@ -326,14 +346,14 @@ std::optional<HistoryItem> HistoryIndex::decodeItem(const QJsonObject &object, Q
         *number.field = value.toDouble();
     }
 
-    const QJsonValue format = object.value(QLatin1String("format"));
-    if (!format.isString())
-        return fail("missing or invalid \"format\"");
-    item.format = format.toString();
+    const std::optional<QString> format = stringMember(object, "format");
+    if (!format)
+        return missing("format");
+    item.format = *format;
 
     const QJsonValue fileSize = object.value(QLatin1String("fileSize"));
     if (!fileSize.isDouble())
-        return fail("missing or invalid \"fileSize\"");
+        return missing("fileSize");
     const double size = fileSize.toDouble();
     if (size != std::floor(size) || std::fabs(size) > 9.0e18)
         return fail("\"fileSize\" is not an integer");
@@ -344,26 +364,26 @@ std::optional<HistoryItem> HistoryIndex::decodeItem(const QJsonObject &object, Q
     const QJsonValue savedTo = object.value(QLatin1String("savedTo"));
     if (savedTo.isString())
         item.savedTo = savedTo.toString();
-    else if (!savedTo.isNull() && !savedTo.isUndefined())
-        return fail("invalid \"savedTo\"");
+    else if (!isAbsent(savedTo))
+        return invalid("savedTo");
 
     const QJsonValue tags = object.value(QLatin1String("tags"));
     if (tags.isArray()) {
         const QJsonArray array = tags.toArray();
         for (const QJsonValue &tag : array) {
             if (!tag.isString())
-                return fail("invalid \"tags\"");
+                return invalid("tags");
             item.tags.append(tag.toString());
         }
-    } else if (!tags.isNull() && !tags.isUndefined()) {
-        return fail("invalid \"tags\"");
+    } else if (!isAbsent(tags)) {
+        return invalid("tags");
     }
 
     const QJsonValue favorited = object.value(QLatin1String("isFavorited"));
     if (favorited.isBool())
         item.isFavorited = favorited.toBool();
-    else if (!favorited.isNull() && !favorited.isUndefined())
-        return fail("invalid \"isFavorited\"");
+    else if (!isAbsent(favorited))
+        return invalid("isFavorited");
 
     return item;
 }
