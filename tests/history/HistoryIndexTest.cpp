@@ -28,6 +28,15 @@ HistoryItem sampleItem()
     return item;
 }
 
+// The sample under an id of its own, captured `second` seconds into its minute.
+HistoryItem distinctItem(int second)
+{
+    HistoryItem item = sampleItem().withCapturedAt(QDateTime(QDate(2026, 1, 5), QTime(14, 3, second), Qt::UTC));
+    item.id = QUuid::createUuid();
+    item.filename = HistoryItem::filenameFor(item.id);
+    return item;
+}
+
 const char *sampleObject = R"({
     "capturedAt" : "2026-01-05T14:03:09Z",
     "fileSize" : 12345,
@@ -135,11 +144,9 @@ TEST(HistoryIndexTest, BrokenFilesGiveBackEveryWholeEntry)
 {
     QList<HistoryItem> items;
     for (int i = 0; i < 5; ++i) {
-        HistoryItem item = sampleItem();
-        item.id = QUuid::createUuid();
-        item.filename = HistoryItem::filenameFor(item.id);
+        HistoryItem item = distinctItem(i);
         item.savedTo = QStringLiteral("/tmp/{braces} and \"quotes\" [%1]").arg(i);
-        items.append(item.withCapturedAt(QDateTime(QDate(2026, 1, 5), QTime(14, 3, i), Qt::UTC)));
+        items.append(item);
     }
     const QByteArray whole = HistoryIndex::encode(items);
     const qsizetype fourth = whole.indexOf(items[3].idText().toLatin1());
@@ -304,12 +311,10 @@ TEST(HistoryIndexTest, RandomDamageNeverLosesAWholeEntry)
 {
     QList<HistoryItem> items;
     for (int i = 0; i < 8; ++i) {
-        HistoryItem item = sampleItem();
-        item.id = QUuid::createUuid();
-        item.filename = HistoryItem::filenameFor(item.id);
+        HistoryItem item = distinctItem(i);
         item.savedTo = QStringLiteral("/home/ünï/shot %1.png").arg(i);
         item.tags = {QStringLiteral("t%1").arg(i)};
-        items.append(item.withCapturedAt(QDateTime(QDate(2026, 1, 5), QTime(14, 3, i), Qt::UTC)));
+        items.append(item);
     }
     const QByteArray whole = HistoryIndex::encode(items);
     QRandomGenerator random(20260105);
