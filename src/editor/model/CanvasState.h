@@ -6,6 +6,7 @@
 #include "editor/model/Geometry.h"
 #include "editor/model/ImageAlignment.h"
 #include "editor/model/InsetState.h"
+#include "editor/model/With.h"
 
 namespace framelark {
 
@@ -31,13 +32,19 @@ struct CanvasState {
     // enlarged, never cropped, to the fixed aspect ratio.
     Size outputSize() const;
 
-    CanvasState withPadding(double value) const;
-    CanvasState withInset(const InsetState &value) const;
-    CanvasState withAutoBalance(bool value) const;
-    CanvasState withAutoBalanceCropRect(const Rect &value) const;
-    CanvasState withBackground(const BackgroundStyle &value) const;
-    CanvasState withAlignment(ImageAlignment value) const;
-    CanvasState withAspectRatio(AspectRatio value) const;
+    CanvasState withPadding(double value) const { return with(*this, &CanvasState::padding, value); }
+    CanvasState withInset(const InsetState &value) const { return with(*this, &CanvasState::inset, value); }
+    CanvasState withAutoBalance(bool value) const { return with(*this, &CanvasState::autoBalance, value); }
+    CanvasState withAutoBalanceCropRect(const Rect &value) const
+    {
+        return with(*this, &CanvasState::autoBalanceCropRect, value);
+    }
+    CanvasState withBackground(const BackgroundStyle &value) const
+    {
+        return with(*this, &CanvasState::background, value);
+    }
+    CanvasState withAlignment(ImageAlignment value) const { return with(*this, &CanvasState::alignment, value); }
+    CanvasState withAspectRatio(AspectRatio value) const { return with(*this, &CanvasState::aspectRatio, value); }
 };
 
 } // namespace framelark
