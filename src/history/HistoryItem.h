@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/model/With.h"
 #include "history/HistoryCaptureMode.h"
 
 #include <QDateTime>
@@ -32,34 +33,15 @@ struct HistoryItem {
 
     HistoryItem withSavedTo(std::optional<QString> value) const
     {
-        HistoryItem r = *this;
-        r.savedTo = std::move(value);
-        return r;
+        return with(*this, &HistoryItem::savedTo, std::move(value));
     }
-    HistoryItem withFavorited(bool value) const
-    {
-        HistoryItem r = *this;
-        r.isFavorited = value;
-        return r;
-    }
-    HistoryItem withTags(QStringList value) const
-    {
-        HistoryItem r = *this;
-        r.tags = std::move(value);
-        return r;
-    }
+    HistoryItem withFavorited(bool value) const { return with(*this, &HistoryItem::isFavorited, value); }
+    HistoryItem withTags(QStringList value) const { return with(*this, &HistoryItem::tags, std::move(value)); }
     HistoryItem withCapturedAt(QDateTime value) const
     {
-        HistoryItem r = *this;
-        r.capturedAt = std::move(value);
-        return r;
+        return with(*this, &HistoryItem::capturedAt, std::move(value));
     }
-    HistoryItem withFilename(QString value) const
-    {
-        HistoryItem r = *this;
-        r.filename = std::move(value);
-        return r;
-    }
+    HistoryItem withFilename(QString value) const { return with(*this, &HistoryItem::filename, std::move(value)); }
 
     // The id in the form used for file names and the index: upper-case
     // 8-4-4-4-12 hexadecimal without braces.
