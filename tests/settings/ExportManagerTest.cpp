@@ -8,7 +8,6 @@
 #include "settings/SettingsTestSupport.h"
 #include "support/NotificationServer.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -170,22 +169,6 @@ TEST_F(ExportManagerTest, AFailedSaveReportsAndConfirmsNothing)
     EXPECT_EQ(std::get<ExportError>(invalid), ExportError::invalidPath());
     EXPECT_EQ(desktop.events, QStringList {});
 }
-
-namespace {
-
-QFileDialog *waitForSaveDialog()
-{
-    QFileDialog *found = nullptr;
-    waitUntil([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
-
-} // namespace
 
 TEST_F(ExportManagerTest, SaveAsWritesWhereTheUserChose)
 {

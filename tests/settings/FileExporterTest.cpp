@@ -1,7 +1,6 @@
 #include "settings/FileExporter.h"
 #include "settings/SettingsTestSupport.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -146,22 +145,6 @@ TEST(FileExporterTest, FailuresLeaveNoPartialFile)
     EXPECT_EQ(filesUnder(dir.path()), QStringList {QStringLiteral("plain-file")});
 }
 
-namespace {
-
-QFileDialog *openSaveDialog()
-{
-    QFileDialog *found = nullptr;
-    waitUntil([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
-
-} // namespace
-
 TEST(FileExporterTest, SaveDialogProposesTheNameAndReturnsTheChoice)
 {
     QTemporaryDir dir;
@@ -169,7 +152,7 @@ TEST(FileExporterTest, SaveDialogProposesTheNameAndReturnsTheChoice)
     const QString chosen = dir.filePath(QStringLiteral("picked.jpg"));
 
     auto task = exporter.showSavePanel(QStringLiteral("Corvalink_05_03_2025_14_07_09.jpg"), ImageFormat::jpeg);
-    QFileDialog *dialog = openSaveDialog();
+    QFileDialog *dialog = waitForSaveDialog();
     ASSERT_NE(dialog, nullptr);
     auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(nameField, nullptr);
@@ -188,7 +171,7 @@ TEST(FileExporterTest, CancelledSaveDialogGivesNothing)
 {
     FileExporter exporter;
     auto task = exporter.showSavePanel(QStringLiteral("x.png"), ImageFormat::png);
-    QFileDialog *dialog = openSaveDialog();
+    QFileDialog *dialog = waitForSaveDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("PNG Image (*.png)")});
     QTest::keyClick(dialog, Qt::Key_Escape);

@@ -4,6 +4,8 @@
 #include "settings/ExportSettings.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -44,6 +46,20 @@ inline QImage testPicture(int width = 64, int height = 48)
 inline bool samePixels(const QImage &a, const QImage &b)
 {
     return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The save dialog an export opened, once it shows; null when none came up in
+// time.
+inline QFileDialog *waitForSaveDialog()
+{
+    QFileDialog *found = nullptr;
+    waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
+                found = dialog;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // Runs an export task to its end on the event loop, catching its ExportError
