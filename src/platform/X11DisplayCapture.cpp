@@ -16,6 +16,19 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     , m_grabber(std::make_shared<X11ImageGrabber>())
 {
     m_worker->setMaxThreadCount(1);
+    // A tray program waits long between grabs: it keeps no screen-sized
+    // memory meanwhile.
+    m_idleRelease.setSingleShot(true);
+    m_idleRelease.setInterval(std::chrono::seconds(10));
+    QObject::connect(&m_idleRelease, &QTimer::timeout, [worker = m_worker.get(), grabber = m_grabber] {
+        QtConcurrent::run(worker, [grabber] { grabber->releaseSegments(); });
+    });
+}
+
+int X11DisplayCapture::keptSegments() const
+{
+    auto grabber = m_grabber;
+    return QtConcurrent::run(m_worker.get(), [grabber] { return grabber->keptSegments(); }).result();
 }
 
 X11DisplayCapture::~X11DisplayCapture()
@@ -48,6 +61,7 @@ QCoro::Task<std::optional<QImage>> X11DisplayCapture::captureDisplay(DisplayID i
     co_await future;
     X11ImageGrabber::Result result = std::move(*slot);
     slot.reset();
+    m_idleRelease.start();
     if (auto *error = std::get_if<QString>(&result))
         throw PlatformError(*error);
     QImage image = std::get<QImage>(std::move(result));

@@ -3,6 +3,9 @@
 #include "platform/DisplayCapture.h"
 #include "platform/Screens.h"
 
+#include <QTimer>
+
+#include <chrono>
 #include <memory>
 
 class QThreadPool;
@@ -24,11 +27,17 @@ public:
 
     // Plain GetImage only, as on a server without MIT-SHM.
     void setSharedMemoryAllowed(bool allowed);
+    // The shared memory kept for the next grab is let go after this long
+    // without one.
+    void setIdleRelease(std::chrono::milliseconds time) { m_idleRelease.setInterval(time); }
+    // Screens' worth of shared memory kept for the next grab.
+    int keptSegments() const;
 
 private:
     const Screens &m_screens;
     std::unique_ptr<QThreadPool> m_worker;
     std::shared_ptr<X11ImageGrabber> m_grabber;
+    QTimer m_idleRelease;
 };
 
 } // namespace framelark

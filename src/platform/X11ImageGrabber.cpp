@@ -211,6 +211,16 @@ bool X11ImageGrabber::usesSharedMemory() const
     return d->shmAvailable && d->shmAllowed;
 }
 
+void X11ImageGrabber::releaseSegments()
+{
+    d->segments.clear();
+}
+
+int X11ImageGrabber::keptSegments() const
+{
+    return int(d->segments.size());
+}
+
 void X11ImageGrabber::setSharedMemoryAllowed(bool allowed)
 {
     d->shmAllowed = allowed;

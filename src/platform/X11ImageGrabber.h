@@ -38,6 +38,11 @@ public:
     Result grabRoot(const QRect &area);
 
     bool usesSharedMemory() const;
+    // Lets go of the kept segments no picture shows (a screen's worth of
+    // memory each), as when no grab has come for a while.
+    void releaseSegments();
+    // The segments kept for the next grab.
+    int keptSegments() const;
     // Turns MIT-SHM off, as on a server that has none.
     void setSharedMemoryAllowed(bool allowed);
 

@@ -415,6 +415,9 @@ struct X11Windows::Worker {
             result = grabber.grab(frame, area.translated(-border, -border), geometry->depth);
         }
         unredirectAll();
+        // Window pictures are taken one at a time, far apart: keep no
+        // shared memory for the next.
+        grabber.releaseSegments();
         if (auto *message = std::get_if<QString>(&result))
             return *message;
         return std::optional<QImage>(std::get<QImage>(std::move(result)));

@@ -90,6 +90,18 @@ TEST(X11DisplayCaptureLifetimeTest, HeldPicturesKeepTheirPixels)
     EXPECT_TRUE(second.copy(place) == patternImage(place.size(), 2));
 }
 
+TEST(X11DisplayCaptureLifetimeTest, SharedMemoryIsLetGoWhenGrabsStop)
+{
+    X11Screens screens;
+    X11DisplayCapture capture(screens);
+    capture.setIdleRelease(std::chrono::milliseconds(50));
+    const QImage first = grab(capture, screens.primary()->id);
+    const QImage second = grab(capture, screens.primary()->id);
+    EXPECT_EQ(capture.keptSegments(), 2); // the first is still shown
+    EXPECT_TRUE(waitUntil([&] { return capture.keptSegments() == 0; }, 2000));
+    EXPECT_TRUE(first == second);
+}
+
 TEST(X11DisplayCaptureLifetimeTest, UnknownDisplayGivesNothing)
 {
     X11Screens screens;
