@@ -21,7 +21,7 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     m_idleRelease.setSingleShot(true);
     m_idleRelease.setInterval(std::chrono::seconds(10));
     QObject::connect(&m_idleRelease, &QTimer::timeout, [worker = m_worker.get(), grabber = m_grabber] {
-        QtConcurrent::run(worker, [grabber] { grabber->releaseSegments(); });
+        (void)QtConcurrent::run(worker, [grabber] { grabber->releaseSegments(); });
     });
 }
 
