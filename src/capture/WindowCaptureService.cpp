@@ -8,14 +8,19 @@ WindowCaptureService::WindowCaptureService(Windows &windows)
     : m_windows(windows)
 { }
 
-QCoro::Task<QList<WindowInfo>> WindowCaptureService::availableWindows()
+QList<WindowInfo> WindowCaptureService::pickable(const QList<WindowInfo> &all)
 {
-    const QList<WindowInfo> all = co_await m_windows.listWindows();
     QList<WindowInfo> kept;
     for (const WindowInfo &w : all)
         if (w.frame.width() >= minimumSize && w.frame.height() >= minimumSize && w.isOnScreen && w.isNormalLevel)
             kept.append(w);
-    co_return kept;
+    return kept;
+}
+
+QCoro::Task<QList<WindowInfo>> WindowCaptureService::availableWindows()
+{
+    const QList<WindowInfo> all = co_await m_windows.listWindows();
+    co_return pickable(all);
 }
 
 QCoro::Task<QImage> WindowCaptureService::captureWindow(const WindowInfo &window)

@@ -19,6 +19,10 @@ public:
 
     explicit WindowCaptureService(Windows &windows);
 
+    // The windows of `all` that can be picked: ordinary, on screen, at least
+    // minimumSize each way; the order kept.
+    static QList<WindowInfo> pickable(const QList<WindowInfo> &all);
+
     // Ordinary windows on screen of at least minimumSize each way, topmost
     // first; our own windows included. Throws the X server's failure
     // (PlatformError) as it comes.

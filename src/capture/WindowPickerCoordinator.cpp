@@ -1,5 +1,7 @@
 #include "capture/WindowPickerCoordinator.h"
 
+#include "capture/WindowCaptureService.h"
+
 #include "capture/CaptureLogging.h"
 #include "capture/OverlaySession.h"
 #include "capture/WindowPickerOverlayView.h"
@@ -24,12 +26,7 @@ WindowPickerCoordinator::~WindowPickerCoordinator()
 
 QList<WindowInfo> WindowPickerCoordinator::pickableWindows(const QList<WindowInfo> &all)
 {
-    QList<WindowInfo> kept;
-    for (const WindowInfo &window : all) {
-        if (window.frame.width() >= 100 && window.frame.height() >= 100 && window.isOnScreen && window.isNormalLevel)
-            kept.append(window);
-    }
-    return kept;
+    return WindowCaptureService::pickable(all);
 }
 
 QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
