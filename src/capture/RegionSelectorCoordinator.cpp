@@ -43,26 +43,11 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
     }
 
     // The pictures are taken before any panel is shown, so they show the
-    // desktop as the user left it.
-    QList<QImage> pictures;
+    // desktop as the user left it. The panels and their windows are made,
+    // unshown, while the first picture is being taken.
+    QCoro::Task<std::optional<QImage>> firstPicture = m_displayCapture.captureDisplay(screens.first().id);
     for (const ScreenInfo &screen : screens) {
-        std::optional<QImage> picture;
-        try {
-            picture = co_await m_displayCapture.captureDisplay(screen.id);
-        } catch (const std::exception &error) {
-            qCWarning(lcCapture) << "Could not take the picture of screen" << screen.name << ":" << error.what();
-        }
-        if (!self)
-            co_return std::nullopt;
-        if (m_finished)
-            co_return m_finishedResult;
-        if (!picture)
-            qCWarning(lcCapture) << "Region selection shows screen" << screen.name << "without its picture";
-        pictures.append(picture.value_or(QImage()));
-    }
-
-    for (qsizetype i = 0; i < screens.size(); ++i) {
-        auto *panel = new RegionSelectorPanel(screens[i], pictures[i]);
+        auto *panel = new RegionSelectorPanel(screen, QImage());
         RegionSelectorView *view = panel->selectorView();
         view->onSelectionComplete = [self](const Rect &rect) {
             if (self)
@@ -80,8 +65,30 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
             if (self)
                 self->route(receiver, event);
         };
+        panel->winId();
         m_panels.append(panel);
     }
+
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const ScreenInfo &screen = screens[i];
+        std::optional<QImage> picture;
+        try {
+            if (i == 0)
+                picture = co_await std::move(firstPicture);
+            else
+                picture = co_await m_displayCapture.captureDisplay(screen.id);
+        } catch (const std::exception &error) {
+            qCWarning(lcCapture) << "Could not take the picture of screen" << screen.name << ":" << error.what();
+        }
+        if (!self)
+            co_return std::nullopt;
+        if (m_finished)
+            co_return m_finishedResult;
+        if (!picture)
+            qCWarning(lcCapture) << "Region selection shows screen" << screen.name << "without its picture";
+        m_panels[i]->selectorView()->setBackground(picture.value_or(QImage()));
+    }
+
     for (RegionSelectorPanel *panel : std::as_const(m_panels))
         panel->present();
 
