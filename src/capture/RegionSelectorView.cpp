@@ -1,9 +1,9 @@
 #include "capture/RegionSelectorView.h"
 
 #include "capture/MagnifierView.h"
+#include "capture/OverlayStyle.h"
 #include "capture/QuickToolbarPanel.h"
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,21 +26,6 @@ const QString badgeText = QStringLiteral(" 1:1 ");
 constexpr double labelGap = 8;
 constexpr double handleDiameter = 8;
 constexpr double crosshairReach = 10;
-
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-QColor accentBlue(int alpha)
-{
-    QColor color(10, 132, 255);
-    color.setAlpha(alpha);
-    return color;
-}
 
 QPointF toQ(Point p)
 {
@@ -439,7 +424,7 @@ std::optional<QRectF> RegionSelectorView::badgeRect(const SelectionState &state)
     const auto rect = state.selectionRect();
     if (!rect || !state.isAspectLocked)
         return std::nullopt;
-    const QFontMetricsF metrics(systemFont(10, QFont::Bold));
+    const QFontMetricsF metrics(OverlayStyle::font(10, QFont::Bold));
     const QSizeF size(metrics.horizontalAdvance(badgeText), metrics.height());
     double y = rect->y - 4 - size.height();
     if (y < 0)
@@ -449,8 +434,8 @@ std::optional<QRectF> RegionSelectorView::badgeRect(const SelectionState &state)
 
 QRectF RegionSelectorView::instructionBox() const
 {
-    const QFontMetricsF title(systemFont(18, QFont::Medium));
-    const QFontMetricsF subtitle(systemFont(12, QFont::Normal));
+    const QFontMetricsF title(OverlayStyle::font(18, QFont::Medium));
+    const QFontMetricsF subtitle(OverlayStyle::font(12, QFont::Normal));
     const double w = std::max(title.horizontalAdvance(titleText), subtitle.horizontalAdvance(subtitleText)) + 48;
     const double h = title.height() + 6 + subtitle.height() + 32;
     return {width() / 2.0 - w / 2, height() / 2.0 - h / 2, w, h};
@@ -528,8 +513,8 @@ void RegionSelectorView::paintEvent(QPaintEvent *event)
         painter.setRenderHint(QPainter::Antialiasing, false);
         drawDimensionLabel(painter, r);
         if (const auto badge = badgeRect(m_state)) {
-            painter.fillRect(*badge, accentBlue(204));
-            painter.setFont(systemFont(10, QFont::Bold));
+            painter.fillRect(*badge, OverlayStyle::accent(204));
+            painter.setFont(OverlayStyle::font(10, QFont::Bold));
             painter.setPen(Qt::white);
             painter.drawText(*badge, Qt::AlignLeft | Qt::AlignVCenter, badgeText);
         }
@@ -562,8 +547,8 @@ void RegionSelectorView::drawDimensionLabel(QPainter &painter, const QRectF &) c
 void RegionSelectorView::drawInstructions(QPainter &painter) const
 {
     const QRectF box = instructionBox();
-    const QFont titleFont = systemFont(18, QFont::Medium);
-    const QFont subtitleFont = systemFont(12, QFont::Normal);
+    const QFont titleFont = OverlayStyle::font(18, QFont::Medium);
+    const QFont subtitleFont = OverlayStyle::font(12, QFont::Normal);
     const QFontMetricsF title(titleFont);
     const QFontMetricsF subtitle(subtitleFont);
     painter.save();

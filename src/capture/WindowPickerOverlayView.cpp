@@ -1,8 +1,8 @@
 #include "capture/WindowPickerOverlayView.h"
 
 #include "capture/OverlayGlyphs.h"
+#include "capture/OverlayStyle.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,21 +15,6 @@ namespace framelark {
 namespace {
 const QString instructionText = QStringLiteral("Click to capture window \u2022 ESC to cancel");
 const QColor dimming(0, 0, 0, 77);
-
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-QColor highlightBlue(int alpha)
-{
-    QColor color(10, 132, 255);
-    color.setAlpha(alpha);
-    return color;
-}
 
 QImage dimmed(const QImage &picture, int times)
 {
@@ -122,7 +107,7 @@ std::optional<QRectF> WindowPickerOverlayView::labelRect() const
     const auto r = highlightRect();
     if (!r)
         return std::nullopt;
-    const QFontMetricsF metrics(systemFont(14, QFont::DemiBold));
+    const QFontMetricsF metrics(OverlayStyle::font(14, QFont::DemiBold));
     const QSizeF size(metrics.horizontalAdvance(labelText(*m_hoveredWindow)), metrics.height());
     double x = r->center().x() - size.width() / 2;
     double y = r->top() - 8 - size.height();
@@ -161,15 +146,15 @@ void WindowPickerOverlayView::paintEvent(QPaintEvent *event)
 
     if (r) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(highlightBlue(255), 4));
+        painter.setPen(QPen(OverlayStyle::accent(255), 4));
         painter.setBrush(Qt::NoBrush);
         // Kept on screen, so that a maximised window shows its whole outline.
         const QRectF outline = r->adjusted(-2, -2, 2, 2).intersected(QRectF(rect()).adjusted(2, 2, -2, -2));
         painter.drawRoundedRect(outline, 8, 8);
         painter.setRenderHint(QPainter::Antialiasing, false);
         const QRectF label = *labelRect();
-        painter.fillRect(label, highlightBlue(230));
-        painter.setFont(systemFont(14, QFont::DemiBold));
+        painter.fillRect(label, OverlayStyle::accent(230));
+        painter.setFont(OverlayStyle::font(14, QFont::DemiBold));
         painter.setPen(Qt::white);
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, labelText(*m_hoveredWindow));
     }
@@ -178,7 +163,7 @@ void WindowPickerOverlayView::paintEvent(QPaintEvent *event)
 
 void WindowPickerOverlayView::drawInstructions(QPainter &painter) const
 {
-    const QFont font = systemFont(16, QFont::Medium);
+    const QFont font = OverlayStyle::font(16, QFont::Medium);
     const QFontMetricsF metrics(font);
     const QSizeF size(metrics.horizontalAdvance(instructionText), metrics.height());
     const QRectF box(width() / 2.0 - size.width() / 2, height() - 40 - size.height(), size.width(), size.height());
