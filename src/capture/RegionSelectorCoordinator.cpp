@@ -20,19 +20,16 @@ RegionSelectorCoordinator::RegionSelectorCoordinator(
 
 RegionSelectorCoordinator::~RegionSelectorCoordinator()
 {
-    if (m_active)
+    if (m_selection.isActive())
         finish(std::nullopt);
 }
 
 QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::selectRegion()
 {
-    if (!OverlaySession::tryBegin(QStringLiteral("region selection"))) {
+    if (!m_selection.begin(QStringLiteral("region selection"))) {
         qCWarning(lcCapture).noquote() << "Region selection refused: the" << OverlaySession::owner() << "is still open";
         co_return std::nullopt;
     }
-    m_active = true;
-    m_finished = false;
-    m_finishedResult.reset();
     QPointer<RegionSelectorCoordinator> self(this);
 
     const QList<ScreenInfo> screens = m_screens.screens();
@@ -82,8 +79,8 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
         }
         if (!self)
             co_return std::nullopt;
-        if (m_finished)
-            co_return m_finishedResult;
+        if (m_selection.hasEnded())
+            co_return m_selection.outcome();
         if (!picture)
             qCWarning(lcCapture) << "Region selection shows screen" << screen.name << "without its picture";
         m_panels[i]->selectorView()->setBackground(picture.value_or(QImage()));
@@ -102,16 +99,9 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
         view->mouseMoved(pointer - view->screenOrigin());
     }
 
-    const bool grabbed = co_await m_grab.acquire(first, m_grabPatience);
-    if (!self)
-        co_return std::nullopt;
-    if (m_finished)
-        co_return m_finishedResult;
-    if (!grabbed) {
-        finish(std::nullopt);
-        co_return std::nullopt;
-    }
-    co_return co_await m_continuation.wait();
+    QCoro::Task<std::optional<RegionSelectionResult>> waiting
+        = m_selection.holdInputAndWait(first, [this] { finish(std::nullopt); });
+    co_return co_await std::move(waiting);
 }
 
 RegionSelectorView *RegionSelectorCoordinator::keyView() const
@@ -121,18 +111,14 @@ RegionSelectorView *RegionSelectorCoordinator::keyView() const
 
 void RegionSelectorCoordinator::cancel()
 {
-    if (m_active)
+    if (m_selection.isActive())
         finish(std::nullopt);
 }
 
 void RegionSelectorCoordinator::finish(std::optional<RegionSelectionResult> result)
 {
-    if (!m_active)
+    if (!m_selection.close(std::move(result)))
         return;
-    m_active = false;
-    m_finished = true;
-    m_finishedResult = result;
-    m_grab.release();
     const QList<RegionSelectorPanel *> panels = std::exchange(m_panels, {});
     for (RegionSelectorPanel *panel : panels) {
         panel->selectorView()->stopMagnifier();
@@ -141,8 +127,7 @@ void RegionSelectorCoordinator::finish(std::optional<RegionSelectionResult> resu
     }
     m_keyView = nullptr;
     m_dragView = nullptr;
-    OverlaySession::end();
-    m_continuation.resume(std::move(result));
+    m_selection.handOver();
     // Queued after the caller's resumption: giving back a full screen's
     // window memory takes a while, and the caller goes on to its capture
     // (and its waits) first.

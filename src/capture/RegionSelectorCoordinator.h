@@ -1,7 +1,6 @@
 #pragma once
 
-#include "capture/OverlayContinuation.h"
-#include "capture/OverlayInputGrab.h"
+#include "capture/OverlaySelection.h"
 #include "capture/RegionSelectionResult.h"
 #include "platform/DisplayCapture.h"
 #include "platform/Screens.h"
@@ -37,15 +36,15 @@ public:
     // another selection overlay is already open (that one goes on undisturbed).
     QCoro::Task<std::optional<RegionSelectionResult>> selectRegion();
 
-    bool isSelecting() const { return m_active; }
+    bool isSelecting() const { return m_selection.isActive(); }
     // Shown and holding the pointer and the keyboard.
-    bool isReady() const { return m_active && m_grab.isHeld(); }
+    bool isReady() const { return m_selection.isReady(); }
     // Ends an open selection with nothing.
     void cancel();
 
     // How long the overlay waits for another client to let go of the pointer
     // or the keyboard before it gives up.
-    void setGrabPatience(std::chrono::milliseconds patience) { m_grabPatience = patience; }
+    void setGrabPatience(std::chrono::milliseconds patience) { m_selection.setGrabPatience(patience); }
 
     const QList<RegionSelectorPanel *> &panels() const { return m_panels; }
     // The view that receives the keys: the one under the pointer, or the one
@@ -61,14 +60,9 @@ private:
     const Screens &m_screens;
     DisplayCapture &m_displayCapture;
     QList<RegionSelectorPanel *> m_panels;
-    OverlayContinuation<std::optional<RegionSelectionResult>> m_continuation;
-    OverlayInputGrab m_grab;
-    std::chrono::milliseconds m_grabPatience {1000};
+    OverlaySelection<RegionSelectionResult> m_selection;
     QPointer<RegionSelectorView> m_keyView;
     QPointer<RegionSelectorView> m_dragView;
-    bool m_active = false;
-    bool m_finished = false;
-    std::optional<RegionSelectionResult> m_finishedResult;
 };
 
 } // namespace framelark

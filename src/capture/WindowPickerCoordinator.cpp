@@ -20,7 +20,7 @@ WindowPickerCoordinator::WindowPickerCoordinator(
 
 WindowPickerCoordinator::~WindowPickerCoordinator()
 {
-    if (m_active)
+    if (m_selection.isActive())
         finish(std::nullopt);
 }
 
@@ -31,13 +31,10 @@ QList<WindowInfo> WindowPickerCoordinator::pickableWindows(const QList<WindowInf
 
 QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
 {
-    if (!OverlaySession::tryBegin(QStringLiteral("window picker"))) {
+    if (!m_selection.begin(QStringLiteral("window picker"))) {
         qCWarning(lcWindowPicker).noquote() << "Window pick refused: the" << OverlaySession::owner() << "is still open";
         co_return std::nullopt;
     }
-    m_active = true;
-    m_finished = false;
-    m_finishedResult.reset();
     QPointer<WindowPickerCoordinator> self(this);
 
     QList<WindowInfo> all;
@@ -52,8 +49,8 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
     }
     if (!self)
         co_return std::nullopt;
-    if (m_finished)
-        co_return m_finishedResult;
+    if (m_selection.hasEnded())
+        co_return m_selection.outcome();
     m_candidates = pickableWindows(all);
     if (m_candidates.isEmpty()) {
         qCCritical(lcWindowPicker, "No windows available");
@@ -75,8 +72,8 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
     }
     if (!self)
         co_return std::nullopt;
-    if (m_finished)
-        co_return m_finishedResult;
+    if (m_selection.hasEnded())
+        co_return m_selection.outcome();
 
     QList<WindowInfo> stack;
     for (const WindowInfo &window : all) {
@@ -97,16 +94,9 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
     view->present();
     view->updateHoveredWindow(QCursor::pos() - QPointF(screen->logicalGeometry.topLeft()));
 
-    const bool grabbed = co_await m_grab.acquire(view, m_grabPatience);
-    if (!self)
-        co_return std::nullopt;
-    if (m_finished)
-        co_return m_finishedResult;
-    if (!grabbed) {
-        finish(std::nullopt);
-        co_return std::nullopt;
-    }
-    co_return co_await m_continuation.wait();
+    QCoro::Task<std::optional<WindowInfo>> waiting
+        = m_selection.holdInputAndWait(view, [this] { finish(std::nullopt); });
+    co_return co_await std::move(waiting);
 }
 
 WindowPickerOverlayView *WindowPickerCoordinator::overlayView() const
@@ -116,25 +106,20 @@ WindowPickerOverlayView *WindowPickerCoordinator::overlayView() const
 
 void WindowPickerCoordinator::cancel()
 {
-    if (m_active)
+    if (m_selection.isActive())
         finish(std::nullopt);
 }
 
 void WindowPickerCoordinator::finish(std::optional<WindowInfo> window)
 {
-    if (!m_active)
+    if (!m_selection.close(std::move(window)))
         return;
-    m_active = false;
-    m_finished = true;
-    m_finishedResult = window;
-    m_grab.release();
     if (m_overlayView) {
         m_overlayView->hide();
         m_overlayView->deleteLater();
     }
     m_overlayView = nullptr;
-    OverlaySession::end();
-    m_continuation.resume(std::move(window));
+    m_selection.handOver();
 }
 
 } // namespace framelark

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "capture/OverlayContinuation.h"
-#include "capture/OverlayInputGrab.h"
+#include "capture/OverlaySelection.h"
 #include "platform/DisplayCapture.h"
 #include "platform/Screens.h"
 #include "platform/Windows.h"
@@ -40,15 +39,15 @@ public:
     // least 100 x 100, on screen, at the normal level.
     static QList<WindowInfo> pickableWindows(const QList<WindowInfo> &all);
 
-    bool isPicking() const { return m_active; }
+    bool isPicking() const { return m_selection.isActive(); }
     // Shown and holding the pointer and the keyboard.
-    bool isReady() const { return m_active && m_grab.isHeld(); }
+    bool isReady() const { return m_selection.isReady(); }
     // Ends an open pick with nothing.
     void cancel();
 
     // How long the overlay waits for another client to let go of the pointer
     // or the keyboard before it gives up.
-    void setGrabPatience(std::chrono::milliseconds patience) { m_grabPatience = patience; }
+    void setGrabPatience(std::chrono::milliseconds patience) { m_selection.setGrabPatience(patience); }
 
     // The candidates of the latest pick.
     const QList<WindowInfo> &windows() const { return m_candidates; }
@@ -62,12 +61,7 @@ private:
     Windows &m_windows;
     QList<WindowInfo> m_candidates;
     QPointer<WindowPickerOverlayView> m_overlayView;
-    OverlayContinuation<std::optional<WindowInfo>> m_continuation;
-    OverlayInputGrab m_grab;
-    std::chrono::milliseconds m_grabPatience {1000};
-    bool m_active = false;
-    bool m_finished = false;
-    std::optional<WindowInfo> m_finishedResult;
+    OverlaySelection<WindowInfo> m_selection;
 };
 
 } // namespace framelark

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "capture/OverlayContinuation.h"
+#include "capture/OverlayInputGrab.h"
+#include "capture/OverlaySession.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace framelark {
+
+// The life of one selection overlay, whatever it draws: the claim on the
+// process's overlay slot, the pointer and keyboard it holds, the one caller
+// waiting for its result, and the result it ended with. The owner keeps its
+// windows and ends the selection in two steps: close() with the result,
+// hiding its windows, then handOver().
+template<typename Result> class OverlaySelection
+{
+public:
+    using Outcome = std::optional<Result>;
+
+    OverlaySelection() = default;
+    OverlaySelection(const OverlaySelection &) = delete;
+    OverlaySelection &operator=(const OverlaySelection &) = delete;
+    ~OverlaySelection() { *m_alive = false; }
+
+    // Claims the overlay slot for `owner` and starts afresh; false while
+    // another overlay holds the slot (that one goes on undisturbed).
+    bool begin(const QString &owner)
+    {
+        if (!OverlaySession::tryBegin(owner))
+            return false;
+        m_active = true;
+        m_ended = false;
+        m_outcome.reset();
+        return true;
+    }
+
+    bool isActive() const { return m_active; }
+    // Shown and holding the pointer and the keyboard.
+    bool isReady() const { return m_active && m_grab.isHeld(); }
+    // Whether the selection ended while its owner was waiting for something
+    // (a picture, a window list): the owner then returns outcome() at once.
+    bool hasEnded() const { return m_ended; }
+    const Outcome &outcome() const { return m_outcome; }
+
+    // How long to wait for another client to let go of the pointer or the
+    // keyboard before giving up.
+    void setGrabPatience(std::chrono::milliseconds patience) { m_grabPatience = patience; }
+
+    // Takes the pointer and the keyboard for `widget` (shown already) and
+    // waits for the selection's result. When the input cannot be had,
+    // `giveUp` is called to end the selection with nothing. Safe to await
+    // when the owner (and this object) may be destroyed meanwhile.
+    QCoro::Task<Outcome> holdInputAndWait(QWidget *widget, std::function<void()> giveUp)
+    {
+        const std::shared_ptr<bool> alive = m_alive;
+        QCoro::Task<bool> grabbing = m_grab.acquire(widget, m_grabPatience);
+        const bool grabbed = co_await std::move(grabbing);
+        if (!*alive)
+            co_return std::nullopt;
+        if (m_ended)
+            co_return m_outcome;
+        if (!grabbed) {
+            giveUp();
+            co_return std::nullopt;
+        }
+        typename OverlayContinuation<Outcome>::Awaiter waiting = m_continuation.wait();
+        co_return co_await waiting;
+    }
+
+    // Ends the selection with `outcome` and gives back the input; false when
+    // none was open. The owner hides its windows and then calls handOver().
+    bool close(Outcome outcome)
+    {
+        if (!m_active)
+            return false;
+        m_active = false;
+        m_ended = true;
+        m_outcome = std::move(outcome);
+        m_grab.release();
+        return true;
+    }
+
+    // Frees the overlay slot and resumes the waiting caller, from the event
+    // loop, with the outcome close() was given.
+    void handOver()
+    {
+        OverlaySession::end();
+        m_continuation.resume(m_outcome);
+    }
+
+private:
+    OverlayContinuation<Outcome> m_continuation;
+    OverlayInputGrab m_grab;
+    std::chrono::milliseconds m_grabPatience {1000};
+    bool m_active = false;
+    bool m_ended = false;
+    Outcome m_outcome;
+    // Outlives this object, so that a wait for the input that comes back
+    // after the owner is gone touches nothing of it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace framelark
