@@ -3,6 +3,9 @@
 #include "platform/DisplayCapture.h"
 #include "platform/Screens.h"
 #include "platform/Windows.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QList>
@@ -12,6 +15,7 @@ class QScreen;
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -146,5 +150,44 @@ template<typename T> QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_
     outcome->value = co_await std::move(task);
     outcome->done = true;
 }
+
+// A fixture for tests that open a selection overlay whose caller gets a `T`:
+// the caller runs in the background and its outcome is kept for the test.
+template<typename T> class OverlayTest : public ::testing::Test
+{
+protected:
+    // Starts the overlay's caller and waits until `ready` says the overlay
+    // holds the input, then for its first paint.
+    void openWith(QCoro::Task<T> task, const std::function<bool()> &ready)
+    {
+        outcome = std::make_shared<Outcome<T>>();
+        running = collect(std::move(task), outcome);
+        ASSERT_TRUE(waitUntil(ready)) << "the overlay never took the input";
+        waitUntil([] { return false; }, 50);
+    }
+
+    bool finished(int timeoutMs = 3000)
+    {
+        return waitUntil([this] { return outcome->done; }, timeoutMs);
+    }
+
+    T result()
+    {
+        EXPECT_TRUE(finished());
+        return outcome->done ? *outcome->value : T {};
+    }
+
+    // After the overlay was cancelled: waits for its caller to have the
+    // outcome, then for the windows that go with the event loop's next turn.
+    void waitForClosing()
+    {
+        if (outcome)
+            waitUntil([this] { return outcome->done; });
+        waitUntil([] { return false; }, 20);
+    }
+
+    std::shared_ptr<Outcome<T>> outcome;
+    QCoro::Task<void> running;
+};
 
 } // namespace framelark::test

@@ -53,7 +53,7 @@ QCoro::Task<void> countPanelsAtResult(RegionSelectorCoordinator *coordinator, st
     counts->done = true;
 }
 
-class RegionSelectorTest : public ::testing::Test
+class RegionSelectorTest : public OverlayTest<Selection>
 {
 protected:
     static void SetUpTestSuite() { scene = new DesktopScene; }
@@ -68,30 +68,12 @@ protected:
     void TearDown() override
     {
         coordinator.cancel();
-        if (outcome)
-            waitUntil([this] { return outcome->done; });
-        // The panels go with the event loop's next turn.
-        waitUntil([] { return false; }, 20);
+        waitForClosing();
     }
 
     void open()
     {
-        outcome = std::make_shared<Outcome<Selection>>();
-        running = collect(coordinator.selectRegion(), outcome);
-        ASSERT_TRUE(waitUntil([this] { return coordinator.isReady(); })) << "the overlay never took the input";
-        // The first paint of the panel.
-        waitUntil([] { return false; }, 50);
-    }
-
-    bool finished(int timeoutMs = 3000)
-    {
-        return waitUntil([this] { return outcome->done; }, timeoutMs);
-    }
-
-    Selection result()
-    {
-        EXPECT_TRUE(finished());
-        return outcome->done ? *outcome->value : Selection {};
+        openWith(coordinator.selectRegion(), [this] { return coordinator.isReady(); });
     }
 
     RegionSelectorView *view() const { return coordinator.keyView(); }
@@ -102,8 +84,6 @@ protected:
     CountingDisplayCapture capture {displayCapture};
     XTestInput input;
     RegionSelectorCoordinator coordinator {screens, capture};
-    std::shared_ptr<Outcome<Selection>> outcome;
-    QCoro::Task<void> running;
 };
 
 } // namespace

@@ -29,7 +29,7 @@ WindowInfo windowInfo(WindowID id, const QRect &frame, const QString &app, bool 
     return info;
 }
 
-class WindowPickerTest : public ::testing::Test
+class WindowPickerTest : public OverlayTest<Pick>
 {
 protected:
     static void SetUpTestSuite()
@@ -59,28 +59,12 @@ protected:
     void TearDown() override
     {
         picker->cancel();
-        if (outcome)
-            waitUntil([this] { return outcome->done; });
-        waitUntil([] { return false; }, 20);
+        waitForClosing();
     }
 
     void open()
     {
-        outcome = std::make_shared<Outcome<Pick>>();
-        running = collect(picker->selectWindow(), outcome);
-        ASSERT_TRUE(waitUntil([this] { return picker->isReady(); })) << "the overlay never took the input";
-        waitUntil([] { return false; }, 50);
-    }
-
-    bool finished(int timeoutMs = 3000)
-    {
-        return waitUntil([this] { return outcome->done; }, timeoutMs);
-    }
-
-    Pick result()
-    {
-        EXPECT_TRUE(finished());
-        return outcome->done ? *outcome->value : Pick {};
+        openWith(picker->selectWindow(), [this] { return picker->isReady(); });
     }
 
     static WindowID idOf(QWidget *window) { return WindowID(window->winId()); }
@@ -106,8 +90,6 @@ protected:
     ListedWindows listed;
     XTestInput input;
     std::unique_ptr<WindowPickerCoordinator> picker;
-    std::shared_ptr<Outcome<Pick>> outcome;
-    QCoro::Task<void> running;
 };
 
 } // namespace

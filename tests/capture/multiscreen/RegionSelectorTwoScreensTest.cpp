@@ -25,7 +25,7 @@ using Selection = std::optional<RegionSelectionResult>;
 constexpr int rightNativeX = 1920;
 constexpr int rightRatio = 2;
 
-class RegionSelectorTwoScreensTest : public ::testing::Test
+class RegionSelectorTwoScreensTest : public OverlayTest<Selection>
 {
 protected:
     static void SetUpTestSuite()
@@ -53,23 +53,12 @@ protected:
     void TearDown() override
     {
         coordinator.cancel();
-        if (outcome)
-            waitUntil([this] { return outcome->done; });
-        waitUntil([] { return false; }, 20);
+        waitForClosing();
     }
 
     void open()
     {
-        outcome = std::make_shared<Outcome<Selection>>();
-        running = collect(coordinator.selectRegion(), outcome);
-        ASSERT_TRUE(waitUntil([this] { return coordinator.isReady(); })) << "the overlay never took the input";
-        waitUntil([] { return false; }, 50);
-    }
-
-    Selection result()
-    {
-        EXPECT_TRUE(waitUntil([this] { return outcome->done; }, 3000));
-        return outcome->done ? *outcome->value : Selection {};
+        openWith(coordinator.selectRegion(), [this] { return coordinator.isReady(); });
     }
 
     // A root pixel on the right screen, from logical coordinates of that
@@ -85,8 +74,6 @@ protected:
     X11DisplayCapture capture {screens};
     XTestInput input;
     RegionSelectorCoordinator coordinator {screens, capture};
-    std::shared_ptr<Outcome<Selection>> outcome;
-    QCoro::Task<void> running;
 };
 
 } // namespace
