@@ -166,7 +166,9 @@ protected:
         waitUntil([] { return false; }, 50);
     }
 
-    bool finished(int timeoutMs = 3000)
+    // Generous: a loaded machine (a full parallel test run) can be slow to
+    // deliver the last input; a passing run never waits this long.
+    bool finished(int timeoutMs = 15000)
     {
         return waitUntil([this] { return outcome->done; }, timeoutMs);
     }

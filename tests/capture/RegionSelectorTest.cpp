@@ -138,7 +138,7 @@ TEST_F(RegionSelectorTest, ReleaseCompletesOnlyAboveTenByTen)
     for (const auto &c : cases) {
         open();
         input.drag({300, 300}, c.to);
-        EXPECT_EQ(finished(c.completes ? 3000 : 300), c.completes) << c.to.x() << "," << c.to.y();
+        EXPECT_EQ(finished(c.completes ? 15000 : 300), c.completes) << c.to.x() << "," << c.to.y();
         if (!c.completes) {
             // The small rectangle stays; Return takes it as it is.
             input.tap(keysym::returnKey);
@@ -409,7 +409,7 @@ TEST_F(RegionSelectorTest, KeyboardHeldByAnotherClientEndsTheSelectionWithNothin
     coordinator.setGrabPatience(std::chrono::milliseconds(100));
     outcome = std::make_shared<Outcome<Selection>>();
     running = collect(coordinator.selectRegion(), outcome);
-    ASSERT_TRUE(finished(2000));
+    ASSERT_TRUE(finished(15000));
     EXPECT_FALSE(*outcome->value);
     EXPECT_FALSE(coordinator.isSelecting());
     EXPECT_TRUE(coordinator.panels().isEmpty());
