@@ -409,7 +409,7 @@ TEST_F(RegionSelectorTest, KeyboardHeldByAnotherClientEndsTheSelectionWithNothin
     coordinator.setGrabPatience(std::chrono::milliseconds(100));
     outcome = std::make_shared<Outcome<Selection>>();
     running = collect(coordinator.selectRegion(), outcome);
-    ASSERT_TRUE(finished(15000));
+    ASSERT_TRUE(finished(2000));
     EXPECT_FALSE(*outcome->value);
     EXPECT_FALSE(coordinator.isSelecting());
     EXPECT_TRUE(coordinator.panels().isEmpty());

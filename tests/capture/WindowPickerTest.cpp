@@ -196,7 +196,7 @@ TEST_F(WindowPickerTest, NothingToPickEndsAtOnceWithoutOverlay)
         usePicker(listed);
         outcome = std::make_shared<Outcome<Pick>>();
         running = collect(picker->selectWindow(), outcome);
-        EXPECT_TRUE(finished(15000));
+        EXPECT_TRUE(finished(500));
         EXPECT_FALSE(*outcome->value);
         EXPECT_FALSE(picker->isPicking());
         EXPECT_EQ(capture.calls, 0);
