@@ -146,6 +146,8 @@ QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult captu
     // the thumbnail.
     const QList<QUrl> saved = std::exchange(savedBeforeRecord, {});
     recording = false;
+    if (record)
+        recordedId = record->id;
     if (record && services.history)
         for (const QUrl &file : saved)
             services.history->updateSavedTo(record->id, file);
@@ -310,8 +312,8 @@ void FloatingThumbnailViewModel::saveAs()
 void FloatingThumbnailViewModel::linkSavedFile(const QUrl &file)
 {
     setFileURL(file);
-    if (historyId_ && services.history)
-        services.history->updateSavedTo(*historyId_, file);
+    if (recordedId && services.history)
+        services.history->updateSavedTo(*recordedId, file);
     else if (recording)
         savedBeforeRecord.append(file);
 }

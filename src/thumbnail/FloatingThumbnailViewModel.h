@@ -147,6 +147,9 @@ private:
     // Shown while its history record is being written; files saved meanwhile
     // wait for the record to be linked to it.
     bool recording = false;
+    // The history item written for this capture. Unlike `historyId_` it
+    // outlives the removal: a save still running then links its file to it.
+    std::optional<QUuid> recordedId;
     QList<QUrl> savedBeforeRecord;
     QString error;
     ThumbnailServices services;

@@ -254,6 +254,49 @@ TEST_F(ViewModelTest, saveWritesOneFileLinksItAndEnds)
     EXPECT_EQ(history.links[0].second, QUrl::fromLocalFile(exporter.saved[0]));
 }
 
+// A thumbnail closed while its save runs is gone from the screen, but the
+// file written afterwards still belongs to its history item.
+TEST_F(ViewModelTest, aSaveFinishingAfterTheThumbnailWasRemovedIsStillLinked)
+{
+    struct Case {
+        const char *name;
+        std::function<void(FloatingThumbnailViewModel &)> act;
+    };
+    const QList<Case> cases = {
+        {"save", [](auto &vm) { vm.save(); }},
+        {"save as", [](auto &vm) { vm.saveAs(); }},
+        {"eviction", [](auto &vm) { vm.saveForEviction(); }},
+    };
+    exporter.delayMs = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        history.links.clear();
+        exporter.saved.clear();
+        auto vm = configured(Qt::red);
+        const QUuid item = history.items.last().id;
+        c.act(*vm);
+        vm->cleanup();
+        ASSERT_TRUE(waitUntil([&] { return !exporter.saved.isEmpty(); }));
+        QTest::qWait(10);
+        ASSERT_EQ(history.links.size(), 1);
+        EXPECT_EQ(history.links[0].first, item);
+        EXPECT_EQ(history.links[0].second, QUrl::fromLocalFile(exporter.saved[0]));
+    }
+
+    // Removed before its record was written; the save ends after the record.
+    history.links.clear();
+    exporter.saved.clear();
+    auto late = make();
+    QCoro::Task<> recording = late->recordAndConfigure(capture(Qt::blue));
+    late->save();
+    late->cleanup();
+    runTask(std::move(recording));
+    ASSERT_TRUE(waitUntil([&] { return !exporter.saved.isEmpty(); }));
+    QTest::qWait(10);
+    ASSERT_EQ(history.links.size(), 1);
+    EXPECT_EQ(history.links[0].first, history.items.last().id);
+}
+
 TEST_F(ViewModelTest, aFailedSaveKeepsTheThumbnailWithAnError)
 {
     struct Case {
