@@ -11,12 +11,31 @@
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "history/HistoryCleanupService.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
+#include "thumbnail/FloatingThumbnailViewModel.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QTimer>
 
 namespace framelark {
+
+namespace {
+
+// A thumbnail save started just before the quit writes its file first; one
+// that hangs holds the quit up only for a while.
+constexpr auto runningSavesLimit = std::chrono::seconds(5);
+
+QCoro::Task<> exitAfterRunningSaves()
+{
+    if (FloatingThumbnailViewModel::runningSaves() > 0) {
+        qCInfo(lcApp) << "Quitting once the running saves are written";
+        QCoro::Task<> waiting = FloatingThumbnailViewModel::waitForRunningSaves(runningSavesLimit);
+        co_await waiting;
+    }
+    QCoreApplication::exit(0);
+}
+
+} // namespace
 
 AppDelegate::Dependencies FramelarkApp::delegateDependencies()
 {
@@ -44,7 +63,7 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
         if (EditorCoordinator *editor = EditorCoordinator::shared())
             editor->bringEditorToFront();
     };
-    d.terminate = [] { QCoreApplication::exit(0); };
+    d.terminate = [] { exitAfterRunningSaves(); };
     d.currentTime = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
     return d;
 }

@@ -9,10 +9,13 @@
 #include "thumbnail/ThumbnailLogging.h"
 #include "thumbnail/ThumbnailSettings.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
-
 #include <QUrlQuery>
+
+#include <qcorotimer.h>
+
 #include <cmath>
 
 namespace framelark {
@@ -21,6 +24,16 @@ namespace {
 
 // Long enough for any receiver to have copied or uploaded the file.
 constexpr int dragFileLifetimeMs = 10 * 60 * 1000;
+
+int savesRunning = 0;
+
+// Counts one save for as long as it lives.
+struct SaveInFlight {
+    SaveInFlight() { ++savesRunning; }
+    ~SaveInFlight() { --savesRunning; }
+    SaveInFlight(const SaveInFlight &) = delete;
+    SaveInFlight &operator=(const SaveInFlight &) = delete;
+};
 
 QString lastPathComponent(const QUrl &url)
 {
@@ -322,6 +335,9 @@ QCoro::Task<> FloatingThumbnailViewModel::runExport(std::shared_ptr<FloatingThum
 {
     ThumbnailExport &exporter = *self->services.exportService;
     const QImage picture = self->image_;
+    std::optional<SaveInFlight> saving;
+    if (kind != ExportKind::copy)
+        saving.emplace();
     ThumbnailExport::Result result;
     switch (kind) {
     case ExportKind::copy:
@@ -376,6 +392,7 @@ QCoro::Task<bool> FloatingThumbnailViewModel::saveForEviction()
         co_return false;
     busy = true;
     Q_EMIT changed();
+    const SaveInFlight saving;
     const auto result = co_await services.exportService->quickSave(image_);
     busy = false;
     if (result.failed()) {
@@ -391,6 +408,21 @@ QCoro::Task<bool> FloatingThumbnailViewModel::saveForEviction()
         qCInfo(lcFloatingVM, "Saved screenshot to %s", qUtf8Printable(lastPathComponent(*result.file)));
     }
     co_return true;
+}
+
+int FloatingThumbnailViewModel::runningSaves()
+{
+    return savesRunning;
+}
+
+QCoro::Task<> FloatingThumbnailViewModel::waitForRunningSaves(std::chrono::milliseconds limit)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (savesRunning > 0 && waited.elapsed() < limit.count()) {
+        QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_await pause;
+    }
 }
 
 std::optional<QString> FloatingThumbnailViewModel::exportedFile()

@@ -13,6 +13,7 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,6 +105,12 @@ public:
     // thumbnail to make room. true: it may go (saved, or nothing to save);
     // false: it must stay (the save failed or another export is running).
     QCoro::Task<bool> saveForEviction();
+
+    // Saves of any thumbnail still writing their file, also of thumbnails
+    // already removed. The program lets them finish before it ends.
+    static int runningSaves();
+    // Finishes once no save runs any more, or after `limit`.
+    static QCoro::Task<> waitForRunningSaves(std::chrono::milliseconds limit);
 
     // A file other programs can read holding the current picture: the saved
     // file when it still exists, otherwise one written for this purpose.

@@ -2,6 +2,7 @@
 
 #include "thumbnail/FloatingThumbnailViewModel.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTest>
@@ -295,6 +296,38 @@ TEST_F(ViewModelTest, aSaveFinishingAfterTheThumbnailWasRemovedIsStillLinked)
     QTest::qWait(10);
     ASSERT_EQ(history.links.size(), 1);
     EXPECT_EQ(history.links[0].first, history.items.last().id);
+}
+
+// What the program waits for before it ends: every running save, also of a
+// thumbnail already removed, but no copy.
+TEST_F(ViewModelTest, waitingForRunningSavesLastsUntilTheirFilesAreWritten)
+{
+    exporter.delayMs = 60;
+    auto saved = configured(Qt::red);
+    auto copied = configured(Qt::blue);
+    auto evicted = configured(Qt::green);
+    ASSERT_EQ(FloatingThumbnailViewModel::runningSaves(), 0);
+
+    saved->save();
+    copied->copy();
+    evicted->saveForEviction();
+    saved->cleanup();
+    EXPECT_EQ(FloatingThumbnailViewModel::runningSaves(), 2);
+    runTask(FloatingThumbnailViewModel::waitForRunningSaves(std::chrono::seconds(5)));
+    EXPECT_EQ(FloatingThumbnailViewModel::runningSaves(), 0);
+    EXPECT_EQ(exporter.saved.size(), 2);
+    EXPECT_EQ(history.links.size(), 2);
+
+    // A save that takes too long holds the wait up only until the limit.
+    exporter.delayMs = 400;
+    auto slow = configured(Qt::yellow);
+    slow->save();
+    QElapsedTimer waited;
+    waited.start();
+    runTask(FloatingThumbnailViewModel::waitForRunningSaves(std::chrono::milliseconds(30)));
+    EXPECT_LT(waited.elapsed(), 300);
+    EXPECT_EQ(FloatingThumbnailViewModel::runningSaves(), 1);
+    ASSERT_TRUE(waitUntil([] { return FloatingThumbnailViewModel::runningSaves() == 0; }));
 }
 
 TEST_F(ViewModelTest, aFailedSaveKeepsTheThumbnailWithAnError)
