@@ -360,8 +360,17 @@ struct X11Windows::Worker {
         QString error;
     };
 
-    // Finds the window's frame and makes sure it is redirected.
+    // Finds the window's frame and makes sure it is redirected. When no
+    // picture can follow, the redirections a listing left go at once.
     Prepared prepare(xcb_window_t window)
+    {
+        Prepared p = prepareFrame(window);
+        if (p.frame == XCB_NONE || !p.error.isEmpty())
+            unredirectAll();
+        return p;
+    }
+
+    Prepared prepareFrame(xcb_window_t window)
     {
         Prepared p;
         xcb_connection_t *c = open(&p.error);
@@ -391,6 +400,16 @@ struct X11Windows::Worker {
 
     std::variant<std::optional<QImage>, QString> capture(xcb_window_t frame)
     {
+        auto result = captureFrame(frame);
+        // Whatever came of it, no window stays redirected and no shared
+        // memory is kept: window pictures are taken one at a time, far apart.
+        unredirectAll();
+        grabber.releaseSegments();
+        return result;
+    }
+
+    std::variant<std::optional<QImage>, QString> captureFrame(xcb_window_t frame)
+    {
         QString error;
         xcb_connection_t *c = open(&error);
         if (!c)
@@ -414,10 +433,6 @@ struct X11Windows::Worker {
             // Without Composite, covered parts come out as what covers them.
             result = grabber.grab(frame, area.translated(-border, -border), geometry->depth);
         }
-        unredirectAll();
-        // Window pictures are taken one at a time, far apart: keep no
-        // shared memory for the next.
-        grabber.releaseSegments();
         if (auto *message = std::get_if<QString>(&result))
             return *message;
         return std::optional<QImage>(std::get<QImage>(std::move(result)));

@@ -1,4 +1,5 @@
 #include "platform/X11Windows.h"
+#include "platform/PlatformError.h"
 #include "platform/X11Screens.h"
 
 #include "support/PatternWindow.h"
@@ -7,6 +8,11 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <xcb/composite.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -33,6 +39,21 @@ bool show(QWindow &window)
 {
     window.show();
     return QTest::qWaitForWindowExposed(&window);
+}
+
+// Whether some client keeps the window redirected: only then does the server
+// name a pixmap for it.
+bool isRedirected(WindowID id)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    std::free(xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_generic_error_t *error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, id, pixmap));
+    if (!error)
+        xcb_free_pixmap(c, pixmap);
+    std::free(error);
+    xcb_disconnect(c);
+    return !error;
 }
 
 } // namespace
@@ -125,4 +146,31 @@ TEST_F(X11WindowsTest, GoneWindowGivesNothing)
     }
     QTest::qWait(20);
     EXPECT_EQ(runTask(windows.captureWindow(id)), std::nullopt);
+}
+
+TEST_F(X11WindowsTest, FailedCaptureLeavesNoWindowRedirected)
+{
+    PatternWindow listed(QRect(10, 10, 150, 150), patternImage({150, 150}));
+    ASSERT_TRUE(show(listed));
+    PatternWindow hidden(QRect(200, 10, 150, 150), patternImage({150, 150}));
+    hidden.create();
+    WindowID gone = 0;
+    {
+        PatternWindow window(QRect(400, 10, 150, 150), patternImage({150, 150}));
+        ASSERT_TRUE(show(window));
+        gone = WindowID(window.winId());
+    }
+    QTest::qWait(20);
+
+    for (const WindowID failing : {gone, WindowID(hidden.winId())}) {
+        SCOPED_TRACE(failing == gone ? "gone window" : "hidden window");
+        // The window picker lists first, which redirects what can be picked.
+        runTask(windows.listWindows());
+        ASSERT_TRUE(isRedirected(WindowID(listed.winId())));
+
+        try {
+            EXPECT_EQ(runTask(windows.captureWindow(failing)), std::nullopt);
+        } catch (const PlatformError &) { }
+        EXPECT_FALSE(isRedirected(WindowID(listed.winId())));
+    }
 }
