@@ -39,8 +39,10 @@ TerminationSignal::TerminationSignal(std::function<void()> onSignal, QObject *pa
         qCWarning(lcPlatform) << "Cannot watch SIGTERM:" << strerror(errno);
         return;
     }
-    // The handler must never block, whatever piles up.
-    ::fcntl(signalPipe[0], F_SETFL, ::fcntl(signalPipe[0], F_GETFL) | O_NONBLOCK);
+    // The handler must never block, whatever piles up; nor must the event
+    // loop, which drains the pipe until it is empty.
+    for (int fd : signalPipe)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignal::readSignal);
 
