@@ -445,6 +445,11 @@ X11Windows::X11Windows(const Screens &screens)
     , m_worker(std::make_shared<Worker>())
 {
     m_pool->setMaxThreadCount(1);
+    m_releaseRedirections.setSingleShot(true);
+    m_releaseRedirections.setInterval(std::chrono::seconds(30));
+    QObject::connect(&m_releaseRedirections, &QTimer::timeout, [pool = m_pool.get(), worker = m_worker] {
+        (void)QtConcurrent::run(pool, [worker] { worker->unredirectAll(); });
+    });
 }
 
 X11Windows::~X11Windows()
@@ -460,6 +465,7 @@ QCoro::Task<QList<WindowInfo>> X11Windows::listWindows()
     // temporary inside one.
     auto future = QtConcurrent::run(m_pool.get(), [worker] { return worker->list(); });
     auto result = co_await future;
+    m_releaseRedirections.start();
     if (auto *error = std::get_if<QString>(&result))
         throw PlatformError(*error);
     QList<WindowInfo> windows;
@@ -475,6 +481,8 @@ QCoro::Task<std::optional<QImage>> X11Windows::captureWindow(WindowID id)
 {
     const QList<ScreenInfo> screens = m_screens.screens();
     auto worker = m_worker;
+    // The capture lets go of the redirections itself.
+    m_releaseRedirections.stop();
     auto preparing = QtConcurrent::run(m_pool.get(), [worker, id] { return worker->prepare(id); });
     const Worker::Prepared prepared = co_await preparing;
     if (!prepared.error.isEmpty())

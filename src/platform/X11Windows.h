@@ -3,6 +3,8 @@
 #include "platform/Screens.h"
 #include "platform/Windows.h"
 
+#include <QTimer>
+
 #include <chrono>
 #include <memory>
 
@@ -31,6 +33,9 @@ public:
     // How long a window's owner gets to paint the parts another window
     // covered, when it is captured without having been listed first.
     void setRepaintTime(std::chrono::milliseconds time) { m_repaintTime = time; }
+    // How long the windows a listing redirected stay so when no capture
+    // follows (a pick that was cancelled).
+    void setRedirectionHoldTime(std::chrono::milliseconds time) { m_releaseRedirections.setInterval(time); }
 
     struct Worker;
 
@@ -39,6 +44,7 @@ private:
     std::unique_ptr<QThreadPool> m_pool;
     std::shared_ptr<Worker> m_worker;
     std::chrono::milliseconds m_repaintTime {100};
+    QTimer m_releaseRedirections;
 };
 
 } // namespace framelark

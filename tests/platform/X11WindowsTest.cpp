@@ -174,3 +174,14 @@ TEST_F(X11WindowsTest, FailedCaptureLeavesNoWindowRedirected)
         EXPECT_FALSE(isRedirected(WindowID(listed.winId())));
     }
 }
+
+TEST_F(X11WindowsTest, ListingWithoutCaptureLetsGoOfRedirectionsLater)
+{
+    windows.setRedirectionHoldTime(std::chrono::milliseconds(50));
+    PatternWindow listed(QRect(10, 10, 150, 150), patternImage({150, 150}));
+    ASSERT_TRUE(show(listed));
+
+    runTask(windows.listWindows());
+    ASSERT_TRUE(isRedirected(WindowID(listed.winId())));
+    EXPECT_TRUE(waitUntil([&] { return !isRedirected(WindowID(listed.winId())); }));
+}
