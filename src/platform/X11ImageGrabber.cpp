@@ -198,6 +198,14 @@ xcb_connection_t *X11ImageGrabber::connection(QString *error)
             *error = d->connectionError;
         return nullptr;
     }
+    // Errors of requests sent without a check (a window gone before it was
+    // let go of) queue up as events; nothing else reads them.
+    while (xcb_generic_event_t *event = xcb_poll_for_event(d->connection->c)) {
+        if (event->response_type == 0)
+            qCDebug(lcPlatform) << "X error" << reinterpret_cast<xcb_generic_error_t *>(event)->error_code
+                                << "on a request sent unchecked";
+        std::free(event);
+    }
     return d->connection->c;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/PlatformError.h"
 #include "platform/X11Screens.h"
 
+#include "LogCapture.h"
 #include "support/PatternWindow.h"
 #include "support/TestSupport.h"
 
@@ -184,4 +185,25 @@ TEST_F(X11WindowsTest, ListingWithoutCaptureLetsGoOfRedirectionsLater)
     runTask(windows.listWindows());
     ASSERT_TRUE(isRedirected(WindowID(listed.winId())));
     EXPECT_TRUE(waitUntil([&] { return !isRedirected(WindowID(listed.winId())); }));
+}
+
+TEST_F(X11WindowsTest, ErrorsOfWindowsGoneWhileRedirectedAreCollected)
+{
+    test::LogCapture log;
+    {
+        PatternWindow window(QRect(10, 10, 150, 150), patternImage({150, 150}));
+        ASSERT_TRUE(show(window));
+        runTask(windows.listWindows());
+    }
+    QTest::qWait(20);
+    // The next listing lets go of the gone window's redirection, which the
+    // server refuses; a later use of the connection takes the refusal off
+    // its queue.
+    EXPECT_TRUE(waitUntil([&] {
+        runTask(windows.listWindows());
+        for (const auto &line : log.linesIn(QStringLiteral("framelark.platform")))
+            if (line.message.contains(QStringLiteral("sent unchecked")))
+                return true;
+        return false;
+    }));
 }
