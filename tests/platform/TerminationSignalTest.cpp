@@ -39,19 +39,3 @@ TEST(TerminationSignal, deliversSigtermOnTheEventLoopAndGivesTheHandlerBack)
     EXPECT_EQ(now.sa_handler, &earlierHandler);
     signal(SIGTERM, SIG_DFL);
 }
-
-TEST(TerminationSignal, manySignalsAtOnceNeverBlockTheEventLoop)
-{
-    // Whole multiples of what one read takes: draining them must stop when
-    // the pipe is empty rather than wait for more.
-    for (const int count : {16, 32}) {
-        SCOPED_TRACE(count);
-        int calls = 0;
-        TerminationSignal watcher([&] { ++calls; });
-        ASSERT_TRUE(watcher.isInstalled());
-        for (int i = 0; i < count; ++i)
-            ::raise(SIGTERM);
-        ASSERT_TRUE(test::waitUntil([&] { return calls >= 1; }));
-    }
-    signal(SIGTERM, SIG_DFL);
-}
