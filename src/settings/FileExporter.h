@@ -9,6 +9,7 @@
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace framelark {
@@ -26,7 +27,10 @@ public:
         keep,
     };
 
-    FileExporter();
+    // `beforeClaim` runs on the worker once a kept file's data is on disk,
+    // just before it takes the free name it is given. Lets tests put another
+    // file in the way at the worst moment.
+    explicit FileExporter(std::function<void(const QString &path)> beforeClaim = {});
     ~FileExporter();
     FileExporter(const FileExporter &) = delete;
     FileExporter &operator=(const FileExporter &) = delete;
@@ -49,6 +53,7 @@ public:
     QCoro::Task<std::optional<QUrl>> showSavePanel(QString suggestedName, ImageFormat format);
 
 private:
+    std::function<void(const QString &)> m_beforeClaim;
     QThreadPool m_worker;
 };
 

@@ -103,6 +103,45 @@ TEST(FileExporterTest, WritesStartedTogetherUnderOneNameAllKeepTheirFiles)
         EXPECT_EQ(QImage(written[i].toLocalFile()).width(), 10 + i);
 }
 
+TEST(FileExporterTest, AKeptFileNeverReplacesOneCreatedWhileItWasWritten)
+{
+    // Another program, or a second instance of ours, saves under the same
+    // name between the choice of a free name and the moment ours takes it.
+    QTemporaryDir dir;
+    int intrusions = 0;
+    FileExporter exporter([&intrusions](const QString &path) {
+        if (intrusions++ >= 2)
+            return;
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::NewOnly));
+        other.write("theirs");
+    });
+    const QImage picture = testPicture(30, 10);
+
+    const auto result = runExport(exporter.write(
+        picture, fileIn(dir, QStringLiteral("shot.png")), ImageFormat::png, 1, FileExporter::ExistingFile::keep));
+    ASSERT_TRUE(std::holds_alternative<QUrl>(result)) << std::get<ExportError>(result).what();
+    EXPECT_EQ(std::get<QUrl>(result), fileIn(dir, QStringLiteral("shot_2.png")));
+    EXPECT_TRUE(samePixels(QImage(std::get<QUrl>(result).toLocalFile()), picture));
+    for (const char *theirs : {"shot.png", "shot_1.png"}) {
+        QFile other(dir.filePath(QLatin1String(theirs)));
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly)) << theirs;
+        EXPECT_EQ(other.readAll(), "theirs") << theirs;
+    }
+    EXPECT_EQ(filesUnder(dir.path()), (QStringList {"shot.png", "shot_1.png", "shot_2.png"}));
+}
+
+TEST(FileExporterTest, AKeptFileGetsTheUsualPermissions)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    const QUrl replaced = fileIn(dir, QStringLiteral("replaced.png"));
+    const QUrl kept = fileIn(dir, QStringLiteral("kept.png"));
+    runExport(exporter.write(testPicture(), replaced, ImageFormat::png, 1));
+    runExport(exporter.write(testPicture(), kept, ImageFormat::png, 1, FileExporter::ExistingFile::keep));
+    EXPECT_EQ(QFileInfo(kept.toLocalFile()).permissions(), QFileInfo(replaced.toLocalFile()).permissions());
+}
+
 TEST(FileExporterTest, AnImageWithoutPixelsCreatesNothing)
 {
     QTemporaryDir dir;
