@@ -27,6 +27,8 @@ constexpr double thumbnailWidth = 200;
 constexpr double thumbnailHeight = 150;
 constexpr double thumbnailPixelRatio = 2;
 constexpr double thumbnailQuality = 0.8;
+// Enough for a 20000 x 20000 capture.
+constexpr int maxThumbnailSourceMegabytes = 2048;
 
 QFuture<bool> readyFuture(bool value)
 {
@@ -412,8 +414,11 @@ QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
     const std::optional<QString> image = imagePath(item);
     const QString thumbPath = thumbnailPath(item);
     const QUuid id = item.id;
+    // A store another instance owns, or one that could not be read, is left
+    // as it is: the thumbnail is made but not kept.
+    const bool keep = !isReadOnly();
     QPointer<HistoryStorageService> self(this);
-    QFuture<QImage> making = QtConcurrent::run(&m_thumbnailWorker, [this, image, thumbPath, id]() -> QImage {
+    QFuture<QImage> making = QtConcurrent::run(&m_thumbnailWorker, [this, image, thumbPath, id, keep]() -> QImage {
         auto live = [this, id] {
             QMutexLocker lock(&m_mutex);
             return m_liveIds.contains(id);
@@ -428,6 +433,10 @@ QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
         if (!image || !live())
             return {};
         QImageReader reader(*image);
+        // The reader's default limit refuses any picture above 32 million
+        // pixels, which a tall scrolling capture easily is; the worker reads
+        // one picture at a time.
+        reader.setAllocationLimit(maxThumbnailSourceMegabytes);
         const QImage full = reader.read();
         if (full.isNull() || full.width() <= 0 || full.height() <= 0)
             return {};
@@ -439,7 +448,7 @@ QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
         fitted.setDevicePixelRatio(thumbnailPixelRatio);
 
         const std::optional<QByteArray> jpeg = encodeJpeg(fitted, thumbnailQuality);
-        if (jpeg) {
+        if (jpeg && keep) {
             QString error;
             QDir().mkpath(QFileInfo(thumbPath).absolutePath());
             const QString temp = HistoryFiles::writeTemporaryBeside(thumbPath, *jpeg, &error);

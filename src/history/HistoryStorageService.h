@@ -97,8 +97,8 @@ public:
 
     // The item's thumbnail (fitted into 200 x 150 points at twice the pixel
     // density), read from thumbnails/ or made from the full image and written
-    // there, off the main thread. A null image when the item has no readable
-    // image or was deleted meanwhile.
+    // there (not in a read-only store), off the main thread. A null image
+    // when the item has no readable image or was deleted meanwhile.
     QCoro::Task<QImage> thumbnail(HistoryItem item);
 
     // Waits for every pending write and writes the index again if its last

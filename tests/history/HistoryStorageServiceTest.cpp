@@ -238,6 +238,17 @@ TEST_F(HistoryStorageServiceTest, ThumbnailsAreMadeOnDemandAndNeverForADeletedIt
     EXPECT_EQ(filesIn(root + "/thumbnails").size(), 2);
 }
 
+TEST_F(HistoryStorageServiceTest, AVeryLargeCaptureGetsAThumbnail)
+{
+    // Above the 128 MB an image reader accepts unless told otherwise.
+    auto store = open();
+    const QUuid tall = *record(*store, testImage(2000, 20000));
+    const QImage thumbnail = runTask(store->thumbnail(*store->item(tall)));
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_EQ(thumbnail.deviceIndependentSize(), QSizeF(15, 150));
+    EXPECT_TRUE(QFile::exists(store->thumbnailPath(*store->item(tall))));
+}
+
 TEST_F(HistoryStorageServiceTest, DamagedIndexIsKeptAsideAndItsGoodEntriesSurvive)
 {
     const QString a = "AAAAAAAA-0000-4000-8000-000000000001", b = "BBBBBBBB-0000-4000-8000-000000000002",
@@ -423,6 +434,9 @@ TEST_F(HistoryStorageServiceTest, AHeldLockGivesAReadOnlyStore)
     EXPECT_EQ(ids(store->items()), QList<QUuid> {id});
     EXPECT_TRUE(QFile::exists(root + "/images/" + HistoryItem::idText(id) + ".png"));
     EXPECT_EQ(readFile(index()), before);
+    // Its thumbnails are shown but never written into the owner's store.
+    EXPECT_FALSE(runTask(store->thumbnail(*store->item(id))).isNull());
+    EXPECT_TRUE(filesIn(root + "/thumbnails").isEmpty());
 
     // Once the owner is gone the next instance owns the store.
     other.unlock();
