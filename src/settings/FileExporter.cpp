@@ -34,6 +34,9 @@ namespace {
 
 using WriteResult = std::variant<QUrl, ExportError>;
 
+// Enough for a 20000 x 20000 capture.
+constexpr int maxReadMegabytes = 2048;
+
 // "name.png" -> "name_1.png", "name_2.png", ... until one is free.
 QString firstFreeName(const QString &path)
 {
@@ -62,7 +65,8 @@ QString systemError(int code)
 std::optional<QString> writeTemporaryBeside(const QString &path, const QByteArray &data, QString *error)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString temp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, u'0');
+        const QString temp
+            = path + QStringLiteral(".%1.tmp").arg(QString::number(QRandomGenerator::global()->generate(), 16));
         const QByteArray name = QFile::encodeName(temp);
         // 0666 before the umask, as for any file the user creates.
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -248,6 +252,9 @@ QCoro::Task<std::optional<QImage>> FileExporter::read(QUrl url)
             return std::nullopt;
         QImageReader reader(url.toLocalFile());
         reader.setAutoTransform(true);
+        // The reader's default limit refuses any picture above 32 million
+        // pixels, which a tall scrolling capture easily is.
+        reader.setAllocationLimit(maxReadMegabytes);
         QImage image = reader.read();
         if (image.isNull())
             return std::nullopt;

@@ -142,6 +142,21 @@ TEST(FileExporterTest, AKeptFileGetsTheUsualPermissions)
     EXPECT_EQ(QFileInfo(kept.toLocalFile()).permissions(), QFileInfo(replaced.toLocalFile()).permissions());
 }
 
+TEST(FileExporterTest, ReadsBackAVeryLargePicture)
+{
+    // Above the 128 MB an image reader accepts unless told otherwise.
+    QTemporaryDir dir;
+    FileExporter exporter;
+    QImage tall(2000, 20000, QImage::Format_ARGB32);
+    tall.fill(qRgba(10, 20, 30, 200));
+    const QUrl file = fileIn(dir, QStringLiteral("tall.png"));
+    ASSERT_TRUE(std::holds_alternative<QUrl>(runExport(exporter.write(tall, file, ImageFormat::png, 1))));
+
+    const std::optional<QImage> read = runTask(exporter.read(file));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->size(), tall.size());
+}
+
 TEST(FileExporterTest, AnImageWithoutPixelsCreatesNothing)
 {
     QTemporaryDir dir;
