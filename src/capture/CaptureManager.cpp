@@ -95,13 +95,17 @@ QCoro::Task<bool> CaptureManager::ensureScreenRecordingPermission()
 
 QCoro::Task<void> CaptureManager::captureRegion()
 {
+    if (!mayStartFlow())
+        co_return;
+    const FlowClaim claim(m_flowRunning);
     if (!co_await ensureScreenRecordingPermission())
         co_return;
     co_await hideThumbnails();
+    HiddenThumbnails hidden(*this);
 
     const std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
     if (!selection) {
-        restoreThumbnails();
+        hidden.restore();
         co_return;
     }
     const DisplayID display = displayContaining(selection->rect.center().toQPointF());
@@ -119,7 +123,7 @@ QCoro::Task<void> CaptureManager::captureRegion()
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    restoreThumbnails();
+    hidden.restore();
     if (!result) {
         qCCritical(lcCapture, "Region capture failed: %s", qUtf8Printable(failure));
         co_return;
@@ -129,13 +133,17 @@ QCoro::Task<void> CaptureManager::captureRegion()
 
 QCoro::Task<void> CaptureManager::captureWindow()
 {
+    if (!mayStartFlow())
+        co_return;
+    const FlowClaim claim(m_flowRunning);
     if (!co_await ensureScreenRecordingPermission())
         co_return;
     co_await hideThumbnails();
+    HiddenThumbnails hidden(*this);
 
     const std::optional<WindowInfo> window = co_await m_dependencies.selectWindow();
     if (!window) {
-        restoreThumbnails();
+        hidden.restore();
         qCInfo(lcCapture, "Window capture cancelled");
         co_return;
     }
@@ -148,7 +156,7 @@ QCoro::Task<void> CaptureManager::captureWindow()
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    restoreThumbnails();
+    hidden.restore();
     if (!result) {
         qCCritical(lcCapture, "Window capture failed: %s", qUtf8Printable(failure));
         co_return;
@@ -158,6 +166,9 @@ QCoro::Task<void> CaptureManager::captureWindow()
 
 QCoro::Task<void> CaptureManager::captureFullscreen()
 {
+    if (!mayStartFlow())
+        co_return;
+    const FlowClaim claim(m_flowRunning);
     if (!co_await ensureScreenRecordingPermission())
         co_return;
     // The screen under the pointer when the request came, even if the
@@ -167,6 +178,7 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
     qCInfo(lcCapture, "Starting fullscreen capture on display %u (mouse at x:%.1f, y:%.1f)", display, pointer.x(),
         pointer.y());
     co_await hideThumbnails();
+    HiddenThumbnails hidden(*this);
 
     std::optional<CaptureResult> result;
     QString failure;
@@ -175,7 +187,7 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    restoreThumbnails();
+    hidden.restore();
     if (!result) {
         qCCritical(lcCapture, "Fullscreen capture failed: %s", qUtf8Printable(failure));
         co_return;
@@ -312,6 +324,14 @@ CaptureManager::Cropped CaptureManager::cropImage(
     QImage image = picture.copy(pixels);
     image.setDevicePixelRatio(scale);
     return {image, Rect::fromQRectF(kept)};
+}
+
+bool CaptureManager::mayStartFlow() const
+{
+    if (!m_flowRunning)
+        return true;
+    qCInfo(lcCapture, "Capture request ignored: another capture is in progress");
+    return false;
 }
 
 QCoro::Task<void> CaptureManager::hideThumbnails()

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace framelark {
 
@@ -103,6 +104,49 @@ signals:
     void onCaptureCompleteChanged();
 
 private:
+    // Held by an interactive flow from its start to its end. The menu and the
+    // hot keys drive flows of their own, and a second flow would show the
+    // thumbnails again under the first one's overlay.
+    class FlowClaim
+    {
+    public:
+        explicit FlowClaim(bool &running)
+            : m_running(running)
+        {
+            m_running = true;
+        }
+        ~FlowClaim() { m_running = false; }
+        FlowClaim(const FlowClaim &) = delete;
+        FlowClaim &operator=(const FlowClaim &) = delete;
+
+    private:
+        bool &m_running;
+    };
+
+    // The thumbnails hidden for a flow: shown again once, when the flow says
+    // so or, whatever happens, when it ends.
+    class HiddenThumbnails
+    {
+    public:
+        explicit HiddenThumbnails(CaptureManager &manager)
+            : m_manager(manager)
+        { }
+        ~HiddenThumbnails() { restore(); }
+        HiddenThumbnails(const HiddenThumbnails &) = delete;
+        HiddenThumbnails &operator=(const HiddenThumbnails &) = delete;
+        void restore()
+        {
+            if (!std::exchange(m_restored, true))
+                m_manager.restoreThumbnails();
+        }
+
+    private:
+        CaptureManager &m_manager;
+        bool m_restored = false;
+    };
+
+    // False (and logged) when another interactive flow is running.
+    bool mayStartFlow() const;
     QCoro::Task<void> hideThumbnails();
     void restoreThumbnails();
     void complete(const CaptureResult &result);
@@ -117,6 +161,7 @@ private:
     Thumbnails m_thumbnails;
     CompletionCallback m_onCaptureComplete;
     bool m_isCapturing = false;
+    bool m_flowRunning = false;
     std::optional<CaptureResult> m_lastResult;
 };
 

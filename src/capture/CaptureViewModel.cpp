@@ -1,5 +1,6 @@
 #include "capture/CaptureViewModel.h"
 
+#include "capture/CaptureLogging.h"
 #include "capture/CaptureServiceProtocol.h"
 
 namespace framelark {
@@ -44,7 +45,14 @@ QCoro::Task<void> CaptureViewModel::run(Flow flow)
     m_error.reset();
     emit errorChanged();
 
-    co_await (m_captureService.*flow)();
+    try {
+        QCoro::Task<void> running = (m_captureService.*flow)();
+        co_await running;
+    } catch (const std::exception &error) {
+        // The flows report their own failures; anything that still gets here
+        // must not leave this front end refusing every later request.
+        qCCritical(lcCapture, "Capture flow failed: %s", error.what());
+    }
 
     m_lastResult = m_captureService.lastResult();
     emit lastResultChanged();

@@ -39,7 +39,10 @@ bool FramelarkProgram::waitUntilHotKeysHeld(int timeoutMs)
 
 bool FramelarkProgram::terminate(int timeoutMs)
 {
-    ::kill(pid_t(pid()), SIGTERM);
+    // pid() is 0 once the program has ended, and kill(0) would signal our
+    // whole process group (ctest and every test running beside us).
+    if (const qint64 id = pid(); id > 0)
+        ::kill(pid_t(id), SIGTERM);
     const bool ended = waitUntil([&] { return !isRunning(); }, timeoutMs);
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace framelark;
 using namespace std::chrono_literals;
 using framelark::test::LogRecorder;
@@ -81,6 +83,7 @@ struct Fixture {
     std::optional<WindowInfo> window;
     std::optional<CaptureError> captureFailure;
     bool holdCaptures = false;
+    bool holdSelection = false;
     QPointF pointer {100, 100};
     QList<std::pair<DisplayID, bool>> displayCaptures;
     QList<std::chrono::milliseconds> sleeps;
@@ -121,6 +124,8 @@ struct Fixture {
         d.showPermissionAlert = [this] { ++alerts; };
         d.selectRegion = [this]() -> QCoro::Task<std::optional<RegionSelectionResult>> {
             events << "select";
+            if (holdSelection)
+                co_await qCoro(&gate, &Gate::opened);
             co_return selection;
         };
         d.selectWindow = [this]() -> QCoro::Task<std::optional<WindowInfo>> {
@@ -239,6 +244,39 @@ TEST(CaptureManager, escapeRestoresTheThumbnailsOnceAndDoesNothingElse)
     EXPECT_TRUE(f.displayCaptures.isEmpty());
     EXPECT_TRUE(f.completed.isEmpty());
     EXPECT_EQ(f.manager.lastResult(), previous);
+}
+
+// The menu and the hot keys each drive their own flows: while one flow has
+// the thumbnails hidden and its overlay open, another must not start (it
+// would show the thumbnails again under the overlay).
+TEST(CaptureManager, aFlowRequestedWhileAnotherRunsIsIgnored)
+{
+    Fixture f;
+    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0};
+    f.holdSelection = true;
+    QCoro::Task<void> first = f.manager.captureRegion();
+    ASSERT_TRUE(test::waitUntil([&] { return f.events.contains("select"); }));
+
+    const std::function<QCoro::Task<void>()> others[] = {
+        [&] { return f.manager.captureFullscreen(); },
+        [&] { return f.manager.captureWindow(); },
+        [&] { return f.manager.captureRegion(); },
+    };
+    for (const auto &other : others) {
+        LogRecorder log;
+        test::runTask(other());
+        EXPECT_TRUE(log.messages().join('\n').contains("another capture is in progress"));
+    }
+    EXPECT_EQ(f.events, QStringList({"hide", "select"}));
+
+    f.gate.open();
+    test::runTask(std::move(first));
+    EXPECT_EQ(f.events, QStringList({"hide", "select", "restore", "complete"}));
+
+    // Once it has ended, the next request runs.
+    f.holdSelection = false;
+    test::runTask(f.manager.captureFullscreen());
+    EXPECT_EQ(f.completed.size(), 2);
 }
 
 TEST(CaptureManager, aFailedRegionCaptureRestoresLogsAndHandsOverNothing)

@@ -102,3 +102,14 @@ TEST(CaptureViewModel, copiesTheServicesLastResultAtTheEndOfEveryRequest)
     EXPECT_EQ(viewModel.lastResult(), result);
     EXPECT_FALSE(viewModel.error().has_value());
 }
+
+TEST(CaptureViewModel, aFlowThatThrowsLeavesItReadyForTheNextRequest)
+{
+    FakeCaptureService service;
+    service.failure = CaptureError::displayNotFound();
+    CaptureViewModel viewModel(service);
+    test::runTask(viewModel.captureFullscreen());
+    EXPECT_FALSE(viewModel.isCapturing());
+    test::runTask(viewModel.captureRegion());
+    EXPECT_EQ(service.started, QStringList({"fullscreen", "region"}));
+}

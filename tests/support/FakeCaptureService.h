@@ -1,11 +1,14 @@
 #pragma once
 
+#include "capture/CaptureError.h"
 #include "capture/CaptureServiceProtocol.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <qcorosignal.h>
+
+#include <utility>
 
 namespace framelark::test {
 
@@ -28,6 +31,8 @@ public:
     void finishAll() { emit finish(); }
 
     bool holdFlows = false;
+    // Thrown by the next flow when set (a flow that fails unexpectedly).
+    std::optional<CaptureError> failure;
     std::optional<CaptureResult> nextResult;
     QStringList started;
     int running = 0;
@@ -42,9 +47,11 @@ private:
         ++running;
         if (holdFlows)
             co_await qCoro(this, &FakeCaptureService::finish);
+        --running;
+        if (failure)
+            throw *std::exchange(failure, std::nullopt);
         if (nextResult)
             m_lastResult = nextResult;
-        --running;
     }
 
     std::optional<CaptureResult> m_lastResult;
