@@ -116,19 +116,9 @@ QCoro::Task<void> CaptureManager::captureRegion()
         co_await m_dependencies.sleep(afterRegionSelection);
     }
 
-    std::optional<CaptureResult> result;
-    QString failure;
-    try {
-        result = co_await captureRegion(selection->rect, display);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    hidden.restore();
-    if (!result) {
-        qCCritical(lcCapture, "Region capture failed: %s", qUtf8Printable(failure));
-        co_return;
-    }
-    complete(*result);
+    QCoro::Task<CaptureResult> capture = captureRegion(selection->rect, display);
+    QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Region capture");
+    co_await handing;
 }
 
 QCoro::Task<void> CaptureManager::captureWindow()
@@ -149,19 +139,9 @@ QCoro::Task<void> CaptureManager::captureWindow()
     }
     co_await m_dependencies.sleep(afterWindowPick);
 
-    std::optional<CaptureResult> result;
-    QString failure;
-    try {
-        result = co_await captureWindow(*window);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    hidden.restore();
-    if (!result) {
-        qCCritical(lcCapture, "Window capture failed: %s", qUtf8Printable(failure));
-        co_return;
-    }
-    complete(*result);
+    QCoro::Task<CaptureResult> capture = captureWindow(*window);
+    QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Window capture");
+    co_await handing;
 }
 
 QCoro::Task<void> CaptureManager::captureFullscreen()
@@ -180,19 +160,9 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
-    std::optional<CaptureResult> result;
-    QString failure;
-    try {
-        result = co_await captureFullscreen(display);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    hidden.restore();
-    if (!result) {
-        qCCritical(lcCapture, "Fullscreen capture failed: %s", qUtf8Printable(failure));
-        co_return;
-    }
-    complete(*result);
+    QCoro::Task<CaptureResult> capture = captureFullscreen(display);
+    QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Fullscreen capture");
+    co_await handing;
 }
 
 QCoro::Task<void> CaptureManager::captureScroll()
@@ -324,6 +294,24 @@ CaptureManager::Cropped CaptureManager::cropImage(
     QImage image = picture.copy(pixels);
     image.setDevicePixelRatio(scale);
     return {image, Rect::fromQRectF(kept)};
+}
+
+QCoro::Task<void> CaptureManager::handOver(
+    QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName)
+{
+    std::optional<CaptureResult> result;
+    QString failure;
+    try {
+        result = co_await capture;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    hidden.restore();
+    if (!result) {
+        qCCritical(lcCapture, "%s failed: %s", flowName, qUtf8Printable(failure));
+        co_return;
+    }
+    complete(*result);
 }
 
 bool CaptureManager::mayStartFlow() const

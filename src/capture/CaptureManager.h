@@ -145,6 +145,9 @@ private:
         bool m_restored = false;
     };
 
+    // The end of every flow: awaits its capture, shows the thumbnails again,
+    // then hands the result over or logs "<flowName> failed: <reason>".
+    QCoro::Task<void> handOver(QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName);
     // False (and logged) when another interactive flow is running.
     bool mayStartFlow() const;
     QCoro::Task<void> hideThumbnails();
