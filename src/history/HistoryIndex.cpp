@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace framelark {
 
@@ -97,20 +98,85 @@ int digits(QStringView text, qsizetype from, qsizetype count)
     return value;
 }
 
-// No entry the program writes comes near this; it bounds the work spent on a
-// brace that opens nothing.
-constexpr qsizetype maxEntryBytes = 1 << 20;
+// The longest span tried as one entry. An entry the program writes is a few
+// hundred bytes plus its names: a file name and a saved-to path are each at
+// most 4 KiB, and even written wholly as six-byte escapes that is under
+// 50 KiB, with room left for tags. Anything longer is not an entry of ours, and the bound
+// keeps one stray brace from costing a read of the rest of the file.
+constexpr qsizetype maxEntryBytes = 256 * 1024;
 
-// One past the brace that closes the object opening at `start`, or -1. A raw
-// line break never occurs inside a valid JSON string, so it ends any string in
-// progress: a lost quote spoils one line, not the rest of the file.
-qsizetype objectEnd(const QByteArray &data, qsizetype start)
+// Objects nested deeper than this inside one span are not tried: entries hold
+// no objects of their own, and the quick reader gives up at the same depth.
+// It also bounds the total work, since a byte then lies inside at most this
+// many tried spans.
+constexpr int maxEntryNesting = 64;
+
+// A brace in a damaged file and, once the scan has seen it, how it ends.
+struct Brace {
+    qsizetype at = 0;
+    // One past the brace that closes it, or -1.
+    qsizetype end = -1;
+    // Deepest nesting of objects inside it.
+    int nesting = 0;
+    // The brace sits inside a string as read from the start of its line.
+    bool inString = false;
+};
+
+// Every brace in one forward pass, each "{" outside a string matched with the
+// "}" that closes it. A raw line break never occurs inside a valid JSON
+// string, so it ends any string in progress: a lost quote spoils one line, not
+// the rest of the file.
+std::vector<Brace> scanBraces(const QByteArray &data)
 {
-    const qsizetype limit = std::min(data.size(), start + maxEntryBytes);
+    std::vector<Brace> braces;
+    std::vector<std::size_t> open;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\n') {
+            inString = false;
+            escaped = false;
+        } else if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            if (c == '{')
+                braces.push_back({i, -1, 0, true});
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            open.push_back(braces.size());
+            braces.push_back({i, -1, 0, false});
+        } else if (c == '}' && !open.empty()) {
+            Brace &closed = braces[open.back()];
+            open.pop_back();
+            closed.end = i + 1;
+            if (!open.empty()) {
+                Brace &outer = braces[open.back()];
+                outer.nesting = std::max(outer.nesting, closed.nesting + 1);
+            }
+        }
+    }
+    return braces;
+}
+
+// One past the brace that closes the object opening at `start`, reading from
+// `start` as if no string were open there, or -1. Used only for a brace the
+// forward pass saw inside a string (a damaged line can hide an entry's start
+// that way); `budget` is what such reads may still cost in all.
+qsizetype objectEndFrom(const QByteArray &data, qsizetype start, qsizetype &budget)
+{
+    const qsizetype limit = std::min({data.size(), start + maxEntryBytes, start + budget});
     int depth = 0;
     bool inString = false;
     bool escaped = false;
-    for (qsizetype i = start; i < limit; ++i) {
+    qsizetype i = start;
+    qsizetype end = -1;
+    for (; i < limit; ++i) {
         const char c = data[i];
         if (c == '\n') {
             inString = false;
@@ -125,12 +191,15 @@ qsizetype objectEnd(const QByteArray &data, qsizetype start)
         } else if (c == '"') {
             inString = true;
         } else if (c == '{') {
-            ++depth;
+            if (++depth > maxEntryNesting + 1)
+                break;
         } else if (c == '}' && --depth == 0) {
-            return i + 1;
+            end = i + 1;
+            break;
         }
     }
-    return -1;
+    budget -= i - start;
+    return end;
 }
 
 // Whether an entry could begin at `at`: after "[", "," or "}" or at the start.
@@ -432,22 +501,34 @@ HistoryIndex::Decoded HistoryIndex::decode(const QByteArray &data)
         : QStringLiteral("the top level is not an array");
     // Every brace is tried as the start of an entry, so that damage inside one
     // entry (even an extra brace) cannot hide the entries after it; whatever a
-    // whole entry contains is skipped once it has been read.
-    for (qsizetype at = data.indexOf('{'); at >= 0;) {
-        const qsizetype end = objectEnd(data, at);
+    // whole entry contains is skipped once it has been read. Each try reads at
+    // most one bounded span, and a byte lies inside few of them, so the work
+    // grows with the size of the file whatever it holds.
+    const std::vector<Brace> braces = scanBraces(data);
+    qsizetype budget = 4 * data.size() + maxEntryBytes;
+    for (std::size_t b = 0; b < braces.size();) {
+        const Brace &brace = braces[b];
+        const qsizetype at = brace.at;
+        qsizetype end = -1;
+        if (!brace.inString) {
+            if (brace.end > 0 && brace.end - at <= maxEntryBytes && brace.nesting <= maxEntryNesting)
+                end = brace.end;
+        } else if (budget > 0) {
+            end = objectEndFrom(data, at, budget);
+        }
         std::optional<HistoryItem> item;
         if (end > 0) {
             const QJsonDocument single = QJsonDocument::fromJson(data.mid(at, end - at), &parseError);
             if (parseError.error == QJsonParseError::NoError && single.isObject())
                 item = decodeItem(single.object());
         }
+        ++b;
         if (item) {
             result.items.append(std::move(*item));
-            at = data.indexOf('{', end);
-        } else {
-            if (opensEntry(data, at))
-                ++result.damagedEntries;
-            at = data.indexOf('{', at + 1);
+            while (b < braces.size() && braces[b].at < end)
+                ++b;
+        } else if (opensEntry(data, at)) {
+            ++result.damagedEntries;
         }
     }
     return result;

@@ -179,6 +179,35 @@ TEST(HistoryIndexTest, BrokenFilesGiveBackEveryWholeEntry)
     }
 }
 
+// Files that are nothing but unclosed or deeply nested braces read in time
+// that grows with their size, and an entry after such a run is still found.
+TEST(HistoryIndexTest, PilesOfBracesAreReadQuickly)
+{
+    const HistoryItem item = distinctItem(7);
+    const QByteArray entry = HistoryIndex::encode({item}).mid(2).chopped(2);
+    const struct {
+        const char *name;
+        QByteArray data;
+        qsizetype recovered;
+    } cases[] = {
+        {"open braces", QByteArray(1 << 20, '{'), 0},
+        {"open members", QByteArray("{\"a\":").repeated((1 << 20) / 5), 0},
+        {"nested braces", QByteArray(500000, '{') + QByteArray(500000, '}'), 0},
+        {"open braces in a string", "[\"" + QByteArray(1 << 20, '{'), 0},
+        {"entry after open braces", QByteArray(100 * 1024, '{') + "\n" + entry, 1},
+        {"entry inside open braces", QByteArray(100 * 1024, '{') + "\n" + entry + QByteArray(1000, '{'), 1},
+        {"entry after a line cut inside a string", "[\n  {\n    \"id\" : \"0F8F  " + entry + "\n]\n", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HistoryIndex::Decoded decoded = HistoryIndex::decode(c.data);
+        EXPECT_FALSE(decoded.intact);
+        ASSERT_EQ(decoded.items.size(), c.recovered);
+        if (c.recovered > 0)
+            EXPECT_EQ(decoded.items[0], item);
+    }
+}
+
 TEST(HistoryIndexTest, DateForms)
 {
     const QDateTime second(QDate(2026, 1, 5), QTime(14, 3, 9), Qt::UTC);
