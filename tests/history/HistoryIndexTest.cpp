@@ -203,8 +203,9 @@ TEST(HistoryIndexTest, PilesOfBracesAreReadQuickly)
         const HistoryIndex::Decoded decoded = HistoryIndex::decode(c.data);
         EXPECT_FALSE(decoded.intact);
         ASSERT_EQ(decoded.items.size(), c.recovered);
-        if (c.recovered > 0)
+        if (c.recovered > 0) {
             EXPECT_EQ(decoded.items[0], item);
+        }
     }
 }
 
