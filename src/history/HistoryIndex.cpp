@@ -122,32 +122,52 @@ struct Brace {
     bool inString = false;
 };
 
-// Every brace in one forward pass, each "{" outside a string matched with the
-// "}" that closes it. A raw line break never occurs inside a valid JSON
-// string, so it ends any string in progress: a lost quote spoils one line, not
-// the rest of the file.
-std::vector<Brace> scanBraces(const QByteArray &data)
-{
-    std::vector<Brace> braces;
-    std::vector<std::size_t> open;
+// Follows JSON strings through a byte stream. A raw line break never occurs
+// inside a valid JSON string, so it ends any string in progress: a lost quote
+// spoils one line, not the rest of the file.
+struct StringTracker {
     bool inString = false;
     bool escaped = false;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const char c = data[i];
+
+    // Whether `c` is structural: outside every string, and neither a line
+    // break nor the quote that opens a string.
+    bool isStructural(char c)
+    {
         if (c == '\n') {
             inString = false;
             escaped = false;
-        } else if (inString) {
+            return false;
+        }
+        if (inString) {
             if (escaped)
                 escaped = false;
             else if (c == '\\')
                 escaped = true;
             else if (c == '"')
                 inString = false;
+            return false;
+        }
+        if (c == '"') {
+            inString = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+// Every brace in one forward pass, each "{" outside a string matched with the
+// "}" that closes it.
+std::vector<Brace> scanBraces(const QByteArray &data)
+{
+    std::vector<Brace> braces;
+    std::vector<std::size_t> open;
+    StringTracker strings;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (!strings.isStructural(c)) {
+            // A brace that is not structural can only be inside a string.
             if (c == '{')
                 braces.push_back({i, -1, 0, true});
-        } else if (c == '"') {
-            inString = true;
         } else if (c == '{') {
             open.push_back(braces.size());
             braces.push_back({i, -1, 0, false});
@@ -172,24 +192,13 @@ qsizetype objectEndFrom(const QByteArray &data, qsizetype start, qsizetype &budg
 {
     const qsizetype limit = std::min({data.size(), start + maxEntryBytes, start + budget});
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    StringTracker strings;
     qsizetype i = start;
     qsizetype end = -1;
     for (; i < limit; ++i) {
         const char c = data[i];
-        if (c == '\n') {
-            inString = false;
-            escaped = false;
-        } else if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
+        if (!strings.isStructural(c)) {
+            continue;
         } else if (c == '{') {
             if (++depth > maxEntryNesting + 1)
                 break;

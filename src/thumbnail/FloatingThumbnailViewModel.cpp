@@ -56,10 +56,7 @@ FloatingThumbnailViewModel::~FloatingThumbnailViewModel() = default;
 
 void FloatingThumbnailViewModel::setThumbnailState(ThumbnailState value)
 {
-    if (state == value)
-        return;
-    state = value;
-    Q_EMIT changed();
+    assign(state, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setImage(const QImage &value)
@@ -72,42 +69,27 @@ void FloatingThumbnailViewModel::setImage(const QImage &value)
 
 void FloatingThumbnailViewModel::setFileURL(std::optional<QUrl> value)
 {
-    if (fileURL_ == value)
-        return;
-    fileURL_ = std::move(value);
-    Q_EMIT changed();
+    assign(fileURL_, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setCaptureDisplayID(DisplayID value)
 {
-    if (displayID == value)
-        return;
-    displayID = value;
-    Q_EMIT changed();
+    assign(displayID, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setHovered(bool value)
 {
-    if (hovered == value)
-        return;
-    hovered = value;
-    Q_EMIT changed();
+    assign(hovered, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setTemporarilyHidden(bool value)
 {
-    if (hidden == value)
-        return;
-    hidden = value;
-    Q_EMIT changed();
+    assign(hidden, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setDragging(bool value)
 {
-    if (dragging == value)
-        return;
-    dragging = value;
-    Q_EMIT changed();
+    assign(dragging, std::move(value));
 }
 
 bool FloatingThumbnailViewModel::isCountingDown() const
@@ -122,10 +104,7 @@ double FloatingThumbnailViewModel::autoDismissDelay() const
 
 void FloatingThumbnailViewModel::setError(const QString &message)
 {
-    if (error == message)
-        return;
-    error = message;
-    Q_EMIT changed();
+    assign(error, message);
 }
 
 QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult capture, std::function<void()> shown)

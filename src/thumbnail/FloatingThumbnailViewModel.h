@@ -13,6 +13,8 @@
 
 #include <qcorotask.h>
 
+#include <utility>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -133,6 +135,14 @@ private:
     // false (and no change) when it cannot be read.
     bool adoptHistoryFile(const QString &historyFile);
     void setError(const QString &message);
+    // Sets the field and signals, only when the value really changes.
+    template<typename T> void assign(T &field, T value)
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        Q_EMIT changed();
+    }
     bool beginAction();
     static QCoro::Task<> runExport(std::shared_ptr<FloatingThumbnailViewModel> self, ExportKind kind);
     static QCoro::Task<> runAutoCopy(std::shared_ptr<FloatingThumbnailViewModel> self, std::optional<QUrl> file);
