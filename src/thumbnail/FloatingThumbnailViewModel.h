@@ -13,12 +13,11 @@
 
 #include <qcorotask.h>
 
-#include <utility>
-
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace framelark {
 
