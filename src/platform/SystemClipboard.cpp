@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QMimeData>
 
@@ -29,6 +30,34 @@ bool offer(QMimeData *content)
     return true;
 }
 
+// A picture offered to other programs as PNG only. Qt would otherwise offer a
+// dozen more types, each encoded on the main thread when asked for; a
+// clipboard manager asks for every one of them while the program exits, and
+// the exit waits for all of it. Readers in this process get the picture.
+class PngMimeData : public QMimeData
+{
+public:
+    PngMimeData(QByteArray png, QImage image)
+        : m_image(std::move(image))
+    {
+        setData(QStringLiteral("image/png"), std::move(png));
+    }
+
+    bool hasFormat(const QString &mimeType) const override { return formats().contains(mimeType); }
+    QStringList formats() const override { return {QStringLiteral("image/png")}; }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        if (mimeType == QLatin1String("application/x-qt-image") && !m_image.isNull())
+            return m_image;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    QImage m_image;
+};
+
 } // namespace
 
 bool SystemClipboard::setPng(const QByteArray &png, const QImage &image)
@@ -37,13 +66,7 @@ bool SystemClipboard::setPng(const QByteArray &png, const QImage &image)
         qCWarning(lcClipboard, "No picture to copy");
         return false;
     }
-    auto *content = new QMimeData;
-    content->setData(QStringLiteral("image/png"), png);
-    // Qt serves the bytes above for image/png; the picture itself only
-    // answers readers asking for other picture types, and Qt readers here.
-    if (!image.isNull())
-        content->setImageData(image);
-    return offer(content);
+    return offer(new PngMimeData(png, image));
 }
 
 bool SystemClipboard::setText(const QString &text)

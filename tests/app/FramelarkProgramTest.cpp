@@ -5,6 +5,7 @@
 #include "app/TrayHost.h"
 #include "history/HistoryStorageService.h"
 
+#include "support/ClipboardManager.h"
 #include "support/NotificationServer.h"
 #include "support/PatternWindow.h"
 #include "support/SyntheticInput.h"
@@ -304,4 +305,35 @@ TEST_F(FramelarkProgramTest, aClickAndReturnFailsWithTheCropErrorAndEscapeEndsQu
     EXPECT_FALSE(thumbnailAppeared(before));
     EXPECT_TRUE(savedPictures().isEmpty());
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+// Quitting hands the copied picture to the desktop's clipboard manager, so
+// that it outlives the program. The program offers the PNG it encoded once
+// and nothing else: every other type would be encoded while the exit waits.
+TEST_F(FramelarkProgramTest, quittingHandsTheCopiedPngToTheClipboardManagerAndNothingElse)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("exportAutoDismissDelay"), 0.0);
+    settings.setValue(QStringLiteral("exportAutoCopyToClipboard"), true);
+    settings.sync();
+    ClipboardManager manager;
+    ASSERT_TRUE(manager.isRunning());
+    startProgram();
+    const QImage expected = grabScreen(QGuiApplication::primaryScreen()->geometry());
+    const QSet<quint32> before = windowIds();
+
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Copied to clipboard")); }))
+        << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+
+    ASSERT_TRUE(manager.isSaveDone());
+    QList<QByteArray> types;
+    for (const QByteArray &type : manager.offered())
+        if (type.contains('/') || type == "PIXMAP" || type == "BITMAP")
+            types.append(type);
+    EXPECT_EQ(types, QList<QByteArray> {"image/png"});
+    const QImage kept = QImage::fromData(manager.saved().value("image/png"), "PNG");
+    EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), expected);
 }
