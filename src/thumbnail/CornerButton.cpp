@@ -7,7 +7,7 @@ namespace framelark {
 
 CornerButton::CornerButton(Glyph glyph, const QString &toolTip, QWidget *parent)
     : QAbstractButton(parent)
-    , glyph_(glyph)
+    , m_glyph(glyph)
 {
     setToolTip(toolTip);
     setAccessibleName(toolTip);
@@ -18,22 +18,22 @@ CornerButton::CornerButton(Glyph glyph, const QString &toolTip, QWidget *parent)
 
 void CornerButton::setGlyph(Glyph glyph)
 {
-    if (glyph_ == glyph)
+    if (m_glyph == glyph)
         return;
-    glyph_ = glyph;
+    m_glyph = glyph;
     update();
 }
 
 void CornerButton::enterEvent(QEnterEvent *event)
 {
-    hovered = true;
+    m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
 void CornerButton::leaveEvent(QEvent *event)
 {
-    hovered = false;
+    m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
@@ -43,7 +43,7 @@ void CornerButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, hovered || isDown() ? 89 : 51));
+    p.setBrush(QColor(255, 255, 255, m_hovered || isDown() ? 89 : 51));
     p.drawEllipse(QRectF(rect()));
 
     // Glyphs drawn on a 22 x 22 grid centred on (11, 11).
@@ -51,7 +51,7 @@ void CornerButton::paintEvent(QPaintEvent *)
     QPen pen(white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    switch (glyph_) {
+    switch (m_glyph) {
     case Glyph::close:
         p.drawLine(QPointF(7.5, 7.5), QPointF(14.5, 14.5));
         p.drawLine(QPointF(14.5, 7.5), QPointF(7.5, 14.5));
@@ -61,7 +61,7 @@ void CornerButton::paintEvent(QPaintEvent *)
         p.save();
         p.translate(11, 11);
         p.rotate(45);
-        if (glyph_ == Glyph::pinned)
+        if (m_glyph == Glyph::pinned)
             p.setBrush(white);
         QPainterPath head;
         head.addRoundedRect(QRectF(-2.5, -6, 5, 5), 1, 1);

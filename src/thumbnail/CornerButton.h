@@ -15,7 +15,7 @@ public:
 
     CornerButton(Glyph glyph, const QString &toolTip, QWidget *parent = nullptr);
 
-    Glyph glyph() const { return glyph_; }
+    Glyph glyph() const { return m_glyph; }
     void setGlyph(Glyph glyph);
 
     QSize sizeHint() const override { return {22, 22}; }
@@ -26,8 +26,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    Glyph glyph_;
-    bool hovered = false;
+    Glyph m_glyph;
+    bool m_hovered = false;
 };
 
 } // namespace framelark

@@ -11,23 +11,23 @@ class QtCountdownTimer : public CountdownTimer
 public:
     QtCountdownTimer()
     {
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (tick)
-                tick();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_tick)
+                m_tick();
         });
     }
     void start(int intervalMs, std::function<void()> onTick) override
     {
-        tick = std::move(onTick);
-        timer.start(intervalMs);
+        m_tick = std::move(onTick);
+        m_timer.start(intervalMs);
     }
-    void stop() override { timer.stop(); }
-    bool isActive() const override { return timer.isActive(); }
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
 
 private:
-    QTimer timer;
-    std::function<void()> tick;
+    QTimer m_timer;
+    std::function<void()> m_tick;
 };
 
 } // namespace

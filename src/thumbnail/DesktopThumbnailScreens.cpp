@@ -9,13 +9,13 @@
 namespace framelark {
 
 DesktopThumbnailScreens::DesktopThumbnailScreens(const Screens &screens)
-    : platformScreens(screens)
+    : m_platformScreens(screens)
 { }
 
 QList<ThumbnailScreens::Screen> DesktopThumbnailScreens::screens() const
 {
     QList<Screen> list;
-    for (const ScreenInfo &info : platformScreens.screens()) {
+    for (const ScreenInfo &info : m_platformScreens.screens()) {
         QRect available = info.logicalGeometry;
         for (QScreen *screen : QGuiApplication::screens())
             if (screen->name() == info.name && screen->geometry() == info.logicalGeometry)

@@ -17,7 +17,7 @@ public:
     QPoint cursorPosition() const override;
 
 private:
-    const Screens &platformScreens;
+    const Screens &m_platformScreens;
 };
 
 } // namespace framelark

@@ -26,15 +26,15 @@ DraggableImageView::DraggableImageView(QWidget *parent)
 
 void DraggableImageView::setImage(const QImage &image)
 {
-    if (image_.cacheKey() == image.cacheKey())
+    if (m_image.cacheKey() == image.cacheKey())
         return;
-    image_ = image;
+    m_image = image;
     update();
 }
 
 void DraggableImageView::paintEvent(QPaintEvent *)
 {
-    if (image_.isNull())
+    if (m_image.isNull())
         return;
     QPainter p(this);
     p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
@@ -42,11 +42,11 @@ void DraggableImageView::paintEvent(QPaintEvent *)
     clip.addRoundedRect(QRectF(rect()), 8, 8);
     p.setClipPath(clip);
     // Scaled proportionally to fit, up or down, centred.
-    const QSizeF size = image_.deviceIndependentSize();
+    const QSizeF size = m_image.deviceIndependentSize();
     const QSizeF fitted = size.scaled(QSizeF(this->size()), Qt::KeepAspectRatio);
     const QRectF target(
         (width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(), fitted.height());
-    p.drawImage(target, image_);
+    p.drawImage(target, m_image);
 }
 
 void DraggableImageView::mousePressEvent(QMouseEvent *event)
@@ -55,37 +55,37 @@ void DraggableImageView::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    pressLocation = event->position();
-    pressScreenLocation = event->globalPosition();
-    mode = Mode::undecided;
-    panelOriginalOrigin = window() != this ? std::optional(window()->pos()) : std::nullopt;
+    m_pressLocation = event->position();
+    m_pressScreenLocation = event->globalPosition();
+    m_mode = Mode::undecided;
+    m_panelOriginalOrigin = window() != this ? std::optional(window()->pos()) : std::nullopt;
     event->accept();
 }
 
 void DraggableImageView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!isDragEnabled || image_.isNull() || !(event->buttons() & Qt::LeftButton))
+    if (!isDragEnabled || m_image.isNull() || !(event->buttons() & Qt::LeftButton))
         return;
     const double timestamp = event->timestamp() / 1000.0;
-    if (mode == Mode::undecided) {
-        if (!pressLocation)
+    if (m_mode == Mode::undecided) {
+        if (!m_pressLocation)
             return;
-        const QPointF delta = event->position() - *pressLocation;
+        const QPointF delta = event->position() - *m_pressLocation;
         if (std::hypot(delta.x(), delta.y()) < decisionDistance)
             return;
         if (delta.x() < 0) {
-            mode = Mode::swipe;
-            prevScreenX = lastScreenX = event->globalPosition().x();
-            prevTimestamp = lastTimestamp = timestamp;
+            m_mode = Mode::swipe;
+            m_prevScreenX = m_lastScreenX = event->globalPosition().x();
+            m_prevTimestamp = m_lastTimestamp = timestamp;
             qCDebug(lcDragDrop, "Swipe dismiss mode activated");
         } else {
-            mode = Mode::dragOut;
-            pressLocation.reset();
+            m_mode = Mode::dragOut;
+            m_pressLocation.reset();
             startDragOut();
             return;
         }
     }
-    if (mode == Mode::swipe)
+    if (m_mode == Mode::swipe)
         updateSwipe(event->globalPosition().x(), timestamp);
 }
 
@@ -93,10 +93,10 @@ void DraggableImageView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (mode == Mode::undecided) {
+    if (m_mode == Mode::undecided) {
         if (onTap)
             onTap();
-    } else if (mode == Mode::swipe) {
+    } else if (m_mode == Mode::swipe) {
         endSwipe(event->globalPosition().x(), event->timestamp() / 1000.0);
     }
     reset();
@@ -104,34 +104,34 @@ void DraggableImageView::mouseReleaseEvent(QMouseEvent *event)
 
 void DraggableImageView::reset()
 {
-    pressLocation.reset();
-    pressScreenLocation.reset();
-    panelOriginalOrigin.reset();
-    mode = Mode::undecided;
+    m_pressLocation.reset();
+    m_pressScreenLocation.reset();
+    m_panelOriginalOrigin.reset();
+    m_mode = Mode::undecided;
 }
 
 void DraggableImageView::updateSwipe(double screenX, double timestampSeconds)
 {
     QWidget *panel = window();
-    if (panel == this || !panelOriginalOrigin || !pressScreenLocation)
+    if (panel == this || !m_panelOriginalOrigin || !m_pressScreenLocation)
         return;
-    const double dx = std::min(screenX - pressScreenLocation->x(), 0.0);
-    panel->move(panelOriginalOrigin->x() + int(std::lround(dx)), panelOriginalOrigin->y());
+    const double dx = std::min(screenX - m_pressScreenLocation->x(), 0.0);
+    panel->move(m_panelOriginalOrigin->x() + int(std::lround(dx)), m_panelOriginalOrigin->y());
     panel->setWindowOpacity(std::max(1 - std::abs(dx) / panel->width(), minimumOpacity));
-    prevScreenX = lastScreenX;
-    prevTimestamp = lastTimestamp;
-    lastScreenX = screenX;
-    lastTimestamp = timestampSeconds;
+    m_prevScreenX = m_lastScreenX;
+    m_prevTimestamp = m_lastTimestamp;
+    m_lastScreenX = screenX;
+    m_lastTimestamp = timestampSeconds;
 }
 
 bool DraggableImageView::endSwipe(double screenX, double timestampSeconds)
 {
     QWidget *panel = window();
-    if (panel == this || !panelOriginalOrigin || !pressScreenLocation)
+    if (panel == this || !m_panelOriginalOrigin || !m_pressScreenLocation)
         return false;
-    const double dx = screenX - pressScreenLocation->x();
-    const double dt = timestampSeconds - prevTimestamp;
-    const double velocity = dt > 0 ? (screenX - prevScreenX) / dt : 0;
+    const double dx = screenX - m_pressScreenLocation->x();
+    const double dt = timestampSeconds - m_prevTimestamp;
+    const double velocity = dt > 0 ? (screenX - m_prevScreenX) / dt : 0;
     const bool dismiss = dx < -dismissDistance || velocity < -dismissVelocity;
     const bool animate = FloatingThumbnailPanelService::animationsEnabled();
 
@@ -139,7 +139,7 @@ bool DraggableImageView::endSwipe(double screenX, double timestampSeconds)
     auto *slide = new QPropertyAnimation(panel, "pos", group);
     auto *fade = new QPropertyAnimation(panel, "windowOpacity", group);
     if (dismiss) {
-        slide->setEndValue(QPoint(panelOriginalOrigin->x() - panel->width() - 20, panel->y()));
+        slide->setEndValue(QPoint(m_panelOriginalOrigin->x() - panel->width() - 20, panel->y()));
         slide->setDuration(animate ? 200 : 0);
         slide->setEasingCurve(QEasingCurve::InQuad);
         fade->setEndValue(0.0);
@@ -151,7 +151,7 @@ bool DraggableImageView::endSwipe(double screenX, double timestampSeconds)
         });
         qCDebug(lcDragDrop, "Swipe dismiss confirmed (dx: %f, velocity: %f)", dx, velocity);
     } else {
-        slide->setEndValue(*panelOriginalOrigin);
+        slide->setEndValue(*m_panelOriginalOrigin);
         slide->setDuration(animate ? 250 : 0);
         slide->setEasingCurve(QEasingCurve::OutQuad);
         fade->setEndValue(1.0);
@@ -184,11 +184,11 @@ void DraggableImageView::startDragOut()
         return;
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
-    const QSizeF size = image_.deviceIndependentSize();
+    const QSizeF size = m_image.deviceIndependentSize();
     const double f = std::min(120 / size.width(), 80 / size.height());
     const QSize dragSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f)));
     QPixmap pixmap = QPixmap::fromImage(
-        image_.scaled(dragSize * devicePixelRatioF(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_image.scaled(dragSize * devicePixelRatioF(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     drag->setPixmap(pixmap);
     drag->setHotSpot(QPoint(dragSize.width() / 2, dragSize.height() / 2));

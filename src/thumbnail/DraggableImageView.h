@@ -29,7 +29,7 @@ public:
     explicit DraggableImageView(QWidget *parent = nullptr);
 
     void setImage(const QImage &image);
-    const QImage &image() const { return image_; }
+    const QImage &image() const { return m_image; }
 
     bool isDragEnabled = true;
     // Gives the file to hand out in a drag: the saved file, or one written for
@@ -46,7 +46,7 @@ public:
     bool endSwipe(double screenX, double timestampSeconds);
     // The data a drag hands out: the file's URL. None without a file.
     QMimeData *createDragData();
-    bool isSwiping() const { return mode == Mode::swipe; }
+    bool isSwiping() const { return m_mode == Mode::swipe; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,15 +60,15 @@ private:
     void startDragOut();
     void reset();
 
-    QImage image_;
-    std::optional<QPointF> pressLocation;
-    std::optional<QPointF> pressScreenLocation;
-    std::optional<QPoint> panelOriginalOrigin;
-    Mode mode = Mode::undecided;
-    double prevScreenX = 0;
-    double prevTimestamp = 0;
-    double lastScreenX = 0;
-    double lastTimestamp = 0;
+    QImage m_image;
+    std::optional<QPointF> m_pressLocation;
+    std::optional<QPointF> m_pressScreenLocation;
+    std::optional<QPoint> m_panelOriginalOrigin;
+    Mode m_mode = Mode::undecided;
+    double m_prevScreenX = 0;
+    double m_prevTimestamp = 0;
+    double m_lastScreenX = 0;
+    double m_lastTimestamp = 0;
 };
 
 } // namespace framelark

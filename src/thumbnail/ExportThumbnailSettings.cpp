@@ -5,37 +5,37 @@
 namespace framelark {
 
 ExportThumbnailSettings::ExportThumbnailSettings(const ExportSettingsProtocol &settings)
-    : settings(settings)
+    : m_settings(settings)
 { }
 
 bool ExportThumbnailSettings::showFloatingThumbnail() const
 {
-    return settings.showFloatingThumbnail();
+    return m_settings.showFloatingThumbnail();
 }
 
 double ExportThumbnailSettings::autoDismissDelay() const
 {
-    return settings.autoDismissDelay();
+    return m_settings.autoDismissDelay();
 }
 
 bool ExportThumbnailSettings::autoCopyToClipboard() const
 {
-    return settings.autoCopyToClipboard();
+    return m_settings.autoCopyToClipboard();
 }
 
 bool ExportThumbnailSettings::defaultFormatIsJpeg() const
 {
-    return settings.defaultFormat() == ImageFormat::jpeg;
+    return m_settings.defaultFormat() == ImageFormat::jpeg;
 }
 
 double ExportThumbnailSettings::jpegQuality() const
 {
-    return settings.jpegQuality();
+    return m_settings.jpegQuality();
 }
 
 QString ExportThumbnailSettings::generateFilename() const
 {
-    return settings.generateFilename();
+    return m_settings.generateFilename();
 }
 
 } // namespace framelark

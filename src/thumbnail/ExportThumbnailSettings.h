@@ -20,7 +20,7 @@ public:
     QString generateFilename() const override;
 
 private:
-    const ExportSettingsProtocol &settings;
+    const ExportSettingsProtocol &m_settings;
 };
 
 } // namespace framelark

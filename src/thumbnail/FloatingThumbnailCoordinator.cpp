@@ -40,18 +40,18 @@ QCoro::Task<> copyOnly(ThumbnailExport *exporter, QImage image)
 
 FloatingThumbnailCoordinator::FloatingThumbnailCoordinator(ThumbnailServices services, QObject *parent)
     : QObject(parent)
-    , services(std::move(services))
+    , m_services(std::move(services))
 {
-    Q_ASSERT(this->services.exportService && this->services.settings);
-    mouseMonitor.setInterval(mouseCheckIntervalMs);
-    connect(&mouseMonitor, &QTimer::timeout, this, &FloatingThumbnailCoordinator::followMouseScreen);
+    Q_ASSERT(m_services.exportService && m_services.settings);
+    m_mouseMonitor.setInterval(mouseCheckIntervalMs);
+    connect(&m_mouseMonitor, &QTimer::timeout, this, &FloatingThumbnailCoordinator::followMouseScreen);
 }
 
 FloatingThumbnailCoordinator::~FloatingThumbnailCoordinator()
 {
-    for (const auto &vm : models)
+    for (const auto &vm : m_models)
         vm->cleanup();
-    panels.clear();
+    m_panels.clear();
 }
 
 FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
@@ -83,16 +83,16 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
 
 int FloatingThumbnailCoordinator::indexOf(const QUuid &id) const
 {
-    for (int i = 0; i < models.size(); ++i)
-        if (models[i]->id() == id)
+    for (int i = 0; i < m_models.size(); ++i)
+        if (m_models[i]->id() == id)
             return i;
     return -1;
 }
 
 FloatingThumbnailPanelService *FloatingThumbnailCoordinator::panelService(const QUuid &id) const
 {
-    const auto it = panels.find(id);
-    return it == panels.end() ? nullptr : it->second.get();
+    const auto it = m_panels.find(id);
+    return it == m_panels.end() ? nullptr : it->second.get();
 }
 
 void FloatingThumbnailCoordinator::show(const CaptureResult &capture)
@@ -102,9 +102,9 @@ void FloatingThumbnailCoordinator::show(const CaptureResult &capture)
 
 DisplayID FloatingThumbnailCoordinator::primaryDisplay() const
 {
-    if (!services.screens)
+    if (!m_services.screens)
         return 0;
-    const auto list = services.screens->screens();
+    const auto list = m_services.screens->screens();
     for (const auto &screen : list)
         if (screen.isPrimary)
             return screen.id;
@@ -113,14 +113,14 @@ DisplayID FloatingThumbnailCoordinator::primaryDisplay() const
 
 QCoro::Task<> FloatingThumbnailCoordinator::present(CaptureResult capture)
 {
-    if (!services.settings->showFloatingThumbnail()) {
-        co_await copyOnly(services.exportService, capture.image);
+    if (!m_services.settings->showFloatingThumbnail()) {
+        co_await copyOnly(m_services.exportService, capture.image);
         co_return;
     }
 
     const QPointer<FloatingThumbnailCoordinator> self(this);
     auto vm = std::make_shared<FloatingThumbnailViewModel>(
-        services,
+        m_services,
         [self](const QUuid &id) {
             if (self)
                 self->dismiss(id);
@@ -157,21 +157,21 @@ void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnai
     // leave. One whose save is still running or failed stays where it is.
     QList<std::shared_ptr<FloatingThumbnailViewModel>> victims;
     int remaining = 0;
-    for (const auto &model : models)
-        if (!evicting.contains(model->id()))
+    for (const auto &model : m_models)
+        if (!m_evicting.contains(model->id()))
             ++remaining;
-    for (int i = models.size() - 1; i >= 0 && remaining >= maxThumbnails; --i) {
-        if (evicting.contains(models[i]->id()))
+    for (int i = m_models.size() - 1; i >= 0 && remaining >= maxThumbnails; --i) {
+        if (m_evicting.contains(m_models[i]->id()))
             continue;
-        evicting.insert(models[i]->id());
-        victims.append(models[i]);
+        m_evicting.insert(m_models[i]->id());
+        victims.append(m_models[i]);
         --remaining;
     }
 
-    models.insert(0, vm);
+    m_models.insert(0, vm);
     auto service = std::make_unique<FloatingThumbnailPanelService>();
     FloatingThumbnailPanelService *panelService = service.get();
-    panels[vm->id()] = std::move(service);
+    m_panels[vm->id()] = std::move(service);
     auto *content = new FloatingThumbnailItemView(vm, this);
     panelService->setContent(content);
     connect(content, &FloatingThumbnailItemView::sizeChanged, this, [this, panelService] {
@@ -189,7 +189,7 @@ void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnai
     panelService->show(stackOrigin(0, vm->captureDisplayID(), panel->height()), true);
     layoutPanels(true, 0);
     startMouseMonitor();
-    Q_EMIT thumbnailsChanged();
+    emit thumbnailsChanged();
 
     for (const auto &victim : victims)
         evict(victim);
@@ -201,7 +201,7 @@ QCoro::Task<> FloatingThumbnailCoordinator::evict(std::shared_ptr<FloatingThumbn
     const bool mayGo = co_await vm->saveForEviction();
     if (!self)
         co_return;
-    evicting.remove(vm->id());
+    m_evicting.remove(vm->id());
     if (mayGo)
         removeThumbnail(vm->id());
     else
@@ -218,34 +218,34 @@ void FloatingThumbnailCoordinator::removeThumbnail(const QUuid &id)
     const int index = indexOf(id);
     if (index < 0)
         return;
-    const auto vm = models.takeAt(index);
+    const auto vm = m_models.takeAt(index);
     vm->cleanup();
-    evicting.remove(id);
+    m_evicting.remove(id);
 
-    const auto it = panels.find(id);
-    if (it != panels.end()) {
+    const auto it = m_panels.find(id);
+    if (it != m_panels.end()) {
         std::unique_ptr<FloatingThumbnailPanelService> service = std::move(it->second);
-        panels.erase(it);
-        if (draggingId == id) {
+        m_panels.erase(it);
+        if (m_draggingId == id) {
             if (service->panel())
                 service->panel()->hide();
-            releasedAfterDrag = std::move(service);
+            m_releasedAfterDrag = std::move(service);
         } else {
             FloatingThumbnailPanelService *leaving = service.release();
             leaving->dismiss(true, [leaving] { leaving->deleteLater(); });
         }
     }
     layoutPanels(true);
-    if (models.isEmpty())
+    if (m_models.isEmpty())
         stopMouseMonitor();
-    Q_EMIT thumbnailsChanged();
+    emit thumbnailsChanged();
 }
 
 QPoint FloatingThumbnailCoordinator::stackOrigin(int index, DisplayID displayID, int panelHeight) const
 {
-    if (!services.screens)
+    if (!m_services.screens)
         return {0, 0};
-    const auto list = services.screens->screens();
+    const auto list = m_services.screens->screens();
     if (list.isEmpty())
         return {0, 0};
     const ThumbnailScreens::Screen *chosen = nullptr;
@@ -267,19 +267,19 @@ QPoint FloatingThumbnailCoordinator::stackOrigin(int index, DisplayID displayID,
 
 void FloatingThumbnailCoordinator::layoutPanels(bool animated, std::optional<int> skipping)
 {
-    for (int i = 0; i < models.size(); ++i) {
+    for (int i = 0; i < m_models.size(); ++i) {
         if (skipping && *skipping == i)
             continue;
-        FloatingThumbnailPanelService *service = panelService(models[i]->id());
+        FloatingThumbnailPanelService *service = panelService(m_models[i]->id());
         if (!service || !service->panel())
             continue;
-        service->move(stackOrigin(i, models[i]->captureDisplayID(), service->panel()->height()), animated);
+        service->move(stackOrigin(i, m_models[i]->captureDisplayID(), service->panel()->height()), animated);
     }
 }
 
 QCoro::Task<> FloatingThumbnailCoordinator::hideAllTemporarily()
 {
-    for (const auto &vm : models) {
+    for (const auto &vm : m_models) {
         vm->setTemporarilyHidden(true);
         if (auto *service = panelService(vm->id()); service && service->panel())
             service->panel()->hide();
@@ -290,7 +290,7 @@ QCoro::Task<> FloatingThumbnailCoordinator::hideAllTemporarily()
 
 void FloatingThumbnailCoordinator::restoreHidden()
 {
-    for (const auto &vm : models) {
+    for (const auto &vm : m_models) {
         vm->setTemporarilyHidden(false);
         if (auto *service = panelService(vm->id()); service && service->panel()) {
             service->panel()->show();
@@ -302,17 +302,17 @@ void FloatingThumbnailCoordinator::restoreHidden()
 void FloatingThumbnailCoordinator::panelDragStateChanged(const QUuid &id, bool dragging)
 {
     if (dragging) {
-        draggingId = id;
-    } else if (draggingId == id) {
-        draggingId.reset();
+        m_draggingId = id;
+    } else if (m_draggingId == id) {
+        m_draggingId.reset();
         // The drag has returned to the main event loop's level, where a
         // deferred deletion no longer pulls the panel from under it.
-        if (releasedAfterDrag)
-            releasedAfterDrag.release()->deleteLater();
+        if (m_releasedAfterDrag)
+            m_releasedAfterDrag.release()->deleteLater();
     }
     const int index = indexOf(id);
     if (index >= 0)
-        models[index]->setDragging(dragging);
+        m_models[index]->setDragging(dragging);
     FloatingThumbnailPanelService *service = panelService(id);
     if (!service)
         return;
@@ -325,10 +325,10 @@ void FloatingThumbnailCoordinator::panelDragStateChanged(const QUuid &id, bool d
 void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &image)
 {
     const int index = indexOf(id);
-    EditorCoordinator *editor = services.editorCoordinator();
+    EditorCoordinator *editor = m_services.editorCoordinator();
     if (!editor) {
         if (index >= 0)
-            models[index]->endEditing();
+            m_models[index]->endEditing();
         return;
     }
     if (editor->isEditorVisible()) {
@@ -345,23 +345,23 @@ void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &ima
                 return;
             const int i = self->indexOf(id);
             if (i >= 0)
-                self->models[i]->finishEditing(rendered);
+                self->m_models[i]->finishEditing(rendered);
         },
         [self, id] {
             if (!self)
                 return;
             const int i = self->indexOf(id);
             if (i >= 0)
-                self->models[i]->endEditing();
+                self->m_models[i]->endEditing();
         });
 }
 
 std::optional<DisplayID> FloatingThumbnailCoordinator::screenUnderPointer() const
 {
-    if (!services.screens)
+    if (!m_services.screens)
         return std::nullopt;
-    const QPoint pointer = services.screens->cursorPosition();
-    for (const auto &screen : services.screens->screens())
+    const QPoint pointer = m_services.screens->cursorPosition();
+    for (const auto &screen : m_services.screens->screens())
         if (screen.geometry.contains(pointer))
             return screen.id;
     return std::nullopt;
@@ -369,25 +369,25 @@ std::optional<DisplayID> FloatingThumbnailCoordinator::screenUnderPointer() cons
 
 void FloatingThumbnailCoordinator::startMouseMonitor()
 {
-    if (mouseMonitor.isActive())
+    if (m_mouseMonitor.isActive())
         return;
-    currentScreen_ = screenUnderPointer();
-    mouseMonitor.start();
+    m_currentScreen = screenUnderPointer();
+    m_mouseMonitor.start();
 }
 
 void FloatingThumbnailCoordinator::stopMouseMonitor()
 {
-    mouseMonitor.stop();
-    currentScreen_.reset();
+    m_mouseMonitor.stop();
+    m_currentScreen.reset();
 }
 
 void FloatingThumbnailCoordinator::followMouseScreen()
 {
     const auto screen = screenUnderPointer();
-    if (!screen || screen == currentScreen_)
+    if (!screen || screen == m_currentScreen)
         return;
-    currentScreen_ = screen;
-    for (const auto &vm : models)
+    m_currentScreen = screen;
+    for (const auto &vm : m_models)
         vm->setCaptureDisplayID(*screen);
     layoutPanels(true);
 }

@@ -56,24 +56,24 @@ public:
     void panelDragStateChanged(const QUuid &id, bool dragging);
 
     // Newest first.
-    QList<std::shared_ptr<FloatingThumbnailViewModel>> viewModels() const { return models; }
+    QList<std::shared_ptr<FloatingThumbnailViewModel>> viewModels() const { return m_models; }
     FloatingThumbnailPanelService *panelService(const QUuid &id) const;
-    EditorCoordinator *editor() const { return services.editorCoordinator(); }
-    const ThumbnailServices &thumbnailServices() const { return services; }
+    EditorCoordinator *editor() const { return m_services.editorCoordinator(); }
+    const ThumbnailServices &thumbnailServices() const { return m_services; }
 
     // Top-left corner of a panel of the given height in a slot of the stack
     // (0 is the bottom one) on a display.
     QPoint stackOrigin(int index, DisplayID displayID, int panelHeight) const;
     // Moves the stack to the screen under the pointer when that changed.
     void followMouseScreen();
-    bool isFollowingMouse() const { return mouseMonitor.isActive(); }
-    std::optional<DisplayID> currentScreen() const { return currentScreen_; }
+    bool isFollowingMouse() const { return m_mouseMonitor.isActive(); }
+    std::optional<DisplayID> currentScreen() const { return m_currentScreen; }
 
     // The pause after hiding, so that the screen shows no thumbnail when the
     // capture grabs it.
     int hideSettleDelayMs = 150;
 
-Q_SIGNALS:
+signals:
     // A thumbnail appeared or went away.
     void thumbnailsChanged();
 
@@ -88,17 +88,17 @@ private:
     QCoro::Task<> evict(std::shared_ptr<FloatingThumbnailViewModel> vm);
     int indexOf(const QUuid &id) const;
 
-    ThumbnailServices services;
-    QList<std::shared_ptr<FloatingThumbnailViewModel>> models;
-    std::map<QUuid, std::unique_ptr<FloatingThumbnailPanelService>> panels;
-    QSet<QUuid> evicting;
+    ThumbnailServices m_services;
+    QList<std::shared_ptr<FloatingThumbnailViewModel>> m_models;
+    std::map<QUuid, std::unique_ptr<FloatingThumbnailPanelService>> m_panels;
+    QSet<QUuid> m_evicting;
     // The thumbnail whose picture is being dragged out, and its panel when
     // the thumbnail ended meanwhile: the drag runs inside that panel, so it
     // may only go once the drag is over.
-    std::optional<QUuid> draggingId;
-    std::unique_ptr<FloatingThumbnailPanelService> releasedAfterDrag;
-    std::optional<DisplayID> currentScreen_;
-    QTimer mouseMonitor;
+    std::optional<QUuid> m_draggingId;
+    std::unique_ptr<FloatingThumbnailPanelService> m_releasedAfterDrag;
+    std::optional<DisplayID> m_currentScreen;
+    QTimer m_mouseMonitor;
 };
 
 } // namespace framelark

@@ -16,48 +16,48 @@ namespace framelark {
 FloatingThumbnailItemView::FloatingThumbnailItemView(
     std::shared_ptr<FloatingThumbnailViewModel> viewModel, FloatingThumbnailCoordinator *coordinator, QWidget *parent)
     : QWidget(parent)
-    , viewModel_(std::move(viewModel))
+    , m_viewModel(std::move(viewModel))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    card_ = new FloatingThumbnailView(this);
-    layout->addWidget(card_);
+    m_card = new FloatingThumbnailView(this);
+    layout->addWidget(m_card);
     if (ThumbnailCoach::shouldShowThumbnailTip()) {
         auto *tip = new ThumbnailTipView(QStringLiteral("Hover for actions: Copy, Save, Edit, Share"), this);
         tip->onDismiss = [this, tip] {
             ThumbnailCoach::markThumbnailTipSeen();
-            tip_ = nullptr;
+            m_tip = nullptr;
             tip->deleteLater();
             adjustSize();
-            Q_EMIT sizeChanged();
+            emit sizeChanged();
         };
-        tip_ = tip;
+        m_tip = tip;
         layout->addWidget(tip);
     }
 
-    FloatingThumbnailViewModel *vm = viewModel_.get();
+    FloatingThumbnailViewModel *vm = m_viewModel.get();
     const QPointer<FloatingThumbnailCoordinator> owner(coordinator);
-    card_->onSave = [vm] { vm->save(); };
-    card_->onSaveAs = [vm] { vm->saveAs(); };
-    card_->onCopy = [vm] { vm->copy(); };
-    card_->onShare = [this](QWidget *anchor) { showShareMenu(anchor); };
-    card_->onDismiss = [vm] { vm->dismiss(); };
-    card_->onPin = [vm] { vm->pin(); };
-    card_->onEdit = [vm] { vm->edit(); };
-    card_->onAutoRedact = [vm, owner] {
+    m_card->onSave = [vm] { vm->save(); };
+    m_card->onSaveAs = [vm] { vm->saveAs(); };
+    m_card->onCopy = [vm] { vm->copy(); };
+    m_card->onShare = [this](QWidget *anchor) { showShareMenu(anchor); };
+    m_card->onDismiss = [vm] { vm->dismiss(); };
+    m_card->onPin = [vm] { vm->pin(); };
+    m_card->onEdit = [vm] { vm->edit(); };
+    m_card->onAutoRedact = [vm, owner] {
         if (owner && owner->editor())
             owner->editor()->setPendingAutoRedact(true);
         vm->edit();
     };
-    card_->onHoverChange = [vm](bool hovered) { vm->setHovered(hovered); };
-    card_->onSwipeDismiss = [vm] { vm->dismiss(); };
-    card_->onPanelDragStateChanged = [vm, owner](bool dragging) {
+    m_card->onHoverChange = [vm](bool hovered) { vm->setHovered(hovered); };
+    m_card->onSwipeDismiss = [vm] { vm->dismiss(); };
+    m_card->onPanelDragStateChanged = [vm, owner](bool dragging) {
         if (owner)
             owner->panelDragStateChanged(vm->id(), dragging);
     };
-    card_->fileForDrag = [vm] { return vm->fileForDrag(); };
-    card_->setEditAvailable(coordinator && coordinator->editor());
+    m_card->fileForDrag = [vm] { return vm->fileForDrag(); };
+    m_card->setEditAvailable(coordinator && coordinator->editor());
 
     connect(vm, &FloatingThumbnailViewModel::changed, this, &FloatingThumbnailItemView::refresh);
     refresh();
@@ -68,24 +68,24 @@ FloatingThumbnailItemView::~FloatingThumbnailItemView() = default;
 void FloatingThumbnailItemView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!appeared) {
-        appeared = true;
+    if (!m_appeared) {
+        m_appeared = true;
         ThumbnailCoach::markFirstCaptureCompleted();
     }
 }
 
 void FloatingThumbnailItemView::refresh()
 {
-    const FloatingThumbnailViewModel &vm = *viewModel_;
+    const FloatingThumbnailViewModel &vm = *m_viewModel;
     // A thumbnail that was released keeps showing its last picture while its
     // panel slides away; one that never had a picture shows nothing.
     if (!vm.image().isNull())
-        card_->setImage(vm.image());
-    card_->setVisible(!card_->image().isNull());
-    card_->setThumbnailState(vm.thumbnailState());
-    card_->setCountdown(vm.isPinned() ? 0 : vm.autoDismissDelay(), vm.remainingTime());
-    card_->setPinned(vm.isPinned());
-    card_->setErrorMessage(vm.errorMessage());
+        m_card->setImage(vm.image());
+    m_card->setVisible(!m_card->image().isNull());
+    m_card->setThumbnailState(vm.thumbnailState());
+    m_card->setCountdown(vm.isPinned() ? 0 : vm.autoDismissDelay(), vm.remainingTime());
+    m_card->setPinned(vm.isPinned());
+    m_card->setErrorMessage(vm.errorMessage());
 }
 
 void FloatingThumbnailItemView::showShareMenu(QWidget *anchor)
@@ -93,7 +93,7 @@ void FloatingThumbnailItemView::showShareMenu(QWidget *anchor)
     using Target = FloatingThumbnailViewModel::ShareTarget;
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const std::shared_ptr<FloatingThumbnailViewModel> vm = viewModel_;
+    const std::shared_ptr<FloatingThumbnailViewModel> vm = m_viewModel;
     const auto add = [menu, vm](const QString &title, Target target) {
         menu->addAction(title, menu, [vm, target] { vm->share(target); });
     };

@@ -21,28 +21,26 @@ public:
         FloatingThumbnailCoordinator *coordinator, QWidget *parent = nullptr);
     ~FloatingThumbnailItemView() override;
 
-    FloatingThumbnailView *card() const { return card_; }
+    FloatingThumbnailView *card() const { return m_card; }
     // The first-capture tip below the card, when it is shown.
-    QWidget *tip() const { return tip_; }
+    QWidget *tip() const { return m_tip; }
+    FloatingThumbnailViewModel *viewModel() const { return m_viewModel.get(); }
 
-Q_SIGNALS:
+signals:
     // The view's height changed (the tip went away).
     void sizeChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
-public:
-    FloatingThumbnailViewModel *viewModel() const { return viewModel_.get(); }
-
 private:
     void refresh();
     void showShareMenu(QWidget *anchor);
 
-    std::shared_ptr<FloatingThumbnailViewModel> viewModel_;
-    FloatingThumbnailView *card_ = nullptr;
-    QWidget *tip_ = nullptr;
-    bool appeared = false;
+    std::shared_ptr<FloatingThumbnailViewModel> m_viewModel;
+    FloatingThumbnailView *m_card = nullptr;
+    QWidget *m_tip = nullptr;
+    bool m_appeared = false;
 };
 
 } // namespace framelark

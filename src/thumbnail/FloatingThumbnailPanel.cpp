@@ -13,11 +13,11 @@ namespace framelark {
 
 FloatingThumbnailPanel::FloatingThumbnailPanel(bool translucent)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , translucent(translucent)
+    , m_translucent(translucent)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    if (translucent) {
+    if (m_translucent) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAutoFillBackground(false);
     }
@@ -48,9 +48,9 @@ bool FloatingThumbnailPanel::eventFilter(QObject *watched, QEvent *event)
 
 void FloatingThumbnailPanel::setContent(QWidget *content)
 {
-    if (content_)
-        content_->deleteLater();
-    content_ = content;
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
     if (content) {
         layout()->addWidget(content);
         fitContent();
@@ -115,11 +115,11 @@ void FloatingThumbnailPanel::updateMask()
 {
     // Without a compositor there is no translucency: the window is shaped
     // instead, so that its rounded corners do not show a square background.
-    if (translucent)
+    if (m_translucent)
         return;
     QPainterPath path;
     const QList<QWidget *> parts
-        = content_ ? content_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly) : QList<QWidget *> {};
+        = m_content ? m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly) : QList<QWidget *> {};
     bool any = false;
     for (QWidget *part : parts) {
         if (part->isHidden() || !part->geometry().isValid())

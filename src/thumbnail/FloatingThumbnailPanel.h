@@ -20,7 +20,7 @@ public:
 
     // Replaces the content; the panel takes ownership and adopts its size.
     void setContent(QWidget *content);
-    QWidget *content() const { return content_; }
+    QWidget *content() const { return m_content; }
 
     // Takes the size the content asks for now.
     void fitContent();
@@ -39,8 +39,8 @@ protected:
 private:
     void updateMask();
 
-    bool translucent;
-    QWidget *content_ = nullptr;
+    bool m_translucent;
+    QWidget *m_content = nullptr;
 };
 
 } // namespace framelark

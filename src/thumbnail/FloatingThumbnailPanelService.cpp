@@ -37,76 +37,76 @@ bool FloatingThumbnailPanelService::translucencyAvailable()
 
 void FloatingThumbnailPanelService::ensurePanel()
 {
-    if (!panel_)
-        panel_ = new FloatingThumbnailPanel(translucencyAvailable());
+    if (!m_panel)
+        m_panel = new FloatingThumbnailPanel(translucencyAvailable());
 }
 
 void FloatingThumbnailPanelService::setContent(QWidget *content)
 {
     ensurePanel();
-    panel_->setContent(content);
+    m_panel->setContent(content);
 }
 
 void FloatingThumbnailPanelService::animateGeometry(
     const QRect &target, int durationMs, int curve, std::optional<double> opacity, std::function<void()> finished)
 {
-    if (running)
-        running->stop();
+    if (m_running)
+        m_running->stop();
     auto *group = new QParallelAnimationGroup(this);
-    auto *frame = new QPropertyAnimation(panel_, "geometry", group);
+    auto *frame = new QPropertyAnimation(m_panel, "geometry", group);
     frame->setDuration(durationMs);
     frame->setEndValue(target);
     frame->setEasingCurve(QEasingCurve::Type(curve));
     if (opacity && translucencyAvailable()) {
-        auto *fade = new QPropertyAnimation(panel_, "windowOpacity", group);
+        auto *fade = new QPropertyAnimation(m_panel, "windowOpacity", group);
         fade->setDuration(durationMs);
         fade->setEndValue(*opacity);
         fade->setEasingCurve(QEasingCurve::Type(curve));
     }
     if (finished)
         connect(group, &QAbstractAnimation::finished, this, finished);
-    running = group;
+    m_running = group;
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void FloatingThumbnailPanelService::show(QPoint origin, bool animated)
 {
     ensurePanel();
-    const QSize size = panel_->size();
+    const QSize size = m_panel->size();
     if (!animated || !animationsOn) {
-        panel_->move(origin);
-        panel_->setWindowOpacity(1);
-        panel_->show();
-        panel_->raise();
+        m_panel->move(origin);
+        m_panel->setWindowOpacity(1);
+        m_panel->show();
+        m_panel->raise();
         return;
     }
-    panel_->move(origin.x() - size.width() - 20, origin.y());
+    m_panel->move(origin.x() - size.width() - 20, origin.y());
     if (translucencyAvailable())
-        panel_->setWindowOpacity(0);
-    panel_->show();
-    panel_->raise();
+        m_panel->setWindowOpacity(0);
+    m_panel->show();
+    m_panel->raise();
     animateGeometry(QRect(origin, size), slideInMs, QEasingCurve::OutQuad, 1.0);
 }
 
 void FloatingThumbnailPanelService::dismiss(bool animated, std::function<void()> completion)
 {
-    if (!panel_) {
+    if (!m_panel) {
         if (completion)
             completion();
         return;
     }
     if (!animated || !animationsOn) {
-        panel_->hide();
+        m_panel->hide();
         if (completion)
             completion();
         return;
     }
-    const QRect from = panel_->geometry();
+    const QRect from = m_panel->geometry();
     const QRect target = from.translated(-from.width() - 20, 0);
     QPointer<FloatingThumbnailPanelService> self(this);
     animateGeometry(target, slideOutMs, QEasingCurve::InQuad, 0.0, [self, completion] {
-        if (self && self->panel_)
-            self->panel_->hide();
+        if (self && self->m_panel)
+            self->m_panel->hide();
         if (completion)
             completion();
     });
@@ -114,13 +114,13 @@ void FloatingThumbnailPanelService::dismiss(bool animated, std::function<void()>
 
 void FloatingThumbnailPanelService::move(QPoint origin, bool animated)
 {
-    if (!panel_)
+    if (!m_panel)
         return;
-    const QRect target(origin, panel_->size());
+    const QRect target(origin, m_panel->size());
     if (!animated || !animationsOn) {
-        if (running)
-            running->stop();
-        panel_->setGeometry(target);
+        if (m_running)
+            m_running->stop();
+        m_panel->setGeometry(target);
         return;
     }
     animateGeometry(target, moveMs, QEasingCurve::InOutQuad, std::nullopt);
@@ -128,19 +128,19 @@ void FloatingThumbnailPanelService::move(QPoint origin, bool animated)
 
 void FloatingThumbnailPanelService::shrinkForDrag(double scale)
 {
-    if (!panel_)
+    if (!m_panel)
         return;
-    const QRect frame = panel_->geometry();
-    preDragFrame = frame;
+    const QRect frame = m_panel->geometry();
+    m_preDragFrame = frame;
     // The dragged card fades while its picture travels with the pointer.
     if (translucencyAvailable())
-        panel_->setWindowOpacity(0.6);
+        m_panel->setWindowOpacity(0.6);
     const QSizeF size(frame.width() * scale, frame.height() * scale);
     const QPointF centre = QRectF(frame).center();
     const QRect target
         = QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()).toRect();
     if (!animationsOn) {
-        panel_->setGeometry(target);
+        m_panel->setGeometry(target);
         return;
     }
     animateGeometry(target, dragResizeMs, QEasingCurve::OutQuad, std::nullopt);
@@ -148,15 +148,15 @@ void FloatingThumbnailPanelService::shrinkForDrag(double scale)
 
 void FloatingThumbnailPanelService::restoreFromDrag()
 {
-    if (!panel_ || !preDragFrame)
+    if (!m_panel || !m_preDragFrame)
         return;
-    const QRect frame = *preDragFrame;
-    preDragFrame.reset();
-    panel_->setWindowOpacity(1);
+    const QRect frame = *m_preDragFrame;
+    m_preDragFrame.reset();
+    m_panel->setWindowOpacity(1);
     if (!animationsOn) {
-        if (running)
-            running->stop();
-        panel_->setGeometry(frame);
+        if (m_running)
+            m_running->stop();
+        m_panel->setGeometry(frame);
         return;
     }
     animateGeometry(frame, dragResizeMs, QEasingCurve::OutQuad, std::nullopt);
@@ -164,13 +164,13 @@ void FloatingThumbnailPanelService::restoreFromDrag()
 
 void FloatingThumbnailPanelService::releasePanel()
 {
-    if (running)
-        running->stop();
-    if (!panel_)
+    if (m_running)
+        m_running->stop();
+    if (!m_panel)
         return;
-    panel_->hide();
-    delete panel_;
-    panel_ = nullptr;
+    m_panel->hide();
+    delete m_panel;
+    m_panel = nullptr;
 }
 
 } // namespace framelark

@@ -30,7 +30,7 @@ public:
     FloatingThumbnailPanelService();
     ~FloatingThumbnailPanelService() override;
 
-    FloatingThumbnailPanel *panel() const { return panel_; }
+    FloatingThumbnailPanel *panel() const { return m_panel; }
     // Puts the view into the panel (created when needed); the panel owns it.
     void setContent(QWidget *content);
     // Shows the panel at the origin; animated, it slides in from the left.
@@ -55,9 +55,9 @@ private:
     void animateGeometry(const QRect &target, int durationMs, int curve, std::optional<double> opacity,
         std::function<void()> finished = {});
 
-    FloatingThumbnailPanel *panel_ = nullptr;
-    std::optional<QRect> preDragFrame;
-    QPointer<QAbstractAnimation> running;
+    FloatingThumbnailPanel *m_panel = nullptr;
+    std::optional<QRect> m_preDragFrame;
+    QPointer<QAbstractAnimation> m_running;
 };
 
 } // namespace framelark

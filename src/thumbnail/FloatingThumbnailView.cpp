@@ -23,7 +23,7 @@ class FloatingThumbnailView::Overlay : public QWidget
 public:
     explicit Overlay(FloatingThumbnailView *card)
         : QWidget(card)
-        , card(card)
+        , m_card(card)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -38,15 +38,15 @@ protected:
         clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
         p.setClipPath(clip);
 
-        if (card->isOverlayVisible()) {
-            p.drawPixmap(rect(), card->frostedPicture());
+        if (m_card->isOverlayVisible()) {
+            p.drawPixmap(rect(), m_card->frostedPicture());
             p.fillRect(rect(), QColor(0, 0, 0, 70));
         }
-        if (card->state == ThumbnailState::editing)
+        if (m_card->m_state == ThumbnailState::editing)
             paintBadge(p);
-        if (card->isCountdownVisible())
+        if (m_card->isCountdownVisible())
             paintRing(p);
-        if (!card->error.isEmpty())
+        if (!m_card->m_error.isEmpty())
             paintError(p);
     }
 
@@ -91,7 +91,7 @@ private:
         p.drawEllipse(ring);
         p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::FlatCap));
         // From the top, clockwise; Qt counts angles anticlockwise in 1/16 deg.
-        const int span = -int(std::lround(card->countdownFraction() * 360 * 16));
+        const int span = -int(std::lround(m_card->countdownFraction() * 360 * 16));
         p.drawArc(ring, 90 * 16, span);
     }
 
@@ -104,7 +104,7 @@ private:
         const QFontMetricsF metrics(font);
         const double maxWidth = width() - 2 * (6 + 22 + 4);
         // The card has room for the headline; the whole message is its tooltip.
-        const QString headline = card->error.section(QStringLiteral(": "), 0, 0);
+        const QString headline = m_card->m_error.section(QStringLiteral(": "), 0, 0);
         const QString text = metrics.elidedText(headline, Qt::ElideRight, maxWidth - 12);
         const double w = metrics.horizontalAdvance(text) + 12;
         const QRectF box((width() - w) / 2, 6, w, 22);
@@ -115,7 +115,7 @@ private:
         p.drawText(box, Qt::AlignCenter, text);
     }
 
-    FloatingThumbnailView *card;
+    FloatingThumbnailView *m_card;
 };
 
 FloatingThumbnailView::FloatingThumbnailView(QWidget *parent)
@@ -125,49 +125,50 @@ FloatingThumbnailView::FloatingThumbnailView(QWidget *parent)
     setMouseTracking(true);
     resize(cardSize);
 
-    imageView_ = new DraggableImageView(this);
-    imageView_->onTap = [this] {
-        if (state == ThumbnailState::editing && onEdit)
+    m_imageView = new DraggableImageView(this);
+    m_imageView->onTap = [this] {
+        if (m_state == ThumbnailState::editing && onEdit)
             onEdit();
     };
-    imageView_->onSwipeDismiss = [this] {
+    m_imageView->onSwipeDismiss = [this] {
         if (onSwipeDismiss)
             onSwipeDismiss();
     };
-    imageView_->onDropCompleted = [this] {
+    m_imageView->onDropCompleted = [this] {
         if (onDismiss)
             onDismiss();
     };
-    imageView_->onDragStateChanged = [this](bool value) {
+    m_imageView->onDragStateChanged = [this](bool value) {
         setDragging(value);
         if (onPanelDragStateChanged)
             onPanelDragStateChanged(value);
     };
-    imageView_->fileForDrag = [this]() -> std::optional<QString> { return fileForDrag ? fileForDrag() : std::nullopt; };
+    m_imageView->fileForDrag
+        = [this]() -> std::optional<QString> { return fileForDrag ? fileForDrag() : std::nullopt; };
 
-    overlay = new Overlay(this);
+    m_overlay = new Overlay(this);
 
     auto call = [](const std::function<void()> &f) {
         if (f)
             f();
     };
-    closeButton = new CornerButton(CornerButton::Glyph::close, QStringLiteral("Close"), this);
-    connect(closeButton, &QAbstractButton::clicked, this, [this, call] { call(onDismiss); });
-    pinButton = new CornerButton(CornerButton::Glyph::pin, QStringLiteral("Pin"), this);
-    connect(pinButton, &QAbstractButton::clicked, this, [this, call] { call(onPin); });
-    editButton = new CornerButton(CornerButton::Glyph::pencil, QStringLiteral("Edit"), this);
-    connect(editButton, &QAbstractButton::clicked, this, [this, call] { call(onEdit); });
-    redactButton = new CornerButton(CornerButton::Glyph::shield, QStringLiteral("Redact"), this);
-    connect(redactButton, &QAbstractButton::clicked, this, [this, call] { call(onAutoRedact); });
-    shareButton = new CornerButton(CornerButton::Glyph::share, QStringLiteral("Share"), this);
-    connect(shareButton, &QAbstractButton::clicked, this, [this] {
+    m_closeButton = new CornerButton(CornerButton::Glyph::close, QStringLiteral("Close"), this);
+    connect(m_closeButton, &QAbstractButton::clicked, this, [this, call] { call(onDismiss); });
+    m_pinButton = new CornerButton(CornerButton::Glyph::pin, QStringLiteral("Pin"), this);
+    connect(m_pinButton, &QAbstractButton::clicked, this, [this, call] { call(onPin); });
+    m_editButton = new CornerButton(CornerButton::Glyph::pencil, QStringLiteral("Edit"), this);
+    connect(m_editButton, &QAbstractButton::clicked, this, [this, call] { call(onEdit); });
+    m_redactButton = new CornerButton(CornerButton::Glyph::shield, QStringLiteral("Redact"), this);
+    connect(m_redactButton, &QAbstractButton::clicked, this, [this, call] { call(onAutoRedact); });
+    m_shareButton = new CornerButton(CornerButton::Glyph::share, QStringLiteral("Share"), this);
+    connect(m_shareButton, &QAbstractButton::clicked, this, [this] {
         if (onShare)
-            onShare(shareButton);
+            onShare(m_shareButton);
     });
-    copyButton = new PillButton(QStringLiteral("Copy"), this);
-    connect(copyButton, &QAbstractButton::clicked, this, [this, call] { call(onCopy); });
-    saveButton = new PillButton(QStringLiteral("Save"), this);
-    connect(saveButton, &QAbstractButton::clicked, this, [this, call] { call(onSave); });
+    m_copyButton = new PillButton(QStringLiteral("Copy"), this);
+    connect(m_copyButton, &QAbstractButton::clicked, this, [this, call] { call(onCopy); });
+    m_saveButton = new PillButton(QStringLiteral("Save"), this);
+    connect(m_saveButton, &QAbstractButton::clicked, this, [this, call] { call(onSave); });
 
     layoutControls();
     updateControls();
@@ -175,78 +176,78 @@ FloatingThumbnailView::FloatingThumbnailView(QWidget *parent)
 
 void FloatingThumbnailView::setImage(const QImage &value)
 {
-    if (picture.cacheKey() == value.cacheKey())
+    if (m_picture.cacheKey() == value.cacheKey())
         return;
-    picture = value;
-    frosted = QPixmap();
-    imageView_->setImage(value);
+    m_picture = value;
+    m_frosted = QPixmap();
+    m_imageView->setImage(value);
     update();
-    overlay->update();
+    m_overlay->update();
 }
 
 void FloatingThumbnailView::setThumbnailState(ThumbnailState value)
 {
-    if (state == value)
+    if (m_state == value)
         return;
-    state = value;
-    imageView_->isDragEnabled = state == ThumbnailState::preview;
+    m_state = value;
+    m_imageView->isDragEnabled = m_state == ThumbnailState::preview;
     updateControls();
 }
 
 void FloatingThumbnailView::setCountdown(double autoDismissDelay, double remainingTime)
 {
-    if (delay == autoDismissDelay && remaining == remainingTime)
+    if (m_delay == autoDismissDelay && m_remaining == remainingTime)
         return;
-    delay = autoDismissDelay;
-    remaining = remainingTime;
-    overlay->update();
+    m_delay = autoDismissDelay;
+    m_remaining = remainingTime;
+    m_overlay->update();
 }
 
 void FloatingThumbnailView::setPinned(bool pinned)
 {
-    pinButton->setGlyph(pinned ? CornerButton::Glyph::pinned : CornerButton::Glyph::pin);
-    pinButton->setToolTip(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
+    m_pinButton->setGlyph(pinned ? CornerButton::Glyph::pinned : CornerButton::Glyph::pin);
+    m_pinButton->setToolTip(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
 }
 
 void FloatingThumbnailView::setErrorMessage(const QString &message)
 {
-    if (error == message)
+    if (m_error == message)
         return;
-    error = message;
+    m_error = message;
     setToolTip(message);
-    overlay->update();
+    m_overlay->update();
 }
 
 void FloatingThumbnailView::setEditAvailable(bool available)
 {
-    if (editAvailable == available)
+    if (m_editAvailable == available)
         return;
-    editAvailable = available;
+    m_editAvailable = available;
     updateControls();
 }
 
 bool FloatingThumbnailView::isCountdownVisible() const
 {
-    return delay > 0 && !hovered;
+    return m_delay > 0 && !m_hovered;
 }
 
 double FloatingThumbnailView::countdownFraction() const
 {
-    if (!(delay > 0))
+    if (!(m_delay > 0))
         return 0;
-    return std::clamp(remaining / delay, 0.0, 1.0);
+    return std::clamp(m_remaining / m_delay, 0.0, 1.0);
 }
 
 bool FloatingThumbnailView::isOverlayVisible() const
 {
-    return state == ThumbnailState::preview && hovered && !dragging;
+    return m_state == ThumbnailState::preview && m_hovered && !m_dragging;
 }
 
 void FloatingThumbnailView::setHovered(bool value)
 {
-    if (hovered == value)
+    if (m_hovered == value)
         return;
-    hovered = value;
+    m_hovered = value;
     updateControls();
     if (onHoverChange)
         onHoverChange(value);
@@ -254,9 +255,9 @@ void FloatingThumbnailView::setHovered(bool value)
 
 void FloatingThumbnailView::setDragging(bool value)
 {
-    if (dragging == value)
+    if (m_dragging == value)
         return;
-    dragging = value;
+    m_dragging = value;
     updateControls();
 }
 
@@ -275,13 +276,13 @@ void FloatingThumbnailView::leaveEvent(QEvent *event)
 void FloatingThumbnailView::updateControls()
 {
     const bool overlayShown = isOverlayVisible();
-    for (QWidget *button :
-        {static_cast<QWidget *>(closeButton), static_cast<QWidget *>(pinButton), static_cast<QWidget *>(shareButton),
-            static_cast<QWidget *>(copyButton), static_cast<QWidget *>(saveButton)})
+    for (QWidget *button : {static_cast<QWidget *>(m_closeButton), static_cast<QWidget *>(m_pinButton),
+             static_cast<QWidget *>(m_shareButton), static_cast<QWidget *>(m_copyButton),
+             static_cast<QWidget *>(m_saveButton)})
         button->setVisible(overlayShown);
-    editButton->setVisible(overlayShown && editAvailable);
-    redactButton->setVisible(overlayShown && editAvailable);
-    overlay->update();
+    m_editButton->setVisible(overlayShown && m_editAvailable);
+    m_redactButton->setVisible(overlayShown && m_editAvailable);
+    m_overlay->update();
     update();
 }
 
@@ -289,29 +290,29 @@ void FloatingThumbnailView::layoutControls()
 {
     const int w = width();
     const int h = height();
-    imageView_->setGeometry(rect());
-    overlay->setGeometry(rect());
-    closeButton->move(6, 6);
-    pinButton->move(w - 6 - 22, 6);
-    editButton->move(6, h - 6 - 22);
-    redactButton->move(6 + 22 + 8, h - 6 - 22);
-    shareButton->move(w - 6 - 22, h - 6 - 22);
-    const int pillsHeight = copyButton->height() + 6 + saveButton->height();
+    m_imageView->setGeometry(rect());
+    m_overlay->setGeometry(rect());
+    m_closeButton->move(6, 6);
+    m_pinButton->move(w - 6 - 22, 6);
+    m_editButton->move(6, h - 6 - 22);
+    m_redactButton->move(6 + 22 + 8, h - 6 - 22);
+    m_shareButton->move(w - 6 - 22, h - 6 - 22);
+    const int pillsHeight = m_copyButton->height() + 6 + m_saveButton->height();
     const int top = (h - pillsHeight) / 2;
-    copyButton->move((w - copyButton->width()) / 2, top);
-    saveButton->move((w - saveButton->width()) / 2, top + copyButton->height() + 6);
-    overlay->raise();
-    for (QWidget *button :
-        {static_cast<QWidget *>(closeButton), static_cast<QWidget *>(pinButton), static_cast<QWidget *>(editButton),
-            static_cast<QWidget *>(redactButton), static_cast<QWidget *>(shareButton),
-            static_cast<QWidget *>(copyButton), static_cast<QWidget *>(saveButton)})
+    m_copyButton->move((w - m_copyButton->width()) / 2, top);
+    m_saveButton->move((w - m_saveButton->width()) / 2, top + m_copyButton->height() + 6);
+    m_overlay->raise();
+    for (QWidget *button : {static_cast<QWidget *>(m_closeButton), static_cast<QWidget *>(m_pinButton),
+             static_cast<QWidget *>(m_editButton), static_cast<QWidget *>(m_redactButton),
+             static_cast<QWidget *>(m_shareButton), static_cast<QWidget *>(m_copyButton),
+             static_cast<QWidget *>(m_saveButton)})
         button->raise();
 }
 
 void FloatingThumbnailView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    frosted = QPixmap();
+    m_frosted = QPixmap();
     layoutControls();
 }
 
@@ -322,10 +323,10 @@ QRectF FloatingThumbnailView::cardRect() const
 
 const QPixmap &FloatingThumbnailView::frostedPicture()
 {
-    if (frosted.isNull() && !picture.isNull()) {
+    if (m_frosted.isNull() && !m_picture.isNull()) {
         // A heavy blur, cheaply: shrink to a few pixels and let smooth
         // scaling spread them out again.
-        const QImage fitted = picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage fitted = m_picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
         canvas.fill(QColor(60, 60, 64));
         {
@@ -334,9 +335,9 @@ const QPixmap &FloatingThumbnailView::frostedPicture()
         }
         const QImage tiny = canvas.scaled(
             std::max(1, width() / 12), std::max(1, height() / 12), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        frosted = QPixmap::fromImage(tiny.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_frosted = QPixmap::fromImage(tiny.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    return frosted;
+    return m_frosted;
 }
 
 void FloatingThumbnailView::paintEvent(QPaintEvent *)

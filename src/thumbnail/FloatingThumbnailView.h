@@ -36,16 +36,16 @@ public:
     void setErrorMessage(const QString &message);
     void setEditAvailable(bool available);
 
-    const QImage &image() const { return picture; }
-    ThumbnailState thumbnailState() const { return state; }
-    bool isHovered() const { return hovered; }
-    bool isDragging() const { return dragging; }
+    const QImage &image() const { return m_picture; }
+    ThumbnailState thumbnailState() const { return m_state; }
+    bool isHovered() const { return m_hovered; }
+    bool isDragging() const { return m_dragging; }
     // Whether the ring is drawn now.
     bool isCountdownVisible() const;
     // The part of the ring still drawn, 0...1.
     double countdownFraction() const;
     bool isOverlayVisible() const;
-    DraggableImageView *imageView() const { return imageView_; }
+    DraggableImageView *imageView() const { return m_imageView; }
 
     // Simulates the pointer entering or leaving the card.
     void setHovered(bool value);
@@ -81,25 +81,25 @@ private:
     QRectF cardRect() const;
     const QPixmap &frostedPicture();
 
-    QImage picture;
-    ThumbnailState state = ThumbnailState::preview;
-    double delay = 0;
-    double remaining = 0;
-    bool hovered = false;
-    bool dragging = false;
-    bool editAvailable = true;
-    QString error;
-    QPixmap frosted;
+    QImage m_picture;
+    ThumbnailState m_state = ThumbnailState::preview;
+    double m_delay = 0;
+    double m_remaining = 0;
+    bool m_hovered = false;
+    bool m_dragging = false;
+    bool m_editAvailable = true;
+    QString m_error;
+    QPixmap m_frosted;
 
-    DraggableImageView *imageView_ = nullptr;
-    Overlay *overlay = nullptr;
-    CornerButton *closeButton = nullptr;
-    CornerButton *pinButton = nullptr;
-    CornerButton *editButton = nullptr;
-    CornerButton *redactButton = nullptr;
-    CornerButton *shareButton = nullptr;
-    PillButton *copyButton = nullptr;
-    PillButton *saveButton = nullptr;
+    DraggableImageView *m_imageView = nullptr;
+    Overlay *m_overlay = nullptr;
+    CornerButton *m_closeButton = nullptr;
+    CornerButton *m_pinButton = nullptr;
+    CornerButton *m_editButton = nullptr;
+    CornerButton *m_redactButton = nullptr;
+    CornerButton *m_shareButton = nullptr;
+    PillButton *m_copyButton = nullptr;
+    PillButton *m_saveButton = nullptr;
 };
 
 } // namespace framelark

@@ -44,67 +44,67 @@ QString lastPathComponent(const QUrl &url)
 
 FloatingThumbnailViewModel::FloatingThumbnailViewModel(
     const ThumbnailServices &services, DismissCallback onDismiss, OpenEditorCallback onOpenEditor)
-    : services(services)
-    , onDismissCallback(std::move(onDismiss))
-    , onOpenEditorCallback(std::move(onOpenEditor))
-    , countdownTimer(services.makeTimer ? services.makeTimer() : CountdownTimer::create())
+    : m_services(services)
+    , m_onDismiss(std::move(onDismiss))
+    , m_onOpenEditor(std::move(onOpenEditor))
+    , m_countdownTimer(services.makeTimer ? services.makeTimer() : CountdownTimer::create())
 {
-    Q_ASSERT(services.exportService && services.settings);
+    Q_ASSERT(m_services.exportService && m_services.settings);
 }
 
 FloatingThumbnailViewModel::~FloatingThumbnailViewModel() = default;
 
 void FloatingThumbnailViewModel::setThumbnailState(ThumbnailState value)
 {
-    assign(state, std::move(value));
+    assign(m_state, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setImage(const QImage &value)
 {
-    if (image_.cacheKey() == value.cacheKey())
+    if (m_image.cacheKey() == value.cacheKey())
         return;
-    image_ = value;
-    Q_EMIT changed();
+    m_image = value;
+    emit changed();
 }
 
 void FloatingThumbnailViewModel::setFileURL(std::optional<QUrl> value)
 {
-    assign(fileURL_, std::move(value));
+    assign(m_fileURL, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setCaptureDisplayID(DisplayID value)
 {
-    assign(displayID, std::move(value));
+    assign(m_displayID, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setHovered(bool value)
 {
-    assign(hovered, std::move(value));
+    assign(m_hovered, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setTemporarilyHidden(bool value)
 {
-    assign(hidden, std::move(value));
+    assign(m_hidden, std::move(value));
 }
 
 void FloatingThumbnailViewModel::setDragging(bool value)
 {
-    assign(dragging, std::move(value));
+    assign(m_dragging, std::move(value));
 }
 
 bool FloatingThumbnailViewModel::isCountingDown() const
 {
-    return countdownTimer->isActive();
+    return m_countdownTimer->isActive();
 }
 
 double FloatingThumbnailViewModel::autoDismissDelay() const
 {
-    return services.settings->autoDismissDelay();
+    return m_services.settings->autoDismissDelay();
 }
 
 void FloatingThumbnailViewModel::setError(const QString &message)
 {
-    assign(error, message);
+    assign(m_error, message);
 }
 
 QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult capture, std::function<void()> shown)
@@ -113,8 +113,8 @@ QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult captu
     if (!usable(capture.image)) {
         // Nothing to show: recorded (or refused by the history) as any other
         // capture, then the thumbnail ends.
-        if (services.history)
-            co_await services.history->addItem(capture);
+        if (m_services.history)
+            co_await m_services.history->addItem(capture);
         configure(capture);
         co_return;
     }
@@ -122,41 +122,41 @@ QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult captu
     // The card shows the capture at once; encoding and writing it into the
     // history take longer than everything else between the capture and the
     // card, and run meanwhile on the history's worker.
-    image_ = capture.image;
-    fileURL_ = capture.fileURL;
-    pinned = false;
-    recording = true;
-    Q_EMIT changed();
+    m_image = capture.image;
+    m_fileURL = capture.fileURL;
+    m_pinned = false;
+    m_recording = true;
+    emit changed();
     startCountdown();
     if (shown)
         shown();
 
     std::optional<ThumbnailHistory::Record> record;
-    if (services.history)
-        record = co_await services.history->addItem(capture);
+    if (m_services.history)
+        record = co_await m_services.history->addItem(capture);
     // Files saved meanwhile belong to the new item, even when the save ended
     // the thumbnail.
-    const QList<QUrl> saved = std::exchange(savedBeforeRecord, {});
-    recording = false;
+    const QList<QUrl> saved = std::exchange(m_savedBeforeRecord, {});
+    m_recording = false;
     if (record)
-        recordedId = record->id;
-    if (record && services.history)
+        m_recordedId = record->id;
+    if (record && m_services.history)
         for (const QUrl &file : saved)
-            services.history->updateSavedTo(record->id, file);
-    if (released)
+            m_services.history->updateSavedTo(record->id, file);
+    if (m_released)
         co_return;
     if (record) {
-        historyId_ = record->id;
+        m_historyId = record->id;
         // Until an edit or a save replaces it, the thumbnail takes the
         // recorded file's picture, and the file is what a drag or a copy
         // hands out.
-        const bool untouched = image_.cacheKey() == capture.image.cacheKey() && fileURL_ == capture.fileURL;
+        const bool untouched = m_image.cacheKey() == capture.image.cacheKey() && m_fileURL == capture.fileURL;
         if (untouched && adoptHistoryFile(record->imagePath))
             co_return;
         // Otherwise (or when the recorded file cannot be read back) the
         // picture in memory stays.
     }
-    if (services.settings->autoCopyToClipboard())
+    if (m_services.settings->autoCopyToClipboard())
         runAutoCopy(self, std::nullopt);
 }
 
@@ -174,11 +174,11 @@ bool FloatingThumbnailViewModel::adoptHistoryFile(const QString &historyFile)
             qUtf8Printable(reader.errorString()));
         return false;
     }
-    image_ = loaded;
-    fileURL_ = QUrl::fromLocalFile(historyFile);
-    Q_EMIT changed();
-    if (services.settings->autoCopyToClipboard())
-        runAutoCopy(shared_from_this(), fileURL_);
+    m_image = loaded;
+    m_fileURL = QUrl::fromLocalFile(historyFile);
+    emit changed();
+    if (m_services.settings->autoCopyToClipboard())
+        runAutoCopy(shared_from_this(), m_fileURL);
     return true;
 }
 
@@ -186,16 +186,16 @@ bool FloatingThumbnailViewModel::configure(const CaptureResult &capture)
 {
     if (!usable(capture.image)) {
         qCCritical(lcFloatingVM, "Invalid image in CaptureResult");
-        if (onDismissCallback)
-            onDismissCallback(id_);
+        if (m_onDismiss)
+            m_onDismiss(m_id);
         return false;
     }
-    image_ = capture.image;
-    fileURL_ = capture.fileURL;
-    pinned = false;
-    Q_EMIT changed();
+    m_image = capture.image;
+    m_fileURL = capture.fileURL;
+    m_pinned = false;
+    emit changed();
     startCountdown();
-    if (services.settings->autoCopyToClipboard())
+    if (m_services.settings->autoCopyToClipboard())
         runAutoCopy(shared_from_this(), std::nullopt);
     return true;
 }
@@ -209,13 +209,13 @@ bool FloatingThumbnailViewModel::loadImage(const QString &historyFile)
             qUtf8Printable(reader.errorString()));
         return false;
     }
-    image_ = loaded;
-    fileURL_ = QUrl::fromLocalFile(historyFile);
-    pinned = false;
-    Q_EMIT changed();
+    m_image = loaded;
+    m_fileURL = QUrl::fromLocalFile(historyFile);
+    m_pinned = false;
+    emit changed();
     startCountdown();
-    if (services.settings->autoCopyToClipboard())
-        runAutoCopy(shared_from_this(), fileURL_);
+    if (m_services.settings->autoCopyToClipboard())
+        runAutoCopy(shared_from_this(), m_fileURL);
     return true;
 }
 
@@ -223,10 +223,10 @@ QCoro::Task<> FloatingThumbnailViewModel::runAutoCopy(
     std::shared_ptr<FloatingThumbnailViewModel> self, std::optional<QUrl> file)
 {
     if (file) {
-        co_await self->services.exportService->copyFileToClipboard(*file);
+        co_await self->m_services.exportService->copyFileToClipboard(*file);
         co_return;
     }
-    const auto result = co_await self->services.exportService->copyToClipboard(self->image_);
+    const auto result = co_await self->m_services.exportService->copyToClipboard(self->m_image);
     if (result.failed())
         qCCritical(lcFloatingVM, "Auto-copy failed: %s", qUtf8Printable(result.error));
     else
@@ -235,37 +235,37 @@ QCoro::Task<> FloatingThumbnailViewModel::runAutoCopy(
 
 void FloatingThumbnailViewModel::startCountdown()
 {
-    const double delay = services.settings->autoDismissDelay();
+    const double delay = m_services.settings->autoDismissDelay();
     if (!(delay > 0))
         return;
-    remaining = delay;
-    Q_EMIT changed();
-    countdownTimer->start(tickIntervalMs, [this] { tick(); });
+    m_remaining = delay;
+    emit changed();
+    m_countdownTimer->start(tickIntervalMs, [this] { tick(); });
 }
 
 void FloatingThumbnailViewModel::stopCountdown()
 {
-    countdownTimer->stop();
+    m_countdownTimer->stop();
 }
 
 void FloatingThumbnailViewModel::tick()
 {
-    if (state != ThumbnailState::preview || hovered || pinned || hidden || dragging)
+    if (m_state != ThumbnailState::preview || m_hovered || m_pinned || m_hidden || m_dragging)
         return;
     // Whole tenths, so that a 3 s delay ends on the thirtieth tick and not one
     // later because of rounding.
-    remaining = std::max(0.0, std::round((remaining - 0.1) * 1000) / 1000);
-    Q_EMIT changed();
-    if (remaining <= 0)
+    m_remaining = std::max(0.0, std::round((m_remaining - 0.1) * 1000) / 1000);
+    emit changed();
+    if (m_remaining <= 0)
         endCountdown();
 }
 
 void FloatingThumbnailViewModel::endCountdown()
 {
-    if (image_.isNull()) {
+    if (m_image.isNull()) {
         stopCountdown();
-        if (onDismissCallback)
-            onDismissCallback(id_);
+        if (m_onDismiss)
+            m_onDismiss(m_id);
         return;
     }
     if (!beginAction())
@@ -275,11 +275,11 @@ void FloatingThumbnailViewModel::endCountdown()
 
 bool FloatingThumbnailViewModel::beginAction()
 {
-    if (image_.isNull() || busy)
+    if (m_image.isNull() || m_busy)
         return false;
-    busy = true;
+    m_busy = true;
     stopCountdown();
-    Q_EMIT changed();
+    emit changed();
     return true;
 }
 
@@ -304,16 +304,16 @@ void FloatingThumbnailViewModel::saveAs()
 void FloatingThumbnailViewModel::linkSavedFile(const QUrl &file)
 {
     setFileURL(file);
-    if (recordedId && services.history)
-        services.history->updateSavedTo(*recordedId, file);
-    else if (recording)
-        savedBeforeRecord.append(file);
+    if (m_recordedId && m_services.history)
+        m_services.history->updateSavedTo(*m_recordedId, file);
+    else if (m_recording)
+        m_savedBeforeRecord.append(file);
 }
 
 QCoro::Task<> FloatingThumbnailViewModel::runExport(std::shared_ptr<FloatingThumbnailViewModel> self, ExportKind kind)
 {
-    ThumbnailExport &exporter = *self->services.exportService;
-    const QImage picture = self->image_;
+    ThumbnailExport &exporter = *self->m_services.exportService;
+    const QImage picture = self->m_image;
     std::optional<SaveInFlight> saving;
     if (kind != ExportKind::copy)
         saving.emplace();
@@ -330,7 +330,7 @@ QCoro::Task<> FloatingThumbnailViewModel::runExport(std::shared_ptr<FloatingThum
         result = co_await exporter.saveAs(picture);
         break;
     }
-    self->busy = false;
+    self->m_busy = false;
 
     if (result.failed()) {
         // The thumbnail stays with its picture so that nothing is lost; the
@@ -342,9 +342,9 @@ QCoro::Task<> FloatingThumbnailViewModel::runExport(std::shared_ptr<FloatingThum
         else
             qCWarning(lcFloatingVM, "Copy failed: %s", qUtf8Printable(result.error));
         self->setError(result.error);
-        if (self->state == ThumbnailState::preview)
+        if (self->m_state == ThumbnailState::preview)
             self->startCountdown();
-        Q_EMIT self->changed();
+        emit self->changed();
         co_return;
     }
 
@@ -356,30 +356,30 @@ QCoro::Task<> FloatingThumbnailViewModel::runExport(std::shared_ptr<FloatingThum
         else
             qCInfo(lcFloatingVM, "Saved screenshot to %s", qUtf8Printable(lastPathComponent(*result.file)));
     }
-    Q_EMIT self->changed();
-    if (self->onDismissCallback)
-        self->onDismissCallback(self->id_);
+    emit self->changed();
+    if (self->m_onDismiss)
+        self->m_onDismiss(self->m_id);
 }
 
 QCoro::Task<bool> FloatingThumbnailViewModel::saveForEviction()
 {
     auto self = shared_from_this();
     stopCountdown();
-    if (image_.isNull())
+    if (m_image.isNull())
         co_return true;
-    if (busy)
+    if (m_busy)
         co_return false;
-    busy = true;
-    Q_EMIT changed();
+    m_busy = true;
+    emit changed();
     const SaveInFlight saving;
-    const auto result = co_await services.exportService->quickSave(image_);
-    busy = false;
+    const auto result = co_await m_services.exportService->quickSave(m_image);
+    m_busy = false;
     if (result.failed()) {
         qCCritical(lcFloatingVM, "Failed to save: %s", qUtf8Printable(result.error));
         setError(result.error);
-        if (state == ThumbnailState::preview)
+        if (m_state == ThumbnailState::preview)
             startCountdown();
-        Q_EMIT changed();
+        emit changed();
         co_return false;
     }
     if (result.file) {
@@ -406,41 +406,41 @@ QCoro::Task<> FloatingThumbnailViewModel::waitForRunningSaves(std::chrono::milli
 
 std::optional<QString> FloatingThumbnailViewModel::exportedFile()
 {
-    if (fileURL_ && fileURL_->isLocalFile() && QFileInfo::exists(fileURL_->toLocalFile()))
-        return fileURL_->toLocalFile();
-    if (image_.isNull() || !services.files)
+    if (m_fileURL && m_fileURL->isLocalFile() && QFileInfo::exists(m_fileURL->toLocalFile()))
+        return m_fileURL->toLocalFile();
+    if (m_image.isNull() || !m_services.files)
         return std::nullopt;
-    return services.files->write(image_);
+    return m_services.files->write(m_image);
 }
 
 std::optional<QString> FloatingThumbnailViewModel::fileForDrag()
 {
-    const bool saved = fileURL_ && fileURL_->isLocalFile() && QFileInfo::exists(fileURL_->toLocalFile());
+    const bool saved = m_fileURL && m_fileURL->isLocalFile() && QFileInfo::exists(m_fileURL->toLocalFile());
     const auto path = exportedFile();
     if (path && saved)
         qCDebug(lcDragDrop, "Drag with existing file: %s", qUtf8Printable(QFileInfo(*path).fileName()));
-    if (path && !saved && services.files)
-        services.files->removeLater(*path, dragFileLifetimeMs);
+    if (path && !saved && m_services.files)
+        m_services.files->removeLater(*path, dragFileLifetimeMs);
     return path;
 }
 
 void FloatingThumbnailViewModel::share(ShareTarget target)
 {
-    if (image_.isNull())
+    if (m_image.isNull())
         return;
     const auto path = exportedFile();
     if (!path) {
-        setError(services.files ? services.files->lastError() : QStringLiteral("Failed to encode image"));
+        setError(m_services.files ? m_services.files->lastError() : QStringLiteral("Failed to encode image"));
         return;
     }
     const QUrl url = QUrl::fromLocalFile(*path);
     bool ok = false;
     switch (target) {
     case ShareTarget::openWithDefaultApplication:
-        ok = services.workspace && services.workspace->openUrl(url);
+        ok = m_services.workspace && m_services.workspace->openUrl(url);
         break;
     case ShareTarget::showInFileManager:
-        ok = services.workspace && services.workspace->revealFile(*path);
+        ok = m_services.workspace && m_services.workspace->revealFile(*path);
         break;
     case ShareTarget::email: {
         // The attach parameter is what desktop mail clients (and xdg-email)
@@ -449,11 +449,11 @@ void FloatingThumbnailViewModel::share(ShareTarget target)
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("attach"), *path);
         mail.setQuery(query);
-        ok = services.workspace && services.workspace->openUrl(mail);
+        ok = m_services.workspace && m_services.workspace->openUrl(mail);
         break;
     }
     case ShareTarget::copyFilePath:
-        ok = services.clipboard && services.clipboard->setText(*path);
+        ok = m_services.clipboard && m_services.clipboard->setText(*path);
         break;
     }
     setError(ok ? QString() : QStringLiteral("Could not share the screenshot"));
@@ -461,39 +461,39 @@ void FloatingThumbnailViewModel::share(ShareTarget target)
 
 void FloatingThumbnailViewModel::edit()
 {
-    if (image_.isNull())
+    if (m_image.isNull())
         return;
-    if (state == ThumbnailState::editing) {
-        if (EditorCoordinator *editor = services.editorCoordinator())
+    if (m_state == ThumbnailState::editing) {
+        if (EditorCoordinator *editor = m_services.editorCoordinator())
             editor->bringEditorToFront();
         return;
     }
     setThumbnailState(ThumbnailState::editing);
     stopCountdown();
-    if (onOpenEditorCallback)
-        onOpenEditorCallback(id_, image_);
+    if (m_onOpenEditor)
+        m_onOpenEditor(m_id, m_image);
 }
 
 void FloatingThumbnailViewModel::pin()
 {
-    pinned = !pinned;
-    Q_EMIT changed();
-    if (pinned)
+    m_pinned = !m_pinned;
+    emit changed();
+    if (m_pinned)
         stopCountdown();
-    else if (state == ThumbnailState::preview && !busy)
+    else if (m_state == ThumbnailState::preview && !m_busy)
         startCountdown();
 }
 
 void FloatingThumbnailViewModel::dismiss()
 {
     stopCountdown();
-    if (onDismissCallback)
-        onDismissCallback(id_);
+    if (m_onDismiss)
+        m_onDismiss(m_id);
 }
 
 void FloatingThumbnailViewModel::endEditing()
 {
-    if (state != ThumbnailState::editing)
+    if (m_state != ThumbnailState::editing)
         return;
     setThumbnailState(ThumbnailState::preview);
     startCountdown();
@@ -512,12 +512,12 @@ void FloatingThumbnailViewModel::finishEditing(const QImage &rendered)
 
 void FloatingThumbnailViewModel::cleanup()
 {
-    released = true;
+    m_released = true;
     stopCountdown();
-    image_ = QImage();
-    fileURL_.reset();
-    historyId_.reset();
-    Q_EMIT changed();
+    m_image = QImage();
+    m_fileURL.reset();
+    m_historyId.reset();
+    emit changed();
 }
 
 } // namespace framelark

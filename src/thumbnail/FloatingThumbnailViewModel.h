@@ -39,32 +39,32 @@ public:
     static constexpr int tickIntervalMs = 100;
 
     FloatingThumbnailViewModel(
-        const ThumbnailServices &services, DismissCallback onDismiss, OpenEditorCallback onOpenEditor);
+        const ThumbnailServices &m_services, DismissCallback onDismiss, OpenEditorCallback onOpenEditor);
     ~FloatingThumbnailViewModel() override;
 
-    QUuid id() const { return id_; }
-    ThumbnailState thumbnailState() const { return state; }
+    QUuid id() const { return m_id; }
+    ThumbnailState thumbnailState() const { return m_state; }
     void setThumbnailState(ThumbnailState value);
-    const QImage &image() const { return image_; }
+    const QImage &image() const { return m_image; }
     void setImage(const QImage &value);
-    std::optional<QUrl> fileURL() const { return fileURL_; }
+    std::optional<QUrl> fileURL() const { return m_fileURL; }
     void setFileURL(std::optional<QUrl> value);
-    std::optional<QUuid> historyId() const { return historyId_; }
-    DisplayID captureDisplayID() const { return displayID; }
+    std::optional<QUuid> historyId() const { return m_historyId; }
+    DisplayID captureDisplayID() const { return m_displayID; }
     void setCaptureDisplayID(DisplayID value);
-    double remainingTime() const { return remaining; }
-    bool isPinned() const { return pinned; }
-    bool isHovered() const { return hovered; }
+    double remainingTime() const { return m_remaining; }
+    bool isPinned() const { return m_pinned; }
+    bool isHovered() const { return m_hovered; }
     void setHovered(bool value);
-    bool isTemporarilyHidden() const { return hidden; }
+    bool isTemporarilyHidden() const { return m_hidden; }
     void setTemporarilyHidden(bool value);
     // Its picture is being dragged out; the countdown waits meanwhile.
-    bool isDragging() const { return dragging; }
+    bool isDragging() const { return m_dragging; }
     void setDragging(bool value);
     // The last failure shown on the card; empty when the last action went well.
-    QString errorMessage() const { return error; }
+    QString errorMessage() const { return m_error; }
     // An export of this thumbnail is running; further actions wait for it.
-    bool isBusy() const { return busy; }
+    bool isBusy() const { return m_busy; }
     bool isCountingDown() const;
     double autoDismissDelay() const;
 
@@ -120,7 +120,7 @@ public:
     // removed a while after the drop.
     std::optional<QString> fileForDrag();
 
-Q_SIGNALS:
+signals:
     void changed();
 
 private:
@@ -140,38 +140,38 @@ private:
         if (field == value)
             return;
         field = std::move(value);
-        Q_EMIT changed();
+        emit changed();
     }
     bool beginAction();
     static QCoro::Task<> runExport(std::shared_ptr<FloatingThumbnailViewModel> self, ExportKind kind);
     static QCoro::Task<> runAutoCopy(std::shared_ptr<FloatingThumbnailViewModel> self, std::optional<QUrl> file);
 
-    const QUuid id_ = QUuid::createUuid();
-    ThumbnailState state = ThumbnailState::preview;
-    QImage image_;
-    std::optional<QUrl> fileURL_;
-    std::optional<QUuid> historyId_;
-    DisplayID displayID = 0;
-    double remaining = 0;
-    bool pinned = false;
-    bool hovered = false;
-    bool hidden = false;
-    bool dragging = false;
-    bool busy = false;
+    const QUuid m_id = QUuid::createUuid();
+    ThumbnailState m_state = ThumbnailState::preview;
+    QImage m_image;
+    std::optional<QUrl> m_fileURL;
+    std::optional<QUuid> m_historyId;
+    DisplayID m_displayID = 0;
+    double m_remaining = 0;
+    bool m_pinned = false;
+    bool m_hovered = false;
+    bool m_hidden = false;
+    bool m_dragging = false;
+    bool m_busy = false;
     // The owner removed the thumbnail.
-    bool released = false;
+    bool m_released = false;
     // Shown while its history record is being written; files saved meanwhile
     // wait for the record to be linked to it.
-    bool recording = false;
+    bool m_recording = false;
     // The history item written for this capture. Unlike `historyId_` it
     // outlives the removal: a save still running then links its file to it.
-    std::optional<QUuid> recordedId;
-    QList<QUrl> savedBeforeRecord;
-    QString error;
-    ThumbnailServices services;
-    DismissCallback onDismissCallback;
-    OpenEditorCallback onOpenEditorCallback;
-    std::unique_ptr<CountdownTimer> countdownTimer;
+    std::optional<QUuid> m_recordedId;
+    QList<QUrl> m_savedBeforeRecord;
+    QString m_error;
+    ThumbnailServices m_services;
+    DismissCallback m_onDismiss;
+    OpenEditorCallback m_onOpenEditor;
+    std::unique_ptr<CountdownTimer> m_countdownTimer;
 };
 
 } // namespace framelark

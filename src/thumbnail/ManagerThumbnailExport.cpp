@@ -21,7 +21,7 @@ ThumbnailExport::Result failureOf(const std::exception_ptr &error)
 } // namespace
 
 ManagerThumbnailExport::ManagerThumbnailExport(ExportServiceProtocol &manager)
-    : manager(manager)
+    : m_manager(manager)
 { }
 
 // co_await is not allowed inside a catch block, hence the exception_ptr.
@@ -29,7 +29,7 @@ QCoro::Task<ThumbnailExport::Result> ManagerThumbnailExport::copyToClipboard(QIm
 {
     std::exception_ptr error;
     try {
-        co_await manager.copyToClipboard(std::move(image));
+        co_await m_manager.copyToClipboard(std::move(image));
     } catch (...) {
         error = std::current_exception();
     }
@@ -40,7 +40,7 @@ QCoro::Task<ThumbnailExport::Result> ManagerThumbnailExport::copyFileToClipboard
 {
     std::exception_ptr error;
     try {
-        co_await manager.copyFileToClipboard(std::move(file));
+        co_await m_manager.copyFileToClipboard(std::move(file));
     } catch (...) {
         error = std::current_exception();
     }
@@ -52,7 +52,7 @@ QCoro::Task<ThumbnailExport::Result> ManagerThumbnailExport::quickSave(QImage im
     std::exception_ptr error;
     QUrl written;
     try {
-        written = co_await manager.quickSave(std::move(image));
+        written = co_await m_manager.quickSave(std::move(image));
     } catch (...) {
         error = std::current_exception();
     }
@@ -64,7 +64,7 @@ QCoro::Task<ThumbnailExport::Result> ManagerThumbnailExport::saveAs(QImage image
     std::exception_ptr error;
     std::optional<QUrl> written;
     try {
-        written = co_await manager.saveAs(std::move(image));
+        written = co_await m_manager.saveAs(std::move(image));
     } catch (...) {
         error = std::current_exception();
     }

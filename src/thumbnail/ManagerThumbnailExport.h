@@ -19,7 +19,7 @@ public:
     QCoro::Task<Result> saveAs(QImage image) override;
 
 private:
-    ExportServiceProtocol &manager;
+    ExportServiceProtocol &m_manager;
 };
 
 } // namespace framelark

@@ -35,14 +35,14 @@ QSize PillButton::sizeHint() const
 
 void PillButton::enterEvent(QEnterEvent *event)
 {
-    hovered = true;
+    m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
 void PillButton::leaveEvent(QEvent *event)
 {
-    hovered = false;
+    m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
@@ -52,16 +52,16 @@ void PillButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF full = QRectF(rect());
-    const double scale = hovered ? 1.05 : 1.0;
+    const double scale = m_hovered ? 1.05 : 1.0;
     const QSizeF capsule((full.width() - 6) * scale, (full.height() - 2) * scale);
     const QRectF body(full.center().x() - capsule.width() / 2, full.center().y() - capsule.height() / 2,
         capsule.width(), capsule.height());
     const double radius = body.height() / 2;
-    p.setBrush(QColor(255, 255, 255, hovered || isDown() ? 64 : 26));
+    p.setBrush(QColor(255, 255, 255, m_hovered || isDown() ? 64 : 26));
     p.setPen(QPen(QColor(255, 255, 255, 153), 1));
     p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     QFont font = pillFont(this->font());
-    if (hovered)
+    if (m_hovered)
         font.setPixelSize(13);
     p.setFont(font);
     p.setPen(Qt::white);

@@ -20,7 +20,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    bool hovered = false;
+    bool m_hovered = false;
 };
 
 } // namespace framelark

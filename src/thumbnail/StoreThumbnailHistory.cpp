@@ -5,25 +5,25 @@
 namespace framelark {
 
 StoreThumbnailHistory::StoreThumbnailHistory(HistoryStorageService &store)
-    : store(store)
+    : m_store(store)
 { }
 
 QCoro::Task<std::optional<ThumbnailHistory::Record>> StoreThumbnailHistory::addItem(CaptureResult capture)
 {
-    const auto id = co_await store.addItem(capture.image, capture.capturedAt, capture.mode, capture.rect);
+    const auto id = co_await m_store.addItem(capture.image, capture.capturedAt, capture.mode, capture.rect);
     if (!id)
         co_return std::nullopt;
-    const auto item = store.item(*id);
+    const auto item = m_store.item(*id);
     if (!item)
         co_return std::nullopt;
     // An item without a usable image file still links its saved files; the
     // thumbnail then shows the capture itself.
-    co_return Record {*id, store.imagePath(*item).value_or(QString())};
+    co_return Record {*id, m_store.imagePath(*item).value_or(QString())};
 }
 
 void StoreThumbnailHistory::updateSavedTo(const QUuid &id, const QUrl &file)
 {
-    store.updateSavedTo(id, file);
+    m_store.updateSavedTo(id, file);
 }
 
 } // namespace framelark

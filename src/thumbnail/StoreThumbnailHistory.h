@@ -16,7 +16,7 @@ public:
     void updateSavedTo(const QUuid &id, const QUrl &file) override;
 
 private:
-    HistoryStorageService &store;
+    HistoryStorageService &m_store;
 };
 
 } // namespace framelark

@@ -13,31 +13,31 @@
 namespace framelark {
 
 ThumbnailFileStore::ThumbnailFileStore(ThumbnailSettings &settings)
-    : settings(settings)
-    , dir(QDir::temp().filePath(QStringLiteral("framelark-XXXXXX")))
+    : m_settings(settings)
+    , m_dir(QDir::temp().filePath(QStringLiteral("framelark-XXXXXX")))
 { }
 
 std::optional<QString> ThumbnailFileStore::write(const QImage &image)
 {
-    if (!dir.isValid()) {
-        error = QStringLiteral("Failed to save: no temporary folder");
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("Failed to save: no temporary folder");
         return std::nullopt;
     }
-    const bool jpeg = settings.defaultFormatIsJpeg();
-    const auto data = jpeg ? encodeJpeg(image, settings.jpegQuality()) : encodePng(image);
+    const bool jpeg = m_settings.defaultFormatIsJpeg();
+    const auto data = jpeg ? encodeJpeg(image, m_settings.jpegQuality()) : encodePng(image);
     if (!data) {
-        error = QStringLiteral("Failed to encode image");
+        m_error = QStringLiteral("Failed to encode image");
         qCWarning(lcDragDrop, "Failed to encode image to %s", jpeg ? "JPEG" : "PNG");
         return std::nullopt;
     }
     // Each file gets a folder of its own so that two captures within the same
     // second keep the generated name without overwriting each other.
-    const QString sub = dir.filePath(QString::number(++counter));
+    const QString sub = m_dir.filePath(QString::number(++m_counter));
     QDir().mkpath(sub);
-    const QString path = QDir(sub).filePath(settings.generateFilename());
+    const QString path = QDir(sub).filePath(m_settings.generateFilename());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
-        error = QStringLiteral("Failed to save: ") + file.errorString();
+        m_error = QStringLiteral("Failed to save: ") + file.errorString();
         qCWarning(lcDragDrop, "Failed to write file: %s", qUtf8Printable(file.errorString()));
         return std::nullopt;
     }

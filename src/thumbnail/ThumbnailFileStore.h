@@ -25,14 +25,14 @@ public:
     // reading it when the drop is announced).
     void removeLater(const QString &path, int delayMs);
 
-    QString folder() const { return dir.path(); }
-    QString lastError() const { return error; }
+    QString folder() const { return m_dir.path(); }
+    QString lastError() const { return m_error; }
 
 private:
-    ThumbnailSettings &settings;
-    QTemporaryDir dir;
-    QString error;
-    int counter = 0;
+    ThumbnailSettings &m_settings;
+    QTemporaryDir m_dir;
+    QString m_error;
+    int m_counter = 0;
 };
 
 } // namespace framelark

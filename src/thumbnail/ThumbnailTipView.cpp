@@ -23,11 +23,11 @@ QFont tipFont(const QFont &base)
 
 ThumbnailTipView::ThumbnailTipView(const QString &message, QWidget *parent)
     : QWidget(parent)
-    , text(message)
+    , m_text(message)
 {
     setAccessibleName(message);
-    closeButton = new CornerButton(CornerButton::Glyph::close, QStringLiteral("Dismiss tip"), this);
-    connect(closeButton, &QAbstractButton::clicked, this, [this] {
+    m_closeButton = new CornerButton(CornerButton::Glyph::close, QStringLiteral("Dismiss tip"), this);
+    connect(m_closeButton, &QAbstractButton::clicked, this, [this] {
         hide();
         if (onDismiss)
             onDismiss();
@@ -40,7 +40,7 @@ QRectF ThumbnailTipView::textRect(int width) const
     const double left = padding + iconSize + 6;
     const double right = width - padding - 22 - 4;
     const QFontMetricsF metrics(tipFont(font()));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, right - left, 1000), Qt::TextWordWrap, text);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, right - left, 1000), Qt::TextWordWrap, m_text);
     return QRectF(left, padding, right - left, std::max(bounds.height(), 22.0));
 }
 
@@ -57,7 +57,7 @@ QSize ThumbnailTipView::sizeHint() const
 void ThumbnailTipView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    closeButton->move(width() - padding - 22 + 4, (height() - 22) / 2);
+    m_closeButton->move(width() - padding - 22 + 4, (height() - 22) / 2);
 }
 
 void ThumbnailTipView::paintEvent(QPaintEvent *)
@@ -86,7 +86,7 @@ void ThumbnailTipView::paintEvent(QPaintEvent *)
 
     p.setFont(tipFont(font()));
     p.setPen(Qt::white);
-    p.drawText(textRect(width()), Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, text);
+    p.drawText(textRect(width()), Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 
 } // namespace framelark

@@ -16,7 +16,7 @@ class ThumbnailTipView : public QWidget
 public:
     explicit ThumbnailTipView(const QString &message, QWidget *parent = nullptr);
 
-    QString message() const { return text; }
+    QString message() const { return m_text; }
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -31,8 +31,8 @@ protected:
 private:
     QRectF textRect(int width) const;
 
-    QString text;
-    CornerButton *closeButton = nullptr;
+    QString m_text;
+    CornerButton *m_closeButton = nullptr;
 };
 
 } // namespace framelark
