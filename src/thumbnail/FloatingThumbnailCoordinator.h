@@ -59,7 +59,6 @@ public:
     QList<std::shared_ptr<FloatingThumbnailViewModel>> viewModels() const { return m_models; }
     FloatingThumbnailPanelService *panelService(const QUuid &id) const;
     EditorCoordinator *editor() const { return m_services.editorCoordinator(); }
-    const ThumbnailServices &thumbnailServices() const { return m_services; }
 
     // Top-left corner of a panel of the given height in a slot of the stack
     // (0 is the bottom one) on a display.

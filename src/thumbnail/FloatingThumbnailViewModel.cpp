@@ -200,25 +200,6 @@ bool FloatingThumbnailViewModel::configure(const CaptureResult &capture)
     return true;
 }
 
-bool FloatingThumbnailViewModel::loadImage(const QString &historyFile)
-{
-    QImageReader reader(historyFile);
-    const QImage loaded = reader.read();
-    if (loaded.isNull()) {
-        qCWarning(lcFloatingVM, "Cannot read history image %s: %s", qUtf8Printable(historyFile),
-            qUtf8Printable(reader.errorString()));
-        return false;
-    }
-    m_image = loaded;
-    m_fileURL = QUrl::fromLocalFile(historyFile);
-    m_pinned = false;
-    emit changed();
-    startCountdown();
-    if (m_services.settings->autoCopyToClipboard())
-        runAutoCopy(shared_from_this(), m_fileURL);
-    return true;
-}
-
 QCoro::Task<> FloatingThumbnailViewModel::runAutoCopy(
     std::shared_ptr<FloatingThumbnailViewModel> self, std::optional<QUrl> file)
 {

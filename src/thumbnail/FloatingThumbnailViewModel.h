@@ -78,9 +78,6 @@ public:
     QCoro::Task<> recordAndConfigure(CaptureResult capture, std::function<void()> shown = {});
     // Shows the capture's own picture; an unusable picture ends the thumbnail.
     bool configure(const CaptureResult &capture);
-    // Shows the picture of a history file; false (and no change) when the file
-    // cannot be read.
-    bool loadImage(const QString &historyFile);
 
     void startCountdown();
     void stopCountdown();
