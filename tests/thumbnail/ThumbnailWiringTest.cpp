@@ -14,6 +14,8 @@
 #include "thumbnail/ManagerThumbnailExport.h"
 #include "thumbnail/StoreThumbnailHistory.h"
 
+#include "support/WindowManager.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -23,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <xcb/xcb.h>
 
@@ -195,12 +199,10 @@ QList<QByteArray> windowStates(QWidget &window)
 
 TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    if (!WindowManager::isInstalled())
         GTEST_SKIP() << "openbox is not installed";
-    QProcess wm;
-    wm.start(QStringLiteral("openbox"), {"--sm-disable"});
-    ASSERT_TRUE(wm.waitForStarted());
-    QTest::qWait(500);
+    WindowManager wm;
+    ASSERT_TRUE(wm.start());
 
     QWidget other;
     other.setWindowTitle(QStringLiteral("The user's application"));
@@ -211,6 +213,7 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
 
     FloatingThumbnailPanel panel(false);
     panel.move(20, 800);
+    const QList<QByteArray> kept = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         // The second time the native window is shown directly, as a capture
@@ -220,15 +223,16 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
         else
             panel.windowHandle()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-        QTest::qWait(200);
-        const auto states = windowStates(panel);
-        EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR"));
-        EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_PAGER"));
-        EXPECT_TRUE(states.contains("_NET_WM_STATE_ABOVE"));
+        EXPECT_TRUE(waitUntil([&] {
+            const auto states = windowStates(panel);
+            return std::all_of(
+                kept.begin(), kept.end(), [&](const QByteArray &state) { return states.contains(state); });
+        })) << windowStates(panel).join(' ').toStdString();
+        QTest::qWait(100);
         EXPECT_TRUE(other.isActiveWindow());
         EXPECT_FALSE(panel.isActiveWindow());
         panel.windowHandle()->hide();
-        QTest::qWait(200);
+        ASSERT_TRUE(waitUntil([&] { return !panel.windowHandle()->isExposed(); }));
     }
 
     // A click hands it the keyboard; its keys then act.
@@ -242,9 +246,6 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
     EXPECT_TRUE(waitUntil([&] { return panel.isActiveWindow(); }));
     QProcess::execute(QStringLiteral("xdotool"), {"key", "s"});
     EXPECT_TRUE(waitUntil([&] { return saves == 1; }));
-
-    wm.terminate();
-    wm.waitForFinished(3000);
 }
 
 } // namespace

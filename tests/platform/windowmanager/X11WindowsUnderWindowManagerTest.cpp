@@ -3,9 +3,8 @@
 
 #include "support/PatternWindow.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,14 +13,6 @@ using namespace framelark;
 using namespace framelark::test;
 
 namespace {
-
-bool windowManagerRuns()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    xprop.waitForFinished();
-    return xprop.readAllStandardOutput().contains("window id");
-}
 
 std::optional<WindowInfo> find(const QList<WindowInfo> &list, const QWindow &window)
 {
@@ -38,26 +29,18 @@ class X11WindowsUnderWindowManagerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        if (!WindowManager::isInstalled())
             return;
-        wm = new QProcess;
-        wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!wm->waitForStarted() || !waitUntil(windowManagerRuns)) {
+        wm = new WindowManager;
+        if (!wm->start()) {
             delete wm;
             wm = nullptr;
-            return;
         }
-        // It announces itself before it is ready to manage windows.
-        QTest::qWait(300);
     }
     static void TearDownTestSuite()
     {
-        if (wm) {
-            wm->terminate();
-            wm->waitForFinished();
-            delete wm;
-            wm = nullptr;
-        }
+        delete wm;
+        wm = nullptr;
     }
     void SetUp() override
     {
@@ -74,7 +57,7 @@ protected:
             && waitUntil([&] { return window.frameGeometry() != window.geometry(); });
     }
 
-    static inline QProcess *wm = nullptr;
+    static inline WindowManager *wm = nullptr;
     X11Screens screens;
     X11Windows windows {screens};
 };

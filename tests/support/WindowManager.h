@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QProcess>
+
+namespace framelark::test {
+
+// A window manager (openbox) on the test's display, started and known to be
+// ready: it has claimed the screen and frames a window mapped after it
+// started. Ended when this goes away.
+class WindowManager
+{
+public:
+    WindowManager() = default;
+    ~WindowManager();
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+    static bool isInstalled();
+    // Starts it and waits until it frames windows; false when it does not
+    // within the time given.
+    bool start(int timeoutMs = 20000);
+    void stop();
+
+private:
+    QProcess m_process;
+};
+
+} // namespace framelark::test
