@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace framelark;
 using namespace framelark::test;
 
@@ -100,10 +102,15 @@ TEST_F(PermissionServiceTest, AlertShowsItsTextsAndButtonsInOrder)
         QStringLiteral(
             "If you've already enabled permission, restart to apply.\nOtherwise, open System Settings to enable it."));
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    // The buttons as the user reads them, left to right.
+    QList<QAbstractButton *> shown = box->buttons();
+    std::sort(shown.begin(), shown.end(), [box](QAbstractButton *a, QAbstractButton *b) {
+        return a->mapTo(box, QPoint(0, 0)).x() < b->mapTo(box, QPoint(0, 0)).x();
+    });
     QStringList texts;
-    for (QAbstractButton *b : box->buttons())
+    for (QAbstractButton *b : shown)
         texts.append(b->text());
-    EXPECT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts.join(" | ").toStdString(), "Restart App | Open System Settings | Cancel");
     EXPECT_EQ(box->defaultButton(), button(box, QStringLiteral("Restart App")));
     EXPECT_TRUE(box->isVisible());
 

@@ -94,11 +94,14 @@ TEST(X11DisplayCaptureLifetimeTest, SharedMemoryIsLetGoWhenGrabsStop)
 {
     X11Screens screens;
     X11DisplayCapture capture(screens);
-    capture.setIdleRelease(std::chrono::milliseconds(50));
+    // Never idle while grabbing, however slow the machine.
+    capture.setIdleRelease(std::chrono::hours(1));
     const QImage first = grab(capture, screens.primary()->id);
     const QImage second = grab(capture, screens.primary()->id);
     EXPECT_EQ(capture.keptSegments(), 2); // the first is still shown
-    EXPECT_TRUE(waitUntil([&] { return capture.keptSegments() == 0; }, 2000));
+    // Then the time without a grab runs out.
+    capture.setIdleRelease(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitUntil([&] { return capture.keptSegments() == 0; }));
     EXPECT_TRUE(first == second);
 }
 

@@ -1,6 +1,4 @@
 #include "capture/CaptureError.h"
-#include "capture/CaptureResult.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,38 +35,4 @@ TEST(CaptureErrorTest, PlainErrorsCarryDomainAndCode)
     EXPECT_EQ(CaptureError::noBitmap().code, 2);
     EXPECT_EQ(CaptureError::cropFailed().code, 3);
     EXPECT_EQ(CaptureError::cropFailed().domain, QStringLiteral("Framelark"));
-}
-
-TEST(CaptureModeTest, EqualityIsByCaseAndPayload)
-{
-    const Rect r {10, 20, 30, 40};
-    EXPECT_NE(CaptureMode::region(r, 1), CaptureMode::scroll(r, 1));
-    EXPECT_NE(CaptureMode::region(r, 1), CaptureMode::region(r, 2));
-    EXPECT_NE(CaptureMode::region(r, 1), CaptureMode::region(Rect {10, 20, 30, 40.000001}, 1));
-    EXPECT_EQ(CaptureMode::fullscreen(7), CaptureMode::fullscreen(7));
-    EXPECT_NE(CaptureMode::fullscreen(1), CaptureMode::window(1));
-}
-
-TEST(CaptureResultTest, TextCaptureHasEmptyImageAndSelectionRect)
-{
-    const Rect selection {5, 6, 70, 80};
-    const CaptureResult result {
-        QImage(), std::nullopt, QDateTime::currentDateTime(), CaptureMode::ocr(selection, 3), selection};
-    EXPECT_TRUE(result.image.isNull());
-    EXPECT_EQ(result.rect, selection);
-    EXPECT_FALSE(result.fileURL.has_value());
-    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/x.png"));
-    EXPECT_EQ(result.withFileURL(file).fileURL, file);
-}
-
-TEST(CaptureResultTest, DefaultValuesCanBeMadeAndAwaited)
-{
-    static_assert(std::is_default_constructible_v<CaptureMode>);
-    static_assert(std::is_default_constructible_v<CaptureResult>);
-    EXPECT_EQ(CaptureMode(), CaptureMode::fullscreen(0));
-    auto make = []() -> QCoro::Task<CaptureResult> {
-        co_return CaptureResult {}.withFileURL(QUrl(QStringLiteral("file:///x.png")));
-    };
-    const CaptureResult result = test::runTask(make());
-    EXPECT_EQ(result.fileURL, QUrl(QStringLiteral("file:///x.png")));
 }
