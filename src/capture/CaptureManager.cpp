@@ -108,7 +108,6 @@ QCoro::Task<void> CaptureManager::captureRegion()
         hidden.restore();
         co_return;
     }
-    const DisplayID display = displayContaining(selection->rect.center().toQPointF());
     if (selection->delay > 0) {
         qCInfo(lcCapture, "Timer capture scheduled in %fs", selection->delay);
         co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection->delay * 1000)));
@@ -116,7 +115,7 @@ QCoro::Task<void> CaptureManager::captureRegion()
         co_await m_dependencies.sleep(afterRegionSelection);
     }
 
-    QCoro::Task<CaptureResult> capture = captureRegion(selection->rect, display);
+    QCoro::Task<CaptureResult> capture = captureRegion(selection->rect, selection->display);
     QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Region capture");
     co_await handing;
 }
@@ -154,7 +153,8 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
     // The screen under the pointer when the request came, even if the
     // pointer moves while the thumbnails go away.
     const QPointF pointer = m_dependencies.pointerPosition();
-    const DisplayID display = displayContaining(pointer);
+    const auto screen = m_dependencies.screens ? m_dependencies.screens->screenAt(pointer) : std::nullopt;
+    const DisplayID display = screen ? screen->id : 0;
     qCInfo(lcCapture, "Starting fullscreen capture on display %u (mouse at x:%.1f, y:%.1f)", display, pointer.x(),
         pointer.y());
     co_await hideThumbnails();
@@ -354,12 +354,6 @@ void CaptureManager::setLastResult(const CaptureResult &result)
 {
     m_lastResult = result;
     emit lastResultChanged();
-}
-
-DisplayID CaptureManager::displayContaining(QPointF point) const
-{
-    const auto screen = m_dependencies.screens ? m_dependencies.screens->screenAt(point) : std::nullopt;
-    return screen ? screen->id : 0;
 }
 
 std::optional<QRect> CaptureManager::screenFrame(DisplayID display) const

@@ -157,7 +157,6 @@ private:
     void beginSingleShot();
     void setCapturing(bool value);
     void setLastResult(const CaptureResult &result);
-    DisplayID displayContaining(QPointF point) const;
     std::optional<QRect> screenFrame(DisplayID display) const;
 
     Dependencies m_dependencies;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/Geometry.h"
+#include "platform/PlatformIds.h"
 
 namespace framelark {
 
@@ -11,6 +12,8 @@ struct RegionSelectionResult {
     // Seconds to wait before a timed capture; the selector itself always
     // reports 0.
     double delay = 0;
+    // The screen the rectangle was drawn on, which holds all of it.
+    DisplayID display = 0;
 
     RegionSelectionResult withRect(Rect value) const
     {
@@ -22,6 +25,13 @@ struct RegionSelectionResult {
     {
         RegionSelectionResult r = *this;
         r.delay = value;
+        return r;
+    }
+
+    RegionSelectionResult withDisplay(DisplayID value) const
+    {
+        RegionSelectionResult r = *this;
+        r.display = value;
         return r;
     }
 

@@ -4,9 +4,11 @@
 #include "capture/OverlaySession.h"
 #include "capture/RegionSelectorPanel.h"
 #include "capture/RegionSelectorView.h"
+#include "platform/X11KeyEventPointer.h"
 
 #include <QCursor>
 #include <QInputEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace framelark {
@@ -31,6 +33,7 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
         co_return std::nullopt;
     }
     QPointer<RegionSelectorCoordinator> self(this);
+    m_keyPointer = std::make_unique<X11KeyEventPointer>(m_screens);
 
     const QList<ScreenInfo> screens = m_screens.screens();
     if (screens.isEmpty()) {
@@ -46,13 +49,13 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
     for (const ScreenInfo &screen : screens) {
         auto *panel = new RegionSelectorPanel(screen, QImage());
         RegionSelectorView *view = panel->selectorView();
-        view->onSelectionComplete = [self](const Rect &rect) {
+        view->onSelectionComplete = [self, display = screen.id](const Rect &rect) {
             if (self)
-                self->finish(RegionSelectionResult {rect, 0});
+                self->finish(RegionSelectionResult {rect, 0, display});
         };
-        view->onTimerCapture = [self](const Rect &rect, double delay) {
+        view->onTimerCapture = [self, display = screen.id](const Rect &rect, double delay) {
             if (self)
-                self->finish(RegionSelectionResult {rect, delay});
+                self->finish(RegionSelectionResult {rect, delay, display});
         };
         view->onCancel = [self] {
             if (self)
@@ -127,6 +130,7 @@ void RegionSelectorCoordinator::finish(std::optional<RegionSelectionResult> resu
     }
     m_keyView = nullptr;
     m_dragView = nullptr;
+    m_keyPointer.reset();
     m_selection.handOver();
     // Queued after the caller's resumption: giving back a full screen's
     // window memory takes a while, and the caller goes on to its capture
@@ -138,7 +142,7 @@ void RegionSelectorCoordinator::finish(std::optional<RegionSelectionResult> resu
 RegionSelectorView *RegionSelectorCoordinator::viewAt(QPointF global) const
 {
     for (RegionSelectorPanel *panel : m_panels) {
-        if (QRectF(panel->targetScreen().logicalGeometry).contains(global))
+        if (coversPoint(panel->targetScreen().logicalGeometry, global))
             return panel->selectorView();
     }
     return nullptr;
@@ -167,7 +171,8 @@ void RegionSelectorCoordinator::route(RegionSelectorView *receiver, QInputEvent 
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (RegionSelectorView *view = m_keyView ? m_keyView.data() : receiver)
-            view->handleInput(event);
+            view->handleInput(
+                event, m_keyPointer ? m_keyPointer->pointerAt(*static_cast<QKeyEvent *>(event)) : std::nullopt);
         return;
     default:
         return;

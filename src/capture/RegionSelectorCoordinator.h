@@ -12,6 +12,7 @@
 #include <qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QInputEvent;
@@ -20,6 +21,7 @@ namespace framelark {
 
 class RegionSelectorPanel;
 class RegionSelectorView;
+class X11KeyEventPointer;
 
 // Runs one interactive region selection at a time: a panel on every screen,
 // the pointer and keyboard held until the user confirms or cancels.
@@ -63,6 +65,8 @@ private:
     OverlaySelection<RegionSelectionResult> m_selection;
     QPointer<RegionSelectorView> m_keyView;
     QPointer<RegionSelectorView> m_dragView;
+    // Watches the keys while a selection is open.
+    std::unique_ptr<X11KeyEventPointer> m_keyPointer;
 };
 
 } // namespace framelark

@@ -160,6 +160,7 @@ void RegionSelectorView::mouseDown(QPointF p)
         s.currentPoint = fromQ(p);
         s.isDragging = true;
     }
+    s.bounds = Rect::fromQRectF(QRectF(rect()));
     setState(s);
 }
 
@@ -182,6 +183,8 @@ void RegionSelectorView::mouseUp(QPointF p)
         s.currentPoint = fromQ(p);
         s.isDragging = false;
     } else if (s.startPoint && s.currentPoint) {
+        if (s.moveStartPoint)
+            s.selectionOffset = {p.x() - s.moveStartPoint->x, p.y() - s.moveStartPoint->y};
         s.startPoint = Point {s.startPoint->x + s.selectionOffset.x, s.startPoint->y + s.selectionOffset.y};
         s.currentPoint = Point {s.currentPoint->x + s.selectionOffset.x, s.currentPoint->y + s.selectionOffset.y};
         s.moveStartPoint.reset();
@@ -204,7 +207,7 @@ void RegionSelectorView::mouseMoved(QPointF p)
         updateMagnifier(p);
 }
 
-bool RegionSelectorView::keyDown(int key, bool autoRepeat)
+bool RegionSelectorView::keyDown(int key, bool autoRepeat, std::optional<QPointF> pointer)
 {
     switch (key) {
     case Qt::Key_Return:
@@ -224,9 +227,12 @@ bool RegionSelectorView::keyDown(int key, bool autoRepeat)
         if (autoRepeat)
             return true;
         SelectionState s = m_state;
+        // Until the key, the pointer drew the rectangle (or just moved).
+        if (pointer && (s.isDragging || !s.startPoint))
+            s.currentPoint = fromQ(*pointer);
         s.isMovingSelection = true;
-        if (s.currentPoint) {
-            s.moveStartPoint = s.currentPoint;
+        if (const auto start = pointer ? std::optional<Point>(fromQ(*pointer)) : s.currentPoint) {
+            s.moveStartPoint = start;
             s.selectionOffset = {};
         }
         setState(s);
@@ -266,7 +272,7 @@ void RegionSelectorView::modifiersChanged(Qt::KeyboardModifiers modifiers)
     }
 }
 
-void RegionSelectorView::handleInput(QInputEvent *event)
+void RegionSelectorView::handleInput(QInputEvent *event, std::optional<QPointF> pointerAtKey)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -303,7 +309,8 @@ void RegionSelectorView::handleInput(QInputEvent *event)
             modifiers.setFlag(own, event->type() == QEvent::KeyPress);
         modifiersChanged(modifiers);
         if (event->type() == QEvent::KeyPress)
-            keyDown(keyEvent->key(), keyEvent->isAutoRepeat());
+            keyDown(keyEvent->key(), keyEvent->isAutoRepeat(),
+                pointerAtKey ? std::optional<QPointF>(*pointerAtKey - m_screenOrigin) : std::nullopt);
         else
             keyUp(keyEvent->key(), keyEvent->isAutoRepeat());
         break;
@@ -601,6 +608,9 @@ void RegionSelectorView::keyReleaseEvent(QKeyEvent *event)
 void RegionSelectorView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    SelectionState s = m_state;
+    s.bounds = Rect::fromQRectF(QRectF(rect()));
+    setState(s);
     update();
 }
 

@@ -61,13 +61,16 @@ public:
     void mouseDragged(QPointF p);
     void mouseUp(QPointF p);
     void mouseMoved(QPointF p);
-    // Returns whether the key was used.
-    bool keyDown(int key, bool autoRepeat);
+    // Returns whether the key was used. `pointer`: where the pointer was when
+    // the key went down, when known; the last motion the view saw may be
+    // older (a busy desktop merges motion events).
+    bool keyDown(int key, bool autoRepeat, std::optional<QPointF> pointer = std::nullopt);
     bool keyUp(int key, bool autoRepeat);
     void modifiersChanged(Qt::KeyboardModifiers modifiers);
     // Feeds one Qt input event through the handlers above, its position
-    // taken relative to this view's screen origin.
-    void handleInput(QInputEvent *event);
+    // taken relative to this view's screen origin. A key event may come with
+    // the pointer's global position at that key.
+    void handleInput(QInputEvent *event, std::optional<QPointF> pointerAtKey = std::nullopt);
 
     void completeSelection();
     void startMagnifier();

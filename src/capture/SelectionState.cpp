@@ -27,6 +27,13 @@ std::optional<Rect> SelectionState::selectionRect() const
         rect.x += selectionOffset.x;
         rect.y += selectionOffset.y;
     }
+    if (bounds) {
+        const double left = std::clamp(rect.minX(), bounds->minX(), bounds->maxX());
+        const double top = std::clamp(rect.minY(), bounds->minY(), bounds->maxY());
+        const double right = std::clamp(rect.maxX(), bounds->minX(), bounds->maxX());
+        const double bottom = std::clamp(rect.maxY(), bounds->minY(), bounds->maxY());
+        rect = {left, top, right - left, bottom - top};
+    }
     return rect;
 }
 

@@ -27,10 +27,16 @@ struct SelectionState {
     std::optional<Point> moveStartPoint;
     // Displacement of the rectangle during a move.
     Point selectionOffset;
+    // The overlay's own area: the rectangle is the part of the drag inside
+    // it, since a drag that runs onto another screen captures this screen
+    // only.
+    std::optional<Rect> bounds;
 
     // The rectangle anchored at the start point and grown toward the pointer;
     // a square of the larger side while the aspect is locked, shifted by the
-    // move offset while moving. None before a drag has started.
+    // move offset while moving, then cut to the bounds (empty, at their
+    // nearest edge, when it lies wholly outside). None before a drag has
+    // started.
     std::optional<Rect> selectionRect() const;
     // "W × H" in whole logical pixels (cut toward zero), none without a
     // rectangle.

@@ -22,13 +22,6 @@ public:
             return std::nullopt;
         return list.first();
     }
-    std::optional<ScreenInfo> screenAt(const QPointF &point) const override
-    {
-        for (const auto &s : list)
-            if (QRectF(s.logicalGeometry).contains(point))
-                return s;
-        return primary();
-    }
     std::optional<ScreenInfo> screen(DisplayID id) const override
     {
         for (const auto &s : list)

@@ -19,8 +19,20 @@ struct ScreenInfo {
     double devicePixelRatio = 1;
     bool isPrimary = false;
 
+    // A point of the X screen's pixels on this screen, in global logical
+    // coordinates: Qt keeps each screen's top-left and scales from there.
+    QPointF logicalPoint(const QPointF &native) const
+    {
+        return QPointF(logicalGeometry.topLeft()) + (native - QPointF(nativeGeometry.topLeft())) / devicePixelRatio;
+    }
+
     bool operator==(const ScreenInfo &) const = default;
 };
+
+// Whether a global logical point lies on a screen's area. Its left and top
+// edges belong to it, its right and bottom ones to whatever lies beyond, so a
+// point on the seam between two screens is on exactly one.
+bool coversPoint(const QRect &area, const QPointF &point);
 
 // The screens of the desktop as they are now.
 class Screens
@@ -30,10 +42,11 @@ public:
     virtual QList<ScreenInfo> screens() const = 0;
     // The primary screen (the first one when none is marked primary).
     virtual std::optional<ScreenInfo> primary() const = 0;
-    // The screen containing the global logical point, or the primary one when
-    // none does.
-    virtual std::optional<ScreenInfo> screenAt(const QPointF &point) const = 0;
     virtual std::optional<ScreenInfo> screen(DisplayID id) const = 0;
+
+    // The screen whose area covers the global logical point, or the primary
+    // one when none does (a point below a shorter screen).
+    std::optional<ScreenInfo> screenAt(const QPointF &point) const;
 };
 
 } // namespace framelark

@@ -158,17 +158,6 @@ std::optional<ScreenInfo> X11Screens::primary() const
     return list.first();
 }
 
-std::optional<ScreenInfo> X11Screens::screenAt(const QPointF &point) const
-{
-    // Half-open, so a point on the seam between two screens belongs to one.
-    for (const auto &s : screens()) {
-        const QRect &g = s.logicalGeometry;
-        if (point.x() >= g.x() && point.x() < g.x() + g.width() && point.y() >= g.y() && point.y() < g.y() + g.height())
-            return s;
-    }
-    return primary();
-}
-
 std::optional<ScreenInfo> X11Screens::screen(DisplayID id) const
 {
     for (const auto &s : screens())

@@ -19,7 +19,6 @@ public:
 
     QList<ScreenInfo> screens() const override;
     std::optional<ScreenInfo> primary() const override;
-    std::optional<ScreenInfo> screenAt(const QPointF &point) const override;
     std::optional<ScreenInfo> screen(DisplayID id) const override;
 
     // Ids that no output can have: X resource ids use 29 bits, so the top bit

@@ -111,9 +111,7 @@ QRect toLogical(const QRect &native, const QList<ScreenInfo> &screens)
     const ScreenInfo *best = screenFor(native, screens);
     if (!best || best->devicePixelRatio == 1)
         return native;
-    const double ratio = best->devicePixelRatio;
-    const QPointF offset = QPointF(native.topLeft() - best->nativeGeometry.topLeft()) / ratio;
-    return QRectF(QPointF(best->logicalGeometry.topLeft()) + offset, QSizeF(native.size()) / ratio).toRect();
+    return QRectF(best->logicalPoint(native.topLeft()), QSizeF(native.size()) / best->devicePixelRatio).toRect();
 }
 
 } // namespace

@@ -160,25 +160,35 @@ struct Fixture {
 
 } // namespace
 
-TEST(CaptureManager, regionCaptureHandsOverExactlyTheSelectedPixels)
+TEST(CaptureManager, regionCaptureHandsOverExactlyTheSelectedPixelsOfTheScreenItWasDrawnOn)
 {
-    Fixture f;
-    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0};
-    LogRecorder log;
-    test::runTask(f.manager.captureRegion());
+    const struct {
+        ScreenInfo screen;
+        Rect rect;
+        QRect pixels;
+    } cases[] = {
+        {screenA, {10, 20, 100, 50}, {10, 20, 100, 50}},
+        {screenB, {1930, 20, 100, 50}, {20, 40, 200, 100}},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.selection = RegionSelectionResult {c.rect, 0, c.screen.id};
+        LogRecorder log;
+        test::runTask(f.manager.captureRegion());
 
-    EXPECT_EQ(f.events, QStringList({"hide", "select", "restore", "complete"}));
-    EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({500ms}));
-    EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{1, true}})));
-    ASSERT_EQ(f.completed.size(), 1);
-    const CaptureResult &result = f.completed.first();
-    EXPECT_EQ(result.image, screenPicture(screenA).copy(10, 20, 100, 50));
-    EXPECT_EQ(result.rect, Rect({10, 20, 100, 50}));
-    EXPECT_EQ(result.mode, CaptureMode::region({10, 20, 100, 50}, 1));
-    EXPECT_FALSE(result.fileURL.has_value());
-    EXPECT_EQ(f.manager.lastResult(), result);
-    EXPECT_FALSE(f.manager.isCapturing());
-    EXPECT_TRUE(log.containsPrefix("Region capture completed in "));
+        EXPECT_EQ(f.events, QStringList({"hide", "select", "restore", "complete"}));
+        EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({500ms}));
+        EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{c.screen.id, true}})));
+        ASSERT_EQ(f.completed.size(), 1);
+        const CaptureResult &result = f.completed.first();
+        EXPECT_EQ(result.image, screenPicture(c.screen).copy(c.pixels));
+        EXPECT_EQ(result.rect, c.rect);
+        EXPECT_EQ(result.mode, CaptureMode::region(c.rect, c.screen.id));
+        EXPECT_FALSE(result.fileURL.has_value());
+        EXPECT_EQ(f.manager.lastResult(), result);
+        EXPECT_FALSE(f.manager.isCapturing());
+        EXPECT_TRUE(log.containsPrefix("Region capture completed in "));
+    }
 }
 
 TEST(CaptureManager, cropKeepsThePartOfTheSelectionOnItsScreen)
@@ -229,7 +239,7 @@ TEST(CaptureManager, cropRefusesEmptySelectionsAndSelectionsOffTheScreen)
 TEST(CaptureManager, escapeRestoresTheThumbnailsOnceAndDoesNothingElse)
 {
     Fixture f;
-    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0};
+    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0, screenA.id};
     test::runTask(f.manager.captureRegion());
     const auto previous = f.manager.lastResult();
     f.events.clear();
@@ -252,7 +262,7 @@ TEST(CaptureManager, escapeRestoresTheThumbnailsOnceAndDoesNothingElse)
 TEST(CaptureManager, aFlowRequestedWhileAnotherRunsIsIgnored)
 {
     Fixture f;
-    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0};
+    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0, screenA.id};
     f.holdSelection = true;
     QCoro::Task<void> first = f.manager.captureRegion();
     ASSERT_TRUE(test::waitUntil([&] { return f.events.contains("select"); }));
@@ -298,7 +308,7 @@ TEST(CaptureManager, aFailedRegionCaptureRestoresLogsAndHandsOverNothing)
     };
     for (const auto &c : cases) {
         Fixture f;
-        f.selection = RegionSelectionResult {c.selection, 0};
+        f.selection = RegionSelectionResult {c.selection, 0, screenA.id};
         f.captureFailure = c.failure;
         f.accessChecksBeforeRevoking = c.accessChecksBeforeRevoking;
         LogRecorder log;

@@ -37,28 +37,43 @@ void XTestInput::sync()
     free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
+void XTestInput::settle()
+{
+    if (m_atOnce) {
+        xcb_flush(m_connection);
+        return;
+    }
+    sync();
+    QCoreApplication::processEvents();
+}
+
+void XTestInput::deliverAtOnce(const std::function<void()> &steps)
+{
+    m_atOnce = true;
+    steps();
+    m_atOnce = false;
+    sync();
+}
+
 void XTestInput::moveTo(int x, int y)
 {
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<int16_t>(x),
         static_cast<int16_t>(y), 0);
-    sync();
-    QCoreApplication::processEvents();
+    settle();
 }
 
 void XTestInput::press(int button)
 {
     xcb_test_fake_input(
         m_connection, XCB_BUTTON_PRESS, static_cast<uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    sync();
-    QCoreApplication::processEvents();
+    settle();
 }
 
 void XTestInput::release(int button)
 {
     xcb_test_fake_input(
         m_connection, XCB_BUTTON_RELEASE, static_cast<uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    sync();
-    QCoreApplication::processEvents();
+    settle();
 }
 
 void XTestInput::click(int x, int y)
@@ -87,8 +102,7 @@ void XTestInput::keyDown(unsigned keysym)
         throw std::runtime_error("no keycode for keysym");
     xcb_test_fake_input(m_connection, XCB_KEY_PRESS, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     free(codes);
-    sync();
-    QCoreApplication::processEvents();
+    settle();
 }
 
 void XTestInput::keyUp(unsigned keysym)
@@ -98,8 +112,7 @@ void XTestInput::keyUp(unsigned keysym)
         throw std::runtime_error("no keycode for keysym");
     xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     free(codes);
-    sync();
-    QCoreApplication::processEvents();
+    settle();
 }
 
 void XTestInput::tap(unsigned keysym)

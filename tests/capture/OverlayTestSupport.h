@@ -40,6 +40,10 @@ public:
     void keyDown(unsigned keysym);
     void keyUp(unsigned keysym);
     void tap(unsigned keysym);
+    // Sends the input `steps` make without letting this process read any of
+    // it until all of it has reached the server, as on a desktop too busy to
+    // read its input in time: the program then finds it queued at once.
+    void deliverAtOnce(const std::function<void()> &steps);
 
     // Whether this client can take the keyboard / pointer now (another
     // client holding them makes this fail); releases them again at once.
@@ -54,9 +58,13 @@ public:
     void setInputFocus(unsigned window);
 
 private:
+    // Waits for the server to have handled the input, then lets this
+    // process read it (unless delivering at once).
+    void settle();
     void sync();
 
     xcb_connection_t *m_connection = nullptr;
+    bool m_atOnce = false;
     _XCBKeySymbols *m_symbols = nullptr;
     unsigned m_root = 0;
 };

@@ -187,23 +187,43 @@ TEST_F(RegionSelectorTest, AltMakesASquareAnchoredAtTheStart)
     }
 }
 
+// Read step by step, each step seen before the next, and all at once, as on
+// a desktop too busy to read its input in time: Qt then merges the motion
+// queued before the key into the one after it, and the move must still start
+// where the pointer was when Space went down.
 TEST_F(RegionSelectorTest, SpaceMovesTheRectangle)
 {
-    open();
-    input.moveTo(300, 300);
-    input.press();
-    input.moveTo(400, 380);
-    input.moveTo(500, 450);
-    input.keyDown(keysym::space);
-    input.moveTo(515, 440);
-    input.moveTo(530, 430);
-    waitUntil([] { return false; }, 50);
-    saveShot(grabRoot(), QStringLiteral("region-moving"));
-    input.release();
-    input.keyUp(keysym::space);
-    const Selection selection = result();
-    ASSERT_TRUE(selection);
-    EXPECT_EQ(selection->rect, (Rect {330, 280, 200, 150}));
+    for (const bool atOnce : {false, true}) {
+        open();
+        const auto state = [this] { return view()->selectionState(); };
+        const auto step = [&](const std::function<void()> &send, const std::function<bool()> &seen) {
+            send();
+            if (!atOnce) {
+                ASSERT_TRUE(waitUntil(seen));
+            }
+        };
+        const auto moves = [&] {
+            step([&] { input.moveTo(300, 300); }, [&] { return state().currentPoint == Point {300, 300}; });
+            step([&] { input.press(); }, [&] { return state().isDragging; });
+            step([&] { input.moveTo(400, 380); }, [&] { return state().currentPoint == Point {400, 380}; });
+            step([&] { input.moveTo(500, 450); }, [&] { return state().currentPoint == Point {500, 450}; });
+            step([&] { input.keyDown(keysym::space); }, [&] { return state().isMovingSelection; });
+            step([&] { input.moveTo(515, 440); }, [&] { return state().selectionOffset == Point {15, -10}; });
+            step([&] { input.moveTo(530, 430); }, [&] { return state().selectionOffset == Point {30, -20}; });
+            if (!atOnce)
+                saveShot(grabRoot(), QStringLiteral("region-moving"));
+            input.release();
+            input.keyUp(keysym::space);
+        };
+        if (atOnce)
+            input.deliverAtOnce(moves);
+        else
+            moves();
+        const Selection selection = result();
+        ASSERT_TRUE(selection) << (atOnce ? "at once" : "step by step");
+        EXPECT_EQ(selection->rect, (Rect {330, 280, 200, 150})) << (atOnce ? "at once" : "step by step");
+        waitForClosing();
+    }
 }
 
 TEST_F(RegionSelectorTest, SpaceReleasedBeforeTheMouseDropsTheMove)

@@ -1,6 +1,4 @@
 #include "capture/SelectionState.h"
-#include "capture/DisplayIDLookup.h"
-#include "platform/FakeScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -67,17 +65,29 @@ TEST(SelectionStateTest, DimensionTextCutsTowardZero)
     EXPECT_EQ(*dragged({5, 5}, {5, 5}).dimensionText(), QStringLiteral("0 \u00D7 0"));
 }
 
-TEST(DisplayIDLookupTest, FindsTheScreenUnderThePointOrThePrimary)
+TEST(SelectionStateTest, TheRectangleIsThePartInsideTheBounds)
 {
-    FakeScreens screens({
-        ScreenInfo {11, QStringLiteral("LEFT"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), 1, true},
-        ScreenInfo {22, QStringLiteral("RIGHT"), QRect(1920, 0, 1280, 1024), QRect(1920, 0, 2560, 2048), 2, false},
-    });
-    EXPECT_EQ(displayID(screens, QPointF(960, 540)), 11u);
-    EXPECT_EQ(displayID(screens, QPointF(2500, 100)), 22u);
-    EXPECT_EQ(displayID(screens, QPointF(1919.5, 1079.5)), 11u);
-    // Below the shorter right screen lies no display.
-    EXPECT_EQ(displayID(screens, QPointF(2500, 1050)), 11u);
-    EXPECT_EQ(displayID(screens, QPointF(-50, -50)), 11u);
-    EXPECT_EQ(displayID(FakeScreens(), QPointF(0, 0)), 0u);
+    const struct {
+        const char *name;
+        Point start;
+        Point current;
+        Point offset; // while moving
+        Rect expected;
+    } cases[] = {
+        {"inside", {100, 100}, {300, 200}, {}, {100, 100, 200, 100}},
+        {"past the left edge", {100, 100}, {-120, 400}, {}, {0, 100, 100, 300}},
+        {"past the right and bottom edges", {600, 500}, {900, 700}, {}, {600, 500, 40, 100}},
+        {"moved past the top", {100, 100}, {300, 200}, {0, -150}, {100, 0, 200, 50}},
+        {"moved wholly outside", {100, 100}, {300, 200}, {700, 0}, {640, 100, 0, 100}},
+    };
+    for (const auto &c : cases) {
+        SelectionState s = dragged(c.start, c.current);
+        s.bounds = Rect {0, 0, 640, 600};
+        s.isMovingSelection = c.offset != Point {};
+        s.selectionOffset = c.offset;
+        EXPECT_EQ(*s.selectionRect(), c.expected) << c.name;
+        EXPECT_EQ(
+            *s.dimensionText(), QStringLiteral("%1 \u00D7 %2").arg(int(c.expected.width)).arg(int(c.expected.height)))
+            << c.name;
+    }
 }

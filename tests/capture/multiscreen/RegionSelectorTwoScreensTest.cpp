@@ -1,18 +1,26 @@
 #include "OverlayTestSupport.h"
 
-#include "capture/DisplayIDLookup.h"
+#include "capture/CaptureManager.h"
 #include "capture/MagnifierView.h"
 #include "capture/RegionSelectorCoordinator.h"
 #include "capture/RegionSelectorPanel.h"
 #include "capture/RegionSelectorView.h"
+#include "capture/ScreenCaptureService.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11Screens.h"
 #include "support/TestSupport.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <qcorotimer.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -24,6 +32,67 @@ using Selection = std::optional<RegionSelectionResult>;
 // The right screen's top-left in root (native) pixels, and its ratio.
 constexpr int rightNativeX = 1920;
 constexpr int rightRatio = 2;
+
+// The root window tiled with a pattern through a connection of its own: the
+// desktop under every window, which a capture that leaves this program's
+// windows out still shows. Every root pixel's colour is known.
+class RootPattern
+{
+public:
+    static constexpr int tileWidth = 101;
+    static constexpr int tileHeight = 67;
+
+    RootPattern()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        QImage tile(tileWidth, tileHeight, QImage::Format_RGB32);
+        for (int y = 0; y < tileHeight; ++y)
+            for (int x = 0; x < tileWidth; ++x)
+                tile.setPixel(x, y, colorAt({x, y}));
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, screen->root_depth, pixmap, m_root, tileWidth, tileHeight);
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, tileWidth, tileHeight, 0, 0, 0,
+            screen->root_depth, uint32_t(tile.sizeInBytes()), tile.constBits());
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(m_connection, 0, m_root, 0, 0, 0, 0);
+        xcb_free_gc(m_connection, gc);
+        xcb_free_pixmap(m_connection, pixmap);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    ~RootPattern()
+    {
+        const uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_BACK_PIXMAP, &none);
+        xcb_clear_area(m_connection, 0, m_root, 0, 0, 0, 0);
+        xcb_disconnect(m_connection);
+    }
+
+    static QRgb colorAt(QPoint rootPixel)
+    {
+        const int x = rootPixel.x() % tileWidth;
+        const int y = rootPixel.y() % tileHeight;
+        return qRgb(x * 2, y * 3, (x * 7 + y * 5) & 0xff);
+    }
+
+    // The pattern over an area of root pixels.
+    static QImage picture(const QRect &area)
+    {
+        QImage image(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                image.setPixel(x, y, colorAt(area.topLeft() + QPoint(x, y)));
+        return image;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+};
 
 class RegionSelectorTwoScreensTest : public OverlayTest<Selection>
 {
@@ -59,6 +128,36 @@ protected:
     void open()
     {
         openWith(coordinator.selectRegion(), [this] { return coordinator.isReady(); });
+    }
+
+    // Presses at `from` and moves to `to` in steps, the button still down.
+    void dragAndHold(QPoint from, QPoint to)
+    {
+        input.moveTo(from.x(), from.y());
+        input.press();
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint p = from + (to - from) * i / 6;
+            input.moveTo(p.x(), p.y());
+        }
+    }
+
+    // A manager over the real overlay and capture, with the flow's own pauses.
+    CaptureManager::Dependencies managerDependencies(ScreenCaptureService &service)
+    {
+        CaptureManager::Dependencies d;
+        d.hasScreenAccess = [] { return true; };
+        d.hasRequestedAccess = [] { return true; };
+        d.requestAccess = []() -> QCoro::Task<bool> { co_return true; };
+        d.showPermissionAlert = [] {};
+        d.selectRegion = [this] { return coordinator.selectRegion(); };
+        d.selectWindow = []() -> QCoro::Task<std::optional<WindowInfo>> { co_return std::nullopt; };
+        d.captureDisplay
+            = [&service](DisplayID display, bool excluding) { return service.captureDisplay(display, excluding); };
+        d.captureWindow = [](WindowInfo) -> QCoro::Task<QImage> { co_return QImage(); };
+        d.screens = &screens;
+        d.pointerPosition = [] { return QPointF(QCursor::pos()); };
+        d.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
+        return d;
     }
 
     // A root pixel on the right screen, from logical coordinates of that
@@ -103,17 +202,96 @@ TEST_F(RegionSelectorTwoScreensTest, DragOnTheDenseScreenGivesGlobalLogicalCoord
     const Selection selection = result();
     ASSERT_TRUE(selection);
     EXPECT_EQ(selection->rect, (Rect {2020, 50, 200, 200}));
-    EXPECT_EQ(displayID(screens, selection->rect.center().toQPointF()), screens.screens()[1].id);
+    EXPECT_EQ(selection->display, screens.screens()[1].id);
 }
 
-TEST_F(RegionSelectorTwoScreensTest, DragAcrossScreensStaysWithTheScreenItBeganOn)
+// Both ways across the seam: the rectangle is cut at the edge of the screen
+// the drag began on, and that cut part is what the label measures, what the
+// selection gives and what the capture saves.
+struct AcrossTheSeam {
+    const char *name;
+    int startScreen;
+    QPoint from; // root pixels
+    QPoint to;
+    Rect highlighted; // global logical
+    const char *label;
+};
+
+const AcrossTheSeam acrossTheSeam[] = {
+    {"right to left", 1, {rightNativeX + 200, 200}, {1800, 400}, {1920, 100, 100, 300}, " 100 \u00D7 300 "},
+    {"left to right", 0, {1800, 100}, {rightNativeX + 160, 300}, {1800, 100, 120, 50}, " 120 \u00D7 50 "},
+};
+
+TEST_F(RegionSelectorTwoScreensTest, DragAcrossScreensIsCutAtTheEdgeOfTheScreenItBeganOn)
+{
+    for (const AcrossTheSeam &c : acrossTheSeam) {
+        open();
+        RegionSelectorView *view = coordinator.panels()[c.startScreen]->selectorView();
+        dragAndHold(c.from, c.to);
+        EXPECT_TRUE(waitUntil([&] { return view->dimensionLabelText() == QString::fromUtf8(c.label); }, 2000))
+            << c.name << ": " << view->dimensionLabelText().value_or(QString()).toStdString();
+        input.release();
+        const Selection selection = result();
+        ASSERT_TRUE(selection) << c.name;
+        EXPECT_EQ(selection->rect, c.highlighted) << c.name;
+        EXPECT_EQ(selection->display, screens.screens()[c.startScreen].id) << c.name;
+        waitForClosing();
+    }
+}
+
+TEST_F(RegionSelectorTwoScreensTest, ACaptureDraggedAcrossScreensSavesExactlyWhatWasHighlighted)
+{
+    RootPattern desktop;
+    ScreenCaptureService service(capture, screens);
+    QList<CaptureResult> completed;
+    CaptureManager manager(managerDependencies(service));
+    manager.setOnCaptureComplete([&](const CaptureResult &result) { completed.append(result); });
+    for (const AcrossTheSeam &c : acrossTheSeam) {
+        completed.clear();
+        QCoro::Task<void> flow = manager.captureRegion();
+        ASSERT_TRUE(waitUntil([this] { return coordinator.isReady(); })) << c.name;
+        dragAndHold(c.from, c.to);
+        input.release();
+        ASSERT_TRUE(waitUntil([&] { return !completed.isEmpty(); }, 15000)) << c.name;
+
+        const ScreenInfo screen = screens.screens()[c.startScreen];
+        const CaptureResult &result = completed.first();
+        EXPECT_EQ(result.mode, CaptureMode::region(c.highlighted, screen.id)) << c.name;
+        EXPECT_EQ(result.rect, c.highlighted) << c.name;
+        // The capture leaves this program's windows out: it holds the
+        // desktop's own pattern at the highlighted root pixels.
+        const QRectF local = c.highlighted.toQRectF().translated(-QPointF(screen.logicalGeometry.topLeft()));
+        const QRect native(screen.nativeGeometry.topLeft() + (local.topLeft() * screen.devicePixelRatio).toPoint(),
+            (local.size() * screen.devicePixelRatio).toSize());
+        QImage image = result.image.convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(1);
+        EXPECT_TRUE(image == RootPattern::picture(native)) << c.name;
+        waitForClosing();
+    }
+}
+
+// The pointer at the key is read from the X server's key event, in root
+// pixels: on the dense screen it is two of them to one logical pixel.
+TEST_F(RegionSelectorTwoScreensTest, SpaceMovesFromThePointerAtTheKeyOnTheDenseScreen)
 {
     open();
-    input.drag({1800, 100}, rightNative({80, 150}));
+    input.deliverAtOnce([&] {
+        const QPoint from = rightNative({100, 100});
+        input.moveTo(from.x(), from.y());
+        input.press();
+        for (const QPointF local : {QPointF(200, 150), QPointF(300, 200)}) {
+            const QPoint p = rightNative(local);
+            input.moveTo(p.x(), p.y());
+        }
+        input.keyDown(keysym::space);
+        const QPoint moved = rightNative({330, 180});
+        input.moveTo(moved.x(), moved.y());
+        input.release();
+        input.keyUp(keysym::space);
+    });
     const Selection selection = result();
     ASSERT_TRUE(selection);
-    EXPECT_EQ(selection->rect, (Rect {1800, 100, 200, 50}));
-    EXPECT_EQ(displayID(screens, selection->rect.center().toQPointF()), screens.screens()[0].id);
+    EXPECT_EQ(selection->rect, (Rect {1920 + 130, 80, 200, 100}));
 }
 
 TEST_F(RegionSelectorTwoScreensTest, MagnifierOnTheDenseScreenReadsNativePixels)
