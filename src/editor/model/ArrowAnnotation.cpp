@@ -58,14 +58,13 @@ Rect ArrowAnnotation::boundingRect() const
 
 ArrowAnnotation ArrowAnnotation::translated(double dx, double dy) const
 {
-    const auto move = [dx, dy](Point p) { return Point {p.x + dx, p.y + dy}; };
     ArrowAnnotation copy = *this;
-    copy.startPoint = move(startPoint);
-    copy.endPoint = move(endPoint);
+    copy.startPoint = startPoint.translated(dx, dy);
+    copy.endPoint = endPoint.translated(dx, dy);
     if (cp1)
-        copy.cp1 = move(*cp1);
+        copy.cp1 = cp1->translated(dx, dy);
     if (cp2)
-        copy.cp2 = move(*cp2);
+        copy.cp2 = cp2->translated(dx, dy);
     return copy;
 }
 

@@ -3,6 +3,7 @@
 #include "editor/model/CounterFormat.h"
 #include "editor/model/CounterStyleProperties.h"
 #include "editor/model/Geometry.h"
+#include "editor/model/With.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -19,6 +20,11 @@ struct CounterAnnotation {
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
 
     bool operator==(const CounterAnnotation &) const = default;
+
+    CounterAnnotation translated(double dx, double dy) const
+    {
+        return with(*this, &CounterAnnotation::position, position.translated(dx, dy));
+    }
 
     QString label() const { return framelark::label(format, number); }
 };

@@ -32,6 +32,15 @@ EditorState newDocument(const QImage &image, const QUrl &sourceURL, const Docume
     return state;
 }
 
+template<typename T> QList<T> translatedAll(const QList<T> &items, double dx, double dy)
+{
+    QList<T> moved;
+    moved.reserve(items.size());
+    for (const T &item : items)
+        moved.append(item.translated(dx, dy));
+    return moved;
+}
+
 } // namespace
 
 EditorState EditorState::fromFile(const QUrl &url, const DocumentDefaults &defaults)
@@ -100,6 +109,20 @@ EditorState EditorState::withExportFinished() const
         return *this;
     EditorState copy = *this;
     copy.lifecycle = EditorLifecycle::editing();
+    return copy;
+}
+
+EditorState EditorState::withAnnotationsTranslated(double dx, double dy) const
+{
+    if (dx == 0 && dy == 0)
+        return *this;
+    EditorState copy = *this;
+    copy.effects = translatedAll(effects, dx, dy);
+    copy.arrows = translatedAll(arrows, dx, dy);
+    copy.shapes = translatedAll(shapes, dx, dy);
+    copy.lines = translatedAll(lines, dx, dy);
+    copy.counters = translatedAll(counters, dx, dy);
+    copy.texts = translatedAll(texts, dx, dy);
     return copy;
 }
 

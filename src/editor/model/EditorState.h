@@ -59,6 +59,9 @@ struct EditorState {
     // editing -> exporting and back; any other phase is left as it is.
     EditorState withExportStarted() const;
     EditorState withExportFinished() const;
+    // Every annotation moved by (dx, dy): how annotations stay on the content
+    // they mark when the part of the screenshot shown moves under them.
+    EditorState withAnnotationsTranslated(double dx, double dy) const;
 };
 
 } // namespace framelark

@@ -3,6 +3,7 @@
 #include "editor/model/EffectStyleProperties.h"
 #include "editor/model/EffectType.h"
 #include "editor/model/Geometry.h"
+#include "editor/model/With.h"
 
 #include <QUuid>
 
@@ -19,6 +20,11 @@ struct EffectAnnotation {
     EffectStyleProperties style;
 
     bool operator==(const EffectAnnotation &) const = default;
+
+    EffectAnnotation translated(double dx, double dy) const
+    {
+        return with(*this, &EffectAnnotation::rect, rect.translated(dx, dy));
+    }
 
     // Secure blur and pixelation draw a fresh seed on every call, so a region
     // switched to them never shares its jitter with another; the other modes

@@ -17,6 +17,7 @@ struct Point {
     double y = 0;
 
     bool operator==(const Point &) const = default;
+    Point translated(double dx, double dy) const { return {x + dx, y + dy}; }
     QPointF toQPointF() const { return {x, y}; }
     static Point fromQPointF(const QPointF &p) { return {p.x(), p.y()}; }
 };
@@ -46,6 +47,7 @@ struct Rect {
     Point origin() const { return {x, y}; }
     Size size() const { return {width, height}; }
     Point center() const { return {x + width / 2, y + height / 2}; }
+    Rect translated(double dx, double dy) const { return {x + dx, y + dy, width, height}; }
     QRectF toQRectF() const { return {x, y, width, height}; }
     static Rect fromQRectF(const QRectF &r) { return {r.x(), r.y(), r.width(), r.height()}; }
 };

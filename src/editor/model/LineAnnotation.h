@@ -16,6 +16,14 @@ struct LineAnnotation {
     ShapeStyleProperties style;
 
     bool operator==(const LineAnnotation &) const = default;
+
+    LineAnnotation translated(double dx, double dy) const
+    {
+        LineAnnotation copy = *this;
+        copy.startPoint = startPoint.translated(dx, dy);
+        copy.endPoint = endPoint.translated(dx, dy);
+        return copy;
+    }
 };
 
 } // namespace framelark

@@ -29,4 +29,54 @@ inline QString rawValue(ObfuscateMode mode)
     return {};
 }
 
+// The strength a new obscured area of the mode starts with: the blur radius or
+// the pixel size.
+inline double defaultIntensity(ObfuscateMode mode)
+{
+    switch (mode) {
+    case ObfuscateMode::blurSmooth:
+        return 10;
+    case ObfuscateMode::blurSecure:
+        return 25;
+    case ObfuscateMode::pixelate:
+        return 20;
+    case ObfuscateMode::blackout:
+        return 1;
+    }
+    return 1;
+}
+
+// The strengths the editor offers for the mode, both bounds included.
+struct IntensityRange {
+    double lower = 0;
+    double upper = 0;
+
+    bool operator==(const IntensityRange &) const = default;
+};
+
+inline IntensityRange intensityRange(ObfuscateMode mode)
+{
+    switch (mode) {
+    case ObfuscateMode::blurSmooth:
+        return {5, 30};
+    case ObfuscateMode::blurSecure:
+        return {15, 50};
+    case ObfuscateMode::pixelate:
+        return {8, 50};
+    case ObfuscateMode::blackout:
+        return {1, 1};
+    }
+    return {1, 1};
+}
+
+// The value brought into the mode's range; a value that is not a number
+// becomes the lower bound.
+inline double clampedIntensity(ObfuscateMode mode, double value)
+{
+    const IntensityRange range = intensityRange(mode);
+    if (!(value > range.lower))
+        return range.lower;
+    return value > range.upper ? range.upper : value;
+}
+
 } // namespace framelark

@@ -3,6 +3,7 @@
 #include "editor/model/Geometry.h"
 #include "editor/model/ShapeStyleProperties.h"
 #include "editor/model/ShapeType.h"
+#include "editor/model/With.h"
 
 #include <QUuid>
 
@@ -16,6 +17,11 @@ struct ShapeAnnotation {
     ShapeStyleProperties style;
 
     bool operator==(const ShapeAnnotation &) const = default;
+
+    ShapeAnnotation translated(double dx, double dy) const
+    {
+        return with(*this, &ShapeAnnotation::rect, rect.translated(dx, dy));
+    }
 };
 
 } // namespace framelark

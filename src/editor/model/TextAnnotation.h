@@ -3,6 +3,7 @@
 #include "editor/model/Geometry.h"
 #include "editor/model/TextAlignment.h"
 #include "editor/model/TextStyleProperties.h"
+#include "editor/model/With.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,6 +25,11 @@ struct TextAnnotation {
     std::optional<double> userHeight; // chosen by resizing
 
     bool operator==(const TextAnnotation &) const = default;
+
+    TextAnnotation translated(double dx, double dy) const
+    {
+        return with(*this, &TextAnnotation::position, position.translated(dx, dy));
+    }
 
     // The size the text takes when laid out (see TextLayout).
     static Size textLayoutSize(

@@ -183,6 +183,53 @@ TEST(EditorStateTest, ExportPhases)
     EXPECT_NE(EditorLifecycle::error(QStringLiteral("x")), EditorLifecycle::error(QStringLiteral("y")));
 }
 
+TEST(EditorStateTest, TranslatingMovesEveryAnnotationAndNothingElse)
+{
+    EditorState d = document();
+    d.canvas.autoBalanceCropRect = {4, 4, 20, 20};
+    ArrowAnnotation arrow;
+    arrow.startPoint = {1, 2};
+    arrow.endPoint = {3, 4};
+    arrow.cp1 = Point {5, 6};
+    arrow.cp2 = Point {7, 8};
+    d.arrows = {arrow};
+    EffectAnnotation effect;
+    effect.rect = {1, 1, 5, 5};
+    d.effects = {effect};
+    ShapeAnnotation shape;
+    shape.rect = {2, 2, 6, 6};
+    d.shapes = {shape};
+    LineAnnotation line;
+    line.startPoint = {0, 0};
+    line.endPoint = {9, 9};
+    d.lines = {line};
+    CounterAnnotation counter;
+    counter.position = {3, 3};
+    d.counters = {counter};
+    TextAnnotation text;
+    text.position = {4, 4};
+    text.userWidth = 30;
+    d.texts = {text};
+
+    const EditorState moved = d.withAnnotationsTranslated(10, -1);
+    EXPECT_EQ(moved.arrows.first().startPoint, (Point {11, 1}));
+    EXPECT_EQ(moved.arrows.first().endPoint, (Point {13, 3}));
+    EXPECT_EQ(moved.arrows.first().cp1, (Point {15, 5}));
+    EXPECT_EQ(moved.arrows.first().cp2, (Point {17, 7}));
+    EXPECT_EQ(moved.effects.first().rect, (Rect {11, 0, 5, 5}));
+    EXPECT_EQ(moved.shapes.first().rect, (Rect {12, 1, 6, 6}));
+    EXPECT_EQ(moved.lines.first().startPoint, (Point {10, -1}));
+    EXPECT_EQ(moved.lines.first().endPoint, (Point {19, 8}));
+    EXPECT_EQ(moved.counters.first().position, (Point {13, 2}));
+    EXPECT_EQ(moved.texts.first().position, (Point {14, 3}));
+    EXPECT_EQ(moved.texts.first().userWidth, 30);
+    EXPECT_EQ(moved.canvas, d.canvas);
+    EXPECT_EQ(moved.image, d.image);
+    EXPECT_EQ(moved.arrows.first().id, arrow.id);
+
+    EXPECT_EQ(moved.withAnnotationsTranslated(-10, 1), d);
+}
+
 TEST(EditorStateTest, EqualityHoldsTheBitmapByIdentity)
 {
     const QImage image = picture(8, 8);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace framelark;
@@ -172,6 +173,29 @@ TEST(EffectAnnotationTest, HighlightColourPresets)
     EXPECT_EQ(highlightColorPresets(),
         (std::vector<Color> {Color::systemYellow(), Color::systemGreen(), Color::systemBlue(), Color::systemPink(),
             Color::systemOrange()}));
+}
+
+TEST(EffectAnnotationTest, IntensityRangesAndDefaultsPerMode)
+{
+    const struct {
+        ObfuscateMode mode;
+        double defaultValue;
+        IntensityRange range;
+    } cases[] = {
+        {ObfuscateMode::blurSmooth, 10, {5, 30}},
+        {ObfuscateMode::blurSecure, 25, {15, 50}},
+        {ObfuscateMode::pixelate, 20, {8, 50}},
+        {ObfuscateMode::blackout, 1, {1, 1}},
+    };
+    for (const auto &c : cases) {
+        const auto name = rawValue(c.mode).toStdString();
+        EXPECT_EQ(defaultIntensity(c.mode), c.defaultValue) << name;
+        EXPECT_EQ(intensityRange(c.mode), c.range) << name;
+        EXPECT_EQ(clampedIntensity(c.mode, c.range.lower - 1), c.range.lower) << name;
+        EXPECT_EQ(clampedIntensity(c.mode, c.range.upper + 1), c.range.upper) << name;
+        EXPECT_EQ(clampedIntensity(c.mode, std::nan("")), c.range.lower) << name;
+        EXPECT_EQ(clampedIntensity(c.mode, c.defaultValue), c.defaultValue) << name;
+    }
 }
 
 TEST(EffectAnnotationTest, FieldsInDeclaredOrder)
