@@ -1,0 +1,303 @@
+#include "editor/lifecycle/EditorStateManager.h"
+
+#include "editor/lifecycle/ContentBoundsDetector.h"
+#include "editor/lifecycle/DominantColorExtractor.h"
+#include "editor/lifecycle/LifecycleLogging.h"
+
+#include <algorithm>
+
+namespace framelark {
+
+namespace {
+
+// Values at or below `lower` (and numbers that are not one) become `lower`.
+double clamped(double value, double lower, double upper)
+{
+    if (!(value > lower))
+        return lower;
+    return std::min(value, upper);
+}
+
+// Where the part of the screenshot that is shown begins: the crop's corner
+// while auto-balance crops, else the screenshot's own. Annotations are
+// measured from there.
+Point shownOrigin(const CanvasState &canvas)
+{
+    const Rect &crop = canvas.autoBalanceCropRect;
+    if (canvas.autoBalance && crop.width > 0 && crop.height > 0)
+        return crop.origin();
+    return {};
+}
+
+template<typename T> EditorState withList(EditorState state, QList<T> EditorState::*list, const QList<T> &items)
+{
+    state.*list = items;
+    return state;
+}
+
+} // namespace
+
+EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
+    : QObject(parent)
+    , m_state(std::move(state))
+{
+    detectInitialInset();
+    qCInfo(lcEditorState, "EditorStateManager initialized - image: %ldx%ld", long(m_state.canvas.imageSize.width),
+        long(m_state.canvas.imageSize.height));
+}
+
+EditorStateManager::~EditorStateManager() = default;
+
+void EditorStateManager::setState(const EditorState &state)
+{
+    assign(state);
+}
+
+void EditorStateManager::assign(const EditorState &state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(m_state);
+}
+
+void EditorStateManager::update(const EditorState &next)
+{
+    if (!m_state.lifecycle.is<EditorLifecycle::Editing>()) {
+        qCCritical(lcEditorState, "Cannot update state - editor is not in editing mode");
+        return;
+    }
+    // Later callers may send whatever the user touched; only a real change
+    // is a step worth undoing.
+    if (next == m_state)
+        return;
+    const bool hadUnsavedChanges = hasUnsavedChanges();
+    if (!isInteractiveDrag())
+        pushUndo(m_state);
+    assign(next);
+    clearRedo();
+    reportUnsavedChange(hadUnsavedChanges);
+}
+
+void EditorStateManager::pushUndo(const EditorState &snapshot)
+{
+    m_undoStack.append(snapshot);
+    if (m_undoStack.size() > maxHistorySize) {
+        m_undoStack.removeFirst();
+        m_droppedHistory = true;
+    }
+    emit undoStackChanged();
+}
+
+void EditorStateManager::clearRedo()
+{
+    if (m_redoStack.isEmpty())
+        return;
+    m_redoStack.clear();
+    emit redoStackChanged();
+}
+
+void EditorStateManager::reportUnsavedChange(bool hadUnsavedChanges)
+{
+    const bool now = hasUnsavedChanges();
+    if (now != hadUnsavedChanges)
+        emit unsavedChangesChanged(now);
+}
+
+void EditorStateManager::undo(const std::optional<QUuid> &editingTextId)
+{
+    if (editingTextId || m_undoStack.isEmpty())
+        return;
+    const bool hadUnsavedChanges = hasUnsavedChanges();
+    const EditorState previous = m_undoStack.takeLast();
+    m_redoStack.append(m_state);
+    emit undoStackChanged();
+    emit redoStackChanged();
+    assign(previous);
+    reportUnsavedChange(hadUnsavedChanges);
+    qCDebug(lcEditorState, "Undo - stack: %ld, redo: %ld", long(m_undoStack.size()), long(m_redoStack.size()));
+}
+
+void EditorStateManager::redo(const std::optional<QUuid> &editingTextId)
+{
+    if (editingTextId || m_redoStack.isEmpty())
+        return;
+    const bool hadUnsavedChanges = hasUnsavedChanges();
+    const EditorState next = m_redoStack.takeLast();
+    // Never beyond the limit: redo entries only come from undo, and every
+    // push that could fill the undo stack empties the redo stack.
+    m_undoStack.append(m_state);
+    emit redoStackChanged();
+    emit undoStackChanged();
+    assign(next);
+    reportUnsavedChange(hadUnsavedChanges);
+    qCDebug(lcEditorState, "Redo - stack: %ld, redo: %ld", long(m_undoStack.size()), long(m_redoStack.size()));
+}
+
+void EditorStateManager::beginInteractiveDrag()
+{
+    if (m_dragBase)
+        return;
+    m_dragBase = m_state;
+    emit interactiveDragChanged(true);
+}
+
+void EditorStateManager::endInteractiveDrag()
+{
+    if (!m_dragBase)
+        return;
+    const EditorState base = std::move(*m_dragBase);
+    m_dragBase.reset();
+    const bool hadUnsavedChanges = hasUnsavedChanges();
+    if (base != m_state) {
+        pushUndo(base);
+        clearRedo();
+    }
+    reportUnsavedChange(hadUnsavedChanges);
+    emit interactiveDragChanged(false);
+}
+
+void EditorStateManager::updateEffects(const QList<EffectAnnotation> &effects)
+{
+    update(withList(m_state, &EditorState::effects, effects));
+}
+
+void EditorStateManager::updateArrows(const QList<ArrowAnnotation> &arrows)
+{
+    update(withList(m_state, &EditorState::arrows, arrows));
+}
+
+void EditorStateManager::updateShapes(const QList<ShapeAnnotation> &shapes)
+{
+    update(withList(m_state, &EditorState::shapes, shapes));
+}
+
+void EditorStateManager::updateLines(const QList<LineAnnotation> &lines)
+{
+    update(withList(m_state, &EditorState::lines, lines));
+}
+
+void EditorStateManager::updateCounters(const QList<CounterAnnotation> &counters)
+{
+    update(withList(m_state, &EditorState::counters, counters));
+}
+
+void EditorStateManager::updateTexts(const QList<TextAnnotation> &texts)
+{
+    update(withList(m_state, &EditorState::texts, texts));
+}
+
+void EditorStateManager::setPadding(double value)
+{
+    EditorState next = m_state;
+    next.canvas = m_state.canvas.withPadding(clamped(value, 0, 300));
+    update(next);
+}
+
+void EditorStateManager::setBackground(const BackgroundStyle &background)
+{
+    EditorState next = m_state;
+    next.canvas = m_state.canvas.withBackground(background);
+    if (m_state.canvas.padding == 0 && !background.is<BackgroundStyle::Transparent>()) {
+        next.canvas.padding = 50;
+        qCDebug(lcEditorState, "Auto-set padding to 50 (was 0 with background selection)");
+    }
+    update(next);
+}
+
+void EditorStateManager::setShadowBlur(double value)
+{
+    EditorState next = m_state;
+    next.shadow.blur = clamped(value, 0, 50);
+    next.shadow.enabled = next.shadow.blur > 0;
+    update(next);
+}
+
+void EditorStateManager::setImageBorderColor(const Color &color)
+{
+    EditorState next = m_state;
+    next.image.borderColor = color;
+    update(next);
+}
+
+void EditorStateManager::setAlignment(ImageAlignment alignment)
+{
+    EditorState next = m_state;
+    next.canvas = m_state.canvas.withAlignment(alignment);
+    update(next);
+}
+
+void EditorStateManager::setAspectRatio(AspectRatio ratio)
+{
+    EditorState next = m_state;
+    next.canvas = m_state.canvas.withAspectRatio(ratio);
+    update(next);
+}
+
+void EditorStateManager::setAutoBalance(bool on)
+{
+    EditorState next = m_state;
+    if (!on) {
+        next.canvas = m_state.canvas.withAutoBalance(false).withAutoBalanceCropRect({});
+        updateKeepingAnnotationsOnContent(next);
+        return;
+    }
+
+    // Without a crop the document keeps whatever crop it has.
+    next.canvas.autoBalance = true;
+    if (!m_state.effects.isEmpty()) {
+        qCInfo(lcEditorState, "Auto-balance enabled (no crop): annotations present");
+        updateKeepingAnnotationsOnContent(next);
+        return;
+    }
+    const std::optional<ContentBoundsResult> found
+        = ContentBoundsDetector::shared().detectContentBounds(m_state.image.image);
+    if (!found) {
+        qCInfo(lcEditorState, "Auto-balance enabled (no crop): detection failed");
+        updateKeepingAnnotationsOnContent(next);
+        return;
+    }
+    const Rect &content = found->contentRect;
+    const Size &image = found->imageSize;
+    const double ratio = (content.width * content.height) / (image.width * image.height);
+    if (ratio > 0.9) {
+        qCInfo(lcEditorState, "Auto-balance enabled (no crop): content occupies %ld%%", long(ratio * 100));
+        updateKeepingAnnotationsOnContent(next);
+        return;
+    }
+    const double margins[]
+        = {content.minX(), content.minY(), image.width - content.maxX(), image.height - content.maxY()};
+    if (std::all_of(std::begin(margins), std::end(margins), [](double m) { return m <= 10; })) {
+        qCInfo(lcEditorState, "Auto-balance enabled (no crop): content already centered");
+        updateKeepingAnnotationsOnContent(next);
+        return;
+    }
+    next.canvas.autoBalanceCropRect = content;
+    updateKeepingAnnotationsOnContent(next);
+    qCInfo(lcEditorState, "Auto-balance applied: crop=%ld,%ld %ldx%ld", long(content.x), long(content.y),
+        long(content.width), long(content.height));
+}
+
+void EditorStateManager::updateKeepingAnnotationsOnContent(EditorState next)
+{
+    const Point from = shownOrigin(m_state.canvas);
+    const Point to = shownOrigin(next.canvas);
+    update(next.withAnnotationsTranslated(from.x - to.x, from.y - to.y));
+}
+
+void EditorStateManager::detectInitialInset()
+{
+    const QImage &image = m_state.image.image;
+    const double w = image.width();
+    const double h = image.height();
+    const double inset = std::min(w, h) * 0.1;
+    const Rect contentRect {inset, inset, w - 2 * inset, h - 2 * inset};
+    qCDebug(
+        lcEditorState, "🎨 [Inset] Initial detection - contentRect: %s", qUtf8Printable(shortDescription(contentRect)));
+    const InsetColorContext context = DominantColorExtractor::shared().extractInsetColorContext(image, contentRect);
+    setState(m_state.withInsetColorContext(context));
+    qCDebug(lcEditorState, "🎨 [Inset] Initial context applied - color: %s, mode: automatic",
+        qUtf8Printable(context.dominantColor.hexString()));
+}
+
+} // namespace framelark

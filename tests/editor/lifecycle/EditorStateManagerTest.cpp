@@ -1,0 +1,398 @@
+#include "editor/lifecycle/EditorStateManager.h"
+
+#include "support/LogRecorder.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace framelark;
+using framelark::test::LogRecorder;
+
+namespace {
+
+EditorState document(QSize size = {200, 120}, QColor fill = Qt::white)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(fill);
+    return EditorState::fromImage(image, {});
+}
+
+ArrowAnnotation arrow(Point from, Point to)
+{
+    ArrowAnnotation a;
+    a.startPoint = from;
+    a.endPoint = to;
+    return a;
+}
+
+// The paddings of the documents in a history stack, oldest first.
+QList<double> paddings(const QList<EditorState> &stack)
+{
+    QList<double> values;
+    for (const EditorState &s : stack)
+        values << s.canvas.padding;
+    return values;
+}
+
+} // namespace
+
+TEST(EditorStateManagerTest, HistoryKeepsTheFiftyMostRecentSteps)
+{
+    EditorStateManager store(document());
+    for (int i = 1; i <= 51; ++i)
+        store.setPadding(i);
+    ASSERT_EQ(store.undoStack().size(), 50);
+    // The opened document (padding 0) was dropped; the oldest kept is the
+    // one after the first change.
+    EXPECT_EQ(store.undoStack().first().canvas.padding, 1);
+
+    while (store.canUndo())
+        store.undo();
+    EXPECT_EQ(store.state().canvas.padding, 1);
+    EXPECT_EQ(store.redoStack().size(), 50);
+    // Nothing left to undo, yet the document is not the one opened.
+    EXPECT_TRUE(store.hasUnsavedChanges());
+
+    while (store.canRedo())
+        store.redo();
+    EXPECT_EQ(store.state().canvas.padding, 51);
+    EXPECT_EQ(store.undoStack().size(), 50);
+}
+
+TEST(EditorStateManagerTest, AChangeThatChangesNothingIsNoStep)
+{
+    EditorStateManager store(document());
+    store.setPadding(10);
+    store.setPadding(20);
+    store.undo();
+    ASSERT_EQ(store.redoStack().size(), 1);
+
+    QSignalSpy changed(&store, &EditorStateManager::stateChanged);
+    QSignalSpy undoChanged(&store, &EditorStateManager::undoStackChanged);
+    const std::function<void()> sameAgain[] = {
+        [&] { store.update(store.state()); },
+        [&] { store.setPadding(10); },
+        [&] { store.updateArrows(store.state().arrows); },
+        [&] { store.setAutoBalance(false); },
+        [&] {
+            store.beginInteractiveDrag();
+            store.endInteractiveDrag();
+        },
+    };
+    for (const auto &change : sameAgain)
+        change();
+    EXPECT_EQ(paddings(store.undoStack()), (QList<double> {0}));
+    EXPECT_EQ(store.redoStack().size(), 1);
+    EXPECT_EQ(undoChanged.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+
+    // A gesture that ends where it began is no step either.
+    store.beginInteractiveDrag();
+    store.setPadding(33);
+    store.setPadding(10);
+    store.endInteractiveDrag();
+    EXPECT_EQ(paddings(store.undoStack()), (QList<double> {0}));
+}
+
+TEST(EditorStateManagerTest, RedoStackIsEmptiedByANewChange)
+{
+    EditorStateManager store(document());
+    store.setPadding(10);
+    store.setPadding(20);
+    store.undo();
+    store.setPadding(30);
+    EXPECT_FALSE(store.canRedo());
+    store.redo();
+    EXPECT_EQ(store.state().canvas.padding, 30);
+    EXPECT_EQ(paddings(store.undoStack()), (QList<double> {0, 10}));
+}
+
+TEST(EditorStateManagerTest, UnsavedChangesAreReportedOnlyWhenTheAnswerChanges)
+{
+    EditorStateManager store(document());
+    QSignalSpy unsaved(&store, &EditorStateManager::unsavedChangesChanged);
+    EXPECT_FALSE(store.hasUnsavedChanges());
+
+    store.setPadding(10);
+    store.setPadding(20);
+    store.undo();
+    store.undo();
+    store.redo();
+    store.beginInteractiveDrag();
+    store.setPadding(5);
+    store.endInteractiveDrag();
+
+    QList<bool> answers;
+    for (const auto &call : unsaved)
+        answers << call.at(0).toBool();
+    EXPECT_EQ(answers, (QList<bool> {true, false, true}));
+}
+
+TEST(EditorStateManagerTest, AGestureIsOneStepRecordedWhenItEnds)
+{
+    EditorStateManager store(document());
+    store.setPadding(7);
+    const EditorState before = store.state();
+
+    for (int i = 0; i < 10; ++i)
+        store.beginInteractiveDrag();
+    QList<ArrowAnnotation> arrows {arrow({0, 0}, {10, 10})};
+    for (int step = 1; step <= 30; ++step) {
+        arrows[0] = arrows[0].translated(1, 0);
+        store.updateArrows(arrows);
+        store.beginInteractiveDrag();
+    }
+    EXPECT_EQ(store.undoStack().size(), 1) << "nothing is recorded while the gesture runs";
+    EXPECT_EQ(store.interactiveDragBaseState(), before);
+    store.endInteractiveDrag();
+
+    ASSERT_EQ(store.undoStack().size(), 2);
+    EXPECT_EQ(store.undoStack().last(), before);
+    EXPECT_FALSE(store.isInteractiveDrag());
+    EXPECT_FALSE(store.interactiveDragBaseState().has_value());
+    store.undo();
+    EXPECT_EQ(store.state(), before);
+
+    // Ending twice, or without a beginning, records nothing.
+    store.endInteractiveDrag();
+    EXPECT_EQ(store.undoStack().size(), 1);
+}
+
+TEST(EditorStateManagerTest, ALongGestureNeverPushesEarlierStepsOut)
+{
+    EditorStateManager store(document());
+    for (int i = 1; i <= 49; ++i)
+        store.setPadding(i);
+    // A slider dragged over its whole range.
+    store.beginInteractiveDrag();
+    for (int v = 0; v <= 300; ++v)
+        store.setPadding(v);
+    store.endInteractiveDrag();
+
+    ASSERT_EQ(store.undoStack().size(), 50);
+    EXPECT_EQ(store.undoStack().first().canvas.padding, 0);
+    EXPECT_EQ(store.undoStack().last().canvas.padding, 49);
+}
+
+TEST(EditorStateManagerTest, ChangesAreRefusedWhileExportingButUndoAndRedoWork)
+{
+    const std::pair<const char *, std::function<void(EditorStateManager &)>> operations[] = {
+        {"update", [](EditorStateManager &s) { s.update(s.state().withCornerRadius(12)); }},
+        {"effects", [](EditorStateManager &s) { s.updateEffects({EffectAnnotation {}}); }},
+        {"arrows",
+            [](EditorStateManager &s) {
+                s.updateArrows({arrow({1, 1}, {5, 5})});
+            }},
+        {"shapes", [](EditorStateManager &s) { s.updateShapes({ShapeAnnotation {}}); }},
+        {"lines", [](EditorStateManager &s) { s.updateLines({LineAnnotation {}}); }},
+        {"counters", [](EditorStateManager &s) { s.updateCounters({CounterAnnotation {}}); }},
+        {"texts", [](EditorStateManager &s) { s.updateTexts({TextAnnotation {}}); }},
+        {"padding", [](EditorStateManager &s) { s.setPadding(40); }},
+        {"background", [](EditorStateManager &s) { s.setBackground(BackgroundStyle::solid(Color::black())); }},
+        {"shadow", [](EditorStateManager &s) { s.setShadowBlur(9); }},
+        {"border colour", [](EditorStateManager &s) { s.setImageBorderColor(Color::black()); }},
+        {"alignment", [](EditorStateManager &s) { s.setAlignment(ImageAlignment::topLeading); }},
+        {"aspect ratio", [](EditorStateManager &s) { s.setAspectRatio(AspectRatio::square); }},
+        {"auto-balance", [](EditorStateManager &s) { s.setAutoBalance(true); }},
+    };
+    for (const auto &[name, operation] : operations) {
+        EditorStateManager store(document());
+        store.setPadding(10);
+        store.setPadding(20);
+        store.undo();
+        store.setState(store.state().withExportStarted());
+        const EditorState exporting = store.state();
+
+        LogRecorder log;
+        operation(store);
+        EXPECT_EQ(store.state(), exporting) << name;
+        EXPECT_EQ(store.undoStack().size(), 1) << name;
+        EXPECT_EQ(store.redoStack().size(), 1) << name;
+        EXPECT_TRUE(log.contains(QStringLiteral("Cannot update state - editor is not in editing mode"))) << name;
+
+        store.redo();
+        EXPECT_EQ(store.state().canvas.padding, 20) << name;
+        store.undo();
+        store.undo();
+        EXPECT_EQ(store.state().canvas.padding, 0) << name;
+    }
+}
+
+TEST(EditorStateManagerTest, UndoAndRedoWaitWhileATextIsEditedInPlace)
+{
+    EditorStateManager store(document());
+    store.setPadding(10);
+    store.setPadding(20);
+    store.undo();
+    const QUuid editing = QUuid::createUuid();
+    store.undo(editing);
+    store.redo(editing);
+    EXPECT_EQ(store.state().canvas.padding, 10);
+    EXPECT_EQ(store.undoStack().size(), 1);
+    EXPECT_EQ(store.redoStack().size(), 1);
+}
+
+TEST(EditorStateManagerTest, SettersClampAndKeepTheirSideRules)
+{
+    struct Case {
+        const char *name;
+        double startPadding;
+        std::function<void(EditorStateManager &)> change;
+        std::function<bool(const EditorState &)> expected;
+    };
+    const Case cases[] = {
+        {"padding below 0", 0, [](auto &s) { s.setPadding(-5); }, [](auto &d) { return d.canvas.padding == 0; }},
+        {"padding above 300", 0, [](auto &s) { s.setPadding(400); }, [](auto &d) { return d.canvas.padding == 300; }},
+        {"padding not a number", 12, [](auto &s) { s.setPadding(std::nan("")); },
+            [](auto &d) { return d.canvas.padding == 0; }},
+        {"no shadow blur", 0, [](auto &s) { s.setShadowBlur(0); },
+            [](auto &d) { return d.shadow.blur == 0 && !d.shadow.enabled; }},
+        {"shadow blur above 50", 0, [](auto &s) { s.setShadowBlur(80); },
+            [](auto &d) { return d.shadow.blur == 50 && d.shadow.enabled; }},
+        {"background on no padding", 0, [](auto &s) { s.setBackground(BackgroundStyle::solid(Color::black())); },
+            [](auto &d) {
+                return d.canvas.padding == 50 && d.canvas.background.template is<BackgroundStyle::Solid>();
+            }},
+        {"no background on no padding", 0, [](auto &s) { s.setBackground(BackgroundStyle::transparent()); },
+            [](auto &d) { return d.canvas.padding == 0; }},
+        {"background on padding", 12, [](auto &s) { s.setBackground(BackgroundStyle::blurred(BlurIntensity::light)); },
+            [](auto &d) {
+                return d.canvas.padding == 12 && d.canvas.background.template is<BackgroundStyle::Blurred>();
+            }},
+    };
+    for (const Case &c : cases) {
+        EditorState start = document();
+        start.canvas.padding = c.startPadding;
+        start.shadow = {true, {0, 10}, 20, 0.5f, Color::black()};
+        EditorStateManager store(start);
+        c.change(store);
+        EXPECT_TRUE(c.expected(store.state())) << c.name;
+        EXPECT_LE(store.undoStack().size(), 1) << c.name << ": one step at most";
+        EXPECT_EQ(store.state().shadow.offset, (Size {0, 10})) << c.name;
+        EXPECT_EQ(store.state().shadow.opacity, 0.5f) << c.name;
+    }
+}
+
+TEST(EditorStateManagerTest, AListReplacementChangesOnlyItsList)
+{
+    EditorStateManager store(document());
+    store.updateShapes({ShapeAnnotation {}});
+    const EditorState before = store.state();
+    const QList<CounterAnnotation> counters {CounterAnnotation {}, CounterAnnotation {}};
+    store.updateCounters(counters);
+
+    EditorState expected = before;
+    expected.counters = counters;
+    EXPECT_EQ(store.state(), expected);
+}
+
+TEST(EditorStateManagerTest, TheFirstDocumentCarriesItsInsetColourWithoutAStep)
+{
+    EditorStateManager store(document({300, 200}, QColor(20, 40, 200)));
+    const auto &inset = store.state().canvas.inset;
+    ASSERT_TRUE(inset.colorContext.has_value());
+    EXPECT_EQ(inset.primaryColor, inset.colorContext->dominantColor);
+    EXPECT_NEAR(inset.primaryColor->blue, 200 / 255.0, 1e-9);
+    EXPECT_TRUE(inset.colorMode.is<InsetColorMode::Automatic>());
+    EXPECT_FALSE(store.canUndo());
+    EXPECT_FALSE(store.hasUnsavedChanges());
+}
+
+namespace {
+
+// A white screenshot with one coloured block, found by the content search as
+// the lines from `found` (the white line around a sharp edge counts too).
+EditorState screenshotWithContent(QSize size, QRect found)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!found.isEmpty()) {
+        const QRect block = found.adjusted(1, 1, -1, -1);
+        for (int y = block.top(); y <= block.bottom(); ++y)
+            for (int x = block.left(); x <= block.right(); ++x)
+                image.setPixel(x, y, qRgb(30, 90, 220));
+    }
+    return EditorState::fromImage(image, {});
+}
+
+} // namespace
+
+TEST(EditorStateManagerTest, AutoBalanceCropsOnlyUnevenContentAndSaysWhy)
+{
+    EffectAnnotation blur;
+    blur.rect = {10, 10, 40, 40};
+    const struct {
+        const char *name;
+        EditorState document;
+        QString logged;
+        Rect crop;
+    } cases[] = {
+        {"uneven margins", screenshotWithContent({2000, 1000}, QRect(QPoint(400, 100), QPoint(1599, 899))),
+            QStringLiteral("Auto-balance applied: crop=352,52 1295x895"), {352, 52, 1295, 895}},
+        {"an effect on it",
+            [&] {
+                EditorState d = screenshotWithContent({2000, 1000}, QRect(QPoint(400, 100), QPoint(1599, 899)));
+                d.effects = {blur};
+                return d;
+            }(),
+            QStringLiteral("Auto-balance enabled (no crop): annotations present"), {}},
+        {"too small", screenshotWithContent({99, 400}, {}),
+            QStringLiteral("Auto-balance enabled (no crop): detection failed"), {}},
+        {"nothing but background", screenshotWithContent({400, 300}, {}),
+            QStringLiteral("Auto-balance enabled (no crop): content occupies 100%"), {}},
+        {"margins of 50 on 300", screenshotWithContent({300, 300}, QRect(QPoint(50, 50), QPoint(250, 250))),
+            QStringLiteral("Auto-balance enabled (no crop): content occupies 97%"), {}},
+        {"centred already", screenshotWithContent({300, 300}, QRect(QPoint(58, 58), QPoint(242, 242))),
+            QStringLiteral("Auto-balance enabled (no crop): content already centered"), {}},
+    };
+    for (const auto &c : cases) {
+        EditorStateManager store(c.document);
+        LogRecorder log;
+        store.setAutoBalance(true);
+        EXPECT_TRUE(log.messages(QStringLiteral("framelark.editorstate")).contains(c.logged))
+            << c.name << ": " << log.messages().join(u'|').toStdString();
+        EXPECT_TRUE(store.state().canvas.autoBalance) << c.name;
+        EXPECT_EQ(store.state().canvas.autoBalanceCropRect, c.crop) << c.name;
+        EXPECT_EQ(store.undoStack().size(), 1) << c.name;
+
+        store.setAutoBalance(false);
+        EXPECT_FALSE(store.state().canvas.autoBalance) << c.name;
+        EXPECT_EQ(store.state().canvas.autoBalanceCropRect, Rect {}) << c.name;
+    }
+}
+
+TEST(EditorStateManagerTest, AnnotationsStayOnTheContentWhenTheCropComesAndGoes)
+{
+    EditorState opened = screenshotWithContent({2000, 1000}, QRect(QPoint(400, 100), QPoint(1599, 899)));
+    opened.arrows = {arrow({500, 200}, {600, 300})};
+    opened.shapes = {ShapeAnnotation {}.translated(700, 400)};
+    opened.lines = {LineAnnotation {{}, {800, 500}, {900, 520}, {}}};
+    opened.counters = {CounterAnnotation {}.translated(450, 150)};
+    opened.texts = {TextAnnotation {}.translated(1000, 700)};
+    EditorStateManager store(opened);
+    const EditorState start = store.state();
+
+    store.setAutoBalance(true);
+    ASSERT_EQ(store.state().canvas.autoBalanceCropRect, (Rect {352, 52, 1295, 895}));
+    EXPECT_EQ(store.state(), ([&] {
+        EditorState expected = start.withAnnotationsTranslated(-352, -52);
+        expected.canvas = store.state().canvas;
+        return expected;
+    }()));
+    EXPECT_EQ(store.state().arrows.first().startPoint, (Point {148, 148}));
+
+    store.setAutoBalance(false);
+    EXPECT_EQ(store.state().arrows, start.arrows);
+    EXPECT_EQ(store.state().shapes, start.shapes);
+    EXPECT_EQ(store.state().lines, start.lines);
+    EXPECT_EQ(store.state().counters, start.counters);
+    EXPECT_EQ(store.state().texts, start.texts);
+
+    store.undo();
+    store.undo();
+    EXPECT_EQ(store.state(), start);
+}
