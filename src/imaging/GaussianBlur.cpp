@@ -1,0 +1,401 @@
+#include "imaging/GaussianBlur.h"
+
+#include "imaging/NoiseOverlay.h"
+#include "imaging/ParallelRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace framelark::GaussianBlur {
+
+namespace {
+
+// Reduced planes hold each component times 256 (8.8 fixed point), so the
+// averaging and blurring keep their fractions until the last step.
+using Sample = std::uint16_t;
+
+// Kernel weights add up to this; with 16-bit samples the sums fit 32 bits.
+constexpr int weightBits = 14;
+constexpr std::uint32_t weightTotal = 1u << weightBits;
+
+// Below this reduced spread the bilinear enlargement starts to show.
+constexpr double smallestReducedSigma = 2.5;
+
+// Rows per piece when work is shared out over the cores.
+constexpr int rowsPerPiece = 32;
+
+struct Plane {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<Sample> samples;
+
+    Plane(int w, int h, int c)
+        : width(w)
+        , height(h)
+        , channels(c)
+        , samples(std::size_t(w) * std::size_t(h) * std::size_t(c))
+    { }
+    Sample *row(int y) { return samples.data() + std::size_t(y) * std::size_t(width) * std::size_t(channels); }
+    const Sample *row(int y) const
+    {
+        return samples.data() + std::size_t(y) * std::size_t(width) * std::size_t(channels);
+    }
+};
+
+int channelsOf(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return 4;
+    case QImage::Format_Alpha8:
+    case QImage::Format_Grayscale8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Integer weights of a sampled Gaussian, centre first, adding up to
+// weightTotal over both sides.
+std::vector<std::uint32_t> kernelFor(double sigma)
+{
+    if (!(sigma > 0.01))
+        return {weightTotal};
+    const int radius = std::max(1, int(std::ceil(3 * sigma)));
+    std::vector<double> exact(std::size_t(radius) + 1);
+    double total = 0;
+    for (int k = 0; k <= radius; ++k) {
+        exact[std::size_t(k)] = std::exp(-double(k * k) / (2 * sigma * sigma));
+        total += k == 0 ? exact[0] : 2 * exact[std::size_t(k)];
+    }
+    std::vector<std::uint32_t> weights(exact.size());
+    std::uint32_t sides = 0;
+    for (int k = 1; k <= radius; ++k) {
+        weights[std::size_t(k)] = std::uint32_t(std::lround(exact[std::size_t(k)] / total * weightTotal));
+        sides += 2 * weights[std::size_t(k)];
+    }
+    weights[0] = weightTotal - sides;
+    return weights;
+}
+
+// Reduces `region` of the picture (pixels outside `source` read as the
+// nearest pixel inside it) into `plane` by averaging blocks of factor x
+// factor pixels. region's origin is a multiple of factor. The rows of a block
+// are first added up column by column (a streaming sum over contiguous
+// bytes), then the columns of each block.
+template<int C> void reduce(const QImage &image, QRect region, QRect source, int factor, Plane &plane)
+{
+    const int shift = int(std::log2(factor)) * 2;
+    // Only the source's columns are summed; the region's columns beyond it
+    // take the nearest one.
+    const int first = std::clamp(region.left(), source.left(), source.right());
+    const int last = std::clamp(region.right(), source.left(), source.right());
+    const std::size_t width = std::size_t(last - first + 1) * C;
+    std::vector<int> columns(std::size_t(region.width()));
+    for (int i = 0; i < region.width(); ++i)
+        columns[std::size_t(i)] = std::clamp(region.x() + i, source.left(), source.right()) - first;
+    parallelRows(plane.height, rowsPerPiece / factor + 1, [&](int begin, int end) {
+        // Each column's sum over the block's rows: at most 256 x 255.
+        std::vector<std::uint16_t> columnSums(width);
+        for (int j = begin; j < end; ++j) {
+            std::fill(columnSums.begin(), columnSums.end(), 0);
+            for (int k = 0; k < factor; ++k) {
+                const int y = std::clamp(region.y() + j * factor + k, source.top(), source.bottom());
+                const std::uint8_t *line = image.constScanLine(y) + std::size_t(first) * C;
+                std::uint16_t *sums = columnSums.data();
+                for (std::size_t i = 0; i < width; ++i)
+                    sums[i] = std::uint16_t(sums[i] + line[i]);
+            }
+            Sample *out = plane.row(j);
+            const std::uint32_t half = (1u << shift) >> 1;
+            const int *column = columns.data();
+            for (int i = 0; i < plane.width; ++i, out += C) {
+                std::uint32_t block[C] = {};
+                for (int dx = 0; dx < factor; ++dx, ++column) {
+                    const std::uint16_t *sum = columnSums.data() + std::size_t(*column) * C;
+                    for (int c = 0; c < C; ++c)
+                        block[c] += sum[c];
+                }
+                for (int c = 0; c < C; ++c)
+                    out[c] = Sample(((block[c] << 8) + half) >> shift);
+            }
+        }
+    });
+}
+
+// One pass of the kernel along the rows of `in` into `out`, the plane's edge
+// samples repeated beyond it.
+template<int C> void blurRows(const Plane &in, Plane &out, const std::vector<std::uint32_t> &weights)
+{
+    const int radius = int(weights.size()) - 1;
+    const int width = in.width;
+    parallelRows(in.height, rowsPerPiece, [&](int begin, int end) {
+        std::vector<Sample> padded((std::size_t(width) + 2 * std::size_t(radius)) * C);
+        std::vector<std::uint32_t> sums(std::size_t(width) * C);
+        for (int y = begin; y < end; ++y) {
+            const Sample *line = in.row(y);
+            for (int x = -radius; x < width + radius; ++x) {
+                const Sample *from = line + std::size_t(std::clamp(x, 0, width - 1)) * C;
+                std::copy(from, from + C, padded.data() + std::size_t(x + radius) * C);
+            }
+            const std::size_t n = std::size_t(width) * C;
+            const Sample *centre = padded.data() + std::size_t(radius) * C;
+            for (std::size_t i = 0; i < n; ++i)
+                sums[i] = weights[0] * centre[i];
+            for (int k = 1; k <= radius; ++k) {
+                const Sample *left = centre - std::size_t(k) * C;
+                const Sample *right = centre + std::size_t(k) * C;
+                const std::uint32_t w = weights[std::size_t(k)];
+                for (std::size_t i = 0; i < n; ++i)
+                    sums[i] += w * (std::uint32_t(left[i]) + right[i]);
+            }
+            Sample *target = out.row(y);
+            for (std::size_t i = 0; i < n; ++i)
+                target[i] = Sample((sums[i] + (weightTotal >> 1)) >> weightBits);
+        }
+    });
+}
+
+// One pass of the kernel down the columns of `in` into `out`.
+void blurColumns(const Plane &in, Plane &out, const std::vector<std::uint32_t> &weights)
+{
+    const int radius = int(weights.size()) - 1;
+    const int height = in.height;
+    const std::size_t n = std::size_t(in.width) * std::size_t(in.channels);
+    parallelRows(height, rowsPerPiece, [&](int begin, int end) {
+        std::vector<std::uint32_t> sums(n);
+        for (int y = begin; y < end; ++y) {
+            const Sample *centre = in.row(y);
+            for (std::size_t i = 0; i < n; ++i)
+                sums[i] = weights[0] * centre[i];
+            for (int k = 1; k <= radius; ++k) {
+                const Sample *up = in.row(std::max(y - k, 0));
+                const Sample *down = in.row(std::min(y + k, height - 1));
+                const std::uint32_t w = weights[std::size_t(k)];
+                for (std::size_t i = 0; i < n; ++i)
+                    sums[i] += w * (std::uint32_t(up[i]) + down[i]);
+            }
+            Sample *target = out.row(y);
+            for (std::size_t i = 0; i < n; ++i)
+                target[i] = Sample((sums[i] + (weightTotal >> 1)) >> weightBits);
+        }
+    });
+}
+
+// Where a pixel falls between the centres of the reduced samples: the first
+// of the two samples and the weight (0...255 of 256) of the second.
+struct Tap {
+    int index = 0;
+    std::uint32_t weight = 0;
+};
+
+// `offset` is the pixel's distance from the reduced plane's origin.
+Tap tapFor(int offset, int factor)
+{
+    if (factor == 1)
+        return {offset, 0};
+    // Sample i sits at i * factor + (factor - 1) / 2; in units of 1 / (2 factor):
+    const int twice = 2 * offset - (factor - 1);
+    const int index = twice >= 0 ? twice / (2 * factor) : -((-twice + 2 * factor - 1) / (2 * factor));
+    const int remainder = twice - index * 2 * factor;
+    return {index, std::uint32_t(remainder * 128 / factor)};
+}
+
+// Makes premultiplied components no larger than their alpha again after
+// rounding.
+inline void keepPremultiplied(std::uint8_t *pixel)
+{
+    // Byte 3 is alpha in ARGB32 on a little-endian machine.
+    const std::uint8_t alpha = pixel[3];
+    for (int c = 0; c < 3; ++c)
+        pixel[c] = std::min(pixel[c], alpha);
+}
+
+// One row of the plane enlarged across the area's columns (8.8 fixed point,
+// like the plane).
+template<int C> void widenRow(const Sample *row, const std::vector<Tap> &columns, int planeWidth, Sample *wide)
+{
+    for (std::size_t x = 0; x < columns.size(); ++x, wide += C) {
+        const Tap tap = columns[x];
+        const Sample *left = row + std::size_t(tap.index) * C;
+        const Sample *right = left + (tap.index + 1 < planeWidth ? C : 0);
+        for (int c = 0; c < C; ++c)
+            wide[c] = Sample((left[c] * (256 - tap.weight) + right[c] * tap.weight + 128) >> 8);
+    }
+}
+
+// Brings the reduced plane back to full size over `area`, replacing its
+// pixels: each plane row is widened once, then every output row is a blend
+// of two wide rows, a loop over contiguous values.
+template<int C>
+void enlarge(const Plane &plane, QRect region, int factor, QImage &image, QRect area, bool clampToAlpha,
+    const NoiseOverlay *noise)
+{
+    std::vector<Tap> columns(std::size_t(area.width()));
+    for (int x = 0; x < area.width(); ++x)
+        columns[std::size_t(x)] = tapFor(area.x() + x - region.x(), factor);
+    const std::size_t n = std::size_t(area.width()) * C;
+    parallelRows(area.height(), rowsPerPiece, [&](int begin, int end) {
+        std::vector<Sample> above(n);
+        std::vector<Sample> below(n);
+        int aboveIndex = -1;
+        int belowIndex = -1;
+        for (int row = begin; row < end; ++row) {
+            const int y = area.y() + row;
+            const Tap vertical = tapFor(y - region.y(), factor);
+            const int lower = std::min(vertical.index + 1, plane.height - 1);
+            if (aboveIndex != vertical.index) {
+                if (belowIndex == vertical.index) {
+                    std::swap(above, below);
+                    std::swap(aboveIndex, belowIndex);
+                } else {
+                    widenRow<C>(plane.row(vertical.index), columns, plane.width, above.data());
+                    aboveIndex = vertical.index;
+                }
+            }
+            if (belowIndex != lower) {
+                widenRow<C>(plane.row(lower), columns, plane.width, below.data());
+                belowIndex = lower;
+            }
+            const std::uint32_t down = vertical.weight;
+            const std::uint32_t up = 256 - down;
+            std::uint8_t *out = image.scanLine(y) + std::size_t(area.x()) * C;
+            const Sample *a = above.data();
+            const Sample *b = below.data();
+            // A local bound: the byte stores below could alias a captured
+            // one, which keeps the loop from being vectorised.
+            const std::size_t count = n;
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = std::uint8_t((a[i] * up + b[i] * down + (1u << 15)) >> 16);
+            if constexpr (C == 4) {
+                if (clampToAlpha)
+                    for (int x = 0; x < area.width(); ++x)
+                        keepPremultiplied(out + 4 * x);
+                if (noise)
+                    noise->apply(reinterpret_cast<std::uint32_t *>(out), area.x(), y, area.width());
+            }
+        }
+    });
+}
+
+// The reduced, blurred plane over `region` (a multiple of factor in origin
+// and size) of the picture as seen through `source`.
+template<int C> Plane blurredPlane(const QImage &image, QRect region, QRect source, int factor, double sigma)
+{
+    Plane reduced(region.width() / factor, region.height() / factor, C);
+    reduce<C>(image, region, source, factor, reduced);
+    const std::vector<std::uint32_t> weights = kernelFor(reducedSigma(sigma, factor));
+    if (weights.size() == 1)
+        return reduced;
+    Plane across(reduced.width, reduced.height, C);
+    blurRows<C>(reduced, across, weights);
+    blurColumns(across, reduced, weights);
+    return reduced;
+}
+
+// A spread many times the size of what is read changes nothing visible any
+// more; bounding it bounds the work.
+double boundedSigma(double sigma, QSize source)
+{
+    return std::clamp(sigma, 0.0, 4.0 * std::max(source.width(), source.height()));
+}
+
+int roundDown(int value, int factor)
+{
+    return value >= 0 ? value / factor * factor : -((-value + factor - 1) / factor) * factor;
+}
+
+template<int C> void blurAreaOf(QImage &image, QRect area, QRect source, double sigma, const NoiseOverlay *noise)
+{
+    const int factor = reductionFor(sigma);
+    const int kernelRadius = int(kernelFor(reducedSigma(sigma, factor)).size()) - 1;
+    // Enough reduced samples around the area that the plane's own edge never
+    // reaches it: the kernel, the interpolation's neighbour, and one spare.
+    const int margin = (kernelRadius + 2) * factor;
+    const int left = roundDown(area.left() - margin, factor);
+    const int top = roundDown(area.top() - margin, factor);
+    const int right = roundDown(area.right() + margin, factor) + factor;
+    const int bottom = roundDown(area.bottom() + margin, factor) + factor;
+    const QRect region(left, top, right - left, bottom - top);
+    const Plane plane = blurredPlane<C>(image, region, source, factor, sigma);
+    enlarge<C>(plane, region, factor, image, area, image.format() != QImage::Format_RGB32, noise);
+}
+
+} // namespace
+
+int reductionFor(double sigma)
+{
+    int factor = 1;
+    // Bounded so that the sums of one block (factor^2 pixels) keep to 32 bits.
+    while (factor < 256 && sigma / (2 * factor) >= smallestReducedSigma)
+        factor *= 2;
+    return factor;
+}
+
+double reducedSigma(double sigma, int factor)
+{
+    // A block average of f pixels adds (f^2 - 1) / 12 to the variance, a
+    // bilinear enlargement by f about f^2 / 6.
+    const double f = factor;
+    const double added = factor == 1 ? 0.0 : (f * f - 1) / 12 + f * f / 6;
+    const double variance = sigma * sigma - added;
+    return variance > 0 ? std::sqrt(variance) / f : 0.0;
+}
+
+bool blurArea(QImage &image, QRect area, QRect source, double sigma, const NoiseOverlay *noise)
+{
+    const int channels = channelsOf(image.format());
+    area &= image.rect();
+    source &= image.rect();
+    if (channels == 0 || !source.contains(area) || !std::isfinite(sigma))
+        return false;
+    if (area.isEmpty())
+        return true;
+    sigma = boundedSigma(sigma, source.size());
+    try {
+        if (channels == 4)
+            blurAreaOf<4>(image, area, source, sigma, noise);
+        else
+            blurAreaOf<1>(image, area, source, sigma, nullptr);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+QImage reducedBlur(const QImage &image, double sigma)
+{
+    const int channels = channelsOf(image.format());
+    if (channels == 0 || image.isNull() || !std::isfinite(sigma))
+        return {};
+    sigma = boundedSigma(sigma, image.size());
+    const int factor = reductionFor(sigma);
+    const QRect region(
+        0, 0, roundDown(image.width() - 1, factor) + factor, roundDown(image.height() - 1, factor) + factor);
+    try {
+        const Plane plane = channels == 4 ? blurredPlane<4>(image, region, image.rect(), factor, sigma)
+                                          : blurredPlane<1>(image, region, image.rect(), factor, sigma);
+        QImage result(plane.width, plane.height, image.format());
+        if (result.isNull())
+            return {};
+        for (int y = 0; y < plane.height; ++y) {
+            const Sample *from = plane.row(y);
+            std::uint8_t *to = result.scanLine(y);
+            for (int i = 0; i < plane.width * channels; ++i)
+                to[i] = std::uint8_t((from[i] + 128) >> 8);
+            if (channels == 4 && image.format() != QImage::Format_RGB32)
+                for (int x = 0; x < plane.width; ++x)
+                    keepPremultiplied(to + 4 * x);
+        }
+        return result;
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+}
+
+} // namespace framelark::GaussianBlur

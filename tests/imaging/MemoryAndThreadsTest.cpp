@@ -1,0 +1,76 @@
+#include "imaging/ImageMemory.h"
+#include "imaging/ParallelRows.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+using namespace framelark;
+
+TEST(ImageMemoryTest, NewPicturesAreTransparentAtEverySize)
+{
+    // One below and one above the size that gets its own mapping.
+    for (const QSize size : {QSize(100, 50), QSize(2000, 1500)}) {
+        QImage image = allocateImage(size);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), size);
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); y += 7)
+            for (int x = 0; x < size.width(); x += 13)
+                ASSERT_EQ(image.pixel(x, y), 0u);
+        image.fill(Qt::red);
+        const QImage copy = image;
+        EXPECT_EQ(copy.pixel(size.width() - 1, size.height() - 1), qRgb(255, 0, 0));
+    }
+    EXPECT_TRUE(allocateImage(QSize(0, 10)).isNull());
+    EXPECT_TRUE(allocateImage(QSize(1 << 30, 1 << 30)).isNull());
+}
+
+TEST(ImageMemoryTest, ViewsShareThePixels)
+{
+    QImage image = allocateImage(QSize(30, 20));
+    QImage view = subImageView(image, QRect(10, 5, 8, 4));
+    ASSERT_EQ(view.size(), QSize(8, 4));
+    view.fill(Qt::blue);
+    EXPECT_EQ(image.pixel(10, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(17, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(18, 8), 0u);
+    EXPECT_EQ(constSubImageView(image, QRect(17, 8, 2, 1)).pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST(ParallelRowsTest, CoversEveryRowOnceWhateverThePool)
+{
+    const int before = QThreadPool::globalInstance()->maxThreadCount();
+    for (int poolThreads : {1, 2, 8}) {
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+        for (int count : {0, 1, 7, 1000}) {
+            std::vector<std::atomic<int>> hits(std::size_t(std::max(count, 1)));
+            parallelRows(count, 3, [&](int begin, int end) {
+                for (int i = begin; i < end; ++i)
+                    ++hits[std::size_t(i)];
+            });
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(hits[std::size_t(i)], 1) << poolThreads << " " << count << " " << i;
+        }
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(before);
+}
+
+// Called from the pool's own threads, while they are all busy, it still
+// finishes: the caller does the pieces nobody takes.
+TEST(ParallelRowsTest, FinishesWhenCalledFromEveryPoolThreadAtOnce)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    std::atomic<long> total = 0;
+    std::vector<QFuture<void>> running;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        running.push_back(
+            QtConcurrent::run(pool, [&] { parallelRows(500, 1, [&](int begin, int end) { total += end - begin; }); }));
+    for (QFuture<void> &f : running)
+        f.waitForFinished();
+    EXPECT_EQ(total, 500L * pool->maxThreadCount());
+}
