@@ -1,0 +1,237 @@
+#include "editor/rendering/FilterManager.h"
+
+#include "editor/model/Geometry.h"
+#include "editor/rendering/EffectError.h"
+#include "editor/rendering/RenderingLogging.h"
+#include "editor/rendering/SeededGenerator.h"
+#include "imaging/GaussianBlur.h"
+#include "imaging/ImageMemory.h"
+#include "imaging/Pixellate.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace framelark {
+
+namespace {
+
+// Opacity of the noise laid over a secure blur and over a pixellation.
+constexpr double secureBlurNoise = 0.03;
+constexpr double pixellateNoise = 0.02;
+
+struct Spotlight {
+    Rect rect;
+    double cornerRadius = 0;
+};
+
+bool isFinite(const Rect &r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+Rect grown(const Rect &r, double by)
+{
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+// The rectangle cut to the picture, with its fractions: the pixellation's
+// grid is placed from its centre.
+Rect intersected(const Rect &r, QSize size)
+{
+    const double left = std::max(r.minX(), 0.0);
+    const double top = std::max(r.minY(), 0.0);
+    const double right = std::min(r.maxX(), double(size.width()));
+    const double bottom = std::min(r.maxY(), double(size.height()));
+    return {left, top, std::max(right - left, 0.0), std::max(bottom - top, 0.0)};
+}
+
+[[noreturn]] void fail(const char *message)
+{
+    qCCritical(lcFilterManager, "%s", message);
+    throw EffectError(QString::fromLatin1(message));
+}
+
+QString describe(const EffectAnnotation &effect)
+{
+    return QStringLiteral("The %1 effect at %2").arg(rawValue(effect.effectType), shortDescription(effect.rect));
+}
+
+// Dims the whole picture outside the union of the spotlights' rounded
+// rectangles: black at `dimming` opacity, blended by the antialiased mask.
+void applySpotlights(QImage &image, const std::vector<Spotlight> &spotlights, double dimming)
+{
+    QPainterPath lit;
+    lit.setFillRule(Qt::WindingFill);
+    for (const Spotlight &spotlight : spotlights) {
+        const QRectF r = spotlight.rect.toQRectF().normalized();
+        // A radius beyond half the shorter side would make no rounded
+        // rectangle; the corners become half circles instead.
+        const double radius = std::clamp(spotlight.cornerRadius, 0.0, std::min(r.width(), r.height()) / 2);
+        lit.addRoundedRect(r, radius, radius);
+    }
+    QPainterPath dimmed = lit.simplified();
+    dimmed.addRect(QRectF(image.rect()));
+    dimmed.setFillRule(Qt::OddEvenFill);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(dimmed, QColor::fromRgbF(0, 0, 0, float(std::clamp(dimming, 0.0, 1.0))));
+}
+
+} // namespace
+
+const FilterManager &FilterManager::shared()
+{
+    static const FilterManager manager;
+    return manager;
+}
+
+FilterManager::FilterManager()
+    : m_secureBlurNoise(secureBlurNoise)
+    , m_pixellateNoise(pixellateNoise)
+{ }
+
+QRect FilterManager::effectArea(const Rect &rect, QSize imageSize)
+{
+    if (!isFinite(rect))
+        return {};
+    const Rect r = intersected(rect, imageSize);
+    if (r.isEmpty())
+        return {};
+    const int left = int(std::floor(r.minX()));
+    const int top = int(std::floor(r.minY()));
+    const int right = int(std::ceil(r.maxX()));
+    const int bottom = int(std::ceil(r.maxY()));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void FilterManager::blurSmooth(QImage &image, const Rect &rect, double radius) const
+{
+    const QRect area = effectArea(rect, image.size());
+    if (area.isEmpty())
+        return;
+    const QRect source = effectArea(grown(rect, 2 * radius), image.size());
+    if (!GaussianBlur::blurArea(image, area, source, radius))
+        fail("Blur smooth filter failed");
+}
+
+void FilterManager::blurSecure(QImage &image, const Rect &rect, double radius) const
+{
+    const QRect area = effectArea(rect, image.size());
+    if (area.isEmpty())
+        return;
+    const QRect source = effectArea(grown(rect, 2 * radius), image.size());
+    if (!GaussianBlur::blurArea(image, area, source, radius, &m_secureBlurNoise))
+        fail("Secure blur filter failed");
+}
+
+void FilterManager::pixellate(QImage &image, std::uint64_t seed, const Rect &rect, double scale) const
+{
+    const QRect area = effectArea(rect, image.size());
+    if (area.isEmpty())
+        return;
+    // The grid's offset is drawn in the picture's bottom-up coordinates, so
+    // a seed shifts the grid the same way wherever the document is drawn.
+    const double height = image.height();
+    const Rect bottomUp = flipY(intersected(rect, image.size()), height);
+    SeededGenerator generator(seed);
+    const double jitterX = generator.uniform(-scale / 2, scale / 2);
+    const double jitterY = generator.uniform(-scale / 2, scale / 2);
+    const Point centre {bottomUp.center().x + jitterX, bottomUp.center().y + jitterY};
+    const QPointF origin(centre.x, flipY(centre.y, height));
+    if (!Pixellate::pixellateArea(image, area, origin, scale, &m_pixellateNoise))
+        fail("Pixelate filter failed");
+}
+
+void FilterManager::applyEffects(QImage &image, const QList<EffectAnnotation> &effects) const
+{
+    if (effects.isEmpty())
+        return;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        throw EffectError(QStringLiteral("Effects need a 32-bit picture"));
+
+    std::vector<Spotlight> spotlights;
+    double dimming = 0;
+    for (const EffectAnnotation &effect : effects) {
+        const EffectStyleProperties &style = effect.style;
+        switch (effect.effectType) {
+        case EffectType::obfuscate: {
+            // A redaction that cannot be drawn must not vanish from the
+            // picture without a word.
+            if (!style.mode)
+                throw EffectError(describe(effect) + QStringLiteral(" has no mode"));
+            if (!style.intensity)
+                throw EffectError(describe(effect) + QStringLiteral(" has no intensity"));
+            if (!isFinite(effect.rect))
+                throw EffectError(describe(effect) + QStringLiteral(" has no finite rectangle"));
+            const double intensity = *style.intensity;
+            if (*style.mode != ObfuscateMode::blackout && !(std::isfinite(intensity) && intensity > 0))
+                throw EffectError(describe(effect) + QStringLiteral(" has an invalid intensity"));
+            switch (*style.mode) {
+            case ObfuscateMode::blurSmooth:
+                blurSmooth(image, effect.rect, intensity);
+                break;
+            case ObfuscateMode::blurSecure:
+                blurSecure(image, effect.rect, intensity);
+                break;
+            case ObfuscateMode::pixelate:
+                pixellate(image, style.seed.value_or(0), effect.rect, intensity);
+                break;
+            case ObfuscateMode::blackout: {
+                const QRect area = effectArea(effect.rect, image.size());
+                if (!area.isEmpty()) {
+                    QPainter painter(&image);
+                    painter.setCompositionMode(QPainter::CompositionMode_Source);
+                    painter.fillRect(area, QColor(0, 0, 0, 255));
+                }
+                break;
+            }
+            }
+            break;
+        }
+        case EffectType::highlight: {
+            if (!style.highlightColor || !style.highlightOpacity || !std::isfinite(*style.highlightOpacity))
+                break;
+            const QRect area = effectArea(effect.rect, image.size());
+            if (area.isEmpty())
+                break;
+            const Color &c = *style.highlightColor;
+            // The style's opacity replaces the colour's own alpha.
+            const QColor fill = QColor::fromRgbF(
+                float(c.red), float(c.green), float(c.blue), float(std::clamp(*style.highlightOpacity, 0.0, 1.0)));
+            QPainter painter(&image);
+            painter.fillRect(area, fill);
+            break;
+        }
+        case EffectType::spotlight:
+            if (!style.dimmingOpacity || !style.cornerRadius || !isFinite(effect.rect))
+                break;
+            spotlights.push_back({effect.rect, *style.cornerRadius});
+            dimming = *style.dimmingOpacity;
+            break;
+        }
+    }
+    if (!spotlights.empty())
+        applySpotlights(image, spotlights, dimming);
+}
+
+QImage FilterManager::applyingEffects(const QImage &image, const QList<EffectAnnotation> &effects) const
+{
+    const QImage::Format format
+        = image.format() == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    QImage copy = allocateImage(image.size(), format);
+    if (copy.isNull())
+        throw EffectError(QStringLiteral("Not enough memory for the effects"));
+    {
+        QPainter painter(&copy);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, image);
+    }
+    applyEffects(copy, effects);
+    return copy;
+}
+
+} // namespace framelark

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "editor/model/EffectAnnotation.h"
+#include "imaging/NoiseOverlay.h"
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+
+namespace framelark {
+
+// Applies a document's effect annotations to its screenshot: smooth and
+// secure blur, pixellation and blackout of an area, highlight fills, and
+// spotlights, which dim everything outside a set of rounded rectangles. Both
+// the live preview and the final render use it, so they show the same
+// pixels. Stateless beyond its fixed noise patterns: any thread may call it.
+class FilterManager
+{
+public:
+    static const FilterManager &shared();
+
+    // Applies `effects` to `image` (RGB32 or ARGB32_Premultiplied, not shared
+    // with another picture) in place, in list order, each on the result of
+    // the ones before; spotlights come last, all dimmed as the last of them
+    // says. Effect rectangles are in the picture's pixels. Each effect works
+    // only on its area (its rectangle grown outward to whole pixels, inside
+    // the picture) and replaces the pixels there; a blur reads its area grown
+    // by twice its radius, with the edge pixels of that region repeated
+    // beyond it.
+    //
+    // An obfuscation without a mode or an intensity, or with an intensity
+    // that is not a positive number (for every mode but blackout), and a
+    // filter that cannot run throw EffectError; `image` may then hold some
+    // effects and must not be shown. Highlights and spotlights missing a
+    // value are skipped, as they hide nothing.
+    void applyEffects(QImage &image, const QList<EffectAnnotation> &effects) const;
+
+    // A copy of `image` with the effects applied, as RGB32 when `image` is
+    // opaque RGB32 and as ARGB32_Premultiplied otherwise. Throws EffectError
+    // as applyEffects does, and when the copy cannot be made.
+    QImage applyingEffects(const QImage &image, const QList<EffectAnnotation> &effects) const;
+
+    // The pixels an effect's rectangle covers: grown outward to whole pixels
+    // and cut to a picture of `imageSize`. Empty when it misses the picture
+    // or is not a finite rectangle.
+    static QRect effectArea(const Rect &rect, QSize imageSize);
+
+private:
+    FilterManager();
+
+    void blurSmooth(QImage &image, const Rect &rect, double radius) const;
+    void blurSecure(QImage &image, const Rect &rect, double radius) const;
+    void pixellate(QImage &image, std::uint64_t seed, const Rect &rect, double scale) const;
+
+    NoiseOverlay m_secureBlurNoise;
+    NoiseOverlay m_pixellateNoise;
+};
+
+} // namespace framelark

@@ -1,0 +1,211 @@
+#include "RenderingTestSupport.h"
+
+#include "editor/model/EditorError.h"
+#include "editor/rendering/CanvasLayout.h"
+#include "editor/rendering/DocumentRenderer.h"
+#include "support/GoldenPicture.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+EffectAnnotation blackout(Rect rect)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.style.mode = ObfuscateMode::blackout;
+    e.style.intensity = 1;
+    return e;
+}
+
+EffectAnnotation blur(Rect rect, double radius)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.style.mode = ObfuscateMode::blurSecure;
+    e.style.intensity = radius;
+    e.style.seed = 4;
+    return e;
+}
+
+// The ink (pixels unlike the background colour) inside and outside a box.
+struct Ink {
+    int inside = 0;
+    int outside = 0;
+};
+Ink inkAround(const QImage &picture, QRect box, QRgb background)
+{
+    Ink ink;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != background)
+                ++(box.contains(x, y) ? ink.inside : ink.outside);
+    return ink;
+}
+
+} // namespace
+
+// The screenshot is copied pixel for pixel: a fractional padding or output
+// size never resamples it.
+TEST(DocumentRendererTest, DrawsTheScreenshotPixelForPixel)
+{
+    const QImage screenshot = sampleScreenshot();
+    for (double padding : {0.0, 9.5, 12.25}) {
+        EditorState state = documentOn(screenshot);
+        state.canvas.padding = padding;
+        state.canvas.aspectRatio = AspectRatio::standard;
+        state.canvas.background = BackgroundStyle::solid(Color::white());
+        const QImage picture = DocumentRenderer::render(state);
+        const QRect at = CanvasLayout::of(state).imageRect;
+        EXPECT_EQ(picture.size(), CanvasLayout::of(state).outputSize);
+        EXPECT_EQ(picture.copy(at).convertToFormat(QImage::Format_RGB32), screenshot) << padding;
+    }
+}
+
+// A transparent background stays transparent around the screenshot, and a
+// shadow never shows through a transparent screenshot.
+TEST(DocumentRendererTest, TransparentPartsStayTransparent)
+{
+    QImage clear(40, 30, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    EditorState state = documentOn(clear);
+    state.canvas.padding = 20;
+    state.image.cornerRadius = 8;
+    state.shadow = {true, {0, 6}, 10, 0.8f, Color::black()};
+    const QImage picture = DocumentRenderer::render(state);
+    const QRect image = CanvasLayout::of(state).imageRect;
+    int shadowed = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            // Inside the rounded screenshot, corners left out.
+            if (image.adjusted(8, 1, -8, -1).contains(x, y) || image.adjusted(1, 8, -1, -8).contains(x, y))
+                ASSERT_EQ(qAlpha(picture.pixel(x, y)), 0) << x << "," << y;
+            else if (qAlpha(picture.pixel(x, y)) > 0)
+                ++shadowed;
+        }
+    EXPECT_GT(shadowed, 100); // the shadow is there, around the screenshot
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+
+    // With opacity 0 there is no shadow at all.
+    state.shadow.opacity = 0;
+    const QImage none = DocumentRenderer::render(state);
+    for (int y = 0; y < none.height(); ++y)
+        for (int x = 0; x < none.width(); ++x)
+            ASSERT_EQ(qAlpha(none.pixel(x, y)), 0) << x << "," << y;
+}
+
+// An opaque screenshot is copied into the picture and finished there; any
+// other is finished apart and drawn. Both give the same picture.
+TEST(DocumentRendererTest, OpaqueAndTranslucentScreenshotsRenderAlike)
+{
+    EditorState state = documentOn(sampleScreenshot({80, 60}));
+    state.canvas.padding = 12;
+    state.canvas.inset.width = 3;
+    state.canvas.background = BackgroundStyle::gradient(GradientConfig::linear({Color::black(), Color::white()}, 30));
+    state.image.cornerRadius = 9;
+    state.image.borderWidth = 2;
+    state.shadow = {true, {2, 4}, 8, 0.5f, Color::black()};
+    state.effects = {blur({0, 0, 30, 30}, 10), blackout({60, 40, 30, 30})};
+    const QImage opaque = DocumentRenderer::render(state);
+    state.image.image = state.image.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage drawn = DocumentRenderer::render(state);
+    const PictureDifference d = comparePictures(opaque, drawn, 1);
+    EXPECT_EQ(d.differingPixels, 0) << "largest difference " << d.maxChannel << "; "
+                                    << writeForInspection(opaque, QStringLiteral("in-place")).toStdString() << ", "
+                                    << writeForInspection(drawn, QStringLiteral("drawn")).toStdString();
+}
+
+// A blurred background is made from the finished screenshot: what a
+// redaction hides does not come back blurred around it.
+TEST(DocumentRendererTest, BlurredBackgroundShowsOnlyTheRedactedScreenshot)
+{
+    EditorState state = documentOn(sampleScreenshot());
+    state.canvas.padding = 20;
+    state.canvas.background = BackgroundStyle::blurred(BlurIntensity::light);
+    state.effects = {blackout({0, 0, 64, 48})};
+    const QImage picture = DocumentRenderer::render(state);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ASSERT_EQ(picture.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
+}
+
+// Redaction fails closed: an effect that cannot be drawn fails the render
+// with its reason instead of giving the screenshot without it.
+TEST(DocumentRendererTest, FailsWhenAnEffectCannotBeApplied)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        EditorState state = documentOn(sampleScreenshot().convertToFormat(format));
+        EffectAnnotation broken = blur({4, 4, 20, 20}, 10);
+        broken.style.intensity.reset();
+        state.effects = {blackout({30, 4, 10, 10}), broken};
+        try {
+            DocumentRenderer::render(state);
+            ADD_FAILURE() << "rendered without its redaction";
+        } catch (const EditorError &error) {
+            EXPECT_EQ(error.kind(), EditorError::Kind::exportFailed);
+            EXPECT_TRUE(error.description().startsWith(QStringLiteral("Export failed: Failed to apply effects: ")))
+                << error.description().toStdString();
+            EXPECT_TRUE(error.description().contains(QStringLiteral("has no intensity")));
+        }
+    }
+}
+
+TEST(DocumentRendererTest, RefusesAPictureBeyondItsLargestSide)
+{
+    EditorState state = documentOn(sampleScreenshot());
+    state.canvas.padding = 20000;
+    try {
+        DocumentRenderer::render(state);
+        ADD_FAILURE() << "rendered a picture of " << CanvasLayout::of(state).outputSize.width() << " pixels";
+    } catch (const EditorError &error) {
+        EXPECT_EQ(error.description(), QStringLiteral("Export failed: Failed to create graphics context"));
+    }
+}
+
+// The annotations sit on the screenshot as drawn: image point (0, 0) is the
+// screenshot's top-left corner even with room added below it.
+TEST(DocumentRendererTest, AnnotationsFollowTheScreenshot)
+{
+    EditorState state = documentOn(sampleScreenshot());
+    state.canvas.padding = 10;
+    state.canvas.alignment = ImageAlignment::top;
+    state.canvas.aspectRatio = AspectRatio::portrait;
+    state.canvas.background = BackgroundStyle::solid(Color::white());
+    CounterAnnotation counter;
+    counter.position = {0, 0};
+    counter.style.size = 10;
+    counter.style.strokeWidth = 0;
+    counter.style.color = Color::rgb(0, 0, 1);
+    state.counters = {counter};
+    const QImage picture = DocumentRenderer::render(state);
+    const QPoint corner = CanvasLayout::of(state).imageRect.topLeft();
+    EXPECT_EQ(corner, QPoint(10, 10));
+    EXPECT_EQ(picture.pixel(corner + QPoint(2, 2)), qRgb(0, 0, 255));
+    EXPECT_EQ(picture.pixel(corner + QPoint(-3, -3)), qRgb(0, 0, 255)); // over the padding
+}
+
+// The text of a box is wrapped as the box says, so it stays inside the box
+// in the file as on the canvas.
+TEST(DocumentRendererTest, TextStaysInsideItsWrappedBox)
+{
+    EditorState state = documentOn(sampleScreenshot({200, 150}));
+    state.image.image.fill(Qt::white);
+    TextAnnotation text;
+    text.position = {10, 10};
+    text.text = QStringLiteral("A sentence long enough to need several lines in a narrow box");
+    text.userWidth = 120;
+    text.style.textColor = Color::black();
+    text.style.fontSize = 14;
+    state.texts = {text};
+    const QImage picture = DocumentRenderer::render(state);
+    const QRect box = text.boundingRect().toQRectF().toAlignedRect();
+    const Ink ink = inkAround(picture, box, qRgb(255, 255, 255));
+    EXPECT_GT(ink.inside, 200);
+    EXPECT_EQ(ink.outside, 0) << writeForInspection(picture, QStringLiteral("wrapped-text")).toStdString();
+    EXPECT_GT(box.height(), 40); // several lines
+}

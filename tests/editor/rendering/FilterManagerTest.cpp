@@ -1,0 +1,264 @@
+#include "RenderingTestSupport.h"
+
+#include "editor/rendering/EffectError.h"
+#include "editor/rendering/FilterManager.h"
+#include "editor/rendering/SeededGenerator.h"
+#include "support/GoldenPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+EffectAnnotation obfuscation(Rect rect, std::optional<ObfuscateMode> mode, std::optional<double> intensity,
+    std::optional<std::uint64_t> seed = std::nullopt)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.effectType = EffectType::obfuscate;
+    e.style.mode = mode;
+    e.style.intensity = intensity;
+    e.style.seed = seed;
+    return e;
+}
+
+EffectAnnotation highlight(Rect rect, std::optional<Color> color, std::optional<double> opacity)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.effectType = EffectType::highlight;
+    e.style.highlightColor = color;
+    e.style.highlightOpacity = opacity;
+    return e;
+}
+
+EffectAnnotation spotlight(Rect rect, std::optional<double> dimming, std::optional<double> cornerRadius)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.effectType = EffectType::spotlight;
+    e.style.dimmingOpacity = dimming;
+    e.style.cornerRadius = cornerRadius;
+    return e;
+}
+
+QImage uniform(QSize size, QColor color, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, format);
+    image.fill(color);
+    return image;
+}
+
+QImage applied(const QImage &image, const QList<EffectAnnotation> &effects)
+{
+    return FilterManager::shared().applyingEffects(image, effects);
+}
+
+} // namespace
+
+TEST(FilterManagerTest, BlackoutPaintsItsAreaOpaqueBlackGrownToWholePixels)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        const QImage original = uniform({40, 30}, QColor(200, 100, 50, 120), format);
+        const QImage result = applied(original, {obfuscation({10.6, 10.2, 5.1, 5.1}, ObfuscateMode::blackout, 1)});
+        const QRect area(10, 10, 6, 6);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(result.pixel(x, y), area.contains(x, y) ? qRgba(0, 0, 0, 255) : original.pixel(x, y))
+                    << x << "," << y << " format " << int(format);
+    }
+}
+
+TEST(FilterManagerTest, HighlightTakesItsOpacityFromTheStyleNotTheColour)
+{
+    const QImage white = uniform({20, 20}, Qt::white);
+    const QImage result = applied(white, {highlight({0, 0, 10, 10}, Color::rgb(1, 0, 0, 0.5), 0.35)});
+    const QRgb lit = result.pixel(5, 5);
+    EXPECT_EQ(qRed(lit), 255);
+    EXPECT_NEAR(qGreen(lit), 166, 1); // 255 x (1 - 0.35)
+    EXPECT_NEAR(qBlue(lit), 166, 1);
+    EXPECT_EQ(result.pixel(15, 15), qRgb(255, 255, 255));
+    // Without a colour or an opacity there is nothing to paint.
+    EXPECT_EQ(applied(white, {highlight({0, 0, 10, 10}, std::nullopt, 0.35)}), white);
+    EXPECT_EQ(applied(white, {highlight({0, 0, 10, 10}, Color::systemYellow(), std::nullopt)}), white);
+}
+
+// Every spotlight lights its own rounded rectangle; what lies outside all of
+// them is dimmed once, by the dimming of the last spotlight in the list.
+TEST(FilterManagerTest, SpotlightsDimEverythingElseByTheLastOnesDimming)
+{
+    const QImage white = uniform({60, 40}, Qt::white);
+    struct Case {
+        double first;
+        double second;
+        int expectedOutside;
+    };
+    for (const Case c : {Case {0.5, 0.9, 26}, Case {0.9, 0.5, 128}}) {
+        const QImage result
+            = applied(white, {spotlight({5, 5, 20, 20}, c.first, 4), spotlight({18, 10, 20, 20}, c.second, 4)});
+        EXPECT_NEAR(qRed(result.pixel(55, 35)), c.expectedOutside, 1) << c.first << " then " << c.second;
+        EXPECT_EQ(result.pixel(15, 15), qRgb(255, 255, 255)); // inside the first only
+        EXPECT_EQ(result.pixel(22, 15), qRgb(255, 255, 255)); // where they overlap
+        EXPECT_EQ(result.pixel(30, 25), qRgb(255, 255, 255)); // inside the second only
+        EXPECT_EQ(qAlpha(result.pixel(55, 35)), 255);
+    }
+    // A spotlight without a corner radius neither lights nor counts.
+    const QImage result
+        = applied(white, {spotlight({5, 5, 20, 20}, 0.9, std::nullopt), spotlight({30, 5, 20, 20}, 0.5, 0)});
+    EXPECT_NEAR(qRed(result.pixel(15, 15)), 128, 1);
+    EXPECT_EQ(result.pixel(40, 15), qRgb(255, 255, 255));
+    // A radius beyond half the rectangle makes round ends, not a failure.
+    const QImage round = applied(white, {spotlight({10, 10, 40, 20}, 0.5, 100)});
+    EXPECT_EQ(round.pixel(30, 20), qRgb(255, 255, 255));
+    EXPECT_NEAR(qRed(round.pixel(11, 11)), 128, 1);
+}
+
+// A redaction that cannot be drawn must stop the render, never vanish.
+TEST(FilterManagerTest, ObfuscationsMissingTheirValuesFailInsteadOfBeingSkipped)
+{
+    const QImage image = sampleScreenshot();
+    const Rect r {4, 4, 20, 20};
+    struct Case {
+        EffectAnnotation effect;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {obfuscation(r, std::nullopt, 10), "has no mode"},
+        {obfuscation(r, ObfuscateMode::blurSmooth, std::nullopt), "has no intensity"},
+        {obfuscation(r, ObfuscateMode::blurSecure, std::nullopt), "has no intensity"},
+        {obfuscation(r, ObfuscateMode::pixelate, std::nullopt), "has no intensity"},
+        {obfuscation(r, ObfuscateMode::blackout, std::nullopt), "has no intensity"},
+        {obfuscation(r, ObfuscateMode::blurSmooth, 0), "has an invalid intensity"},
+        {obfuscation(r, ObfuscateMode::pixelate, -8), "has an invalid intensity"},
+        {obfuscation(r, ObfuscateMode::blurSecure, std::nan("")), "has an invalid intensity"},
+        {obfuscation({std::nan(""), 0, 10, 10}, ObfuscateMode::blackout, 1), "has no finite rectangle"},
+    };
+    for (const Case &c : cases) {
+        try {
+            applied(image, {c.effect});
+            ADD_FAILURE() << "no failure for a case that should say \"" << c.reason << "\"";
+        } catch (const EffectError &error) {
+            EXPECT_TRUE(error.description().contains(QLatin1String(c.reason))) << error.description().toStdString();
+        }
+    }
+    // Blackout reads no intensity: any value, even 0, paints it.
+    EXPECT_EQ(applied(image, {obfuscation(r, ObfuscateMode::blackout, 0)}).pixel(10, 10), qRgb(0, 0, 0));
+}
+
+TEST(FilterManagerTest, EffectsApplyInListOrderAndSpotlightsLast)
+{
+    const QImage image = sampleScreenshot();
+    const EffectAnnotation blur = obfuscation({0, 0, 40, 30}, ObfuscateMode::blurSmooth, 6);
+    const EffectAnnotation yellow = highlight({10, 10, 20, 15}, Color::systemYellow(), 0.5);
+    const EffectAnnotation spot = spotlight({0, 0, 20, 20}, 0.6, 2);
+
+    const QImage blurThenHighlight = applied(image, {blur, yellow});
+    EXPECT_EQ(blurThenHighlight, applied(applied(image, {blur}), {yellow}));
+    const QImage highlightThenBlur = applied(image, {yellow, blur});
+    EXPECT_EQ(highlightThenBlur, applied(applied(image, {yellow}), {blur}));
+    EXPECT_NE(blurThenHighlight, highlightThenBlur);
+
+    // Listed first, the spotlight still dims the highlight drawn after it.
+    EXPECT_EQ(applied(image, {spot, yellow}), applied(applied(image, {yellow}), {spot}));
+}
+
+TEST(FilterManagerTest, BlurAtThePictureBorderRepeatsTheBorderInsteadOfFading)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        const QImage flat = uniform({50, 40}, QColor(30, 140, 90), format);
+        EXPECT_EQ(applied(flat, {obfuscation({30, 0, 20, 40}, ObfuscateMode::blurSmooth, 12)}), flat) << int(format);
+    }
+}
+
+// Inside a redacted area the result replaces the pixels: hidden detail in a
+// translucent screenshot must not show through a blur or a pixellation.
+TEST(FilterManagerTest, ObfuscationReplacesTranslucentPixelsInsteadOfBlendingOverThem)
+{
+    QImage secret(60, 40, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            secret.setPixel(x, y, x % 2 ? qPremultiply(qRgba(255, 255, 255, 128)) : qPremultiply(qRgba(0, 0, 0, 128)));
+    const Rect area {10, 10, 30, 20};
+    for (const ObfuscateMode mode : {ObfuscateMode::blurSmooth, ObfuscateMode::blurSecure, ObfuscateMode::pixelate}) {
+        const QImage result = applied(secret, {obfuscation(area, mode, 10, 3)});
+        int stripe = 0;
+        for (int y = 12; y < 28; ++y)
+            for (int x = 12; x < 37; ++x)
+                stripe = std::max(stripe, std::abs(qRed(result.pixel(x, y)) - qRed(result.pixel(x + 1, y))));
+        EXPECT_LE(stripe, 8) << rawValue(mode).toStdString();
+    }
+}
+
+// The cell grid is placed from the area's centre in bottom-up picture
+// coordinates, shifted by the seed's two jitters: the same seed gives the
+// same grid on every render.
+TEST(FilterManagerTest, PixelationGridFollowsTheSeed)
+{
+    QImage ramp(100, 80, QImage::Format_RGB32);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+            ramp.setPixel(x, y, qRgb(std::clamp((x - 10) * 4, 0, 255), std::clamp((y - 20) * 6, 0, 255), 0));
+    const Rect rect {10, 20, 60, 40};
+    const double scale = 10;
+    const std::uint64_t seed = 5;
+
+    SeededGenerator generator(seed);
+    const double jitterX = generator.uniform(-scale / 2, scale / 2);
+    const double jitterY = generator.uniform(-scale / 2, scale / 2);
+    // Centre of the rectangle bottom-up is (40, 80 - 40); up is minus in rows.
+    const double originX = 40 + jitterX;
+    const double originY = 40 - jitterY;
+    std::set<int> expectedColumns;
+    std::set<int> expectedRows;
+    for (int x = 11; x < 70; ++x)
+        if (std::floor((x + 0.5 - originX) / scale) != std::floor((x - 0.5 - originX) / scale))
+            expectedColumns.insert(x);
+    for (int y = 21; y < 60; ++y)
+        if (std::floor((y + 0.5 - originY) / scale) != std::floor((y - 0.5 - originY) / scale))
+            expectedRows.insert(y);
+
+    const QImage once = applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed)});
+    EXPECT_EQ(once, applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed)}));
+    EXPECT_NE(once, applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed + 1)}));
+    std::set<int> columns;
+    std::set<int> rows;
+    for (int x = 11; x < 70; ++x)
+        if (std::abs(qRed(once.pixel(x, 40)) - qRed(once.pixel(x - 1, 40))) > 12)
+            columns.insert(x);
+    for (int y = 21; y < 60; ++y)
+        if (std::abs(qGreen(once.pixel(40, y)) - qGreen(once.pixel(40, y - 1))) > 12)
+            rows.insert(y);
+    EXPECT_EQ(columns, expectedColumns);
+    EXPECT_EQ(rows, expectedRows);
+    // No seed at all is a valid seed too, and terminates.
+    EXPECT_NE(applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale)}), ramp);
+}
+
+TEST(FilterManagerTest, EffectsStayInsideThePicture)
+{
+    const QImage image = sampleScreenshot();
+    EXPECT_EQ(applied(image, {}), image);
+    EXPECT_EQ(applied(image, {obfuscation({100, 100, 20, 20}, ObfuscateMode::blackout, 1)}), image);
+    const QImage clipped = applied(image, {obfuscation({-10, -10, 20, 15}, ObfuscateMode::blackout, 1)});
+    EXPECT_EQ(clipped.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(clipped.pixel(9, 4), qRgb(0, 0, 0));
+    EXPECT_EQ(clipped.pixel(10, 5), image.pixel(10, 5));
+    EXPECT_EQ(FilterManager::effectArea({-10, -10, 20, 15}, {64, 48}), QRect(0, 0, 10, 5));
+    EXPECT_TRUE(FilterManager::effectArea({70, 0, 5, 5}, {64, 48}).isEmpty());
+}
+
+TEST(FilterManagerTest, AppliedCopyKeepsTheOriginalAndAnOpaqueFormat)
+{
+    const QImage opaque = sampleScreenshot();
+    const QImage before = opaque;
+    const QImage result = applied(opaque, {obfuscation({0, 0, 30, 30}, ObfuscateMode::blurSecure, 15, 9)});
+    EXPECT_EQ(opaque, before);
+    EXPECT_EQ(result.format(), QImage::Format_RGB32);
+    const QImage other = applied(opaque.convertToFormat(QImage::Format_ARGB32), {});
+    EXPECT_EQ(other.format(), QImage::Format_ARGB32_Premultiplied);
+}
