@@ -1,0 +1,295 @@
+// The editor's pixels on a 3840x2160 screenshot: the effect filters on a
+// 1920x1080 area against a plain separable Gaussian, and the final render of
+// a framed document with effects and annotations. Each figure also comes as
+// "passes": its time divided by one read-modify-write pass over the same
+// pixels, measured in the same run. Arguments ending in 1 run on one thread,
+// in 0 on every core. One-thread figures are the thread's own processor time,
+// so that other work on a busy machine does not count; the others are wall
+// time.
+#include "ScreenshotLike.h"
+#include "editor/model/EditorState.h"
+#include "editor/rendering/DocumentRenderer.h"
+#include "editor/rendering/FilterManager.h"
+#include "imaging/ParallelRows.h"
+
+#include <QGuiApplication>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+using namespace framelark;
+
+namespace {
+
+// Seconds of wall time, or of this thread's processor time.
+class Stopwatch
+{
+public:
+    explicit Stopwatch(bool threadTime = false)
+        : m_threadTime(threadTime)
+        , m_start(now())
+    { }
+    double seconds() const { return now() - m_start; }
+
+private:
+    double now() const
+    {
+        timespec t {};
+        clock_gettime(m_threadTime ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+
+    bool m_threadTime;
+    double m_start;
+};
+
+const QSize screen(3840, 2160);
+const QRect area(960, 540, 1920, 1080);
+
+const QImage &screenshot()
+{
+    static const QImage image = bench::screenshotLike(screen.width(), screen.height());
+    return image;
+}
+
+// One thread, or the shared pool as the program has it.
+class Threads
+{
+public:
+    explicit Threads(bool single)
+        : m_before(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        if (single)
+            QThreadPool::globalInstance()->setMaxThreadCount(1);
+    }
+    ~Threads() { QThreadPool::globalInstance()->setMaxThreadCount(m_before); }
+
+private:
+    int m_before;
+};
+
+// The best time of one single-thread read-modify-write pass over `rect` of a
+// picture of `size`.
+double passSeconds(QSize size, QRect rect)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0x80808080u);
+    double best = 1e9;
+    for (int round = 0; round < 20; ++round) {
+        const Stopwatch watch(true);
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(image.scanLine(y)) + rect.x();
+            for (int x = 0; x < rect.width(); ++x)
+                row[x] ^= 0x01010101u;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+        best = std::min(best, watch.seconds());
+    }
+    return best;
+}
+
+double areaPass()
+{
+    static const double seconds = passSeconds(screen, area);
+    return seconds;
+}
+
+void reportPasses(benchmark::State &state, double totalSeconds, double passSeconds)
+{
+    state.counters["passes"] = benchmark::Counter(totalSeconds / passSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["pass_ms"] = passSeconds * 1000;
+}
+
+EffectAnnotation obfuscation(const QRect &rect, ObfuscateMode mode, double intensity)
+{
+    EffectAnnotation effect;
+    effect.rect = Rect::fromQRectF(QRectF(rect));
+    effect.style.mode = mode;
+    effect.style.intensity = intensity;
+    effect.style.seed = 0x5EED;
+    return effect;
+}
+
+// Args: mode (ObfuscateMode), intensity, one thread (1) or all (0).
+void BM_Effect(benchmark::State &state)
+{
+    const Threads threads(state.range(2) == 1);
+    const EffectAnnotation effect = obfuscation(area, ObfuscateMode(state.range(0)), double(state.range(1)));
+    QImage image = screenshot().copy();
+    double total = 0;
+    for (auto _ : state) {
+        // Each round starts from the untouched area (not timed).
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(image.scanLine(y) + 4 * area.x(), screenshot().constScanLine(y) + 4 * area.x(),
+                4 * std::size_t(area.width()));
+        const Stopwatch watch(state.range(2) == 1);
+        FilterManager::shared().applyEffects(image, {effect});
+        const double seconds = watch.seconds();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    reportPasses(state, total, areaPass());
+}
+
+// A plain separable Gaussian (3 sigma each side, floating point, edges
+// repeated), one thread: what the fast blur is measured against.
+void BM_NaiveGaussian(benchmark::State &state)
+{
+    const double sigma = double(state.range(0));
+    const int radius = int(std::ceil(3 * sigma));
+    std::vector<float> kernel(std::size_t(2 * radius + 1));
+    float sum = 0;
+    for (int k = -radius; k <= radius; ++k)
+        sum += kernel[std::size_t(k + radius)] = float(std::exp(-k * k / (2 * sigma * sigma)));
+    for (float &w : kernel)
+        w /= sum;
+    QImage image = screenshot().copy();
+    const int rows = area.height() + 2 * radius;
+    std::vector<float> across(std::size_t(rows) * area.width() * 4);
+    double total = 0;
+    for (auto _ : state) {
+        const Stopwatch watch(true);
+        for (int r = 0; r < rows; ++r) {
+            const uchar *line = image.constScanLine(std::clamp(area.top() - radius + r, 0, screen.height() - 1));
+            float *out = across.data() + std::size_t(r) * area.width() * 4;
+            for (int x = 0; x < area.width(); ++x)
+                for (int c = 0; c < 4; ++c) {
+                    float s = 0;
+                    for (int k = -radius; k <= radius; ++k)
+                        s += kernel[std::size_t(k + radius)]
+                            * line[4 * std::clamp(area.left() + x + k, 0, screen.width() - 1) + c];
+                    out[4 * x + c] = s;
+                }
+        }
+        for (int y = 0; y < area.height(); ++y) {
+            uchar *line = image.scanLine(area.top() + y) + 4 * area.left();
+            for (int i = 0; i < area.width() * 4; ++i) {
+                float s = 0;
+                for (int k = 0; k <= 2 * radius; ++k)
+                    s += kernel[std::size_t(k)] * across[(std::size_t(y + k) * area.width()) * 4 + std::size_t(i)];
+                line[i] = uchar(std::lround(s));
+            }
+        }
+        const double seconds = watch.seconds();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    reportPasses(state, total, areaPass());
+}
+
+// A 3840x2160 screenshot framed on a gradient with a shadow and rounded
+// corners, three blurred areas and twenty annotations.
+EditorState richDocument(bool withEffects, bool withAnnotations)
+{
+    EditorState state = EditorState::fromImage(screenshot(), DocumentDefaults {});
+    state.canvas.padding = 80;
+    state.canvas.background = BackgroundStyle::gradient(GradientConfig::linear(
+        {Color::rgb(1.0, 0.6, 0.4), Color::rgb(1.0, 0.35, 0.5), Color::rgb(0.55, 0.23, 0.6)}, 45));
+    state.image.cornerRadius = 16;
+    state.shadow = {true, {0, 10}, 30, 0.5f, Color::black()};
+    if (withEffects)
+        state.effects = {obfuscation(QRect(200, 300, 800, 450), ObfuscateMode::blurSmooth, 10),
+            obfuscation(QRect(1500, 900, 800, 450), ObfuscateMode::blurSmooth, 10),
+            obfuscation(QRect(2600, 1500, 800, 450), ObfuscateMode::blurSmooth, 10)};
+    if (!withAnnotations)
+        return state;
+    for (int i = 0; i < 5; ++i) {
+        ArrowAnnotation arrow;
+        arrow.startPoint = {200.0 + 600 * i, 200};
+        arrow.endPoint = {500.0 + 600 * i, 700};
+        arrow = arrow.withVariant(CaseList<ArrowVariant>::cases[std::size_t(i % 4)]);
+        state.arrows.append(arrow);
+    }
+    for (int i = 0; i < 4; ++i) {
+        ShapeAnnotation shape;
+        shape.rect = {300.0 + 800 * i, 1000, 500, 300};
+        shape.shapeType = i % 2 ? ShapeType::ellipse : ShapeType::rectangle;
+        state.shapes.append(shape);
+    }
+    for (int i = 0; i < 3; ++i) {
+        LineAnnotation line;
+        line.startPoint = {100.0, 1500.0 + 100 * i};
+        line.endPoint = {3700.0, 1600.0 + 100 * i};
+        state.lines.append(line);
+    }
+    for (int i = 0; i < 4; ++i) {
+        CounterAnnotation counter;
+        counter.position = {300.0 + 900 * i, 1900};
+        counter.number = i + 1;
+        state.counters.append(counter);
+    }
+    for (int i = 0; i < 4; ++i) {
+        TextAnnotation text;
+        text.position = {200.0 + 900 * i, 2000};
+        text.text = QStringLiteral("Step %1: look here, then there").arg(i + 1);
+        text.userWidth = 300;
+        state.texts.append(text);
+    }
+    return state;
+}
+
+// Args: with effects (1/0), with annotations (1/0), one thread (1) or all (0).
+void BM_FinalRender(benchmark::State &state)
+{
+    const Threads threads(state.range(2) == 1);
+    const EditorState document = richDocument(state.range(0) == 1, state.range(1) == 1);
+    const QSize output = DocumentRenderer::render(document).size();
+    static const double outputPass = passSeconds(output, QRect(QPoint(0, 0), output));
+    double total = 0;
+    for (auto _ : state) {
+        const Stopwatch watch(state.range(2) == 1);
+        const QImage picture = DocumentRenderer::render(document);
+        const double seconds = watch.seconds();
+        benchmark::DoNotOptimize(picture.constBits());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    reportPasses(state, total, outputPass);
+    state.counters["threads"]
+        = state.range(2) == 1 ? 1 : std::min(usableCores(), QThreadPool::globalInstance()->maxThreadCount());
+}
+
+void effects(benchmark::internal::Benchmark *bench)
+{
+    for (int single : {1, 0}) {
+        bench->Args({int(ObfuscateMode::blurSmooth), 10, single});
+        bench->Args({int(ObfuscateMode::blurSmooth), 30, single});
+        bench->Args({int(ObfuscateMode::blurSecure), 25, single});
+        bench->Args({int(ObfuscateMode::blurSecure), 50, single});
+        bench->Args({int(ObfuscateMode::pixelate), 20, single});
+    }
+    bench->ArgNames({"mode", "intensity", "one_thread"})->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+BENCHMARK(BM_Effect)->Apply(effects);
+BENCHMARK(BM_NaiveGaussian)->Arg(10)->ArgName("sigma")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_FinalRender)
+    ->ArgNames({"effects", "annotations", "one_thread"})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "framelark.*.debug=false");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

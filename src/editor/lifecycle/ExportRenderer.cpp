@@ -1,0 +1,79 @@
+#include "editor/lifecycle/ExportRenderer.h"
+
+#include "editor/model/EditorError.h"
+#include "editor/rendering/DocumentRenderer.h"
+#include "editor/rendering/RenderingLogging.h"
+#include "settings/ExportError.h"
+#include "settings/ExportSettingsProtocol.h"
+
+#include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
+
+#include <variant>
+
+namespace framelark {
+
+namespace {
+
+using RenderResult = std::variant<QImage, EditorError>;
+
+RenderResult renderOnWorker(const EditorState &state)
+{
+    try {
+        return DocumentRenderer::render(state);
+    } catch (const EditorError &error) {
+        return error;
+    }
+}
+
+} // namespace
+
+ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings)
+    : m_settings(settings)
+{
+    m_worker.setMaxThreadCount(1);
+    m_worker.setObjectName(QStringLiteral("ExportRenderer"));
+}
+
+ExportRenderer::~ExportRenderer()
+{
+    m_worker.waitForDone();
+}
+
+QCoro::Task<QImage> ExportRenderer::renderImage(EditorState state)
+{
+    // A named future, not a temporary: g++ 12 destroys temporaries of a
+    // co_await expression a second time when the coroutine later throws.
+    auto rendering = QtConcurrent::run(&m_worker, [state] { return renderOnWorker(state); });
+    RenderResult result = co_await rendering;
+    if (const auto *error = std::get_if<EditorError>(&result))
+        throw *error;
+    co_return std::get<QImage>(std::move(result));
+}
+
+QCoro::Task<QUrl> ExportRenderer::exportFile(EditorState state, QUrl url, ImageFormat format)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double quality = format == ImageFormat::jpeg ? m_settings.jpegQuality() : 1.0;
+    // Named tasks, not temporaries, for the reason above.
+    QCoro::Task<QImage> rendering = renderImage(std::move(state));
+    QImage picture = co_await std::move(rendering);
+    QUrl written;
+    try {
+        QCoro::Task<QUrl> writing = m_writer.write(std::move(picture), url, format, quality);
+        written = co_await std::move(writing);
+    } catch (const ExportError &error) {
+        // An encoder that fails is the render's failure; folders and files
+        // that cannot be written are the writer's, passed on as they are.
+        if (error.kind() == ExportError::Kind::encodingFailed)
+            throw EditorError::exportFailed(error.description());
+        throw;
+    }
+    qCInfo(lcEditorExport, "Exported %s in %.*fms", qUtf8Printable(written.fileName()), 2, timer.nsecsElapsed() / 1e6);
+    co_return written;
+}
+
+} // namespace framelark

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "editor/model/EditorState.h"
+#include "settings/FileExporter.h"
+#include "settings/ImageFormat.h"
+
+#include <QImage>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <qcorotask.h>
+
+namespace framelark {
+
+class ExportSettingsProtocol;
+
+// Renders an editor document to its final picture, or to a PNG or JPEG file,
+// on a worker of its own (one render at a time) that the main thread awaits,
+// so the editor stays responsive. Every call renders the document value it is
+// given; edits made meanwhile do not change the result. Each editor window
+// has its own renderer.
+class ExportRenderer
+{
+public:
+    // Reads the JPEG quality from `settings` when a JPEG is written.
+    explicit ExportRenderer(const ExportSettingsProtocol &settings);
+    ~ExportRenderer();
+    ExportRenderer(const ExportRenderer &) = delete;
+    ExportRenderer &operator=(const ExportRenderer &) = delete;
+
+    // The document's final picture, its size the canvas's output size.
+    // Throws EditorError::exportFailed when it cannot be rendered (its
+    // effects included: a picture is never given without its redactions).
+    QCoro::Task<QImage> renderImage(EditorState state);
+
+    // Renders the document and writes it to `url` in `format`, creating the
+    // missing folders; the file appears whole or not at all, replacing one of
+    // the same name. Gives the file written. Throws EditorError::exportFailed
+    // when the document cannot be rendered or encoded (nothing is written
+    // then), and the file writer's ExportError::saveFailed when the folder or
+    // the file cannot be written.
+    QCoro::Task<QUrl> exportFile(EditorState state, QUrl url, ImageFormat format);
+
+private:
+    const ExportSettingsProtocol &m_settings;
+    QThreadPool m_worker;
+    FileExporter m_writer;
+};
+
+} // namespace framelark

@@ -1,0 +1,145 @@
+#include "editor/lifecycle/ExportRenderer.h"
+#include "editor/model/EditorError.h"
+#include "editor/rendering/DocumentRenderer.h"
+#include "platform/ImageCodec.h"
+#include "settings/ExportError.h"
+#include "settings/ExportSettings.h"
+#include "support/LogRecorder.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir {QDir(testTempDir()).filePath(QStringLiteral("export-XXXXXX"))};
+    ExportSettings settings {
+        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    ExportRenderer renderer {settings};
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+EditorState document()
+{
+    QImage screenshot(120, 80, QImage::Format_RGB32);
+    screenshot.fill(QColor(230, 232, 236));
+    QPainter painter(&screenshot);
+    painter.fillRect(QRect(10, 10, 60, 30), QColor(0, 122, 255));
+    painter.fillRect(QRect(50, 40, 50, 30), QColor(255, 149, 0));
+    painter.end();
+    EditorState state = EditorState::fromImage(screenshot, DocumentDefaults {});
+    state.canvas.padding = 20;
+    state.canvas.background
+        = BackgroundStyle::gradient(GradientConfig::linear({Color::systemBlue(), Color::systemPink()}, 90));
+    state.image.cornerRadius = 6;
+    EffectAnnotation blur;
+    blur.rect = {10, 10, 40, 30};
+    blur.style.mode = ObfuscateMode::blurSecure;
+    blur.style.intensity = 8;
+    blur.style.seed = 3;
+    state.effects = {blur};
+    ShapeAnnotation box;
+    box.rect = {60, 20, 40, 40};
+    state.shapes = {box};
+    return state;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ExportRendererTest, RendersOnItsWorkerAtTheOutputSize)
+{
+    Fixture f;
+    const EditorState state = document();
+    const QImage picture = runTask(f.renderer.renderImage(state));
+    EXPECT_EQ(picture.size(), QSize(160, 120));
+    EXPECT_EQ(picture.devicePixelRatio(), 1.0);
+    EXPECT_EQ(picture, DocumentRenderer::render(state));
+}
+
+// A PNG holds exactly the rendered picture; the missing folders are made and
+// nothing but the file is left behind.
+TEST(ExportRendererTest, WritesThePngIntoFoldersItCreates)
+{
+    Fixture f;
+    const EditorState state = document();
+    const QString target = f.path(QStringLiteral("new/deeper/shot.png"));
+    LogRecorder log;
+    const QUrl written = runTask(f.renderer.exportFile(state, QUrl::fromLocalFile(target), ImageFormat::png));
+    EXPECT_EQ(written, QUrl::fromLocalFile(target));
+    const QImage read(target);
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32_Premultiplied), DocumentRenderer::render(state));
+    EXPECT_EQ(QDir(f.path(QStringLiteral("new/deeper"))).entryList(QDir::Files).join(u' ').toStdString(), "shot.png");
+    EXPECT_TRUE(log.containsPrefix(QStringLiteral("Exported shot.png in ")));
+}
+
+// A JPEG is encoded at the quality the settings hold when the export starts.
+TEST(ExportRendererTest, WritesJpegAtTheSettingsQuality)
+{
+    Fixture f;
+    const EditorState state = document();
+    const QImage picture = DocumentRenderer::render(state);
+    for (double quality : {0.9, 0.3}) {
+        f.settings.setJpegQuality(quality);
+        const QString target = f.path(QStringLiteral("shot-%1.jpg").arg(quality));
+        runTask(f.renderer.exportFile(state, QUrl::fromLocalFile(target), ImageFormat::jpeg));
+        EXPECT_EQ(contents(target), encodeJpeg(picture, quality).value_or(QByteArray())) << quality;
+    }
+}
+
+// A document whose redaction cannot be drawn writes nothing, and an earlier
+// file of that name stays as it was.
+TEST(ExportRendererTest, FailedRenderWritesNoFile)
+{
+    Fixture f;
+    EditorState state = document();
+    state.effects[0].style.mode.reset();
+    const QString target = f.path(QStringLiteral("kept.png"));
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    try {
+        runTask(f.renderer.exportFile(state, QUrl::fromLocalFile(target), ImageFormat::png));
+        ADD_FAILURE() << "exported without its redaction";
+    } catch (const EditorError &error) {
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Export failed: Failed to apply effects: ")))
+            << error.description().toStdString();
+    }
+    EXPECT_EQ(contents(target), QByteArray("earlier"));
+    QStringList files = QDir(f.dir.path()).entryList(QDir::Files);
+    files.removeAll(QStringLiteral("Framelark.conf"));
+    EXPECT_EQ(files.join(u' ').toStdString(), "kept.png");
+}
+
+// A folder that cannot be made is the writer's failure, passed on as it is.
+TEST(ExportRendererTest, WriteFailuresPassThrough)
+{
+    Fixture f;
+    QFile blocker(f.path(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        runTask(f.renderer.exportFile(
+            document(), QUrl::fromLocalFile(f.path(QStringLiteral("blocker/shot.png"))), ImageFormat::png));
+        ADD_FAILURE() << "wrote below a file";
+    } catch (const ExportError &error) {
+        EXPECT_EQ(error.kind(), ExportError::Kind::saveFailed);
+    }
+}
