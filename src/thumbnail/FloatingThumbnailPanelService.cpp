@@ -57,10 +57,13 @@ void FloatingThumbnailPanelService::animateGeometry(
     frame->setDuration(durationMs);
     frame->setEndValue(target);
     frame->setEasingCurve(QEasingCurve::Type(curve));
-    if (opacity && translucencyAvailable()) {
+    // A move that cuts a fade short finishes it: stopping the group above
+    // leaves the opacity wherever the fade had got to.
+    const double endOpacity = opacity.value_or(m_restingOpacity);
+    if (translucencyAvailable() && (opacity || m_panel->windowOpacity() != endOpacity)) {
         auto *fade = new QPropertyAnimation(m_panel, "windowOpacity", group);
         fade->setDuration(durationMs);
-        fade->setEndValue(*opacity);
+        fade->setEndValue(endOpacity);
         fade->setEasingCurve(QEasingCurve::Type(curve));
     }
     if (finished)
@@ -121,6 +124,7 @@ void FloatingThumbnailPanelService::move(QPoint origin, bool animated)
         if (m_running)
             m_running->stop();
         m_panel->setGeometry(target);
+        m_panel->setWindowOpacity(m_restingOpacity);
         return;
     }
     animateGeometry(target, moveMs, QEasingCurve::InOutQuad, std::nullopt);
@@ -133,8 +137,8 @@ void FloatingThumbnailPanelService::shrinkForDrag(double scale)
     const QRect frame = m_panel->geometry();
     m_preDragFrame = frame;
     // The dragged card fades while its picture travels with the pointer.
-    if (translucencyAvailable())
-        m_panel->setWindowOpacity(0.6);
+    m_restingOpacity = translucencyAvailable() ? dragOpacity : 1.0;
+    m_panel->setWindowOpacity(m_restingOpacity);
     const QSizeF size(frame.width() * scale, frame.height() * scale);
     const QPointF centre = QRectF(frame).center();
     const QRect target
@@ -152,7 +156,8 @@ void FloatingThumbnailPanelService::restoreFromDrag()
         return;
     const QRect frame = *m_preDragFrame;
     m_preDragFrame.reset();
-    m_panel->setWindowOpacity(1);
+    m_restingOpacity = 1;
+    m_panel->setWindowOpacity(m_restingOpacity);
     if (!animationsOn) {
         if (m_running)
             m_running->stop();

@@ -26,6 +26,7 @@ public:
     static constexpr int slideOutMs = 250;
     static constexpr int moveMs = 300;
     static constexpr int dragResizeMs = 250;
+    static constexpr double dragOpacity = 0.6;
 
     FloatingThumbnailPanelService();
     ~FloatingThumbnailPanelService() override;
@@ -57,6 +58,9 @@ private:
 
     FloatingThumbnailPanel *m_panel = nullptr;
     std::optional<QRect> m_preDragFrame;
+    // The opacity of a panel that is not arriving or leaving: opaque, and
+    // translucent while its picture is dragged out.
+    double m_restingOpacity = 1;
     QPointer<QAbstractAnimation> m_running;
 };
 

@@ -12,6 +12,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <functional>
+
 namespace framelark::test {
 namespace {
 
@@ -60,6 +64,73 @@ TEST_F(CompositedPanelTest, roundedCornersShowTheDesktopAndPanelsFadeIn)
     const QColor desktop = shot.pixelColor(frame.left() - 5, frame.top() - 5);
     EXPECT_EQ(shot.pixelColor(frame.topLeft()), desktop);
     EXPECT_EQ(shot.pixelColor(frame.center()), QColor(Qt::red));
+}
+
+// What the compositor reads: the opacity property on the panel's window,
+// 0xFFFFFFFF (or none at all) for opaque.
+quint32 opacityOnTheServer(QWidget *panel)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    const QByteArray name = "_NET_WM_WINDOW_OPACITY";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(panel->winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::free(atom);
+    quint32 value = 0xFFFFFFFF;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+        value = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+// A card whose slide-in is cut short by another move of the stack still
+// ends fully opaque, on the screen and for the compositor.
+TEST_F(CompositedPanelTest, aCardWhoseArrivalIsInterruptedEndsOpaque)
+{
+    struct Case {
+        const char *name;
+        // Called right after the newest card started sliding in.
+        std::function<void()> interrupt;
+    };
+    const QList<Case> cases = {
+        {"a neighbour is dismissed", [this] { coordinator->dismiss(coordinator->viewModels()[1]->id()); }},
+        {"the stack follows the pointer to another screen",
+            [this] {
+                screens.cursor = {1500, 500};
+                coordinator->followMouseScreen();
+            }},
+        // The fifth card makes the oldest save and leave while it arrives.
+        {"the oldest is evicted", [] {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        screens.list
+            = {{1, {0, 0, 960, 1080}, {0, 0, 960, 1080}, true}, {2, {960, 0, 960, 1080}, {960, 0, 960, 1080}, false}};
+        screens.cursor = {100, 100};
+        coordinator = std::make_unique<FloatingThumbnailCoordinator>(services());
+        FloatingThumbnailPanelService::setAnimationsEnabled(false);
+        const int before = QString(c.name).contains(QLatin1String("evicted")) ? 4 : 2;
+        for (int i = 0; i < before; ++i)
+            runTask(coordinator->present(capture(Qt::blue)));
+        FloatingThumbnailPanelService::setAnimationsEnabled(true);
+
+        coordinator->show(capture(Qt::red));
+        FloatingThumbnailPanel *newest = coordinator->panelService(coordinator->viewModels().first()->id())->panel();
+        ASSERT_LT(newest->windowOpacity(), 1.0);
+        c.interrupt();
+
+        const auto settled = [&] {
+            for (const auto &vm : coordinator->viewModels()) {
+                FloatingThumbnailPanel *panel = coordinator->panelService(vm->id())->panel();
+                if (panel->windowOpacity() != 1.0 || opacityOnTheServer(panel) != 0xFFFFFFFF)
+                    return false;
+            }
+            return coordinator->viewModels().size() <= 4;
+        };
+        EXPECT_TRUE(waitUntil(settled, 10000)) << "newest card at opacity " << newest->windowOpacity();
+        coordinator.reset();
+    }
 }
 
 } // namespace
