@@ -197,6 +197,23 @@ QList<QByteArray> windowStates(QWidget &window)
     return names;
 }
 
+// Whether a window manager manages the window: it keeps WM_STATE on it,
+// Normal or Iconic, until the window is withdrawn.
+bool isManaged(QWidget &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    const QByteArray name = "WM_STATE";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window.winId()), atom->atom, atom->atom, 0, 2), nullptr);
+    std::free(atom);
+    const bool managed = reply && xcb_get_property_value_length(reply) >= 4
+        && *static_cast<const quint32 *>(xcb_get_property_value(reply)) != 0;
+    std::free(reply);
+    return managed;
+}
+
 TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager)
 {
     if (!WindowManager::isInstalled())
@@ -208,7 +225,13 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
     other.setWindowTitle(QStringLiteral("The user's application"));
     other.setGeometry(400, 300, 300, 200);
     other.show();
-    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(waitUntil([&] { return other.frameGeometry() != other.geometry(); }));
+    // Clicked, as a user would: the window manager may refuse a program's
+    // own request for the focus.
+    const QPoint inside = other.geometry().center();
+    QProcess::execute(QStringLiteral("xdotool"),
+        {"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"});
     ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }));
 
     FloatingThumbnailPanel panel(false);
@@ -232,7 +255,9 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
         EXPECT_TRUE(other.isActiveWindow());
         EXPECT_FALSE(panel.isActiveWindow());
         panel.windowHandle()->hide();
-        ASSERT_TRUE(waitUntil([&] { return !panel.windowHandle()->isExposed(); }));
+        // Shown again before the window manager let go of it, the window
+        // would lose its new states to the late withdrawal.
+        ASSERT_TRUE(waitUntil([&] { return !isManaged(panel); }));
     }
 
     // A click hands it the keyboard; its keys then act.
