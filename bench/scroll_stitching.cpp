@@ -1,0 +1,132 @@
+// Stitching a scrolling capture: aligning a 1200x800 frame with the one before
+// (exact rows, fixed bars, noise), adding a frame to a tall picture (the cost
+// must not follow the picture's height), the live preview's copy, and the
+// one copy of the whole picture when the capture ends.
+
+#include "platform/ImageRegistration.h"
+#include "scroll/FrameStitcher.h"
+
+#include "support/DocumentPicture.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace framelark;
+using framelark::test::documentPicture;
+using framelark::test::ScrollingView;
+using framelark::test::withNoise;
+
+namespace {
+
+const QSize frameSize(1200, 800);
+
+const ScrollingView &page()
+{
+    static const ScrollingView view {documentPicture(QSize(frameSize.width(), 24000), 5), frameSize};
+    return view;
+}
+
+const ScrollingView &pageWithBars()
+{
+    static const ScrollingView view = [] {
+        ScrollingView v = page();
+        v.header = 64;
+        v.footer = 40;
+        v.sidebar = 200;
+        v.scrollBar = 14;
+        return v;
+    }();
+    return view;
+}
+
+void alignPair(benchmark::State &state, const ScrollingView &view, int noise)
+{
+    QImage earlier = view.frame(1000);
+    QImage later = view.frame(1120);
+    if (noise > 0) {
+        earlier = withNoise(earlier, noise, 1);
+        later = withNoise(later, noise, 2);
+    }
+    for (auto _ : state) {
+        auto alignment = alignVertically(earlier, later);
+        benchmark::DoNotOptimize(alignment);
+        if (!alignment || alignment->offset != 120)
+            state.SkipWithError("wrong offset");
+    }
+    state.SetLabel("1200x800, moved 120 rows");
+}
+
+void BM_AlignExactRows(benchmark::State &state)
+{
+    alignPair(state, page(), 0);
+}
+BENCHMARK(BM_AlignExactRows)->Unit(benchmark::kMillisecond);
+
+void BM_AlignWithFixedBars(benchmark::State &state)
+{
+    alignPair(state, pageWithBars(), 0);
+}
+BENCHMARK(BM_AlignWithFixedBars)->Unit(benchmark::kMillisecond);
+
+void BM_AlignUnderNoise(benchmark::State &state)
+{
+    alignPair(state, page(), 3);
+}
+BENCHMARK(BM_AlignUnderNoise)->Unit(benchmark::kMillisecond);
+
+// A stitcher whose picture is `rows` tall, ended by the frame at `scroll`.
+FrameStitcher tallStitcher(int rows, int &scroll)
+{
+    FrameStitcher stitcher;
+    scroll = 0;
+    stitcher.start(page().frame(0));
+    while (stitcher.size().height() < rows) {
+        scroll += 700;
+        stitcher.add(page().frame(scroll));
+    }
+    return stitcher;
+}
+
+// One frame scrolled 100 rows further, aligned and added; between rounds the
+// picture is cut back (untimed) so that it keeps its height.
+void BM_AddFrameToTallPicture(benchmark::State &state)
+{
+    int scroll = 0;
+    FrameStitcher stitcher = tallStitcher(int(state.range(0)), scroll);
+    const QImage base = page().frame(scroll);
+    const QImage further = page().frame(scroll + 100);
+    for (auto _ : state) {
+        const FrameStitcher::Step step = stitcher.add(further);
+        if (step.outcome != FrameStitcher::Outcome::appended)
+            state.SkipWithError("not appended");
+        state.PauseTiming();
+        stitcher.add(base);
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(stitcher.size().height()) + " rows tall");
+}
+BENCHMARK(BM_AddFrameToTallPicture)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewOfTallPicture(benchmark::State &state)
+{
+    int scroll = 0;
+    const FrameStitcher stitcher = tallStitcher(int(state.range(0)), scroll);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stitcher.preview({400, 960}));
+    state.SetLabel(std::to_string(stitcher.size().height()) + " rows tall");
+}
+BENCHMARK(BM_PreviewOfTallPicture)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_WholePictureAtTheEnd(benchmark::State &state)
+{
+    int scroll = 0;
+    const FrameStitcher stitcher = tallStitcher(20000, scroll);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stitcher.image());
+    state.SetLabel(std::to_string(stitcher.size().height()) + " rows tall");
+    state.SetBytesProcessed(state.iterations() * qint64(stitcher.size().width()) * stitcher.size().height() * 4);
+}
+BENCHMARK(BM_WholePictureAtTheEnd)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

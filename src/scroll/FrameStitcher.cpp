@@ -1,0 +1,229 @@
+#include "scroll/FrameStitcher.h"
+
+#include "platform/ImageRegistration.h"
+#include "platform/LargeBuffer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace framelark {
+
+namespace {
+
+constexpr qint64 mebibyte = 1024 * 1024;
+constexpr qint64 largestPicture = 512 * mebibyte;
+
+QImage as32Bit(const QImage &frame)
+{
+    if (frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32)
+        return frame;
+    return frame.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+qint64 FrameStitcher::memoryBound()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return largestPicture;
+    return std::min(largestPicture, qint64(pages) * pageSize / 16);
+}
+
+FrameStitcher::FrameStitcher(qint64 byteLimit)
+    : m_byteLimit(byteLimit)
+{ }
+
+void FrameStitcher::start(const QImage &first)
+{
+    reset();
+    seed(first);
+    m_frameCount = 1;
+}
+
+void FrameStitcher::reset()
+{
+    m_strips.clear();
+    m_committedRows = 0;
+    m_tail = QImage();
+    m_reference = QImage();
+    m_frameCount = 0;
+    m_limitReached = false;
+}
+
+void FrameStitcher::seed(const QImage &frame)
+{
+    const QImage first = as32Bit(frame);
+    m_strips.clear();
+    m_committedRows = 0;
+    m_tail = QImage();
+    m_reference = first;
+    m_limitReached = false;
+    appendRows(first, 0, first.height());
+}
+
+FrameStitcher::Step FrameStitcher::add(const QImage &frame)
+{
+    if (isEmpty()) {
+        seed(frame);
+        return {Outcome::seeded, 0};
+    }
+    if (m_limitReached)
+        return {Outcome::limitReached, 0};
+    const QImage next = as32Bit(frame);
+    const std::optional<VerticalAlignment> alignment = alignVertically(m_reference, next);
+    if (!alignment)
+        return {Outcome::notAligned, 0};
+    const int offset = alignment->offset;
+    if (offset == 0) {
+        // Small changes that are no move (a caret, a spinner) are taken in,
+        // so the next frame is compared with what the screen shows now.
+        m_reference = next;
+        return {Outcome::unchanged, 0};
+    }
+    // A move under the noise floor is left out, but the next frame is still
+    // compared with the reference: slow scrolling adds up until it counts,
+    // instead of slipping by unseen and leaving a gap in the picture.
+    if (std::abs(offset) < noiseThresholdPixels)
+        return {Outcome::unchanged, offset};
+
+    const int height = next.height();
+    const int pictureHeight = size().height();
+    if (offset < 0 && -offset > maxCropRatio * pictureHeight)
+        return {Outcome::cropTooLarge, offset};
+
+    // The picture ends with the reference's footer below the committed rows.
+    // A footer that grew (a bar that was found to stay only now) takes back
+    // the rows it covered; then the committed rows end at row `end` of the
+    // new frame, and must end where its footer begins.
+    const int footer = alignment->fixedBottom;
+    const int previousFooter = m_tail.height();
+    const int takenBack = std::max(0, footer - previousFooter);
+    const int end = height - std::max(footer, previousFooter) - offset;
+    const int wantedEnd = height - footer;
+    if (end < 0 || takenBack + std::max(0, end - wantedEnd) > m_committedRows)
+        return {Outcome::notAligned, offset};
+
+    const int added = std::max(0, wantedEnd - end);
+    const int removed = takenBack + std::max(0, end - wantedEnd);
+    const qint64 bytesPerRow = qint64(next.width()) * 4;
+    const qint64 newRows = qint64(m_committedRows) - removed + added + footer;
+    if (newRows * bytesPerRow > m_byteLimit) {
+        m_limitReached = true;
+        return {Outcome::limitReached, offset};
+    }
+
+    cut(removed);
+    if (added > 0)
+        appendRows(next, end, wantedEnd);
+    setTail(next, footer);
+    m_reference = next;
+    ++m_frameCount;
+    return {offset > 0 ? Outcome::appended : Outcome::cropped, offset};
+}
+
+void FrameStitcher::cut(int rows)
+{
+    m_committedRows -= rows;
+    while (rows > 0 && !m_strips.isEmpty()) {
+        Strip &last = m_strips.last();
+        if (last.used > rows) {
+            last.used -= rows;
+            return;
+        }
+        rows -= last.used;
+        m_strips.removeLast();
+    }
+}
+
+void FrameStitcher::appendRows(const QImage &frame, int from, int to)
+{
+    if (to <= from)
+        return;
+    // A copy of just these rows: the frame itself is let go with the next one.
+    QImage rows = frame.copy(0, from, frame.width(), to - from);
+    m_strips.append({rows, to - from});
+    m_committedRows += to - from;
+}
+
+void FrameStitcher::setTail(const QImage &frame, int rows)
+{
+    m_tail = rows > 0 ? frame.copy(0, frame.height() - rows, frame.width(), rows) : QImage();
+}
+
+const uchar *FrameStitcher::RowCursor::row(int y)
+{
+    if (y >= m_stitcher.m_committedRows)
+        return m_stitcher.m_tail.constScanLine(y - m_stitcher.m_committedRows);
+    const QList<Strip> &strips = m_stitcher.m_strips;
+    while (y >= m_top + strips[m_strip].used) {
+        m_top += strips[m_strip].used;
+        ++m_strip;
+    }
+    return strips[m_strip].rows.constScanLine(y - m_top);
+}
+
+QImage FrameStitcher::image() const
+{
+    if (isEmpty())
+        return {};
+    const QSize pixels = size();
+    QImage whole = allocateLargeImage(pixels, m_reference.format());
+    if (whole.isNull())
+        return {};
+    const size_t rowBytes = size_t(pixels.width()) * 4;
+    int y = 0;
+    for (const Strip &strip : m_strips)
+        for (int r = 0; r < strip.used; ++r)
+            std::memcpy(whole.scanLine(y++), strip.rows.constScanLine(r), rowBytes);
+    for (int r = 0; r < m_tail.height(); ++r)
+        std::memcpy(whole.scanLine(y++), m_tail.constScanLine(r), rowBytes);
+    whole.setDevicePixelRatio(devicePixelRatio());
+    return whole;
+}
+
+QImage FrameStitcher::preview(QSize bound) const
+{
+    if (isEmpty() || bound.isEmpty())
+        return {};
+    const QSize pixels = size();
+    const double scale = std::min({1.0, double(bound.width()) / pixels.width(), double(bound.height()) / pixels.height()});
+    const int width = std::max(1, int(std::lround(pixels.width() * scale)));
+    const int height = std::max(1, int(std::lround(pixels.height() * scale)));
+    QImage small(width, height, QImage::Format_RGB32);
+    // Two sample positions across each output pixel, in both directions.
+    std::vector<int> columns(size_t(width) * 2);
+    for (int x = 0; x < width; ++x)
+        for (int s = 0; s < 2; ++s)
+            columns[size_t(x) * 2 + size_t(s)]
+                = std::min(pixels.width() - 1, int((x + 0.25 + 0.5 * s) * pixels.width() / double(width)));
+    RowCursor cursor(*this);
+    for (int y = 0; y < height; ++y) {
+        const int y0 = std::min(pixels.height() - 1, int((y + 0.25) * pixels.height() / double(height)));
+        const int y1 = std::min(pixels.height() - 1, int((y + 0.75) * pixels.height() / double(height)));
+        const auto *a = reinterpret_cast<const QRgb *>(cursor.row(y0));
+        const auto *b = reinterpret_cast<const QRgb *>(cursor.row(y1));
+        auto *out = reinterpret_cast<QRgb *>(small.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb p[4] = {a[columns[size_t(x) * 2]], a[columns[size_t(x) * 2 + 1]], b[columns[size_t(x) * 2]],
+                b[columns[size_t(x) * 2 + 1]]};
+            int red = 0;
+            int green = 0;
+            int blue = 0;
+            for (const QRgb c : p) {
+                red += qRed(c);
+                green += qGreen(c);
+                blue += qBlue(c);
+            }
+            out[x] = qRgb((red + 2) / 4, (green + 2) / 4, (blue + 2) / 4);
+        }
+    }
+    return small;
+}
+
+} // namespace framelark

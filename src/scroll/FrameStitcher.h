@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+
+namespace framelark {
+
+// Joins pictures of one scrolling area, taken while its content scrolls, into
+// one tall picture: each frame is aligned with the frame before it; new rows
+// that scrolled in at the bottom are added, and rows are cut off the bottom
+// when the user scrolls back up. A fixed footer stays at the bottom, once; a
+// fixed header stays at the top, once.
+//
+// The picture is kept as strips, so adding a frame copies only its new rows,
+// and it stops growing at a size limit. Not thread-safe: the stitching
+// manager runs it on its worker.
+class FrameStitcher
+{
+public:
+    enum class Outcome {
+        // The first frame, or a frame that met an empty stitcher.
+        seeded,
+        // Rows were added at the bottom.
+        appended,
+        // Rows were cut off the bottom.
+        cropped,
+        // The content did not move (or moved less than the noise floor).
+        unchanged,
+        // The frame could not be aligned with the one before.
+        notAligned,
+        // The user scrolled up by more than most of the picture.
+        cropTooLarge,
+        // The picture is at its size limit; the frame was left out.
+        limitReached,
+    };
+
+    struct Step {
+        Outcome outcome = Outcome::unchanged;
+        // Rows the content moved up since the frame before (negative: down).
+        int offset = 0;
+        bool operator==(const Step &) const = default;
+    };
+
+    // Moves below this many pixels are taken for jitter.
+    static constexpr int noiseThresholdPixels = 5;
+    // One frame may cut at most this share of the picture.
+    static constexpr double maxCropRatio = 0.8;
+
+    // The largest picture a capture may grow to, in bytes: a sixteenth of the
+    // machine's memory, at most 512 MiB. The finished picture is copied a few
+    // times on its way (encoding, history, clipboard), so a capture must
+    // leave room for those.
+    static qint64 memoryBound();
+
+    explicit FrameStitcher(qint64 byteLimit = memoryBound());
+
+    // Starts afresh with `first`; the frame count becomes 1.
+    void start(const QImage &first);
+    // Adds the next frame; on an empty stitcher the frame seeds it and the
+    // frame count stays.
+    Step add(const QImage &frame);
+    // Forgets everything; the frame count becomes 0.
+    void reset();
+
+    bool isEmpty() const { return m_reference.isNull(); }
+    int frameCount() const { return m_frameCount; }
+    // The picture's size in native pixels, and their ratio to logical ones.
+    QSize size() const { return {m_reference.width(), m_committedRows + m_tail.height()}; }
+    double devicePixelRatio() const { return m_reference.devicePixelRatio(); }
+    bool limitReached() const { return m_limitReached; }
+
+    // The whole picture in one piece; null when empty or when the memory for
+    // it cannot be had.
+    QImage image() const;
+    // The whole picture scaled down (never up) to fit `bound` pixels, each
+    // pixel the mean of four samples of the area it covers: the cost follows
+    // the bound, not the picture's height.
+    QImage preview(QSize bound) const;
+
+private:
+    struct Strip {
+        QImage rows;
+        // Rows in use from the top of `rows`; cutting rows lowers this.
+        int used = 0;
+    };
+
+    void seed(const QImage &frame);
+    void cut(int rows);
+    void appendRows(const QImage &frame, int from, int to);
+    void setTail(const QImage &frame, int rows);
+    // Reads rows of the whole picture from the top down.
+    class RowCursor
+    {
+    public:
+        explicit RowCursor(const FrameStitcher &stitcher)
+            : m_stitcher(stitcher)
+        { }
+        // `y` never less than at the call before.
+        const uchar *row(int y);
+
+    private:
+        const FrameStitcher &m_stitcher;
+        int m_strip = 0;
+        int m_top = 0;
+    };
+
+    qint64 m_byteLimit;
+    QList<Strip> m_strips;
+    int m_committedRows = 0;
+    // The last aligned frame's fixed footer: below the committed rows, and
+    // replaced by each later frame's footer.
+    QImage m_tail;
+    // The frame the next one is aligned with: the last one the picture
+    // agrees with.
+    QImage m_reference;
+    int m_frameCount = 0;
+    bool m_limitReached = false;
+};
+
+} // namespace framelark

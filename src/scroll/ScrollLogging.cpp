@@ -1,0 +1,4 @@
+#include "scroll/ScrollLogging.h"
+
+Q_LOGGING_CATEGORY(lcScrollCapture, "framelark.scrollcapture")
+Q_LOGGING_CATEGORY(lcStitching, "framelark.stitching")

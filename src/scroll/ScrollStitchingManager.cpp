@@ -1,0 +1,123 @@
+#include "scroll/ScrollStitchingManager.h"
+
+#include "scroll/FrameStitcher.h"
+#include "scroll/ScrollCaptureError.h"
+#include "scroll/ScrollLogging.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
+
+namespace framelark {
+
+namespace {
+
+double logicalHeight(const FrameStitcher &stitcher)
+{
+    return stitcher.size().height() / stitcher.devicePixelRatio();
+}
+
+void process(FrameStitcher &stitcher, const QImage &frame)
+{
+    using Outcome = FrameStitcher::Outcome;
+    const FrameStitcher::Step step = stitcher.add(frame);
+    const double ratio = stitcher.devicePixelRatio();
+    const double offset = step.offset / ratio;
+    const double total = logicalHeight(stitcher);
+    switch (step.outcome) {
+    case Outcome::seeded:
+    case Outcome::unchanged:
+        break;
+    case Outcome::notAligned:
+        qCDebug(lcStitching, "No offset detected, skipping frame");
+        break;
+    case Outcome::appended:
+        if (total > ScrollStitchingManager::heightWarningThreshold)
+            qCCritical(lcStitching, "Stitched height exceeds threshold: %fpx", total);
+        qCDebug(lcStitching, "Frame added (down): offset=%f, total=%fpx", offset, total);
+        break;
+    case Outcome::cropped:
+        qCDebug(lcStitching, "Frame cropped (up): amount=%f, total=%fpx", -offset, total);
+        break;
+    case Outcome::cropTooLarge:
+        qCDebug(lcStitching, "Upward move of %f exceeds the part that may be cut, skipping frame", -offset);
+        break;
+    case Outcome::limitReached:
+        // Said once, when the picture first meets its limit.
+        if (step.offset != 0)
+            qCCritical(lcStitching, "%s",
+                qUtf8Printable(ScrollCaptureError::memoryPressure(int(total)).description()));
+        break;
+    }
+}
+
+} // namespace
+
+ScrollStitchingManager::ScrollStitchingManager(qint64 byteLimit)
+    : m_queue(std::make_unique<QThreadPool>())
+    , m_stitcher(std::make_shared<FrameStitcher>(byteLimit))
+{
+    m_queue->setMaxThreadCount(1);
+}
+
+ScrollStitchingManager::ScrollStitchingManager()
+    : ScrollStitchingManager(FrameStitcher::memoryBound())
+{ }
+
+ScrollStitchingManager::~ScrollStitchingManager()
+{
+    m_queue->clear();
+    m_queue->waitForDone();
+}
+
+void ScrollStitchingManager::startStitching(const QImage &first)
+{
+    (void)QtConcurrent::run(m_queue.get(), [stitcher = m_stitcher, first] { stitcher->start(first); });
+    const QSizeF size = first.deviceIndependentSize();
+    qCInfo(lcStitching, "Stitching started with initial frame: %fx%f", size.width(), size.height());
+}
+
+void ScrollStitchingManager::addFrame(const QImage &frame)
+{
+    (void)QtConcurrent::run(m_queue.get(), [stitcher = m_stitcher, frame] { process(*stitcher, frame); });
+}
+
+void ScrollStitchingManager::reset()
+{
+    (void)QtConcurrent::run(m_queue.get(), [stitcher = m_stitcher] { stitcher->reset(); });
+    qCDebug(lcStitching, "Stitching manager reset");
+}
+
+QCoro::Task<std::optional<StitchResult>> ScrollStitchingManager::getCurrentState()
+{
+    return query(false);
+}
+
+QCoro::Task<std::optional<StitchResult>> ScrollStitchingManager::stopStitching()
+{
+    return query(true);
+}
+
+QCoro::Task<std::optional<StitchResult>> ScrollStitchingManager::query(bool whole)
+{
+    QFuture<std::optional<StitchResult>> answer
+        = QtConcurrent::run(m_queue.get(), [stitcher = m_stitcher, whole]() -> std::optional<StitchResult> {
+              if (stitcher->isEmpty())
+                  return std::nullopt;
+              StitchResult result;
+              if (whole)
+                  result.image = stitcher->image();
+              result.preview = stitcher->preview(previewBound);
+              result.preview.setDevicePixelRatio(1);
+              result.frameCount = stitcher->frameCount();
+              result.totalHeight = logicalHeight(*stitcher);
+              if (whole)
+                  qCInfo(lcStitching, "Stitching complete: %ld frames, %fpx height", long(result.frameCount),
+                      result.totalHeight);
+              return result;
+          });
+    co_return co_await answer;
+}
+
+} // namespace framelark

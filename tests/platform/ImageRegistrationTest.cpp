@@ -1,0 +1,120 @@
+#include "platform/ImageRegistration.h"
+
+#include "support/DocumentPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using namespace framelark;
+using framelark::test::documentPicture;
+using framelark::test::ScrollingView;
+using framelark::test::withNoise;
+
+namespace {
+
+struct Case {
+    std::string name;
+    ScrollingView view;
+    int earlierScroll = 0;
+    int laterScroll = 0;
+    int noise = 0;
+    // None: the pictures cannot be aligned.
+    std::optional<int> offset;
+};
+
+ScrollingView plain(QSize size)
+{
+    return {documentPicture(QSize(size.width(), 4000)), size};
+}
+
+ScrollingView withBars(QSize size, int header, int footer, int sidebar = 0, int scrollBar = 0)
+{
+    ScrollingView view = plain(size);
+    view.header = header;
+    view.footer = footer;
+    view.sidebar = sidebar;
+    view.scrollBar = scrollBar;
+    return view;
+}
+
+class ImageRegistrationTest : public ::testing::TestWithParam<Case>
+{ };
+
+} // namespace
+
+// Content that moved up (the user scrolled down) gives a positive offset: row
+// y of the later picture shows row y + offset of the earlier one.
+TEST_P(ImageRegistrationTest, findsHowFarTheContentMoved)
+{
+    const Case &c = GetParam();
+    QImage earlier = c.view.frame(c.earlierScroll);
+    QImage later = c.view.frame(c.laterScroll);
+    if (c.noise > 0) {
+        earlier = withNoise(earlier, c.noise, 1);
+        later = withNoise(later, c.noise, 2);
+    }
+    const std::optional<VerticalAlignment> alignment = alignVertically(earlier, later);
+    ASSERT_EQ(alignment.has_value(), c.offset.has_value());
+    if (!c.offset)
+        return;
+    EXPECT_EQ(alignment->offset, *c.offset);
+    if (*c.offset != 0) {
+        // The fixed bands are found, and at most a line's blank gap beside them.
+        EXPECT_GE(alignment->fixedTop, c.view.header);
+        EXPECT_LE(alignment->fixedTop, c.view.header + 5);
+        EXPECT_GE(alignment->fixedBottom, c.view.footer);
+        EXPECT_LE(alignment->fixedBottom, c.view.footer + 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ImageRegistrationTest,
+    ::testing::Values(Case {"scrolledDown", plain({800, 500}), 0, 120, 0, 120},
+        Case {"scrolledUp", plain({800, 500}), 300, 243, 0, -57},
+        Case {"scrolledDownByOneRow", plain({800, 500}), 40, 41, 0, 1},
+        Case {"notMoved", plain({800, 500}), 200, 200, 0, 0},
+        Case {"almostAWholeViewport", plain({600, 400}), 0, 380, 0, 380},
+        Case {"stickyHeaderAndFooter", withBars({900, 600}, 48, 32), 100, 190, 0, 90},
+        Case {"headerTallerThanTheMove", withBars({900, 600}, 200, 0), 100, 130, 0, 30},
+        Case {"sidebarAndScrollBar", withBars({1000, 600}, 40, 24, 180, 16), 500, 564, 0, 64},
+        Case {"noise", plain({800, 500}), 0, 77, 3, 77},
+        Case {"noiseWithStickyBars", withBars({900, 600}, 48, 32), 100, 150, 3, 50},
+        Case {"noiseScrolledUp", plain({800, 500}), 600, 470, 3, -130},
+        Case {"noCommonRows", plain({800, 500}), 0, 1500, 0, std::nullopt},
+        Case {"noCommonRowsUnderNoise", plain({800, 500}), 0, 1500, 3, std::nullopt}),
+    [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
+
+TEST(ImageRegistration, aCaretThatBlinkedIsNotAMove)
+{
+    const ScrollingView view = plain({800, 500});
+    const QImage earlier = view.frame(100);
+    QImage later = earlier.copy();
+    for (int y = 200; y < 216; ++y)
+        later.setPixel(300, y, qRgb(0, 0, 0));
+    EXPECT_EQ(alignVertically(earlier, later), VerticalAlignment {});
+}
+
+TEST(ImageRegistration, picturesWithNothingToAlignByOrOfDifferentSizes)
+{
+    QImage white(400, 300, QImage::Format_RGB32);
+    white.fill(qRgb(255, 255, 255));
+    QImage grey(400, 300, QImage::Format_RGB32);
+    grey.fill(qRgb(240, 240, 240));
+    EXPECT_EQ(alignVertically(white, grey), std::nullopt);
+    // A blank page under noise: nothing that moved shows.
+    EXPECT_EQ(alignVertically(withNoise(white, 3, 1), withNoise(white, 3, 2)), VerticalAlignment {});
+
+    const QImage page = documentPicture({400, 600});
+    EXPECT_EQ(alignVertically(page.copy(0, 0, 400, 300), page.copy(0, 50, 400, 301)), std::nullopt);
+    EXPECT_EQ(alignVertically(QImage(), page), std::nullopt);
+}
+
+TEST(ImageRegistration, picturesInOtherFormatsAreCompared)
+{
+    const QImage page = documentPicture({400, 900});
+    const QImage earlier = page.copy(0, 0, 400, 300).convertToFormat(QImage::Format_RGB888);
+    const QImage later = page.copy(0, 45, 400, 300).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_TRUE(alignVertically(earlier, later).has_value());
+    EXPECT_EQ(alignVertically(earlier, later)->offset, 45);
+}

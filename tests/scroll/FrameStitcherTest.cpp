@@ -1,0 +1,194 @@
+#include "scroll/FrameStitcher.h"
+
+#include "support/DocumentPicture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace framelark;
+using framelark::test::documentPicture;
+using framelark::test::largestDifference;
+using framelark::test::ScrollingView;
+using framelark::test::withNoise;
+
+namespace {
+
+using Outcome = FrameStitcher::Outcome;
+
+ScrollingView view(QSize size, int header = 0, int footer = 0)
+{
+    ScrollingView v {documentPicture(QSize(size.width(), 6000), 3), size};
+    v.header = header;
+    v.footer = footer;
+    return v;
+}
+
+struct Sequence {
+    std::string name;
+    ScrollingView view;
+    std::vector<int> scrolls;
+    int noise = 0;
+};
+
+class FrameStitcherTest : public ::testing::TestWithParam<Sequence>
+{ };
+
+// Writes both pictures next to the test's files, for a look when they differ.
+void keep(const QImage &got, const QImage &expected, const std::string &name)
+{
+    got.save(test::testTempDir() + QStringLiteral("/%1-got.png").arg(QString::fromStdString(name)));
+    expected.save(test::testTempDir() + QStringLiteral("/%1-expected.png").arg(QString::fromStdString(name)));
+}
+
+} // namespace
+
+// Frames cut from a tall page as it scrolls down, up and not at all give the
+// page back from the first frame's top to the last frame's bottom, with a
+// fixed header and footer once each; under noise, every pixel within the
+// noise of the page.
+TEST_P(FrameStitcherTest, givesThePageBack)
+{
+    const Sequence &s = GetParam();
+    FrameStitcher stitcher;
+    for (size_t i = 0; i < s.scrolls.size(); ++i) {
+        QImage frame = s.view.frame(s.scrolls[i]);
+        if (s.noise > 0)
+            frame = withNoise(frame, s.noise, quint32(i + 1));
+        if (i == 0) {
+            stitcher.start(frame);
+        } else {
+            const FrameStitcher::Step step = stitcher.add(frame);
+            EXPECT_NE(step.outcome, Outcome::notAligned) << "frame " << i;
+        }
+    }
+    const QImage expected = s.view.stitched(s.scrolls.front(), s.scrolls.back());
+    const QImage got = stitcher.image();
+    ASSERT_EQ(got.size(), expected.size());
+    const int difference = largestDifference(got, expected);
+    EXPECT_LE(difference, s.noise);
+    if (difference > s.noise)
+        keep(got, expected, s.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, FrameStitcherTest,
+    ::testing::Values(Sequence {"down", view({800, 500}), {0, 90, 200, 310, 420, 555, 900}},
+        Sequence {"downUpAndPauses", view({800, 500}), {0, 120, 120, 120, 260, 200, 200, 330, 301}},
+        Sequence {"stickyHeaderAndFooter", view({900, 600}, 48, 32), {0, 100, 180, 180, 300, 250, 400, 520}},
+        Sequence {"slowScrollingAddsUp", view({600, 400}), {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30}},
+        Sequence {"noise", view({800, 500}), {0, 77, 150, 150, 260, 230, 390}, 3},
+        Sequence {"noiseWithStickyBars", view({900, 600}, 48, 32), {0, 60, 140, 100, 240}, 3}),
+    [](const ::testing::TestParamInfo<Sequence> &info) { return info.param.name; });
+
+TEST(FrameStitcher, countsTheFramesThatChangedThePicture)
+{
+    const ScrollingView v = view({600, 400});
+    FrameStitcher stitcher;
+    EXPECT_TRUE(stitcher.isEmpty());
+    stitcher.start(v.frame(100));
+    EXPECT_EQ(stitcher.frameCount(), 1);
+
+    struct Step {
+        int scroll;
+        FrameStitcher::Step expected;
+        int frameCount;
+        int height;
+    };
+    const std::vector<Step> steps {
+        {100, {Outcome::unchanged, 0}, 1, 400},
+        {160, {Outcome::appended, 60}, 2, 460},
+        {130, {Outcome::cropped, -30}, 3, 430},
+        // Under the noise floor: left out, and still compared with 130...
+        {133, {Outcome::unchanged, 3}, 3, 430},
+        // ...so that the next frame adds all six rows.
+        {136, {Outcome::appended, 6}, 4, 436},
+        // No rows in common: skipped; the next frame is compared with 136.
+        {2000, {Outcome::notAligned, 0}, 4, 436},
+        {200, {Outcome::appended, 64}, 5, 500},
+    };
+    for (const Step &step : steps) {
+        EXPECT_EQ(stitcher.add(v.frame(step.scroll)), step.expected) << "scroll " << step.scroll;
+        EXPECT_EQ(stitcher.frameCount(), step.frameCount) << "scroll " << step.scroll;
+        EXPECT_EQ(stitcher.size(), QSize(600, step.height)) << "scroll " << step.scroll;
+    }
+    EXPECT_EQ(stitcher.image(), v.stitched(100, 200));
+
+    stitcher.reset();
+    EXPECT_TRUE(stitcher.isEmpty());
+    EXPECT_TRUE(stitcher.image().isNull());
+    // A frame that meets an empty stitcher seeds it without counting.
+    EXPECT_EQ(stitcher.add(v.frame(0)).outcome, Outcome::seeded);
+    EXPECT_EQ(stitcher.frameCount(), 0);
+    EXPECT_EQ(stitcher.size(), QSize(600, 400));
+}
+
+TEST(FrameStitcher, cutsAtMostFourFifthsOfThePictureAtOnce)
+{
+    const ScrollingView v = view({600, 400});
+    FrameStitcher exactly;
+    exactly.start(v.frame(320));
+    EXPECT_EQ(exactly.add(v.frame(0)), (FrameStitcher::Step {Outcome::cropped, -320}));
+    EXPECT_EQ(exactly.size(), QSize(600, 80));
+
+    FrameStitcher more;
+    more.start(v.frame(321));
+    EXPECT_EQ(more.add(v.frame(0)), (FrameStitcher::Step {Outcome::cropTooLarge, -321}));
+    EXPECT_EQ(more.size(), QSize(600, 400));
+}
+
+TEST(FrameStitcher, stopsGrowingAtItsLimit)
+{
+    const ScrollingView v = view({500, 300});
+    // Room for 1000 rows of 500 pixels.
+    FrameStitcher stitcher(1000 * 500 * 4);
+    stitcher.start(v.frame(0));
+    int scroll = 0;
+    FrameStitcher::Step step;
+    while (step.outcome != Outcome::limitReached && scroll < 3000) {
+        scroll += 200;
+        step = stitcher.add(v.frame(scroll));
+    }
+    EXPECT_EQ(step.outcome, Outcome::limitReached);
+    EXPECT_TRUE(stitcher.limitReached());
+    EXPECT_EQ(stitcher.size(), QSize(500, 900));
+    EXPECT_EQ(stitcher.add(v.frame(scroll + 100)).outcome, Outcome::limitReached);
+    EXPECT_EQ(stitcher.image(), v.stitched(0, 600));
+
+    EXPECT_GT(FrameStitcher::memoryBound(), 0);
+    EXPECT_LE(FrameStitcher::memoryBound(), 512 * 1024 * 1024);
+}
+
+TEST(FrameStitcher, previewFitsItsBoundAndKeepsTheShape)
+{
+    const ScrollingView v = view({800, 500});
+    FrameStitcher stitcher;
+    QImage frame = v.frame(0);
+    frame.setDevicePixelRatio(2);
+    stitcher.start(frame);
+    EXPECT_EQ(stitcher.image().devicePixelRatio(), 2);
+    // Small enough: the picture itself.
+    EXPECT_EQ(stitcher.preview({1000, 1000}), v.stitched(0, 0));
+
+    for (int scroll = 300; scroll <= 3000; scroll += 300)
+        stitcher.add(v.frame(scroll));
+    ASSERT_EQ(stitcher.size(), QSize(800, 3500));
+    const QImage tall = stitcher.preview({400, 800});
+    EXPECT_EQ(tall.size(), QSize(183, 800));
+    // Row by row as bright as a smooth scaling of the whole picture, where
+    // rows out of place would be as far off as a line of text from a gap.
+    const QImage smooth = stitcher.image().scaled(tall.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto rowBrightness = [](const QImage &image, int y) {
+        double sum = 0;
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+        return sum / image.width();
+    };
+    double total = 0;
+    for (int y = 0; y < tall.height(); ++y) {
+        total += std::abs(rowBrightness(tall, y) - rowBrightness(smooth, y));
+    }
+    // (Two rows off gives about 25.)
+    EXPECT_LT(total / tall.height(), 8.0);
+}
