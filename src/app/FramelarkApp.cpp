@@ -10,6 +10,8 @@
 #include "capture/PermissionService.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "history/HistoryCleanupService.h"
+#include "scroll/ScrollCaptureControlPanel.h"
+#include "scroll/ScrollCaptureService.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
 
@@ -46,6 +48,7 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
             [] { FloatingThumbnailCoordinator::shared().restoreHidden(); }});
         manager.setOnCaptureComplete(
             [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
+        manager.setScrollCapture(&ScrollCaptureService::shared(), &ScrollCaptureControlPanel::shared());
     };
     d.registerHotKeys = [] { GlobalHotkeyService::shared().registerHotKeys(); };
     d.cleanupExpiredHistory = [] { HistoryCleanupService::cleanupExpiredItems(); };

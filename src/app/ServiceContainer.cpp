@@ -4,6 +4,7 @@
 #include "capture/PermissionService.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
+#include "scroll/ScrollCaptureService.h"
 #include "settings/FileExportService.h"
 
 #include <QtGlobal>
@@ -22,12 +23,13 @@ ServiceContainer *&instance()
 
 ServiceContainer::ServiceContainer(CaptureServiceProtocol &captureService, ExportServiceProtocol &exportService,
     PermissionServiceProtocol &permissionService, ExportSettingsProtocol &exportSettings,
-    FileExportServiceProtocol &fileExportService)
+    FileExportServiceProtocol &fileExportService, ScrollCaptureServiceProtocol &scrollCaptureService)
     : m_captureService(captureService)
     , m_exportService(exportService)
     , m_permissionService(permissionService)
     , m_exportSettings(exportSettings)
     , m_fileExportService(fileExportService)
+    , m_scrollCaptureService(scrollCaptureService)
 { }
 
 ServiceContainer *ServiceContainer::shared()
@@ -45,7 +47,8 @@ ServiceContainer &ServiceContainer::makeShared()
         PermissionServiceProtocol &permission = PermissionService::shared();
         ExportSettingsProtocol &settings = ExportSettings::shared();
         FileExportServiceProtocol &fileExport = FileExportService::shared();
-        instance() = new ServiceContainer(capture, exporter, permission, settings, fileExport);
+        ScrollCaptureServiceProtocol &scrollCapture = ScrollCaptureService::shared();
+        instance() = new ServiceContainer(capture, exporter, permission, settings, fileExport, scrollCapture);
     }
     return *instance();
 }

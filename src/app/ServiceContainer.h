@@ -7,6 +7,7 @@ class ExportServiceProtocol;
 class PermissionServiceProtocol;
 class ExportSettingsProtocol;
 class FileExportServiceProtocol;
+class ScrollCaptureServiceProtocol;
 
 // The program's long-lived services behind their interfaces, for the parts
 // that take them from here (the tray menu and the hot keys take the capture
@@ -17,12 +18,13 @@ class ServiceContainer
 public:
     ServiceContainer(CaptureServiceProtocol &captureService, ExportServiceProtocol &exportService,
         PermissionServiceProtocol &permissionService, ExportSettingsProtocol &exportSettings,
-        FileExportServiceProtocol &fileExportService);
+        FileExportServiceProtocol &fileExportService, ScrollCaptureServiceProtocol &scrollCaptureService);
 
     // The one container; none before the application object made it.
     static ServiceContainer *shared();
     // The container, made from the shared services (in this order: capture,
-    // export, permission, export settings, file export) when there is none.
+    // export, permission, export settings, file export, scrolling capture)
+    // when there is none.
     static ServiceContainer &makeShared();
     // The container for a part that cannot run without it.
     static ServiceContainer &required();
@@ -32,6 +34,7 @@ public:
     PermissionServiceProtocol &permissionService() const { return m_permissionService; }
     ExportSettingsProtocol &exportSettings() const { return m_exportSettings; }
     FileExportServiceProtocol &fileExportService() const { return m_fileExportService; }
+    ScrollCaptureServiceProtocol &scrollCaptureService() const { return m_scrollCaptureService; }
 
 private:
     CaptureServiceProtocol &m_captureService;
@@ -39,6 +42,7 @@ private:
     PermissionServiceProtocol &m_permissionService;
     ExportSettingsProtocol &m_exportSettings;
     FileExportServiceProtocol &m_fileExportService;
+    ScrollCaptureServiceProtocol &m_scrollCaptureService;
 };
 
 } // namespace framelark

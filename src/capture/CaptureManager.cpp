@@ -13,6 +13,7 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSettings>
 
 #include <qcorotimer.h>
@@ -167,8 +168,75 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
 
 QCoro::Task<void> CaptureManager::captureScroll()
 {
-    qCInfo(lcCapture, "Scrolling capture is not available yet");
-    co_return;
+    if (!mayStartFlow())
+        co_return;
+    // One scrolling capture at a time: a second bar over the first would
+    // leave the first one on the screen, holding Escape.
+    if (scrollCaptureRunning()) {
+        qCInfo(lcCapture, "Capture request ignored: a scrolling capture is in progress");
+        co_return;
+    }
+    if (!m_scrollCaptureService || !m_scrollControls) {
+        qCInfo(lcCapture, "Scrolling capture is not available");
+        co_return;
+    }
+    const FlowClaim claim(m_flowRunning);
+    if (!co_await ensureScreenRecordingPermission())
+        co_return;
+    co_await hideThumbnails();
+    HiddenThumbnails hidden(*this);
+
+    const std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
+    if (!selection) {
+        hidden.restore();
+        co_return;
+    }
+    if (selection->delay > 0) {
+        qCInfo(lcCapture, "Scroll capture scheduled in %fs", selection->delay);
+        co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection->delay * 1000)));
+    } else {
+        co_await m_dependencies.sleep(afterRegionSelection);
+    }
+
+    QCoro::Task<void> starting = m_scrollCaptureService->startCapture(selection->rect, selection->display);
+    co_await starting;
+    // The user scrolls now; Done or Cancel end the capture, and only then
+    // do the thumbnails come back. The first of the two to come wins.
+    hidden.keepHidden();
+    auto ended = std::make_shared<bool>(false);
+    QPointer<CaptureManager> self(this);
+    m_scrollControls->show(
+        selection->rect,
+        [self, ended] {
+            if (self && !std::exchange(*ended, true))
+                self->finishScrollCapture();
+        },
+        [self, ended] {
+            if (self && !std::exchange(*ended, true))
+                self->cancelScrollCapture();
+        });
+}
+
+QCoro::Task<void> CaptureManager::finishScrollCapture()
+{
+    QPointer<CaptureManager> self(this);
+    QCoro::Task<std::optional<CaptureResult>> stopping = m_scrollCaptureService->stopCapture();
+    const std::optional<CaptureResult> result = co_await stopping;
+    if (!self)
+        co_return;
+    if (result) {
+        setLastResult(*result);
+        complete(*result);
+    }
+    m_scrollControls->hide();
+    restoreThumbnails();
+}
+
+void CaptureManager::cancelScrollCapture()
+{
+    m_scrollCaptureService->cancelCapture();
+    m_scrollControls->hide();
+    restoreThumbnails();
 }
 
 QCoro::Task<void> CaptureManager::captureOCR()
@@ -312,6 +380,18 @@ QCoro::Task<void> CaptureManager::handOver(
         co_return;
     }
     complete(*result);
+}
+
+void CaptureManager::setScrollCapture(ScrollCapturing *service, ScrollCaptureControls *controls)
+{
+    m_scrollCaptureService = service;
+    m_scrollControls = controls;
+}
+
+bool CaptureManager::scrollCaptureRunning() const
+{
+    return (m_scrollCaptureService && m_scrollCaptureService->isCapturing())
+        || (m_scrollControls && m_scrollControls->isShown());
 }
 
 bool CaptureManager::mayStartFlow() const

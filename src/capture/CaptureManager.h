@@ -3,6 +3,8 @@
 #include "capture/CaptureResult.h"
 #include "capture/CaptureServiceProtocol.h"
 #include "capture/RegionSelectionResult.h"
+#include "capture/ScrollCaptureControls.h"
+#include "capture/ScrollCapturing.h"
 #include "platform/Screens.h"
 #include "platform/Windows.h"
 
@@ -69,6 +71,9 @@ public:
     std::optional<CaptureResult> lastResult() const override { return m_lastResult; }
 
     void setThumbnails(Thumbnails thumbnails) { m_thumbnails = std::move(thumbnails); }
+    // The scrolling capture and its Done / Cancel bar; set by the
+    // application. Without them the scrolling flow does nothing.
+    void setScrollCapture(ScrollCapturing *service, ScrollCaptureControls *controls);
     const CompletionCallback &onCaptureComplete() const { return m_onCaptureComplete; }
     void setOnCaptureComplete(CompletionCallback callback);
 
@@ -139,6 +144,9 @@ private:
             if (!std::exchange(m_restored, true))
                 m_manager.restoreThumbnails();
         }
+        // The thumbnails stay hidden past the flow's end; whatever ends what
+        // the flow started shows them again.
+        void keepHidden() { m_restored = true; }
 
     private:
         CaptureManager &m_manager;
@@ -150,6 +158,11 @@ private:
     QCoro::Task<void> handOver(QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName);
     // False (and logged) when another interactive flow is running.
     bool mayStartFlow() const;
+    // A scrolling capture runs, or its bar is still up.
+    bool scrollCaptureRunning() const;
+    // What the scrolling capture's Done and Cancel do.
+    QCoro::Task<void> finishScrollCapture();
+    void cancelScrollCapture();
     QCoro::Task<void> hideThumbnails();
     void restoreThumbnails();
     void complete(const CaptureResult &result);
@@ -161,6 +174,8 @@ private:
 
     Dependencies m_dependencies;
     Thumbnails m_thumbnails;
+    ScrollCapturing *m_scrollCaptureService = nullptr;
+    ScrollCaptureControls *m_scrollControls = nullptr;
     CompletionCallback m_onCaptureComplete;
     bool m_isCapturing = false;
     bool m_flowRunning = false;

@@ -1,6 +1,7 @@
 #include "platform/OwnWindowsHider.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 
 #include <xcb/xcb.h>
 
@@ -63,7 +64,10 @@ OwnWindowsHider::OwnWindowsHider(const QRect &area)
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || window->property(keepInCapturesProperty).toBool())
             continue;
-        if (!window->frameGeometry().intersects(area))
+        // A shaped window shows only inside its shape.
+        const QRegion shown = window->mask().isEmpty() ? QRegion(window->frameGeometry())
+                                                       : window->mask().translated(window->geometry().topLeft());
+        if (!shown.intersects(area))
             continue;
         if (c && !isDesktopTopLevel(c, xcb_window_t(window->winId())))
             continue;

@@ -112,6 +112,7 @@ QCoro::Task<std::optional<StitchResult>> ScrollStitchingManager::query(bool whol
               result.preview.setDevicePixelRatio(1);
               result.frameCount = stitcher->frameCount();
               result.totalHeight = logicalHeight(*stitcher);
+              result.limitReached = stitcher->limitReached();
               if (whole)
                   qCInfo(lcStitching, "Stitching complete: %ld frames, %fpx height", long(result.frameCount),
                       result.totalHeight);

@@ -16,6 +16,8 @@ struct StitchResult {
     int frameCount = 0;
     // The picture's height in logical pixels.
     double totalHeight = 0;
+    // The picture reached its size limit and takes no more frames.
+    bool limitReached = false;
 
     bool operator==(const StitchResult &) const = default;
 };

@@ -1,10 +1,9 @@
 #include "thumbnail/DesktopThumbnailScreens.h"
 
+#include "platform/ScreenAreas.h"
 #include "platform/Screens.h"
 
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace framelark {
 
@@ -15,13 +14,8 @@ DesktopThumbnailScreens::DesktopThumbnailScreens(const Screens &screens)
 QList<ThumbnailScreens::Screen> DesktopThumbnailScreens::screens() const
 {
     QList<Screen> list;
-    for (const ScreenInfo &info : m_platformScreens.screens()) {
-        QRect available = info.logicalGeometry;
-        for (QScreen *screen : QGuiApplication::screens())
-            if (screen->name() == info.name && screen->geometry() == info.logicalGeometry)
-                available = screen->availableGeometry();
-        list.append({info.id, info.logicalGeometry, available, info.isPrimary});
-    }
+    for (const ScreenInfo &info : m_platformScreens.screens())
+        list.append({info.id, info.logicalGeometry, availableGeometry(info), info.isPrimary});
     return list;
 }
 

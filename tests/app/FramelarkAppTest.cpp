@@ -4,6 +4,7 @@
 #include "app/ServiceContainer.h"
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
+#include "scroll/ScrollCaptureService.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
@@ -25,6 +26,8 @@ TEST(FramelarkApp, makesOneContainerOfTheSharedServicesAndOpensNoWindow)
     EXPECT_EQ(&container->permissionService(), static_cast<PermissionServiceProtocol *>(&PermissionService::shared()));
     EXPECT_EQ(&container->exportSettings(), static_cast<ExportSettingsProtocol *>(&ExportSettings::shared()));
     EXPECT_EQ(&container->fileExportService(), static_cast<FileExportServiceProtocol *>(&FileExportService::shared()));
+    EXPECT_EQ(&container->scrollCaptureService(),
+        static_cast<ScrollCaptureServiceProtocol *>(&ScrollCaptureService::shared()));
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     EXPECT_FALSE(first->appState().isCapturing());
 

@@ -444,15 +444,188 @@ TEST(CaptureManager, fullscreenTakesTheScreenUnderThePointerWhenTheRequestCame)
     EXPECT_EQ(main.rect, Rect({0, 0, 1920, 1080}));
 }
 
-TEST(CaptureManager, scrollingAndTextCapturesSayTheyAreNotAvailableYet)
+TEST(CaptureManager, textCaptureSaysItIsNotAvailableYet)
 {
     Fixture f;
     LogRecorder log;
-    test::runTask(f.manager.captureScroll());
     test::runTask(f.manager.captureOCR());
-    EXPECT_EQ(
-        log.messages(), QStringList({"Scrolling capture is not available yet", "Text capture is not available yet"}));
+    EXPECT_EQ(log.messages(), QStringList({"Text capture is not available yet"}));
     EXPECT_TRUE(f.events.isEmpty());
+}
+
+namespace {
+
+// The scrolling capture and its bar as the flow sees them: every call is an
+// event of the fixture, and the bar's buttons are pressed by hand.
+class FakeScrollCapture : public ScrollCapturing, public ScrollCaptureControls
+{
+public:
+    explicit FakeScrollCapture(QStringList &events)
+        : m_events(events)
+    { }
+
+    bool isCapturing() const override { return capturing; }
+    QCoro::Task<void> startCapture(Rect rect, DisplayID display) override
+    {
+        m_events << QStringLiteral("start %1").arg(display);
+        startedRect = rect;
+        capturing = true;
+        co_return;
+    }
+    QCoro::Task<std::optional<CaptureResult>> stopCapture() override
+    {
+        m_events << "stop";
+        capturing = false;
+        co_return result;
+    }
+    void cancelCapture() override
+    {
+        m_events << "cancel";
+        capturing = false;
+    }
+
+    bool isShown() const override { return shown; }
+    void show(Rect rect, std::function<void()> done, std::function<void()> cancel) override
+    {
+        m_events << "show bar";
+        barRect = rect;
+        shown = true;
+        onDone = std::move(done);
+        onCancel = std::move(cancel);
+    }
+    void hide() override
+    {
+        m_events << "hide bar";
+        shown = false;
+    }
+
+    bool capturing = false;
+    bool shown = false;
+    Rect startedRect;
+    Rect barRect;
+    std::optional<CaptureResult> result;
+    std::function<void()> onDone;
+    std::function<void()> onCancel;
+
+private:
+    QStringList &m_events;
+};
+
+struct ScrollFixture : Fixture {
+    FakeScrollCapture scroll {events};
+    CaptureResult stitched {pattern({100, 300}, 1), std::nullopt, QDateTime::currentDateTime(),
+        CaptureMode::scroll({10, 20, 100, 50}, 1), {10, 20, 100, 300}};
+
+    ScrollFixture()
+    {
+        manager.setScrollCapture(&scroll, &scroll);
+        selection = RegionSelectionResult {{10, 20, 100, 50}, 0, screenA.id};
+        scroll.result = stitched;
+    }
+};
+
+} // namespace
+
+// The flow ends once the bar is up, with the thumbnails still hidden; Done
+// hands the stitched picture over before the bar goes and the thumbnails
+// come back.
+TEST(CaptureManager, scrollDoneHandsTheStitchedCaptureOver)
+{
+    ScrollFixture f;
+    test::runTask(f.manager.captureScroll());
+    EXPECT_EQ(f.events, QStringList({"hide", "select", "start 1", "show bar"}));
+    EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({500ms}));
+    EXPECT_EQ(f.scroll.startedRect, Rect({10, 20, 100, 50}));
+    EXPECT_EQ(f.scroll.barRect, Rect({10, 20, 100, 50}));
+
+    f.scroll.onDone();
+    ASSERT_TRUE(test::waitUntil([&] { return f.events.contains("restore"); }));
+    EXPECT_EQ(f.events.mid(4), QStringList({"stop", "complete", "hide bar", "restore"}));
+    ASSERT_EQ(f.completed.size(), 1);
+    EXPECT_EQ(f.completed.first(), f.stitched);
+    EXPECT_EQ(f.manager.lastResult(), f.stitched);
+    EXPECT_FALSE(f.manager.isCapturing());
+}
+
+TEST(CaptureManager, scrollCancelAndDoneWithoutAPictureEndWithoutAHandOver)
+{
+    struct Case {
+        const char *name;
+        bool cancel;
+        QStringList ending;
+    };
+    const Case cases[] = {
+        {"cancel", true, {"cancel", "hide bar", "restore"}},
+        {"done, nothing stitched", false, {"stop", "hide bar", "restore"}},
+    };
+    for (const Case &c : cases) {
+        ScrollFixture f;
+        f.scroll.result.reset();
+        test::runTask(f.manager.captureScroll());
+        LogRecorder log(QStringLiteral("framelark.capture"));
+        (c.cancel ? f.scroll.onCancel : f.scroll.onDone)();
+        ASSERT_TRUE(test::waitUntil([&] { return f.events.contains("restore"); })) << c.name;
+        EXPECT_EQ(f.events.mid(4), c.ending) << c.name;
+        EXPECT_TRUE(f.completed.isEmpty()) << c.name;
+        EXPECT_FALSE(f.manager.lastResult().has_value()) << c.name;
+        EXPECT_TRUE(log.lines.isEmpty()) << c.name;
+    }
+}
+
+// A press of Cancel (or Escape) right after Done, or Done twice, ends the
+// capture once.
+TEST(CaptureManager, onlyTheFirstOfDoneAndCancelCounts)
+{
+    ScrollFixture f;
+    test::runTask(f.manager.captureScroll());
+    f.scroll.onDone();
+    f.scroll.onCancel();
+    f.scroll.onDone();
+    ASSERT_TRUE(test::waitUntil([&] { return f.events.contains("restore"); }));
+    EXPECT_EQ(f.events.mid(4), QStringList({"stop", "complete", "hide bar", "restore"}));
+    EXPECT_EQ(f.completed.size(), 1);
+}
+
+// A second scrolling capture is refused while the first runs or its bar is
+// still up (a capture whose first frame failed keeps its bar until Done or
+// Cancel).
+TEST(CaptureManager, aSecondScrollCaptureIsRefusedWhileOneRuns)
+{
+    for (const bool capturing : {true, false}) {
+        ScrollFixture f;
+        test::runTask(f.manager.captureScroll());
+        f.scroll.capturing = capturing;
+        f.events.clear();
+        LogRecorder log;
+        test::runTask(f.manager.captureScroll());
+        EXPECT_TRUE(f.events.isEmpty()) << f.events.join(", ").toStdString();
+        EXPECT_EQ(log.messages(), QStringList({"Capture request ignored: a scrolling capture is in progress"}));
+
+        // Once it ended, the next one runs.
+        f.scroll.onCancel();
+        f.events.clear();
+        test::runTask(f.manager.captureScroll());
+        EXPECT_EQ(f.events, QStringList({"hide", "select", "start 1", "show bar"}));
+    }
+}
+
+TEST(CaptureManager, scrollEscapeInTheSelectorRestoresTheThumbnailsAndStartsNothing)
+{
+    ScrollFixture f;
+    f.selection.reset();
+    LogRecorder log;
+    test::runTask(f.manager.captureScroll());
+    EXPECT_EQ(f.events, QStringList({"hide", "select", "restore"}));
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_FALSE(f.scroll.shown);
+}
+
+TEST(CaptureManager, scrollCaptureTakesTheScreenTheSelectionWasDrawnOn)
+{
+    ScrollFixture f;
+    f.selection = RegionSelectionResult {{1950, 40, 300, 200}, 0, screenB.id};
+    test::runTask(f.manager.captureScroll());
+    EXPECT_EQ(f.events, QStringList({"hide", "select", "start 2", "show bar"}));
 }
 
 #include "CaptureManagerTest.moc"

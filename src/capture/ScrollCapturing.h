@@ -1,0 +1,30 @@
+#pragma once
+
+#include "capture/CaptureResult.h"
+#include "editor/model/Geometry.h"
+#include "platform/PlatformIds.h"
+
+#include <qcorotask.h>
+
+#include <optional>
+
+namespace framelark {
+
+// The scrolling capture as the capture manager's scrolling flow drives it.
+// It lives in a library above this one; the application hands it over.
+class ScrollCapturing
+{
+public:
+    virtual ~ScrollCapturing() = default;
+
+    virtual bool isCapturing() const = 0;
+    // Starts taking frames of `rect` (global logical coordinates) on its
+    // display; a capture that cannot start says so in its own log and state.
+    virtual QCoro::Task<void> startCapture(Rect rect, DisplayID displayID) = 0;
+    // The stitched capture; none when nothing ran or nothing was stitched.
+    virtual QCoro::Task<std::optional<CaptureResult>> stopCapture() = 0;
+    // Ends the capture and throws its frames away.
+    virtual void cancelCapture() = 0;
+};
+
+} // namespace framelark

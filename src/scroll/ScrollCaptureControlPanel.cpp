@@ -1,0 +1,167 @@
+#include "scroll/ScrollCaptureControlPanel.h"
+
+#include "platform/Compositor.h"
+#include "platform/ScreenAreas.h"
+#include "platform/X11GlobalHotKeys.h"
+#include "platform/X11Screens.h"
+#include "scroll/ScrollCaptureFloatingBarView.h"
+#include "scroll/ScrollLogging.h"
+
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace framelark {
+
+namespace {
+
+constexpr quint32 escapeId = 1;
+
+} // namespace
+
+ScrollCaptureControlPanel &ScrollCaptureControlPanel::shared()
+{
+    // Never destroyed: a bar may still be shown when the process ends.
+    static auto *screens = new X11Screens;
+    static auto *panel = new ScrollCaptureControlPanel(
+        *screens, []() -> std::unique_ptr<GlobalHotKeys> { return std::make_unique<X11GlobalHotKeys>(); });
+    return *panel;
+}
+
+ScrollCaptureControlPanel::ScrollCaptureControlPanel(const Screens &screens, KeysFactory keys, QObject *parent)
+    : QObject(parent)
+    , m_screens(screens)
+    , m_keysFactory(std::move(keys))
+{ }
+
+ScrollCaptureControlPanel::~ScrollCaptureControlPanel()
+{
+    hide();
+}
+
+QRect ScrollCaptureControlPanel::barFrame(const Screens &screens, Rect captureRect, QSize size)
+{
+    const QRectF region = captureRect.toQRectF();
+    std::optional<ScreenInfo> screen;
+    for (const ScreenInfo &candidate : screens.screens()) {
+        if (QRectF(candidate.logicalGeometry).intersects(region)) {
+            screen = candidate;
+            break;
+        }
+    }
+    if (!screen)
+        screen = screens.primary();
+    double x = region.center().x() - size.width() / 2.0;
+    double y = region.bottom() + gap;
+    if (screen) {
+        const QRectF visible = availableGeometry(*screen);
+        x = std::max(visible.left() + 10, std::min(visible.right() - size.width() - 10, x));
+        y = std::max(visible.top() + 10, std::min(visible.bottom() - size.height() - 10, y));
+    }
+    return QRectF(QPointF(x, y), QSizeF(size)).toRect();
+}
+
+void ScrollCaptureControlPanel::show(Rect captureRect, std::function<void()> onDone, std::function<void()> onCancel)
+{
+    show(captureRect, std::move(onDone), std::move(onCancel), ScrollOverlayDirection::down);
+}
+
+void ScrollCaptureControlPanel::show(Rect captureRect, std::function<void()> onDone, std::function<void()> onCancel,
+    ScrollOverlayDirection direction)
+{
+    // One bar at a time: an earlier one would stay on the screen with its
+    // Escape grab while nothing remembers it.
+    hide();
+    m_onDone = std::move(onDone);
+    m_onCancel = std::move(onCancel);
+    setCurrentScrollDirection(direction);
+
+    auto *panel = new QWidget(nullptr,
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+            | Qt::WindowDoesNotAcceptFocus);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    panel->setWindowTitle(QStringLiteral("Framelark Scroll Capture Controls"));
+    QPointer<ScrollCaptureControlPanel> self(this);
+    auto *bar = new ScrollCaptureFloatingBarView(
+        [self] {
+            if (self)
+                self->runDone();
+        },
+        [self] {
+            if (self)
+                self->runCancel();
+        },
+        panel);
+    bar->setScrollDirection(direction);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar, 0, Qt::AlignCenter);
+    layout->activate();
+    const QSize fitting = panel->sizeHint();
+    const QSize size(std::max(fitting.width(), minimumSize.width()), std::max(fitting.height(), minimumSize.height()));
+    const QRect frame = barFrame(m_screens, captureRect, size);
+    panel->setGeometry(frame);
+    panel->layout()->activate();
+    if (compositorActive()) {
+        panel->setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(bar->geometry()), 12, 12);
+        panel->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    m_panel = panel;
+    m_barView = bar;
+    panel->show();
+    panel->setGeometry(frame);
+    panel->raise();
+
+    m_keys = m_keysFactory ? m_keysFactory() : nullptr;
+    if (m_keys) {
+        m_keys->setHandler([self](quint32 id) {
+            if (self && id == escapeId)
+                self->runCancel();
+        });
+        if (!m_keys->registerHotKey(escapeId, {Qt::Key_Escape, Qt::NoModifier})) {
+            qCWarning(lcScrollCapture, "Escape is held by another program: cancel with the bar's button");
+            m_keys.reset();
+        }
+    }
+}
+
+void ScrollCaptureControlPanel::hide()
+{
+    m_keys.reset();
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+    }
+    m_panel = nullptr;
+    m_barView = nullptr;
+    m_onDone = nullptr;
+    m_onCancel = nullptr;
+}
+
+void ScrollCaptureControlPanel::setCurrentScrollDirection(ScrollOverlayDirection direction)
+{
+    if (m_barView)
+        m_barView->setScrollDirection(direction);
+    if (m_currentScrollDirection == direction)
+        return;
+    m_currentScrollDirection = direction;
+    emit currentScrollDirectionChanged(direction);
+}
+
+void ScrollCaptureControlPanel::runDone()
+{
+    if (auto callback = m_onDone)
+        callback();
+}
+
+void ScrollCaptureControlPanel::runCancel()
+{
+    if (auto callback = m_onCancel)
+        callback();
+}
+
+} // namespace framelark

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "capture/ScrollCaptureControls.h"
+#include "platform/GlobalHotKeys.h"
+#include "platform/Screens.h"
+#include "scroll/ScrollCaptureFloatingBarView.h"
+#include "scroll/ScrollOverlayDirection.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace framelark {
+
+
+// The Done / Cancel bar of a scrolling capture: a small dark bar under the
+// region, and Escape held for the whole desktop while it is shown. The bar
+// only calls back; whoever showed it hides it.
+class ScrollCaptureControlPanel : public QObject, public ScrollCaptureControls
+{
+    Q_OBJECT
+public:
+    // Makes the key holder for Escape each time the bar is shown; the bar
+    // lets it go when hidden.
+    using KeysFactory = std::function<std::unique_ptr<GlobalHotKeys>()>;
+
+    static constexpr QSize minimumSize {200, 56};
+    // Between the region's bottom and the bar.
+    static constexpr int gap = 20;
+
+    // The process's bar over the desktop's screens and X11 key grabs.
+    static ScrollCaptureControlPanel &shared();
+
+    ScrollCaptureControlPanel(const Screens &screens, KeysFactory keys, QObject *parent = nullptr);
+    ~ScrollCaptureControlPanel() override;
+
+    bool isShown() const override { return m_panel != nullptr; }
+    void show(Rect captureRect, std::function<void()> onDone, std::function<void()> onCancel) override;
+    // A bar already shown is taken away first, with its key grab.
+    void show(Rect captureRect, std::function<void()> onDone, std::function<void()> onCancel,
+        ScrollOverlayDirection direction);
+    // Safe when nothing is shown; late presses afterwards find no callback.
+    void hide() override;
+
+    ScrollOverlayDirection currentScrollDirection() const { return m_currentScrollDirection; }
+    void setCurrentScrollDirection(ScrollOverlayDirection direction);
+    // Whether Escape is held for the whole desktop now.
+    bool holdsEscape() const { return m_keys != nullptr; }
+
+    QWidget *panel() const { return m_panel; }
+    ScrollCaptureFloatingBarView *barView() const { return m_barView; }
+
+    // Where a bar of `size` goes: centred under the region, `gap` below it,
+    // kept 10 pixels inside the free area of the first screen the region
+    // touches (the top bound wins).
+    static QRect barFrame(const Screens &screens, Rect captureRect, QSize size);
+
+signals:
+    void currentScrollDirectionChanged(ScrollOverlayDirection direction);
+
+private:
+    void runDone();
+    void runCancel();
+
+    const Screens &m_screens;
+    KeysFactory m_keysFactory;
+    std::unique_ptr<GlobalHotKeys> m_keys;
+    QPointer<QWidget> m_panel;
+    QPointer<ScrollCaptureFloatingBarView> m_barView;
+    std::function<void()> m_onDone;
+    std::function<void()> m_onCancel;
+    ScrollOverlayDirection m_currentScrollDirection = ScrollOverlayDirection::down;
+};
+
+} // namespace framelark

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/model/Geometry.h"
+#include "platform/Screens.h"
+#include "scroll/ScrollOverlayDirection.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+namespace framelark {
+
+class ScrollCaptureLivePreviewPanel;
+class ScrollCaptureOverlayPanel;
+
+// Puts a scrolling capture's decorations on the screen: an overlay panel on
+// every screen and the live preview panel beside the region, shown, updated
+// and taken away together.
+class ScrollCaptureOverlayManager : public QObject
+{
+    Q_OBJECT
+public:
+    // The process's manager over the desktop's screens.
+    static ScrollCaptureOverlayManager &shared();
+
+    explicit ScrollCaptureOverlayManager(const Screens &screens, QObject *parent = nullptr);
+    ~ScrollCaptureOverlayManager() override;
+
+    // Replaces whatever is shown by a fresh overlay for `captureRect`
+    // (global logical coordinates).
+    void showOverlay(Rect captureRect);
+    // The updates change every panel's view; they do nothing while hidden.
+    void updateProgress(double progress);
+    void updateDirection(ScrollOverlayDirection direction);
+    void updateWarning(bool show);
+    // A message in the overlay's banner (the picture reached its size
+    // limit); empty for none.
+    void updateNotice(const QString &notice);
+    void updateLivePreview(const QImage &image, double progress, double totalHeight);
+    // Safe when nothing is shown.
+    void hideOverlay();
+
+    bool isShown() const { return m_livePreviewPanel != nullptr; }
+    QList<ScrollCaptureOverlayPanel *> panels() const;
+    ScrollCaptureLivePreviewPanel *livePreviewPanel() const { return m_livePreviewPanel.get(); }
+    Rect captureRect() const { return m_captureRect; }
+
+    // Where the preview panel of `size` goes beside `captureRect`, `gap`
+    // away: on the left when it fits there, else on the right when it fits
+    // there, else on the side with more room; its top level with the
+    // region's top, at least 10 pixels inside the screen's free area.
+    static QRect previewPanelFrame(const Screens &screens, Rect captureRect, QSize size, int gap);
+
+private:
+    const Screens &m_screens;
+    std::vector<std::unique_ptr<ScrollCaptureOverlayPanel>> m_panels;
+    std::unique_ptr<ScrollCaptureLivePreviewPanel> m_livePreviewPanel;
+    Rect m_captureRect;
+};
+
+} // namespace framelark

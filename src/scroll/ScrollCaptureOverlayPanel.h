@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+#include <QWidget>
+
+namespace framelark {
+
+class ScrollCaptureOverlayView;
+
+// A window over one screen that holds the overlay view. Clicks and scrolls
+// go through it, it never takes the focus, and it is shaped to what the
+// view draws, so the region under it stays as it is.
+class ScrollCaptureOverlayPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ScrollCaptureOverlayPanel(const ScreenInfo &screen);
+
+    ScrollCaptureOverlayView *overlayView() const { return m_overlayView; }
+    const ScreenInfo &targetScreen() const { return m_targetScreen; }
+
+    // Shows the panel on top, without activating anything. A panel with
+    // nothing to draw (the region lies on another screen) stays unmapped.
+    void present();
+
+private:
+    void reshape();
+
+    ScrollCaptureOverlayView *m_overlayView;
+    ScreenInfo m_targetScreen;
+    bool m_presented = false;
+};
+
+} // namespace framelark

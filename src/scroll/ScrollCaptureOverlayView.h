@@ -1,0 +1,110 @@
+#pragma once
+
+#include "editor/model/Geometry.h"
+#include "scroll/ScrollOverlayDirection.h"
+
+#include <QPoint>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace framelark {
+
+// Draws, around a scrolling capture's region on one screen, a pulsing dashed
+// frame with corner marks, a "● Recording" badge, the scroll direction and,
+// while the user scrolls back up or the picture is full, an amber banner.
+// Nothing is ever drawn inside the region: the frames are grabbed from the
+// screen with whatever covers it, so the decorations stand just outside, and
+// decorations() tells the panel the shape to give its window.
+class ScrollCaptureOverlayView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double borderWidth = 2.5;
+    // Drawn and left out, in pixels along the frame.
+    static constexpr double dashLength = 8;
+    static constexpr double gapLength = 4;
+    // The band around the region that the frame takes, and its distance from
+    // the region.
+    static constexpr int frameBand = 5;
+    static constexpr int frameGap = 1;
+
+    explicit ScrollCaptureOverlayView(QWidget *parent = nullptr);
+
+    // The region in global logical coordinates, and where this view's screen
+    // begins in the same coordinates.
+    Rect captureRect() const { return m_captureRect; }
+    void setCaptureRect(Rect rect);
+    void setScreenOrigin(QPoint origin);
+    // The capturing look (cyan, dashed, pulsing, with badges) instead of a
+    // plain white frame.
+    bool isCapturing() const { return m_isCapturing; }
+    void setCapturing(bool capturing);
+    // Kept up to date; the drawing does not show it.
+    double scrollProgress() const { return m_scrollProgress; }
+    void setScrollProgress(double progress) { m_scrollProgress = progress; }
+    ScrollOverlayDirection scrollDirection() const { return m_scrollDirection; }
+    void setScrollDirection(ScrollOverlayDirection direction);
+    bool showWarning() const { return m_showWarning; }
+    void setShowWarning(bool show);
+    // A message for the banner in place of the scrolling-up warning (the
+    // picture reached its size limit); empty for none.
+    QString notice() const { return m_notice; }
+    void setNotice(const QString &notice);
+    // The direction badge goes on the region's left, away from the preview.
+    void setDirectionBadgeOnLeft(bool left);
+
+    void startPulseAnimation();
+    void advancePulse();
+    void stopPulseAnimation();
+    bool isPulsing() const { return m_pulseTimer.isActive(); }
+    double pulsePhase() const { return m_pulsePhase; }
+
+    // Where the view draws, in its own coordinates; empty when the region is
+    // empty or lies on another screen.
+    QRegion decorations() const;
+
+signals:
+    // The decorations' shape changed (a badge or the banner came or went).
+    void decorationsChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Layout {
+        QRectF region;
+        QRectF recordingBadge;
+        QRectF indicator;
+        QRectF directionBadge;
+        std::optional<QRectF> banner;
+        std::optional<QRectF> glow;
+    };
+
+    std::optional<Layout> layout() const;
+    QString bannerText() const;
+    void drawBorder(QPainter &painter, const QRectF &r) const;
+    void drawCornerMarks(QPainter &painter, const QRectF &r) const;
+    void drawRecordingBadge(QPainter &painter, const QRectF &badge) const;
+    void drawScrollIndicator(QPainter &painter, const QRectF &box) const;
+    void drawDirectionBadge(QPainter &painter, const QRectF &badge) const;
+    void drawWarningBanner(QPainter &painter, const QRectF &banner) const;
+    void drawWarningGlow(QPainter &painter, const QRectF &glow) const;
+    void shapeChanged();
+
+    Rect m_captureRect;
+    QPoint m_screenOrigin;
+    bool m_isCapturing = false;
+    double m_scrollProgress = 0;
+    ScrollOverlayDirection m_scrollDirection = ScrollOverlayDirection::down;
+    bool m_showWarning = false;
+    QString m_notice;
+    bool m_directionBadgeOnLeft = false;
+    QTimer m_pulseTimer;
+    double m_pulsePhase = 0;
+};
+
+} // namespace framelark

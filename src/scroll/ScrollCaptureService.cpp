@@ -1,0 +1,310 @@
+#include "scroll/ScrollCaptureService.h"
+
+#include "capture/CaptureError.h"
+#include "capture/CaptureManager.h"
+#include "capture/ScreenCaptureService.h"
+#include "platform/OwnWindowsHider.h"
+#include "platform/X11DisplayCapture.h"
+#include "platform/X11Screens.h"
+#include "scroll/FrameStitcher.h"
+#include "scroll/ScrollCaptureControlPanel.h"
+#include "scroll/ScrollCaptureOverlayManager.h"
+#include "scroll/ScrollLogging.h"
+
+#include <qcorotimer.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace framelark {
+
+namespace {
+
+// Unchanged heights in a row before the capture counts as paused.
+constexpr int pauseAfterFrames = 4;
+// How long the windows our hidden ones uncovered get to repaint.
+constexpr auto repaintTime = 100ms;
+
+QString rectNotation(Rect rect)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x).arg(rect.y).arg(rect.width).arg(rect.height);
+}
+
+} // namespace
+
+ScrollCaptureService &ScrollCaptureService::shared()
+{
+    // Never destroyed: a tick may still be waiting when the process ends.
+    static auto *service = new ScrollCaptureService(desktopDependencies());
+    return *service;
+}
+
+ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies()
+{
+    static auto *screens = new X11Screens;
+    static auto *displayCapture = new X11DisplayCapture(*screens);
+    static auto *screenService = new ScreenCaptureService(*displayCapture, *screens);
+    Dependencies d;
+    d.captureDisplay = [](DisplayID display, QRect keepClear) -> QCoro::Task<QImage> {
+        // Only windows of ours over the region itself are taken away: the
+        // overlay, the preview and the bar stay beside it and keep showing.
+        OwnWindowsHider hider(keepClear);
+        if (hider.hiddenCount() > 0)
+            co_await QCoro::sleepFor(repaintTime);
+        QCoro::Task<QImage> grabbing = screenService->captureDisplay(display, false);
+        co_return co_await grabbing;
+    };
+    d.screens = screens;
+    d.overlay = &ScrollCaptureOverlayManager::shared();
+    d.controlPanel = &ScrollCaptureControlPanel::shared();
+    return d;
+}
+
+ScrollCaptureService::ScrollCaptureService(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
+    , m_stitchingManager(m_dependencies.byteLimit > 0 ? m_dependencies.byteLimit : FrameStitcher::memoryBound())
+{
+    m_captureTimer.setInterval(m_dependencies.captureInterval);
+    connect(&m_captureTimer, &QTimer::timeout, this, [this] {
+        if (m_isCapturing)
+            captureAndProcessFrame();
+    });
+}
+
+ScrollCaptureService::~ScrollCaptureService()
+{
+    m_captureTimer.stop();
+    endPresentation();
+}
+
+QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displayID)
+{
+    if (m_isCapturing) {
+        qCCritical(lcScrollCapture, "Scroll capture already in progress");
+        co_return;
+    }
+    const quint64 session = ++m_session;
+    m_captureRect = rect;
+    m_displayID = displayID;
+    m_limitNoticeShown = false;
+    setCapturing(true);
+    setState(ScrollCaptureState::capturing(0));
+    qCInfo(lcScrollCapture, "Starting scroll capture for rect: %s", qUtf8Printable(rectNotation(rect)));
+    m_previousHeight = 0;
+    setTotalHeight(rect.height);
+    setDirection(ScrollOverlayDirection::down);
+    m_framesWithoutNewContent = 0;
+    m_estimatedContentHeight = 3.0 * rect.height;
+
+    QImage first;
+    try {
+        QCoro::Task<QImage> capturing = captureCurrentFrame();
+        first = co_await capturing;
+    } catch (const std::exception &error) {
+        if (session != m_session)
+            co_return;
+        qCCritical(lcScrollCapture, "Failed to capture initial frame: %s", error.what());
+        setState(ScrollCaptureState::error(ScrollCaptureError::captureFailed(QString::fromUtf8(error.what()))));
+        setCapturing(false);
+        co_return;
+    }
+    if (session != m_session)
+        co_return;
+    m_stitchingManager.startStitching(first);
+    setState(ScrollCaptureState::capturing(1));
+    // The totals start from the first frame itself: a region that runs past
+    // the screen's edge gives shorter frames, and the first tick must not
+    // take that for scrolling up.
+    m_previousHeight = first.deviceIndependentSize().height();
+    setTotalHeight(m_previousHeight);
+    m_estimatedContentHeight = 3.0 * m_previousHeight;
+    if (m_dependencies.overlay)
+        m_dependencies.overlay->showOverlay(m_captureRect);
+    m_captureTimer.start();
+}
+
+QCoro::Task<QImage> ScrollCaptureService::captureCurrentFrame()
+{
+    const Rect rect = m_captureRect;
+    const DisplayID display = m_displayID;
+    QCoro::Task<QImage> grabbing = m_dependencies.captureDisplay(display, rect.toQRectF().toAlignedRect());
+    const QImage picture = co_await grabbing;
+    if (picture.isNull())
+        throw CaptureError::captureFailed(CaptureError::noBitmap());
+    std::optional<QRect> screenFrame;
+    if (m_dependencies.screens)
+        if (const std::optional<ScreenInfo> screen = m_dependencies.screens->screen(display))
+            screenFrame = screen->logicalGeometry;
+    // The part of the region on its screen, as a region capture keeps it.
+    co_return CaptureManager::cropImage(picture, rect, screenFrame).image;
+}
+
+QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
+{
+    if (!m_isCapturing || m_tickSession == m_session)
+        co_return;
+    const quint64 session = m_session;
+    m_tickSession = session;
+    auto tickEnds = [this, session] {
+        if (m_tickSession == session)
+            m_tickSession = 0;
+        emit frameProcessed();
+    };
+
+    QImage frame;
+    try {
+        QCoro::Task<QImage> capturing = captureCurrentFrame();
+        frame = co_await capturing;
+    } catch (const std::exception &error) {
+        if (session == m_session)
+            qCCritical(lcScrollCapture, "Frame capture failed: %s", error.what());
+        tickEnds();
+        co_return;
+    }
+    if (session != m_session) {
+        qCDebug(lcScrollCapture, "A frame that came after its capture ended was dropped");
+        tickEnds();
+        co_return;
+    }
+
+    const double oldTotal = m_currentTotalHeight;
+    m_stitchingManager.addFrame(frame);
+    QCoro::Task<std::optional<StitchResult>> reading = m_stitchingManager.getCurrentState();
+    const std::optional<StitchResult> stitched = co_await reading;
+    if (session != m_session) {
+        tickEnds();
+        co_return;
+    }
+    if (stitched) {
+        setTotalHeight(stitched->totalHeight);
+        if (m_currentTotalHeight > oldTotal) {
+            setDirection(ScrollOverlayDirection::down);
+            m_framesWithoutNewContent = 0;
+            m_estimatedContentHeight = std::max(m_estimatedContentHeight, 1.2 * m_currentTotalHeight);
+        } else if (m_currentTotalHeight < oldTotal) {
+            setDirection(ScrollOverlayDirection::up);
+            m_framesWithoutNewContent = 0;
+        } else if (++m_framesWithoutNewContent >= pauseAfterFrames) {
+            setDirection(ScrollOverlayDirection::paused);
+        }
+        presentProgress(*stitched);
+    }
+    if (const auto *capturing = m_currentState.as<ScrollCaptureState::Capturing>())
+        setState(ScrollCaptureState::capturing(capturing->frameCount + 1));
+    tickEnds();
+}
+
+void ScrollCaptureService::presentProgress(const StitchResult &stitched)
+{
+    const double progress = std::min(m_currentTotalHeight / m_estimatedContentHeight, 1.0);
+    if (ScrollCaptureOverlayManager *overlay = m_dependencies.overlay) {
+        overlay->updateProgress(progress);
+        overlay->updateDirection(m_scrollDirection);
+    }
+    if (m_dependencies.controlPanel)
+        m_dependencies.controlPanel->setCurrentScrollDirection(m_scrollDirection);
+    if (ScrollCaptureOverlayManager *overlay = m_dependencies.overlay) {
+        overlay->updateLivePreview(stitched.preview, progress, m_currentTotalHeight);
+        overlay->updateWarning(m_scrollDirection == ScrollOverlayDirection::up);
+    }
+    if (stitched.limitReached && !m_limitNoticeShown) {
+        // The picture keeps what it has; the user is told on the overlay.
+        m_limitNoticeShown = true;
+        const QString notice = ScrollCaptureError::memoryPressure(int(m_currentTotalHeight)).description();
+        qCWarning(lcScrollCapture, "%s", qUtf8Printable(notice));
+        if (m_dependencies.overlay)
+            m_dependencies.overlay->updateNotice(notice);
+    }
+}
+
+QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
+{
+    if (!m_isCapturing) {
+        qCCritical(lcScrollCapture, "No scroll capture in progress");
+        co_return std::nullopt;
+    }
+    // Frames still on their way belong to no capture from here on.
+    const quint64 session = ++m_session;
+    m_captureTimer.stop();
+    endPresentation();
+    setState(ScrollCaptureState::stitching());
+    qCInfo(lcScrollCapture, "Stopping scroll capture, finalizing stitch...");
+
+    QCoro::Task<std::optional<StitchResult>> finishing = m_stitchingManager.stopStitching();
+    const std::optional<StitchResult> stitched = co_await finishing;
+    // Cancelled, or a new capture began, while the picture was assembled.
+    if (session != m_session)
+        co_return std::nullopt;
+    m_stitchingManager.reset();
+    setCapturing(false);
+    if (!stitched) {
+        setState(ScrollCaptureState::error(ScrollCaptureError::registrationFailed()));
+        co_return std::nullopt;
+    }
+    if (stitched->image.isNull()) {
+        const ScrollCaptureError error = ScrollCaptureError::memoryPressure(int(stitched->totalHeight));
+        qCCritical(lcScrollCapture, "%s", qUtf8Printable(error.description()));
+        setState(ScrollCaptureState::error(error));
+        co_return std::nullopt;
+    }
+    const Rect rect {m_captureRect.x, m_captureRect.y, stitched->image.deviceIndependentSize().width(),
+        stitched->totalHeight};
+    const CaptureResult result {stitched->image, std::nullopt, QDateTime::currentDateTime(),
+        CaptureMode::scroll(m_captureRect, m_displayID), rect};
+    setState(ScrollCaptureState::completed());
+    qCInfo(lcScrollCapture, "Scroll capture complete: %ld frames, ready for save", long(stitched->frameCount));
+    co_return result;
+}
+
+void ScrollCaptureService::cancelCapture()
+{
+    ++m_session;
+    m_captureTimer.stop();
+    endPresentation();
+    m_stitchingManager.reset();
+    setState(ScrollCaptureState::idle());
+    setCapturing(false);
+    qCInfo(lcScrollCapture, "Scroll capture cancelled");
+}
+
+void ScrollCaptureService::endPresentation()
+{
+    if (m_dependencies.overlay)
+        m_dependencies.overlay->hideOverlay();
+}
+
+void ScrollCaptureService::setCapturing(bool capturing)
+{
+    if (m_isCapturing == capturing)
+        return;
+    m_isCapturing = capturing;
+    emit isCapturingChanged(capturing);
+}
+
+void ScrollCaptureService::setState(const ScrollCaptureState &state)
+{
+    if (m_currentState == state)
+        return;
+    m_currentState = state;
+    emit currentStateChanged();
+}
+
+void ScrollCaptureService::setDirection(ScrollOverlayDirection direction)
+{
+    if (m_scrollDirection == direction)
+        return;
+    m_scrollDirection = direction;
+    emit scrollDirectionChanged(direction);
+}
+
+void ScrollCaptureService::setTotalHeight(double height)
+{
+    if (m_currentTotalHeight == height)
+        return;
+    m_currentTotalHeight = height;
+    emit currentTotalHeightChanged(height);
+}
+
+} // namespace framelark

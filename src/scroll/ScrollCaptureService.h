@@ -1,0 +1,116 @@
+#pragma once
+
+#include "editor/model/Geometry.h"
+#include "platform/Screens.h"
+#include "scroll/ScrollCaptureServiceProtocol.h"
+#include "scroll/ScrollOverlayDirection.h"
+#include "scroll/ScrollStitchingManager.h"
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <QTimer>
+
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace framelark {
+
+class ScrollCaptureControlPanel;
+class ScrollCaptureOverlayManager;
+
+// Runs one scrolling capture at a time: takes the selected region from its
+// screen every 0.25 s while the user scrolls, has the frames stitched, shows
+// the direction and progress on the overlay, the live preview and the bar,
+// and on stop hands the stitched picture over as a CaptureResult. It never
+// shows or hides the Done / Cancel bar itself.
+class ScrollCaptureService : public QObject, public ScrollCaptureServiceProtocol
+{
+    Q_OBJECT
+public:
+    struct Dependencies {
+        // A picture of the whole display in native pixels, its
+        // devicePixelRatio that of the screen; this program's windows over
+        // `keepClear` (global logical coordinates) are kept out of it. Throws
+        // (CaptureError or PlatformError) when it cannot be had.
+        std::function<QCoro::Task<QImage>(DisplayID display, QRect keepClear)> captureDisplay;
+        const Screens *screens = nullptr;
+        ScrollCaptureOverlayManager *overlay = nullptr;
+        ScrollCaptureControlPanel *controlPanel = nullptr;
+        std::chrono::milliseconds captureInterval {250};
+        // The largest stitched picture in bytes; 0: FrameStitcher's bound.
+        qint64 byteLimit = 0;
+    };
+
+    // The process's service, over the desktop's display capture.
+    static ScrollCaptureService &shared();
+    static Dependencies desktopDependencies();
+
+    explicit ScrollCaptureService(Dependencies dependencies, QObject *parent = nullptr);
+    ~ScrollCaptureService() override;
+
+    bool isCapturing() const override { return m_isCapturing; }
+    ScrollCaptureState currentState() const override { return m_currentState; }
+
+    // Nothing happens while a capture runs (logged). A first frame that
+    // fails leaves the state at an error and nothing shown.
+    QCoro::Task<void> startCapture(Rect rect, DisplayID displayID) override;
+    QCoro::Task<std::optional<CaptureResult>> stopCapture() override;
+    void cancelCapture() override;
+
+    Rect captureRect() const { return m_captureRect; }
+    DisplayID displayID() const { return m_displayID; }
+    // The first frame's height, and the stitched height as last read back,
+    // in logical pixels.
+    double previousHeight() const { return m_previousHeight; }
+    double currentTotalHeight() const { return m_currentTotalHeight; }
+    ScrollOverlayDirection scrollDirection() const { return m_scrollDirection; }
+    int framesWithoutNewContent() const { return m_framesWithoutNewContent; }
+    double estimatedContentHeight() const { return m_estimatedContentHeight; }
+    bool isTimerRunning() const { return m_captureTimer.isActive(); }
+
+    // The work of one timer tick.
+    QCoro::Task<void> captureAndProcessFrame();
+
+signals:
+    void isCapturingChanged(bool isCapturing);
+    void currentStateChanged();
+    void scrollDirectionChanged(ScrollOverlayDirection direction);
+    void currentTotalHeightChanged(double height);
+    // A tick has handled its frame (taken in, skipped or failed).
+    void frameProcessed();
+
+private:
+    // The region cut out of a fresh picture of its display.
+    QCoro::Task<QImage> captureCurrentFrame();
+    void setCapturing(bool capturing);
+    void setState(const ScrollCaptureState &state);
+    void setDirection(ScrollOverlayDirection direction);
+    void setTotalHeight(double height);
+    void presentProgress(const StitchResult &stitched);
+    void endPresentation();
+
+    Dependencies m_dependencies;
+    bool m_isCapturing = false;
+    ScrollCaptureState m_currentState;
+    ScrollStitchingManager m_stitchingManager;
+    QTimer m_captureTimer;
+    Rect m_captureRect;
+    DisplayID m_displayID = 0;
+    double m_previousHeight = 0;
+    double m_currentTotalHeight = 0;
+    ScrollOverlayDirection m_scrollDirection = ScrollOverlayDirection::down;
+    int m_framesWithoutNewContent = 0;
+    double m_estimatedContentHeight = 0;
+    // Each capture's own number: a frame that comes back after its capture
+    // ended (or another began) is dropped, never stitched into the next.
+    quint64 m_session = 0;
+    // The session whose tick is in flight; ticks do not pile up.
+    quint64 m_tickSession = 0;
+    bool m_limitNoticeShown = false;
+};
+
+} // namespace framelark
