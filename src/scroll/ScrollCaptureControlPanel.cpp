@@ -8,7 +8,6 @@
 #include "scroll/ScrollLogging.h"
 
 #include <QPainterPath>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace framelark {
@@ -94,20 +93,19 @@ void ScrollCaptureControlPanel::show(Rect captureRect, std::function<void()> onD
         },
         panel);
     bar->setScrollDirection(direction);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar, 0, Qt::AlignCenter);
-    layout->activate();
-    const QSize fitting = panel->sizeHint();
+    // The bar at its natural size, centred in a panel of at least the
+    // minimum size.
+    const QSize fitting = bar->sizeHint();
     const QSize size(std::max(fitting.width(), minimumSize.width()), std::max(fitting.height(), minimumSize.height()));
     const QRect frame = barFrame(m_screens, captureRect, size);
     panel->setGeometry(frame);
-    panel->layout()->activate();
+    const QRect barArea(QPoint((size.width() - fitting.width()) / 2, (size.height() - fitting.height()) / 2), fitting);
+    bar->setGeometry(barArea);
     if (compositorActive()) {
         panel->setAttribute(Qt::WA_TranslucentBackground);
     } else {
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(bar->geometry()), 12, 12);
+        shape.addRoundedRect(QRectF(barArea), 12, 12);
         panel->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     }
     m_panel = panel;

@@ -1,0 +1,310 @@
+#include "scroll/ScrollCaptureService.h"
+
+#include "capture/CaptureError.h"
+#include "platform/FakeScreens.h"
+#include "scroll/ScrollCaptureControlPanel.h"
+#include "scroll/ScrollCaptureOverlayManager.h"
+#include "scroll/ScrollCaptureOverlayPanel.h"
+#include "scroll/ScrollCaptureOverlayView.h"
+#include "platform/QtPrinters.h"
+#include "support/DocumentPicture.h"
+#include "support/LogRecorder.h"
+#include "support/TestSupport.h"
+
+#include <QPainter>
+
+#include <qcorosignal.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace framelark;
+using namespace std::chrono_literals;
+using framelark::test::documentPicture;
+using framelark::test::LogRecorder;
+using framelark::test::ScrollingView;
+
+namespace {
+
+// Opens when a test says so; a held frame waits on it.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
+
+const ScreenInfo screen {7, "S", QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024), 1, true};
+
+// A screen with a scrolling view where the region is; the test scrolls it
+// and the service takes its frames from it.
+struct Fixture {
+    FakeScreens screens {{screen}};
+    ScrollingView view {documentPicture({600, 8000}, 11), {600, 400}};
+    Rect region {100, 120, 600, 400};
+    int scroll = 0;
+    std::optional<CaptureError> failure;
+    bool holdFrames = false;
+    Gate gate;
+    QList<QRect> keptClear;
+    ScrollCaptureOverlayManager overlay {screens};
+    std::unique_ptr<ScrollCaptureService> service;
+
+    explicit Fixture(qint64 byteLimit = 0)
+    {
+        ScrollCaptureService::Dependencies d;
+        d.captureDisplay = [this](DisplayID display, QRect keepClear) -> QCoro::Task<QImage> {
+            keptClear << keepClear;
+            const int at = scroll;
+            if (holdFrames)
+                co_await qCoro(&gate, &Gate::opened);
+            if (failure)
+                throw *failure;
+            if (display != screen.id)
+                throw CaptureError::displayNotFound();
+            co_return picture(at);
+        };
+        d.screens = &screens;
+        d.overlay = &overlay;
+        // Ticks come from the test, never from the clock.
+        d.captureInterval = 24h;
+        d.byteLimit = byteLimit;
+        service = std::make_unique<ScrollCaptureService>(d);
+    }
+
+    QImage picture(int at) const
+    {
+        QImage whole(screen.nativeGeometry.size(), QImage::Format_RGB32);
+        whole.fill(qRgb(90, 90, 90));
+        QPainter painter(&whole);
+        const QRectF r = region.toQRectF();
+        painter.drawImage(r.topLeft(), view.frame(at), QRectF(0, 0, r.width(), std::min(r.height(), 1024 - r.top())));
+        return whole;
+    }
+
+    void start() { test::runTask(service->startCapture(region, screen.id)); }
+    void tick(int to)
+    {
+        scroll = to;
+        test::runTask(service->captureAndProcessFrame());
+    }
+    std::optional<CaptureResult> stop() { return test::runTask(service->stopCapture()); }
+    ScrollCaptureOverlayView *overlayView() const
+    {
+        return overlay.panels().isEmpty() ? nullptr : overlay.panels().first()->overlayView();
+    }
+};
+
+} // namespace
+
+// The direction and progress follow the stitched height: growth is down, a
+// cut is up (with the warning), four unchanged frames in a row are paused,
+// and the estimate of the content's height only ever grows.
+TEST(ScrollCaptureService, directionAndProgressFollowTheStitchedHeight)
+{
+    Fixture f;
+    f.start();
+    ASSERT_EQ(f.service->currentState(), ScrollCaptureState::capturing(1));
+    ASSERT_TRUE(f.service->isCapturing());
+    ASSERT_TRUE(f.service->isTimerRunning());
+    ASSERT_NE(f.overlayView(), nullptr);
+    EXPECT_TRUE(f.overlayView()->isCapturing());
+    EXPECT_TRUE(f.overlayView()->isPulsing());
+
+    struct Step {
+        int scroll;
+        double total;
+        ScrollOverlayDirection direction;
+        int unchanged;
+        double progress;
+    };
+    using D = ScrollOverlayDirection;
+    const Step steps[] = {
+        {0, 400, D::down, 1, 400.0 / 1200},
+        {150, 550, D::down, 0, 550.0 / 1200},
+        {450, 850, D::down, 0, 850.0 / 1200},
+        {700, 1100, D::down, 0, 1100.0 / 1320},
+        {600, 1000, D::up, 0, 1000.0 / 1320},
+        {600, 1000, D::up, 1, 1000.0 / 1320},
+        {600, 1000, D::up, 2, 1000.0 / 1320},
+        {600, 1000, D::up, 3, 1000.0 / 1320},
+        {600, 1000, D::paused, 4, 1000.0 / 1320},
+        {600, 1000, D::paused, 5, 1000.0 / 1320},
+        {650, 1050, D::down, 0, 1050.0 / 1320},
+    };
+    int frames = 1;
+    for (const Step &step : steps) {
+        f.tick(step.scroll);
+        ++frames;
+        const std::string at = "at scroll " + std::to_string(step.scroll) + ", frame " + std::to_string(frames);
+        EXPECT_EQ(f.service->currentTotalHeight(), step.total) << at;
+        EXPECT_EQ(f.service->scrollDirection(), step.direction) << at;
+        EXPECT_EQ(f.service->framesWithoutNewContent(), step.unchanged) << at;
+        EXPECT_EQ(f.service->currentState(), ScrollCaptureState::capturing(frames)) << at;
+        EXPECT_NEAR(f.overlayView()->scrollProgress(), step.progress, 1e-9) << at;
+        EXPECT_EQ(f.overlayView()->scrollDirection(), step.direction) << at;
+        EXPECT_EQ(f.overlayView()->showWarning(), step.direction == D::up) << at;
+    }
+}
+
+TEST(ScrollCaptureService, doneGivesTheStitchedCaptureOnce)
+{
+    Fixture f;
+    f.start();
+    for (int to : {120, 300, 260, 500})
+        f.tick(to);
+    LogRecorder log;
+    const std::optional<CaptureResult> result = f.stop();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->image, f.view.stitched(0, 500));
+    EXPECT_EQ(result->rect, Rect({100, 120, 600, 900}));
+    EXPECT_EQ(result->mode, CaptureMode::scroll(f.region, screen.id));
+    EXPECT_FALSE(result->fileURL.has_value());
+    EXPECT_EQ(f.service->currentState(), ScrollCaptureState::completed());
+    EXPECT_FALSE(f.service->isCapturing());
+    EXPECT_FALSE(f.service->isTimerRunning());
+    EXPECT_FALSE(f.overlay.isShown());
+    EXPECT_TRUE(log.contains("Stopping scroll capture, finalizing stitch..."));
+    EXPECT_TRUE(log.contains("Scroll capture complete: 5 frames, ready for save"));
+
+    log.lines.clear();
+    EXPECT_FALSE(f.stop().has_value());
+    EXPECT_EQ(log.messages("framelark.scrollcapture"), QStringList({"No scroll capture in progress"}));
+    EXPECT_EQ(f.service->currentState(), ScrollCaptureState::completed());
+}
+
+TEST(ScrollCaptureService, cancelDiscardsAndTheNextCaptureStartsAfresh)
+{
+    Fixture f;
+    f.start();
+    f.tick(200);
+    LogRecorder log;
+    f.service->cancelCapture();
+    EXPECT_EQ(f.service->currentState(), ScrollCaptureState::idle());
+    EXPECT_FALSE(f.service->isCapturing());
+    EXPECT_FALSE(f.service->isTimerRunning());
+    EXPECT_FALSE(f.overlay.isShown());
+    EXPECT_TRUE(log.contains("Scroll capture cancelled"));
+
+    f.scroll = 1000;
+    f.start();
+    f.tick(1100);
+    EXPECT_EQ(f.service->currentTotalHeight(), 500);
+    EXPECT_EQ(f.service->currentState(), ScrollCaptureState::capturing(2));
+    EXPECT_EQ(f.stop()->image, f.view.stitched(1000, 1100));
+
+    // Cancelling with nothing running still says so.
+    log.lines.clear();
+    f.service->cancelCapture();
+    EXPECT_EQ(log.messages("framelark.scrollcapture"), QStringList({"Scroll capture cancelled"}));
+}
+
+// A frame whose capture was still on its way when Cancel came is dropped: it
+// never shows up in the capture started next.
+TEST(ScrollCaptureService, aFrameThatComesAfterCancelNeverReachesTheNextCapture)
+{
+    for (const bool viaStop : {false, true}) {
+        Fixture f;
+        f.start();
+        f.holdFrames = true;
+        f.scroll = 150;
+        QCoro::Task<void> late = f.service->captureAndProcessFrame();
+        ASSERT_TRUE(test::waitUntil([&] { return f.keptClear.size() == 2; }));
+        if (viaStop)
+            EXPECT_EQ(f.stop()->image, f.view.stitched(0, 0));
+        else
+            f.service->cancelCapture();
+
+        // The next capture starts while the old frame is still held.
+        f.holdFrames = false;
+        f.scroll = 0;
+        f.start();
+        f.gate.open();
+        test::runTask(std::move(late));
+        EXPECT_EQ(f.service->currentState(), ScrollCaptureState::capturing(1)) << viaStop;
+        EXPECT_EQ(f.service->currentTotalHeight(), 400) << viaStop;
+        EXPECT_EQ(f.stop()->image, f.view.stitched(0, 0)) << viaStop;
+    }
+}
+
+TEST(ScrollCaptureService, aFirstFrameThatFailsEndsTheCaptureWithAnError)
+{
+    Fixture f;
+    f.failure = CaptureError::captureFailed(QStringLiteral("the X server said no"));
+    LogRecorder log;
+    f.start();
+    EXPECT_EQ(f.service->currentState(),
+        ScrollCaptureState::error(ScrollCaptureError::captureFailed("Capture failed: the X server said no")));
+    EXPECT_FALSE(f.service->isCapturing());
+    EXPECT_FALSE(f.service->isTimerRunning());
+    EXPECT_FALSE(f.overlay.isShown());
+    EXPECT_TRUE(log.contains("Failed to capture initial frame: Capture failed: the X server said no"));
+    EXPECT_FALSE(f.stop().has_value());
+}
+
+TEST(ScrollCaptureService, aLaterFrameThatFailsIsLostAndTheNextOneCounts)
+{
+    Fixture f;
+    f.start();
+    f.failure = CaptureError::displayNotFound();
+    LogRecorder log;
+    f.tick(100);
+    EXPECT_EQ(f.service->currentState(), ScrollCaptureState::capturing(1));
+    EXPECT_TRUE(log.containsPrefix("Frame capture failed: "));
+    f.failure.reset();
+    f.tick(100);
+    EXPECT_EQ(f.service->currentState(), ScrollCaptureState::capturing(2));
+    EXPECT_EQ(f.service->currentTotalHeight(), 500);
+}
+
+TEST(ScrollCaptureService, aStartWhileCapturingChangesNothing)
+{
+    Fixture f;
+    f.start();
+    LogRecorder log;
+    test::runTask(f.service->startCapture({0, 0, 50, 50}, 99));
+    EXPECT_EQ(log.messages("framelark.scrollcapture"), QStringList({"Scroll capture already in progress"}));
+    EXPECT_EQ(f.service->captureRect(), f.region);
+    EXPECT_EQ(f.service->displayID(), screen.id);
+    EXPECT_EQ(f.service->currentState(), ScrollCaptureState::capturing(1));
+    EXPECT_TRUE(f.service->isTimerRunning());
+}
+
+// A region that runs past the screen's bottom gives shorter frames; the first
+// tick without scrolling is not a move up and raises no warning.
+TEST(ScrollCaptureService, aRegionPastTheScreensEdgeStartsFromItsFirstFrame)
+{
+    Fixture f;
+    f.region = {100, 900, 600, 400};
+    f.start();
+    EXPECT_EQ(f.service->previousHeight(), 124);
+    EXPECT_EQ(f.service->currentTotalHeight(), 124);
+    f.tick(0);
+    EXPECT_EQ(f.service->scrollDirection(), ScrollOverlayDirection::down);
+    EXPECT_FALSE(f.overlayView()->showWarning());
+    // Only the screen's part of the region is taken, and nothing of ours
+    // may cover it.
+    EXPECT_EQ(f.keptClear.first(), QRect(100, 900, 600, 400));
+    EXPECT_EQ(f.stop()->rect, Rect({100, 900, 600, 124}));
+}
+
+// Past its size limit the picture takes no more frames, and the overlay and
+// the log say so once.
+TEST(ScrollCaptureService, thePictureStopsGrowingAtItsLimitAndSaysSo)
+{
+    Fixture f(qint64(600) * 4 * 1000);
+    f.start();
+    LogRecorder log;
+    for (int to = 200; to <= 1400; to += 200)
+        f.tick(to);
+    EXPECT_EQ(f.service->currentTotalHeight(), 1000);
+    const QString notice = "Stitched image too large (1000px). Consider capturing in sections.";
+    EXPECT_EQ(f.overlayView()->notice(), notice);
+    EXPECT_EQ(log.messages("framelark.scrollcapture").count(notice), 1);
+    EXPECT_EQ(f.stop()->image, f.view.stitched(0, 600));
+}
+
+#include "ScrollCaptureServiceTest.moc"
