@@ -26,6 +26,14 @@ FramelarkProgram::~FramelarkProgram()
     }
 }
 
+void FramelarkProgram::enableDebugLines(const QString &category)
+{
+    QProcessEnvironment environment = m_process.processEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+        environment.value(QStringLiteral("QT_LOGGING_RULES")) + QStringLiteral(";%1.debug=true").arg(category));
+    m_process.setProcessEnvironment(environment);
+}
+
 bool FramelarkProgram::start()
 {
     m_process.start();

@@ -13,6 +13,8 @@ public:
     FramelarkProgram();
     ~FramelarkProgram();
 
+    // Turns on a log category's debug lines (before start()).
+    void enableDebugLines(const QString &category);
     bool start();
     // Waits until the program has registered its hot keys.
     bool waitUntilHotKeysHeld(int timeoutMs = 10000);

@@ -17,17 +17,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -126,6 +131,91 @@ std::optional<QJsonObject> historyItemSavedTo(const QString &path)
         if (savedTo == path || QUrl(savedTo).toLocalFile() == path)
             return item;
     }
+    return std::nullopt;
+}
+
+// A window that scrolls a page of text under a fixed status bar, by 48
+// pixels a wheel notch, as a text view does.
+class ScrollingTextWindow : public QRasterWindow
+{
+public:
+    static constexpr int footerHeight = 30;
+    static constexpr int step = 48;
+
+    explicit ScrollingTextWindow(const QRect &geometry)
+        : m_page(textPage(geometry.width()))
+        , m_footer(statusBar(geometry.width()))
+    {
+        setFlags(Qt::Window | Qt::FramelessWindowHint);
+        setGeometry(geometry);
+    }
+
+    const QImage &page() const { return m_page; }
+    const QImage &footer() const { return m_footer; }
+    int scroll() const { return m_scroll; }
+    // What the window shows with the page scrolled to `scroll`.
+    QImage picture(int scroll) const
+    {
+        QImage shown(size(), QImage::Format_RGB32);
+        QPainter painter(&shown);
+        painter.drawImage(QPoint(0, 0), m_page, QRect(0, scroll, width(), height() - footerHeight));
+        painter.drawImage(QPoint(0, height() - footerHeight), m_footer);
+        return shown;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, picture(m_scroll)); }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const int notches = -event->angleDelta().y() / 120;
+        m_scroll = std::clamp(m_scroll + notches * step, 0, m_page.height() - (height() - footerHeight));
+        update();
+    }
+
+private:
+    static QImage textPage(int width)
+    {
+        QImage page(width, 1600, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        // Every line says something else, as text does.
+        const QStringList words = QStringLiteral("frames stitch into one tall picture while the page scrolls "
+                                                 "under a region that stays where the user put it and the status "
+                                                 "bar stays fixed below every line of this text")
+                                      .split(QLatin1Char(' '));
+        for (int line = 0; line * 20 < page.height(); ++line) {
+            QString text = QStringLiteral("%1 ").arg(line + 1, 3, 10, QLatin1Char('0'));
+            for (int k = 0; k < 9; ++k)
+                text += words[(line * 7 + k * k * 5 + k) % words.size()] + QLatin1Char(' ');
+            painter.drawText(QPoint(12, 16 + line * 20), text);
+        }
+        return page;
+    }
+    static QImage statusBar(int width)
+    {
+        QImage bar(width, footerHeight, QImage::Format_RGB32);
+        bar.fill(QColor(40, 70, 110));
+        QPainter painter(&bar);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, width, footerHeight), Qt::AlignCenter, QStringLiteral("Status: 1600 lines"));
+        return bar;
+    }
+
+    QImage m_page;
+    QImage m_footer;
+    int m_scroll = 0;
+};
+
+// The program's new window of `size`, if one appeared.
+std::optional<QRect> newWindowOfSize(const QSet<quint32> &before, QSize size)
+{
+    for (const auto &[id, rect] : mappedWindows())
+        if (!before.contains(id) && rect.size() == size)
+            return rect;
     return std::nullopt;
 }
 
@@ -242,6 +332,67 @@ TEST_F(FramelarkProgramTest, windowHotKeyAndAClickGiveThatWindowAlone)
     ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
 
     expectSavedAndRecorded(window.picture());
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+// Ctrl+Super+7, a region dragged over a text view, the view scrolled with the
+// wheel while the capture runs, and Done: the saved picture is the page from
+// the region's top to where the scrolling ended, with the fixed status bar
+// once at its bottom.
+TEST_F(FramelarkProgramTest, scrollingHotKeyStitchesTheScrolledTextIntoOnePicture)
+{
+    window.hide();
+    const QRect textGeometry(100, 100, 600, 400);
+    ScrollingTextWindow text(textGeometry);
+    text.show();
+    ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == text.picture(0); }));
+    program.enableDebugLines(QStringLiteral("framelark.stitching"));
+    startProgram();
+    const QSet<quint32> beforeCapture = windowIds();
+
+    // The region leaves the status bar's lowest 10 rows out.
+    const QRect selection(150, 150, 400, 340);
+    pressHotKey('7');
+    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(beforeCapture); })) << "no selection overlay";
+    input.drag(selection.topLeft(), selection.topLeft() + QPoint(selection.width(), selection.height()));
+    ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Stitching started with initial frame")); },
+        10000))
+        << program.output().toStdString();
+    std::optional<QRect> bar;
+    ASSERT_TRUE(waitUntil([&] { return (bar = newWindowOfSize(beforeCapture, {200, 56})).has_value(); }))
+        << program.output().toStdString();
+
+    const int steps = 6;
+    input.moveTo(selection.center());
+    for (int i = 1; i <= steps; ++i) {
+        input.buttonDown(5);
+        input.buttonUp(5);
+        ASSERT_TRUE(waitUntil([&] {
+            return program.output().count(QStringLiteral("Frame added (down)")) >= i;
+        }, 10000)) << "step " << i << "\n" << program.output().toStdString();
+    }
+    ASSERT_EQ(text.scroll(), steps * ScrollingTextWindow::step);
+
+    const QSet<quint32> beforeDone = windowIds();
+    input.moveTo(bar->topLeft() + QPoint(55, bar->height() / 2));
+    input.buttonDown();
+    input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(beforeDone); }, 10000)) << program.output().toStdString();
+
+    const QRect inWindow = selection.translated(-textGeometry.topLeft());
+    const int contentRows = textGeometry.height() - ScrollingTextWindow::footerHeight - inWindow.top();
+    const int footerRows = inWindow.bottom() + 1 - (textGeometry.height() - ScrollingTextWindow::footerHeight);
+    QImage expected(selection.width(), contentRows + text.scroll() + footerRows, QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(QPoint(0, 0), text.page(),
+            QRect(inWindow.left(), inWindow.top(), selection.width(), contentRows + text.scroll()));
+        painter.drawImage(QPoint(0, contentRows + text.scroll()), text.footer(),
+            QRect(inWindow.left(), 0, selection.width(), footerRows));
+    }
+    expectSavedAndRecorded(expected);
+    EXPECT_TRUE(program.output().contains(QStringLiteral("Scroll capture complete: 7 frames, ready for save")))
+        << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
