@@ -3,7 +3,7 @@
 // must not follow the picture's height), the live preview's copy, and the
 // one copy of the whole picture when the capture ends.
 
-#include "platform/ImageRegistration.h"
+#include "imaging/ImageRegistration.h"
 #include "scroll/FrameStitcher.h"
 
 #include "support/DocumentPicture.h"

@@ -1,6 +1,5 @@
 #include "platform/ImageCodec.h"
 
-#include "platform/LargeBuffer.h"
 #include "platform/PlatformLogging.h"
 
 #include <QPainter>
@@ -10,6 +9,7 @@
 #include <turbojpeg.h>
 
 #include <sched.h>
+#include <sys/mman.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -273,7 +273,8 @@ private:
     int m_nextRow = -1;
 };
 
-// A large scratch buffer (see allocateLargeBuffer).
+// A large scratch buffer, backed by huge pages where the kernel gives them:
+// a fresh 4K screenshot otherwise costs thousands of page faults.
 struct ScratchDeleter {
     void operator()(uint8_t *data) const { std::free(data); }
 };
@@ -281,7 +282,16 @@ using Scratch = std::unique_ptr<uint8_t[], ScratchDeleter>;
 
 Scratch allocateScratch(size_t size)
 {
-    return Scratch(static_cast<uint8_t *>(allocateLargeBuffer(size)));
+    constexpr size_t hugePage = size_t(2) << 20;
+    if (size < hugePage)
+        return Scratch(static_cast<uint8_t *>(std::malloc(std::max<size_t>(size, 1))));
+    const size_t rounded = (size + hugePage - 1) / hugePage * hugePage;
+    auto *data = static_cast<uint8_t *>(std::aligned_alloc(hugePage, rounded));
+#ifdef MADV_HUGEPAGE
+    if (data)
+        madvise(data, rounded, MADV_HUGEPAGE);
+#endif
+    return Scratch(data);
 }
 
 // Reads a raw deflate stream, least significant bit first, through a 64-bit

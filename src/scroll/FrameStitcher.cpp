@@ -1,7 +1,7 @@
 #include "scroll/FrameStitcher.h"
 
-#include "platform/ImageRegistration.h"
-#include "platform/LargeBuffer.h"
+#include "imaging/ImageMemory.h"
+#include "imaging/ImageRegistration.h"
 
 #include <unistd.h>
 
@@ -173,7 +173,7 @@ QImage FrameStitcher::image() const
     if (isEmpty())
         return {};
     const QSize pixels = size();
-    QImage whole = allocateLargeImage(pixels, m_reference.format());
+    QImage whole = allocateImage(pixels, m_reference.format());
     if (whole.isNull())
         return {};
     const size_t rowBytes = size_t(pixels.width()) * 4;

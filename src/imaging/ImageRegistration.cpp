@@ -1,4 +1,4 @@
-#include "platform/ImageRegistration.h"
+#include "imaging/ImageRegistration.h"
 
 #include <algorithm>
 #include <cstdlib>

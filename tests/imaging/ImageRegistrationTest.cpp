@@ -1,4 +1,4 @@
-#include "platform/ImageRegistration.h"
+#include "imaging/ImageRegistration.h"
 
 #include "support/DocumentPicture.h"
 
