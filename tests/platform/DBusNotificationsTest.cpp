@@ -1,9 +1,12 @@
 #include "platform/DBusNotifications.h"
 
 #include "LogCapture.h"
+#include "QtPrinters.h"
 #include "support/NotificationServer.h"
 #include "support/TestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
 
@@ -35,6 +38,17 @@ TEST(DBusNotificationsTest, NotificationReachesTheServer)
             {QStringLiteral("Copied to Clipboard"), QString()}};
     EXPECT_EQ(server.received(), expected);
     EXPECT_EQ(server.lastAppName(), QStringLiteral("Framelark"));
+}
+
+// The tests below rely on it: a notification daemon or file manager installed
+// on the machine must not be started on the test's bus by activation.
+TEST(DBusNotificationsTest, TheTestBusCanStartNoServiceOfTheMachine)
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    ASSERT_NE(bus, nullptr);
+    const QDBusReply<QStringList> activatable = bus->activatableServiceNames();
+    ASSERT_TRUE(activatable.isValid()) << activatable.error().message().toStdString();
+    EXPECT_EQ(activatable.value(), QStringList {QStringLiteral("org.freedesktop.DBus")});
 }
 
 TEST(DBusNotificationsTest, WithoutServerNothingWaitsAndOneLineIsLogged)
