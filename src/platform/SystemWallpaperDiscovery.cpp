@@ -37,7 +37,7 @@ std::optional<QUrl> SystemWallpaperDiscovery::currentWallpaper()
 {
     const auto primary = m_screens.primary();
     if (!primary) {
-        qCWarning(lcSystemWallpapers, "No main screen found");
+        qCCritical(lcSystemWallpapers, "No main screen found");
         return std::nullopt;
     }
     const ScreenKey screen {primary->id, primary->name};
@@ -46,7 +46,7 @@ std::optional<QUrl> SystemWallpaperDiscovery::currentWallpaper()
 
     const auto path = m_pictures.pictureForScreen(primary->name);
     if (!path) {
-        qCWarning(lcSystemWallpapers, "Could not get desktop wallpaper URL");
+        qCCritical(lcSystemWallpapers, "Could not get desktop wallpaper URL");
         return std::nullopt;
     }
     m_cachedWallpaperUrl = QUrl::fromLocalFile(*path);

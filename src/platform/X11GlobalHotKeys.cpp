@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -33,6 +34,18 @@ xcb_keysym_t keysymFor(Qt::Key key)
     if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
         return xcb_keysym_t(key);
     return 0;
+}
+
+// "Ctrl+Super+5", as the README names the combinations.
+QString describe(const HotKey &hotKey)
+{
+    QString text;
+    const std::pair<Qt::KeyboardModifier, const char *> names[] = {{Qt::ControlModifier, "Ctrl+"},
+        {Qt::AltModifier, "Alt+"}, {Qt::ShiftModifier, "Shift+"}, {Qt::MetaModifier, "Super+"}};
+    for (const auto &[modifier, name] : names)
+        if (hotKey.modifiers.testFlag(modifier))
+            text += QLatin1String(name);
+    return text + QKeySequence(hotKey.key).toString(QKeySequence::PortableText);
 }
 
 } // namespace
@@ -162,17 +175,20 @@ bool X11GlobalHotKeys::registerHotKey(quint32 id, const HotKey &hotKey)
     std::free(keycodes);
 
     bool held = !attempts.isEmpty();
+    bool heldElsewhere = false;
     QList<Attempt> taken;
     for (const auto &attempt : std::as_const(attempts)) {
         if (xcb_generic_error_t *error = xcb_request_check(m_connection, attempt.cookie)) {
-            if (error->error_code == errorBadAccess)
-                qCDebug(lcPlatform) << "Hot key" << hotKey.key << "is held by another program";
+            heldElsewhere = heldElsewhere || error->error_code == errorBadAccess;
             held = false;
             std::free(error);
         } else {
             taken.append(attempt);
         }
     }
+    // Once per combination, whichever of its lock-key variants were refused.
+    if (heldElsewhere)
+        qCWarning(lcPlatform, "Hot key %s is held by another program", qUtf8Printable(describe(hotKey)));
     if (!held) {
         // A combination that works only with some lock states would be a
         // puzzle for the user: give back what was taken.

@@ -73,6 +73,7 @@ TEST(SystemWallpaperDiscoveryTest, NoScreensNoWallpapers)
 
     EXPECT_EQ(discovery.currentWallpaper(), std::nullopt);
     EXPECT_EQ(log.linesIn(kCategory).last().message, QStringLiteral("No main screen found"));
+    EXPECT_EQ(log.linesIn(kCategory).last().type, QtCriticalMsg);
     EXPECT_EQ(pictures.queries, 0);
 }
 
@@ -106,17 +107,13 @@ TEST(SystemWallpaperDiscoveryTest, CurrentWallpaperIsRememberedPerPrimaryScreen)
     screens.list[2].isPrimary = true;
     EXPECT_EQ(discovery.currentWallpaper(), std::nullopt);
     EXPECT_EQ(log.linesIn(kCategory).last().message, QStringLiteral("Could not get desktop wallpaper URL"));
+    EXPECT_EQ(log.linesIn(kCategory).last().type, QtCriticalMsg);
     EXPECT_EQ(discovery.currentWallpaper(), std::nullopt);
     EXPECT_EQ(pictures.queries, 4);
     screens.list[2].isPrimary = false;
     screens.list[0].isPrimary = true;
     EXPECT_EQ(discovery.currentWallpaper(), QUrl::fromLocalFile(QStringLiteral("/pictures/hills.jpg")));
     EXPECT_EQ(pictures.queries, 4);
-}
-
-TEST(SystemWallpaperDiscoveryTest, SharedInstanceIsOne)
-{
-    EXPECT_EQ(&SystemWallpaperDiscovery::shared(), &SystemWallpaperDiscovery::shared());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/X11GlobalHotKeys.h"
 
+#include "LogCapture.h"
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
 
@@ -87,13 +88,21 @@ TEST(X11GlobalHotKeys, pressesCountWithCapsLockOrNumLockOn)
 
 TEST(X11GlobalHotKeys, aCombinationHeldByAnotherProgramFailsAloneAndTheOthersWork)
 {
+    // As a desktop program holds a combination: with Caps Lock and Num Lock
+    // (Mod2 on this server) on and off.
     SyntheticInput otherProgram;
-    ASSERT_TRUE(otherProgram.grabKey('5', xControlSuper));
+    for (int locks : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
+        ASSERT_TRUE(otherProgram.grabKey('5', quint16(xControlSuper | locks)));
 
+    test::LogCapture log;
     X11GlobalHotKeys keys;
     Recorder recorder;
     keys.setHandler(recorder.handler());
     EXPECT_EQ(registerDigits(keys), QList<bool>({true, false, true, true, true}));
+    const auto lines = log.linesIn(QStringLiteral("framelark.platform"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].type, QtWarningMsg);
+    EXPECT_EQ(lines[0].message, QStringLiteral("Hot key Ctrl+Super+5 is held by another program"));
 
     SyntheticInput input;
     input.chord({SyntheticInput::controlL, SyntheticInput::superL, '5'});
