@@ -1,16 +1,15 @@
 #include "platform/SystemClipboard.h"
 
+#include "platform/PlatformLogging.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QMimeData>
 
 namespace framelark {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcClipboard, "framelark.clipboard")
 
 // Hands the content to the clipboard; true when the clipboard now holds it
 // (on X11: when this process became the selection's owner).

@@ -2,8 +2,8 @@
 
 #include "platform/Clipboard.h"
 #include "platform/ImageCodec.h"
+#include "platform/PlatformLogging.h"
 #include "settings/ExportError.h"
-#include "settings/SettingsLogging.h"
 
 #include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>

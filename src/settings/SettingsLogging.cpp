@@ -3,4 +3,3 @@
 Q_LOGGING_CATEGORY(lcSettings, "framelark.settings")
 Q_LOGGING_CATEGORY(lcExport, "framelark.export")
 Q_LOGGING_CATEGORY(lcFileExport, "framelark.fileexport")
-Q_LOGGING_CATEGORY(lcClipboard, "framelark.clipboard")
