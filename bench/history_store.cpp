@@ -36,7 +36,7 @@ QList<HistoryItem> generatedItems(int count)
         item.filename = HistoryItem::filenameFor(item.id);
         // Not quite in order, as after a clock change or an import.
         item.capturedAt = start.addSecs(qint64(count - i) * 300 + random.bounded(600));
-        item.mode = allHistoryCaptureModes[i % 5];
+        item.mode = allCases<HistoryCaptureMode>()[i % 5];
         item.rectX = random.bounded(2000);
         item.rectY = random.bounded(1000);
         item.rectWidth = 200 + random.bounded(1800);

@@ -20,15 +20,6 @@ QString rawValue(HistoryCaptureMode mode)
     return {};
 }
 
-std::optional<HistoryCaptureMode> historyCaptureModeFromRawValue(QStringView text)
-{
-    for (HistoryCaptureMode mode : allHistoryCaptureModes) {
-        if (text == rawValue(mode))
-            return mode;
-    }
-    return std::nullopt;
-}
-
 QString displayName(HistoryCaptureMode mode)
 {
     switch (mode) {
@@ -68,7 +59,7 @@ QString icon(HistoryCaptureMode mode)
 HistoryCaptureMode historyCaptureMode(const CaptureMode &mode)
 {
     // The cases are declared in the same order on both sides.
-    return allHistoryCaptureModes.at(mode.value.index());
+    return allCases<HistoryCaptureMode>().at(mode.value.index());
 }
 
 } // namespace framelark

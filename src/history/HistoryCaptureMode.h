@@ -1,11 +1,9 @@
 #pragma once
 
 #include "capture/CaptureMode.h"
+#include "editor/model/CaseList.h"
 
 #include <QString>
-
-#include <array>
-#include <optional>
 
 namespace framelark {
 
@@ -19,17 +17,12 @@ enum class HistoryCaptureMode {
     ocr,
 };
 
-inline constexpr std::array<HistoryCaptureMode, 5> allHistoryCaptureModes = {
-    HistoryCaptureMode::fullscreen,
-    HistoryCaptureMode::window,
-    HistoryCaptureMode::region,
-    HistoryCaptureMode::scroll,
-    HistoryCaptureMode::ocr,
+template<> struct CaseList<HistoryCaptureMode> {
+    static constexpr std::array cases {HistoryCaptureMode::fullscreen, HistoryCaptureMode::window,
+        HistoryCaptureMode::region, HistoryCaptureMode::scroll, HistoryCaptureMode::ocr};
 };
 
 QString rawValue(HistoryCaptureMode mode);
-// Exact, case-sensitive match of a raw value; anything else gives no value.
-std::optional<HistoryCaptureMode> historyCaptureModeFromRawValue(QStringView text);
 QString displayName(HistoryCaptureMode mode);
 // The name of the mode's symbol.
 QString icon(HistoryCaptureMode mode);

@@ -20,15 +20,6 @@ QString rawValue(HistoryDateFilter filter)
     return {};
 }
 
-std::optional<HistoryDateFilter> historyDateFilterFromRawValue(QStringView text)
-{
-    for (HistoryDateFilter filter : allHistoryDateFilters) {
-        if (text == rawValue(filter))
-            return filter;
-    }
-    return std::nullopt;
-}
-
 QString title(HistoryDateFilter filter)
 {
     switch (filter) {

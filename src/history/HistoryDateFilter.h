@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "editor/model/CaseList.h"
 
-#include <array>
-#include <optional>
+#include <QString>
 
 namespace framelark {
 
@@ -16,16 +15,12 @@ enum class HistoryDateFilter {
     favorites,
 };
 
-inline constexpr std::array<HistoryDateFilter, 5> allHistoryDateFilters = {
-    HistoryDateFilter::today,
-    HistoryDateFilter::lastWeek,
-    HistoryDateFilter::lastMonth,
-    HistoryDateFilter::all,
-    HistoryDateFilter::favorites,
+template<> struct CaseList<HistoryDateFilter> {
+    static constexpr std::array cases {HistoryDateFilter::today, HistoryDateFilter::lastWeek,
+        HistoryDateFilter::lastMonth, HistoryDateFilter::all, HistoryDateFilter::favorites};
 };
 
 QString rawValue(HistoryDateFilter filter);
-std::optional<HistoryDateFilter> historyDateFilterFromRawValue(QStringView text);
 // The chip title.
 QString title(HistoryDateFilter filter);
 QString icon(HistoryDateFilter filter);

@@ -403,7 +403,7 @@ std::optional<HistoryItem> HistoryIndex::decodeItem(const QJsonObject &object, Q
     const std::optional<QString> mode = stringMember(object, "mode");
     if (!mode)
         return missing("mode");
-    const std::optional<HistoryCaptureMode> captureMode = historyCaptureModeFromRawValue(*mode);
+    const std::optional<HistoryCaptureMode> captureMode = fromRawValue<HistoryCaptureMode>(*mode);
     if (!captureMode)
         return fail("unknown \"mode\"");
     item.mode = *captureMode;

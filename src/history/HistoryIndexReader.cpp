@@ -451,7 +451,7 @@ private:
             } else if (member == MemberKey::mode) {
                 if (!string(text))
                     return false;
-                const std::optional<HistoryCaptureMode> mode = historyCaptureModeFromRawValue(text);
+                const std::optional<HistoryCaptureMode> mode = fromRawValue<HistoryCaptureMode>(text);
                 if (!mode)
                     return false;
                 item.mode = *mode;

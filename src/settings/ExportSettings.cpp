@@ -230,7 +230,7 @@ void ExportSettings::load()
     }
     std::optional<ImageFormat> defaultFormat;
     if (auto raw = read.text(key::defaultFormat)) {
-        defaultFormat = ImageFormat::fromRawValue(*raw);
+        defaultFormat = fromRawValue<ImageFormat>(*raw);
         if (defaultFormat)
             read.markFound();
     }
@@ -325,7 +325,7 @@ void ExportSettings::save()
             s.remove(QLatin1String(name));
     };
     put(key::saveFolder, m_saveFolder.toLocalFile());
-    put(key::defaultFormat, m_defaultFormat.rawValue());
+    put(key::defaultFormat, rawValue(m_defaultFormat));
     put(key::jpegQuality, m_jpegQuality);
     put(key::showNotificationOnSave, m_showNotificationOnSave);
     put(key::openAfterSave, m_openAfterSave);

@@ -2,9 +2,9 @@
 
 namespace framelark {
 
-QString ImageFormat::rawValue() const
+QString rawValue(ImageFormat format)
 {
-    return value == jpeg ? QStringLiteral("JPEG") : QStringLiteral("PNG");
+    return format == ImageFormat::jpeg ? QStringLiteral("JPEG") : QStringLiteral("PNG");
 }
 
 QString ImageFormat::fileExtension() const
@@ -15,14 +15,6 @@ QString ImageFormat::fileExtension() const
 QString ImageFormat::mimeType() const
 {
     return value == jpeg ? QStringLiteral("image/jpeg") : QStringLiteral("image/png");
-}
-
-std::optional<ImageFormat> ImageFormat::fromRawValue(const QString &text)
-{
-    for (ImageFormat format : allCases())
-        if (text == format.rawValue())
-            return format;
-    return std::nullopt;
 }
 
 } // namespace framelark

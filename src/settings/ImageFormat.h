@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QList>
+#include "editor/model/CaseList.h"
+
+#include <QHashFunctions>
 #include <QString>
 #include <QtGlobal>
-
-#include <optional>
 
 namespace framelark {
 
 // The export format of a picture. Stored and shown by its raw value ("PNG",
-// "JPEG"); files get its extension.
+// "JPEG"); files get its extension. Its cases, in the order the Export page
+// lists them, are allCases<ImageFormat>(); only the exact raw values make a
+// format through fromRawValue<ImageFormat>().
 struct ImageFormat {
     enum Case : quint8 { png, jpeg };
 
@@ -20,20 +22,19 @@ struct ImageFormat {
 
     Case value = png;
 
-    // "PNG" or "JPEG".
-    QString rawValue() const;
     // "png" or "jpg", without the dot.
     QString fileExtension() const;
     // "image/png" or "image/jpeg".
     QString mimeType() const;
-    // Only the exact raw values give a format; anything else (other case,
-    // blanks) gives none.
-    static std::optional<ImageFormat> fromRawValue(const QString &text);
-    // Every format in the order the Export page lists them.
-    static QList<ImageFormat> allCases() { return {png, jpeg}; }
-
     bool operator==(const ImageFormat &) const = default;
 };
+
+template<> struct CaseList<ImageFormat> {
+    static constexpr std::array cases {ImageFormat(ImageFormat::png), ImageFormat(ImageFormat::jpeg)};
+};
+
+// "PNG" or "JPEG".
+QString rawValue(ImageFormat format);
 
 inline size_t qHash(ImageFormat format, size_t seed = 0) noexcept
 {

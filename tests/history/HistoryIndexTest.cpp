@@ -242,9 +242,9 @@ TEST(HistoryIndexTest, ModeAndFilterTexts)
     EXPECT_EQ(historyCaptureMode(CaptureMode::region({}, 1)), HistoryCaptureMode::region);
     EXPECT_EQ(historyCaptureMode(CaptureMode::scroll({}, 1)), HistoryCaptureMode::scroll);
     EXPECT_EQ(historyCaptureMode(CaptureMode::ocr({}, 1)), HistoryCaptureMode::ocr);
-    for (HistoryCaptureMode mode : allHistoryCaptureModes)
-        EXPECT_EQ(historyCaptureModeFromRawValue(rawValue(mode)), mode);
-    EXPECT_EQ(historyCaptureModeFromRawValue(u"OCR"), std::nullopt);
+    for (HistoryCaptureMode mode : allCases<HistoryCaptureMode>())
+        EXPECT_EQ(fromRawValue<HistoryCaptureMode>(rawValue(mode)), mode);
+    EXPECT_EQ(fromRawValue<HistoryCaptureMode>(QStringLiteral("OCR")), std::nullopt);
     EXPECT_EQ(displayName(HistoryCaptureMode::ocr), "OCR");
     EXPECT_EQ(icon(HistoryCaptureMode::scroll), "arrow.up.and.down.text.horizontal");
     EXPECT_EQ(title(HistoryDateFilter::lastWeek), "7 Days");

@@ -7,9 +7,11 @@ using namespace framelark;
 
 TEST(ImageFormatTest, RawValuesExtensionsAndOrder)
 {
-    EXPECT_EQ(ImageFormat::allCases(), (QList<ImageFormat> {ImageFormat::png, ImageFormat::jpeg}));
-    EXPECT_EQ(ImageFormat(ImageFormat::png).rawValue(), u"PNG");
-    EXPECT_EQ(ImageFormat(ImageFormat::jpeg).rawValue(), u"JPEG");
+    EXPECT_EQ(allCases<ImageFormat>()[0], ImageFormat::png);
+    EXPECT_EQ(allCases<ImageFormat>()[1], ImageFormat::jpeg);
+    EXPECT_EQ(allCases<ImageFormat>().size(), 2u);
+    EXPECT_EQ(rawValue(ImageFormat::png), u"PNG");
+    EXPECT_EQ(rawValue(ImageFormat::jpeg), u"JPEG");
     EXPECT_EQ(ImageFormat(ImageFormat::png).fileExtension(), u"png");
     EXPECT_EQ(ImageFormat(ImageFormat::jpeg).fileExtension(), u"jpg");
     EXPECT_EQ(ImageFormat(ImageFormat::jpeg).mimeType(), u"image/jpeg");
@@ -32,7 +34,7 @@ TEST(ImageFormatTest, OnlyExactRawValuesMakeAFormat)
         {"", std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ImageFormat::fromRawValue(QString::fromUtf8(c.text)), c.format) << c.text;
+        EXPECT_EQ(fromRawValue<ImageFormat>(QString::fromUtf8(c.text)), c.format) << c.text;
 }
 
 TEST(ExportErrorTest, DescriptionsOfEveryCase)
