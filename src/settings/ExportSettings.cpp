@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 namespace framelark {
@@ -41,6 +42,28 @@ constexpr auto historyRetentionDays = "historyRetentionDays";
 } // namespace key
 
 constexpr qsizetype maxPrefixBytes = 200;
+
+// The ranges of the numbers, as the Preferences pages offer them; the JPEG
+// quality takes the encoder's whole range. A value outside is taken as the
+// nearest end, whether it is read or assigned, so an infinite delay never
+// becomes a countdown that does not end.
+struct Range {
+    double lowest;
+    double highest;
+};
+namespace range {
+constexpr Range jpegQuality {0, 1};
+constexpr Range autoDismissDelay {0, 30};
+constexpr Range defaultPadding {0, 300};
+constexpr Range defaultCornerRadius {0, 50};
+constexpr Range defaultShadowBlur {0, 50};
+constexpr Range defaultShadowOpacity {0, 1};
+} // namespace range
+
+template<typename T> T clamped(T value, Range range)
+{
+    return std::clamp(value, T(range.lowest), T(range.highest));
+}
 
 QString initialSaveFolderPath()
 {
@@ -98,7 +121,8 @@ public:
             d = v.toDouble(&ok);
         else if (v.typeId() == QMetaType::QString)
             d = v.toString().trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(d))
+        // Infinities are clamped like any other number out of range.
+        if (!ok || std::isnan(d))
             return damaged(key, v);
         m_found = true;
         return d;
@@ -354,6 +378,14 @@ void ExportSettings::save()
         qCWarning(lcSettings) << "Could not write the settings to" << s.fileName();
 }
 
+template<typename T> bool ExportSettings::acceptsNumber(const char *property, T value)
+{
+    if (!std::isnan(value))
+        return true;
+    qCWarning(lcSettings) << "Ignoring a value that is not a number for" << property;
+    return false;
+}
+
 template<typename T, typename Signal> void ExportSettings::assign(T &field, const T &value, Signal changed)
 {
     const bool isChange = !(field == value);
@@ -373,7 +405,9 @@ void ExportSettings::setDefaultFormat(ImageFormat value)
 }
 void ExportSettings::setJpegQuality(double value)
 {
-    assign(m_jpegQuality, value, &ExportSettings::jpegQualityChanged);
+    if (!acceptsNumber("jpegQuality", value))
+        return;
+    assign(m_jpegQuality, clamped(value, range::jpegQuality), &ExportSettings::jpegQualityChanged);
 }
 void ExportSettings::setShowNotificationOnSave(bool value)
 {
@@ -393,7 +427,9 @@ void ExportSettings::setShowFloatingThumbnail(bool value)
 }
 void ExportSettings::setAutoDismissDelay(double value)
 {
-    assign(m_autoDismissDelay, value, &ExportSettings::autoDismissDelayChanged);
+    if (!acceptsNumber("autoDismissDelay", value))
+        return;
+    assign(m_autoDismissDelay, clamped(value, range::autoDismissDelay), &ExportSettings::autoDismissDelayChanged);
 }
 void ExportSettings::setAutoCopyToClipboard(bool value)
 {
@@ -433,7 +469,9 @@ void ExportSettings::setCustomWallpaperURL(const std::optional<QUrl> &value)
 }
 void ExportSettings::setDefaultPadding(double value)
 {
-    assign(m_defaultPadding, value, &ExportSettings::defaultPaddingChanged);
+    if (!acceptsNumber("defaultPadding", value))
+        return;
+    assign(m_defaultPadding, clamped(value, range::defaultPadding), &ExportSettings::defaultPaddingChanged);
 }
 void ExportSettings::setDefaultAutoBalance(bool value)
 {
@@ -441,7 +479,9 @@ void ExportSettings::setDefaultAutoBalance(bool value)
 }
 void ExportSettings::setDefaultCornerRadius(double value)
 {
-    assign(m_defaultCornerRadius, value, &ExportSettings::defaultCornerRadiusChanged);
+    if (!acceptsNumber("defaultCornerRadius", value))
+        return;
+    assign(m_defaultCornerRadius, clamped(value, range::defaultCornerRadius), &ExportSettings::defaultCornerRadiusChanged);
 }
 void ExportSettings::setDefaultShadowEnabled(bool value)
 {
@@ -449,11 +489,15 @@ void ExportSettings::setDefaultShadowEnabled(bool value)
 }
 void ExportSettings::setDefaultShadowBlur(double value)
 {
-    assign(m_defaultShadowBlur, value, &ExportSettings::defaultShadowBlurChanged);
+    if (!acceptsNumber("defaultShadowBlur", value))
+        return;
+    assign(m_defaultShadowBlur, clamped(value, range::defaultShadowBlur), &ExportSettings::defaultShadowBlurChanged);
 }
 void ExportSettings::setDefaultShadowOpacity(float value)
 {
-    assign(m_defaultShadowOpacity, value, &ExportSettings::defaultShadowOpacityChanged);
+    if (!acceptsNumber("defaultShadowOpacity", value))
+        return;
+    assign(m_defaultShadowOpacity, clamped(value, range::defaultShadowOpacity), &ExportSettings::defaultShadowOpacityChanged);
 }
 
 QString ExportSettings::generateFilename(std::optional<ImageFormat> format) const

@@ -20,7 +20,9 @@ namespace framelark {
 // The user's settings: export, after-capture behaviour, history and the
 // defaults of a new editor document. Every assignment writes all of them to
 // the store at once; a property's signal fires only when its value really
-// changes. Lives on the main thread.
+// changes. Numbers stay within their ranges, read or assigned: a value beyond
+// one end (infinities included) becomes that end, and NaN is refused. Lives
+// on the main thread.
 class ExportSettings : public QObject, public ExportSettingsProtocol
 {
     Q_OBJECT
@@ -175,6 +177,8 @@ Q_SIGNALS:
 private:
     void load();
     template<typename T, typename Signal> void assign(T &field, const T &value, Signal changed);
+    // False, with a log line, for NaN: such a value leaves the setting as it was.
+    template<typename T> static bool acceptsNumber(const char *property, T value);
 
     std::unique_ptr<QSettings> m_store;
     WallpaperLookup m_currentWallpaper;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace framelark;
 using framelark::test::SettingsFile;
 
@@ -241,7 +244,6 @@ TEST(ExportSettingsTest, DamagedStoredValuesReadAsTheirRuleSays)
         {"exportJpegQuality=nan", "jpegQuality", 0.9},
         {"exportJpegQuality=0.5, 0.6", "jpegQuality", 0.9},
         {"exportJpegQuality=@ByteArray(\\0\\x1)", "jpegQuality", 0.9},
-        {"exportJpegQuality=3", "jpegQuality", 3.0}, // not clamped
         {"exportOpenAfterSave=true", "openAfterSave", true},
         {"exportOpenAfterSave=1", "openAfterSave", true},
         {"exportShowNotification=0", "showNotificationOnSave", false},
@@ -276,6 +278,55 @@ TEST(ExportSettingsTest, DamagedStoredValuesReadAsTheirRuleSays)
         auto settings = file.open();
         EXPECT_EQ(settings->property(c.property), c.expected) << c.line;
     }
+}
+
+TEST(ExportSettingsTest, NumbersStayInTheirRangesWhenReadAndWritten)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *key;
+        const char *property;
+        const char *stored; // as found in the file
+        double set;
+        double expected; // for both
+    } cases[] = {
+        {"exportAutoDismissDelay", "autoDismissDelay", "1e308", 1e308, 30},
+        {"exportAutoDismissDelay", "autoDismissDelay", "inf", inf, 30},
+        {"exportAutoDismissDelay", "autoDismissDelay", "-2", -2, 0},
+        {"exportAutoDismissDelay", "autoDismissDelay", "12.5", 12.5, 12.5},
+        {"exportJpegQuality", "jpegQuality", "3", 3, 1},
+        {"exportJpegQuality", "jpegQuality", "-inf", -inf, 0},
+        {"exportJpegQuality", "jpegQuality", "0.25", 0.25, 0.25},
+        {"defaultPadding", "defaultPadding", "1e308", 1e308, 300},
+        {"defaultPadding", "defaultPadding", "-1", -1, 0},
+        {"defaultCornerRadius", "defaultCornerRadius", "inf", inf, 50},
+        {"defaultShadowBlur", "defaultShadowBlur", "51", 51, 50},
+        {"defaultShadowOpacity", "defaultShadowOpacity", "inf", inf, 1},
+        {"defaultShadowOpacity", "defaultShadowOpacity", "-0.5", -0.5, 0},
+    };
+    for (const auto &c : cases) {
+        const auto value = [&](const ExportSettings &settings) { return settings.property(c.property).toDouble(); };
+        SettingsFile file;
+        QSettings(file.path, QSettings::IniFormat).setValue(c.key, QString::fromLatin1(c.stored));
+        EXPECT_EQ(value(*file.open()), c.expected) << "read " << c.key << "=" << c.stored;
+        EXPECT_EQ(file.stored(c.key).toDouble(), c.expected) << "read " << c.key << "=" << c.stored;
+
+        SettingsFile other;
+        auto settings = other.open();
+        settings->setProperty(c.property, c.set);
+        EXPECT_EQ(value(*settings), c.expected) << "set " << c.property << " to " << c.set;
+        EXPECT_EQ(value(*other.open()), c.expected) << "set " << c.property << " to " << c.set;
+    }
+
+    // Not a number at all: the setting keeps the value it had.
+    SettingsFile file;
+    auto settings = file.open();
+    settings->setAutoDismissDelay(5);
+    settings->setAutoDismissDelay(std::nan(""));
+    settings->setDefaultShadowOpacity(std::nanf(""));
+    EXPECT_EQ(settings->autoDismissDelay(), 5);
+    EXPECT_EQ(settings->defaultShadowOpacity(), 0.0f);
+    EXPECT_EQ(file.open()->autoDismissDelay(), 5);
 }
 
 TEST(ExportSettingsTest, LoadWritesBackOnlyWhenItFoundAValue)
