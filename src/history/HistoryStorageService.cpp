@@ -1,8 +1,8 @@
 #include "history/HistoryStorageService.h"
 
-#include "history/HistoryFiles.h"
 #include "history/HistoryIndex.h"
 #include "history/HistoryLogging.h"
+#include "platform/AtomicFile.h"
 #include "platform/ImageCodec.h"
 #include "settings/ExportSettings.h"
 
@@ -44,13 +44,17 @@ HistoryStorageService::HistoryStorageService(Options options, QObject *parent)
     , m_imagesDir(m_root + QStringLiteral("/images"))
     , m_thumbnailsDir(m_root + QStringLiteral("/thumbnails"))
     , m_indexPath(m_root + QStringLiteral("/index.json"))
-    , m_tempIndexPath(m_root + QStringLiteral("/index.tmp"))
 {
     m_worker.setMaxThreadCount(1);
     m_worker.setExpiryTimeout(-1);
     m_thumbnailWorker.setMaxThreadCount(1);
     ensureDirectories();
     acquireLock();
+    // Only the owner may tidy up: the temporary files a crash left behind.
+    if (!isReadOnly()) {
+        for (const QString &folder : {m_root, m_imagesDir, m_thumbnailsDir})
+            AtomicFile::removeStaleTemporaries(folder);
+    }
     loadIndex();
 }
 
@@ -115,8 +119,8 @@ void HistoryStorageService::acquireLock()
 
 void HistoryStorageService::loadIndex()
 {
-    // index.tmp is never read: it is either a save in progress or the remains
-    // of one that did not finish, and index.json is then still whole.
+    // A temporary index is never read: it is either a save in progress or the
+    // remains of one that did not finish, and index.json is then still whole.
     QFile file(m_indexPath);
     if (!file.exists())
         return;
@@ -169,7 +173,7 @@ bool HistoryStorageService::keepDamagedIndexAside(const QByteArray &data)
     // A copy, not a move: index.json stays in place until the recovered list
     // has replaced it.
     QString error;
-    if (!HistoryFiles::writeAtomically(aside, data, &error)) {
+    if (!AtomicFile::write(aside, data, AtomicFile::Access::ownerOnly, &error)) {
         qCCritical(lcHistoryStorage, "Failed to keep the damaged history index: %s", qPrintable(error));
         return false;
     }
@@ -244,7 +248,7 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
         w.size = png->size();
         // The folder may have been removed while the program ran.
         QDir().mkpath(QFileInfo(path).absolutePath());
-        w.written = HistoryFiles::writeAtomically(path, *png, &w.error);
+        w.written = AtomicFile::write(path, *png, AtomicFile::Access::ownerOnly, &w.error);
         return w;
     });
     const Written result = co_await writing;
@@ -374,11 +378,7 @@ bool HistoryStorageService::writePendingIndex(const QStringList &filesToRemove)
     if (snapshot.generation > m_savedGeneration) {
         const QByteArray data = HistoryIndex::encode(snapshot.items);
         QString error;
-        bool written = HistoryFiles::writeThroughTemporary(
-            m_tempIndexPath, m_indexPath, data, &error, m_options.beforeIndexReplace);
-        if (!written)
-            written = HistoryFiles::writeAtomically(m_indexPath, data, &error);
-        if (!written) {
+        if (!AtomicFile::write(m_indexPath, data, AtomicFile::Access::ownerOnly, &error, m_options.beforeIndexReplace)) {
             // The files of deleted items stay: the index on disk still names
             // them. They go with the next save that succeeds.
             qCCritical(lcHistoryStorage, "Failed to save history index: %s", qPrintable(error));
@@ -450,16 +450,17 @@ QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
         const std::optional<QByteArray> jpeg = encodeJpeg(fitted, thumbnailQuality);
         if (jpeg && keep) {
             QString error;
-            QDir().mkpath(QFileInfo(thumbPath).absolutePath());
-            const QString temp = HistoryFiles::writeTemporaryBeside(thumbPath, *jpeg, &error);
-            if (!temp.isEmpty()) {
+            const QString folder = QFileInfo(thumbPath).absolutePath();
+            QDir().mkpath(folder);
+            if (const auto temp = AtomicFile::writeTemporary(folder, *jpeg, AtomicFile::Access::ownerOnly, &error)) {
                 // Decided under the lock that deletions take, so a thumbnail
-                // never appears for an item already gone.
+                // never appears for an item already gone. A thumbnail can be
+                // made again, so its rename does not wait for the disk.
                 QMutexLocker lock(&m_mutex);
                 if (m_liveIds.contains(id))
-                    HistoryFiles::replaceQuickly(temp, thumbPath);
+                    AtomicFile::replace(*temp, thumbPath, &error, AtomicFile::Durability::quick);
                 else
-                    HistoryFiles::discard(temp);
+                    AtomicFile::discard(*temp);
             }
         }
         return live() ? fitted : QImage();

@@ -46,8 +46,9 @@ public:
         QString rootPath;
         // Asked on the main thread for each capture offered; unset means on.
         std::function<bool()> historyEnabled;
-        // Runs on the worker after index.tmp is complete and before it replaces
-        // index.json. Lets tests stop the process at the worst moment.
+        // Runs on the worker once the new index is complete in its temporary
+        // file and before it replaces index.json. Lets tests stop the process
+        // at the worst moment.
         std::function<void()> beforeIndexReplace;
     };
 
@@ -129,7 +130,6 @@ private:
     QString m_imagesDir;
     QString m_thumbnailsDir;
     QString m_indexPath;
-    QString m_tempIndexPath;
     Access m_access = Access::readWrite;
     std::unique_ptr<QLockFile> m_lock;
     QList<HistoryItem> m_items;

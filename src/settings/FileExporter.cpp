@@ -1,5 +1,6 @@
 #include "settings/FileExporter.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ImageCodec.h"
 #include "settings/ExportError.h"
 #include "settings/SettingsLogging.h"
@@ -12,20 +13,13 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QPointer>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
 #include <qcorosignal.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 #include <variant>
 
 namespace framelark {
@@ -55,85 +49,6 @@ QString firstFreeName(const QString &path)
     }
 }
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// Writes `data` to a new file of a unique name beside `path` and flushes it to
-// disk. Gives its name, or none with `error` set.
-std::optional<QString> writeTemporaryBeside(const QString &path, const QByteArray &data, QString *error)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString temp
-            = path + QStringLiteral(".%1.tmp").arg(QString::number(QRandomGenerator::global()->generate(), 16));
-        const QByteArray name = QFile::encodeName(temp);
-        // 0666 before the umask, as for any file the user creates.
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            *error = systemError(errno);
-            return std::nullopt;
-        }
-        const char *p = data.constData();
-        qsizetype left = data.size();
-        bool ok = true;
-        while (ok && left > 0) {
-            const ssize_t n = ::write(fd, p, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok) {
-                p += n;
-                left -= n;
-            }
-        }
-        ok = ok && ::fsync(fd) == 0;
-        if (!ok)
-            *error = systemError(errno);
-        if (::close(fd) != 0 && ok) {
-            *error = systemError(errno);
-            ok = false;
-        }
-        if (!ok) {
-            ::unlink(name.constData());
-            return std::nullopt;
-        }
-        return temp;
-    }
-    *error = QStringLiteral("No free temporary file name");
-    return std::nullopt;
-}
-
-enum class Claim { claimed, taken, unsupported, failed };
-
-// Gives the finished file `temp` the name `target` only if no file has that
-// name, in one step: another program (or another instance of this one) may
-// create a file there at any moment, and it must not be replaced.
-Claim claimName(const QString &temp, const QString &target, QString *error)
-{
-    const QByteArray from = QFile::encodeName(temp);
-    const QByteArray to = QFile::encodeName(target);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return Claim::claimed;
-    if (errno == EEXIST)
-        return Claim::taken;
-    if (errno != EINVAL && errno != ENOSYS) {
-        *error = systemError(errno);
-        return Claim::failed;
-    }
-    // A file system without an exclusive rename: a hard link fails as well
-    // when the name exists.
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return Claim::claimed;
-    }
-    if (errno == EEXIST)
-        return Claim::taken;
-    return Claim::unsupported;
-}
-
 std::optional<QString> createFolder(const QString &folder)
 {
     std::error_code error;
@@ -160,51 +75,34 @@ WriteResult writeFile(const QImage &image, const QUrl &url, ImageFormat format, 
         return ExportError::saveFailed(
             QStringLiteral("\u201C%1\u201D is not a file on this computer").arg(url.toString()));
     QString path = QDir::cleanPath(url.toLocalFile());
-    if (const auto failure = createFolder(QFileInfo(path).absolutePath()))
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const auto failure = createFolder(folder))
         return ExportError::saveFailed(*failure);
+    // What a crash left behind in this folder goes with the next save into it.
+    AtomicFile::removeStaleTemporaries(folder);
+
+    QString error;
+    const auto failed = [&] {
+        return ExportError::saveFailed(QStringLiteral("Could not write \u201C%1\u201D: %2").arg(path, error));
+    };
     if (existing == FileExporter::ExistingFile::keep) {
-        QString error;
-        const std::optional<QString> temp = writeTemporaryBeside(path, *data, &error);
-        if (!temp)
-            return ExportError::saveFailed(QStringLiteral("Could not write \u201C%1\u201D: %2").arg(path, error));
+        const std::optional<QString> temporary
+            = AtomicFile::writeTemporary(folder, *data, AtomicFile::Access::document, &error);
+        if (!temporary)
+            return failed();
         const QString wanted = path;
         for (;;) {
             path = firstFreeName(wanted);
             if (beforeClaim)
                 beforeClaim(path);
-            Claim claim = claimName(*temp, path, &error);
-            if (claim == Claim::taken)
-                continue;
-            if (claim == Claim::unsupported) {
-                // Neither is possible here: the plain rename, after the check
-                // above, is the best left.
-                claim = ::rename(QFile::encodeName(*temp).constData(), QFile::encodeName(path).constData()) == 0
-                    ? Claim::claimed
-                    : Claim::failed;
-                if (claim == Claim::failed)
-                    error = systemError(errno);
-            }
-            if (claim == Claim::claimed)
+            const AtomicFile::Claim claim = AtomicFile::claim(*temporary, path, &error);
+            if (claim == AtomicFile::Claim::claimed)
                 break;
-            ::unlink(QFile::encodeName(*temp).constData());
-            return ExportError::saveFailed(QStringLiteral("Could not write \u201C%1\u201D: %2").arg(path, error));
+            if (claim == AtomicFile::Claim::failed)
+                return failed();
         }
-    } else {
-        // QSaveFile writes to a temporary file beside the target and renames
-        // it over the target on commit, so a reader never sees half a picture
-        // and a failed write leaves nothing behind.
-        QSaveFile file(path);
-        const auto failure = [&] {
-            return ExportError::saveFailed(
-                QStringLiteral("Could not write \u201C%1\u201D: %2").arg(path, file.errorString()));
-        };
-        if (!file.open(QIODevice::WriteOnly))
-            return failure();
-        if (file.write(*data) != data->size() || !file.commit()) {
-            const ExportError error = failure();
-            file.cancelWriting();
-            return error;
-        }
+    } else if (!AtomicFile::write(path, *data, AtomicFile::Access::document, &error)) {
+        return failed();
     }
 
     const double elapsedMs = timer.nsecsElapsed() / 1e6;

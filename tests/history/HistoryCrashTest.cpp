@@ -135,8 +135,9 @@ TEST(HistoryCrashTest, KilledBeforeTheRenameLeavesTheOldIndex)
     ASSERT_TRUE(child.process.waitForFinished(20000));
     EXPECT_EQ(child.process.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(readFile(root + "/index.json"), before);
-    // The new list was complete in index.tmp, but it never became the index.
-    EXPECT_TRUE(QFile::exists(root + "/index.tmp"));
+    // The new list was complete in its temporary file, but it never became
+    // the index.
+    EXPECT_EQ(temporaryFilesIn(root).size(), 1);
 
     HistoryStorageService store(storeOptions(root));
     EXPECT_FALSE(store.isReadOnly()) << "the dead owner's lock must not count";

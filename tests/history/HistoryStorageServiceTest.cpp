@@ -97,7 +97,7 @@ TEST_F(HistoryStorageServiceTest, RecordingWritesTheImageAndTheEntryAtTheHead)
     EXPECT_FALSE(head.contains("savedTo"));
     EXPECT_EQ(head.value("tags"), QJsonArray());
     EXPECT_EQ(head.value("isFavorited"), false);
-    EXPECT_FALSE(QFile::exists(root + "/index.tmp"));
+    EXPECT_EQ(temporaryFilesIn(root), QStringList {});
 }
 
 TEST_F(HistoryStorageServiceTest, ChangesReadBackInTheSameOrderInANewInstance)
@@ -324,9 +324,7 @@ TEST_F(HistoryStorageServiceTest, AFailedSaveKeepsFilesAndIsWrittenAgainLater)
     const QString firstImage = root + "/images/" + HistoryItem::idText(first) + ".png";
     const QByteArray saved = readFile(index());
 
-    // Both ways of replacing the index are blocked: index.tmp cannot be
-    // opened and nothing can be renamed over a non-empty folder.
-    QDir().mkpath(root + "/index.tmp/x");
+    // Nothing can be renamed over a non-empty folder.
     QFile::rename(index(), root + "/saved-index.json");
     QDir().mkpath(index() + "/x");
 
@@ -341,7 +339,6 @@ TEST_F(HistoryStorageServiceTest, AFailedSaveKeepsFilesAndIsWrittenAgainLater)
 
     // Once saving works again the change is written, at the next change or at
     // quit, and only then is the image removed.
-    QDir(root + "/index.tmp").removeRecursively();
     QDir(index()).removeRecursively();
     QFile::rename(root + "/saved-index.json", index());
     EXPECT_TRUE(store->flush());
@@ -350,21 +347,34 @@ TEST_F(HistoryStorageServiceTest, AFailedSaveKeepsFilesAndIsWrittenAgainLater)
     Q_UNUSED(saved);
 }
 
-TEST_F(HistoryStorageServiceTest, AStaleTemporaryIndexIsIgnored)
+TEST_F(HistoryStorageServiceTest, TemporaryFilesACrashLeftAreIgnoredAndTheStaleOnesRemoved)
 {
     QUuid id;
     {
         auto store = open();
         id = *record(*store);
     }
-    // What a crash before the rename leaves behind: a complete or partial
-    // newer list that never became the index.
-    writeFile(root + "/index.tmp", "[{\"id\":");
+    // What a crash before a rename leaves behind: a complete or partial newer
+    // list that never became the index, a picture never named.
+    const QString staleIndex = root + "/.framelark-00000000000000aa.tmp";
+    const QString staleImage = root + "/images/.framelark-00000000000000bb.tmp";
+    const QString recent = root + "/.framelark-00000000000000cc.tmp";
+    for (const QString &path : {staleIndex, staleImage, recent})
+        writeFile(path, "[{\"id\":");
+    for (const QString &path : {staleIndex, staleImage}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+    }
+
     auto store = open();
     EXPECT_EQ(ids(store->items()), QList<QUuid> {id});
     EXPECT_TRUE(QDir(root).entryList({"index.damaged-*"}).isEmpty());
+    EXPECT_FALSE(QFile::exists(staleIndex));
+    EXPECT_FALSE(QFile::exists(staleImage));
+    // A recent one may be a write still under way.
+    EXPECT_TRUE(QFile::exists(recent));
     ASSERT_TRUE(record(*store));
-    EXPECT_FALSE(QFile::exists(root + "/index.tmp"));
     EXPECT_EQ(open()->items().size(), 2);
 }
 

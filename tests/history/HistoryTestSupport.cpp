@@ -1,5 +1,6 @@
 #include "HistoryTestSupport.h"
 
+#include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -80,6 +81,13 @@ void writeFile(const QString &path, const QByteArray &data)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+QStringList temporaryFilesIn(const QString &folder)
+{
+    QStringList found = filesIn(folder);
+    found.removeIf([](const QString &name) { return !AtomicFile::isTemporaryName(name); });
+    return found;
 }
 
 QImage testImage(int width, int height, QRgb seed)

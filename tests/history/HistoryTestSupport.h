@@ -28,6 +28,8 @@ QString freshStoreRoot();
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &data);
 QStringList filesIn(const QString &folder);
+// The temporary files of atomic writes in a folder.
+QStringList temporaryFilesIn(const QString &folder);
 // A picture with a recognisable pattern.
 QImage testImage(int width = 64, int height = 48, QRgb seed = 0xff336699);
 HistoryStorageService::Options storeOptions(const QString &root);

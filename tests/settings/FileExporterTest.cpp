@@ -131,6 +131,35 @@ TEST(FileExporterTest, AKeptFileNeverReplacesOneCreatedWhileItWasWritten)
     EXPECT_EQ(filesUnder(dir.path()), (QStringList {"shot.png", "shot_1.png", "shot_2.png"}));
 }
 
+TEST(FileExporterTest, TemporaryFilesAreHiddenAndOursLeftByACrashGoAtTheNextSave)
+{
+    QTemporaryDir dir;
+    // Seen at the last moment of a save, while its data waits for its name.
+    QStringList duringTheSave;
+    FileExporter exporter([&](const QString &) { duringTheSave = filesUnder(dir.path()); });
+    const QString oursStale = dir.filePath(QStringLiteral(".framelark-00000000000000aa.tmp"));
+    const QString oursRecent = dir.filePath(QStringLiteral(".framelark-00000000000000bb.tmp"));
+    const QString theirs = dir.filePath(QStringLiteral(".notes.txt.3f2a.tmp"));
+    for (const QString &path : {oursStale, oursRecent, theirs}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (path != oursRecent)
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+
+    const QUrl target = fileIn(dir, QStringLiteral("shot.png"));
+    runExport(exporter.write(testPicture(), target, ImageFormat::png, 1, FileExporter::ExistingFile::keep));
+    ASSERT_TRUE(QFile::exists(target.toLocalFile()));
+    QStringList visible = duringTheSave;
+    visible.removeIf([](const QString &name) { return name.startsWith(u'.'); });
+    EXPECT_EQ(visible, QStringList {});
+    EXPECT_EQ(duringTheSave.size(), 3); // ours, the recent one and theirs
+    EXPECT_FALSE(QFile::exists(oursStale));
+    EXPECT_TRUE(QFile::exists(oursRecent));
+    EXPECT_TRUE(QFile::exists(theirs));
+    EXPECT_EQ(filesUnder(dir.path()).size(), 3);
+}
+
 TEST(FileExporterTest, AKeptFileGetsTheUsualPermissions)
 {
     QTemporaryDir dir;
