@@ -51,7 +51,7 @@ QCoro::Task<QUrl> ExportManager::quickSave(QImage image, std::optional<ImageForm
 QCoro::Task<std::optional<QUrl>> ExportManager::saveAs(QImage image, std::optional<ImageFormat> format)
 {
     const ImageFormat chosen = format.value_or(m_settings.defaultFormat());
-    auto asking = m_fileExporter.showSavePanel(m_settings.generateFilename(chosen), chosen);
+    auto asking = m_fileExporter.showSavePanel(m_settings.generateFilename(chosen), chosen, m_settings.saveFolder());
     const std::optional<QUrl> target = co_await std::move(asking);
     if (!target)
         co_return std::nullopt;

@@ -37,9 +37,9 @@ public:
     // extension), posts "Screenshot Saved" and opens the file when the
     // settings ask for it. Returns the file written. No format: the default.
     QCoro::Task<QUrl> quickSave(QImage image, std::optional<ImageFormat> format = std::nullopt) override;
-    // Asks where to save, proposing a generated name, and writes the picture
-    // there; opens it when the settings ask for it. None when the user
-    // cancels. Posts nothing.
+    // Asks where to save, starting in the save folder and proposing a
+    // generated name, and writes the picture there; opens it when the settings
+    // ask for it. None when the user cancels. Posts nothing.
     QCoro::Task<std::optional<QUrl>> saveAs(QImage image, std::optional<ImageFormat> format = std::nullopt) override;
     // Puts the picture on the clipboard and posts "Copied to Clipboard".
     QCoro::Task<void> copyToClipboard(QImage image) override;

@@ -111,10 +111,72 @@ WriteResult writeFile(const QImage &image, const QUrl &url, ImageFormat format, 
     return QUrl::fromLocalFile(path);
 }
 
+// The extensions a file of the format may have, the usual one first.
+QStringList extensionsOf(ImageFormat format)
+{
+    return format == ImageFormat::jpeg ? QStringList {QStringLiteral("jpg"), QStringLiteral("jpeg")}
+                                       : QStringList {QStringLiteral("png")};
+}
+
 QString nameFilter(ImageFormat format)
 {
-    return format == ImageFormat::jpeg ? QStringLiteral("JPEG Image (*.jpg *.jpeg)")
-                                       : QStringLiteral("PNG Image (*.png)");
+    QStringList patterns = extensionsOf(format);
+    for (QString &pattern : patterns)
+        pattern.prepend(QLatin1String("*."));
+    return (format == ImageFormat::jpeg ? QStringLiteral("JPEG Image (%1)") : QStringLiteral("PNG Image (%1)"))
+        .arg(patterns.join(u' '));
+}
+
+// The path with an extension of the format: another picture format's
+// extension is replaced by it, any other ending gets it added.
+QString withExtensionOf(const QString &path, ImageFormat format)
+{
+    const QFileInfo info(path);
+    const QString extension = info.suffix().toLower();
+    if (extensionsOf(format).contains(extension))
+        return path;
+    const QString usual = extensionsOf(format).first();
+    for (ImageFormat other : allCases<ImageFormat>()) {
+        if (extensionsOf(other).contains(extension))
+            return path.chopped(info.suffix().size()) + usual;
+    }
+    return path + u'.' + usual;
+}
+
+// The save dialog offers one file type, and the file it gives is of that type:
+// the name is corrected before the dialog accepts it, so that the dialog's
+// question before replacing a file is about the file really written.
+class SavePanel : public QFileDialog
+{
+public:
+    explicit SavePanel(ImageFormat format)
+        : m_format(format)
+    { }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !QFileInfo(files.first()).isDir()) {
+            const QString corrected = withExtensionOf(files.first(), m_format);
+            if (corrected != files.first())
+                selectFile(corrected);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    ImageFormat m_format;
+};
+
+// Where the dialog opens: the folder, or the nearest folder above it that
+// exists; none for an empty or remote folder.
+QString startingFolder(const QUrl &folder)
+{
+    if (!folder.isLocalFile())
+        return {};
+    QDir dir(folder.toLocalFile());
+    while (!dir.exists() && dir.cdUp()) { }
+    return dir.exists() ? dir.absolutePath() : QString();
 }
 
 } // namespace
@@ -161,16 +223,18 @@ QCoro::Task<std::optional<QImage>> FileExporter::read(QUrl url)
     co_return co_await reading;
 }
 
-QCoro::Task<std::optional<QUrl>> FileExporter::showSavePanel(QString suggestedName, ImageFormat format)
+QCoro::Task<std::optional<QUrl>> FileExporter::showSavePanel(QString suggestedName, ImageFormat format, QUrl folder)
 {
     // Our own dialog rather than the desktop's: it behaves the same on every
     // desktop and can be driven in tests.
-    QPointer<QFileDialog> dialog = new QFileDialog();
+    QPointer<QFileDialog> dialog = new SavePanel(format);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(nameFilter(format));
     dialog->setDefaultSuffix(format.fileExtension());
+    if (const QString start = startingFolder(folder); !start.isEmpty())
+        dialog->setDirectory(start);
     dialog->selectFile(suggestedName);
     dialog->open();
 

@@ -48,9 +48,12 @@ public:
     // cannot be read or holds no picture.
     QCoro::Task<std::optional<QImage>> read(QUrl url);
 
-    // Asks the user where to save, proposing `suggestedName` and offering only
-    // the format's file type. None when the user cancels. Writes nothing.
-    QCoro::Task<std::optional<QUrl>> showSavePanel(QString suggestedName, ImageFormat format);
+    // Asks the user where to save, starting in `folder` (or the nearest folder
+    // above it that exists), proposing `suggestedName` and offering only the
+    // format's file type: the file given ends in one of the format's
+    // extensions (another picture extension is replaced, any other ending
+    // gets one). None when the user cancels. Writes nothing.
+    QCoro::Task<std::optional<QUrl>> showSavePanel(QString suggestedName, ImageFormat format, QUrl folder);
 
 private:
     std::function<void(const QString &)> m_beforeClaim;

@@ -196,6 +196,29 @@ TEST_F(ExportManagerTest, SaveAsWritesWhereTheUserChose)
     EXPECT_EQ(desktop.events, QStringList {QStringLiteral("open ") + written});
 }
 
+TEST_F(ExportManagerTest, SaveAsStartsInTheSaveFolderAndWritesWhatTheNameSays)
+{
+    settings->setDefaultFormat(ImageFormat::jpeg);
+    QDir().mkpath(saveFolder());
+    auto saving = manager.saveAs(testPicture());
+    QFileDialog *dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), saveFolder());
+    auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameField, nullptr);
+    nameField->setText(QStringLiteral("picked.png"));
+    QTest::keyClick(nameField, Qt::Key_Return);
+
+    const auto result = runExport(std::move(saving));
+    const QString written = QDir(saveFolder()).filePath(QStringLiteral("picked.jpg"));
+    ASSERT_TRUE(std::holds_alternative<std::optional<QUrl>>(result));
+    EXPECT_EQ(std::get<std::optional<QUrl>>(result), QUrl::fromLocalFile(written));
+    EXPECT_EQ(savedFiles(), QStringList {QStringLiteral("picked.jpg")});
+    QFile saved(written);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.read(3).startsWith("\xFF\xD8\xFF"));
+}
+
 TEST_F(ExportManagerTest, CancelledSaveAsDoesNothing)
 {
     settings->setOpenAfterSave(true);

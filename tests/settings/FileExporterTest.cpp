@@ -234,12 +234,14 @@ TEST(FileExporterTest, SaveDialogProposesTheNameAndReturnsTheChoice)
     FileExporter exporter;
     const QString chosen = dir.filePath(QStringLiteral("picked.jpg"));
 
-    auto task = exporter.showSavePanel(QStringLiteral("Corvalink_05_03_2025_14_07_09.jpg"), ImageFormat::jpeg);
+    auto task = exporter.showSavePanel(
+        QStringLiteral("Corvalink_05_03_2025_14_07_09.jpg"), ImageFormat::jpeg, QUrl::fromLocalFile(dir.path()));
     QFileDialog *dialog = waitForSaveDialog();
     ASSERT_NE(dialog, nullptr);
     auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(nameField, nullptr);
     EXPECT_EQ(nameField->text(), u"Corvalink_05_03_2025_14_07_09.jpg");
+    EXPECT_EQ(dialog->directory().absolutePath(), dir.path());
     EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("JPEG Image (*.jpg *.jpeg)")});
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
 
@@ -250,10 +252,40 @@ TEST(FileExporterTest, SaveDialogProposesTheNameAndReturnsTheChoice)
     EXPECT_FALSE(QFile::exists(chosen));
 }
 
+TEST(FileExporterTest, TheChosenNameEndsInTheFormatsExtension)
+{
+    const struct {
+        ImageFormat format;
+        const char *typed;
+        const char *chosen;
+    } cases[] = {
+        {ImageFormat::jpeg, "picked.png", "picked.jpg"},
+        {ImageFormat::jpeg, "picked.PNG", "picked.jpg"},
+        {ImageFormat::jpeg, "picked", "picked.jpg"},
+        {ImageFormat::jpeg, "picked.jpeg", "picked.jpeg"},
+        {ImageFormat::jpeg, "picked.JPG", "picked.JPG"},
+        {ImageFormat::png, "picked.jpg", "picked.png"},
+        {ImageFormat::png, "notes.v2", "notes.v2.png"},
+        {ImageFormat::png, "picked.png", "picked.png"},
+    };
+    QTemporaryDir dir;
+    FileExporter exporter;
+    for (const auto &c : cases) {
+        auto task = exporter.showSavePanel(QStringLiteral("x"), c.format, QUrl::fromLocalFile(dir.path()));
+        QFileDialog *dialog = waitForSaveDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameField, nullptr);
+        nameField->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(nameField, Qt::Key_Return);
+        EXPECT_EQ(runTask(std::move(task)), QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(c.chosen)))) << c.typed;
+    }
+}
+
 TEST(FileExporterTest, CancelledSaveDialogGivesNothing)
 {
     FileExporter exporter;
-    auto task = exporter.showSavePanel(QStringLiteral("x.png"), ImageFormat::png);
+    auto task = exporter.showSavePanel(QStringLiteral("x.png"), ImageFormat::png, {});
     QFileDialog *dialog = waitForSaveDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("PNG Image (*.png)")});
