@@ -5,19 +5,19 @@
 #include "platform/SystemClipboard.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
-#include "settings/SettingsLogging.h"
+#include "settings/FileExportService.h"
+#include "settings/FileExporter.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace framelark {
 
-ExportManager::ExportManager(ExportSettingsProtocol &settings, Clipboard &clipboard, Notifications &notifications,
-    Workspace &workspace, QObject *parent)
+ExportManager::ExportManager(ExportSettingsProtocol &settings, FileExportService &files, Clipboard &clipboard,
+    Notifications &notifications, Workspace &workspace, QObject *parent)
     : QObject(parent)
     , m_clipboardExporter(clipboard)
     , m_settings(settings)
-    , m_files(settings, m_fileExporter)
+    , m_files(files)
     , m_notifications(notifications)
     , m_workspace(workspace)
 { }
@@ -31,7 +31,8 @@ ExportManager &ExportManager::shared()
     static auto *clipboard = new SystemClipboard();
     static auto *notifications = new DBusNotifications();
     static auto *workspace = new DesktopWorkspace();
-    static auto *instance = new ExportManager(ExportSettings::shared(), *clipboard, *notifications, *workspace);
+    static auto *instance = new ExportManager(
+        ExportSettings::shared(), FileExportService::shared(), *clipboard, *notifications, *workspace);
     return *instance;
 }
 
@@ -51,13 +52,13 @@ QCoro::Task<QUrl> ExportManager::quickSave(QImage image, std::optional<ImageForm
 QCoro::Task<std::optional<QUrl>> ExportManager::saveAs(QImage image, std::optional<ImageFormat> format)
 {
     const ImageFormat chosen = format.value_or(m_settings.defaultFormat());
-    auto asking = m_fileExporter.showSavePanel(m_settings.generateFilename(chosen), chosen, m_settings.saveFolder());
+    auto asking = m_files.writer().showSavePanel(m_settings.generateFilename(chosen), chosen, m_settings.saveFolder());
     const std::optional<QUrl> target = co_await std::move(asking);
     if (!target)
         co_return std::nullopt;
 
     // The dialog has already asked before replacing an existing file.
-    auto writing = m_fileExporter.write(std::move(image), *target, chosen, m_settings.jpegQuality());
+    auto writing = m_files.saveToFile(std::move(image), *target, chosen);
     const QUrl written = co_await std::move(writing);
     if (m_settings.openAfterSave())
         m_workspace.openUrl(written);
@@ -73,7 +74,7 @@ QCoro::Task<void> ExportManager::copyToClipboard(QImage image)
 
 QCoro::Task<void> ExportManager::copyFileToClipboard(QUrl file)
 {
-    auto reading = m_fileExporter.read(file);
+    auto reading = m_files.writer().read(file);
     const std::optional<QImage> image = co_await std::move(reading);
     if (!image)
         throw ExportError::fileLoadFailed(file);

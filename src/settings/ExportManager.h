@@ -2,8 +2,6 @@
 
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportServiceProtocol.h"
-#include "settings/FileExportService.h"
-#include "settings/FileExporter.h"
 
 #include <QObject>
 
@@ -11,25 +9,28 @@ namespace framelark {
 
 class Clipboard;
 class ExportSettingsProtocol;
+class FileExportService;
 class Notifications;
 class Workspace;
 
 // Saves and copies pictures as the user's settings say, and confirms it with
-// a notification. Owns the file and clipboard writers. Lives on the main
-// thread; its operations await the writers, so several can be under way at
-// once while their writes run one after another.
+// a notification. Files are written through the file-export service, the
+// clipboard through a writer of its own. Lives on the main thread; its
+// operations await the writers, so several can be under way at once while
+// their writes run one after another.
 //
 // Operations throw ExportError.
 class ExportManager : public QObject, public ExportServiceProtocol
 {
     Q_OBJECT
 public:
-    ExportManager(ExportSettingsProtocol &settings, Clipboard &clipboard, Notifications &notifications,
-        Workspace &workspace, QObject *parent = nullptr);
+    ExportManager(ExportSettingsProtocol &settings, FileExportService &files, Clipboard &clipboard,
+        Notifications &notifications, Workspace &workspace, QObject *parent = nullptr);
     ~ExportManager() override;
 
-    // The application's export service on the desktop's clipboard,
-    // notifications and file handlers; created on first use.
+    // The application's export service on the shared file-export service and
+    // the desktop's clipboard, notifications and file handlers; created on
+    // first use.
     static ExportManager &shared();
 
     // Writes the picture into the save folder under a generated name (a file
@@ -49,18 +50,16 @@ public:
     // Shows a desktop notification; never fails towards the caller.
     void postNotification(const QString &title, const QString &body) override;
 
-    // The writers, for callers that want no notification (they post their
-    // own through postNotification when they want one).
+    // The clipboard writer, for callers that want no notification (they post
+    // their own through postNotification when they want one).
     ClipboardExporter &clipboardExporter() { return m_clipboardExporter; }
-    FileExporter &fileExporter() { return m_fileExporter; }
 
 private:
     void confirmCopy();
 
     ClipboardExporter m_clipboardExporter;
-    FileExporter m_fileExporter;
     ExportSettingsProtocol &m_settings;
-    FileExportService m_files;
+    FileExportService &m_files;
     Notifications &m_notifications;
     Workspace &m_workspace;
 };

@@ -1,7 +1,6 @@
 #include "settings/FileExportService.h"
 
 #include "settings/ExportError.h"
-#include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExporter.h"
 
@@ -16,8 +15,10 @@ FileExportService::FileExportService(ExportSettingsProtocol &settings, FileExpor
 
 FileExportService &FileExportService::shared()
 {
-    static FileExportService *instance
-        = new FileExportService(ExportSettings::shared(), ExportManager::shared().fileExporter());
+    // Never destroyed: the writer's worker must not be torn down by static
+    // destruction while the process ends.
+    static auto *writer = new FileExporter();
+    static auto *instance = new FileExportService(ExportSettings::shared(), *writer);
     return *instance;
 }
 

@@ -8,16 +8,19 @@ class ExportSettingsProtocol;
 class FileExporter;
 
 // Writes pictures to files with the user's format, quality and save folder,
-// through a file writer shared with the export manager. Throws ExportError.
-// Lives on the main thread.
+// through a file writer (one call at a time), without confirming anything.
+// The export manager saves through it. Throws ExportError. Lives on the main
+// thread.
 class FileExportService : public FileExportServiceProtocol
 {
 public:
     FileExportService(ExportSettingsProtocol &settings, FileExporter &writer);
 
-    // On the shared settings and the export manager's file writer; created on
-    // first use.
+    // On the shared settings and a file writer of its own; created on first
+    // use.
     static FileExportService &shared();
+
+    FileExporter &writer() const { return m_writer; }
 
     QCoro::Task<QUrl> saveToFolder(QImage image, std::optional<ImageFormat> format = std::nullopt) override;
     QCoro::Task<QUrl> saveToFile(QImage image, QUrl file, ImageFormat format) override;

@@ -5,6 +5,8 @@
 #include "platform/SystemClipboard.h"
 #include "platform/Workspace.h"
 #include "settings/ExportViewModel.h"
+#include "settings/FileExportService.h"
+#include "settings/FileExporter.h"
 #include "settings/SettingsTestSupport.h"
 #include "support/NotificationServer.h"
 
@@ -51,9 +53,11 @@ protected:
     QTemporaryDir home;
     SettingsFile file;
     std::unique_ptr<ExportSettings> settings = file.open();
+    FileExporter writer;
+    FileExportService files {*settings, writer};
     FakeClipboard clipboard;
     Desktop desktop;
-    ExportManager manager {*settings, clipboard, desktop, desktop};
+    ExportManager manager {*settings, files, clipboard, desktop, desktop};
 };
 
 const QRegularExpression generatedPng(QStringLiteral("^Corvalink_\\d\\d_\\d\\d_\\d{4}_\\d\\d_\\d\\d_\\d\\d\\.png$"));
@@ -290,10 +294,12 @@ TEST(ExportManagerDesktopTest, ConfirmationsReachTheNotificationService)
     SettingsFile file;
     auto settings = file.open();
     settings->setSaveFolder(QUrl::fromLocalFile(home.path()));
+    FileExporter writer;
+    FileExportService files(*settings, writer);
     FakeClipboard clipboard;
     DBusNotifications notifications;
     Desktop workspace;
-    ExportManager manager(*settings, clipboard, notifications, workspace);
+    ExportManager manager(*settings, files, clipboard, notifications, workspace);
 
     const QUrl written = std::get<QUrl>(runExport(manager.quickSave(testPicture())));
     EXPECT_EQ(runExport(manager.copyFileToClipboard(written)), std::nullopt);
@@ -310,9 +316,11 @@ TEST(ExportManagerDesktopTest, AnotherProgramPastesTheIdenticalPicture)
 {
     SettingsFile file;
     auto settings = file.open();
+    FileExporter writer;
+    FileExportService files(*settings, writer);
     SystemClipboard clipboard;
     Desktop desktop;
-    ExportManager manager(*settings, clipboard, desktop, desktop);
+    ExportManager manager(*settings, files, clipboard, desktop, desktop);
     const QImage picture = testPicture(300, 200);
     ASSERT_EQ(runExport(manager.copyToClipboard(picture)), std::nullopt);
 

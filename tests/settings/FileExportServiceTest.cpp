@@ -1,5 +1,4 @@
 #include "settings/FileExportService.h"
-#include "settings/ExportManager.h"
 #include "settings/FileExporter.h"
 #include "settings/SettingsTestSupport.h"
 
@@ -33,10 +32,11 @@ TEST(FileExportServiceTest, WritesByTheSettingsWithoutConfirming)
     EXPECT_EQ(QImage(target.toLocalFile()).size(), QSize(4, 4));
 }
 
-TEST(FileExportServiceTest, SharedInstancesShareTheSettings)
+TEST(FileExportServiceTest, TheSharedServiceFollowsTheUserSettings)
 {
-    EXPECT_EQ(&FileExportService::shared(), &FileExportService::shared());
-    EXPECT_EQ(&ExportManager::shared(), &ExportManager::shared());
     ExportSettings::shared().setFilenamePrefix(QStringLiteral("SharedCheck"));
-    EXPECT_TRUE(FileExportService::shared().suggestedFilename().startsWith(QLatin1String("SharedCheck_")));
+    ExportSettings::shared().setDefaultFormat(ImageFormat::jpeg);
+    const QString name = FileExportService::shared().suggestedFilename();
+    EXPECT_TRUE(name.startsWith(QLatin1String("SharedCheck_"))) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(QLatin1String(".jpg"))) << name.toStdString();
 }

@@ -6,6 +6,8 @@
 #include "platform/SystemClipboard.h"
 #include "platform/X11Screens.h"
 #include "settings/ExportManager.h"
+#include "settings/FileExportService.h"
+#include "settings/FileExporter.h"
 #include "settings/ExportSettings.h"
 #include "thumbnail/DesktopThumbnailScreens.h"
 #include "thumbnail/ExportThumbnailSettings.h"
@@ -66,6 +68,8 @@ protected:
     QTemporaryDir saveFolder;
     ExportSettings settings {
         std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    FileExporter writer;
+    FileExportService files {settings, writer};
     FakeClipboard clipboard;
     FakeNotifications notifications;
     FakeWorkspace workspace;
@@ -73,7 +77,7 @@ protected:
 
 TEST_F(ManagerExportTest, resultsOfTheExportManager)
 {
-    ExportManager manager(settings, clipboard, notifications, workspace);
+    ExportManager manager(settings, files, clipboard, notifications, workspace);
     ManagerThumbnailExport exporter(manager);
     const QImage image = ThumbnailFixture::picture(Qt::red, {40, 30});
 
@@ -98,7 +102,7 @@ TEST_F(ManagerExportTest, resultsOfTheExportManager)
 TEST_F(ManagerExportTest, anotherProgramPastesTheCopiedPicture)
 {
     SystemClipboard systemClipboard;
-    ExportManager manager(settings, systemClipboard, notifications, workspace);
+    ExportManager manager(settings, files, systemClipboard, notifications, workspace);
     ManagerThumbnailExport exporter(manager);
     ASSERT_FALSE(runTask(exporter.copyToClipboard(ThumbnailFixture::picture(Qt::blue, {64, 48}))).failed());
 
