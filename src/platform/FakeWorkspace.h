@@ -12,14 +12,17 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);
-        return true;
+        return opens;
     }
     bool revealFile(const QString &path) override
     {
         revealed.append(path);
-        return true;
+        return reveals;
     }
 
+    // What the desktop answers.
+    bool opens = true;
+    bool reveals = true;
     QList<QUrl> opened;
     QList<QString> revealed;
 };

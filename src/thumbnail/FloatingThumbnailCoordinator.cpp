@@ -65,8 +65,7 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
     static auto *clipboard = new SystemClipboard();
     static auto *platformScreens = new X11Screens();
     static auto *screens = new DesktopThumbnailScreens(*platformScreens);
-    // Destroyed at exit, which removes the files written for drags and shares.
-    static ThumbnailFileStore files(*settings);
+    static auto *files = new ThumbnailFileStore(*settings);
     static FloatingThumbnailCoordinator *instance = [] {
         ThumbnailServices services;
         services.exportService = exporter;
@@ -75,7 +74,7 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
         services.workspace = workspace;
         services.clipboard = clipboard;
         services.screens = screens;
-        services.files = &files;
+        services.files = files;
         return new FloatingThumbnailCoordinator(services);
     }();
     return *instance;

@@ -83,14 +83,19 @@ void FloatingThumbnailItemView::refresh()
         m_card->setImage(vm.image());
     m_card->setVisible(!m_card->image().isNull());
     m_card->setThumbnailState(vm.thumbnailState());
-    m_card->setCountdown(vm.isPinned() ? 0 : vm.autoDismissDelay(), vm.remainingTime());
+    // The ring shows a countdown that runs (paused while hovered), not one
+    // that stopped: pinned, editing, or after a failed automatic save.
+    m_card->setCountdown(vm.isCountingDown() ? vm.autoDismissDelay() : 0, vm.remainingTime());
     m_card->setPinned(vm.isPinned());
-    m_card->setErrorMessage(vm.errorMessage());
+    if (!vm.errorMessage().isEmpty())
+        m_card->setMessage(vm.errorMessage(), true);
+    else
+        m_card->setMessage(vm.noticeMessage(), false);
 }
 
 void FloatingThumbnailItemView::showShareMenu(QWidget *anchor)
 {
-    using Target = FloatingThumbnailViewModel::ShareTarget;
+    using Target = ThumbnailSharing::Target;
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const std::shared_ptr<FloatingThumbnailViewModel> vm = m_viewModel;

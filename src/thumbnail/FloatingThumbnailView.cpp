@@ -6,12 +6,23 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 namespace framelark {
 
 namespace {
 
 constexpr double cornerRadius = 8;
+constexpr double messageMargin = 6;
+constexpr double messagePadding = 4;
+constexpr int messageMaxLines = 4;
+
+QFont messageFont(QFont font)
+{
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
 
 } // namespace
 
@@ -46,8 +57,8 @@ protected:
             paintBadge(p);
         if (m_card->isCountdownVisible())
             paintRing(p);
-        if (!m_card->m_error.isEmpty())
-            paintError(p);
+        if (m_card->isMessageVisible())
+            paintMessage(p);
     }
 
 private:
@@ -95,24 +106,24 @@ private:
         p.drawArc(ring, 90 * 16, span);
     }
 
-    void paintError(QPainter &p)
+    void paintMessage(QPainter &p)
     {
-        QFont font = p.font();
-        font.setPixelSize(10);
-        font.setWeight(QFont::DemiBold);
-        p.setFont(font);
+        const QStringList lines = m_card->messageLines();
+        const QFont font = messageFont(p.font());
         const QFontMetricsF metrics(font);
-        const double maxWidth = width() - 2 * (6 + 22 + 4);
-        // The card has room for the headline; the whole message is its tooltip.
-        const QString headline = m_card->m_error.section(QStringLiteral(": "), 0, 0);
-        const QString text = metrics.elidedText(headline, Qt::ElideRight, maxWidth - 12);
-        const double w = metrics.horizontalAdvance(text) + 12;
-        const QRectF box((width() - w) / 2, 6, w, 22);
+        const QRectF box(messageMargin, messageMargin, width() - 2 * messageMargin,
+            lines.size() * metrics.lineSpacing() + 2 * messagePadding);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(200, 40, 40, 220));
-        p.drawRoundedRect(box, 11, 11);
+        p.setBrush(m_card->m_messageIsError ? QColor(200, 40, 40, 230) : QColor(20, 20, 24, 225));
+        p.drawRoundedRect(box, 6, 6);
         p.setPen(Qt::white);
-        p.drawText(box, Qt::AlignCenter, text);
+        p.setFont(font);
+        double y = box.top() + messagePadding;
+        for (const QString &line : lines) {
+            p.drawText(QRectF(box.left() + messagePadding, y, box.width() - 2 * messagePadding, metrics.lineSpacing()),
+                Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += metrics.lineSpacing();
+        }
     }
 
     FloatingThumbnailView *m_card;
@@ -209,13 +220,47 @@ void FloatingThumbnailView::setPinned(bool pinned)
     m_pinButton->setToolTip(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
 }
 
-void FloatingThumbnailView::setErrorMessage(const QString &message)
+void FloatingThumbnailView::setMessage(const QString &message, bool isError)
 {
-    if (m_error == message)
+    if (m_message == message && m_messageIsError == isError)
         return;
-    m_error = message;
+    m_message = message;
+    m_messageIsError = isError;
     setToolTip(message);
     m_overlay->update();
+}
+
+bool FloatingThumbnailView::isMessageVisible() const
+{
+    // The hover controls take the card's whole face; the tooltip still
+    // holds the message then.
+    return !m_message.isEmpty() && !isOverlayVisible();
+}
+
+QStringList FloatingThumbnailView::messageLines() const
+{
+    if (m_message.isEmpty())
+        return {};
+    const QFont font = messageFont(this->font());
+    const QFontMetricsF metrics(font);
+    const double lineWidth = width() - 2 * (messageMargin + messagePadding);
+    QTextLayout layout(m_message, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        if (lines.size() == messageMaxLines - 1) {
+            // The last line room is made for takes the rest, shortened.
+            lines.append(metrics.elidedText(m_message.mid(line.textStart()), Qt::ElideRight, lineWidth));
+            break;
+        }
+        lines.append(m_message.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
 }
 
 void FloatingThumbnailView::setEditAvailable(bool available)

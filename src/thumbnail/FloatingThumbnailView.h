@@ -33,7 +33,9 @@ public:
     void setThumbnailState(ThumbnailState state);
     void setCountdown(double autoDismissDelay, double remainingTime);
     void setPinned(bool pinned);
-    void setErrorMessage(const QString &message);
+    // A message across the top of the card: a failure, or a notice of what
+    // an action did. Empty: none.
+    void setMessage(const QString &message, bool isError);
     void setEditAvailable(bool available);
 
     const QImage &image() const { return m_picture; }
@@ -45,6 +47,9 @@ public:
     // The part of the ring still drawn, 0...1.
     double countdownFraction() const;
     bool isOverlayVisible() const;
+    bool isMessageVisible() const;
+    // The message as the card shows it, wrapped to its width.
+    QStringList messageLines() const;
     DraggableImageView *imageView() const { return m_imageView; }
 
     // Simulates the pointer entering or leaving the card.
@@ -88,7 +93,8 @@ private:
     bool m_hovered = false;
     bool m_dragging = false;
     bool m_editAvailable = true;
-    QString m_error;
+    QString m_message;
+    bool m_messageIsError = false;
     QPixmap m_frosted;
 
     DraggableImageView *m_imageView = nullptr;

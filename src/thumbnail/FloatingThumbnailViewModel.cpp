@@ -1,10 +1,7 @@
 #include "thumbnail/FloatingThumbnailViewModel.h"
 
 #include "editor/lifecycle/EditorCoordinator.h"
-#include "platform/Clipboard.h"
-#include "platform/Workspace.h"
 #include "thumbnail/ThumbnailExport.h"
-#include "thumbnail/ThumbnailFileStore.h"
 #include "thumbnail/ThumbnailHistory.h"
 #include "thumbnail/ThumbnailLogging.h"
 #include "thumbnail/ThumbnailSettings.h"
@@ -12,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QUrlQuery>
 
 #include <qcorotimer.h>
 
@@ -21,9 +17,6 @@
 namespace framelark {
 
 namespace {
-
-// Long enough for any receiver to have copied or uploaded the file.
-constexpr int dragFileLifetimeMs = 10 * 60 * 1000;
 
 int savesRunning = 0;
 
@@ -47,6 +40,7 @@ FloatingThumbnailViewModel::FloatingThumbnailViewModel(
     : m_services(services)
     , m_onDismiss(std::move(onDismiss))
     , m_onOpenEditor(std::move(onOpenEditor))
+    , m_sharing(services.files, services.workspace, services.clipboard)
     , m_countdownTimer(services.makeTimer ? services.makeTimer() : CountdownTimer::create())
 {
     Q_ASSERT(m_services.exportService && m_services.settings);
@@ -102,9 +96,10 @@ double FloatingThumbnailViewModel::autoDismissDelay() const
     return m_services.settings->autoDismissDelay();
 }
 
-void FloatingThumbnailViewModel::setError(const QString &message)
+void FloatingThumbnailViewModel::setMessages(const QString &error, const QString &notice)
 {
-    assign(m_error, message);
+    assign(m_error, error);
+    assign(m_notice, notice);
 }
 
 QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult capture, std::function<void()> shown)
@@ -128,6 +123,10 @@ QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult captu
     m_recording = true;
     emit changed();
     startCountdown();
+    // The copy goes out with the card and does not wait for the history:
+    // the card may end (saved, dismissed) before its record is written.
+    if (m_services.settings->autoCopyToClipboard())
+        runAutoCopy(m_services.exportService, capture.image);
     if (shown)
         shown();
 
@@ -156,8 +155,6 @@ QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult captu
         // Otherwise (or when the recorded file cannot be read back) the
         // picture in memory stays.
     }
-    if (m_services.settings->autoCopyToClipboard())
-        runAutoCopy(self, std::nullopt);
 }
 
 bool FloatingThumbnailViewModel::usable(const QImage &image)
@@ -177,8 +174,6 @@ bool FloatingThumbnailViewModel::adoptHistoryFile(const QString &historyFile)
     m_image = loaded;
     m_fileURL = QUrl::fromLocalFile(historyFile);
     emit changed();
-    if (m_services.settings->autoCopyToClipboard())
-        runAutoCopy(shared_from_this(), m_fileURL);
     return true;
 }
 
@@ -196,18 +191,13 @@ bool FloatingThumbnailViewModel::configure(const CaptureResult &capture)
     emit changed();
     startCountdown();
     if (m_services.settings->autoCopyToClipboard())
-        runAutoCopy(shared_from_this(), std::nullopt);
+        runAutoCopy(m_services.exportService, m_image);
     return true;
 }
 
-QCoro::Task<> FloatingThumbnailViewModel::runAutoCopy(
-    std::shared_ptr<FloatingThumbnailViewModel> self, std::optional<QUrl> file)
+QCoro::Task<> FloatingThumbnailViewModel::runAutoCopy(ThumbnailExport *exporter, QImage picture)
 {
-    if (file) {
-        co_await self->m_services.exportService->copyFileToClipboard(*file);
-        co_return;
-    }
-    const auto result = co_await self->m_services.exportService->copyToClipboard(self->m_image);
+    const auto result = co_await exporter->copyToClipboard(std::move(picture));
     if (result.failed())
         qCCritical(lcFloatingVM, "Auto-copy failed: %s", qUtf8Printable(result.error));
     else
@@ -226,7 +216,10 @@ void FloatingThumbnailViewModel::startCountdown()
 
 void FloatingThumbnailViewModel::stopCountdown()
 {
+    if (!m_countdownTimer->isActive())
+        return;
     m_countdownTimer->stop();
+    emit changed();
 }
 
 void FloatingThumbnailViewModel::tick()
@@ -260,6 +253,7 @@ bool FloatingThumbnailViewModel::beginAction()
         return false;
     m_busy = true;
     stopCountdown();
+    assign(m_notice, QString());
     emit changed();
     return true;
 }
@@ -314,22 +308,24 @@ QCoro::Task<> FloatingThumbnailViewModel::runExport(std::shared_ptr<FloatingThum
     self->m_busy = false;
 
     if (result.failed()) {
-        // The thumbnail stays with its picture so that nothing is lost; the
-        // countdown tries again after the full delay.
+        // The thumbnail stays with its picture so that nothing is lost. After
+        // the user's own attempt the countdown tries again after the full
+        // delay; after its own attempt it waits for the user (the folder is
+        // read-only or full, and trying again would only fail again).
         if (kind == ExportKind::autoSave)
             qCCritical(lcFloatingVM, "Auto-save failed: %s", qUtf8Printable(result.error));
         else if (kind != ExportKind::copy)
             qCCritical(lcFloatingVM, "Failed to save: %s", qUtf8Printable(result.error));
         else
             qCWarning(lcFloatingVM, "Copy failed: %s", qUtf8Printable(result.error));
-        self->setError(result.error);
-        if (self->m_state == ThumbnailState::preview)
+        self->setMessages(result.error, {});
+        if (kind != ExportKind::autoSave && self->m_state == ThumbnailState::preview && !self->m_pinned)
             self->startCountdown();
         emit self->changed();
         co_return;
     }
 
-    self->setError({});
+    self->setMessages({}, {});
     if (result.file) {
         self->linkSavedFile(*result.file);
         if (kind == ExportKind::autoSave)
@@ -357,8 +353,8 @@ QCoro::Task<bool> FloatingThumbnailViewModel::saveForEviction()
     m_busy = false;
     if (result.failed()) {
         qCCritical(lcFloatingVM, "Failed to save: %s", qUtf8Printable(result.error));
-        setError(result.error);
-        if (m_state == ThumbnailState::preview)
+        setMessages(result.error, {});
+        if (m_state == ThumbnailState::preview && !m_pinned)
             startCountdown();
         emit changed();
         co_return false;
@@ -385,59 +381,17 @@ QCoro::Task<> FloatingThumbnailViewModel::waitForRunningSaves(std::chrono::milli
     }
 }
 
-std::optional<QString> FloatingThumbnailViewModel::exportedFile()
-{
-    if (m_fileURL && m_fileURL->isLocalFile() && QFileInfo::exists(m_fileURL->toLocalFile()))
-        return m_fileURL->toLocalFile();
-    if (m_image.isNull() || !m_services.files)
-        return std::nullopt;
-    return m_services.files->write(m_image);
-}
-
 std::optional<QString> FloatingThumbnailViewModel::fileForDrag()
 {
-    const bool saved = m_fileURL && m_fileURL->isLocalFile() && QFileInfo::exists(m_fileURL->toLocalFile());
-    const auto path = exportedFile();
-    if (path && saved)
-        qCDebug(lcDragDrop, "Drag with existing file: %s", qUtf8Printable(QFileInfo(*path).fileName()));
-    if (path && !saved && m_services.files)
-        m_services.files->removeLater(*path, dragFileLifetimeMs);
-    return path;
+    return m_sharing.fileForDrag(m_image, m_fileURL);
 }
 
-void FloatingThumbnailViewModel::share(ShareTarget target)
+void FloatingThumbnailViewModel::share(ThumbnailSharing::Target target)
 {
     if (m_image.isNull())
         return;
-    const auto path = exportedFile();
-    if (!path) {
-        setError(m_services.files ? m_services.files->lastError() : QStringLiteral("Failed to encode image"));
-        return;
-    }
-    const QUrl url = QUrl::fromLocalFile(*path);
-    bool ok = false;
-    switch (target) {
-    case ShareTarget::openWithDefaultApplication:
-        ok = m_services.workspace && m_services.workspace->openUrl(url);
-        break;
-    case ShareTarget::showInFileManager:
-        ok = m_services.workspace && m_services.workspace->revealFile(*path);
-        break;
-    case ShareTarget::email: {
-        // The attach parameter is what desktop mail clients (and xdg-email)
-        // take for a file to attach.
-        QUrl mail(QStringLiteral("mailto:"));
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("attach"), *path);
-        mail.setQuery(query);
-        ok = m_services.workspace && m_services.workspace->openUrl(mail);
-        break;
-    }
-    case ShareTarget::copyFilePath:
-        ok = m_services.clipboard && m_services.clipboard->setText(*path);
-        break;
-    }
-    setError(ok ? QString() : QStringLiteral("Could not share the screenshot"));
+    const ThumbnailSharing::Outcome outcome = m_sharing.share(target, m_image, m_fileURL);
+    setMessages(outcome.error, outcome.notice);
 }
 
 void FloatingThumbnailViewModel::edit()

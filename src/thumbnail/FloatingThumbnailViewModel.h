@@ -3,6 +3,7 @@
 #include "capture/CaptureResult.h"
 #include "platform/PlatformIds.h"
 #include "thumbnail/ThumbnailServices.h"
+#include "thumbnail/ThumbnailSharing.h"
 #include "thumbnail/ThumbnailState.h"
 
 #include <QImage>
@@ -21,6 +22,8 @@
 
 namespace framelark {
 
+class ThumbnailExport;
+
 // The state and actions of one floating thumbnail: its picture, the file
 // that holds it, its history item, the countdown to the automatic save, and
 // copy, save, save as, share, edit, pin and dismiss. Always owned through a
@@ -32,9 +35,6 @@ class FloatingThumbnailViewModel : public QObject, public std::enable_shared_fro
 public:
     using DismissCallback = std::function<void(const QUuid &id)>;
     using OpenEditorCallback = std::function<void(const QUuid &id, const QImage &image)>;
-
-    // The places a capture can be shared to.
-    enum class ShareTarget { openWithDefaultApplication, showInFileManager, email, copyFilePath };
 
     static constexpr int tickIntervalMs = 100;
 
@@ -63,6 +63,8 @@ public:
     void setDragging(bool value);
     // The last failure shown on the card; empty when the last action went well.
     QString errorMessage() const { return m_error; }
+    // What the last share did where it went only part of the way.
+    QString noticeMessage() const { return m_notice; }
     // An export of this thumbnail is running; further actions wait for it.
     bool isBusy() const { return m_busy; }
     bool isCountingDown() const;
@@ -85,7 +87,7 @@ public:
     void copy();
     void save();
     void saveAs();
-    void share(ShareTarget target);
+    void share(ThumbnailSharing::Target target);
     void edit();
     // Pins the thumbnail (no countdown) or unpins it (the countdown starts
     // again from the full delay).
@@ -110,11 +112,8 @@ public:
     // Finishes once no save runs any more, or after `limit`.
     static QCoro::Task<> waitForRunningSaves(std::chrono::milliseconds limit);
 
-    // A file other programs can read holding the current picture: the saved
-    // file when it still exists, otherwise one written for this purpose.
-    std::optional<QString> exportedFile();
-    // The same for a drag to another program; a file written for the drag is
-    // removed a while after the drop.
+    // A file holding the current picture for a drag to another program: the
+    // saved file when it still exists, otherwise one written for the drag.
     std::optional<QString> fileForDrag();
 
 signals:
@@ -130,7 +129,7 @@ private:
     // The recorded file's picture and location in place of the capture's;
     // false (and no change) when it cannot be read.
     bool adoptHistoryFile(const QString &historyFile);
-    void setError(const QString &message);
+    void setMessages(const QString &error, const QString &notice);
     // Sets the field and signals, only when the value really changes.
     template<typename T> void assign(T &field, T value)
     {
@@ -141,7 +140,7 @@ private:
     }
     bool beginAction();
     static QCoro::Task<> runExport(std::shared_ptr<FloatingThumbnailViewModel> self, ExportKind kind);
-    static QCoro::Task<> runAutoCopy(std::shared_ptr<FloatingThumbnailViewModel> self, std::optional<QUrl> file);
+    static QCoro::Task<> runAutoCopy(ThumbnailExport *exporter, QImage picture);
 
     const QUuid m_id = QUuid::createUuid();
     ThumbnailState m_state = ThumbnailState::preview;
@@ -165,9 +164,11 @@ private:
     std::optional<QUuid> m_recordedId;
     QList<QUrl> m_savedBeforeRecord;
     QString m_error;
+    QString m_notice;
     ThumbnailServices m_services;
     DismissCallback m_onDismiss;
     OpenEditorCallback m_onOpenEditor;
+    ThumbnailSharing m_sharing;
     std::unique_ptr<CountdownTimer> m_countdownTimer;
 };
 

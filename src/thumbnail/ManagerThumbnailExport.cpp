@@ -36,17 +36,6 @@ QCoro::Task<ThumbnailExport::Result> ManagerThumbnailExport::copyToClipboard(QIm
     co_return error ? failureOf(error) : Result::done();
 }
 
-QCoro::Task<ThumbnailExport::Result> ManagerThumbnailExport::copyFileToClipboard(QUrl file)
-{
-    std::exception_ptr error;
-    try {
-        co_await m_manager.copyFileToClipboard(std::move(file));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return error ? failureOf(error) : Result::done();
-}
-
 QCoro::Task<ThumbnailExport::Result> ManagerThumbnailExport::quickSave(QImage image)
 {
     std::exception_ptr error;

@@ -14,7 +14,6 @@ public:
     explicit ManagerThumbnailExport(ExportServiceProtocol &manager);
 
     QCoro::Task<Result> copyToClipboard(QImage image) override;
-    QCoro::Task<Result> copyFileToClipboard(QUrl file) override;
     QCoro::Task<Result> quickSave(QImage image) override;
     QCoro::Task<Result> saveAs(QImage image) override;
 

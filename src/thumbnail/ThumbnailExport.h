@@ -33,8 +33,6 @@ public:
 
     // Puts the picture on the clipboard as PNG.
     virtual QCoro::Task<Result> copyToClipboard(QImage image) = 0;
-    // Puts the picture stored in the file on the clipboard.
-    virtual QCoro::Task<Result> copyFileToClipboard(QUrl file) = 0;
     // Writes the picture into the save folder under a generated name in the
     // default format.
     virtual QCoro::Task<Result> quickSave(QImage image) = 0;

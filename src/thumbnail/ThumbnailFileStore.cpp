@@ -4,23 +4,61 @@
 #include "thumbnail/ThumbnailLogging.h"
 #include "thumbnail/ThumbnailSettings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace framelark {
 
-ThumbnailFileStore::ThumbnailFileStore(ThumbnailSettings &settings)
+namespace {
+
+// One folder per file ("share-" and six letters or digits), so that two
+// captures within the same second keep the generated name side by side.
+const QString folderPrefix = QStringLiteral("share-");
+const QString folderPattern = QStringLiteral("share-??????");
+
+} // namespace
+
+QString ThumbnailFileStore::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Framelark");
+}
+
+ThumbnailFileStore::ThumbnailFileStore(ThumbnailSettings &settings, QString folder)
     : m_settings(settings)
-    , m_dir(QDir::temp().filePath(QStringLiteral("framelark-XXXXXX")))
-{ }
+    , m_folder(std::move(folder))
+{
+    removeExpired();
+}
+
+void ThumbnailFileStore::removeExpired()
+{
+    const QDateTime cutOff = QDateTime::currentDateTimeUtc().addSecs(-std::chrono::seconds(keptFor).count());
+    const QFileInfoList entries
+        = QDir(m_folder).entryInfoList({folderPattern}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    int removed = 0;
+    for (const QFileInfo &entry : entries) {
+        if (entry.lastModified().toUTC() >= cutOff)
+            continue;
+        if (QDir(entry.absoluteFilePath()).removeRecursively())
+            ++removed;
+        else
+            qCWarning(lcDragDrop, "Could not remove %s", qUtf8Printable(entry.absoluteFilePath()));
+    }
+    if (removed > 0)
+        qCInfo(lcDragDrop, "Removed %d files handed to other programs more than a day ago", removed);
+}
 
 std::optional<QString> ThumbnailFileStore::write(const QImage &image)
 {
-    if (!m_dir.isValid()) {
-        m_error = QStringLiteral("Failed to save: no temporary folder");
+    if (!QDir().mkpath(m_folder)) {
+        m_error = QStringLiteral("Failed to save: cannot create %1").arg(m_folder);
+        qCWarning(lcDragDrop, "Cannot create %s", qUtf8Printable(m_folder));
         return std::nullopt;
     }
     const bool jpeg = m_settings.defaultFormatIsJpeg();
@@ -30,15 +68,20 @@ std::optional<QString> ThumbnailFileStore::write(const QImage &image)
         qCWarning(lcDragDrop, "Failed to encode image to %s", jpeg ? "JPEG" : "PNG");
         return std::nullopt;
     }
-    // Each file gets a folder of its own so that two captures within the same
-    // second keep the generated name without overwriting each other.
-    const QString sub = m_dir.filePath(QString::number(++m_counter));
-    QDir().mkpath(sub);
-    const QString path = QDir(sub).filePath(m_settings.generateFilename());
+    QTemporaryDir own(QDir(m_folder).filePath(folderPrefix + QStringLiteral("XXXXXX")));
+    if (!own.isValid()) {
+        m_error = QStringLiteral("Failed to save: ") + own.errorString();
+        qCWarning(lcDragDrop, "Cannot create a folder in %s: %s", qUtf8Printable(m_folder),
+            qUtf8Printable(own.errorString()));
+        return std::nullopt;
+    }
+    own.setAutoRemove(false);
+    const QString path = QDir(own.path()).filePath(m_settings.generateFilename());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
         m_error = QStringLiteral("Failed to save: ") + file.errorString();
         qCWarning(lcDragDrop, "Failed to write file: %s", qUtf8Printable(file.errorString()));
+        QDir(own.path()).removeRecursively();
         return std::nullopt;
     }
     qCInfo(lcDragDrop, "Wrote %s for another program", qUtf8Printable(QFileInfo(path).fileName()));

@@ -2,21 +2,30 @@
 
 #include <QImage>
 #include <QString>
-#include <QTemporaryDir>
 
+#include <chrono>
 #include <optional>
 
 namespace framelark {
 
 class ThumbnailSettings;
 
-// Files written so that other applications can receive a capture that was
-// not saved (a drag to another program, a share). They live in a private
-// temporary folder that is removed with the store.
+// Files written so that other programs can receive a capture that was not
+// saved (a drag, a share). They outlive the program, because the viewer, the
+// mail draft or the pasted path may still need them after it quits: they
+// live in the user's cache folder, each in a private folder of its own, and
+// the ones an earlier run left behind are removed once they are old.
 class ThumbnailFileStore
 {
 public:
-    explicit ThumbnailFileStore(ThumbnailSettings &settings);
+    // How long a written file is kept for the program that received it.
+    static constexpr std::chrono::hours keptFor {24};
+
+    // $XDG_CACHE_HOME/Framelark
+    static QString defaultFolder();
+
+    // Removes what is older than `keptFor` from the folder.
+    explicit ThumbnailFileStore(ThumbnailSettings &settings, QString folder = defaultFolder());
 
     // Writes the picture in the default format under a generated name;
     // returns the path, or none with the reason in `lastError`.
@@ -25,14 +34,15 @@ public:
     // reading it when the drop is announced).
     void removeLater(const QString &path, int delayMs);
 
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_folder; }
     QString lastError() const { return m_error; }
 
 private:
+    void removeExpired();
+
     ThumbnailSettings &m_settings;
-    QTemporaryDir m_dir;
+    QString m_folder;
     QString m_error;
-    int m_counter = 0;
 };
 
 } // namespace framelark

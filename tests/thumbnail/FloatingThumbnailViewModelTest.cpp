@@ -8,6 +8,11 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 namespace framelark::test {
 namespace {
 
@@ -74,8 +79,8 @@ TEST_F(ViewModelTest, anUnreadableHistoryFileFallsBackToTheCapture)
     EXPECT_EQ(vm->image().pixelColor(10, 10), QColor(Qt::green));
 }
 
-// The card shows the capture while the history still writes it; the recorded
-// file takes over afterwards, and auto-copy waits for it.
+// The card shows the capture while the history still writes it, and the
+// automatic copy goes out at once; the recorded file takes over afterwards.
 TEST_F(ViewModelTest, showsTheCaptureWhileItIsRecordedThenTheRecordedFile)
 {
     settings.delay = 5;
@@ -90,18 +95,50 @@ TEST_F(ViewModelTest, showsTheCaptureWhileItIsRecordedThenTheRecordedFile)
     EXPECT_FALSE(vm->historyId());
     EXPECT_FALSE(vm->fileURL());
     EXPECT_TRUE(vm->isCountingDown());
-    QTest::qWait(20);
-    EXPECT_TRUE(exporter.copied.isEmpty());
-    EXPECT_TRUE(exporter.copiedFiles.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return exporter.copied.size() == 1; }));
+    EXPECT_EQ(exporter.copied[0].pixelColor(10, 10), QColor(Qt::red));
 
     history.held = false;
     runTask(std::move(recording));
     ASSERT_EQ(history.items.size(), 1);
     EXPECT_EQ(vm->historyId(), history.items[0].id);
     EXPECT_EQ(vm->fileURL(), QUrl::fromLocalFile(history.items[0].imagePath));
-    ASSERT_TRUE(waitUntil([&] { return exporter.copiedFiles.size() == 1; }));
-    EXPECT_EQ(exporter.copiedFiles[0], vm->fileURL());
-    EXPECT_TRUE(exporter.copied.isEmpty());
+    QTest::qWait(20);
+    EXPECT_EQ(exporter.copied.size(), 1);
+}
+
+// However the card ends before its history record is written, the automatic
+// copy has been made.
+TEST_F(ViewModelTest, theAutomaticCopyDoesNotWaitForTheHistory)
+{
+    struct Case {
+        const char *name;
+        double delay;
+        std::function<void(FloatingThumbnailViewModel &, FakeCountdownTimer &)> end;
+    };
+    const QList<Case> cases = {
+        {"saved", 0, [](auto &vm, auto &) { vm.save(); }},
+        {"dismissed", 0, [](auto &vm, auto &) { vm.dismiss(); }},
+        {"saved by a short countdown", 0.05, [](auto &, auto &timer) { timer.fire(1); }},
+    };
+    settings.autoCopy = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.delay = c.delay;
+        exporter.copied.clear();
+        dismissed.clear();
+        history.held = true;
+        auto vm = make();
+        QCoro::Task<> recording = vm->recordAndConfigure(capture(Qt::blue));
+        c.end(*vm, timer());
+        ASSERT_TRUE(waitUntil([&] { return dismissed.contains(vm->id()); }));
+        vm->cleanup();
+        history.held = false;
+        runTask(std::move(recording));
+        ASSERT_TRUE(waitUntil([&] { return !exporter.copied.isEmpty(); }));
+        EXPECT_EQ(exporter.copied.size(), 1);
+        EXPECT_EQ(exporter.copied[0].pixelColor(10, 10), QColor(Qt::blue));
+    }
 }
 
 // What the user did before the record was written stands: an edited picture
@@ -220,22 +257,39 @@ TEST_F(ViewModelTest, countdownStandsStillWhilePaused)
     }
 }
 
-TEST_F(ViewModelTest, aFailedAutoSaveKeepsTheThumbnailAndTriesAgain)
+// A failed automatic save keeps the card with its reason and waits for the
+// user: trying again on its own would fail again, every countdown.
+TEST_F(ViewModelTest, aFailedAutoSaveWaitsForTheUser)
 {
     settings.delay = 1;
     exporter.failSaves = true;
     auto vm = configured(Qt::red);
-    timer().fire(10);
+    FakeCountdownTimer &t = timer();
+    t.fire(10);
     ASSERT_TRUE(waitUntil([&] { return !vm->errorMessage().isEmpty(); }));
 
+    EXPECT_EQ(vm->errorMessage(), QStringLiteral("Failed to save: Permission denied"));
     EXPECT_TRUE(dismissed.isEmpty());
     EXPECT_FALSE(vm->image().isNull());
     EXPECT_TRUE(history.links.isEmpty());
-    EXPECT_TRUE(vm->isCountingDown());
-    EXPECT_DOUBLE_EQ(vm->remainingTime(), 1);
+    EXPECT_FALSE(vm->isCountingDown());
+    t.fire(100);
+    QTest::qWait(30);
+    EXPECT_EQ(exporter.counter, 1);
 
+    // Pinning and unpinning is the user's say: the countdown starts again.
+    vm->pin();
+    vm->pin();
+    ASSERT_TRUE(vm->isCountingDown());
+    EXPECT_DOUBLE_EQ(vm->remainingTime(), 1);
+    t.fire(10);
+    ASSERT_TRUE(waitUntil([&] { return exporter.counter == 2; }));
+    QTest::qWait(30);
+    EXPECT_FALSE(vm->isCountingDown());
+
+    // The folder is writable again and the user saves.
     exporter.failSaves = false;
-    timer().fire(10);
+    vm->save();
     ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
     EXPECT_EQ(exporter.saved.size(), 1);
     EXPECT_TRUE(vm->errorMessage().isEmpty());
@@ -395,14 +449,17 @@ TEST_F(ViewModelTest, autoCopyOnArrival)
 {
     settings.autoCopy = true;
     auto recorded = configured(Qt::red);
-    ASSERT_TRUE(waitUntil([&] { return exporter.copiedFiles.size() == 1; }));
-    EXPECT_EQ(exporter.copiedFiles[0], recorded->fileURL());
-
     history.enabled = false;
     auto unrecorded = configured(Qt::blue);
-    ASSERT_TRUE(waitUntil([&] { return exporter.copied.size() == 1; }));
-    EXPECT_EQ(exporter.copied[0].pixelColor(1, 1), QColor(Qt::blue));
+    ASSERT_TRUE(waitUntil([&] { return exporter.copied.size() == 2; }));
+    EXPECT_EQ(exporter.copied[0].pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(exporter.copied[1].pixelColor(1, 1), QColor(Qt::blue));
     EXPECT_TRUE(dismissed.isEmpty());
+
+    settings.autoCopy = false;
+    auto quiet = configured(Qt::green);
+    QTest::qWait(30);
+    EXPECT_EQ(exporter.copied.size(), 2);
 }
 
 TEST_F(ViewModelTest, editHandsThePictureToTheEditorOnce)
@@ -458,21 +515,63 @@ TEST_F(ViewModelTest, dragHandsOutTheSavedFileWhileItExists)
 
 TEST_F(ViewModelTest, shareTargets)
 {
+    using Target = ThumbnailSharing::Target;
     auto vm = configured(Qt::red);
     const QString path = vm->fileURL()->toLocalFile();
 
-    vm->share(FloatingThumbnailViewModel::ShareTarget::openWithDefaultApplication);
-    vm->share(FloatingThumbnailViewModel::ShareTarget::showInFileManager);
-    vm->share(FloatingThumbnailViewModel::ShareTarget::email);
-    vm->share(FloatingThumbnailViewModel::ShareTarget::copyFilePath);
-
-    ASSERT_EQ(workspace.opened.size(), 2);
-    EXPECT_EQ(workspace.opened[0], QUrl::fromLocalFile(path));
-    EXPECT_EQ(workspace.opened[1].scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(QUrlQuery(workspace.opened[1]).queryItemValue(QStringLiteral("attach"), QUrl::FullyDecoded), path);
+    vm->share(Target::openWithDefaultApplication);
+    vm->share(Target::showInFileManager);
+    vm->share(Target::copyFilePath);
+    EXPECT_EQ(workspace.opened, QList<QUrl> {QUrl::fromLocalFile(path)});
     EXPECT_EQ(workspace.revealed, QList<QString> {path});
     EXPECT_EQ(clipboard.text, path);
+    EXPECT_TRUE(vm->errorMessage().isEmpty());
+    EXPECT_TRUE(vm->noticeMessage().isEmpty());
     EXPECT_TRUE(dismissed.isEmpty());
+
+    // A file written for the share outlives the program, in the cache.
+    history.enabled = false;
+    auto unsaved = configured(Qt::blue);
+    unsaved->share(Target::copyFilePath);
+    EXPECT_TRUE(clipboard.text.startsWith(files.folder() + QLatin1Char('/')));
+    EXPECT_EQ(centreColour(clipboard.text), QColor(Qt::blue));
+}
+
+// A mail link cannot attach a file for certain, so the email share never
+// claims it did: it says what it did.
+TEST_F(ViewModelTest, emailSaysWhatItDid)
+{
+    struct Case {
+        const char *name;
+        bool drafts;
+        bool reveals;
+        QString error;
+        QString notice;
+    };
+    auto vm = configured(Qt::red);
+    const QString path = vm->fileURL()->toLocalFile();
+    const QList<Case> cases = {
+        {"draft and folder", true, true, {},
+            QStringLiteral("New email opened: attach the screenshot from the folder shown")},
+        {"draft only", true, false, {}, QStringLiteral("New email opened: attach %1").arg(path)},
+        {"folder only", false, true, QStringLiteral("No email program opened: the screenshot is in the folder shown"),
+            {}},
+        {"neither", false, false, QStringLiteral("Could not share the screenshot"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.opened.clear();
+        workspace.revealed.clear();
+        workspace.opens = c.drafts;
+        workspace.reveals = c.reveals;
+        vm->share(ThumbnailSharing::Target::email);
+        ASSERT_EQ(workspace.opened.size(), 1);
+        EXPECT_EQ(workspace.opened[0].scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(QUrlQuery(workspace.opened[0]).queryItemValue(QStringLiteral("attach"), QUrl::FullyDecoded), path);
+        EXPECT_EQ(workspace.revealed, QList<QString> {path});
+        EXPECT_EQ(vm->errorMessage(), c.error);
+        EXPECT_EQ(vm->noticeMessage(), c.notice);
+    }
 }
 
 TEST_F(ViewModelTest, evictionSavesFirstAndRefusesToGoWhenTheSaveFails)
@@ -528,7 +627,41 @@ TEST_F(ViewModelTest, filesForOtherProgramsNeverOverwriteEachOtherAndGoAwayLater
 
     files.removeLater(*first, 0);
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(*first); }));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(*first).path()));
     EXPECT_TRUE(QFileInfo::exists(*second));
+}
+
+// Files handed to other programs stay after the program ends, in the user's
+// cache; a later start removes those older than a day, and nothing else.
+TEST_F(ViewModelTest, filesForOtherProgramsOutliveTheProgramForADay)
+{
+    EXPECT_EQ(
+        ThumbnailFileStore::defaultFolder(), qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/Framelark"));
+
+    const QString folder = QDir(cacheFolder.path()).filePath(QStringLiteral("later"));
+    std::optional<QString> old, recent;
+    {
+        ThumbnailFileStore earlierRun(settings, folder);
+        old = earlierRun.write(picture(Qt::red));
+        recent = earlierRun.write(picture(Qt::blue));
+    }
+    ASSERT_TRUE(old && recent);
+    EXPECT_TRUE(QFileInfo::exists(*old));
+    // Not ours, though it sits in the same folder.
+    const QString foreign = QDir(folder).filePath(QStringLiteral("notes"));
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    const auto age = [](const QString &path, int hours) {
+        const timespec when[2] = {{time(nullptr) - hours * 3600, 0}, {time(nullptr) - hours * 3600, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, 0) == 0;
+    };
+    ASSERT_TRUE(age(QFileInfo(*old).path(), 25));
+    ASSERT_TRUE(age(QFileInfo(*recent).path(), 23));
+    ASSERT_TRUE(age(foreign, 48));
+
+    ThumbnailFileStore laterRun(settings, folder);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(*old).path()));
+    EXPECT_TRUE(QFileInfo::exists(*recent));
+    EXPECT_TRUE(QFileInfo::exists(foreign));
 }
 
 } // namespace

@@ -152,13 +152,40 @@ TEST_F(CardTest, editingShowsTheBadgeAndNoControls)
     EXPECT_EQ(edits, 1);
 }
 
-TEST_F(CardTest, errorAndPinnedLooks)
+// A failure shows on the card itself, reason and all, until the pointer
+// brings the controls; a notice looks calmer than a failure.
+TEST_F(CardTest, messagesShowOnTheCardWithTheirReason)
 {
-    card->setErrorMessage(QStringLiteral("Failed to save: Permission denied"));
+    const QString reason = QStringLiteral(
+        "Failed to save: Could not write \u201C/home/someone/Desktop/Framelark_14_12_2026_10_00_00.png\u201D: "
+        "Permission denied");
+    card->setMessage(reason, true);
     shoot(QStringLiteral("error"));
+    const QStringList lines = card->messageLines();
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_LE(lines.size(), 4);
+    EXPECT_TRUE(lines.join(QLatin1Char(' ')).contains(QStringLiteral("Permission denied")))
+        << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Failed to save")));
+    const QColor banner = pixel({8, 8});
+    EXPECT_GT(banner.red(), 150);
+    EXPECT_LT(banner.green(), 90);
+
+    // A message longer than the card has room for ends in an ellipsis.
+    card->setMessage(reason.repeated(4), true);
+    EXPECT_EQ(card->messageLines().size(), 4);
+    EXPECT_TRUE(card->messageLines().last().endsWith(QChar(0x2026)));
+
+    card->setMessage(QStringLiteral("New email opened: attach the screenshot from the folder shown"), false);
+    shoot(QStringLiteral("notice"));
+    const QColor calm = pixel({8, 8});
+    EXPECT_LT(calm.red(), 60);
+
     card->setPinned(true);
     card->setHovered(true);
     shoot(QStringLiteral("pinned-hover"));
+    EXPECT_FALSE(card->isMessageVisible());
+    EXPECT_EQ(card->toolTip(), QStringLiteral("New email opened: attach the screenshot from the folder shown"));
 }
 
 class SwipeTest : public CardTest
@@ -223,13 +250,25 @@ TEST_F(SwipeTest, aLeftwardSwipeIsThrownOutOrSnapsBack)
 
 TEST_F(SwipeTest, theSwipeFollowsOnlyToTheLeftAndFades)
 {
+    // Window opacity is kept in 255 steps.
+    constexpr double opacityStep = 1.0 / 255;
+    panel.setWindowOpacity(1);
     press({150, 60}, 1);
     move({140, 60}, 1.1);
+    EXPECT_NEAR(panel.windowOpacity(), 1 - 10.0 / 200, opacityStep);
     move({190, 60}, 1.2);
     EXPECT_EQ(panel.pos(), QPoint(100, 100));
-    move({130, 60}, 1.3);
-    EXPECT_EQ(panel.pos(), QPoint(80, 100));
-    release({150, 60}, 5);
+    EXPECT_DOUBLE_EQ(panel.windowOpacity(), 1);
+    move({50, 60}, 1.3);
+    EXPECT_EQ(panel.pos(), QPoint(0, 100));
+    EXPECT_NEAR(panel.windowOpacity(), 0.5, opacityStep);
+    // Never fainter than the floor, however far it goes.
+    move({-150, 60}, 1.4);
+    EXPECT_NEAR(panel.windowOpacity(), DraggableImageView::minimumOpacity, opacityStep);
+    // A slow release close to where it started snaps back, opaque.
+    move({140, 60}, 2);
+    release({140, 60}, 5);
+    EXPECT_TRUE(waitUntil([&] { return panel.pos() == QPoint(100, 100) && panel.windowOpacity() == 1; }));
 }
 
 TEST_F(SwipeTest, aTapWithoutMovementIsNoDrag)

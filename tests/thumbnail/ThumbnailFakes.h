@@ -36,12 +36,6 @@ public:
         copied.append(image);
         co_return Result::done();
     }
-    QCoro::Task<Result> copyFileToClipboard(QUrl file) override
-    {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
-        copiedFiles.append(file);
-        co_return Result::done();
-    }
     QCoro::Task<Result> quickSave(QImage image) override
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
@@ -76,7 +70,6 @@ public:
     int saveAsRequests = 0;
     QList<QString> saved;
     QList<QImage> copied;
-    QList<QUrl> copiedFiles;
 };
 
 class FakeThumbnailSettings : public ThumbnailSettings

@@ -29,7 +29,8 @@ protected:
         , historyFolder(QDir(testTempDir()).filePath(QStringLiteral("history-XXXXXX")))
         , exporter(saveFolder.path())
         , history(historyFolder.path())
-        , files(settings)
+        , cacheFolder(QDir(testTempDir()).filePath(QStringLiteral("cache-XXXXXX")))
+        , files(settings, cacheFolder.path())
     {
         FloatingThumbnailPanelService::setAnimationsEnabled(false);
         // The first-capture tip makes panels taller; its own test asks for it.
@@ -75,6 +76,7 @@ protected:
     FakeClipboard clipboard;
     FakeThumbnailScreens screens;
     FakeTimers timers;
+    QTemporaryDir cacheFolder;
     ThumbnailFileStore files;
 };
 
