@@ -3,9 +3,10 @@
 // a framed document with effects and annotations. Each figure also comes as
 // "passes": its time divided by one read-modify-write pass over the same
 // pixels, measured in the same run. Arguments ending in 1 run on one thread,
-// in 0 on every core. One-thread figures are the thread's own processor time,
-// so that other work on a busy machine does not count; the others are wall
-// time.
+// in 0 on every core. One-thread figures are the processor time of the whole
+// process (Qt's painter spreads large fills over threads of its own, which
+// this counts too), so that other work on a busy machine does not count; the
+// others are wall time.
 #include "ScreenshotLike.h"
 #include "editor/model/EditorState.h"
 #include "editor/rendering/DocumentRenderer.h"
@@ -26,12 +27,12 @@ using namespace framelark;
 
 namespace {
 
-// Seconds of wall time, or of this thread's processor time.
+// Seconds of wall time, or of the process's processor time.
 class Stopwatch
 {
 public:
-    explicit Stopwatch(bool threadTime = false)
-        : m_threadTime(threadTime)
+    explicit Stopwatch(bool processorTime = false)
+        : m_processorTime(processorTime)
         , m_start(now())
     { }
     double seconds() const { return now() - m_start; }
@@ -40,11 +41,11 @@ private:
     double now() const
     {
         timespec t {};
-        clock_gettime(m_threadTime ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+        clock_gettime(m_processorTime ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &t);
         return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     }
 
-    bool m_threadTime;
+    bool m_processorTime;
     double m_start;
 };
 

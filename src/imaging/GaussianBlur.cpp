@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -17,9 +18,16 @@ namespace {
 // averaging and blurring keep their fractions until the last step.
 using Sample = std::uint16_t;
 
-// Kernel weights add up to this; with 16-bit samples the sums fit 32 bits.
-constexpr int weightBits = 14;
-constexpr std::uint32_t weightTotal = 1u << weightBits;
+// Kernel weights add up to this, the largest 16-bit number: each weighted
+// sample is the high half of a 16 x 16-bit product, and their sum stays
+// within 16 bits, so the blur runs on 16-bit vector lanes.
+constexpr std::uint32_t weightTotal = 0xFFFF;
+
+// The high half of a 16 x 16-bit product, which vector units do in one step.
+inline std::uint16_t highHalf(std::uint16_t a, std::uint16_t b)
+{
+    return std::uint16_t((std::uint32_t(a) * b) >> 16);
+}
 
 // Below this reduced spread the bilinear enlargement starts to show.
 constexpr double smallestReducedSigma = 2.5;
@@ -31,18 +39,19 @@ struct Plane {
     int width = 0;
     int height = 0;
     int channels = 0;
-    std::vector<Sample> samples;
+    // Left unset: every sample is written before it is read.
+    std::unique_ptr<Sample[]> samples;
 
     Plane(int w, int h, int c)
         : width(w)
         , height(h)
         , channels(c)
-        , samples(std::size_t(w) * std::size_t(h) * std::size_t(c))
+        , samples(new Sample[std::size_t(w) * std::size_t(h) * std::size_t(c)])
     { }
-    Sample *row(int y) { return samples.data() + std::size_t(y) * std::size_t(width) * std::size_t(channels); }
+    Sample *row(int y) { return samples.get() + std::size_t(y) * std::size_t(width) * std::size_t(channels); }
     const Sample *row(int y) const
     {
-        return samples.data() + std::size_t(y) * std::size_t(width) * std::size_t(channels);
+        return samples.get() + std::size_t(y) * std::size_t(width) * std::size_t(channels);
     }
 };
 
@@ -62,10 +71,10 @@ int channelsOf(QImage::Format format)
 
 // Integer weights of a sampled Gaussian, centre first, adding up to
 // weightTotal over both sides.
-std::vector<std::uint32_t> kernelFor(double sigma)
+std::vector<std::uint16_t> kernelFor(double sigma)
 {
     if (!(sigma > 0.01))
-        return {weightTotal};
+        return {std::uint16_t(weightTotal)};
     const int radius = std::max(1, int(std::ceil(3 * sigma)));
     std::vector<double> exact(std::size_t(radius) + 1);
     double total = 0;
@@ -73,13 +82,13 @@ std::vector<std::uint32_t> kernelFor(double sigma)
         exact[std::size_t(k)] = std::exp(-double(k * k) / (2 * sigma * sigma));
         total += k == 0 ? exact[0] : 2 * exact[std::size_t(k)];
     }
-    std::vector<std::uint32_t> weights(exact.size());
+    std::vector<std::uint16_t> weights(exact.size());
     std::uint32_t sides = 0;
     for (int k = 1; k <= radius; ++k) {
-        weights[std::size_t(k)] = std::uint32_t(std::lround(exact[std::size_t(k)] / total * weightTotal));
-        sides += 2 * weights[std::size_t(k)];
+        weights[std::size_t(k)] = std::uint16_t(std::lround(exact[std::size_t(k)] / total * weightTotal));
+        sides += 2u * weights[std::size_t(k)];
     }
-    weights[0] = weightTotal - sides;
+    weights[0] = std::uint16_t(weightTotal - sides);
     return weights;
 }
 
@@ -130,59 +139,55 @@ template<int C> void reduce(const QImage &image, QRect region, QRect source, int
 
 // One pass of the kernel along the rows of `in` into `out`, the plane's edge
 // samples repeated beyond it.
-template<int C> void blurRows(const Plane &in, Plane &out, const std::vector<std::uint32_t> &weights)
+template<int C> void blurRows(const Plane &in, Plane &out, const std::vector<std::uint16_t> &weights)
 {
     const int radius = int(weights.size()) - 1;
     const int width = in.width;
     parallelRows(in.height, rowsPerPiece, [&](int begin, int end) {
         std::vector<Sample> padded((std::size_t(width) + 2 * std::size_t(radius)) * C);
-        std::vector<std::uint32_t> sums(std::size_t(width) * C);
+        const std::size_t n = std::size_t(width) * C;
         for (int y = begin; y < end; ++y) {
             const Sample *line = in.row(y);
             for (int x = -radius; x < width + radius; ++x) {
                 const Sample *from = line + std::size_t(std::clamp(x, 0, width - 1)) * C;
                 std::copy(from, from + C, padded.data() + std::size_t(x + radius) * C);
             }
-            const std::size_t n = std::size_t(width) * C;
             const Sample *centre = padded.data() + std::size_t(radius) * C;
+            Sample *sums = out.row(y);
+            const std::uint16_t w0 = weights[0];
             for (std::size_t i = 0; i < n; ++i)
-                sums[i] = weights[0] * centre[i];
+                sums[i] = highHalf(centre[i], w0);
             for (int k = 1; k <= radius; ++k) {
                 const Sample *left = centre - std::size_t(k) * C;
                 const Sample *right = centre + std::size_t(k) * C;
-                const std::uint32_t w = weights[std::size_t(k)];
+                const std::uint16_t w = weights[std::size_t(k)];
                 for (std::size_t i = 0; i < n; ++i)
-                    sums[i] += w * (std::uint32_t(left[i]) + right[i]);
+                    sums[i] = Sample(sums[i] + highHalf(left[i], w) + highHalf(right[i], w));
             }
-            Sample *target = out.row(y);
-            for (std::size_t i = 0; i < n; ++i)
-                target[i] = Sample((sums[i] + (weightTotal >> 1)) >> weightBits);
         }
     });
 }
 
 // One pass of the kernel down the columns of `in` into `out`.
-void blurColumns(const Plane &in, Plane &out, const std::vector<std::uint32_t> &weights)
+void blurColumns(const Plane &in, Plane &out, const std::vector<std::uint16_t> &weights)
 {
     const int radius = int(weights.size()) - 1;
     const int height = in.height;
     const std::size_t n = std::size_t(in.width) * std::size_t(in.channels);
     parallelRows(height, rowsPerPiece, [&](int begin, int end) {
-        std::vector<std::uint32_t> sums(n);
         for (int y = begin; y < end; ++y) {
             const Sample *centre = in.row(y);
+            Sample *sums = out.row(y);
+            const std::uint16_t w0 = weights[0];
             for (std::size_t i = 0; i < n; ++i)
-                sums[i] = weights[0] * centre[i];
+                sums[i] = highHalf(centre[i], w0);
             for (int k = 1; k <= radius; ++k) {
                 const Sample *up = in.row(std::max(y - k, 0));
                 const Sample *down = in.row(std::min(y + k, height - 1));
-                const std::uint32_t w = weights[std::size_t(k)];
+                const std::uint16_t w = weights[std::size_t(k)];
                 for (std::size_t i = 0; i < n; ++i)
-                    sums[i] += w * (std::uint32_t(up[i]) + down[i]);
+                    sums[i] = Sample(sums[i] + highHalf(up[i], w) + highHalf(down[i], w));
             }
-            Sample *target = out.row(y);
-            for (std::size_t i = 0; i < n; ++i)
-                target[i] = Sample((sums[i] + (weightTotal >> 1)) >> weightBits);
         }
     });
 }
@@ -262,16 +267,23 @@ void enlarge(const Plane &plane, QRect region, int factor, QImage &image, QRect 
                 widenRow<C>(plane.row(lower), columns, plane.width, below.data());
                 belowIndex = lower;
             }
-            const std::uint32_t down = vertical.weight;
-            const std::uint32_t up = 256 - down;
             std::uint8_t *out = image.scanLine(y) + std::size_t(area.x()) * C;
             const Sample *a = above.data();
             const Sample *b = below.data();
             // A local bound: the byte stores below could alias a captured
             // one, which keeps the loop from being vectorised.
             const std::size_t count = n;
-            for (std::size_t i = 0; i < count; ++i)
-                out[i] = std::uint8_t((a[i] * up + b[i] * down + (1u << 15)) >> 16);
+            if (vertical.weight == 0) {
+                for (std::size_t i = 0; i < count; ++i)
+                    out[i] = std::uint8_t((a[i] + 128u) >> 8);
+            } else {
+                // Both weights are below 256 here, so scaled by 256 they
+                // fit 16 bits.
+                const std::uint16_t down = std::uint16_t(vertical.weight << 8);
+                const std::uint16_t up = std::uint16_t((256 - vertical.weight) << 8);
+                for (std::size_t i = 0; i < count; ++i)
+                    out[i] = std::uint8_t(std::uint16_t(highHalf(a[i], up) + highHalf(b[i], down) + 128) >> 8);
+            }
             if constexpr (C == 4) {
                 if (clampToAlpha)
                     for (int x = 0; x < area.width(); ++x)
@@ -289,7 +301,7 @@ template<int C> Plane blurredPlane(const QImage &image, QRect region, QRect sour
 {
     Plane reduced(region.width() / factor, region.height() / factor, C);
     reduce<C>(image, region, source, factor, reduced);
-    const std::vector<std::uint32_t> weights = kernelFor(reducedSigma(sigma, factor));
+    const std::vector<std::uint16_t> weights = kernelFor(reducedSigma(sigma, factor));
     if (weights.size() == 1)
         return reduced;
     Plane across(reduced.width, reduced.height, C);

@@ -185,10 +185,13 @@ CanvasPainter::ShadowPicture CanvasPainter::prepareShadow(
     const double dy = std::isfinite(shadow.offset.height) ? shadow.offset.height : 0.0;
     const double sigma = std::isfinite(shadow.blur) ? nonNegative(shadow.blur) / 2 : 0.0;
 
-    // The mask is drawn at a reduced resolution when the blur is wide: the
-    // blur hides the coarser grid, and the work shrinks with its square.
+    // The mask is drawn at a reduced resolution when the blur is wide: a
+    // shadow is smooth enough for a spread of 1.5 mask pixels, and the work
+    // shrinks with the square of the reduction.
     const double deviceSigma = sigma * deviceScale;
-    const int factor = GaussianBlur::reductionFor(deviceSigma);
+    int factor = 1;
+    while (factor < 64 && deviceSigma / (2 * factor) >= 1.5)
+        factor *= 2;
     const double maskScale = deviceScale / factor; // mask pixels per canvas pixel
     const QRectF cast = shape.translated(dx, dy);
     const double margin = 3 * sigma + 2 / maskScale;
@@ -214,19 +217,24 @@ CanvasPainter::ShadowPicture CanvasPainter::prepareShadow(
         && !GaussianBlur::blurArea(mask, mask.rect(), mask.rect(), GaussianBlur::reducedSigma(deviceSigma, factor)))
         return {};
 
+    // Coverage becomes the shadow's colour at that share of its opacity,
+    // looked up for each of the 256 coverage values.
+    const Color &c = shadow.color;
+    QRgb colours[256];
+    for (int coverage = 0; coverage < 256; ++coverage) {
+        const double a = opacity * coverage / 255.0;
+        colours[coverage]
+            = qRgba(int(std::lround(clampedUnit(c.red) * a * 255)), int(std::lround(clampedUnit(c.green) * a * 255)),
+                int(std::lround(clampedUnit(c.blue) * a * 255)), int(std::lround(a * 255)));
+    }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
-    const Color &c = shadow.color;
     for (int y = 0; y < size.height(); ++y) {
         const uchar *coverage = mask.constScanLine(y);
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const double a = opacity * coverage[x] / 255.0;
-            out[x] = qRgba(int(std::lround(clampedUnit(c.red) * a * 255)),
-                int(std::lround(clampedUnit(c.green) * a * 255)), int(std::lround(clampedUnit(c.blue) * a * 255)),
-                int(std::lround(a * 255)));
-        }
+        for (int x = 0; x < size.width(); ++x)
+            out[x] = colours[coverage[x]];
     }
     return {image, QRectF(origin, QSizeF(size.width() / maskScale, size.height() / maskScale))};
 }
@@ -235,15 +243,61 @@ void CanvasPainter::drawShadow(QPainter &painter, const ShadowPicture &shadow, c
 {
     if (shadow.image.isNull())
         return;
-    QPainterPath outside;
-    outside.addRect(shadow.target.united(shape).adjusted(-1, -1, 1, 1));
-    outside.addPath(roundedRect(shape, cornerRadius));
-    outside.setFillRule(Qt::OddEvenFill);
+    // In device pixels: the painter's scale (and offset) are taken out.
+    const QTransform toDevice = painter.transform();
+    const double scale = std::sqrt(std::abs(toDevice.determinant()));
+    const QRectF target = toDevice.mapRect(shadow.target);
+    const QRectF body = toDevice.mapRect(shape);
+    const double radius = std::min(nonNegative(cornerRadius) * scale, std::min(body.width(), body.height()) / 2);
+    const QRect outer = target.toAlignedRect();
+    // The pixels wholly inside the shape, and the squares at its corners
+    // where it is rounded.
+    const QRect inner(QPoint(int(std::ceil(body.left())), int(std::ceil(body.top()))),
+        QPoint(int(std::floor(body.right())) - 1, int(std::floor(body.bottom())) - 1));
+    const int corner = std::min(int(std::ceil(radius)), std::min(inner.width(), inner.height()) / 2);
+
     painter.save();
+    painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipPath(outside, Qt::IntersectClip);
-    painter.drawImage(shadow.target, shadow.image, QRectF(shadow.image.rect()));
+    const auto drawClipped = [&](const auto &clip) {
+        painter.save();
+        clip();
+        painter.drawImage(target, shadow.image, QRectF(shadow.image.rect()));
+        painter.restore();
+    };
+    QPainterPath outside;
+    outside.addRect(QRectF(outer).united(body).adjusted(-1, -1, 1, 1));
+    outside.addPath(roundedRect(body, radius));
+    outside.setFillRule(Qt::OddEvenFill);
+    if (inner.width() < 2 || inner.height() < 2) {
+        drawClipped([&] { painter.setClipPath(outside, Qt::IntersectClip); });
+        painter.restore();
+        return;
+    }
+    // Strips around the shape under plain rectangular clips, which keep the
+    // stretched drawing to their own pixels; only the corners need the
+    // rounded outline as a clip.
+    const QRect strips[] = {
+        QRect(QPoint(outer.left(), outer.top()), QPoint(outer.right(), inner.top() - 1)),
+        QRect(QPoint(outer.left(), inner.bottom() + 1), QPoint(outer.right(), outer.bottom())),
+        QRect(QPoint(outer.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())),
+        QRect(QPoint(inner.right() + 1, inner.top()), QPoint(outer.right(), inner.bottom())),
+    };
+    for (const QRect &strip : strips)
+        if (!strip.isEmpty())
+            drawClipped([&] { painter.setClipRect(strip, Qt::IntersectClip); });
+    if (corner > 0) {
+        const QSize side(corner, corner);
+        for (const QPoint at : {inner.topLeft(), QPoint(inner.right() - corner + 1, inner.top()),
+                 QPoint(inner.left(), inner.bottom() - corner + 1),
+                 QPoint(inner.right() - corner + 1, inner.bottom() - corner + 1)}) {
+            drawClipped([&] {
+                painter.setClipRect(QRect(at, side), Qt::IntersectClip);
+                painter.setClipPath(outside, Qt::IntersectClip);
+            });
+        }
+    }
     painter.restore();
 }
 

@@ -170,7 +170,11 @@ QImage DocumentRenderer::render(const EditorState &state)
     drawInBands(output, [&](QPainter &painter) {
         painter.setClipRegion(under);
         CanvasPainter::drawBackground(painter, canvas, background, picture);
+        // The shadow keeps to the outside of the frame by itself, with clips
+        // of its own that stay simple only without this one.
+        painter.setClipping(false);
         CanvasPainter::drawShadow(painter, shadow, layout.frameRect, radius);
+        painter.setClipRegion(under);
         if (state.image.borderWidth > 0)
             CanvasPainter::drawBorderPlate(painter, layout.frameRect, radius, state.image.borderColor);
         if (insetWidth > 0)

@@ -6,6 +6,7 @@
 #include "support/GoldenPicture.h"
 
 #include <QPainter>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -208,4 +209,42 @@ TEST(DocumentRendererTest, TextStaysInsideItsWrappedBox)
     EXPECT_GT(ink.inside, 200);
     EXPECT_EQ(ink.outside, 0) << writeForInspection(picture, QStringLiteral("wrapped-text")).toStdString();
     EXPECT_GT(box.height(), 40); // several lines
+}
+
+// The drawing is shared out over the cores in bands of rows; the bands meet
+// without seams, so the picture is the one a single thread draws.
+TEST(DocumentRendererTest, BandsOfRowsDrawTheSamePictureAsOneThread)
+{
+    EditorState state = documentOn(sampleScreenshot({900, 700}));
+    state.canvas.padding = 30;
+    state.canvas.background
+        = BackgroundStyle::gradient(GradientConfig::radial({Color::systemYellow(), Color::systemBlue()}, {0.4, 0.6}));
+    state.image.cornerRadius = 20;
+    state.shadow = {true, {4, 8}, 20, 0.5f, Color::black()};
+    state.effects = {blur({100, 100, 300, 250}, 12)};
+    for (int i = 0; i < 6; ++i) {
+        ArrowAnnotation arrow;
+        arrow.startPoint = {50.0 + 130 * i, 40};
+        arrow.endPoint = {120.0 + 130 * i, 660};
+        arrow = arrow.withVariant(CaseList<ArrowVariant>::cases[std::size_t(i % 4)]);
+        state.arrows.append(arrow);
+        TextAnnotation text;
+        text.position = {40.0 + 140 * i, 60.0 + 100 * i};
+        text.text = QStringLiteral("Several words over the edges of the bands");
+        text.userWidth = 120;
+        text.style.backgroundColor = Color::rgb(1, 1, 1, 0.7);
+        state.texts.append(text);
+        CounterAnnotation counter;
+        counter.position = {80.0 + 130 * i, 90.0 + 95 * i};
+        counter.number = i + 1;
+        state.counters.append(counter);
+    }
+    const QImage shared = DocumentRenderer::render(state);
+    const int before = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    const QImage single = DocumentRenderer::render(state);
+    QThreadPool::globalInstance()->setMaxThreadCount(before);
+    const PictureDifference d = comparePictures(shared, single);
+    EXPECT_EQ(d.differingPixels, 0) << "largest difference " << d.maxChannel << "; "
+                                    << writeForInspection(shared, QStringLiteral("bands")).toStdString();
 }
