@@ -7,13 +7,13 @@
 // process (Qt's painter spreads large fills over threads of its own, which
 // this counts too), so that other work on a busy machine does not count; the
 // others are wall time.
+#include "BenchMain.h"
 #include "ScreenshotLike.h"
 #include "editor/model/EditorState.h"
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/FilterManager.h"
 #include "imaging/ParallelRows.h"
 
-#include <QGuiApplication>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -283,14 +283,6 @@ BENCHMARK(BM_FinalRender)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "framelark.*.debug=false");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return framelark::bench::runPictureBenchmarks(argc, argv);
 }

@@ -1,10 +1,10 @@
 // PNG and JPEG encoding of large screenshots: our encoders against QImage's.
+#include "BenchMain.h"
 #include "ScreenshotLike.h"
 #include "platform/ImageCodec.h"
 
 #include <QBuffer>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -98,13 +98,5 @@ BENCHMARK(BM_JpegQt)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return framelark::bench::runPictureBenchmarks(argc, argv);
 }

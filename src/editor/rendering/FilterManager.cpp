@@ -52,7 +52,7 @@ Rect intersected(const Rect &r, QSize size)
 [[noreturn]] void fail(const char *message)
 {
     qCCritical(lcFilterManager, "%s", message);
-    throw EffectError(QString::fromLatin1(message));
+    throw EffectError(EffectError::Kind::filterFailed, QString::fromLatin1(message));
 }
 
 QString describe(const EffectAnnotation &effect)
@@ -151,7 +151,7 @@ void FilterManager::applyEffects(QImage &image, const QList<EffectAnnotation> &e
     if (effects.isEmpty())
         return;
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
-        throw EffectError(QStringLiteral("Effects need a 32-bit picture"));
+        throw EffectError(EffectError::Kind::unsupportedPicture);
 
     std::vector<Spotlight> spotlights;
     double dimming = 0;
@@ -162,14 +162,14 @@ void FilterManager::applyEffects(QImage &image, const QList<EffectAnnotation> &e
             // A redaction that cannot be drawn must not vanish from the
             // picture without a word.
             if (!style.mode)
-                throw EffectError(describe(effect) + QStringLiteral(" has no mode"));
+                throw EffectError(EffectError::Kind::missingMode, describe(effect));
             if (!style.intensity)
-                throw EffectError(describe(effect) + QStringLiteral(" has no intensity"));
+                throw EffectError(EffectError::Kind::missingIntensity, describe(effect));
             if (!isFinite(effect.rect))
-                throw EffectError(describe(effect) + QStringLiteral(" has no finite rectangle"));
+                throw EffectError(EffectError::Kind::invalidRectangle, describe(effect));
             const double intensity = *style.intensity;
             if (*style.mode != ObfuscateMode::blackout && !(std::isfinite(intensity) && intensity > 0))
-                throw EffectError(describe(effect) + QStringLiteral(" has an invalid intensity"));
+                throw EffectError(EffectError::Kind::invalidIntensity, describe(effect));
             switch (*style.mode) {
             case ObfuscateMode::blurSmooth:
                 blurSmooth(image, effect.rect, intensity);
@@ -224,7 +224,7 @@ QImage FilterManager::applyingEffects(const QImage &image, const QList<EffectAnn
         = image.format() == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
     QImage copy = allocateImage(image.size(), format);
     if (copy.isNull())
-        throw EffectError(QStringLiteral("Not enough memory for the effects"));
+        throw EffectError(EffectError::Kind::outOfMemory);
     {
         QPainter painter(&copy);
         painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -68,6 +68,25 @@ TEST(DocumentRendererTest, DrawsTheScreenshotPixelForPixel)
     }
 }
 
+// With auto-balance on, only the crop is drawn, at the crop's size, and the
+// annotations and effects are placed on it.
+TEST(DocumentRendererTest, AutoBalanceDrawsOnlyTheCrop)
+{
+    const QImage screenshot = sampleScreenshot();
+    EditorState state = documentOn(screenshot);
+    state.canvas.padding = 6;
+    state.canvas.autoBalance = true;
+    state.canvas.autoBalanceCropRect = {10, 8, 40, 30};
+    state.effects = {blackout({0, 0, 5, 5})};
+    const QImage picture = DocumentRenderer::render(state);
+    EXPECT_EQ(picture.size(), QSize(52, 42));
+    QImage expected = screenshot.copy(10, 8, 40, 30);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            expected.setPixel(x, y, qRgb(0, 0, 0));
+    EXPECT_EQ(picture.copy(6, 6, 40, 30).convertToFormat(QImage::Format_RGB32), expected);
+}
+
 // A transparent background stays transparent around the screenshot, and a
 // shadow never shows through a transparent screenshot.
 TEST(DocumentRendererTest, TransparentPartsStayTransparent)

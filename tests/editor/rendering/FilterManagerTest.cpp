@@ -123,28 +123,34 @@ TEST(FilterManagerTest, ObfuscationsMissingTheirValuesFailInsteadOfBeingSkipped)
 {
     const QImage image = sampleScreenshot();
     const Rect r {4, 4, 20, 20};
+    using Kind = EffectError::Kind;
     struct Case {
         EffectAnnotation effect;
-        const char *reason;
+        Kind kind;
     };
     const Case cases[] = {
-        {obfuscation(r, std::nullopt, 10), "has no mode"},
-        {obfuscation(r, ObfuscateMode::blurSmooth, std::nullopt), "has no intensity"},
-        {obfuscation(r, ObfuscateMode::blurSecure, std::nullopt), "has no intensity"},
-        {obfuscation(r, ObfuscateMode::pixelate, std::nullopt), "has no intensity"},
-        {obfuscation(r, ObfuscateMode::blackout, std::nullopt), "has no intensity"},
-        {obfuscation(r, ObfuscateMode::blurSmooth, 0), "has an invalid intensity"},
-        {obfuscation(r, ObfuscateMode::pixelate, -8), "has an invalid intensity"},
-        {obfuscation(r, ObfuscateMode::blurSecure, std::nan("")), "has an invalid intensity"},
-        {obfuscation({std::nan(""), 0, 10, 10}, ObfuscateMode::blackout, 1), "has no finite rectangle"},
+        {obfuscation(r, std::nullopt, 10), Kind::missingMode},
+        {obfuscation(r, ObfuscateMode::blurSmooth, std::nullopt), Kind::missingIntensity},
+        {obfuscation(r, ObfuscateMode::blurSecure, std::nullopt), Kind::missingIntensity},
+        {obfuscation(r, ObfuscateMode::pixelate, std::nullopt), Kind::missingIntensity},
+        {obfuscation(r, ObfuscateMode::blackout, std::nullopt), Kind::missingIntensity},
+        {obfuscation(r, ObfuscateMode::blurSmooth, 0), Kind::invalidIntensity},
+        {obfuscation(r, ObfuscateMode::pixelate, -8), Kind::invalidIntensity},
+        {obfuscation(r, ObfuscateMode::blurSecure, std::nan("")), Kind::invalidIntensity},
+        {obfuscation({std::nan(""), 0, 10, 10}, ObfuscateMode::blackout, 1), Kind::invalidRectangle},
     };
     for (const Case &c : cases) {
         try {
             applied(image, {c.effect});
-            ADD_FAILURE() << "no failure for a case that should say \"" << c.reason << "\"";
+            ADD_FAILURE() << "no failure for case " << int(c.kind);
         } catch (const EffectError &error) {
-            EXPECT_TRUE(error.description().contains(QLatin1String(c.reason))) << error.description().toStdString();
+            EXPECT_EQ(error.kind(), c.kind) << error.description().toStdString();
         }
+    }
+    try {
+        applied(image, {obfuscation(r, std::nullopt, 10)});
+    } catch (const EffectError &error) {
+        EXPECT_EQ(error.description(), QStringLiteral("The obfuscate effect at {4,4,20x20} has no mode"));
     }
     // Blackout reads no intensity: any value, even 0, paints it.
     EXPECT_EQ(applied(image, {obfuscation(r, ObfuscateMode::blackout, 0)}).pixel(10, 10), qRgb(0, 0, 0));
