@@ -109,12 +109,7 @@ QCoro::Task<void> CaptureManager::captureRegion()
         hidden.restore();
         co_return;
     }
-    if (selection->delay > 0) {
-        qCInfo(lcCapture, "Timer capture scheduled in %fs", selection->delay);
-        co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection->delay * 1000)));
-    } else {
-        co_await m_dependencies.sleep(afterRegionSelection);
-    }
+    co_await pauseAfterSelection(*selection, "Timer");
 
     QCoro::Task<CaptureResult> capture = captureRegion(selection->rect, selection->display);
     QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Region capture");
@@ -191,12 +186,7 @@ QCoro::Task<void> CaptureManager::captureScroll()
         hidden.restore();
         co_return;
     }
-    if (selection->delay > 0) {
-        qCInfo(lcCapture, "Scroll capture scheduled in %fs", selection->delay);
-        co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection->delay * 1000)));
-    } else {
-        co_await m_dependencies.sleep(afterRegionSelection);
-    }
+    co_await pauseAfterSelection(*selection, "Scroll");
 
     QCoro::Task<void> starting = m_scrollCaptureService->startCapture(selection->rect, selection->display);
     co_await starting;
@@ -392,6 +382,16 @@ bool CaptureManager::scrollCaptureRunning() const
 {
     return (m_scrollCaptureService && m_scrollCaptureService->isCapturing())
         || (m_scrollControls && m_scrollControls->isShown());
+}
+
+QCoro::Task<void> CaptureManager::pauseAfterSelection(const RegionSelectionResult &selection, const char *captureName)
+{
+    if (selection.delay > 0) {
+        qCInfo(lcCapture, "%s capture scheduled in %fs", captureName, selection.delay);
+        co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection.delay * 1000)));
+    } else {
+        co_await m_dependencies.sleep(afterRegionSelection);
+    }
 }
 
 bool CaptureManager::mayStartFlow() const

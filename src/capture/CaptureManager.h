@@ -156,6 +156,10 @@ private:
     // The end of every flow: awaits its capture, shows the thumbnails again,
     // then hands the result over or logs "<flowName> failed: <reason>".
     QCoro::Task<void> handOver(QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName);
+    // The pause between a region selection and the shot: the selection's
+    // own delay (logged as "<captureName> capture scheduled in ..."), or
+    // long enough for the overlay to be gone from the screen.
+    QCoro::Task<void> pauseAfterSelection(const RegionSelectionResult &selection, const char *captureName);
     // False (and logged) when another interactive flow is running.
     bool mayStartFlow() const;
     // A scrolling capture runs, or its bar is still up.

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "platform/FakeScreens.h"
+#include "support/Gate.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 
@@ -15,19 +16,10 @@
 
 using namespace framelark;
 using namespace std::chrono_literals;
+using framelark::test::Gate;
 using framelark::test::LogRecorder;
 
 namespace {
-
-// Opens when a test says so; held captures wait on it.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    void open() { emit opened(); }
-signals:
-    void opened();
-};
 
 const ScreenInfo screenA {1, "A", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), 1, true};
 // A second screen at ratio 2, to the right of the first.
@@ -628,4 +620,14 @@ TEST(CaptureManager, scrollCaptureTakesTheScreenTheSelectionWasDrawnOn)
     EXPECT_EQ(f.events, QStringList({"hide", "select", "start 2", "show bar"}));
 }
 
-#include "CaptureManagerTest.moc"
+
+TEST(CaptureManager, aDelayedSelectionWaitsItsOwnTimeBeforeTheScrollCaptureStarts)
+{
+    ScrollFixture f;
+    f.selection = f.selection->withDelay(2);
+    LogRecorder log;
+    test::runTask(f.manager.captureScroll());
+    EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({2000ms}));
+    EXPECT_EQ(log.messages(), QStringList({"Scroll capture scheduled in 2.000000s"}));
+    EXPECT_EQ(f.events, QStringList({"hide", "select", "start 1", "show bar"}));
+}

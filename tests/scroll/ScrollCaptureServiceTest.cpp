@@ -8,6 +8,7 @@
 #include "scroll/ScrollCaptureOverlayView.h"
 #include "platform/QtPrinters.h"
 #include "support/DocumentPicture.h"
+#include "support/Gate.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 
@@ -22,20 +23,11 @@
 using namespace framelark;
 using namespace std::chrono_literals;
 using framelark::test::documentPicture;
+using framelark::test::Gate;
 using framelark::test::LogRecorder;
 using framelark::test::ScrollingView;
 
 namespace {
-
-// Opens when a test says so; a held frame waits on it.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    void open() { emit opened(); }
-signals:
-    void opened();
-};
 
 const ScreenInfo screen {7, "S", QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024), 1, true};
 
@@ -307,4 +299,3 @@ TEST(ScrollCaptureService, thePictureStopsGrowingAtItsLimitAndSaysSo)
     EXPECT_EQ(f.stop()->image, f.view.stitched(0, 600));
 }
 
-#include "ScrollCaptureServiceTest.moc"
