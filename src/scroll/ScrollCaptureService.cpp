@@ -43,10 +43,12 @@ ScrollCaptureService &ScrollCaptureService::shared()
 ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies()
 {
     static auto *screens = new X11Screens;
-    static auto *displayCapture = new X11DisplayCapture(*screens);
-    static auto *screenService = new ScreenCaptureService(*displayCapture, *screens);
     Dependencies d;
     d.captureDisplay = [](DisplayID display, QRect keepClear) -> QCoro::Task<QImage> {
+        // Made at the first scrolling capture, not when the program starts:
+        // the grabber's worker and X connection cost nothing until then.
+        static auto *displayCapture = new X11DisplayCapture(*screens);
+        static auto *screenService = new ScreenCaptureService(*displayCapture, *screens);
         // Only windows of ours over the region itself are taken away: the
         // overlay, the preview and the bar stay beside it and keep showing.
         OwnWindowsHider hider(keepClear);
