@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <qcorotask.h>
+
+#include <vector>
+
+namespace framelark {
+
+// What one recognition is asked to do.
+struct TextRecognitionRequest {
+    enum class Effort {
+        // Small text enlarged and light-on-dark lines turned dark-on-light
+        // before they are read: slower, and right more often on screenshots.
+        accurate,
+        // Lines read as they are.
+        fast,
+    };
+
+    Effort effort = Effort::accurate;
+    // Language tags ("en-US") in priority order. Tags the recogniser has no
+    // data for are left out (and logged).
+    QStringList languages;
+    // Whether words are checked against the languages' word lists.
+    bool languageCorrection = true;
+
+    bool operator==(const TextRecognitionRequest &) const = default;
+};
+
+// One line of text as the recogniser read it.
+struct RecognizedLine {
+    QString text;
+    // 0 (a guess) to 1 (sure).
+    float confidence = 0;
+    // The line's box in the picture's pixels, top-left origin.
+    QRect box;
+
+    bool operator==(const RecognizedLine &) const = default;
+};
+
+// Reads the text lines of a picture. Each recognition runs on workers of the
+// recogniser's own; callers await it from the main thread.
+class TextRecognizer
+{
+public:
+    virtual ~TextRecognizer() = default;
+
+    // The lines of the picture, in no particular order. Throws PlatformError
+    // when the recogniser cannot run (no language data, a broken engine).
+    virtual QCoro::Task<std::vector<RecognizedLine>> recognize(QImage image, TextRecognitionRequest request) = 0;
+
+    // The language tags the recogniser has data for, e.g. "en-US", "vi-VN".
+    // Empty when it has none.
+    virtual QStringList supportedLanguages() const = 0;
+};
+
+} // namespace framelark

@@ -1,0 +1,167 @@
+#include "platform/TextLineFinder.h"
+
+#include "support/TextFixture.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace framelark;
+using framelark::test::TextFixture;
+
+namespace {
+
+using Lines = std::vector<TextLineFinder::Line>;
+
+QImage canvas(QSize size, QColor background = Qt::white)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(background);
+    return image;
+}
+
+// Draws text in the fixture font, 14 px; returns where it went.
+QRect draw(QImage &image, const QString &text, QPoint baseline, QColor color = Qt::black)
+{
+    QPainter painter(&image);
+    QFont font(TextFixture::fontFamily());
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(baseline, text);
+    const QFontMetrics metrics(font, &image);
+    return QRect(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(text),
+        metrics.ascent() + metrics.descent());
+}
+
+Lines find(const QImage &image)
+{
+    return TextLineFinder::findLines(TextLineFinder::grayImage(image));
+}
+
+} // namespace
+
+// Each drawn line, in both columns and both themes, is found once, and no
+// found line reaches into another drawn line.
+TEST(TextLineFinder, findsEachLineOfBothColumns)
+{
+    for (const auto theme : {TextFixture::Theme::light, TextFixture::Theme::dark}) {
+        const TextFixture fixture = TextFixture::render(12, theme, QSize(1200, 500));
+        const Lines lines = find(fixture.image);
+        ASSERT_EQ(lines.size(), std::size_t(fixture.lines.size()));
+        for (const TextFixture::Line &drawn : fixture.lines) {
+            int owners = 0;
+            for (const TextLineFinder::Line &line : lines) {
+                if (!line.box.intersects(drawn.rect))
+                    continue;
+                ++owners;
+                EXPECT_TRUE(drawn.rect.adjusted(-2, -2, 2, 2).contains(line.box)) << drawn.text.toStdString();
+                EXPECT_EQ(line.lightOnDark, theme == TextFixture::Theme::dark) << drawn.text.toStdString();
+            }
+            EXPECT_EQ(owners, 1) << drawn.text.toStdString();
+        }
+    }
+}
+
+TEST(TextLineFinder, groupsGlyphsIntoLines)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QImage &)> paint;
+        int lines;
+    };
+    const QList<Case> cases = {
+        {"dots, accents and commas stay on their line",
+            [](QImage &image) { draw(image, QString::fromUtf8("ij, ïé; ÿ. i:j"), {20, 40}); }, 1},
+        {"word gaps stay inside a line",
+            [](QImage &image) { draw(image, "Name:   Jane    Doe", {20, 40}); }, 1},
+        {"a gap of several line heights parts it",
+            [](QImage &image) {
+                draw(image, "Name", {20, 40});
+                draw(image, "Value", {260, 40});
+            },
+            2},
+        {"rules, separators and blocks are not text",
+            [](QImage &image) {
+                QPainter painter(&image);
+                painter.fillRect(20, 70, 400, 1, Qt::black);
+                painter.fillRect(450, 5, 2, 110, Qt::black);
+                painter.fillRect(480, 20, 40, 40, Qt::black);
+                painter.end();
+                draw(image, "Only this", {20, 40});
+            },
+            1},
+        {"nothing at all", [](QImage &) {}, 0},
+    };
+    for (const auto &c : cases) {
+        QImage image = canvas({600, 120});
+        c.paint(image);
+        EXPECT_EQ(find(image).size(), std::size_t(c.lines)) << c.name;
+    }
+}
+
+TEST(TextLineFinder, lightTextOnADarkPanelBesideDarkTextOnALightPage)
+{
+    QImage image = canvas({800, 100});
+    QPainter(&image).fillRect(0, 0, 300, 100, QColor(0x2b, 0x2d, 0x31));
+    const QRect light = draw(image, "Sidebar item", {20, 40}, QColor(0xe6, 0xe6, 0xe6));
+    const QRect darkText = draw(image, "Page text", {340, 52}, Qt::black);
+    const Lines lines = find(image);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].box.intersects(light));
+    EXPECT_TRUE(lines[0].lightOnDark);
+    EXPECT_TRUE(lines[1].box.intersects(darkText));
+    EXPECT_FALSE(lines[1].lightOnDark);
+}
+
+// A button's edge is no glyph: the button's own text is found, in its
+// colours, and so is dark text on a mid-grey panel.
+TEST(TextLineFinder, textOnButtonsAndGreyPanels)
+{
+    QImage image = canvas({700, 100});
+    {
+        QPainter painter(&image);
+        painter.fillRect(20, 30, 120, 32, QColor(0x1a, 0x73, 0xe8));
+        painter.fillRect(400, 0, 300, 100, QColor(0x80, 0x80, 0x80));
+    }
+    const QRect button = draw(image, "Submit", {45, 51}, Qt::white);
+    const QRect panel = draw(image, "On grey", {430, 51}, Qt::black);
+    const Lines lines = find(image);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(button.adjusted(-2, -2, 2, 2).contains(lines[0].box));
+    EXPECT_TRUE(lines[0].lightOnDark);
+    EXPECT_TRUE(panel.adjusted(-2, -2, 2, 2).contains(lines[1].box));
+    EXPECT_FALSE(lines[1].lightOnDark);
+}
+
+TEST(TextLineFinder, lineImageIsOneLineOnItsBackground)
+{
+    QImage image = canvas({400, 60}, QColor(0x1e, 0x1f, 0x22));
+    draw(image, "upper line", {20, 22}, QColor(0xd4, 0xd4, 0xd4));
+    draw(image, "lower line", {20, 40}, QColor(0xd4, 0xd4, 0xd4));
+    const QImage gray = TextLineFinder::grayImage(image);
+    const Lines lines = TextLineFinder::findLines(gray);
+    ASSERT_EQ(lines.size(), 2u);
+
+    const QImage upper = TextLineFinder::lineImage(gray, lines, 0, true, 1);
+    // Dark on light now, with the lower line's glyphs painted over: outside
+    // the line's own box, only its background remains.
+    const int margin = (upper.height() - lines[0].box.height()) / 2;
+    EXPECT_GT(qGray(upper.pixel(0, 0)), 200);
+    for (int y = upper.height() - margin + 1; y < upper.height(); ++y)
+        for (int x = 0; x < upper.width(); ++x)
+            ASSERT_GT(qGray(upper.pixel(x, y)), 200) << x << "," << y;
+
+    const QImage asItIs = TextLineFinder::lineImage(gray, lines, 0, false, 1);
+    EXPECT_LT(qGray(asItIs.pixel(0, 0)), 60);
+    EXPECT_EQ(TextLineFinder::lineImage(gray, lines, 0, true, 2).size(), upper.size() * 2);
+}
+
+TEST(TextLineFinder, transparentPixelsCountAsWhite)
+{
+    QImage image(10, 10, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    EXPECT_EQ(qGray(TextLineFinder::grayImage(image).pixel(5, 5)), 255);
+}
