@@ -1,6 +1,7 @@
 #include "capture/CaptureManager.h"
 
 #include "capture/CaptureError.h"
+#include "capture/Characters.h"
 #include "capture/CaptureLogging.h"
 #include "capture/PermissionService.h"
 #include "capture/RegionSelectorCoordinator.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr auto thumbnailsHideWait = 150ms;
 constexpr auto afterRegionSelection = 500ms;
 constexpr auto afterWindowPick = 200ms;
+constexpr auto afterTextSelection = 300ms;
 
 double millisecondsSince(const QElapsedTimer &timer)
 {
@@ -231,8 +233,93 @@ void CaptureManager::cancelScrollCapture()
 
 QCoro::Task<void> CaptureManager::captureOCR()
 {
-    qCInfo(lcCapture, "Text capture is not available yet");
-    co_return;
+    if (!m_textCapture) {
+        qCInfo(lcCapture, "Text capture is not available");
+        co_return;
+    }
+    if (!mayStartFlow())
+        co_return;
+    // Held until the picture is taken: recognition runs with the screen back
+    // to normal, and another capture may start meanwhile.
+    std::optional<FlowClaim> claim;
+    claim.emplace(m_flowRunning);
+    if (!co_await ensureScreenRecordingPermission())
+        co_return;
+    co_await hideThumbnails();
+    HiddenThumbnails hidden(*this);
+
+    const std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
+    if (!selection) {
+        hidden.restore();
+        co_return;
+    }
+    const DisplayID display = selection->display;
+    if (selection->delay > 0) {
+        qCInfo(lcCapture, "OCR capture scheduled in %fs", selection->delay);
+        co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection->delay * 1000)));
+    } else {
+        co_await m_dependencies.sleep(afterTextSelection);
+    }
+
+    std::optional<QString> text;
+    QString failure;
+    try {
+        QCoro::Task<QImage> capturing = captureImageForOCR(selection->rect, display);
+        QImage picture = co_await capturing;
+        hidden.restore();
+        claim.reset();
+        QCoro::Task<QString> recognizing = m_textCapture->recognizeText(std::move(picture));
+        text = co_await recognizing;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    hidden.restore();
+    if (!text) {
+        qCCritical(lcCapture, "OCR capture failed: %s", qUtf8Printable(failure));
+        if (m_textCapture->settings().showNotification)
+            m_textCapture->showErrorNotification(failure);
+        co_return;
+    }
+    handleOCRResult(*text, selection->rect, display);
+}
+
+QCoro::Task<QImage> CaptureManager::captureImageForOCR(Rect rect, DisplayID displayID)
+{
+    QCoro::Task<QImage> capturing = m_dependencies.captureDisplay(displayID, false);
+    const QImage picture = co_await capturing;
+    if (picture.isNull())
+        throw CaptureError::captureFailed(CaptureError::noBitmap());
+    co_return cropImage(picture, rect, screenFrame(displayID)).image;
+}
+
+void CaptureManager::handleOCRResult(const QString &text, Rect rect, DisplayID displayID)
+{
+    const TextCaptureServices::Settings settings = m_textCapture->settings();
+    if (text.isEmpty()) {
+        qCInfo(lcCapture, "OCR found no text in region");
+        if (settings.showResultAlert)
+            m_textCapture->showResult(text);
+        else if (settings.showNotification)
+            m_textCapture->showNoTextFoundNotification();
+        return;
+    }
+
+    const qsizetype characters = characterCount(text);
+    bool copied = false;
+    if (settings.autoCopyToClipboard && !settings.showResultAlert) {
+        copied = m_textCapture->copyToClipboard(text);
+        if (copied)
+            qCInfo(lcCapture, "OCR text copied to clipboard (%lld chars)", static_cast<long long>(characters));
+        else
+            qCCritical(lcCapture, "Failed to copy OCR text to clipboard");
+    }
+    if (settings.showResultAlert)
+        m_textCapture->showResult(text);
+    // "Text Copied" says the text is on the clipboard: only then.
+    else if (settings.showNotification && copied)
+        m_textCapture->showTextCopiedNotification(text, characters);
+
+    setLastResult({QImage(), std::nullopt, QDateTime::currentDateTime(), CaptureMode::ocr(rect, displayID), rect});
 }
 
 void CaptureManager::beginSingleShot()

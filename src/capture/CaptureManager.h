@@ -5,6 +5,7 @@
 #include "capture/RegionSelectionResult.h"
 #include "capture/ScrollCaptureControls.h"
 #include "capture/ScrollCapturing.h"
+#include "capture/TextCaptureServices.h"
 #include "platform/Screens.h"
 #include "platform/Windows.h"
 
@@ -74,6 +75,9 @@ public:
     // The scrolling capture and its Done / Cancel bar; set by the
     // application. Without them the scrolling flow does nothing.
     void setScrollCapture(ScrollCapturing *service, ScrollCaptureControls *controls);
+    // The recogniser and result presentation of the text capture; without
+    // them the text capture does nothing.
+    void setTextCapture(TextCaptureServices *services) { m_textCapture = services; }
     const CompletionCallback &onCaptureComplete() const { return m_onCaptureComplete; }
     void setOnCaptureComplete(CompletionCallback callback);
 
@@ -92,6 +96,13 @@ public:
     QCoro::Task<CaptureResult> captureRegion(Rect rect, DisplayID displayID);
     QCoro::Task<CaptureResult> captureWindow(WindowInfo window);
     QCoro::Task<CaptureResult> captureFullscreen(std::optional<DisplayID> displayID);
+    // The picture under a selection for text recognition: no busy guard, no
+    // access check, and the program's own windows stay in the shot (text in
+    // an open editor can be captured). Throws CaptureError.
+    QCoro::Task<QImage> captureImageForOCR(Rect rect, DisplayID displayID);
+    // Hands recognised text to the user as the text capture settings say,
+    // and records a text result as the last result.
+    void handleOCRResult(const QString &text, Rect rect, DisplayID displayID);
 
     struct Cropped {
         QImage image;
@@ -180,6 +191,7 @@ private:
     Thumbnails m_thumbnails;
     ScrollCapturing *m_scrollCaptureService = nullptr;
     ScrollCaptureControls *m_scrollControls = nullptr;
+    TextCaptureServices *m_textCapture = nullptr;
     CompletionCallback m_onCaptureComplete;
     bool m_isCapturing = false;
     bool m_flowRunning = false;
