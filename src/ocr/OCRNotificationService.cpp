@@ -1,0 +1,45 @@
+#include "ocr/OCRNotificationService.h"
+
+#include "capture/Characters.h"
+#include "platform/DBusNotifications.h"
+
+namespace framelark {
+
+namespace {
+
+constexpr qsizetype previewCharacters = 100;
+
+} // namespace
+
+OCRNotificationService::OCRNotificationService(Notifications &notifications)
+    : m_notifications(notifications)
+{ }
+
+OCRNotificationService &OCRNotificationService::shared()
+{
+    static auto *notifications = new DBusNotifications;
+    static auto *instance = new OCRNotificationService(*notifications);
+    return *instance;
+}
+
+void OCRNotificationService::showTextCopiedNotification(const QString &text, qsizetype characterCount)
+{
+    QString preview = leadingCharacters(text, previewCharacters);
+    if (preview.size() < text.size())
+        preview += QStringLiteral("...");
+    m_notifications.post(
+        QStringLiteral("Text Copied"), QString::number(characterCount) + QStringLiteral(" characters: ") + preview);
+}
+
+void OCRNotificationService::showNoTextFoundNotification()
+{
+    m_notifications.post(
+        QStringLiteral("No Text Found"), QStringLiteral("Could not detect any text in the selected region"));
+}
+
+void OCRNotificationService::showErrorNotification(const QString &message)
+{
+    m_notifications.post(QStringLiteral("OCR Failed"), message);
+}
+
+} // namespace framelark

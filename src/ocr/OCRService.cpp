@@ -1,0 +1,149 @@
+#include "ocr/OCRService.h"
+
+#include "ocr/OCRError.h"
+#include "ocr/OCRLogging.h"
+#include "ocr/OCRSettings.h"
+#include "platform/TesseractTextRecognizer.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace framelark {
+
+namespace {
+
+// The pixels of a normalised, bottom-left rectangle of a picture, or none
+// when it covers no pixel.
+std::optional<QRect> pixelArea(const Rect &normalised, QSize size)
+{
+    const Rect topDown = flipY(normalised, 1.0);
+    const QRectF scaled(topDown.x * size.width(), topDown.y * size.height(), topDown.width * size.width(),
+        topDown.height * size.height());
+    const QRect pixels = scaled.toAlignedRect().intersected(QRect(QPoint(0, 0), size));
+    if (pixels.isEmpty())
+        return std::nullopt;
+    return pixels;
+}
+
+// A box in the picture's pixels as the normalised, bottom-left box of a
+// recognised line.
+Rect normalisedBox(const QRect &box, QSize size)
+{
+    const Rect topDown {double(box.x()) / size.width(), double(box.y()) / size.height(),
+        double(box.width()) / size.width(), double(box.height()) / size.height()};
+    return flipY(topDown, 1.0);
+}
+
+QString describe(const std::exception &error)
+{
+    if (const auto *ocr = dynamic_cast<const OCRError *>(&error))
+        return ocr->description();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+OCRService::OCRService(TextRecognizer &recognizer, OCRSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_recognizer(recognizer)
+    , m_settings(settings)
+{ }
+
+OCRService &OCRService::shared()
+{
+    // Never destroyed: a recognition may still be running when the process
+    // ends.
+    static auto *recognizer = new TesseractTextRecognizer;
+    static auto *instance = new OCRService(*recognizer, OCRSettings::shared());
+    return *instance;
+}
+
+QCoro::Task<OCRResult> OCRService::recognizeText(QImage image)
+{
+    return recognizeText(std::move(image), std::nullopt);
+}
+
+QCoro::Task<OCRResult> OCRService::recognizeText(QImage image, std::optional<Rect> regionOfInterest)
+{
+    if (image.isNull())
+        throw OCRError::invalidImage();
+    if (m_isRecognizing)
+        throw OCRError::recognitionInProgress();
+    setRecognizing(true);
+    struct Idle {
+        OCRService &service;
+        ~Idle() { service.setRecognizing(false); }
+    } idle {*this};
+
+    QElapsedTimer timer;
+    timer.start();
+    const RecognitionLevel level = m_settings.recognitionLevel();
+    const QStringList languages = m_settings.languages();
+    const float threshold = float(m_settings.confidenceThreshold());
+    const TextRecognitionRequest request {level == RecognitionLevel::fast ? TextRecognitionRequest::Effort::fast
+                                                                          : TextRecognitionRequest::Effort::accurate,
+        languages, m_settings.usesLanguageCorrection()};
+
+    const QSize size = image.size();
+    QPoint offset;
+    if (regionOfInterest) {
+        const std::optional<QRect> area = pixelArea(*regionOfInterest, size);
+        if (!area)
+            throw OCRError::invalidImage();
+        offset = area->topLeft();
+        image = image.copy(*area);
+    }
+
+    std::vector<RecognizedLine> lines;
+    try {
+        QCoro::Task<std::vector<RecognizedLine>> recognizing = m_recognizer.recognize(std::move(image), request);
+        lines = co_await recognizing;
+    } catch (const std::exception &error) {
+        qCCritical(lcOCR, "OCR failed: %s", qUtf8Printable(describe(error)));
+        throw;
+    }
+
+    OCRResult result;
+    for (const RecognizedLine &line : lines) {
+        // A confidence that is no number is never at least the threshold.
+        if (!(line.confidence >= threshold))
+            continue;
+        result.observations.append(
+            {QUuid::createUuid(), line.text, line.confidence, normalisedBox(line.box.translated(offset), size)});
+    }
+    // Highest first: the box's origin is its bottom, so the top line leads.
+    std::stable_sort(result.observations.begin(), result.observations.end(),
+        [](const TextObservation &a, const TextObservation &b) { return a.boundingBox.y > b.boundingBox.y; });
+    QStringList texts;
+    for (const TextObservation &observation : result.observations)
+        texts.append(observation.text);
+    result.text = texts.join(QLatin1Char('\n'));
+    result.recognitionLevel = level;
+    result.languagesUsed = languages;
+    result.processingTime = double(timer.nsecsElapsed()) / 1e9;
+    qCInfo(lcOCR, "OCR completed in %.*fms, %lld observations", 2, result.processingTime * 1000,
+        static_cast<long long>(result.observations.size()));
+    co_return result;
+}
+
+QStringList OCRService::supportedLanguages() const
+{
+    const QStringList languages = m_recognizer.supportedLanguages();
+    if (languages.isEmpty()) {
+        qCCritical(lcOCR, "Failed to get supported languages: %s", "no recognition data is installed");
+        return {QStringLiteral("en-US")};
+    }
+    return languages;
+}
+
+void OCRService::setRecognizing(bool value)
+{
+    if (m_isRecognizing == value)
+        return;
+    m_isRecognizing = value;
+    emit isRecognizingChanged(value);
+}
+
+} // namespace framelark

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "editor/model/Geometry.h"
+#include "ocr/RedactionRegion.h"
+#include "ocr/TextObservation.h"
+
+#include <QList>
+
+namespace framelark {
+
+// Finds the recognised lines that hold personal data.
+class PiiDetectionServiceProtocol
+{
+public:
+    virtual ~PiiDetectionServiceProtocol() = default;
+
+    // One region per line with personal data, in the order of the lines;
+    // rectangles in the units of `imageSize`.
+    virtual QList<RedactionRegion> detectPII(const QList<TextObservation> &observations, Size imageSize) const = 0;
+};
+
+} // namespace framelark

@@ -1,0 +1,182 @@
+#include "ocr/OCRService.h"
+
+#include "ocr/OCRError.h"
+#include "ocr/OCRTestSupport.h"
+#include "platform/FakeTextRecognizer.h"
+#include "platform/QtPrinters.h"
+#include "support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace framelark;
+using framelark::test::LogRecorder;
+
+namespace {
+
+struct Fixture {
+    FakeTextRecognizer recognizer;
+    OCRSettings settings {test::freshStore()};
+    OCRService service {recognizer, settings};
+    QImage picture {QSize(200, 100), QImage::Format_RGB32};
+
+    Fixture() { picture.fill(Qt::white); }
+};
+
+QStringList texts(const OCRResult &result)
+{
+    QStringList list;
+    for (const TextObservation &o : result.observations)
+        list << o.text;
+    return list;
+}
+
+} // namespace
+
+TEST(OCRService, keepsLinesAtOrAboveTheThresholdTopToBottom)
+{
+    Fixture f;
+    // Boxes in a 200x100 picture, top-left origin.
+    f.recognizer.lines = {
+        {"low", 0.2f, QRect(0, 80, 50, 10)},
+        {"B", 0.95f, QRect(100, 20, 50, 10)},
+        {"exactly the threshold", 0.8f, QRect(0, 50, 50, 10)},
+        {"A", 0.9f, QRect(0, 20, 50, 10)},
+        {"just under", 0.79f, QRect(0, 60, 50, 10)},
+        {"not a number", std::nanf(""), QRect(0, 70, 50, 10)},
+    };
+    LogRecorder log;
+    const OCRResult result = test::runTask(f.service.recognizeText(f.picture));
+
+    // Same height keeps the recogniser's order.
+    EXPECT_EQ(texts(result), QStringList({"B", "A", "exactly the threshold"}));
+    EXPECT_EQ(result.text, "B\nA\nexactly the threshold");
+    EXPECT_EQ(result.recognitionLevel, RecognitionLevel::accurate);
+    EXPECT_EQ(result.languagesUsed, QStringList({"en-US"}));
+    EXPECT_GT(result.processingTime, 0);
+    // Normalised, bottom-left origin: 20..30 of 100 from the top is 0.7..0.8.
+    EXPECT_TRUE(test::nearlyEqual(result.observations[0].boundingBox, Rect({0.5, 0.7, 0.25, 0.1})));
+    EXPECT_EQ(result.observations[0].confidence, 0.95f);
+    EXPECT_NE(result.observations[0].id, result.observations[1].id);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].message.startsWith("OCR completed in "));
+    EXPECT_TRUE(log.lines[0].message.endsWith("ms, 3 observations"));
+    EXPECT_FALSE(f.service.isRecognizing());
+}
+
+TEST(OCRService, nothingKeptIsAnEmptySuccess)
+{
+    Fixture f;
+    f.recognizer.lines = {{"faint", 0.3f, QRect(0, 0, 10, 10)}};
+    const OCRResult result = test::runTask(f.service.recognizeText(f.picture));
+    EXPECT_EQ(result.text, "");
+    EXPECT_TRUE(result.observations.isEmpty());
+}
+
+TEST(OCRService, passesTheSettingsToTheRecogniser)
+{
+    struct Case {
+        const char *name;
+        QVariant level; // as stored
+        QStringList languages;
+        bool correction;
+        TextRecognitionRequest request;
+        RecognitionLevel reported;
+    };
+    const QList<Case> cases = {
+        {"fast", "fast", {"vi-VN", "en-US"}, false,
+            {TextRecognitionRequest::Effort::fast, {"vi-VN", "en-US"}, false}, RecognitionLevel::fast},
+        {"anything else is accurate", "Fast", {}, true,
+            {TextRecognitionRequest::Effort::accurate, {"en-US"}, true}, RecognitionLevel::accurate},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        auto store = test::freshStore();
+        store->setValue("ocrRecognitionLevel", c.level);
+        OCRSettings settings(std::move(store));
+        settings.setLanguages(c.languages);
+        settings.setUsesLanguageCorrection(c.correction);
+        OCRService service(f.recognizer, settings);
+        const OCRResult result = test::runTask(service.recognizeText(f.picture));
+        ASSERT_EQ(f.recognizer.requests.size(), 1) << c.name;
+        EXPECT_EQ(f.recognizer.requests.first(), c.request) << c.name;
+        EXPECT_EQ(result.recognitionLevel, c.reported) << c.name;
+        EXPECT_EQ(result.languagesUsed, c.request.languages) << c.name;
+    }
+}
+
+TEST(OCRService, oneRecognitionAtATime)
+{
+    Fixture f;
+    f.recognizer.held = true;
+    f.recognizer.lines = {{"first", 0.9f, QRect(0, 0, 10, 10)}};
+    QCoro::Task<OCRResult> first = f.service.recognizeText(f.picture);
+    EXPECT_TRUE(f.service.isRecognizing());
+
+    LogRecorder log;
+    try {
+        test::runTask(f.service.recognizeText(f.picture));
+        ADD_FAILURE() << "a second recognition started";
+    } catch (const OCRError &error) {
+        EXPECT_EQ(error, OCRError::recognitionInProgress());
+        EXPECT_EQ(error.description(), "Recognition already in progress");
+    }
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_EQ(f.recognizer.requests.size(), 1);
+
+    f.recognizer.release();
+    EXPECT_EQ(test::runTask(std::move(first)).text, "first");
+    EXPECT_FALSE(f.service.isRecognizing());
+}
+
+TEST(OCRService, aPictureWithoutPixelsFailsAndLeavesTheServiceIdle)
+{
+    Fixture f;
+    EXPECT_THROW(test::runTask(f.service.recognizeText(QImage())), OCRError);
+    EXPECT_FALSE(f.service.isRecognizing());
+    EXPECT_TRUE(f.recognizer.requests.isEmpty());
+    EXPECT_NO_THROW(test::runTask(f.service.recognizeText(f.picture)));
+}
+
+TEST(OCRService, aRecogniserFailureIsLoggedAndPassedOnUnchanged)
+{
+    Fixture f;
+    f.recognizer.failure = "No text recognition data is installed in /nowhere";
+    LogRecorder log;
+    try {
+        test::runTask(f.service.recognizeText(f.picture));
+        ADD_FAILURE() << "no failure";
+    } catch (const PlatformError &error) {
+        EXPECT_EQ(error.description(), "No text recognition data is installed in /nowhere");
+    }
+    EXPECT_EQ(log.messages(), QStringList({"OCR failed: No text recognition data is installed in /nowhere"}));
+    EXPECT_EQ(log.lines.value(0).type, QtCriticalMsg);
+    EXPECT_FALSE(f.service.isRecognizing());
+}
+
+TEST(OCRService, aRegionOfInterestReadsOnlyThatPartAndKeepsBoxesOnTheWholePicture)
+{
+    Fixture f;
+    f.recognizer.lines = {{"inside", 0.9f, QRect(10, 5, 20, 10)}};
+    // The right half of the picture's bottom half, bottom-left origin.
+    const OCRResult result = test::runTask(f.service.recognizeText(f.picture, Rect {0.5, 0, 0.5, 0.5}));
+    ASSERT_EQ(f.recognizer.images.size(), 1);
+    EXPECT_EQ(f.recognizer.images.first().size(), QSize(100, 50));
+    ASSERT_EQ(result.observations.size(), 1);
+    // Pixels 110..130 x 55..65 of 200x100.
+    EXPECT_TRUE(test::nearlyEqual(result.observations[0].boundingBox, Rect({0.55, 0.35, 0.1, 0.1})));
+}
+
+TEST(OCRService, offersTheRecognisersLanguagesOrEnglish)
+{
+    Fixture f;
+    f.recognizer.languages = {"en-US", "vi-VN"};
+    EXPECT_EQ(f.service.supportedLanguages(), QStringList({"en-US", "vi-VN"}));
+
+    f.recognizer.languages.clear();
+    LogRecorder log;
+    EXPECT_EQ(f.service.supportedLanguages(), QStringList({"en-US"}));
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].message.startsWith("Failed to get supported languages: "));
+}

@@ -1,0 +1,145 @@
+#include "ocr/OCRSettings.h"
+
+#include "ocr/OCRTestSupport.h"
+#include "platform/QtPrinters.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+
+TEST(OCRSettings, freshStoreReadsTheDefaults)
+{
+    OCRSettings settings(test::freshStore());
+    EXPECT_EQ(settings.recognitionLevel(), RecognitionLevel::accurate);
+    EXPECT_EQ(settings.confidenceThreshold(), 0.8);
+    EXPECT_EQ(settings.languages(), QStringList({"en-US"}));
+    EXPECT_TRUE(settings.usesLanguageCorrection());
+    EXPECT_TRUE(settings.autoCopyToClipboard());
+    EXPECT_TRUE(settings.showNotification());
+    EXPECT_TRUE(settings.showResultAlert());
+}
+
+TEST(OCRSettings, readsWhatTheStoreHoldsUnderItsKeys)
+{
+    struct Case {
+        const char *key;
+        QVariant stored;
+        QVariant read; // through the property of that key
+    };
+    const QList<Case> cases = {
+        {"ocrRecognitionLevel", "fast", QVariant::fromValue(RecognitionLevel::fast)},
+        {"ocrRecognitionLevel", "FAST", QVariant::fromValue(RecognitionLevel::accurate)},
+        {"ocrRecognitionLevel", "", QVariant::fromValue(RecognitionLevel::accurate)},
+        {"ocrConfidenceThreshold", 0.65, 0.65},
+        {"ocrConfidenceThreshold", "0.9", 0.9},
+        // A stored 5.0 would drop every line; 0.1 keeps guesses.
+        {"ocrConfidenceThreshold", 5.0, 1.0},
+        {"ocrConfidenceThreshold", 0.1, 0.5},
+        {"ocrConfidenceThreshold", "high", 0.8},
+        {"ocrLanguages", QByteArray(R"(["vi-VN","en-US"])"), QStringList({"vi-VN", "en-US"})},
+        {"ocrLanguages", QByteArray("[]"), QStringList({"en-US"})},
+        {"ocrLanguages", QByteArray(R"({"en":1})"), QStringList({"en-US"})},
+        {"ocrLanguages", QByteArray("[1,2]"), QStringList({"en-US"})},
+        {"ocrLanguages", QByteArray("[\"de-DE\""), QStringList({"en-US"})},
+        {"ocrUsesLanguageCorrection", false, false},
+        {"ocrUsesLanguageCorrection", "false", false},
+        {"ocrAutoCopyToClipboard", "0", false},
+        {"ocrShowNotification", "nonsense", true},
+        {"ocrShowResultAlert", false, false},
+    };
+    const QMap<QString, const char *> property = {
+        {"ocrRecognitionLevel", "recognitionLevel"},
+        {"ocrConfidenceThreshold", "confidenceThreshold"},
+        {"ocrLanguages", "languages"},
+        {"ocrUsesLanguageCorrection", "usesLanguageCorrection"},
+        {"ocrAutoCopyToClipboard", "autoCopyToClipboard"},
+        {"ocrShowNotification", "showNotification"},
+        {"ocrShowResultAlert", "showResultAlert"},
+    };
+    for (const auto &c : cases) {
+        auto store = test::freshStore();
+        store->setValue(c.key, c.stored);
+        OCRSettings settings(std::move(store));
+        EXPECT_EQ(settings.property(property.value(c.key)), c.read) << c.key << " " << c.stored.toString().toStdString();
+    }
+}
+
+TEST(OCRSettings, writesAtOnceUnderItsKeysAndSurvivesAReload)
+{
+    const QString path = test::testTempDir() + "/ocr-written.conf";
+    {
+        OCRSettings settings(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        settings.setRecognitionLevel(RecognitionLevel::fast);
+        settings.setConfidenceThreshold(0.95);
+        settings.setLanguages({"vi-VN", "en-US"});
+        settings.setUsesLanguageCorrection(false);
+        settings.setAutoCopyToClipboard(false);
+        settings.setShowNotification(false);
+        settings.setShowResultAlert(false);
+    }
+    QSettings raw(path, QSettings::IniFormat);
+    EXPECT_EQ(raw.value("ocrRecognitionLevel").toString(), "fast");
+    EXPECT_EQ(raw.value("ocrLanguages").toByteArray(), R"(["vi-VN","en-US"])");
+
+    OCRSettings reloaded(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    EXPECT_EQ(reloaded.recognitionLevel(), RecognitionLevel::fast);
+    EXPECT_EQ(reloaded.confidenceThreshold(), 0.95);
+    EXPECT_EQ(reloaded.languages(), QStringList({"vi-VN", "en-US"}));
+    EXPECT_FALSE(reloaded.usesLanguageCorrection());
+    EXPECT_FALSE(reloaded.autoCopyToClipboard());
+    EXPECT_FALSE(reloaded.showNotification());
+    EXPECT_FALSE(reloaded.showResultAlert());
+}
+
+TEST(OCRSettings, thresholdIsHeldWithinItsBoundsWhenWritten)
+{
+    OCRSettings settings(test::freshStore());
+    settings.setConfidenceThreshold(1.5);
+    EXPECT_EQ(settings.confidenceThreshold(), 1.0);
+    settings.setConfidenceThreshold(0.2);
+    EXPECT_EQ(settings.confidenceThreshold(), 0.5);
+    settings.setConfidenceThreshold(std::nan(""));
+    EXPECT_EQ(settings.confidenceThreshold(), 0.5);
+}
+
+TEST(OCRSettings, anEmptyLanguageListReadsAsEnglish)
+{
+    OCRSettings settings(test::freshStore());
+    settings.setLanguages({});
+    EXPECT_EQ(settings.languages(), QStringList({"en-US"}));
+}
+
+// The Preferences page binds to these signals: they fire on a real change
+// only, with the value as it now reads.
+TEST(OCRSettings, signalsOnlyRealChanges)
+{
+    OCRSettings settings(test::freshStore());
+    QSignalSpy level(&settings, &OCRSettings::recognitionLevelChanged);
+    QSignalSpy threshold(&settings, &OCRSettings::confidenceThresholdChanged);
+    QSignalSpy languages(&settings, &OCRSettings::languagesChanged);
+    QSignalSpy copy(&settings, &OCRSettings::autoCopyToClipboardChanged);
+
+    settings.setRecognitionLevel(RecognitionLevel::accurate);
+    settings.setConfidenceThreshold(0.8);
+    settings.setLanguages({"en-US"});
+    settings.setAutoCopyToClipboard(true);
+    // Both read as the same held or defaulted value.
+    settings.setLanguages({});
+    EXPECT_EQ(level.count() + threshold.count() + languages.count() + copy.count(), 0);
+
+    settings.setRecognitionLevel(RecognitionLevel::fast);
+    settings.setConfidenceThreshold(3);
+    settings.setConfidenceThreshold(1.0);
+    settings.setLanguages({"vi-VN"});
+    settings.setAutoCopyToClipboard(false);
+    ASSERT_EQ(level.count(), 1);
+    EXPECT_EQ(level.first().first().value<RecognitionLevel>(), RecognitionLevel::fast);
+    ASSERT_EQ(threshold.count(), 1);
+    EXPECT_EQ(threshold.first().first().toDouble(), 1.0);
+    ASSERT_EQ(languages.count(), 1);
+    EXPECT_EQ(languages.first().first().toStringList(), QStringList({"vi-VN"}));
+    ASSERT_EQ(copy.count(), 1);
+    EXPECT_FALSE(copy.first().first().toBool());
+}

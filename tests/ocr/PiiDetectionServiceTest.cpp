@@ -1,0 +1,142 @@
+#include "ocr/PiiDetectionService.h"
+
+#include "ocr/OCRTestSupport.h"
+#include "platform/QtPrinters.h"
+#include "support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace framelark;
+using framelark::test::LogRecorder;
+
+namespace {
+
+// Phone numbers as written in the United States, and international ones.
+const PiiDetectionService &detection()
+{
+    static const PiiDetectionService service(QStringLiteral("US"));
+    return service;
+}
+
+TextObservation line(const QString &text, Rect box = {0.1, 0.2, 0.5, 0.1})
+{
+    return {QUuid::createUuid(), text, 0.95f, box};
+}
+
+} // namespace
+
+TEST(PiiDetection, classifiesEachLineByTheFirstTestThatHits)
+{
+    struct Case {
+        const char *text;
+        std::optional<PiiType> kind;
+    };
+    const QList<Case> cases = {
+        // E-mail addresses come first, whatever else the line holds.
+        {"Contact jane.doe@example.com today", PiiType::email},
+        {"jane@example.com or +1 201-555-0123", PiiType::email},
+        {"jane@example.com AKIAABCDEFGHIJKLMNOP", PiiType::email},
+        // Then the key shapes, each by its prefix.
+        {"aws_access_key_id = AKIAIOSFODNN7EXAMPLE", PiiType::apiKey},
+        {"token: ghp_aBcDeFgHiJkLmNoPqRsTuVwXyZ012345", PiiType::apiKey},
+        {"sk_live_4eC39HqLyjWDarjtT1zdp7dc0123", PiiType::apiKey},
+        {"SLACK=xoxb-1234567890-abcdef", PiiType::apiKey},
+        {"key=AIzaSyDdI0hCZtE6vySjMm-WEfRq3CPzqKqqsHI", PiiType::apiKey},
+        {"sk-or-v1-0123456789abcdefghijABCDEF", PiiType::apiKey},
+        {"OPENAI_API_KEY=sk-proj-0123456789abcdefghij", PiiType::apiKey},
+        {"secret_0123456789abcdefghijABCDEF", PiiType::apiKey},
+        {"//registry.npmjs.org/:_authToken=npm_0123456789abcdefghijABCDEFGHIJ0123", PiiType::apiKey},
+        {"SG.0123456789abcdefg.0123456789abcdefghijABCDEFGHIJ0123456789", PiiType::apiKey},
+        {"Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIi", PiiType::apiKey},
+        // A prefix needs no word boundary before it.
+        {"tokenAKIAABCDEFGHIJKLMNOP", PiiType::apiKey},
+        // A mail service key whose middle part is one character short.
+        {"SG.0123456789abcd.0123456789abcdefghijABCDEFGHIJ0123456789", std::nullopt},
+        {"sk-short", std::nullopt},
+        // Then file paths.
+        {"Saved to ~/Documents/report.pdf", PiiType::filePath},
+        {"/Users/jane/Library/Keychains", PiiType::filePath},
+        {"/home/jane/notes", PiiType::filePath},
+        {"C:\\Users\\Jane\\Desktop", PiiType::filePath},
+        {"Open D: /data", PiiType::filePath},
+        {"src/app/main.cpp", PiiType::filePath},
+        {"~/a", std::nullopt},
+        // Then links, addresses and phone numbers, whichever comes first.
+        {"Docs at https://example.com/guide", PiiType::url},
+        {"Visit www.example.org for more", PiiType::url},
+        {"see status.example.com/today", PiiType::url},
+        {"https://example.com then +1 201-555-0123", PiiType::url},
+        {"+1 201-555-0123 or https://example.com", PiiType::phone},
+        {"Call (201) 555-0123 after six", PiiType::phone},
+        {"Office: +44 20 7946 0958", PiiType::phone},
+        {"221B Baker Street", PiiType::address},
+        {"1600 Amphitheatre Parkway, Mountain View, CA 94043", PiiType::address},
+        {"Send it to P.O. Box 1234", PiiType::address},
+        {"London SW1A 1AA", PiiType::address},
+        {"Hauptstraße 5, 10115 Berlin", PiiType::address},
+        // And nothing in ordinary text, code and numbers.
+        {"The quick brown fox jumps over the lazy dog.", std::nullopt},
+        {"Run main.py, then setup.sh and read README.md", std::nullopt},
+        {"Order 555-0123 shipped on 2024-03-15", std::nullopt},
+        {"Server 192.168.1.10 answered in 42 ms", std::nullopt},
+        {"Version 3.14 adds 2 new tools", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(detection().classify(QString::fromUtf8(c.text)), c.kind) << c.text;
+}
+
+TEST(PiiDetection, oneRegionPerLineOverTheWholeLineInImagePixels)
+{
+    const QList<TextObservation> lines = {
+        line("Reach me at jane@example.com or +1 201-555-0123", {0.1, 0.2, 0.5, 0.1}),
+        line("Nothing to see here", {0.1, 0.4, 0.5, 0.1}),
+        line("+1 201-555-0123", {0, 0.9, 0.25, 0.1}),
+    };
+    const QList<RedactionRegion> regions = detection().detectPII(lines, {1000, 500});
+    ASSERT_EQ(regions.size(), 2);
+    EXPECT_EQ(regions[0].piiType, PiiType::email);
+    EXPECT_EQ(regions[0].matchedText, lines[0].text);
+    // x 100, width 500; 0.2..0.3 from the bottom of 500 is 350..400 from the top.
+    EXPECT_TRUE(test::nearlyEqual(regions[0].rect, Rect({100, 350, 500, 50})));
+    EXPECT_EQ(regions[1].piiType, PiiType::phone);
+    EXPECT_TRUE(test::nearlyEqual(regions[1].rect, Rect({0, 0, 250, 50})));
+    EXPECT_NE(regions[0].id, regions[1].id);
+    EXPECT_FALSE(regions[0].id.isNull());
+}
+
+// Counts, kinds and boxes only: what the lines say never reaches the log.
+TEST(PiiDetection, logsNoPersonalData)
+{
+    const QList<TextObservation> lines = {
+        line("jane@example.com", {0.1, 0.2, 0.5, 0.1}),
+        line("Nothing to see here"),
+    };
+    LogRecorder log;
+    detection().detectPII(lines, {1000, 500});
+    EXPECT_EQ(log.messages(),
+        QStringList({"PII detect: 2 observations, imageSize=1000x500",
+            "  PII[email] bbox=(0.100,0.200,0.500,0.100) \u2192 rect=(100,350,500,50)", "PII detect: found 1 regions"}));
+    for (const QString &message : log.messages())
+        EXPECT_FALSE(message.contains("jane") || message.contains("Nothing")) << message.toStdString();
+}
+
+TEST(PiiDetection, noLinesNoRegions)
+{
+    LogRecorder log;
+    EXPECT_TRUE(detection().detectPII({}, {800, 600}).isEmpty());
+    EXPECT_EQ(log.messages(),
+        QStringList({"PII detect: 0 observations, imageSize=800x600", "PII detect: found 0 regions"}));
+}
+
+TEST(PiiDetection, nationalNumbersNeedTheirCountry)
+{
+    const PiiDetectionService german(QStringLiteral("DE"));
+    const PiiDetectionService unknown(QString {});
+    EXPECT_EQ(german.classify("Tel. 030 123456"), PiiType::phone);
+    EXPECT_EQ(detection().classify("Tel. 030 123456"), std::nullopt);
+    EXPECT_EQ(unknown.classify("Call (201) 555-0123"), std::nullopt);
+    EXPECT_EQ(unknown.classify("Call +1 201-555-0123"), PiiType::phone);
+}
