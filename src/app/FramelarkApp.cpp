@@ -10,6 +10,7 @@
 #include "capture/PermissionService.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "history/HistoryCleanupService.h"
+#include "ocr/OCRTextCapture.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureService.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
@@ -46,6 +47,7 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
         CaptureManager &manager = CaptureManager::shared();
         manager.setThumbnails({[] { return FloatingThumbnailCoordinator::shared().hideAllTemporarily(); },
             [] { FloatingThumbnailCoordinator::shared().restoreHidden(); }});
+        manager.setTextCapture(&OCRTextCapture::shared());
         manager.setOnCaptureComplete(
             [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
         manager.setScrollCapture(&ScrollCaptureService::shared(), &ScrollCaptureControlPanel::shared());

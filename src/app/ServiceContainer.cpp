@@ -2,6 +2,8 @@
 
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
+#include "ocr/OCRService.h"
+#include "ocr/PiiDetectionService.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "scroll/ScrollCaptureService.h"
@@ -23,13 +25,16 @@ ServiceContainer *&instance()
 
 ServiceContainer::ServiceContainer(CaptureServiceProtocol &captureService, ExportServiceProtocol &exportService,
     PermissionServiceProtocol &permissionService, ExportSettingsProtocol &exportSettings,
-    FileExportServiceProtocol &fileExportService, ScrollCaptureServiceProtocol &scrollCaptureService)
+    FileExportServiceProtocol &fileExportService, ScrollCaptureServiceProtocol &scrollCaptureService,
+    OCRServiceProtocol &ocrService, PiiDetectionServiceProtocol &piiDetectionService)
     : m_captureService(captureService)
     , m_exportService(exportService)
     , m_permissionService(permissionService)
     , m_exportSettings(exportSettings)
     , m_fileExportService(fileExportService)
     , m_scrollCaptureService(scrollCaptureService)
+    , m_ocrService(ocrService)
+    , m_piiDetectionService(piiDetectionService)
 { }
 
 ServiceContainer *ServiceContainer::shared()
@@ -48,7 +53,10 @@ ServiceContainer &ServiceContainer::makeShared()
         ExportSettingsProtocol &settings = ExportSettings::shared();
         FileExportServiceProtocol &fileExport = FileExportService::shared();
         ScrollCaptureServiceProtocol &scrollCapture = ScrollCaptureService::shared();
-        instance() = new ServiceContainer(capture, exporter, permission, settings, fileExport, scrollCapture);
+        OCRServiceProtocol &ocr = OCRService::shared();
+        PiiDetectionServiceProtocol &piiDetection = PiiDetectionService::shared();
+        instance() = new ServiceContainer(
+            capture, exporter, permission, settings, fileExport, scrollCapture, ocr, piiDetection);
     }
     return *instance();
 }

@@ -8,23 +8,26 @@ class PermissionServiceProtocol;
 class ExportSettingsProtocol;
 class FileExportServiceProtocol;
 class ScrollCaptureServiceProtocol;
+class OCRServiceProtocol;
+class PiiDetectionServiceProtocol;
 
 // The program's long-lived services behind their interfaces, for the parts
 // that take them from here (the tray menu and the hot keys take the capture
-// service). Made once by the application object before anything runs; never
-// replaced.
+// service, the editor's redaction the personal-data detection). Made once by
+// the application object before anything runs; never replaced.
 class ServiceContainer
 {
 public:
     ServiceContainer(CaptureServiceProtocol &captureService, ExportServiceProtocol &exportService,
         PermissionServiceProtocol &permissionService, ExportSettingsProtocol &exportSettings,
-        FileExportServiceProtocol &fileExportService, ScrollCaptureServiceProtocol &scrollCaptureService);
+        FileExportServiceProtocol &fileExportService, ScrollCaptureServiceProtocol &scrollCaptureService,
+        OCRServiceProtocol &ocrService, PiiDetectionServiceProtocol &piiDetectionService);
 
     // The one container; none before the application object made it.
     static ServiceContainer *shared();
     // The container, made from the shared services (in this order: capture,
-    // export, permission, export settings, file export, scrolling capture)
-    // when there is none.
+    // export, permission, export settings, file export, scrolling capture,
+    // text recognition, personal-data detection) when there is none.
     static ServiceContainer &makeShared();
     // The container for a part that cannot run without it.
     static ServiceContainer &required();
@@ -35,6 +38,8 @@ public:
     ExportSettingsProtocol &exportSettings() const { return m_exportSettings; }
     FileExportServiceProtocol &fileExportService() const { return m_fileExportService; }
     ScrollCaptureServiceProtocol &scrollCaptureService() const { return m_scrollCaptureService; }
+    OCRServiceProtocol &ocrService() const { return m_ocrService; }
+    PiiDetectionServiceProtocol &piiDetectionService() const { return m_piiDetectionService; }
 
 private:
     CaptureServiceProtocol &m_captureService;
@@ -43,6 +48,8 @@ private:
     ExportSettingsProtocol &m_exportSettings;
     FileExportServiceProtocol &m_fileExportService;
     ScrollCaptureServiceProtocol &m_scrollCaptureService;
+    OCRServiceProtocol &m_ocrService;
+    PiiDetectionServiceProtocol &m_piiDetectionService;
 };
 
 } // namespace framelark

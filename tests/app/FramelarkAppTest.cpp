@@ -4,6 +4,8 @@
 #include "app/ServiceContainer.h"
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
+#include "ocr/OCRService.h"
+#include "ocr/PiiDetectionService.h"
 #include "scroll/ScrollCaptureService.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
@@ -28,6 +30,9 @@ TEST(FramelarkApp, makesOneContainerOfTheSharedServicesAndOpensNoWindow)
     EXPECT_EQ(&container->fileExportService(), static_cast<FileExportServiceProtocol *>(&FileExportService::shared()));
     EXPECT_EQ(&container->scrollCaptureService(),
         static_cast<ScrollCaptureServiceProtocol *>(&ScrollCaptureService::shared()));
+    EXPECT_EQ(&container->ocrService(), static_cast<OCRServiceProtocol *>(&OCRService::shared()));
+    EXPECT_EQ(&container->piiDetectionService(),
+        static_cast<PiiDetectionServiceProtocol *>(&PiiDetectionService::shared()));
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     EXPECT_FALSE(first->appState().isCapturing());
 

@@ -10,6 +10,7 @@
 #include "support/PatternWindow.h"
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
+#include "support/TextFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QProcess>
 #include <QRasterWindow>
 #include <QRegularExpression>
 #include <QScreen>
@@ -487,4 +489,54 @@ TEST_F(FramelarkProgramTest, quittingHandsTheCopiedPngToTheClipboardManagerAndNo
     EXPECT_EQ(types, QList<QByteArray> {"image/png"});
     const QImage kept = QImage::fromData(manager.saved().value("image/png"), "PNG");
     EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), expected);
+}
+
+// Text recognition end to end: the text hot key, a drag over a window with
+// text, and the text on the clipboard, announced, with the result panel off.
+TEST_F(FramelarkProgramTest, textHotKeyAndADragPutTheTextOnTheClipboard)
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("ocrShowResultAlert"), false);
+        settings.sync();
+    }
+    const QStringList lines = {QStringLiteral("Invoice 2024-117 is due on Friday"),
+        QStringLiteral("Total: $1,249.00 (3 items)")};
+    const QRect textGeometry(150, 160, 520, 110);
+    QImage text(textGeometry.size(), QImage::Format_RGB32);
+    text.fill(Qt::white);
+    {
+        QPainter painter(&text);
+        QFont font(TextFixture::fontFamily());
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.setPen(QColor(0x24, 0x29, 0x2f));
+        painter.drawText(20, 40, lines[0]);
+        painter.drawText(20, 75, lines[1]);
+    }
+    PatternWindow textWindow(textGeometry, text);
+    textWindow.show();
+    ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == text; }));
+    startProgram();
+    const QSet<quint32> before = windowIds();
+
+    pressHotKey('8');
+    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
+    input.drag(textGeometry.topLeft() + QPoint(5, 5), textGeometry.bottomRight() - QPoint(5, 5));
+    ASSERT_TRUE(waitUntil([&] { return !notifications.received().isEmpty(); }, 15000))
+        << program.output().toStdString();
+    const QString expected = lines.join(QLatin1Char('\n'));
+    EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Text Copied"));
+    EXPECT_EQ(notifications.received().first().body, QStringLiteral("60 characters: ") + expected);
+
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    ASSERT_TRUE(xclip.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), expected);
+    // A text capture never becomes a thumbnail, and its text stays out of the log.
+    EXPECT_FALSE(thumbnailAppeared(before));
+    EXPECT_TRUE(program.output().contains(QStringLiteral("OCR text copied to clipboard (60 chars)")))
+        << program.output().toStdString();
+    EXPECT_FALSE(program.output().contains(QStringLiteral("Invoice"))) << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }

@@ -1,0 +1,179 @@
+// Recognising the text of a 1920x1080 screenshot of 13 px UI text: the
+// recogniser on one core and on all of them, the first recognition of a
+// process (engines made on the way) and later ones, against Tesseract's own
+// page layout with one engine (what its command line does).
+#include "platform/TesseractTextRecognizer.h"
+#include "platform/TextLineFinder.h"
+#include "support/TextFixture.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <tesseract/baseapi.h>
+
+#include <omp.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+#include <optional>
+
+using namespace framelark;
+using framelark::test::TextFixture;
+
+namespace {
+
+const TextFixture &fixture(TextFixture::Theme theme)
+{
+    static const TextFixture light = TextFixture::render(13, TextFixture::Theme::light);
+    static const TextFixture dark = TextFixture::render(13, TextFixture::Theme::dark);
+    return theme == TextFixture::Theme::dark ? dark : light;
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::vector<RecognizedLine> recognise(TextRecognizer &recognizer, const QImage &image)
+{
+    std::optional<std::vector<RecognizedLine>> lines;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<void> {
+        QCoro::Task<std::vector<RecognizedLine>> task
+            = recognizer.recognize(image, {TextRecognitionRequest::Effort::accurate, {QStringLiteral("en-US")}, true});
+        lines = co_await task;
+        loop.quit();
+    };
+    auto task = run();
+    if (!lines)
+        loop.exec();
+    return *lines;
+}
+
+double accuracy(const TextFixture &f, const std::vector<RecognizedLine> &lines)
+{
+    QList<TextFixture::Reading> readings;
+    for (const RecognizedLine &line : lines)
+        readings.append({line.text, line.box});
+    return f.characterAccuracy(readings);
+}
+
+void report(benchmark::State &state, double cpu, double accuracyShare, std::size_t lines)
+{
+    state.counters["cpu_s"] = cpu / double(state.iterations());
+    state.counters["chars_right_pct"] = accuracyShare * 100;
+    state.counters["lines"] = double(lines);
+}
+
+// args: workers (0: one per core), dark theme.
+void BM_Recognition(benchmark::State &state)
+{
+    const TextFixture &f = fixture(state.range(1) ? TextFixture::Theme::dark : TextFixture::Theme::light);
+    TesseractTextRecognizer recognizer(int(state.range(0)));
+    std::vector<RecognizedLine> lines = recognise(recognizer, f.image); // engines made before timing
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        lines = recognise(recognizer, f.image);
+        cpu += processCpuSeconds() - before;
+    }
+    report(state, cpu, accuracy(f, lines), lines.size());
+}
+BENCHMARK(BM_Recognition)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"workers", "dark"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+
+// A new recogniser each time: its workers start and make their engines, as
+// in the first text capture of a process.
+void BM_FirstRecognition(benchmark::State &state)
+{
+    const TextFixture &f = fixture(TextFixture::Theme::light);
+    std::vector<RecognizedLine> lines;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        TesseractTextRecognizer recognizer(int(state.range(0)));
+        lines = recognise(recognizer, f.image);
+        cpu += processCpuSeconds() - before;
+    }
+    report(state, cpu, accuracy(f, lines), lines.size());
+}
+BENCHMARK(BM_FirstRecognition)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+void BM_LineFinding(benchmark::State &state)
+{
+    const QImage gray = TextLineFinder::grayImage(fixture(TextFixture::Theme::light).image);
+    std::size_t count = 0;
+    for (auto _ : state)
+        count = TextLineFinder::findLines(gray).size();
+    state.counters["lines"] = double(count);
+}
+BENCHMARK(BM_LineFinding)->Unit(benchmark::kMillisecond);
+
+// Tesseract's own page layout and recognition with one engine, warm.
+void BM_TesseractPageLayout(benchmark::State &state)
+{
+    const TextFixture &f = fixture(TextFixture::Theme::light);
+    omp_set_max_active_levels(0);
+    tesseract::TessBaseAPI api;
+    const QByteArray path = TesseractTextRecognizer::defaultDataPath().toLocal8Bit();
+    if (api.Init(path.constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+        state.SkipWithError("no English data");
+        return;
+    }
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    const QImage gray = TextLineFinder::grayImage(f.image);
+    std::vector<RecognizedLine> lines;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        lines.clear();
+        api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
+        api.SetSourceResolution(96);
+        api.Recognize(nullptr);
+        std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+        if (it) {
+            do {
+                const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                int left = 0, top = 0, right = 0, bottom = 0;
+                it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+                if (text)
+                    lines.push_back({QString::fromUtf8(text.get()).trimmed(), 1,
+                        QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))});
+            } while (it->Next(tesseract::RIL_TEXTLINE));
+        }
+        cpu += processCpuSeconds() - before;
+    }
+    report(state, cpu, accuracy(f, lines), lines.size());
+}
+BENCHMARK(BM_TesseractPageLayout)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::AddCustomContext("cores", std::to_string(QThread::idealThreadCount()));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
