@@ -3,7 +3,7 @@
 // process (engines made on the way) and later ones, against Tesseract's own
 // page layout with one engine (what its command line does).
 #include "platform/TesseractTextRecognizer.h"
-#include "platform/TextLineFinder.h"
+#include "imaging/TextLineFinder.h"
 #include "support/TextFixture.h"
 
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "platform/TextLineFinder.h"
+#include "imaging/TextLineFinder.h"
 
 #include <QRegion>
 

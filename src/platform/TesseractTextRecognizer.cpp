@@ -3,7 +3,7 @@
 #include "platform/PlatformError.h"
 #include "platform/PlatformLogging.h"
 #include "platform/TesseractLanguages.h"
-#include "platform/TextLineFinder.h"
+#include "imaging/TextLineFinder.h"
 
 #include <QThread>
 #include <QThreadPool>
