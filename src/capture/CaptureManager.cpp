@@ -111,7 +111,7 @@ QCoro::Task<void> CaptureManager::captureRegion()
         hidden.restore();
         co_return;
     }
-    co_await pauseAfterSelection(*selection, "Timer");
+    co_await pauseAfterSelection(*selection, "Timer", afterRegionSelection);
 
     QCoro::Task<CaptureResult> capture = captureRegion(selection->rect, selection->display);
     QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Region capture");
@@ -188,7 +188,7 @@ QCoro::Task<void> CaptureManager::captureScroll()
         hidden.restore();
         co_return;
     }
-    co_await pauseAfterSelection(*selection, "Scroll");
+    co_await pauseAfterSelection(*selection, "Scroll", afterRegionSelection);
 
     QCoro::Task<void> starting = m_scrollCaptureService->startCapture(selection->rect, selection->display);
     co_await starting;
@@ -254,12 +254,7 @@ QCoro::Task<void> CaptureManager::captureOCR()
         co_return;
     }
     const DisplayID display = selection->display;
-    if (selection->delay > 0) {
-        qCInfo(lcCapture, "OCR capture scheduled in %fs", selection->delay);
-        co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection->delay * 1000)));
-    } else {
-        co_await m_dependencies.sleep(afterTextSelection);
-    }
+    co_await pauseAfterSelection(*selection, "OCR", afterTextSelection);
 
     std::optional<QString> text;
     QString failure;
@@ -471,13 +466,14 @@ bool CaptureManager::scrollCaptureRunning() const
         || (m_scrollControls && m_scrollControls->isShown());
 }
 
-QCoro::Task<void> CaptureManager::pauseAfterSelection(const RegionSelectionResult &selection, const char *captureName)
+QCoro::Task<void> CaptureManager::pauseAfterSelection(
+    const RegionSelectionResult &selection, const char *captureName, std::chrono::milliseconds overlayGone)
 {
     if (selection.delay > 0) {
         qCInfo(lcCapture, "%s capture scheduled in %fs", captureName, selection.delay);
         co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection.delay * 1000)));
     } else {
-        co_await m_dependencies.sleep(afterRegionSelection);
+        co_await m_dependencies.sleep(overlayGone);
     }
 }
 

@@ -169,8 +169,9 @@ private:
     QCoro::Task<void> handOver(QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName);
     // The pause between a region selection and the shot: the selection's
     // own delay (logged as "<captureName> capture scheduled in ..."), or
-    // long enough for the overlay to be gone from the screen.
-    QCoro::Task<void> pauseAfterSelection(const RegionSelectionResult &selection, const char *captureName);
+    // `overlayGone`, long enough for the overlay to be gone from the screen.
+    QCoro::Task<void> pauseAfterSelection(
+        const RegionSelectionResult &selection, const char *captureName, std::chrono::milliseconds overlayGone);
     // False (and logged) when another interactive flow is running.
     bool mayStartFlow() const;
     // A scrolling capture runs, or its bar is still up.
