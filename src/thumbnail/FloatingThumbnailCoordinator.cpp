@@ -15,6 +15,7 @@
 #include "thumbnail/FloatingThumbnailViewModel.h"
 #include "thumbnail/ManagerThumbnailExport.h"
 #include "thumbnail/StoreThumbnailHistory.h"
+#include "thumbnail/ThumbnailCoach.h"
 #include "thumbnail/ThumbnailExport.h"
 #include "thumbnail/ThumbnailFileStore.h"
 #include "thumbnail/ThumbnailLogging.h"
@@ -171,7 +172,9 @@ void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnai
     auto service = std::make_unique<FloatingThumbnailPanelService>();
     FloatingThumbnailPanelService *panelService = service.get();
     m_panels[vm->id()] = std::move(service);
-    auto *content = new FloatingThumbnailItemView(vm, this);
+    // One tip at a time: a card that arrives while another shows it has none.
+    const bool withTip = !isTipShown() && ThumbnailCoach::shouldShowThumbnailTip();
+    auto *content = new FloatingThumbnailItemView(vm, this, withTip);
     panelService->setContent(content);
     connect(content, &FloatingThumbnailItemView::sizeChanged, this, [this, panelService] {
         if (panelService->panel())
@@ -185,7 +188,7 @@ void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnai
     panel->onSaveAs = [vm] { vm->saveAs(); };
     panel->onDismiss = [vm] { vm->dismiss(); };
 
-    panelService->show(stackOrigin(0, vm->captureDisplayID(), panel->height()), true);
+    panelService->show(stackOrigin(0, vm->captureDisplayID()), true);
     layoutPanels(true, 0);
     startMouseMonitor();
     emit thumbnailsChanged();
@@ -240,7 +243,23 @@ void FloatingThumbnailCoordinator::removeThumbnail(const QUuid &id)
     emit thumbnailsChanged();
 }
 
-QPoint FloatingThumbnailCoordinator::stackOrigin(int index, DisplayID displayID, int panelHeight) const
+int FloatingThumbnailCoordinator::panelHeight(int index) const
+{
+    const FloatingThumbnailPanelService *service = panelService(m_models[index]->id());
+    return service && service->panel() ? service->panel()->height() : FloatingThumbnailPanel::contentSize.height();
+}
+
+bool FloatingThumbnailCoordinator::isTipShown() const
+{
+    for (const auto &[id, service] : m_panels)
+        if (const auto *item
+            = service->panel() ? qobject_cast<FloatingThumbnailItemView *>(service->panel()->content()) : nullptr;
+            item && item->tip())
+            return true;
+    return false;
+}
+
+QPoint FloatingThumbnailCoordinator::stackOrigin(int index, DisplayID displayID) const
 {
     if (!m_services.screens)
         return {0, 0};
@@ -258,10 +277,10 @@ QPoint FloatingThumbnailCoordinator::stackOrigin(int index, DisplayID displayID,
     if (!chosen)
         chosen = &list.first();
     const QRect area = chosen->availableGeometry.isValid() ? chosen->availableGeometry : chosen->geometry;
-    // Slots count upwards from the bottom edge; a panel taller than the card
-    // (the tip below it) grows downwards into its margin-aligned slot.
-    const int bottom = area.y() + area.height() - stackMargin - index * slotSpacing;
-    return {area.x() + stackMargin, bottom - panelHeight};
+    int bottom = area.y() + area.height() - stackMargin;
+    for (int below = 0; below < index; ++below)
+        bottom -= panelHeight(below) + stackGap;
+    return {area.x() + stackMargin, bottom - panelHeight(index)};
 }
 
 void FloatingThumbnailCoordinator::layoutPanels(bool animated, std::optional<int> skipping)
@@ -272,7 +291,7 @@ void FloatingThumbnailCoordinator::layoutPanels(bool animated, std::optional<int
         FloatingThumbnailPanelService *service = panelService(m_models[i]->id());
         if (!service || !service->panel())
             continue;
-        service->move(stackOrigin(i, m_models[i]->captureDisplayID(), service->panel()->height()), animated);
+        service->move(stackOrigin(i, m_models[i]->captureDisplayID()), animated);
     }
 }
 

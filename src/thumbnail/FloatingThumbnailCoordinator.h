@@ -33,7 +33,8 @@ class FloatingThumbnailCoordinator : public QObject
 public:
     static constexpr int maxThumbnails = 4;
     static constexpr int stackMargin = 20;
-    static constexpr int slotSpacing = 133;
+    // Between one panel of the stack and the next.
+    static constexpr int stackGap = 8;
     static constexpr int mouseCheckIntervalMs = 250;
 
     explicit FloatingThumbnailCoordinator(ThumbnailServices services, QObject *parent = nullptr);
@@ -60,9 +61,10 @@ public:
     FloatingThumbnailPanelService *panelService(const QUuid &id) const;
     EditorCoordinator *editor() const { return m_services.editorCoordinator(); }
 
-    // Top-left corner of a panel of the given height in a slot of the stack
-    // (0 is the bottom one) on a display.
-    QPoint stackOrigin(int index, DisplayID displayID, int panelHeight) const;
+    // Top-left corner of the panel at `index` of the stack (0 is the bottom
+    // one) on a display: each panel sits above the ones below it, so a taller
+    // one (its tip under the card) pushes those above it up.
+    QPoint stackOrigin(int index, DisplayID displayID) const;
     // Moves the stack to the screen under the pointer when that changed.
     void followMouseScreen();
     bool isFollowingMouse() const { return m_mouseMonitor.isActive(); }
@@ -86,6 +88,8 @@ private:
     void stopMouseMonitor();
     QCoro::Task<> evict(std::shared_ptr<FloatingThumbnailViewModel> vm);
     int indexOf(const QUuid &id) const;
+    int panelHeight(int index) const;
+    bool isTipShown() const;
 
     ThumbnailServices m_services;
     QList<std::shared_ptr<FloatingThumbnailViewModel>> m_models;

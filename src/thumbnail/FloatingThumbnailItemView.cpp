@@ -13,8 +13,8 @@
 
 namespace framelark {
 
-FloatingThumbnailItemView::FloatingThumbnailItemView(
-    std::shared_ptr<FloatingThumbnailViewModel> viewModel, FloatingThumbnailCoordinator *coordinator, QWidget *parent)
+FloatingThumbnailItemView::FloatingThumbnailItemView(std::shared_ptr<FloatingThumbnailViewModel> viewModel,
+    FloatingThumbnailCoordinator *coordinator, bool withTip, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(std::move(viewModel))
 {
@@ -23,7 +23,7 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(
     layout->setSpacing(8);
     m_card = new FloatingThumbnailView(this);
     layout->addWidget(m_card);
-    if (ThumbnailCoach::shouldShowThumbnailTip()) {
+    if (withTip) {
         auto *tip = new ThumbnailTipView(QStringLiteral("Hover for actions: Copy, Save, Edit, Share"), this);
         tip->onDismiss = [this, tip] {
             ThumbnailCoach::markThumbnailTipSeen();
@@ -63,7 +63,11 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(
     refresh();
 }
 
-FloatingThumbnailItemView::~FloatingThumbnailItemView() = default;
+FloatingThumbnailItemView::~FloatingThumbnailItemView()
+{
+    if (m_tip)
+        ThumbnailCoach::markThumbnailTipSeen();
+}
 
 void FloatingThumbnailItemView::showEvent(QShowEvent *event)
 {

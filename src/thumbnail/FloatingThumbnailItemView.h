@@ -17,8 +17,11 @@ class FloatingThumbnailItemView : public QWidget
     Q_OBJECT
 
 public:
+    // `withTip`: the first-capture tip hangs under the card until it is
+    // dismissed, goes by itself, or the card goes (the tip then counts as
+    // seen as well).
     FloatingThumbnailItemView(std::shared_ptr<FloatingThumbnailViewModel> viewModel,
-        FloatingThumbnailCoordinator *coordinator, QWidget *parent = nullptr);
+        FloatingThumbnailCoordinator *coordinator, bool withTip, QWidget *parent = nullptr);
     ~FloatingThumbnailItemView() override;
 
     FloatingThumbnailView *card() const { return m_card; }

@@ -21,18 +21,35 @@ QFont tipFont(const QFont &base)
 
 } // namespace
 
-ThumbnailTipView::ThumbnailTipView(const QString &message, QWidget *parent)
+ThumbnailTipView::ThumbnailTipView(const QString &message, QWidget *parent, int lifetimeMs)
     : QWidget(parent)
     , m_text(message)
 {
     setAccessibleName(message);
     m_closeButton = new CornerButton(CornerButton::Glyph::close, QStringLiteral("Dismiss tip"), this);
-    connect(m_closeButton, &QAbstractButton::clicked, this, [this] {
-        hide();
-        if (onDismiss)
-            onDismiss();
-    });
+    connect(m_closeButton, &QAbstractButton::clicked, this, &ThumbnailTipView::dismiss);
+    m_lifetime.setSingleShot(true);
+    m_lifetime.setInterval(lifetimeMs);
+    connect(&m_lifetime, &QTimer::timeout, this, &ThumbnailTipView::dismiss);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ThumbnailTipView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_dismissed && !m_lifetime.isActive())
+        m_lifetime.start();
+}
+
+void ThumbnailTipView::dismiss()
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    m_lifetime.stop();
+    hide();
+    if (onDismiss)
+        onDismiss();
 }
 
 QRectF ThumbnailTipView::textRect(int width) const

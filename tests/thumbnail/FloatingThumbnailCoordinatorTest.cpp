@@ -354,6 +354,49 @@ TEST_F(CoordinatorTest, theFirstCaptureTipShowsFromTheSecondThumbnailUntilDismis
     EXPECT_FALSE(itemOf(third)->tip());
 }
 
+// A card with the tip under it is taller; the stack makes room for it, and
+// only one card shows the tip, which counts as seen once its card goes.
+TEST_F(CoordinatorTest, cardsNeverOverlapAndTheTipShowsOnOneCard)
+{
+    QSettings().remove(QStringLiteral("coach.seenThumbnailTip"));
+    QSettings().remove(QStringLiteral("coach.completedFirstCapture"));
+    for (QColor c : {Qt::red, Qt::green, Qt::blue, Qt::yellow})
+        present(c);
+    const auto models = coordinator->viewModels();
+    ASSERT_EQ(models.size(), 4);
+
+    QList<QRect> frames;
+    int tips = 0;
+    for (const auto &vm : models) {
+        frames.append(panelOf(vm)->geometry());
+        tips += static_cast<FloatingThumbnailItemView *>(panelOf(vm)->content())->tip() ? 1 : 0;
+    }
+    EXPECT_EQ(tips, 1);
+    {
+        QTest::qWait(50);
+        const QString dir = qEnvironmentVariable("FRAMELARK_SHOT_DIR", testTempDir());
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, 0, 1000 - 720, 300, 720)
+            .save(QDir(dir).filePath(QStringLiteral("stack-tip.png")));
+    }
+    for (int i = 0; i < frames.size(); ++i) {
+        EXPECT_TRUE(QRect(0, 0, 1280, 1000).contains(frames[i])) << "card " << i;
+        for (int j = i + 1; j < frames.size(); ++j)
+            EXPECT_FALSE(frames[i].intersects(frames[j])) << "cards " << i << " and " << j;
+    }
+
+    // The card with the tip (the second capture, third from the bottom) goes.
+    auto withTip = models[2];
+    ASSERT_TRUE(static_cast<FloatingThumbnailItemView *>(panelOf(withTip)->content())->tip());
+    withTip->dismiss();
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QSettings().value(QStringLiteral("coach.seenThumbnailTip")).toBool();
+    }));
+    auto later = present(Qt::cyan);
+    EXPECT_FALSE(static_cast<FloatingThumbnailItemView *>(panelOf(later)->content())->tip());
+}
+
 TEST_F(CoordinatorTest, theRedactButtonAsksTheEditorForAutomaticRedaction)
 {
     auto vm = present(Qt::red);

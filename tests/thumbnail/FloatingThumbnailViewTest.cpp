@@ -4,6 +4,7 @@
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailView.h"
 #include "thumbnail/PillButton.h"
+#include "thumbnail/ThumbnailTipView.h"
 
 #include <QAbstractButton>
 #include <QLinearGradient>
@@ -186,6 +187,27 @@ TEST_F(CardTest, messagesShowOnTheCardWithTheirReason)
     shoot(QStringLiteral("pinned-hover"));
     EXPECT_FALSE(card->isMessageVisible());
     EXPECT_EQ(card->toolTip(), QStringLiteral("New email opened: attach the screenshot from the folder shown"));
+}
+
+// The tip goes by itself after its time, or earlier by its button; either
+// way it reports once.
+TEST(ThumbnailTip, goesByItselfOrByItsButtonAndReportsOnce)
+{
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "button" : "time");
+        ThumbnailTipView tip(
+            QStringLiteral("Hover for actions: Copy, Save, Edit, Share"), nullptr, byButton ? 300 : 50);
+        int dismissed = 0;
+        tip.onDismiss = [&] { ++dismissed; };
+        tip.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tip));
+        if (byButton)
+            QTest::mouseClick(tip.findChild<QAbstractButton *>(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return dismissed == 1; }));
+        EXPECT_FALSE(tip.isVisible());
+        QTest::qWait(400);
+        EXPECT_EQ(dismissed, 1);
+    }
 }
 
 class SwipeTest : public CardTest
