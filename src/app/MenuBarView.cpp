@@ -92,7 +92,8 @@ void MenuBarView::syncMenu()
         // themselves are global hot keys or only hints, never menu shortcuts.
         const QString shortcut = item.shortcutText();
         actions[i]->setText(shortcut.isEmpty() ? item.title : item.title + QLatin1Char('\t') + shortcut);
-        actions[i]->setToolTip(item.toolTip.isEmpty() ? item.title : item.toolTip);
+        // Only a help text is a tooltip; an empty one leaves the item without.
+        actions[i]->setToolTip(item.toolTip);
         actions[i]->setEnabled(item.enabled);
     }
 }

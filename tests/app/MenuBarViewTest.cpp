@@ -6,8 +6,10 @@
 #include "support/FakeCaptureService.h"
 #include "support/TestSupport.h"
 
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,40 @@ TEST(MenuBarView, theQMenuMirrorsTheItems)
     EXPECT_FALSE(actions[0]->isEnabled());
     f.capture.finishAll();
     ASSERT_TRUE(test::waitUntil([&] { return actions[0]->isEnabled(); }));
+}
+
+// Hovering an item shows its help text, and nothing for an item without one.
+TEST(MenuBarView, onlyItemsWithHelpTextsShowATooltip)
+{
+    Fixture f;
+    QMenu *menu = f.view.menu();
+    menu->popup(QPoint(100, 100));
+    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }));
+    const auto hover = [&](QAction *action) {
+        const QPoint at = menu->actionGeometry(action).center();
+        QHelpEvent event(QEvent::ToolTip, at, menu->mapToGlobal(at));
+        QCoreApplication::sendEvent(menu, &event);
+    };
+    QList<QPair<QAction *, QString>> helped;
+    const QList<MenuBarItem> items = f.view.items();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].isSeparator())
+            continue;
+        QAction *action = menu->actions()[i];
+        if (!items[i].toolTip.isEmpty()) {
+            helped.append({action, items[i].toolTip});
+            continue;
+        }
+        hover(action);
+        EXPECT_FALSE(QToolTip::isVisible()) << items[i].title.toStdString() << ": " << QToolTip::text().toStdString();
+    }
+    ASSERT_EQ(helped.size(), 2);
+    for (const auto &[action, help] : helped) {
+        hover(action);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), help);
+    }
+    menu->hide();
 }
 
 TEST(MenuBarView, historyPreferencesAndQuitGoToTheirCommands)
