@@ -25,10 +25,7 @@ AppDelegate::AppDelegate(UpdateService &updateService, Dependencies dependencies
 {
     // The session manager asks before logout; nothing here needs saving, and
     // the quit that follows must not wait on a question.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
-        qCInfo(lcApp) << "The session is ending";
-        m_sessionEnding = true;
-    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { sessionEndRequested(); });
     qApp->installEventFilter(this);
 }
 
@@ -94,12 +91,17 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
     return editorVisible || historyVisible ? TerminateReply::terminateCancel : TerminateReply::terminateNow;
 }
 
+void AppDelegate::sessionEndRequested()
+{
+    qCInfo(lcApp) << "The session is ending";
+    m_sessionEnding = true;
+}
+
 bool AppDelegate::requestQuit()
 {
-    if (m_sessionEnding) {
-        terminateForSession();
-        return true;
-    }
+    // Someone is there to choose Quit, so the session is not ending (a
+    // logout asked about earlier was cancelled): the rule applies.
+    m_sessionEnding = false;
     if (applicationShouldTerminate() == TerminateReply::terminateCancel)
         return false;
     if (m_dependencies.terminate)

@@ -54,9 +54,13 @@ public:
     // Closing the last window never quits.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
     TerminateReply applicationShouldTerminate();
-    // A quit asked for by the user: goes through the quit rule; true when the
-    // program ends.
+    // A quit asked for by the user: goes through the quit rule, also after a
+    // logout that was cancelled; true when the program ends.
     bool requestQuit();
+    // The session manager asks the program to get ready for the end of the
+    // session (it may still be cancelled): Qt's quit that follows ends the
+    // program without asking anything.
+    void sessionEndRequested();
     // The session is ending (logout, SIGTERM): end now, without asking
     // anything nobody is there to answer.
     void terminateForSession();

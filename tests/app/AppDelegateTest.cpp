@@ -187,6 +187,23 @@ TEST(AppDelegate, theEndOfTheSessionQuitsWithoutAskingAnything)
     EXPECT_EQ(f.events, QStringList({"terminate"}));
 }
 
+// A logout the user cancelled leaves the program as it was: Quit from the
+// tray still closes the editor first; a later real logout still ends it.
+TEST(AppDelegate, aCancelledLogoutLeavesQuitToItsRule)
+{
+    Fixture f;
+    f.editorVisible = true;
+    f.delegate->sessionEndRequested();
+    EXPECT_FALSE(f.delegate->requestQuit());
+    EXPECT_EQ(f.events, QStringList({"editor close request"}));
+
+    f.events.clear();
+    f.delegate->sessionEndRequested();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    EXPECT_EQ(f.events, QStringList({"terminate"}));
+}
+
 TEST(AppDelegate, ordinaryWindowsComeToTheFrontAndPanelsNeverCount)
 {
     Fixture f;
