@@ -4,9 +4,9 @@
 #include "capture/PermissionService.h"
 #include "ocr/OCRService.h"
 #include "ocr/PiiDetectionService.h"
+#include "scroll/ScrollCaptureService.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
-#include "scroll/ScrollCaptureService.h"
 #include "settings/FileExportService.h"
 
 #include <QtGlobal>

@@ -55,6 +55,12 @@ bool FramelarkProgram::terminate(int timeoutMs)
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+void FramelarkProgram::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
 QString FramelarkProgram::output()
 {
     m_output += QString::fromUtf8(m_process.readAllStandardError());

@@ -23,6 +23,13 @@ public:
 
     qint64 pid() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // How it ended, once it has.
+    bool endedNormallyWith(int code) const
+    {
+        return !isRunning() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == code;
+    }
+    // SIGKILL, as a crash would end it.
+    void kill();
     QString output();
     // Resident memory in KiB, from /proc.
     qint64 residentKiB() const;

@@ -357,21 +357,22 @@ TEST_F(FramelarkProgramTest, scrollingHotKeyStitchesTheScrolledTextIntoOnePictur
     pressHotKey('7');
     ASSERT_TRUE(waitUntil([&] { return overlayAppeared(beforeCapture); })) << "no selection overlay";
     input.drag(selection.topLeft(), selection.topLeft() + QPoint(selection.width(), selection.height()));
-    ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Stitching started with initial frame")); },
-        10000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return program.output().contains(QStringLiteral("Stitching started with initial frame")); }, 10000))
         << program.output().toStdString();
     std::optional<QRect> bar;
-    ASSERT_TRUE(waitUntil([&] { return (bar = newWindowOfSize(beforeCapture, {200, 56})).has_value(); }))
-        << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return (bar = newWindowOfSize(beforeCapture, {200, 56})).has_value();
+    })) << program.output().toStdString();
 
     const int steps = 6;
     input.moveTo(selection.center());
     for (int i = 1; i <= steps; ++i) {
         input.buttonDown(5);
         input.buttonUp(5);
-        ASSERT_TRUE(waitUntil([&] {
-            return program.output().count(QStringLiteral("Frame added (down)")) >= i;
-        }, 10000)) << "step " << i << "\n" << program.output().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return program.output().count(QStringLiteral("Frame added (down)")) >= i; }, 10000))
+            << "step " << i << "\n"
+            << program.output().toStdString();
     }
     ASSERT_EQ(text.scroll(), steps * ScrollingTextWindow::step);
 
@@ -458,6 +459,40 @@ TEST_F(FramelarkProgramTest, aClickAndReturnFailsWithTheCropErrorAndEscapeEndsQu
     EXPECT_FALSE(thumbnailAppeared(before));
     EXPECT_TRUE(savedPictures().isEmpty());
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+// A second start finds the running program and leaves at once, changing
+// nothing: the first keeps its tray icon, hot keys and history. Once the
+// first has ended, however it ended, the next start runs.
+TEST_F(FramelarkProgramTest, aSecondStartLeavesTheRunningProgramAlone)
+{
+    TrayHost tray;
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return tray.dockedIcons().size() == 1; }));
+
+    FramelarkProgram second;
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }));
+    EXPECT_TRUE(second.endedNormallyWith(0));
+    EXPECT_EQ(second.output().trimmed(), QStringLiteral("framelark.app: Framelark is already running"));
+
+    const QImage expected = grabScreen(QGuiApplication::primaryScreen()->geometry());
+    const QSet<quint32> before = windowIds();
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    expectSavedAndRecorded(expected);
+    EXPECT_EQ(tray.dockedIcons().size(), 1);
+    EXPECT_FALSE(program.output().contains(QStringLiteral("read-only"))) << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+
+    FramelarkProgram afterQuit;
+    ASSERT_TRUE(afterQuit.start());
+    EXPECT_TRUE(afterQuit.waitUntilHotKeysHeld()) << afterQuit.output().toStdString();
+    afterQuit.kill();
+    FramelarkProgram afterCrash;
+    ASSERT_TRUE(afterCrash.start());
+    EXPECT_TRUE(afterCrash.waitUntilHotKeysHeld()) << afterCrash.output().toStdString();
+    EXPECT_TRUE(afterCrash.terminate()) << afterCrash.output().toStdString();
 }
 
 // Quitting hands the copied picture to the desktop's clipboard manager, so
