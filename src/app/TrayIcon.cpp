@@ -35,12 +35,19 @@ void TrayIcon::show()
 
 QIcon TrayIcon::icon()
 {
-    return QIcon::fromTheme(
-        QStringLiteral("camera-viewfinder"), QIcon::fromTheme(QStringLiteral("camera-photo-symbolic"), drawnIcon()));
+    // Names icon themes give a screenshot tool, then a plain camera.
+    for (const char *name : {"accessories-screenshot", "applets-screenshooter", "camera-photo"})
+        if (QIcon::hasThemeIcon(QLatin1String(name)))
+            return QIcon::fromTheme(QLatin1String(name));
+    return drawnIcon();
 }
 
 QIcon TrayIcon::drawnIcon()
 {
+    // Light strokes on a dark outline: visible on a light panel and on a
+    // dark one (and in the About panel, whatever the desktop's colours).
+    const QColor outline(0x20, 0x22, 0x26, 230);
+    const QColor stroke(0xf4, 0xf4, 0xf4);
     QIcon result;
     for (int size : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap(size, size);
@@ -49,25 +56,28 @@ QIcon TrayIcon::drawnIcon()
         painter.setRenderHint(QPainter::Antialiasing);
         const double s = size;
         const double pen = std::max(1.5, s / 12);
-        painter.setPen(QPen(QColor(0xdd, 0xdd, 0xdd), pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        // Four corner brackets of a viewfinder...
-        const double m = pen, e = s - pen, arm = s * 0.28;
-        QPainterPath brackets;
-        brackets.moveTo(m, m + arm);
-        brackets.lineTo(m, m);
-        brackets.lineTo(m + arm, m);
-        brackets.moveTo(e - arm, m);
-        brackets.lineTo(e, m);
-        brackets.lineTo(e, m + arm);
-        brackets.moveTo(e, e - arm);
-        brackets.lineTo(e, e);
-        brackets.lineTo(e - arm, e);
-        brackets.moveTo(m + arm, e);
-        brackets.lineTo(m, e);
-        brackets.lineTo(m, e - arm);
-        painter.drawPath(brackets);
-        // ...around a lens.
-        painter.drawEllipse(QPointF(s / 2, s / 2), s * 0.17, s * 0.17);
+        const double edge = std::max(1.0, pen * 0.55);
+        // Four corner brackets of a viewfinder around a lens.
+        const double m = pen / 2 + edge, e = s - m, arm = s * 0.24;
+        QPainterPath shape;
+        shape.moveTo(m, m + arm);
+        shape.lineTo(m, m);
+        shape.lineTo(m + arm, m);
+        shape.moveTo(e - arm, m);
+        shape.lineTo(e, m);
+        shape.lineTo(e, m + arm);
+        shape.moveTo(e, e - arm);
+        shape.lineTo(e, e);
+        shape.lineTo(e - arm, e);
+        shape.moveTo(m + arm, e);
+        shape.lineTo(m, e);
+        shape.lineTo(m, e - arm);
+        shape.addEllipse(QPointF(s / 2, s / 2), s * 0.16, s * 0.16);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(outline, pen + 2 * edge, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(shape);
+        painter.setPen(QPen(stroke, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(shape);
         painter.end();
         result.addPixmap(pixmap);
     }

@@ -21,8 +21,10 @@ public:
     void show();
     QSystemTrayIcon *systemTrayIcon() const { return m_icon; }
 
-    // A viewfinder from the icon theme, or the program's own drawing.
+    // The icon theme's screenshot (or camera) icon, or the program's own
+    // drawing where the theme has none.
     static QIcon icon();
+    // A viewfinder that shows on light and dark panels alike.
     static QIcon drawnIcon();
 
 private:
