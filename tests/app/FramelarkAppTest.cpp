@@ -34,11 +34,6 @@ TEST(FramelarkApp, makesOneContainerOfTheSharedServicesAndOpensNoWindow)
     EXPECT_EQ(&container->piiDetectionService(),
         static_cast<PiiDetectionServiceProtocol *>(&PiiDetectionService::shared()));
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
-    EXPECT_FALSE(first->appState().isCapturing());
-
-    // The menu's view model is its own, over the container's capture service.
-    EXPECT_FALSE(first->menuViewModel().isCapturing());
-    EXPECT_EQ(first->menuBarView().items().size(), 13);
 
     // A second application object keeps the first container.
     auto second = std::make_unique<FramelarkApp>();

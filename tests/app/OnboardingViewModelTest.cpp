@@ -95,7 +95,16 @@ TEST(OnboardingViewModel, openingTheSettingsLeavesACheckForTheNextLaunch)
     EXPECT_FALSE(QSettings().value(PermissionService::pendingCheckKey).toBool());
 }
 
-TEST(AppState, startsIdle)
+TEST(AppState, signalsOnlyARealChange)
 {
-    EXPECT_FALSE(AppState::shared().isCapturing());
+    AppState &state = AppState::shared();
+    ASSERT_FALSE(state.isCapturing());
+    QSignalSpy changes(&state, &AppState::isCapturingChanged);
+    state.setCapturing(true);
+    state.setCapturing(true);
+    state.setCapturing(false);
+    state.setCapturing(false);
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_TRUE(changes[0][0].toBool());
+    EXPECT_FALSE(changes[1][0].toBool());
 }

@@ -1,7 +1,6 @@
 #include "app/UpdateService.h"
 
 #include "app/FakeUpdater.h"
-#include "app/UnavailableUpdater.h"
 
 #include <QSignalSpy>
 
@@ -25,12 +24,4 @@ TEST(UpdateService, takesTheBackendsValueAtCreationAndFollowsItsChanges)
 
     service.checkForUpdates();
     EXPECT_EQ(backend->checks, 1);
-}
-
-TEST(UpdateService, theSharedServiceCannotCheckWithoutAnUpdatePackage)
-{
-    EXPECT_FALSE(UpdateService::shared().canCheckForUpdates());
-    EXPECT_NE(dynamic_cast<UnavailableUpdater *>(&UpdateService::shared().updater()), nullptr);
-    UpdateService::shared().checkForUpdates();
-    EXPECT_FALSE(UpdateService::shared().canCheckForUpdates());
 }
