@@ -1,6 +1,7 @@
 // Grabbing a whole 3840x2160 and 5120x2880 screen through the display capture
-// layer, against Qt's own screen grab and a single-thread copy of the same
-// bytes (the floor any grab that hands over a fresh picture can reach).
+// layer, against the floor on X11 (the X server's own copy of the screen into
+// a shared-memory segment that is already there, the pixels left as they
+// come), Qt's own screen grab and a single-thread copy of the same bytes.
 //
 // Starts its own Xvfb of 5120x2880; each size is a screen at the top-left of
 // it, described to the capture layer as a screen of its own.
@@ -17,9 +18,14 @@
 
 #include <qcorotask.h>
 
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +89,37 @@ void BM_DisplayCaptureLayerGetImageOnly(benchmark::State &state)
     grabThroughLayer(state, false);
 }
 
+void BM_BareSharedMemoryGetImage(benchmark::State &state)
+{
+    const QSize size = sizeOf(state);
+    const size_t bytes = size_t(size.width()) * size.height() * 4;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void *address = shmat(id, nullptr, 0);
+    const xcb_shm_seg_t segment = xcb_generate_id(c);
+    std::free(xcb_request_check(c, xcb_shm_attach_checked(c, segment, id, false)));
+    shmctl(id, IPC_RMID, nullptr);
+    const auto grab = [&] {
+        std::free(xcb_shm_get_image_reply(c,
+            xcb_shm_get_image(c, root, 0, 0, quint16(size.width()), quint16(size.height()), ~0u,
+                XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+            nullptr));
+    };
+    // Both sides have the segment's pages before the timing starts.
+    grab();
+    std::memset(address, 0, bytes);
+    grab();
+    for (auto _ : state) {
+        grab();
+        benchmark::DoNotOptimize(address);
+    }
+    xcb_shm_detach(c, segment);
+    xcb_disconnect(c);
+    shmdt(address);
+    report(state);
+}
+
 void BM_QScreenGrabWindow(benchmark::State &state)
 {
     const QSize size = sizeOf(state);
@@ -109,6 +146,7 @@ void BM_MemcpySameBytes(benchmark::State &state)
     report(state);
 }
 
+BENCHMARK(BM_BareSharedMemoryGetImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayCaptureLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayCaptureLayerGetImageOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QScreenGrabWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

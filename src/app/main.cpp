@@ -1,11 +1,14 @@
 #include "app/AppLogging.h"
 #include "app/FramelarkApp.h"
 #include "app/RunningInstance.h"
+#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    framelark::ProcessMemory::startWithHugePages(argv);
+    framelark::ProcessMemory::mapLargeBlocksOnTheirOwn();
     QApplication::setOrganizationName(QStringLiteral("Framelark"));
     QApplication::setApplicationName(QStringLiteral("Framelark"));
     QApplication::setApplicationVersion(QStringLiteral(FRAMELARK_VERSION));

@@ -1,0 +1,494 @@
+// What captures cost the user of the real program. Framelark is started as a
+// fresh process, with a tray to dock into and a busy picture on the screen
+// (another program's window), and driven through its hot keys by XTest as a
+// person would drive it; its memory is read from /proc.
+//
+// Whole-screen captures: each auto-saved after 1 s and its card closed before
+// the next; the time from the hot key to the card on screen, the resident
+// memory after each, its peak, and its level a minute after the last card
+// closed. Region captures: the time from the hot key to the dimmed overlay on
+// screen, then Escape. Each series counts the first capture of the fresh
+// process, and ends with one capture after a long idle time (--idle seconds,
+// 600 by default, as after a coffee break). The flows' deliberate 0.15 s wait
+// (the thumbnails leave the screen) is taken off every time.
+//
+//   tests/support/run-isolated --display --screen 3840x2160x24 --
+//       build/bench/framelark_bench_capture_session [--idle 600] [--captures 20]
+//
+// Every capture is also printed as a line of its own on standard error.
+
+#include "app/TrayHost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QRasterWindow>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr const char *backdropArgument = "--backdrop";
+// The flows' deliberate wait while the thumbnails leave the screen.
+constexpr double hideWaitMs = 150;
+
+int idleSeconds = 600;
+int captureCount = 20;
+
+// A busy picture over the whole screen: a gradient under lines of text,
+// about as hard to compress as a desktop.
+class BackdropWindow : public QRasterWindow
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, width(), height());
+        gradient.setColorAt(0, QColor(30, 90, 160));
+        gradient.setColorAt(1, QColor(230, 140, 60));
+        painter.fillRect(QRect(QPoint(0, 0), size()), gradient);
+        painter.setPen(QColor(250, 250, 240));
+        QFont font = painter.font();
+        font.setPixelSize(16);
+        painter.setFont(font);
+        for (int y = 20; y < height(); y += 22)
+            painter.drawText(QPoint(10 + (y % 7) * 3, y),
+                QStringLiteral("%1  The quick brown fox jumps over the lazy dog; 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+                    .arg(y)
+                    .repeated(3));
+    }
+};
+
+struct Memory {
+    double rss = 0; // MiB
+    double anon = 0;
+    double shmem = 0;
+    double peak = 0;
+};
+
+Memory memoryOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    Memory m;
+    if (!status.open(QIODevice::ReadOnly))
+        return m;
+    const QString text = QString::fromLatin1(status.readAll());
+    const auto field = [&](const char *name) {
+        const auto match = QRegularExpression(QStringLiteral("%1:\\s+(\\d+) kB").arg(QLatin1String(name))).match(text);
+        return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0.0;
+    };
+    m.rss = field("VmRSS");
+    m.anon = field("RssAnon");
+    m.shmem = field("RssShmem");
+    m.peak = field("VmHWM");
+    return m;
+}
+
+// Input, pixels and window events on a connection of the bench's own.
+class Desktop
+{
+public:
+    Desktop()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~Desktop()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+
+    void key(quint32 keysym, bool down)
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+        xcb_test_fake_input(
+            m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(codes);
+        xcb_flush(m_connection);
+    }
+
+    // Control+Super+<key>; the time starts when the key goes down.
+    void hotKey(quint32 keysym, QElapsedTimer &timer)
+    {
+        key(0xffe3, true);
+        key(0xffeb, true);
+        key(keysym, true);
+        timer.start();
+
+        key(keysym, false);
+        key(0xffeb, false);
+        key(0xffe3, false);
+    }
+
+    void pointer(QPoint at)
+    {
+        xcb_test_fake_input(
+            m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()), qint16(at.y()), 0);
+        xcb_flush(m_connection);
+    }
+
+    QRgb pixel(QPoint at)
+    {
+        auto *reply = xcb_get_image_reply(m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(at.x()), qint16(at.y()), 1, 1, ~0u),
+            nullptr);
+        QRgb value = 0;
+        if (reply && xcb_get_image_data_length(reply) >= 4)
+            value = *reinterpret_cast<const quint32 *>(xcb_get_image_data(reply)) & 0xffffff;
+        std::free(reply);
+        return value;
+    }
+
+    // Windows the root's children mapped and unmapped since the last call,
+    // with their sizes.
+    struct Change {
+        quint32 window;
+        bool mapped;
+        QSize size;
+    };
+    QList<Change> changes()
+    {
+        QList<Change> list;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            const quint8 type = event->response_type & 0x7f;
+            if (type == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                list.append({map->window, true, sizeOf(map->window)});
+            } else if (type == XCB_UNMAP_NOTIFY) {
+                list.append({reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window, false, {}});
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                list.append({reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window, false, {}});
+            }
+            std::free(event);
+        }
+        return list;
+    }
+
+private:
+    QSize sizeOf(quint32 window)
+    {
+        auto *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        const QSize size = geometry ? QSize(geometry->width, geometry->height) : QSize();
+        std::free(geometry);
+        return size;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root;
+    xcb_key_symbols_t *m_symbols;
+};
+
+// Runs the event loop until the condition holds; false after the timeout.
+bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    spinUntil([] { return false; }, ms);
+}
+
+double percentile(QList<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype index = std::min(values.size() - 1, qsizetype(std::ceil(p * double(values.size())) - 1));
+    return values[std::max<qsizetype>(0, index)];
+}
+
+// The real program on this display, bus and folders, with its settings
+// written before it starts.
+class Program
+{
+public:
+    explicit Program(double autoSaveSeconds)
+    {
+        QSettings settings(
+            QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"));
+        settings.clear();
+        settings.setValue(QStringLiteral("exportAutoDismissDelay"), autoSaveSeconds);
+        settings.sync();
+        // A tool to run the program under (a heap profiler), when asked.
+        const QStringList wrapper = qEnvironmentVariable("FRAMELARK_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts);
+        m_process.setProgram(wrapper.isEmpty() ? QStringLiteral(FRAMELARK_EXECUTABLE) : wrapper.first());
+        if (!wrapper.isEmpty())
+            m_process.setArguments(wrapper.mid(1) + QStringList {QStringLiteral(FRAMELARK_EXECUTABLE)});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("framelark.app.debug=true"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start();
+        m_process.waitForStarted();
+    }
+    ~Program()
+    {
+        if (const qint64 id = m_process.processId(); id > 0)
+            ::kill(pid_t(id), SIGTERM);
+        m_process.waitForFinished(5000);
+        // The program's log, kept when asked.
+        if (const QString path = qEnvironmentVariable("FRAMELARK_BENCH_LOG"); !path.isEmpty()) {
+            QFile log(path);
+            if (log.open(QIODevice::Append))
+                log.write(output().toUtf8());
+        }
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+    QString output()
+    {
+        m_output += QString::fromUtf8(m_process.readAllStandardError());
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_output;
+    }
+    bool ready()
+    {
+        return spinUntil([this] { return output().contains(QStringLiteral("Global hot keys held:")); });
+    }
+    // The last "... completed in X ms" line of the program's log.
+    double lastGrabMs()
+    {
+        const auto matches
+            = QRegularExpression(QStringLiteral("capture completed in ([0-9.]+)ms")).globalMatch(output());
+        double last = 0;
+        for (auto it = matches; it.hasNext();)
+            last = it.next().captured(1).toDouble();
+        return last;
+    }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+struct Session {
+    framelark::test::TrayHost tray;
+    Desktop desktop;
+    QProcess backdrop;
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    bool start(benchmark::State &state)
+    {
+        backdrop.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(backdropArgument)});
+        const bool shown = spinUntil([&] {
+            for (const auto &change : desktop.changes())
+                if (change.mapped && change.size == screen.size())
+                    return true;
+            return false;
+        });
+        if (!shown)
+            state.SkipWithError("no backdrop");
+        settle(500);
+        return shown;
+    }
+    ~Session()
+    {
+        backdrop.kill();
+        backdrop.waitForFinished();
+    }
+
+    // Waits for the program's icon in the tray, its hot keys and then a quiet
+    // moment.
+    bool dock(Program &program, benchmark::State &state)
+    {
+        if (!spinUntil([&] { return !tray.dockedIcons().isEmpty(); }) || !program.ready()) {
+            state.SkipWithError("the program never became ready");
+            return false;
+        }
+        settle(3000);
+        return true;
+    }
+};
+
+int desktopFiles()
+{
+    return int(QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).entryList(QDir::Files).size());
+}
+
+void BM_WholeScreenCaptures(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Session session;
+        if (!session.start(state))
+            return;
+        Program program(1.0);
+        if (!session.dock(program, state))
+            return;
+        const Memory idle = memoryOf(program.pid());
+        std::fprintf(stderr, "whole screen %dx%d: idle %.1f MiB (anonymous %.1f, shared %.1f)\n",
+            session.screen.width(), session.screen.height(), idle.rss, idle.anon, idle.shmem);
+
+        QList<double> latencies;
+        QList<double> memory;
+        const auto capture = [&](const char *label) -> bool {
+            const int files = desktopFiles();
+            QElapsedTimer timer;
+            session.desktop.changes();
+            session.desktop.hotKey('6', timer);
+            QSet<quint32> cards;
+            double shownMs = -1;
+            const bool closed = spinUntil([&] {
+                for (const auto &change : session.desktop.changes()) {
+                    if (change.mapped && change.size.width() < session.screen.width() / 2) {
+                        if (shownMs < 0)
+                            shownMs = double(timer.nsecsElapsed()) / 1e6;
+                        cards.insert(change.window);
+                    } else if (!change.mapped) {
+                        cards.remove(change.window);
+                    }
+                }
+                return shownMs >= 0 && cards.isEmpty() && desktopFiles() > files;
+            });
+            if (!closed) {
+                state.SkipWithError("no card, or it never closed");
+                return false;
+            }
+            settle(300);
+            const Memory after = memoryOf(program.pid());
+            latencies.append(shownMs - hideWaitMs);
+            memory.append(after.rss);
+            std::fprintf(stderr,
+                "  %-12s card after %6.1f ms (grab %5.1f ms)  rss %6.1f MiB (anonymous %6.1f, shared %5.1f) peak "
+                "%6.1f\n",
+                label, shownMs - hideWaitMs, program.lastGrabMs(), after.rss, after.anon, after.shmem, after.peak);
+            return true;
+        };
+
+        for (int i = 0; i < captureCount; ++i)
+            if (!capture(i == 0 ? "first" : "next"))
+                return;
+        settle(60000);
+        const Memory rested = memoryOf(program.pid());
+        std::fprintf(stderr, "  a minute later: rss %.1f MiB (anonymous %.1f, shared %.1f), peak %.1f\n", rested.rss,
+            rested.anon, rested.shmem, rested.peak);
+        settle(std::max(0, idleSeconds - 60) * 1000);
+        if (!capture("after idle"))
+            return;
+
+        QList<double> warm = latencies.mid(1, captureCount - 1);
+        state.counters["idle_MiB"] = idle.rss;
+        state.counters["after1_MiB"] = memory.value(0);
+        state.counters["after2_MiB"] = memory.value(1);
+        state.counters["afterN_MiB"] = memory.value(captureCount - 1);
+        state.counters["rested_MiB"] = rested.rss;
+        state.counters["peak_MiB"] = memoryOf(program.pid()).peak;
+        state.counters["first_ms"] = latencies.first();
+        state.counters["warm_p50_ms"] = percentile(warm, 0.5);
+        state.counters["after_idle_ms"] = latencies.last();
+        state.counters["all_p95_ms"] = percentile(latencies, 0.95);
+    }
+}
+
+void BM_RegionOverlay(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Session session;
+        if (!session.start(state))
+            return;
+        Program program(0);
+        if (!session.dock(program, state))
+            return;
+        const QPoint probe = session.screen.center();
+        session.desktop.pointer(probe + QPoint(300, 200));
+        const Memory idle = memoryOf(program.pid());
+        std::fprintf(
+            stderr, "region %dx%d: idle %.1f MiB\n", session.screen.width(), session.screen.height(), idle.rss);
+
+        QList<double> latencies;
+        const auto open = [&](const char *label) -> bool {
+            const QRgb undimmed = session.desktop.pixel(probe);
+            QElapsedTimer timer;
+            session.desktop.hotKey('4', timer);
+            if (!spinUntil([&] { return session.desktop.pixel(probe) != undimmed; })) {
+                state.SkipWithError("no overlay");
+                return false;
+            }
+            const double ms = double(timer.nsecsElapsed()) / 1e6 - hideWaitMs;
+            const Memory open = memoryOf(program.pid());
+            session.desktop.key(0xff1b, true);
+            session.desktop.key(0xff1b, false);
+            if (!spinUntil([&] { return session.desktop.pixel(probe) == undimmed; })) {
+                state.SkipWithError("the overlay never closed");
+                return false;
+            }
+            settle(500);
+            latencies.append(ms);
+            std::fprintf(stderr, "  %-12s overlay after %6.1f ms  rss while open %6.1f MiB, after %6.1f, peak %6.1f\n",
+                label, ms, open.rss, memoryOf(program.pid()).rss, open.peak);
+            return true;
+        };
+        for (int i = 0; i < captureCount; ++i)
+            if (!open(i == 0 ? "first" : "next"))
+                return;
+        settle(idleSeconds * 1000);
+        if (!open("after idle"))
+            return;
+
+        state.counters["idle_MiB"] = idle.rss;
+        state.counters["first_ms"] = latencies.first();
+        state.counters["warm_p50_ms"] = percentile(latencies.mid(1, captureCount - 1), 0.5);
+        state.counters["after_idle_ms"] = latencies.last();
+        state.counters["all_p95_ms"] = percentile(latencies, 0.95);
+        state.counters["rested_MiB"] = memoryOf(program.pid()).rss;
+    }
+}
+
+BENCHMARK(BM_RegionOverlay)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeScreenCaptures)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], backdropArgument) == 0) {
+        BackdropWindow backdrop;
+        backdrop.setFlags(Qt::Window | Qt::FramelessWindowHint);
+        backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        backdrop.show();
+        return app.exec();
+    }
+    QApplication::setOrganizationName(QStringLiteral("Framelark"));
+    QApplication::setApplicationName(QStringLiteral("Framelark"));
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--idle") == 0)
+            idleSeconds = std::atoi(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--captures") == 0)
+            captureCount = std::max(2, std::atoi(argv[i + 1]));
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
