@@ -65,6 +65,7 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
     d.captureDisplay = [](DisplayID display, bool excludingOwnWindows) {
         return screenService->captureDisplay(display, excludingOwnWindows);
     };
+    d.expectCapture = [] { displayCapture->expectGrab(); };
     // A coroutine of its own, so the window outlives the wait.
     d.captureWindow
         = [](WindowInfo window) -> QCoro::Task<QImage> { co_return co_await windowService->captureWindow(window); };
@@ -103,6 +104,7 @@ QCoro::Task<void> CaptureManager::captureRegion()
     const FlowClaim claim(m_flowRunning);
     if (!co_await ensureScreenRecordingPermission())
         co_return;
+    expectCapture();
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
@@ -125,6 +127,7 @@ QCoro::Task<void> CaptureManager::captureWindow()
     const FlowClaim claim(m_flowRunning);
     if (!co_await ensureScreenRecordingPermission())
         co_return;
+    expectCapture();
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
@@ -155,6 +158,7 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
     const DisplayID display = screen ? screen->id : 0;
     qCInfo(lcCapture, "Starting fullscreen capture on display %u (mouse at x:%.1f, y:%.1f)", display, pointer.x(),
         pointer.y());
+    expectCapture();
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
@@ -180,6 +184,7 @@ QCoro::Task<void> CaptureManager::captureScroll()
     const FlowClaim claim(m_flowRunning);
     if (!co_await ensureScreenRecordingPermission())
         co_return;
+    expectCapture();
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
@@ -485,6 +490,12 @@ bool CaptureManager::mayStartFlow() const
     return false;
 }
 
+void CaptureManager::expectCapture()
+{
+    if (m_dependencies.expectCapture)
+        m_dependencies.expectCapture();
+}
+
 QCoro::Task<void> CaptureManager::hideThumbnails()
 {
     if (m_thumbnails.hideAllTemporarily)
@@ -515,7 +526,10 @@ void CaptureManager::setCapturing(bool value)
 
 void CaptureManager::setLastResult(const CaptureResult &result)
 {
-    m_lastResult = result;
+    // Without its picture: the thumbnails and the editor own pictures, and one
+    // kept here would hold a screen's worth of memory for as long as the
+    // program runs.
+    m_lastResult = result.withImage(QImage());
     emit lastResultChanged();
 }
 

@@ -44,6 +44,9 @@ public:
         std::function<QCoro::Task<std::optional<WindowInfo>>()> selectWindow;
 
         std::function<QCoro::Task<QImage>(DisplayID display, bool excludingOwnWindows)> captureDisplay;
+        // Called as a flow starts: the capture readies what it needs while
+        // the flow waits for the thumbnails to go. Optional.
+        std::function<void()> expectCapture;
         std::function<QCoro::Task<QImage>(WindowInfo window)> captureWindow;
 
         const Screens *screens = nullptr;
@@ -69,6 +72,7 @@ public:
     explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
 
     bool isCapturing() const override { return m_isCapturing; }
+    // The last capture, its picture left out (a null image).
     std::optional<CaptureResult> lastResult() const override { return m_lastResult; }
 
     void setThumbnails(Thumbnails thumbnails) { m_thumbnails = std::move(thumbnails); }
@@ -179,6 +183,7 @@ private:
     // What the scrolling capture's Done and Cancel do.
     QCoro::Task<void> finishScrollCapture();
     void cancelScrollCapture();
+    void expectCapture();
     QCoro::Task<void> hideThumbnails();
     void restoreThumbnails();
     void complete(const CaptureResult &result);

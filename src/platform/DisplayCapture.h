@@ -20,6 +20,9 @@ public:
     // The display's picture in native pixels, devicePixelRatio set to the
     // screen's ratio, without the cursor; none when no display has that id.
     virtual QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID id) = 0;
+    // A grab comes soon: whatever it needs is made ready meanwhile, without
+    // waiting here.
+    virtual void expectGrab() { }
 };
 
 } // namespace framelark

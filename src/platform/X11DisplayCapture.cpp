@@ -16,19 +16,20 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     , m_grabber(std::make_shared<X11ImageGrabber>())
 {
     m_worker->setMaxThreadCount(1);
+    (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber] { grabber->prepare(); });
     // A tray program waits long between grabs: it keeps no screen-sized
     // memory meanwhile.
     m_idleRelease.setSingleShot(true);
     m_idleRelease.setInterval(std::chrono::seconds(10));
     QObject::connect(&m_idleRelease, &QTimer::timeout, [worker = m_worker.get(), grabber = m_grabber] {
-        (void)QtConcurrent::run(worker, [grabber] { grabber->releaseSegments(); });
+        (void)QtConcurrent::run(worker, [grabber] { grabber->releasePictureMemory(); });
     });
 }
 
-int X11DisplayCapture::keptSegments() const
+qsizetype X11DisplayCapture::keptPictureBytes() const
 {
     auto grabber = m_grabber;
-    return QtConcurrent::run(m_worker.get(), [grabber] { return grabber->keptSegments(); }).result();
+    return QtConcurrent::run(m_worker.get(), [grabber] { return grabber->keptPictureBytes(); }).result();
 }
 
 X11DisplayCapture::~X11DisplayCapture()
@@ -44,6 +45,19 @@ void X11DisplayCapture::setSharedMemoryAllowed(bool allowed)
     }).waitForFinished();
 }
 
+void X11DisplayCapture::expectGrab()
+{
+    QSize largest;
+    for (const ScreenInfo &screen : m_screens.screens())
+        if (qint64(screen.nativeGeometry.width()) * screen.nativeGeometry.height()
+            > qint64(largest.width()) * largest.height())
+            largest = screen.nativeGeometry.size();
+    if (largest.isEmpty())
+        return;
+    m_idleRelease.start();
+    (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber, largest] { grabber->reservePicture(largest); });
+}
+
 QCoro::Task<std::optional<QImage>> X11DisplayCapture::captureDisplay(DisplayID id)
 {
     const std::optional<ScreenInfo> screen = m_screens.screen(id);
@@ -52,8 +66,8 @@ QCoro::Task<std::optional<QImage>> X11DisplayCapture::captureDisplay(DisplayID i
     auto grabber = m_grabber;
     const QRect area = screen->nativeGeometry;
     // The picture comes back through a slot of its own rather than as the
-    // future's result, which would keep a copy (and its shared-memory
-    // segment) alive after the caller dropped the picture. The future is made
+    // future's result, which would keep a copy (and its memory) alive after
+    // the caller dropped the picture. The future is made
     // outside the co_await: g++ 12 mishandles a lambda temporary inside one.
     auto slot = std::make_shared<X11ImageGrabber::Result>();
     QFuture<void> future

@@ -16,6 +16,8 @@ class X11ImageGrabber;
 
 // Grabs a screen's area of the root window on a worker thread with an X
 // connection of its own. The screen is looked up on the calling (main) thread.
+// The connection and its shared memory are made ready as soon as this object
+// exists, so that the user's first capture finds them.
 class X11DisplayCapture : public DisplayCapture
 {
 public:
@@ -24,14 +26,16 @@ public:
 
     // Throws PlatformError when the X server can't deliver the picture.
     QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID id) override;
+    // Readies the memory for a picture of the largest screen on the worker.
+    void expectGrab() override;
 
     // Plain GetImage only, as on a server without MIT-SHM.
     void setSharedMemoryAllowed(bool allowed);
-    // The shared memory kept for the next grab is let go after this long
+    // The picture memory kept for the next grab is let go after this long
     // without one.
     void setIdleRelease(std::chrono::milliseconds time) { m_idleRelease.setInterval(time); }
-    // Screens' worth of shared memory kept for the next grab.
-    int keptSegments() const;
+    // Bytes of picture memory kept for the next grab.
+    qsizetype keptPictureBytes() const;
 
 private:
     const Screens &m_screens;

@@ -1,5 +1,6 @@
 #include "platform/X11ImageGrabber.h"
 
+#include "platform/PictureMemory.h"
 #include "platform/PlatformLogging.h"
 
 #include <xcb/shm.h>
@@ -12,16 +13,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace framelark {
 
 namespace {
 
-// The connection stays open while a picture still lives in one of its
-// segments, so the segment can be detached on the server as well.
+// The connection stays open while a segment lives, so the segment can be
+// detached on the server as well.
 struct Connection {
     xcb_connection_t *c = nullptr;
     ~Connection()
@@ -36,8 +37,6 @@ struct Segment {
     xcb_shm_seg_t id = 0;
     void *address = nullptr;
     size_t size = 0;
-    // Set while a picture shows the segment's bytes.
-    std::atomic<bool> inUse {false};
 
     ~Segment()
     {
@@ -46,18 +45,6 @@ struct Segment {
         shmdt(address);
     }
 };
-
-// What a picture keeps of the memory it lies in.
-struct SegmentRef {
-    std::shared_ptr<Segment> segment;
-};
-
-void releaseSegment(void *info)
-{
-    auto *ref = static_cast<SegmentRef *>(info);
-    ref->segment->inUse.store(false, std::memory_order_release);
-    delete ref;
-}
 
 void releaseReply(void *info)
 {
@@ -69,27 +56,30 @@ QString errorText(const char *what, const xcb_generic_error_t *error)
     return QStringLiteral("%1 failed (X error %2)").arg(QLatin1String(what)).arg(error ? error->error_code : 0);
 }
 
-// A 24-bit picture leaves the top byte of each pixel undefined; Qt expects
+// Copies 24-bit pixels and makes them opaque in the same pass (`to` may be
+// `from`). The server leaves the top byte of each pixel undefined; Qt expects
 // 0xff there, or an opaque picture turns transparent when drawn.
-void makeOpaque(uchar *bits, qsizetype stride, int width, int firstRow, int lastRow)
+void copyOpaque(uchar *to, const uchar *from, size_t bytes)
 {
-    for (int y = firstRow; y < lastRow; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(bits + y * stride);
-        int x = 0;
+    size_t i = 0;
 #if defined(__SSE2__)
-        // The compiler leaves this loop scalar at -O2; by hand it keeps up
-        // with the server's copy.
-        const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
-        for (; x + 16 <= width; x += 16) {
-            auto *p = reinterpret_cast<__m128i *>(line + x);
-            _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), alpha));
-            _mm_storeu_si128(p + 1, _mm_or_si128(_mm_loadu_si128(p + 1), alpha));
-            _mm_storeu_si128(p + 2, _mm_or_si128(_mm_loadu_si128(p + 2), alpha));
-            _mm_storeu_si128(p + 3, _mm_or_si128(_mm_loadu_si128(p + 3), alpha));
-        }
+    // The compiler leaves this loop scalar at -O2; by hand it keeps up with
+    // the server's copy.
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    for (; i + 64 <= bytes; i += 64) {
+        const auto *p = reinterpret_cast<const __m128i *>(from + i);
+        auto *q = reinterpret_cast<__m128i *>(to + i);
+        _mm_storeu_si128(q, _mm_or_si128(_mm_loadu_si128(p), alpha));
+        _mm_storeu_si128(q + 1, _mm_or_si128(_mm_loadu_si128(p + 1), alpha));
+        _mm_storeu_si128(q + 2, _mm_or_si128(_mm_loadu_si128(p + 2), alpha));
+        _mm_storeu_si128(q + 3, _mm_or_si128(_mm_loadu_si128(p + 3), alpha));
+    }
 #endif
-        for (; x < width; ++x)
-            line[x] |= 0xff000000u;
+    for (; i + 4 <= bytes; i += 4) {
+        quint32 pixel;
+        std::memcpy(&pixel, from + i, 4);
+        pixel |= 0xff000000u;
+        std::memcpy(to + i, &pixel, 4);
     }
 }
 
@@ -102,9 +92,11 @@ struct X11ImageGrabber::Private {
     int rootDepth = 24;
     bool shmAvailable = false;
     bool shmAllowed = true;
-    // Kept for the next grab; a segment still shown by a picture is skipped.
-    std::vector<std::shared_ptr<Segment>> segments;
-    static constexpr size_t keptSegments = 2;
+    // The two segments the server copies bands into, in turns.
+    std::vector<std::shared_ptr<Segment>> bands;
+    std::shared_ptr<PictureMemory> pictures = PictureMemory::create();
+    static constexpr int bandSegments = 2;
+    static constexpr size_t bandBytes = size_t(2) << 20;
 
     bool open()
     {
@@ -133,25 +125,28 @@ struct X11ImageGrabber::Private {
         return true;
     }
 
-    // A free segment of at least `size` bytes, made when none is at hand;
-    // null when the server can't attach one (another IPC namespace).
-    std::shared_ptr<Segment> segmentFor(size_t size)
+    // The band segments, made when missing and then filled once by each
+    // side, so their pages exist in both processes before a grab needs
+    // them. False when the server can't attach them (another IPC namespace).
+    bool ensureBands()
     {
-        for (const auto &s : segments)
-            if (s->size >= size && !s->inUse.load(std::memory_order_acquire))
-                return s;
-        auto segment = makeSegment(size);
-        if (!segment)
-            return nullptr;
-        // Keep the new one in place of a free one, or beside the others
-        // while there is room; otherwise it lives only as long as its picture.
-        auto freeOne = std::find_if(
-            segments.begin(), segments.end(), [](const auto &s) { return !s->inUse.load(std::memory_order_acquire); });
-        if (freeOne != segments.end())
-            *freeOne = segment;
-        else if (segments.size() < keptSegments)
-            segments.push_back(segment);
-        return segment;
+        if (!bands.empty())
+            return true;
+        for (int i = 0; i < bandSegments; ++i) {
+            auto segment = makeSegment(bandBytes);
+            if (!segment) {
+                bands.clear();
+                return false;
+            }
+            std::memset(segment->address, 0, segment->size);
+            const int rows = int(bandBytes / 4 / 1024);
+            std::free(xcb_shm_get_image_reply(connection->c,
+                xcb_shm_get_image(
+                    connection->c, root, 0, 0, 1024, quint16(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0),
+                nullptr));
+            bands.push_back(std::move(segment));
+        }
+        return true;
     }
 
     std::shared_ptr<Segment> makeSegment(size_t size)
@@ -182,6 +177,58 @@ struct X11ImageGrabber::Private {
         segment->address = address;
         segment->size = size;
         return segment;
+    }
+
+    // The area through the band segments into a new picture; a null picture
+    // (and nothing else done) when the segments are not at hand.
+    X11ImageGrabber::Result grabInBands(quint32 drawable, const QRect &area, int depth, QImage::Format format)
+    {
+        const size_t stride = size_t(area.width()) * 4;
+        if (stride > bandBytes || !ensureBands())
+            return QImage();
+        QImage image = pictures->picture(area.size(), format);
+        if (image.isNull())
+            return QStringLiteral("Not enough memory for a picture of %1x%2").arg(area.width()).arg(area.height());
+        xcb_connection_t *c = connection->c;
+        const int rowsPerBand = int(bandBytes / stride);
+        const int bandCount = (area.height() + rowsPerBand - 1) / rowsPerBand;
+        const auto rowsOf = [&](int band) { return std::min(rowsPerBand, area.height() - band * rowsPerBand); };
+        const auto request = [&](int band) {
+            return xcb_shm_get_image(c, drawable, qint16(area.x()), qint16(area.y() + band * rowsPerBand),
+                quint16(area.width()), quint16(rowsOf(band)), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                bands[size_t(band % bandSegments)]->id, 0);
+        };
+        std::vector<xcb_shm_get_image_cookie_t> cookies(static_cast<size_t>(bandCount));
+        for (int band = 0; band < std::min(bandSegments, bandCount); ++band)
+            cookies[size_t(band)] = request(band);
+        QString failure;
+        for (int band = 0; band < bandCount; ++band) {
+            xcb_generic_error_t *e = nullptr;
+            auto *reply = xcb_shm_get_image_reply(c, cookies[size_t(band)], &e);
+            if (!reply) {
+                failure = errorText("Reading the screen", e);
+                std::free(e);
+                // The bands after this one are on their way already.
+                for (int next = band + 1; next < std::min(band + bandSegments, bandCount); ++next)
+                    xcb_discard_reply(c, cookies[size_t(next)].sequence);
+                break;
+            }
+            std::free(reply);
+            // While the server fills the other segment with the next band,
+            // this one goes into the picture.
+            const auto *from = static_cast<const uchar *>(bands[size_t(band % bandSegments)]->address);
+            uchar *to = image.bits() + qsizetype(band) * rowsPerBand * qsizetype(stride);
+            const size_t bytes = size_t(rowsOf(band)) * stride;
+            if (depth == 24)
+                copyOpaque(to, from, bytes);
+            else
+                std::memcpy(to, from, bytes);
+            if (band + bandSegments < bandCount)
+                cookies[size_t(band + bandSegments)] = request(band + bandSegments);
+        }
+        if (!failure.isEmpty())
+            return failure;
+        return image;
     }
 };
 
@@ -219,14 +266,34 @@ bool X11ImageGrabber::usesSharedMemory() const
     return d->shmAvailable && d->shmAllowed;
 }
 
-void X11ImageGrabber::releaseSegments()
+bool X11ImageGrabber::prepare()
 {
-    d->segments.clear();
+    if (!connection())
+        return false;
+    if (usesSharedMemory())
+        d->ensureBands();
+    return true;
 }
 
-int X11ImageGrabber::keptSegments() const
+void X11ImageGrabber::reservePicture(QSize size)
 {
-    return int(d->segments.size());
+    d->pictures->reserve(size);
+}
+
+void X11ImageGrabber::releasePictureMemory()
+{
+    d->pictures->release();
+}
+
+void X11ImageGrabber::releaseSharedMemory()
+{
+    d->pictures->release();
+    d->bands.clear();
+}
+
+qsizetype X11ImageGrabber::keptPictureBytes() const
+{
+    return d->pictures->keptBytes();
 }
 
 void X11ImageGrabber::setSharedMemoryAllowed(bool allowed)
@@ -262,62 +329,28 @@ X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &are
     const qsizetype stride = qsizetype(area.width()) * 4;
     const size_t bytes = size_t(stride) * size_t(area.height());
 
-    QImage image;
     if (usesSharedMemory()) {
-        if (auto segment = d->segmentFor(bytes)) {
-            segment->inUse.store(true, std::memory_order_release);
-            // In bands, all asked for at once: while the server copies one,
-            // this thread makes the one before opaque, so the extra pass
-            // over the picture costs little more than its last band.
-            const int rowsPerBand = std::max(1, (1 << 19) / std::max(1, area.width()));
-            std::vector<xcb_shm_get_image_cookie_t> cookies;
-            for (int y = 0; y < area.height(); y += rowsPerBand)
-                cookies.push_back(xcb_shm_get_image(c, drawable, area.x(), area.y() + y, area.width(),
-                    std::min(rowsPerBand, area.height() - y), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id,
-                    uint32_t(y * stride)));
-            auto *bits = static_cast<uchar *>(segment->address);
-            QString failure;
-            for (size_t i = 0; i < cookies.size(); ++i) {
-                xcb_generic_error_t *e = nullptr;
-                auto *reply = xcb_shm_get_image_reply(c, cookies[i], &e);
-                if (!reply) {
-                    if (failure.isEmpty())
-                        failure = errorText("Reading the screen", e);
-                    std::free(e);
-                    continue;
-                }
-                std::free(reply);
-                const int first = int(i) * rowsPerBand;
-                if (depth == 24 && failure.isEmpty())
-                    makeOpaque(bits, stride, area.width(), first, std::min(first + rowsPerBand, area.height()));
-            }
-            if (!failure.isEmpty()) {
-                segment->inUse.store(false, std::memory_order_release);
-                return failure;
-            }
-            image = QImage(bits, area.width(), area.height(), stride, format, releaseSegment, new SegmentRef {segment});
-            return image;
-        }
+        Result banded = d->grabInBands(drawable, area, depth, format);
+        if (std::holds_alternative<QString>(banded) || !std::get<QImage>(banded).isNull())
+            return banded;
     }
-    if (image.isNull()) {
-        xcb_generic_error_t *e = nullptr;
-        auto *reply = xcb_get_image_reply(c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(), area.y(), area.width(), area.height(), ~0u),
-            &e);
-        if (!reply) {
-            const QString text = errorText("Reading the screen", e);
-            std::free(e);
-            return text;
-        }
-        if (size_t(xcb_get_image_data_length(reply)) < bytes) {
-            std::free(reply);
-            return QStringLiteral("The X server sent a short picture");
-        }
-        // The reply's own buffer becomes the picture's memory.
-        image = QImage(xcb_get_image_data(reply), area.width(), area.height(), stride, format, releaseReply, reply);
+    xcb_generic_error_t *e = nullptr;
+    auto *reply = xcb_get_image_reply(c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(), area.y(), area.width(), area.height(), ~0u),
+        &e);
+    if (!reply) {
+        const QString text = errorText("Reading the screen", e);
+        std::free(e);
+        return text;
     }
+    if (size_t(xcb_get_image_data_length(reply)) < bytes) {
+        std::free(reply);
+        return QStringLiteral("The X server sent a short picture");
+    }
+    // The reply's own buffer becomes the picture's memory.
+    QImage image(xcb_get_image_data(reply), area.width(), area.height(), stride, format, releaseReply, reply);
     if (depth == 24)
-        makeOpaque(image.bits(), image.bytesPerLine(), image.width(), 0, image.height());
+        copyOpaque(image.bits(), image.bits(), bytes);
     return image;
 }
 

@@ -402,7 +402,7 @@ struct X11Windows::Worker {
         // Whatever came of it, no window stays redirected and no shared
         // memory is kept: window pictures are taken one at a time, far apart.
         unredirectAll();
-        grabber.releaseSegments();
+        grabber.releaseSharedMemory();
         return result;
     }
 

@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <qcorotimer.h>
 
@@ -164,14 +163,14 @@ bool FloatingThumbnailViewModel::usable(const QImage &image)
 
 bool FloatingThumbnailViewModel::adoptHistoryFile(const QString &historyFile)
 {
-    QImageReader reader(historyFile);
-    const QImage loaded = reader.read();
-    if (loaded.isNull()) {
-        qCWarning(lcFloatingVM, "Cannot read history image %s: %s", qUtf8Printable(historyFile),
-            qUtf8Printable(reader.errorString()));
+    // The file holds the picture's own pixels (PNG is lossless), so the
+    // picture in memory stays: decoding a screen-sized file here would block
+    // the main thread, take a second picture's worth of memory and lose the
+    // screen's pixel ratio.
+    if (!QFileInfo(historyFile).isReadable()) {
+        qCWarning(lcFloatingVM, "Cannot read history image %s", qUtf8Printable(historyFile));
         return false;
     }
-    m_image = loaded;
     m_fileURL = QUrl::fromLocalFile(historyFile);
     emit changed();
     return true;

@@ -71,9 +71,8 @@ public:
     double autoDismissDelay() const;
 
     // Shows the capture and calls `shown` (where the owner puts the card on
-    // the screen), then records the capture in history and takes over the
-    // recorded file, unless an edit or a save came first; the capture itself
-    // stays when nothing was recorded or the file cannot be read. An unusable
+    // the screen), then records the capture in history and takes the
+    // recorded file as its own, unless an edit or a save came first. An unusable
     // capture is recorded and then ends the thumbnail, without `shown`.
     // Auto-copy runs once the outcome is known: the recorded file, or the
     // capture's picture.
@@ -126,8 +125,8 @@ private:
     void endCountdown();
     void linkSavedFile(const QUrl &file);
     static bool usable(const QImage &image);
-    // The recorded file's picture and location in place of the capture's;
-    // false (and no change) when it cannot be read.
+    // The recorded file as the thumbnail's file (the picture stays); false
+    // (and no change) when it cannot be read.
     bool adoptHistoryFile(const QString &historyFile);
     void setMessages(const QString &error, const QString &notice);
     // Sets the field and signals, only when the value really changes.

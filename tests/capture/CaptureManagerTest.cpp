@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using namespace framelark;
@@ -78,6 +79,9 @@ struct Fixture {
     bool holdCaptures = false;
     bool holdSelection = false;
     QPointF pointer {100, 100};
+    bool recordExpectations = false;
+    // The display pictures the capture hands out.
+    std::function<QImage(const ScreenInfo &)> picture = screenPicture;
     QList<std::pair<DisplayID, bool>> displayCaptures;
     QList<std::chrono::milliseconds> sleeps;
     QStringList events;
@@ -134,12 +138,16 @@ struct Fixture {
             const auto screen = screens.screen(display);
             if (!screen)
                 throw CaptureError::displayNotFound();
-            co_return screenPicture(*screen);
+            co_return picture(*screen);
         };
         d.captureWindow = [this](WindowInfo w) -> QCoro::Task<QImage> {
             if (captureFailure)
                 throw *captureFailure;
             co_return pattern(w.frame.size(), 1);
+        };
+        d.expectCapture = [this] {
+            if (recordExpectations)
+                events << "expect";
         };
         d.screens = &screens;
         d.pointerPosition = [this] { return pointer; };
@@ -178,10 +186,66 @@ TEST(CaptureManager, regionCaptureHandsOverExactlyTheSelectedPixelsOfTheScreenIt
         EXPECT_EQ(result.rect, c.rect);
         EXPECT_EQ(result.mode, CaptureMode::region(c.rect, c.screen.id));
         EXPECT_FALSE(result.fileURL.has_value());
-        EXPECT_EQ(f.manager.lastResult(), result);
+        EXPECT_EQ(f.manager.lastResult(), result.withImage(QImage()));
         EXPECT_FALSE(f.manager.isCapturing());
         EXPECT_TRUE(log.containsPrefix("Region capture completed in "));
     }
+}
+
+// A picture is a screen's worth of memory: once the thumbnails have it, the
+// manager keeps nothing of it, so it goes when they let it go.
+TEST(CaptureManager, theManagerKeepsNoPictureOnceItIsHandedOver)
+{
+    int freed = 0;
+    Fixture f;
+    f.picture = [&freed](const ScreenInfo &screen) {
+        const QImage pattern = screenPicture(screen);
+        auto *pixels = new uchar[size_t(pattern.sizeInBytes())];
+        std::memcpy(pixels, pattern.constBits(), size_t(pattern.sizeInBytes()));
+        struct Release {
+            uchar *pixels;
+            int *freed;
+        };
+        return QImage(
+            pixels, pattern.width(), pattern.height(), pattern.bytesPerLine(), pattern.format(),
+            [](void *info) {
+                auto *release = static_cast<Release *>(info);
+                delete[] release->pixels;
+                ++*release->freed;
+                delete release;
+            },
+            new Release {pixels, &freed});
+    };
+    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0, screenA.id};
+    const std::function<QCoro::Task<void>()> flows[] = {
+        [&] { return f.manager.captureFullscreen(); },
+        [&] { return f.manager.captureRegion(); },
+    };
+    for (const auto &flow : flows) {
+        freed = 0;
+        f.completed.clear();
+        test::runTask(flow());
+        ASSERT_EQ(f.completed.size(), 1);
+        EXPECT_FALSE(f.completed.first().image.isNull());
+        f.completed.clear();
+        EXPECT_EQ(freed, 1);
+        ASSERT_TRUE(f.manager.lastResult());
+        EXPECT_TRUE(f.manager.lastResult()->image.isNull());
+    }
+}
+
+// The capture readies its memory while the thumbnails go (a wait the user
+// sits through anyway), not after.
+TEST(CaptureManager, screenFlowsLetTheCaptureGetReadyBeforeTheThumbnailsGo)
+{
+    Fixture f;
+    f.recordExpectations = true;
+    f.selection = RegionSelectionResult {{10, 20, 100, 50}, 0, screenA.id};
+    test::runTask(f.manager.captureRegion());
+    EXPECT_EQ(f.events, QStringList({"expect", "hide", "select", "restore", "complete"}));
+    f.events.clear();
+    test::runTask(f.manager.captureFullscreen());
+    EXPECT_EQ(f.events, QStringList({"expect", "hide", "restore", "complete"}));
 }
 
 TEST(CaptureManager, cropKeepsThePartOfTheSelectionOnItsScreen)
@@ -742,7 +806,7 @@ TEST(CaptureManager, scrollDoneHandsTheStitchedCaptureOver)
     EXPECT_EQ(f.events.mid(4), QStringList({"stop", "complete", "hide bar", "restore"}));
     ASSERT_EQ(f.completed.size(), 1);
     EXPECT_EQ(f.completed.first(), f.stitched);
-    EXPECT_EQ(f.manager.lastResult(), f.stitched);
+    EXPECT_EQ(f.manager.lastResult(), f.stitched.withImage(QImage()));
     EXPECT_FALSE(f.manager.isCapturing());
 }
 

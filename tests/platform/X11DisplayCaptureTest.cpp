@@ -90,19 +90,24 @@ TEST(X11DisplayCaptureLifetimeTest, HeldPicturesKeepTheirPixels)
     EXPECT_TRUE(second.copy(place) == patternImage(place.size(), 2));
 }
 
-TEST(X11DisplayCaptureLifetimeTest, SharedMemoryIsLetGoWhenGrabsStop)
+TEST(X11DisplayCaptureLifetimeTest, PictureMemoryWaitsForTheNextGrabUntilGrabsStop)
 {
     X11Screens screens;
+    const DisplayID id = screens.primary()->id;
     X11DisplayCapture capture(screens);
     // Never idle while grabbing, however slow the machine.
     capture.setIdleRelease(std::chrono::hours(1));
-    const QImage first = grab(capture, screens.primary()->id);
-    const QImage second = grab(capture, screens.primary()->id);
-    EXPECT_EQ(capture.keptSegments(), 2); // the first is still shown
+    const qsizetype screenBytes = qsizetype(1920) * 1080 * 4;
+    QImage picture = grab(capture, id);
+    EXPECT_EQ(capture.keptPictureBytes(), 0);
+    picture = QImage();
+    EXPECT_GE(capture.keptPictureBytes(), screenBytes);
+    picture = grab(capture, id);
+    EXPECT_EQ(capture.keptPictureBytes(), 0) << "the next grab takes the kept memory";
+    picture = QImage();
     // Then the time without a grab runs out.
     capture.setIdleRelease(std::chrono::milliseconds(1));
-    EXPECT_TRUE(waitUntil([&] { return capture.keptSegments() == 0; }));
-    EXPECT_TRUE(first == second);
+    EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
 }
 
 TEST(X11DisplayCaptureLifetimeTest, UnknownDisplayGivesNothing)

@@ -145,6 +145,25 @@ TEST_F(StoreHistoryTest, aThumbnailRecordsInTheStoreAndLinksItsSavedFile)
     EXPECT_EQ(store.item(item.id)->savedTo, exporter.saved[0]);
 }
 
+// The recorded file holds the capture's own pixels: the card keeps the
+// picture it has (no screen-sized file decoded on the main thread), with the
+// pixel ratio of its screen, and hands out the file.
+TEST_F(StoreHistoryTest, aRecordedCaptureKeepsItsPictureAndItsPixelRatio)
+{
+    ThumbnailServices s = services();
+    s.history = &storeHistory;
+    auto vm = std::make_shared<FloatingThumbnailViewModel>(
+        s, [](const QUuid &) {}, [](const QUuid &, const QImage &) {});
+    CaptureResult dense = capture(Qt::red);
+    dense.image.setDevicePixelRatio(2);
+    runTask(vm->recordAndConfigure(dense));
+
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_EQ(vm->fileURL(), QUrl::fromLocalFile(*store.imagePath(store.items().first())));
+    EXPECT_EQ(vm->image().devicePixelRatio(), 2.0);
+    EXPECT_EQ(vm->image().cacheKey(), dense.image.cacheKey());
+}
+
 TEST(ThumbnailWiring, screensCarryTheirIdsAndFreeArea)
 {
     X11Screens platformScreens;

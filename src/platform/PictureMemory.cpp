@@ -1,0 +1,173 @@
+#include "platform/PictureMemory.h"
+
+#include <sys/mman.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+namespace framelark {
+
+namespace {
+
+constexpr size_t hugePage = size_t(2) << 20;
+
+size_t roundUp(size_t value, size_t unit)
+{
+    return (value + unit - 1) / unit * unit;
+}
+
+} // namespace
+
+struct PictureMemory::Block {
+    void *address = nullptr;
+    size_t size = 0;
+    std::shared_ptr<PictureMemory> owner;
+
+    // Unmaps the block and deletes it.
+    static void free(Block *block);
+};
+
+struct PictureMemory::Private {
+    mutable std::mutex mutex;
+    // One block, the last one freed, while grabs follow each other.
+    Block *kept = nullptr;
+    bool keeping = false;
+};
+
+namespace {
+
+// A mapping whose start and size are multiples of the huge page size, so the
+// kernel can back all of it with huge pages.
+void *mapAligned(size_t size)
+{
+    const size_t padded = size + hugePage;
+    void *raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = roundUp(start, hugePage);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    if (const size_t tail = padded - (aligned - start) - size)
+        munmap(reinterpret_cast<void *>(aligned + size), tail);
+    void *address = reinterpret_cast<void *>(aligned);
+    // Advice only: without transparent huge pages the memory is still good.
+    madvise(address, size, MADV_HUGEPAGE);
+    return address;
+}
+
+} // namespace
+
+void PictureMemory::Block::free(Block *block)
+{
+    if (!block)
+        return;
+    munmap(block->address, block->size);
+    delete block;
+}
+
+std::shared_ptr<PictureMemory> PictureMemory::create()
+{
+    return std::shared_ptr<PictureMemory>(new PictureMemory);
+}
+
+PictureMemory::PictureMemory()
+    : d(std::make_unique<Private>())
+{ }
+
+PictureMemory::~PictureMemory()
+{
+    // Pictures hold the pool while they live, so none is left here but the
+    // kept block.
+    Block::free(d->kept);
+}
+
+QImage PictureMemory::picture(QSize size, QImage::Format format)
+{
+    if (size.isEmpty())
+        return {};
+    const size_t stride = size_t(size.width()) * 4;
+    const size_t needed = roundUp(stride * size_t(size.height()), hugePage);
+    Block *block = nullptr;
+    {
+        std::lock_guard lock(d->mutex);
+        d->keeping = true;
+        if (d->kept && d->kept->size >= needed)
+            block = std::exchange(d->kept, nullptr);
+    }
+    if (!block) {
+        void *address = mapAligned(needed);
+        if (!address)
+            return {};
+        block = new Block {address, needed, {}};
+    }
+    block->owner = shared_from_this();
+    return QImage(
+        static_cast<uchar *>(block->address), size.width(), size.height(), qsizetype(stride), format,
+        [](void *info) {
+            auto *b = static_cast<Block *>(info);
+            const std::shared_ptr<PictureMemory> owner = std::move(b->owner);
+            owner->giveBack(b);
+        },
+        block);
+}
+
+void PictureMemory::reserve(QSize size)
+{
+    const size_t needed = roundUp(size_t(size.width()) * 4 * size_t(size.height()), hugePage);
+    {
+        std::lock_guard lock(d->mutex);
+        d->keeping = true;
+        if (d->kept && d->kept->size >= needed)
+            return;
+    }
+    void *address = mapAligned(needed);
+    if (!address)
+        return;
+    // The pages now, in one call where the kernel offers it.
+    if (madvise(address, needed, MADV_POPULATE_WRITE) != 0)
+        for (size_t at = 0; at < needed; at += 4096)
+            static_cast<volatile char *>(address)[at] = 0;
+    Block *unneeded = new Block {address, needed, {}};
+    {
+        std::lock_guard lock(d->mutex);
+        if (!d->kept || d->kept->size < needed)
+            std::swap(d->kept, unneeded);
+    }
+    Block::free(unneeded);
+}
+
+void PictureMemory::giveBack(Block *block)
+{
+    Block *unneeded = block;
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->keeping)
+            unneeded = std::exchange(d->kept, block);
+    }
+    Block::free(unneeded);
+}
+
+void PictureMemory::release()
+{
+    Block *kept = nullptr;
+    {
+        std::lock_guard lock(d->mutex);
+        d->keeping = false;
+        kept = std::exchange(d->kept, nullptr);
+    }
+    Block::free(kept);
+}
+
+qsizetype PictureMemory::keptBytes() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->kept ? qsizetype(d->kept->size) : 0;
+}
+
+} // namespace framelark

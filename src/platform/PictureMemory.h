@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+
+#include <memory>
+
+namespace framelark {
+
+// Memory for screen-sized pictures. Each picture is a mapping of its own,
+// backed by transparent huge pages where the kernel offers them (a fresh
+// 4 KiB page costs a fault; a 3840x2160 picture is 8,100 of them), and given
+// back to the system when the picture goes. While grabs follow each other,
+// the last freed picture's memory is kept for the next one, whose pixels then
+// land in memory that is already there. Thread-safe: pictures may be freed on
+// any thread, after the pool's owner is gone.
+class PictureMemory : public std::enable_shared_from_this<PictureMemory>
+{
+public:
+    static std::shared_ptr<PictureMemory> create();
+    ~PictureMemory();
+
+    // A picture of uninitialised pixels with rows of width * 4 bytes, in the
+    // kept memory when it is large enough; null when no memory could be
+    // mapped. Keeps freed memory for the next picture from now on.
+    QImage picture(QSize size, QImage::Format format);
+
+    // Makes memory for a picture of `size` ready ahead of it, its pages
+    // already there (slow where fresh memory is slow: call it where waiting
+    // costs nobody). Keeps freed memory from now on.
+    void reserve(QSize size);
+    // Gives back the memory kept for the next picture; memory freed from now
+    // on goes back at once, until the next picture is asked for.
+    void release();
+    // Bytes kept for the next picture.
+    qsizetype keptBytes() const;
+
+private:
+    struct Block;
+    struct Private;
+    PictureMemory();
+    void giveBack(Block *block);
+
+    std::unique_ptr<Private> d;
+};
+
+} // namespace framelark
