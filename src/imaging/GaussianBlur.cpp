@@ -1,5 +1,6 @@
 #include "imaging/GaussianBlur.h"
 
+#include "imaging/ImageMemory.h"
 #include "imaging/NoiseOverlay.h"
 #include "imaging/ParallelRows.h"
 
@@ -40,18 +41,17 @@ struct Plane {
     int height = 0;
     int channels = 0;
     // Left unset: every sample is written before it is read.
-    std::unique_ptr<Sample[]> samples;
+    ScratchBuffer memory;
 
     Plane(int w, int h, int c)
         : width(w)
         , height(h)
         , channels(c)
-        , samples(new Sample[std::size_t(w) * std::size_t(h) * std::size_t(c)])
+        , memory(std::size_t(w) * std::size_t(h) * std::size_t(c) * sizeof(Sample))
     { }
-    Sample *row(int y) { return samples.get() + std::size_t(y) * std::size_t(width) * std::size_t(channels); }
-    const Sample *row(int y) const
+    Sample *row(int y) const
     {
-        return samples.get() + std::size_t(y) * std::size_t(width) * std::size_t(channels);
+        return static_cast<Sample *>(memory.data()) + std::size_t(y) * std::size_t(width) * std::size_t(channels);
     }
 };
 

@@ -3,20 +3,47 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace framelark {
 
 namespace {
 
 constexpr std::size_t hugePage = std::size_t(2) << 20;
+constexpr std::size_t smallestMapping = std::size_t(256) << 10;
 
 struct Mapping {
     void *address = nullptr;
     std::size_t size = 0;
 };
 
-void unmap(void *info)
+// Maps `bytes` rounded up to whole huge pages, starting on a huge-page
+// boundary (which the kernel does not promise by itself), and asks for huge
+// pages. Fresh anonymous pages read as zero.
+Mapping mapLarge(std::size_t bytes)
+{
+    const std::size_t size = (bytes + hugePage - 1) / hugePage * hugePage;
+    void *raw = ::mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return {};
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (begin + hugePage - 1) / hugePage * hugePage;
+    if (aligned > begin)
+        ::munmap(raw, aligned - begin);
+    const std::uintptr_t tail = aligned + size;
+    if (begin + size + hugePage > tail)
+        ::munmap(reinterpret_cast<void *>(tail), begin + size + hugePage - tail);
+    void *address = reinterpret_cast<void *>(aligned);
+#ifdef MADV_HUGEPAGE
+    ::madvise(address, size, MADV_HUGEPAGE);
+#endif
+    return {address, size};
+}
+
+void unmapPicture(void *info)
 {
     auto *mapping = static_cast<Mapping *>(info);
     ::munmap(mapping->address, mapping->size);
@@ -36,25 +63,20 @@ QImage allocateImage(QSize size, QImage::Format format)
     if (rowBytes > std::size_t(std::numeric_limits<qsizetype>::max()) / std::size_t(size.height()))
         return {};
     const std::size_t bytes = rowBytes * std::size_t(size.height());
-    if (bytes < hugePage) {
+    if (bytes < smallestMapping) {
         QImage image(size, format);
         if (!image.isNull())
             image.fill(0);
         return image;
     }
-    const std::size_t mapped = (bytes + hugePage - 1) / hugePage * hugePage;
-    void *address = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED)
+    const Mapping mapped = mapLarge(bytes);
+    if (!mapped.address)
         return {};
-#ifdef MADV_HUGEPAGE
-    ::madvise(address, mapped, MADV_HUGEPAGE);
-#endif
-    auto *mapping = new Mapping {address, mapped};
-    // Fresh anonymous pages read as zero: the picture starts transparent.
-    QImage image(
-        static_cast<uchar *>(address), size.width(), size.height(), qsizetype(rowBytes), format, &unmap, mapping);
+    auto *mapping = new Mapping(mapped);
+    QImage image(static_cast<uchar *>(mapped.address), size.width(), size.height(), qsizetype(rowBytes), format,
+        &unmapPicture, mapping);
     if (image.isNull())
-        unmap(mapping);
+        unmapPicture(mapping);
     return image;
 }
 
@@ -70,6 +92,51 @@ QImage constSubImageView(const QImage &image, QRect rect)
     const uchar *first
         = image.constBits() + qsizetype(rect.y()) * image.bytesPerLine() + qsizetype(rect.x()) * (image.depth() / 8);
     return QImage(first, rect.width(), rect.height(), image.bytesPerLine(), image.format());
+}
+
+ScratchBuffer::ScratchBuffer(std::size_t bytes)
+{
+    if (bytes >= smallestMapping) {
+        const Mapping mapped = mapLarge(bytes);
+        if (!mapped.address)
+            throw std::bad_alloc();
+        m_data = mapped.address;
+        m_mapped = mapped.size;
+        return;
+    }
+    m_data = std::malloc(bytes > 0 ? bytes : 1);
+    if (!m_data)
+        throw std::bad_alloc();
+}
+
+ScratchBuffer::~ScratchBuffer()
+{
+    release();
+}
+
+ScratchBuffer::ScratchBuffer(ScratchBuffer &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_mapped(std::exchange(other.m_mapped, 0))
+{ }
+
+ScratchBuffer &ScratchBuffer::operator=(ScratchBuffer &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_mapped = std::exchange(other.m_mapped, 0);
+    }
+    return *this;
+}
+
+void ScratchBuffer::release()
+{
+    if (m_mapped > 0)
+        ::munmap(m_data, m_mapped);
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_mapped = 0;
 }
 
 } // namespace framelark

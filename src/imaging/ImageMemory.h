@@ -3,13 +3,15 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstddef>
+
 namespace framelark {
 
-// A new picture, every pixel transparent (zero). A large one gets a mapping
-// of its own that the kernel may back with huge pages and that is unmapped
-// when the last copy goes: on these machines the first touch of fresh 4 KiB
-// pages costs more than drawing the picture, and a picture freed to the heap
-// would not be given back. A null picture when the memory cannot be had or
+// A new picture, every pixel transparent (zero). One of a quarter of a
+// megabyte or more gets a mapping of its own that the kernel may back with
+// huge pages and that is unmapped when the last copy goes: on these machines
+// the first touch of fresh 4 KiB pages costs more than drawing the picture,
+// and a picture freed to the heap would not be given back. A null picture when the memory cannot be had or
 // the size is empty.
 QImage allocateImage(QSize size, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
 
@@ -19,5 +21,29 @@ QImage allocateImage(QSize size, QImage::Format format = QImage::Format_ARGB32_P
 // lie inside `image`.
 QImage subImageView(QImage &image, QRect rect);
 QImage constSubImageView(const QImage &image, QRect rect);
+
+// Working memory of a filter for one call, its contents undefined. From a
+// quarter of a megabyte on it is a mapping of its own, as for pictures:
+// the allocator would otherwise give such blocks back after every call and
+// each call would touch fresh pages again.
+class ScratchBuffer
+{
+public:
+    // Throws std::bad_alloc when the memory cannot be had.
+    explicit ScratchBuffer(std::size_t bytes);
+    ~ScratchBuffer();
+    ScratchBuffer(ScratchBuffer &&other) noexcept;
+    ScratchBuffer &operator=(ScratchBuffer &&other) noexcept;
+    ScratchBuffer(const ScratchBuffer &) = delete;
+    ScratchBuffer &operator=(const ScratchBuffer &) = delete;
+
+    void *data() const { return m_data; }
+
+private:
+    void release();
+
+    void *m_data = nullptr;
+    std::size_t m_mapped = 0; // 0 when the memory came from the heap
+};
 
 } // namespace framelark

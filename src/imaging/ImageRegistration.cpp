@@ -186,9 +186,8 @@ public:
         : m_pair(pair)
         , m_blocks(pair.blocks())
     {
-        pair.measure(m_earlier, m_later, [](const quint32 *pixels, int n, int k) {
-            return hashPixels(pixels, n, quint64(k) + 1);
-        });
+        pair.measure(m_earlier, m_later,
+            [](const quint32 *pixels, int n, int k) { return hashPixels(pixels, n, quint64(k) + 1); });
     }
 
     bool same(int earlierRow, int laterRow, int k) const

@@ -40,7 +40,8 @@ ScrollingView withBars(QSize size, int header, int footer, int sidebar = 0, int 
 }
 
 class ImageRegistrationTest : public ::testing::TestWithParam<Case>
-{ };
+{
+};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 using namespace framelark;
@@ -40,6 +41,20 @@ TEST(ImageMemoryTest, ViewsShareThePixels)
     EXPECT_EQ(image.pixel(17, 8), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(18, 8), 0u);
     EXPECT_EQ(constSubImageView(image, QRect(17, 8, 2, 1)).pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST(ImageMemoryTest, ScratchBuffersOfEverySizeAreUsableAndMovable)
+{
+    for (std::size_t bytes : {std::size_t(0), std::size_t(1000), std::size_t(300) << 10, std::size_t(5) << 20}) {
+        ScratchBuffer buffer(bytes);
+        ASSERT_NE(buffer.data(), nullptr) << bytes;
+        std::memset(buffer.data(), 0xAB, bytes);
+        ScratchBuffer moved(std::move(buffer));
+        EXPECT_EQ(buffer.data(), nullptr);
+        if (bytes > 0) {
+            EXPECT_EQ(static_cast<unsigned char *>(moved.data())[bytes - 1], 0xAB);
+        }
+    }
 }
 
 TEST(ParallelRowsTest, CoversEveryRowOnceWhateverThePool)

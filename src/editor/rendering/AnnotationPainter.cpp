@@ -36,6 +36,27 @@ bool isFinite(Point p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// Whether anything within `bounds` (grown by `margin` for strokes and
+// antialiasing) can reach the pixels the painter draws on. Drawing what
+// cannot still costs the rasteriser the path's whole extent, which matters
+// when the final render draws a picture in bands.
+bool reaches(const QPainter &painter, const QRectF &bounds, double margin)
+{
+    QRectF visible;
+    if (painter.hasClipping()) {
+        visible = painter.clipBoundingRect();
+    } else if (const QPaintDevice *device = painter.device()) {
+        bool invertible = false;
+        const QTransform fromDevice = painter.transform().inverted(&invertible);
+        if (!invertible)
+            return true;
+        visible = fromDevice.mapRect(QRectF(0, 0, device->width(), device->height()));
+    } else {
+        return true;
+    }
+    return visible.intersects(bounds.adjusted(-margin - 1, -margin - 1, margin + 1, margin + 1));
+}
+
 } // namespace
 
 QPainterPath AnnotationPainter::shapePath(const ShapeAnnotation &shape)
@@ -64,7 +85,7 @@ QPen AnnotationPainter::strokePen(const ShapeStyleProperties &style)
 void AnnotationPainter::drawArrow(QPainter &painter, const ArrowAnnotation &arrow)
 {
     QPainterPath path = ArrowPathBuilder::path(arrow);
-    if (path.isEmpty())
+    if (path.isEmpty() || !reaches(painter, path.controlPointRect(), 0))
         return;
     path.setFillRule(Qt::WindingFill);
     painter.save();
@@ -77,7 +98,7 @@ void AnnotationPainter::drawShape(QPainter &painter, const ShapeAnnotation &shap
 {
     const QPainterPath path = shapePath(shape);
     const QPen pen = strokePen(shape.style);
-    if (path.isEmpty() || !(pen.widthF() > 0))
+    if (path.isEmpty() || !(pen.widthF() > 0) || !reaches(painter, path.controlPointRect(), pen.widthF()))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -89,6 +110,9 @@ void AnnotationPainter::drawLine(QPainter &painter, const LineAnnotation &line)
 {
     const QPen pen = strokePen(line.style);
     if (!isFinite(line.startPoint) || !isFinite(line.endPoint) || !(pen.widthF() > 0))
+        return;
+    const QRectF span = QRectF(line.startPoint.toQPointF(), line.endPoint.toQPointF()).normalized();
+    if (!reaches(painter, span, pen.widthF()))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -104,6 +128,10 @@ void AnnotationPainter::drawCounter(QPainter &painter, const CounterAnnotation &
         return;
     const double radius = style.size / 2;
     const QPointF centre = counter.position.toQPointF();
+    const double ring = std::isfinite(style.strokeWidth) ? std::max(style.strokeWidth, 0.0) : 0.0;
+    // A long label (a roman numeral) may stand out of the badge sideways.
+    if (!reaches(painter, QRectF(centre.x() - 5 * radius, centre.y() - radius, 10 * radius, 2 * radius), ring))
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -145,7 +173,7 @@ void AnnotationPainter::drawText(QPainter &painter, const TextAnnotation &text, 
 {
     const QRectF box = text.boundingRect().toQRectF();
     if (!std::isfinite(box.x()) || !std::isfinite(box.y()) || !std::isfinite(box.width())
-        || !std::isfinite(box.height()) || box.isEmpty())
+        || !std::isfinite(box.height()) || box.isEmpty() || !reaches(painter, box, 0))
         return;
     const TextStyleProperties &style = text.style;
     painter.save();

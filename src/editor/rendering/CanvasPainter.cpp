@@ -2,6 +2,7 @@
 
 #include "editor/model/Overloaded.h"
 #include "imaging/GaussianBlur.h"
+#include "imaging/ImageMemory.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -227,7 +228,7 @@ CanvasPainter::ShadowPicture CanvasPainter::prepareShadow(
             = qRgba(int(std::lround(clampedUnit(c.red) * a * 255)), int(std::lround(clampedUnit(c.green) * a * 255)),
                 int(std::lround(clampedUnit(c.blue) * a * 255)), int(std::lround(a * 255)));
     }
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = allocateImage(size);
     if (image.isNull())
         return {};
     for (int y = 0; y < size.height(); ++y) {
