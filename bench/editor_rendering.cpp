@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -74,37 +75,46 @@ private:
     int m_before;
 };
 
-// The best time of one single-thread read-modify-write pass over `rect` of a
-// picture of `size`.
-double passSeconds(QSize size, QRect rect)
+// A memory pass, the unit the figures are given in: one single-thread
+// read-modify-write pass over a rectangle of a picture. Each round of a
+// benchmark times one next to its own work, so that a machine whose load
+// changes during the run still gives a fair ratio.
+class MemoryPass
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(0x80808080u);
-    double best = 1e9;
-    for (int round = 0; round < 20; ++round) {
+public:
+    MemoryPass(QSize size, QRect rect)
+        : m_image(size, QImage::Format_ARGB32_Premultiplied)
+        , m_rect(rect)
+    {
+        m_image.fill(0x80808080u);
+    }
+
+    void time()
+    {
         const Stopwatch watch(true);
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            auto *row = reinterpret_cast<std::uint32_t *>(image.scanLine(y)) + rect.x();
-            for (int x = 0; x < rect.width(); ++x)
+        for (int y = m_rect.top(); y <= m_rect.bottom(); ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(m_image.scanLine(y)) + m_rect.x();
+            for (int x = 0; x < m_rect.width(); ++x)
                 row[x] ^= 0x01010101u;
         }
-        benchmark::DoNotOptimize(image.constBits());
-        best = std::min(best, watch.seconds());
+        benchmark::DoNotOptimize(m_image.constBits());
+        m_total += watch.seconds();
+        ++m_rounds;
     }
-    return best;
-}
 
-double areaPass()
-{
-    static const double seconds = passSeconds(screen, area);
-    return seconds;
-}
+    // The work's total time in passes, and one pass in milliseconds.
+    void report(benchmark::State &state, double workSeconds) const
+    {
+        state.counters["passes"] = workSeconds / m_total;
+        state.counters["pass_ms"] = m_total / std::max(m_rounds, 1) * 1000;
+    }
 
-void reportPasses(benchmark::State &state, double totalSeconds, double passSeconds)
-{
-    state.counters["passes"] = benchmark::Counter(totalSeconds / passSeconds, benchmark::Counter::kAvgIterations);
-    state.counters["pass_ms"] = passSeconds * 1000;
-}
+private:
+    QImage m_image;
+    QRect m_rect;
+    double m_total = 0;
+    int m_rounds = 0;
+};
 
 EffectAnnotation obfuscation(const QRect &rect, ObfuscateMode mode, double intensity)
 {
@@ -122,19 +132,21 @@ void BM_Effect(benchmark::State &state)
     const Threads threads(state.range(2) == 1);
     const EffectAnnotation effect = obfuscation(area, ObfuscateMode(state.range(0)), double(state.range(1)));
     QImage image = screenshot().copy();
+    MemoryPass pass(screen, area);
     double total = 0;
     for (auto _ : state) {
         // Each round starts from the untouched area (not timed).
         for (int y = area.top(); y <= area.bottom(); ++y)
             std::memcpy(image.scanLine(y) + 4 * area.x(), screenshot().constScanLine(y) + 4 * area.x(),
                 4 * std::size_t(area.width()));
+        pass.time();
         const Stopwatch watch(state.range(2) == 1);
         FilterManager::shared().applyEffects(image, {effect});
         const double seconds = watch.seconds();
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    reportPasses(state, total, areaPass());
+    pass.report(state, total);
 }
 
 // A plain separable Gaussian (3 sigma each side, floating point, edges
@@ -152,8 +164,10 @@ void BM_NaiveGaussian(benchmark::State &state)
     QImage image = screenshot().copy();
     const int rows = area.height() + 2 * radius;
     std::vector<float> across(std::size_t(rows) * area.width() * 4);
+    MemoryPass pass(screen, area);
     double total = 0;
     for (auto _ : state) {
+        pass.time();
         const Stopwatch watch(true);
         for (int r = 0; r < rows; ++r) {
             const uchar *line = image.constScanLine(std::clamp(area.top() - radius + r, 0, screen.height() - 1));
@@ -180,7 +194,7 @@ void BM_NaiveGaussian(benchmark::State &state)
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    reportPasses(state, total, areaPass());
+    pass.report(state, total);
 }
 
 // A 3840x2160 screenshot framed on a gradient with a shadow and rounded
@@ -240,9 +254,10 @@ void BM_FinalRender(benchmark::State &state)
     const Threads threads(state.range(2) == 1);
     const EditorState document = richDocument(state.range(0) == 1, state.range(1) == 1);
     const QSize output = DocumentRenderer::render(document).size();
-    static const double outputPass = passSeconds(output, QRect(QPoint(0, 0), output));
+    MemoryPass pass(output, QRect(QPoint(0, 0), output));
     double total = 0;
     for (auto _ : state) {
+        pass.time();
         const Stopwatch watch(state.range(2) == 1);
         const QImage picture = DocumentRenderer::render(document);
         const double seconds = watch.seconds();
@@ -250,9 +265,16 @@ void BM_FinalRender(benchmark::State &state)
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    reportPasses(state, total, outputPass);
+    pass.report(state, total);
     state.counters["threads"]
         = state.range(2) == 1 ? 1 : std::min(usableCores(), QThreadPool::globalInstance()->maxThreadCount());
+}
+
+// With --benchmark_repetitions, the best round as well: on a machine busy
+// with other work it comes closest to what the work itself costs.
+double best(const std::vector<double> &values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 void effects(benchmark::internal::Benchmark *bench)
@@ -264,20 +286,32 @@ void effects(benchmark::internal::Benchmark *bench)
         bench->Args({int(ObfuscateMode::blurSecure), 50, single});
         bench->Args({int(ObfuscateMode::pixelate), 20, single});
     }
-    bench->ArgNames({"mode", "intensity", "one_thread"})->Unit(benchmark::kMillisecond)->UseManualTime();
+    bench->ArgNames({"mode", "intensity", "one_thread"})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->ComputeStatistics("min", best);
 }
 
 BENCHMARK(BM_Effect)->Apply(effects);
-BENCHMARK(BM_NaiveGaussian)->Arg(10)->ArgName("sigma")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_NaiveGaussian)
+    ->Arg(10)
+    ->ArgName("sigma")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->ComputeStatistics("min", best);
 BENCHMARK(BM_FinalRender)
     ->ArgNames({"effects", "annotations", "one_thread"})
     ->Args({1, 1, 1})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
     ->Args({1, 1, 0})
-    ->Args({0, 1, 0})
     ->Args({0, 0, 0})
     ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
     ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->ComputeStatistics("min", best);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "imaging/ParallelRows.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -92,49 +93,89 @@ std::vector<std::uint16_t> kernelFor(double sigma)
     return weights;
 }
 
-// Reduces `region` of the picture (pixels outside `source` read as the
-// nearest pixel inside it) into `plane` by averaging blocks of factor x
-// factor pixels. region's origin is a multiple of factor. The rows of a block
-// are first added up column by column (a streaming sum over contiguous
-// bytes), then the columns of each block.
-template<int C> void reduce(const QImage &image, QRect region, QRect source, int factor, Plane &plane)
+// Calls `run.template operator()<F>()` with the power of two `factor` as a
+// constant, so that the loops over a block unroll.
+template<typename Run> void withFactor(int factor, Run &&run)
 {
-    const int shift = int(std::log2(factor)) * 2;
-    // Only the source's columns are summed; the region's columns beyond it
-    // take the nearest one.
+    switch (factor) {
+    case 1:
+        return run.template operator()<1>();
+    case 2:
+        return run.template operator()<2>();
+    case 4:
+        return run.template operator()<4>();
+    case 8:
+        return run.template operator()<8>();
+    case 16:
+        return run.template operator()<16>();
+    case 32:
+        return run.template operator()<32>();
+    case 64:
+        return run.template operator()<64>();
+    case 128:
+        return run.template operator()<128>();
+    default:
+        return run.template operator()<256>();
+    }
+}
+
+constexpr int log2Of(int power)
+{
+    int n = 0;
+    while ((1 << n) < power)
+        ++n;
+    return n;
+}
+
+// Reduces `region` of the picture (pixels outside `source` read as the
+// nearest pixel inside it) into `plane` by averaging blocks of F x F pixels.
+// region's origin and size are multiples of F. The rows of a block are first
+// added up column by column (a streaming sum over contiguous bytes), the
+// columns beyond the source copied from its edge, then the F columns of each
+// block added.
+template<int C, int F> void reduceBy(const QImage &image, QRect region, QRect source, Plane &plane)
+{
+    constexpr int shift = 2 * log2Of(F);
+    constexpr std::uint32_t half = (1u << shift) >> 1;
     const int first = std::clamp(region.left(), source.left(), source.right());
     const int last = std::clamp(region.right(), source.left(), source.right());
-    const std::size_t width = std::size_t(last - first + 1) * C;
-    std::vector<int> columns(std::size_t(region.width()));
-    for (int i = 0; i < region.width(); ++i)
-        columns[std::size_t(i)] = std::clamp(region.x() + i, source.left(), source.right()) - first;
-    parallelRows(plane.height, rowsPerPiece / factor + 1, [&](int begin, int end) {
+    const int before = first - region.left();
+    const int count = last - first + 1;
+    const int after = region.width() - before - count;
+    parallelRows(plane.height, rowsPerPiece / F + 1, [&](int begin, int end) {
         // Each column's sum over the block's rows: at most 256 x 255.
-        std::vector<std::uint16_t> columnSums(width);
+        std::vector<std::uint16_t> columnSums(std::size_t(region.width()) * C);
+        std::uint16_t *middle = columnSums.data() + std::size_t(before) * C;
+        const std::size_t width = std::size_t(count) * C;
         for (int j = begin; j < end; ++j) {
-            std::fill(columnSums.begin(), columnSums.end(), 0);
-            for (int k = 0; k < factor; ++k) {
-                const int y = std::clamp(region.y() + j * factor + k, source.top(), source.bottom());
+            std::fill(middle, middle + width, 0);
+            for (int k = 0; k < F; ++k) {
+                const int y = std::clamp(region.y() + j * F + k, source.top(), source.bottom());
                 const std::uint8_t *line = image.constScanLine(y) + std::size_t(first) * C;
-                std::uint16_t *sums = columnSums.data();
                 for (std::size_t i = 0; i < width; ++i)
-                    sums[i] = std::uint16_t(sums[i] + line[i]);
+                    middle[i] = std::uint16_t(middle[i] + line[i]);
             }
+            for (int x = 0; x < before; ++x)
+                std::copy(middle, middle + C, columnSums.data() + std::size_t(x) * C);
+            for (int x = 0; x < after; ++x)
+                std::copy(middle + width - C, middle + width, middle + width + std::size_t(x) * C);
             Sample *out = plane.row(j);
-            const std::uint32_t half = (1u << shift) >> 1;
-            const int *column = columns.data();
-            for (int i = 0; i < plane.width; ++i, out += C) {
-                std::uint32_t block[C] = {};
-                for (int dx = 0; dx < factor; ++dx, ++column) {
-                    const std::uint16_t *sum = columnSums.data() + std::size_t(*column) * C;
-                    for (int c = 0; c < C; ++c)
-                        block[c] += sum[c];
+            const std::uint16_t *block = columnSums.data();
+            for (int i = 0; i < plane.width; ++i, out += C, block += F * C) {
+                for (int c = 0; c < C; ++c) {
+                    std::uint32_t sum = 0;
+                    for (int dx = 0; dx < F; ++dx)
+                        sum += block[dx * C + c];
+                    out[c] = Sample(((sum << 8) + half) >> shift);
                 }
-                for (int c = 0; c < C; ++c)
-                    out[c] = Sample(((block[c] << 8) + half) >> shift);
             }
         }
     });
+}
+
+template<int C> void reduce(const QImage &image, QRect region, QRect source, int factor, Plane &plane)
+{
+    withFactor(factor, [&]<int F>() { reduceBy<C, F>(image, region, source, plane); });
 }
 
 // One pass of the kernel along the rows of `in` into `out`, the plane's edge
@@ -221,17 +262,61 @@ inline void keepPremultiplied(std::uint8_t *pixel)
         pixel[c] = std::min(pixel[c], alpha);
 }
 
-// One row of the plane enlarged across the area's columns (8.8 fixed point,
-// like the plane).
-template<int C> void widenRow(const Sample *row, const std::vector<Tap> &columns, int planeWidth, Sample *wide)
+// One row of the plane enlarged over `count` pixels starting `offset`
+// pixels from the plane's origin (8.8 fixed point, like the plane). Pixel k
+// of a block of F lies between the same two samples, with the same weight,
+// in every block: the weights are constants and each block reads three
+// samples.
+template<int C, int F> void widenRowBy(const Sample *row, int planeWidth, int offset, int count, Sample *wide)
 {
-    for (std::size_t x = 0; x < columns.size(); ++x, wide += C) {
-        const Tap tap = columns[x];
-        const Sample *left = row + std::size_t(tap.index) * C;
-        const Sample *right = left + (tap.index + 1 < planeWidth ? C : 0);
+    struct Phase {
+        int shift; // the left sample is the block's, or the one before
+        std::uint32_t weight; // of the right sample, in 256ths
+    };
+    static constexpr auto phases = [] {
+        std::array<Phase, F> table {};
+        for (int k = 0; k < F; ++k) {
+            // Sample i sits at i F + (F - 1) / 2; in units of 1 / (2 F):
+            const int twice = 2 * k - (F - 1);
+            table[std::size_t(k)] = twice >= 0 ? Phase {0, std::uint32_t(twice * 128 / F)}
+                                               : Phase {-1, std::uint32_t((twice + 2 * F) * 128 / F)};
+        }
+        return table;
+    }();
+    const auto pixel = [&](int o, Sample *out) {
+        const Phase phase = phases[std::size_t(o % F)];
+        const int index = std::clamp(o / F + phase.shift, 0, planeWidth - 1);
+        const Sample *left = row + std::size_t(index) * C;
+        const Sample *right = row + std::size_t(std::min(index + 1, planeWidth - 1)) * C;
         for (int c = 0; c < C; ++c)
-            wide[c] = Sample((left[c] * (256 - tap.weight) + right[c] * tap.weight + 128) >> 8);
+            out[c] = Sample((left[c] * (256 - phase.weight) + right[c] * phase.weight + 128) >> 8);
+    };
+    int x = 0;
+    for (; x < count && (offset + x) % F != 0; ++x)
+        pixel(offset + x, wide + std::size_t(x) * C);
+    for (; x + F <= count; x += F) {
+        const int i = (offset + x) / F;
+        if (i < 1 || i + 1 >= planeWidth) {
+            for (int k = 0; k < F; ++k)
+                pixel(offset + x + k, wide + std::size_t(x + k) * C);
+            continue;
+        }
+        const Sample *samples = row + std::size_t(i - 1) * C; // the one before, the block's, the one after
+        Sample *out = wide + std::size_t(x) * C;
+        for (int k = 0; k < F; ++k, out += C) {
+            const Phase phase = phases[std::size_t(k)];
+            const Sample *left = samples + (1 + phase.shift) * C;
+            for (int c = 0; c < C; ++c)
+                out[c] = Sample((left[c] * (256 - phase.weight) + left[C + c] * phase.weight + 128) >> 8);
+        }
     }
+    for (; x < count; ++x)
+        pixel(offset + x, wide + std::size_t(x) * C);
+}
+
+template<int C> void widenRow(const Sample *row, int planeWidth, int factor, int offset, int count, Sample *wide)
+{
+    withFactor(factor, [&]<int F>() { widenRowBy<C, F>(row, planeWidth, offset, count, wide); });
 }
 
 // Brings the reduced plane back to full size over `area`, replacing its
@@ -241,9 +326,6 @@ template<int C>
 void enlarge(const Plane &plane, QRect region, int factor, QImage &image, QRect area, bool clampToAlpha,
     const NoiseOverlay *noise)
 {
-    std::vector<Tap> columns(std::size_t(area.width()));
-    for (int x = 0; x < area.width(); ++x)
-        columns[std::size_t(x)] = tapFor(area.x() + x - region.x(), factor);
     const std::size_t n = std::size_t(area.width()) * C;
     parallelRows(area.height(), rowsPerPiece, [&](int begin, int end) {
         std::vector<Sample> above(n);
@@ -259,12 +341,13 @@ void enlarge(const Plane &plane, QRect region, int factor, QImage &image, QRect 
                     std::swap(above, below);
                     std::swap(aboveIndex, belowIndex);
                 } else {
-                    widenRow<C>(plane.row(vertical.index), columns, plane.width, above.data());
+                    widenRow<C>(plane.row(vertical.index), plane.width, factor, area.x() - region.x(), area.width(),
+                        above.data());
                     aboveIndex = vertical.index;
                 }
             }
             if (belowIndex != lower) {
-                widenRow<C>(plane.row(lower), columns, plane.width, below.data());
+                widenRow<C>(plane.row(lower), plane.width, factor, area.x() - region.x(), area.width(), below.data());
                 belowIndex = lower;
             }
             std::uint8_t *out = image.scanLine(y) + std::size_t(area.x()) * C;
