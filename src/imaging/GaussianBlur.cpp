@@ -3,6 +3,7 @@
 #include "imaging/ImageMemory.h"
 #include "imaging/NoiseOverlay.h"
 #include "imaging/ParallelRows.h"
+#include "imaging/VectorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -68,6 +69,43 @@ int channelsOf(QImage::Format format)
     default:
         return 0;
     }
+}
+
+// The loops over contiguous samples, each built for AVX2 as well.
+
+FRAMELARK_VECTOR_CLONES void addBytes(
+    std::uint16_t *__restrict sums, const std::uint8_t *__restrict bytes, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        sums[i] = std::uint16_t(sums[i] + bytes[i]);
+}
+
+FRAMELARK_VECTOR_CLONES void weigh(
+    Sample *__restrict target, const Sample *__restrict samples, std::uint16_t weight, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        target[i] = highHalf(samples[i], weight);
+}
+
+FRAMELARK_VECTOR_CLONES void addWeighedPair(Sample *__restrict target, const Sample *__restrict first,
+    const Sample *__restrict second, std::uint16_t weight, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        target[i] = Sample(target[i] + highHalf(first[i], weight) + highHalf(second[i], weight));
+}
+
+FRAMELARK_VECTOR_CLONES void narrow(std::uint8_t *__restrict out, const Sample *__restrict samples, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = std::uint8_t((samples[i] + 128u) >> 8);
+}
+
+// Weights scaled by 256, each below 65536.
+FRAMELARK_VECTOR_CLONES void blendNarrow(std::uint8_t *__restrict out, const Sample *__restrict above,
+    const Sample *__restrict below, std::uint16_t up, std::uint16_t down, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = std::uint8_t(std::uint16_t(highHalf(above[i], up) + highHalf(below[i], down) + 128) >> 8);
 }
 
 // Integer weights of a sampled Gaussian, centre first, adding up to
@@ -151,9 +189,7 @@ template<int C, int F> void reduceBy(const QImage &image, QRect region, QRect so
             std::fill(middle, middle + width, 0);
             for (int k = 0; k < F; ++k) {
                 const int y = std::clamp(region.y() + j * F + k, source.top(), source.bottom());
-                const std::uint8_t *line = image.constScanLine(y) + std::size_t(first) * C;
-                for (std::size_t i = 0; i < width; ++i)
-                    middle[i] = std::uint16_t(middle[i] + line[i]);
+                addBytes(middle, image.constScanLine(y) + std::size_t(first) * C, width);
             }
             for (int x = 0; x < before; ++x)
                 std::copy(middle, middle + C, columnSums.data() + std::size_t(x) * C);
@@ -195,16 +231,10 @@ template<int C> void blurRows(const Plane &in, Plane &out, const std::vector<std
             }
             const Sample *centre = padded.data() + std::size_t(radius) * C;
             Sample *sums = out.row(y);
-            const std::uint16_t w0 = weights[0];
-            for (std::size_t i = 0; i < n; ++i)
-                sums[i] = highHalf(centre[i], w0);
-            for (int k = 1; k <= radius; ++k) {
-                const Sample *left = centre - std::size_t(k) * C;
-                const Sample *right = centre + std::size_t(k) * C;
-                const std::uint16_t w = weights[std::size_t(k)];
-                for (std::size_t i = 0; i < n; ++i)
-                    sums[i] = Sample(sums[i] + highHalf(left[i], w) + highHalf(right[i], w));
-            }
+            weigh(sums, centre, weights[0], n);
+            for (int k = 1; k <= radius; ++k)
+                addWeighedPair(
+                    sums, centre - std::size_t(k) * C, centre + std::size_t(k) * C, weights[std::size_t(k)], n);
         }
     });
 }
@@ -217,18 +247,11 @@ void blurColumns(const Plane &in, Plane &out, const std::vector<std::uint16_t> &
     const std::size_t n = std::size_t(in.width) * std::size_t(in.channels);
     parallelRows(height, rowsPerPiece, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
-            const Sample *centre = in.row(y);
             Sample *sums = out.row(y);
-            const std::uint16_t w0 = weights[0];
-            for (std::size_t i = 0; i < n; ++i)
-                sums[i] = highHalf(centre[i], w0);
-            for (int k = 1; k <= radius; ++k) {
-                const Sample *up = in.row(std::max(y - k, 0));
-                const Sample *down = in.row(std::min(y + k, height - 1));
-                const std::uint16_t w = weights[std::size_t(k)];
-                for (std::size_t i = 0; i < n; ++i)
-                    sums[i] = Sample(sums[i] + highHalf(up[i], w) + highHalf(down[i], w));
-            }
+            weigh(sums, in.row(y), weights[0], n);
+            for (int k = 1; k <= radius; ++k)
+                addWeighedPair(
+                    sums, in.row(std::max(y - k, 0)), in.row(std::min(y + k, height - 1)), weights[std::size_t(k)], n);
         }
     });
 }
@@ -351,21 +374,13 @@ void enlarge(const Plane &plane, QRect region, int factor, QImage &image, QRect 
                 belowIndex = lower;
             }
             std::uint8_t *out = image.scanLine(y) + std::size_t(area.x()) * C;
-            const Sample *a = above.data();
-            const Sample *b = below.data();
-            // A local bound: the byte stores below could alias a captured
-            // one, which keeps the loop from being vectorised.
-            const std::size_t count = n;
             if (vertical.weight == 0) {
-                for (std::size_t i = 0; i < count; ++i)
-                    out[i] = std::uint8_t((a[i] + 128u) >> 8);
+                narrow(out, above.data(), n);
             } else {
                 // Both weights are below 256 here, so scaled by 256 they
                 // fit 16 bits.
-                const std::uint16_t down = std::uint16_t(vertical.weight << 8);
-                const std::uint16_t up = std::uint16_t((256 - vertical.weight) << 8);
-                for (std::size_t i = 0; i < count; ++i)
-                    out[i] = std::uint8_t(std::uint16_t(highHalf(a[i], up) + highHalf(b[i], down) + 128) >> 8);
+                blendNarrow(out, above.data(), below.data(), std::uint16_t((256 - vertical.weight) << 8),
+                    std::uint16_t(vertical.weight << 8), n);
             }
             if constexpr (C == 4) {
                 if (clampToAlpha)

@@ -1,5 +1,7 @@
 #include "imaging/NoiseOverlay.h"
 
+#include "imaging/VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,7 +43,7 @@ NoiseOverlay::NoiseOverlay(double strength)
     }
 }
 
-void NoiseOverlay::apply(std::uint32_t *pixels, int x, int y, int count) const
+FRAMELARK_VECTOR_CLONES void NoiseOverlay::apply(std::uint32_t *pixels, int x, int y, int count) const
 {
     const std::size_t rowStart = std::size_t(y & (tileSide - 1)) * tileSide * 4;
     auto *bytes = reinterpret_cast<std::uint8_t *>(pixels);
