@@ -15,15 +15,11 @@ namespace {
 constexpr std::size_t hugePage = std::size_t(2) << 20;
 constexpr std::size_t smallestMapping = std::size_t(256) << 10;
 
-struct Mapping {
-    void *address = nullptr;
-    std::size_t size = 0;
-};
+void unmapPicture(void *info);
 
-// Maps `bytes` rounded up to whole huge pages, starting on a huge-page
-// boundary (which the kernel does not promise by itself), and asks for huge
-// pages. Fresh anonymous pages read as zero.
-Mapping mapLarge(std::size_t bytes)
+} // namespace
+
+LargeMapping mapLarge(std::size_t bytes)
 {
     const std::size_t size = (bytes + hugePage - 1) / hugePage * hugePage;
     void *raw = ::mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -38,14 +34,17 @@ Mapping mapLarge(std::size_t bytes)
         ::munmap(reinterpret_cast<void *>(tail), begin + size + hugePage - tail);
     void *address = reinterpret_cast<void *>(aligned);
 #ifdef MADV_HUGEPAGE
+    // Advice only: without transparent huge pages the memory is still good.
     ::madvise(address, size, MADV_HUGEPAGE);
 #endif
     return {address, size};
 }
 
+namespace {
+
 void unmapPicture(void *info)
 {
-    auto *mapping = static_cast<Mapping *>(info);
+    auto *mapping = static_cast<LargeMapping *>(info);
     ::munmap(mapping->address, mapping->size);
     delete mapping;
 }
@@ -69,10 +68,10 @@ QImage allocateImage(QSize size, QImage::Format format)
             image.fill(0);
         return image;
     }
-    const Mapping mapped = mapLarge(bytes);
+    const LargeMapping mapped = mapLarge(bytes);
     if (!mapped.address)
         return {};
-    auto *mapping = new Mapping(mapped);
+    auto *mapping = new LargeMapping(mapped);
     QImage image(static_cast<uchar *>(mapped.address), size.width(), size.height(), qsizetype(rowBytes), format,
         &unmapPicture, mapping);
     if (image.isNull())
@@ -97,7 +96,7 @@ QImage constSubImageView(const QImage &image, QRect rect)
 ScratchBuffer::ScratchBuffer(std::size_t bytes)
 {
     if (bytes >= smallestMapping) {
-        const Mapping mapped = mapLarge(bytes);
+        const LargeMapping mapped = mapLarge(bytes);
         if (!mapped.address)
             throw std::bad_alloc();
         m_data = mapped.address;

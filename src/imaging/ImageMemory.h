@@ -7,6 +7,16 @@
 
 namespace framelark {
 
+// A mapping of its own of at least `bytes`, rounded up to whole huge pages
+// and starting on a huge-page boundary (which the kernel does not promise by
+// itself), with huge pages asked for; fresh pages read as zero. A null
+// address when it cannot be had. Give it back with munmap(address, size).
+struct LargeMapping {
+    void *address = nullptr;
+    std::size_t size = 0;
+};
+LargeMapping mapLarge(std::size_t bytes);
+
 // A new picture, every pixel transparent (zero). One of a quarter of a
 // megabyte or more gets a mapping of its own that the kernel may back with
 // huge pages and that is unmapped when the last copy goes: on these machines

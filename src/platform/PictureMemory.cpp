@@ -1,5 +1,7 @@
 #include "platform/PictureMemory.h"
 
+#include "imaging/ImageMemory.h"
+
 #include <sys/mman.h>
 
 #ifndef MADV_POPULATE_WRITE
@@ -39,30 +41,6 @@ struct PictureMemory::Private {
     bool keeping = false;
 };
 
-namespace {
-
-// A mapping whose start and size are multiples of the huge page size, so the
-// kernel can back all of it with huge pages.
-void *mapAligned(size_t size)
-{
-    const size_t padded = size + hugePage;
-    void *raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = roundUp(start, hugePage);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    if (const size_t tail = padded - (aligned - start) - size)
-        munmap(reinterpret_cast<void *>(aligned + size), tail);
-    void *address = reinterpret_cast<void *>(aligned);
-    // Advice only: without transparent huge pages the memory is still good.
-    madvise(address, size, MADV_HUGEPAGE);
-    return address;
-}
-
-} // namespace
-
 void PictureMemory::Block::free(Block *block)
 {
     if (!block)
@@ -101,7 +79,7 @@ QImage PictureMemory::picture(QSize size, QImage::Format format)
             block = std::exchange(d->kept, nullptr);
     }
     if (!block) {
-        void *address = mapAligned(needed);
+        void *address = mapLarge(needed).address;
         if (!address)
             return {};
         block = new Block {address, needed, {}};
@@ -126,7 +104,7 @@ void PictureMemory::reserve(QSize size)
         if (d->kept && d->kept->size >= needed)
             return;
     }
-    void *address = mapAligned(needed);
+    void *address = mapLarge(needed).address;
     if (!address)
         return;
     // The pages now, in one call where the kernel offers it.
