@@ -1,4 +1,5 @@
 // Opening a large capture history and recording one more full-size capture.
+#include "BenchMain.h"
 #include "history/HistoryIndex.h"
 #include "history/HistoryStorageService.h"
 
@@ -172,10 +173,5 @@ BENCHMARK(BM_RecordCaptureInto10000Items)->Unit(benchmark::kMillisecond)->UseRea
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return framelark::bench::runBenchmarks(argc, argv);
 }
