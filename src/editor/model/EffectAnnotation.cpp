@@ -83,4 +83,16 @@ EffectAnnotation EffectAnnotation::withCornerRadius(double value) const
     return copy;
 }
 
+EffectAnnotation EffectAnnotation::scaled(double factor) const
+{
+    EffectAnnotation copy = *this;
+    copy.rect = {rect.x * factor, rect.y * factor, rect.width * factor, rect.height * factor};
+    // A blackout's intensity is no length: it has none to scale.
+    if (style.intensity && style.mode != ObfuscateMode::blackout)
+        copy.style.intensity = *style.intensity * factor;
+    if (style.cornerRadius)
+        copy.style.cornerRadius = *style.cornerRadius * factor;
+    return copy;
+}
+
 } // namespace framelark

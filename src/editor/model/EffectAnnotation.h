@@ -35,6 +35,11 @@ struct EffectAnnotation {
     EffectAnnotation withHighlightOpacity(double value) const; // not clamped
     EffectAnnotation withDimmingOpacity(double value) const; // clamped to 0.5...0.9
     EffectAnnotation withCornerRadius(double value) const; // clamped to 0...30
+
+    // The region as it applies to the screenshot shown at `factor` times its
+    // pixel size: the rectangle and every length in the style (blur radius,
+    // pixel size, corner radius) scaled; opacities, colours and the seed kept.
+    EffectAnnotation scaled(double factor) const;
 };
 
 } // namespace framelark

@@ -198,6 +198,32 @@ TEST(EffectAnnotationTest, IntensityRangesAndDefaultsPerMode)
     }
 }
 
+TEST(EffectAnnotationTest, ScalingScalesTheRectangleAndEveryLength)
+{
+    EffectAnnotation pixelate;
+    pixelate.rect = {10, 20, 100, 50};
+    pixelate.style.mode = ObfuscateMode::pixelate;
+    pixelate.style.intensity = 20;
+    pixelate.style.seed = 7;
+    EffectAnnotation blackout = pixelate;
+    blackout.style.mode = ObfuscateMode::blackout;
+    blackout.style.intensity = 1;
+    EffectAnnotation spotlight = region(EffectType::spotlight);
+    spotlight.style.cornerRadius = 8;
+    spotlight.style.dimmingOpacity = 0.7;
+
+    const EffectAnnotation half = pixelate.scaled(0.5);
+    EXPECT_EQ(half.rect, (Rect {5, 10, 50, 25}));
+    EXPECT_EQ(half.style.intensity, 10);
+    EXPECT_EQ(half.style.seed, 7u);
+    EXPECT_EQ(half.style.mode, ObfuscateMode::pixelate);
+    EXPECT_EQ(half.id, pixelate.id);
+    EXPECT_EQ(blackout.scaled(0.5).style.intensity, 1);
+    EXPECT_EQ(spotlight.scaled(0.5).style.cornerRadius, 4);
+    EXPECT_EQ(spotlight.scaled(0.5).style.dimmingOpacity, 0.7);
+    EXPECT_EQ(pixelate.scaled(1), pixelate);
+}
+
 TEST(EffectAnnotationTest, FieldsInDeclaredOrder)
 {
     const QUuid id = QUuid::createUuid();
