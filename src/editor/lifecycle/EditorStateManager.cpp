@@ -42,6 +42,11 @@ EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
     , m_state(std::move(state))
 {
     detectInitialInset();
+    // Small enough to be quick whatever the screenshot, until the editor
+    // shows the canvas at the size it has room for.
+    const Size output = m_state.canvas.outputSize();
+    const double longest = std::max(output.width, output.height);
+    m_renderer.render(m_state, longest > 0 ? std::min(800 / longest, 1.0) : 1.0);
     qCInfo(lcEditorState, "EditorStateManager initialized - image: %ldx%ld", long(m_state.canvas.imageSize.width),
         long(m_state.canvas.imageSize.height));
 }
@@ -58,7 +63,13 @@ void EditorStateManager::assign(const EditorState &state)
     if (state == m_state)
         return;
     m_state = state;
+    renderPreview();
     emit stateChanged(m_state);
+}
+
+void EditorStateManager::renderPreview()
+{
+    m_renderer.render(m_state, m_renderer.scaleFactor());
 }
 
 void EditorStateManager::update(const EditorState &next)
@@ -295,7 +306,8 @@ void EditorStateManager::detectInitialInset()
     qCDebug(
         lcEditorState, "🎨 [Inset] Initial detection - contentRect: %s", qUtf8Printable(shortDescription(contentRect)));
     const InsetColorContext context = DominantColorExtractor::shared().extractInsetColorContext(image, contentRect);
-    setState(m_state.withInsetColorContext(context));
+    // Before the first preview and before anyone observes: no step, no signal.
+    m_state = m_state.withInsetColorContext(context);
     qCDebug(lcEditorState, "🎨 [Inset] Initial context applied - color: %s, mode: automatic",
         qUtf8Printable(context.dominantColor.hexString()));
 }

@@ -5,6 +5,7 @@
 #include "editor/model/Color.h"
 #include "editor/model/EditorState.h"
 #include "editor/model/ImageAlignment.h"
+#include "editor/rendering/PreviewRenderer.h"
 
 #include <QList>
 #include <QObject>
@@ -20,7 +21,8 @@ namespace framelark {
 // documents to undo to (snapshots share the screenshot and unchanged lists)
 // and the undone ones to redo. A pointer gesture, a slider drag or a text
 // edit is bracketed by beginInteractiveDrag() and endInteractiveDrag() and
-// becomes one undo step. Signals fire only on a real change. Main thread only.
+// becomes one undo step. The live preview follows every change before
+// observers hear of it. Signals fire only on a real change. Main thread only.
 class EditorStateManager : public QObject
 {
     Q_OBJECT
@@ -85,6 +87,12 @@ public:
     // move with the content, so each stays on what it marks.
     void setAutoBalance(bool on);
 
+    // The live preview of the document, kept up to date with every change at
+    // the scale it was last rendered at (at first one that fits the canvas
+    // into 800 points).
+    PreviewRenderer &renderer() { return m_renderer; }
+    const PreviewRenderer &renderer() const { return m_renderer; }
+
 signals:
     void stateChanged(const framelark::EditorState &state);
     void undoStackChanged();
@@ -99,11 +107,13 @@ private:
     void clearRedo();
     void reportUnsavedChange(bool hadUnsavedChanges);
     void detectInitialInset();
+    void renderPreview();
     // The undoable step to `next` with the crop of `next`, the annotations
     // moved by the shift of the shown part of the screenshot.
     void updateKeepingAnnotationsOnContent(EditorState next);
 
     EditorState m_state;
+    PreviewRenderer m_renderer;
     QList<EditorState> m_undoStack;
     QList<EditorState> m_redoStack;
     std::optional<EditorState> m_dragBase;

@@ -154,7 +154,7 @@ void CanvasPainter::drawBackground(
         background.value);
 }
 
-QImage CanvasPainter::blurredBackdrop(const QImage &screenshot, BlurIntensity intensity)
+QImage CanvasPainter::blurredBackdrop(const QImage &screenshot, BlurIntensity intensity, double pixelsPerUnit)
 {
     if (screenshot.isNull())
         return {};
@@ -170,6 +170,8 @@ QImage CanvasPainter::blurredBackdrop(const QImage &screenshot, BlurIntensity in
         radius = 50;
         break;
     }
+    if (std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0)
+        radius *= pixelsPerUnit;
     if (screenshot.format() == QImage::Format_RGB32 || screenshot.format() == QImage::Format_ARGB32_Premultiplied)
         return GaussianBlur::reducedBlur(screenshot, radius);
     return GaussianBlur::reducedBlur(screenshot.convertToFormat(QImage::Format_ARGB32_Premultiplied), radius);

@@ -45,9 +45,11 @@ public:
     static void fillGradient(QPainter &painter, const QRectF &rect, const GradientConfig &gradient);
     // The screenshot (with its effects, so nothing redacted shows through)
     // blurred for a blurred background, at a reduced size: it is drawn
-    // stretched to fill the canvas. Radius 10, 25 and 50 pixels for light,
-    // medium and heavy. Null when memory runs out.
-    static QImage blurredBackdrop(const QImage &screenshot, BlurIntensity intensity);
+    // stretched to fill the canvas. Radius 10, 25 and 50 canvas pixels for
+    // light, medium and heavy; `pixelsPerUnit` is how many of the
+    // screenshot's pixels make one canvas pixel (the live preview's is
+    // reduced). Null when memory runs out.
+    static QImage blurredBackdrop(const QImage &screenshot, BlurIntensity intensity, double pixelsPerUnit = 1);
 
     // The shadow `shape` (a rectangle with rounded corners) casts: moved by
     // the shadow's offset (right and down), blurred with half its blur value

@@ -396,3 +396,31 @@ TEST(EditorStateManagerTest, AnnotationsStayOnTheContentWhenTheCropComesAndGoes)
     store.undo();
     EXPECT_EQ(store.state(), start);
 }
+
+TEST(EditorStateManagerTest, ThePreviewFollowsEveryChangeUndoAndRedo)
+{
+    EditorStateManager store(document({2000, 1000}, QColor(200, 220, 240)));
+    // The first preview keeps the canvas within 800 points.
+    EXPECT_DOUBLE_EQ(store.renderer().scaleFactor(), 0.4);
+    const auto blackAt = [&](QPoint imagePoint) {
+        const double scale = store.renderer().scaleFactor();
+        return store.renderer().screenshotLayer().pixel(imagePoint * scale) == qRgb(0, 0, 0);
+    };
+
+    EffectAnnotation blackout;
+    blackout.rect = {500, 500, 200, 100};
+    blackout.style.mode = ObfuscateMode::blackout;
+    blackout.style.intensity = 1;
+    store.updateEffects({blackout});
+    EXPECT_TRUE(blackAt({600, 550}));
+    store.undo();
+    EXPECT_FALSE(blackAt({600, 550}));
+    store.redo();
+    EXPECT_TRUE(blackAt({600, 550}));
+
+    // Once the editor shows the preview at its own scale, changes keep it.
+    store.renderer().render(store.state(), 0.25);
+    store.setPadding(20);
+    EXPECT_DOUBLE_EQ(store.renderer().scaleFactor(), 0.25);
+    EXPECT_EQ(store.renderer().canvasSize(), QSizeF(2040, 1040) * 0.25);
+}

@@ -1,0 +1,252 @@
+#include "editor/rendering/PreviewRenderer.h"
+
+#include "editor/rendering/EffectError.h"
+#include "editor/rendering/FilterManager.h"
+#include "editor/rendering/RenderTraceLogger.h"
+#include "editor/rendering/RenderingLogging.h"
+#include "editor/rendering/WallpaperImageCache.h"
+#include "imaging/ImageMemory.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace framelark {
+
+namespace {
+
+// Above this many square points the kept pictures get one pixel per point
+// whatever the screen: their memory would grow with the square of its ratio.
+constexpr double sharpCanvasLimit = 8'000'000;
+constexpr double frameBudgetMs = 16.0;
+
+bool isPositive(double value)
+{
+    return std::isfinite(value) && value > 0;
+}
+
+// The effect as it applies to the screenshot shown with `sx` x `sy` device
+// pixels per image pixel.
+EffectAnnotation shownAt(const EffectAnnotation &effect, double sx, double sy)
+{
+    EffectAnnotation shown = effect.scaled(sx);
+    shown.rect.y = effect.rect.y * sy;
+    shown.rect.height = effect.rect.height * sy;
+    return shown;
+}
+
+bool isNative(const QImage &image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
+PreviewRenderer::PreviewRenderer() = default;
+
+void PreviewRenderer::setDevicePixelRatio(double ratio)
+{
+    m_devicePixelRatio = isPositive(ratio) ? ratio : 1.0;
+}
+
+QSizeF PreviewRenderer::canvasSize() const
+{
+    return QSizeF(m_layout.outputSize) * m_scaleFactor;
+}
+
+QRectF PreviewRenderer::imageFrame() const
+{
+    const QRectF r(m_layout.imageRect);
+    return {r.x() * m_scaleFactor, r.y() * m_scaleFactor, r.width() * m_scaleFactor, r.height() * m_scaleFactor};
+}
+
+void PreviewRenderer::render(
+    const EditorState &state, double scaleFactor, const std::optional<EffectAnnotation> &previewEffect)
+{
+    QElapsedTimer timer;
+    timer.start();
+
+    m_scaleFactor = isPositive(scaleFactor) ? scaleFactor : 1.0;
+    m_layout = CanvasLayout::of(state);
+    const QSizeF canvas = canvasSize();
+    m_contentsScale = canvas.width() * canvas.height() <= sharpCanvasLimit ? m_devicePixelRatio : 1.0;
+    const double unit = m_scaleFactor * m_contentsScale;
+
+    const QSize crop = m_layout.cropRect.size();
+    const QSize shown(
+        std::max(1, int(std::lround(crop.width() * unit))), std::max(1, int(std::lround(crop.height() * unit))));
+    updateScreenshot(state, shown);
+
+    QList<EffectAnnotation> effects;
+    effects.reserve(state.effects.size() + 1);
+    const double sx = crop.isEmpty() ? unit : double(shown.width()) / crop.width();
+    const double sy = crop.isEmpty() ? unit : double(shown.height()) / crop.height();
+    for (const EffectAnnotation &effect : state.effects)
+        effects.append(shownAt(effect, sx, sy));
+    if (previewEffect)
+        effects.append(shownAt(*previewEffect, sx, sy));
+    const int effectCount = int(effects.size());
+    updateEffects(std::move(effects));
+
+    m_background = state.canvas.background;
+    m_borderWidth = state.image.borderWidth;
+    m_borderColor = state.image.borderColor;
+    m_insetWidth = state.canvas.inset.width;
+    m_insetColor = CanvasPainter::insetColor(state.canvas.inset);
+    updateBackground(state);
+    updateShadow(state);
+
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (ms > frameBudgetMs)
+        qCCritical(lcPreviewRenderer, "Preview render took %.*fms (target: <16ms)", 2, ms);
+    RenderTraceLogger::shared().tracePreview(QStringLiteral("render(_:scaleFactor:previewEffect:)"), ms,
+        state.canvas.background.description(), true, state.shadow.enabled, state.canvas.inset.width > 0, effectCount);
+}
+
+void PreviewRenderer::updateScreenshot(const EditorState &state, QSize size)
+{
+    const QImage &picture = state.image.image;
+    const ScreenshotKey key {picture.cacheKey(), m_layout.cropRect, size};
+    if (m_screenshotKey == key)
+        return;
+    m_screenshotKey = key;
+    m_effectsKey.reset();
+    ++m_rebuilds.screenshot;
+
+    m_source = isNative(picture) ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (m_source.isNull() || m_layout.cropRect.isEmpty()) {
+        m_shown = QImage();
+        return;
+    }
+    // A view into the document's picture, which m_source keeps alive; only
+    // a reduced copy is ever made.
+    const QImage part = constSubImageView(m_source, m_layout.cropRect);
+    m_shown = size == part.size() ? part : part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void PreviewRenderer::updateEffects(QList<EffectAnnotation> effects)
+{
+    EffectsKey key {*m_screenshotKey, std::move(effects)};
+    if (m_effectsKey == key)
+        return;
+    m_effectsKey = std::move(key);
+    ++m_rebuilds.effects;
+    const QList<EffectAnnotation> &list = m_effectsKey->effects;
+    if (list.isEmpty() || m_shown.isNull()) {
+        m_finished = m_shown;
+        return;
+    }
+
+    // The same memory every time while nobody else holds it: fresh pages
+    // cost more to touch than the effects themselves.
+    m_finished = QImage();
+    if (m_effectsBuffer.size() != m_shown.size() || m_effectsBuffer.format() != m_shown.format()
+        || !m_effectsBuffer.isDetached())
+        m_effectsBuffer = allocateImage(m_shown.size(), m_shown.format());
+    if (m_effectsBuffer.isNull()) {
+        qCCritical(lcPreviewRenderer, "Not enough memory for the preview's effects");
+        return;
+    }
+    const std::size_t rowBytes = std::size_t(m_shown.width()) * 4;
+    for (int y = 0; y < m_shown.height(); ++y)
+        std::memcpy(m_effectsBuffer.scanLine(y), m_shown.constScanLine(y), rowBytes);
+    try {
+        FilterManager::shared().applyEffects(m_effectsBuffer, list);
+    } catch (const EffectError &error) {
+        // What a redaction was to hide never shows: its area stays black.
+        qCCritical(lcPreviewRenderer, "Preview effects failed: %s", qUtf8Printable(error.description()));
+        QPainter painter(&m_effectsBuffer);
+        for (const EffectAnnotation &effect : list) {
+            if (effect.effectType == EffectType::obfuscate)
+                painter.fillRect(FilterManager::effectArea(effect.rect, m_effectsBuffer.size()), Qt::black);
+        }
+    }
+    m_finished = m_effectsBuffer;
+}
+
+void PreviewRenderer::updateBackground(const EditorState &state)
+{
+    const BackgroundStyle &background = state.canvas.background;
+    const double unit = m_scaleFactor * m_contentsScale;
+    QImage picture;
+    if (const auto *wallpaper = background.as<BackgroundStyle::Wallpaper>()) {
+        picture = WallpaperImageCache::shared().wallpaperImage(wallpaper->config.source);
+    } else if (const auto *blurred = background.as<BackgroundStyle::Blurred>()) {
+        const std::pair key {m_finished.cacheKey(), blurred->intensity};
+        if (m_backdropKey != key) {
+            m_backdropKey = key;
+            m_backdrop = CanvasPainter::blurredBackdrop(m_finished, blurred->intensity, unit);
+            ++m_rebuilds.backdrop;
+        }
+        picture = m_backdrop;
+    }
+    if (background.is<BackgroundStyle::Solid>() || background.is<BackgroundStyle::Transparent>()) {
+        // Filled as it is painted; nothing worth keeping.
+        m_backgroundKey.reset();
+        m_backgroundPicture = QImage();
+        return;
+    }
+
+    const QSizeF output(m_layout.outputSize);
+    const QSize size(int(std::ceil(output.width() * unit)), int(std::ceil(output.height() * unit)));
+    const BackgroundKey key {background, size, unit, picture.cacheKey()};
+    if (m_backgroundKey == key)
+        return;
+    m_backgroundKey = key;
+    ++m_rebuilds.background;
+    m_backgroundPicture = allocateImage(size);
+    if (m_backgroundPicture.isNull())
+        return;
+    QPainter painter(&m_backgroundPicture);
+    painter.scale(unit, unit);
+    CanvasPainter::drawBackground(painter, QRectF(QPointF(0, 0), output), background, picture);
+}
+
+void PreviewRenderer::updateShadow(const EditorState &state)
+{
+    if (!state.shadow.enabled) {
+        m_shadowKey.reset();
+        m_shadow = {};
+        return;
+    }
+    const double unit = m_scaleFactor * m_contentsScale;
+    const ShadowKey key {m_layout.frameRect, m_layout.cornerRadius, state.shadow, unit};
+    if (m_shadowKey == key)
+        return;
+    m_shadowKey = key;
+    ++m_rebuilds.shadow;
+    m_shadow = CanvasPainter::prepareShadow(m_layout.frameRect, m_layout.cornerRadius, state.shadow, unit);
+}
+
+void PreviewRenderer::paint(QPainter &painter) const
+{
+    // Drawn in points rather than through a scaled painter: on an unscaled
+    // painter the kept pictures are copied pixel for pixel, which is many
+    // times faster than resampling them at a scale of one.
+    const double s = m_scaleFactor;
+    const double cs = m_contentsScale;
+    const auto points = [s](const QRectF &r) { return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s); };
+    const QRectF canvas(QPointF(0, 0), canvasSize());
+    if (!m_backgroundPicture.isNull()) {
+        painter.drawImage(canvas, m_backgroundPicture, QRectF(0, 0, canvas.width() * cs, canvas.height() * cs));
+    } else if (!m_backgroundKey) {
+        CanvasPainter::drawBackground(painter, canvas, m_background, QImage());
+    }
+    const double radius = m_layout.cornerRadius * s;
+    const QRectF frame = points(m_layout.frameRect);
+    CanvasPainter::drawShadow(painter, {m_shadow.image, points(m_shadow.target)}, frame, radius);
+    if (m_borderWidth > 0)
+        CanvasPainter::drawBorderPlate(painter, frame, radius, m_borderColor);
+    if (m_insetWidth > 0)
+        CanvasPainter::drawInsetBand(painter, points(m_layout.insetRect), radius, m_insetColor);
+    // The kept screenshot starts on a whole device pixel, so that it is
+    // copied rather than resampled and stays sharp.
+    const QRectF image = points(QRectF(m_layout.imageRect));
+    const QRectF aligned(std::round(image.x() * cs) / cs, std::round(image.y() * cs) / cs, m_finished.width() / cs,
+        m_finished.height() / cs);
+    CanvasPainter::drawScreenshot(painter, m_finished, aligned, radius);
+}
+
+} // namespace framelark

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "editor/model/BackgroundStyle.h"
+#include "editor/model/EditorState.h"
+#include "editor/model/EffectAnnotation.h"
+#include "editor/model/ShadowState.h"
+#include "editor/rendering/CanvasLayout.h"
+#include "editor/rendering/CanvasPainter.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+class QPainter;
+
+namespace framelark {
+
+// The live preview of a document in the editor: its background, drop shadow,
+// border plate, inset band and the screenshot with its effects, drawn with the
+// same functions as the final render, at the size the editor shows the canvas.
+// The annotations are drawn over it by the canvas. Each layer is kept as it
+// was made and made anew only when what it shows changes; moving an effect
+// redoes the effects on the shown screenshot and nothing else. Main thread
+// only.
+class PreviewRenderer
+{
+public:
+    // How often each kept layer was made anew.
+    struct Rebuilds {
+        int screenshot = 0; // the shown part of the screenshot at the preview's size
+        int effects = 0;
+        int backdrop = 0; // the blurred screenshot of a blurred background
+        int background = 0;
+        int shadow = 0;
+    };
+
+    PreviewRenderer();
+    PreviewRenderer(const PreviewRenderer &) = delete;
+    PreviewRenderer &operator=(const PreviewRenderer &) = delete;
+
+    // Device pixels per point of the screen that shows the canvas.
+    void setDevicePixelRatio(double ratio);
+    double devicePixelRatio() const { return m_devicePixelRatio; }
+
+    // Brings the layers up to date for the document shown at `scaleFactor`
+    // points per canvas pixel, with `previewEffect` (an effect being drawn)
+    // applied after the document's own.
+    void render(const EditorState &state, double scaleFactor,
+        const std::optional<EffectAnnotation> &previewEffect = std::nullopt);
+
+    // Paints the layers with the canvas's top-left corner at the painter's
+    // origin, in points.
+    void paint(QPainter &painter) const;
+
+    double scaleFactor() const { return m_scaleFactor; }
+    // Device pixels per point of the kept pictures: the screen's ratio, or 1
+    // for a canvas over 8,000,000 square points.
+    double contentsScale() const { return m_contentsScale; }
+    // The canvas and the screenshot on it, in points.
+    QSizeF canvasSize() const;
+    QRectF imageFrame() const;
+    // The shown screenshot with its effects, as kept (device pixels).
+    const QImage &screenshotLayer() const { return m_finished; }
+    const Rebuilds &rebuilds() const { return m_rebuilds; }
+
+private:
+    struct ScreenshotKey {
+        qint64 image = 0;
+        QRect crop;
+        QSize size;
+        bool operator==(const ScreenshotKey &) const = default;
+    };
+    struct EffectsKey {
+        ScreenshotKey screenshot;
+        QList<EffectAnnotation> effects;
+        bool operator==(const EffectsKey &) const = default;
+    };
+    struct BackgroundKey {
+        BackgroundStyle background;
+        QSize size;
+        double unit = 0;
+        qint64 picture = 0;
+        bool operator==(const BackgroundKey &) const = default;
+    };
+    struct ShadowKey {
+        QRectF frame;
+        double cornerRadius = 0;
+        ShadowState shadow;
+        double unit = 0;
+        bool operator==(const ShadowKey &) const = default;
+    };
+
+    void updateScreenshot(const EditorState &state, QSize size);
+    void updateEffects(QList<EffectAnnotation> effects);
+    void updateBackground(const EditorState &state);
+    void updateShadow(const EditorState &state);
+
+    double m_devicePixelRatio = 1;
+    double m_scaleFactor = 1;
+    double m_contentsScale = 1;
+    CanvasLayout m_layout;
+    BackgroundStyle m_background;
+    double m_borderWidth = 0;
+    Color m_borderColor;
+    double m_insetWidth = 0;
+    Color m_insetColor;
+
+    std::optional<ScreenshotKey> m_screenshotKey;
+    QImage m_source; // keeps the document's picture alive under m_shown
+    QImage m_shown;
+    std::optional<EffectsKey> m_effectsKey;
+    QImage m_finished;
+    QImage m_effectsBuffer; // reused, so that no fresh memory is touched per change
+    std::optional<std::pair<qint64, BlurIntensity>> m_backdropKey;
+    QImage m_backdrop;
+    std::optional<BackgroundKey> m_backgroundKey;
+    QImage m_backgroundPicture;
+    std::optional<ShadowKey> m_shadowKey;
+    CanvasPainter::ShadowPicture m_shadow;
+    Rebuilds m_rebuilds;
+};
+
+} // namespace framelark

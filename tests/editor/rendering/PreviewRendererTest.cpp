@@ -1,0 +1,293 @@
+#include "RenderingTestSupport.h"
+
+#include "editor/rendering/DocumentRenderer.h"
+#include "editor/rendering/PreviewRenderer.h"
+#include "support/DocumentPicture.h"
+#include "support/GoldenPicture.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+using Edit = std::function<void(EditorState &)>;
+
+// A text-like screenshot, so that blurs and pixels show their grain.
+EditorState page(QSize size = {480, 320})
+{
+    EditorState state = documentOn(documentPicture(size, 3));
+    state.canvas.padding = 40;
+    state.canvas.background = BackgroundStyle::solid(Color::rgb(0.3, 0.45, 0.6));
+    return state;
+}
+
+EffectAnnotation obscured(Rect rect, ObfuscateMode mode, double intensity, std::uint64_t seed = 11)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.style.mode = mode;
+    e.style.intensity = intensity;
+    e.style.seed = seed;
+    return e;
+}
+
+EffectAnnotation highlighted(Rect rect)
+{
+    EffectAnnotation e;
+    e.effectType = EffectType::highlight;
+    e.rect = rect;
+    e.style.highlightColor = Color::systemYellow();
+    e.style.highlightOpacity = 0.4;
+    return e;
+}
+
+EffectAnnotation spotlit(Rect rect)
+{
+    EffectAnnotation e;
+    e.effectType = EffectType::spotlight;
+    e.rect = rect;
+    e.style.dimmingOpacity = 0.6;
+    e.style.cornerRadius = 12;
+    return e;
+}
+
+// The preview as the canvas shows it, in device pixels.
+QImage painted(const PreviewRenderer &preview)
+{
+    const double ratio = preview.devicePixelRatio();
+    const QSize size = (preview.canvasSize() * ratio).toSize();
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    preview.paint(painter);
+    return picture;
+}
+
+} // namespace
+
+TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
+{
+    const struct {
+        const char *name;
+        Edit edit;
+    } cases[] = {
+        {"plain", [](EditorState &) {}},
+        {"gradient, frame and shadow",
+            [](EditorState &s) {
+                s.canvas.background = BackgroundStyle::gradient(
+                    GradientConfig::linear({Color::systemPink(), Color::systemOrange()}, 30));
+                s.canvas.inset.width = 12;
+                s.canvas.inset.colorMode = InsetColorMode::custom(Color::rgb(0.9, 0.9, 0.8));
+                s.image.borderWidth = 6;
+                s.image.borderColor = Color::rgb(0.1, 0.1, 0.1);
+                s.image.cornerRadius = 18;
+                s.shadow = {true, {6, 10}, 24, 0.6f, Color::black()};
+            }},
+        {"effects",
+            [](EditorState &s) {
+                s.effects = {obscured({30, 20, 160, 90}, ObfuscateMode::blurSmooth, 10),
+                    obscured({250, 40, 180, 100}, ObfuscateMode::pixelate, 20),
+                    obscured({40, 200, 150, 80}, ObfuscateMode::blurSecure, 25),
+                    obscured({300, 220, 90, 40}, ObfuscateMode::blackout, 1), highlighted({220, 160, 200, 30}),
+                    spotlit({20, 150, 420, 150})};
+            }},
+        {"blurred background",
+            [](EditorState &s) { s.canvas.background = BackgroundStyle::blurred(BlurIntensity::medium); }},
+        {"auto-balance crop, aspect ratio and alignment",
+            [](EditorState &s) {
+                s.canvas.autoBalance = true;
+                s.canvas.autoBalanceCropRect = {40, 30, 300, 200};
+                s.canvas.aspectRatio = AspectRatio::widescreen;
+                s.canvas.alignment = ImageAlignment::leading;
+                s.effects = {obscured({10, 10, 100, 60}, ObfuscateMode::pixelate, 16)};
+            }},
+    };
+    for (const auto &c : cases) {
+        EditorState state = page();
+        c.edit(state);
+        const QImage final = DocumentRenderer::render(state);
+        // Scales that put every edge on a whole device pixel, one of them on a
+        // screen of ratio 2, match the reduced final picture closely; at any
+        // other scale edges fall between pixels, and the two match once
+        // reduced further.
+        const struct {
+            double scale;
+            double ratio;
+            bool whole;
+        } scales[] = {{0.5, 1, true}, {0.25, 2, true}, {0.37, 1, false}, {0.3, 2, false}};
+        for (const auto &at : scales) {
+            PreviewRenderer preview;
+            preview.setDevicePixelRatio(at.ratio);
+            preview.render(state, at.scale);
+            QImage shown = painted(preview);
+            shown.setDevicePixelRatio(1);
+            QImage expected = final.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (!at.whole) {
+                const QSize quarter = shown.size() / 4;
+                shown = shown.scaled(quarter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                expected = expected.scaled(quarter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+            const PictureDifference d = comparePictures(shown, expected, 40);
+            const qint64 pixels = qint64(shown.width()) * shown.height();
+            const bool close = d.sameSize && d.differingPixels <= (at.whole ? pixels / 1000 : pixels / 100)
+                && d.meanChannel < (at.whole ? 0.25 : 2.5);
+            EXPECT_TRUE(close) << c.name << " at " << at.scale << " x " << at.ratio << ": mean " << d.meanChannel
+                               << ", " << d.differingPixels << " pixels differ, written to "
+                               << writeForInspection(shown, QStringLiteral("preview")).toStdString() << " and "
+                               << writeForInspection(expected, QStringLiteral("final-reduced")).toStdString();
+        }
+    }
+}
+
+TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
+{
+    EditorState start = page();
+    start.canvas.background = BackgroundStyle::gradient(GradientConfig::linear({Color::black(), Color::white()}, 90));
+    start.shadow = {true, {0, 10}, 20, 0.5f, Color::black()};
+    start.effects = {obscured({20, 20, 100, 60}, ObfuscateMode::blurSmooth, 10)};
+    using R = PreviewRenderer::Rebuilds;
+    const struct {
+        const char *name;
+        std::function<void(EditorState &, double &, std::optional<EffectAnnotation> &)> change;
+        R made;
+    } cases[] = {
+        {"nothing", [](auto &, auto &, auto &) {}, {0, 0, 0, 0, 0}},
+        {"an effect moved", [](auto &s, auto &, auto &) { s.effects[0].rect.x += 30; }, {0, 1, 0, 0, 0}},
+        {"an effect being drawn",
+            [](auto &, auto &, auto &p) {
+                p = obscured({200, 100, 50, 50}, ObfuscateMode::blackout, 1);
+            },
+            {0, 1, 0, 0, 0}},
+        {"an arrow added", [](auto &s, auto &, auto &) { s.arrows.append(ArrowAnnotation {}); }, {0, 0, 0, 0, 0}},
+        {"the background",
+            [](auto &s, auto &, auto &) {
+                s.canvas.background
+                    = BackgroundStyle::gradient(GradientConfig::linear({Color::black(), Color::white()}, 0));
+            },
+            {0, 0, 0, 1, 0}},
+        {"a solid background keeps nothing",
+            [](auto &s, auto &, auto &) { s.canvas.background = BackgroundStyle::solid(Color::white()); },
+            {0, 0, 0, 0, 0}},
+        {"the shadow", [](auto &s, auto &, auto &) { s.shadow.blur = 30; }, {0, 0, 0, 0, 1}},
+        {"the padding", [](auto &s, auto &, auto &) { s.canvas.padding = 10; }, {0, 0, 0, 1, 1}},
+        {"the inset band and border",
+            [](auto &s, auto &, auto &) {
+                s.canvas.inset.width = 8;
+                s.image.borderWidth = 3;
+            },
+            {0, 0, 0, 1, 1}},
+        {"the scale", [](auto &, auto &scale, auto &) { scale = 0.4; }, {1, 1, 0, 1, 1}},
+        {"the crop",
+            [](auto &s, auto &, auto &) {
+                s.canvas.autoBalance = true;
+                s.canvas.autoBalanceCropRect = {10, 10, 300, 200};
+            },
+            {1, 1, 0, 1, 1}},
+        {"the blurred background follows the effects",
+            [](auto &s, auto &, auto &p) {
+                s.canvas.background = BackgroundStyle::blurred(BlurIntensity::light);
+                p = obscured({200, 100, 50, 50}, ObfuscateMode::blackout, 1);
+            },
+            {0, 1, 1, 1, 0}},
+    };
+    for (const auto &c : cases) {
+        PreviewRenderer preview;
+        preview.render(start, 0.5);
+        const R before = preview.rebuilds();
+        EditorState state = start;
+        double scale = 0.5;
+        std::optional<EffectAnnotation> drawn;
+        c.change(state, scale, drawn);
+        preview.render(state, scale, drawn);
+        const R &after = preview.rebuilds();
+        const R made {after.screenshot - before.screenshot, after.effects - before.effects,
+            after.backdrop - before.backdrop, after.background - before.background, after.shadow - before.shadow};
+        EXPECT_EQ(made.screenshot, c.made.screenshot) << c.name;
+        EXPECT_EQ(made.effects, c.made.effects) << c.name;
+        EXPECT_EQ(made.backdrop, c.made.backdrop) << c.name;
+        EXPECT_EQ(made.background, c.made.background) << c.name;
+        EXPECT_EQ(made.shadow, c.made.shadow) << c.name;
+    }
+}
+
+TEST(PreviewRendererTest, TheEffectBeingDrawnComesAfterTheDocumentsOwn)
+{
+    EditorState state = page();
+    state.effects = {highlighted({100, 100, 80, 80})};
+    PreviewRenderer preview;
+    preview.render(state, 0.5, obscured({100, 100, 80, 80}, ObfuscateMode::blackout, 1));
+    EXPECT_EQ(preview.screenshotLayer().pixel(70, 70), qRgb(0, 0, 0));
+
+    preview.render(state, 0.5);
+    EXPECT_NE(preview.screenshotLayer().pixel(70, 70), qRgb(0, 0, 0));
+}
+
+TEST(PreviewRendererTest, ARedactionThatCannotBeDrawnShowsBlack)
+{
+    EditorState state = page();
+    EffectAnnotation broken = obscured({100, 100, 80, 80}, ObfuscateMode::blurSecure, 25);
+    broken.style.intensity.reset();
+    state.effects = {broken};
+    PreviewRenderer preview;
+    preview.render(state, 0.5);
+    const QImage &shown = preview.screenshotLayer();
+    for (const QPoint p : {QPoint(50, 50), QPoint(60, 70), QPoint(89, 89)})
+        EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+    EXPECT_NE(shown.pixel(20, 20), qRgb(0, 0, 0));
+}
+
+TEST(PreviewRendererTest, LargeCanvasesKeepOnePixelPerPoint)
+{
+    // A tiny screenshot on a wide padding: the canvas's size without its cost.
+    const struct {
+        double padding;
+        double expectedScale;
+    } cases[] = {
+        {1245, 1.0}, // 4444 x 2500 points, over 8,000,000
+        {995, 2.0}, // 3555 x 2000 points
+    };
+    for (const auto &c : cases) {
+        EditorState state = documentOn(sampleScreenshot({10, 10}));
+        state.canvas.padding = c.padding;
+        state.canvas.aspectRatio = AspectRatio::widescreen;
+        PreviewRenderer preview;
+        preview.setDevicePixelRatio(2);
+        preview.render(state, 1);
+        EXPECT_EQ(preview.contentsScale(), c.expectedScale) << c.padding;
+        EXPECT_EQ(preview.screenshotLayer().size(), QSize(10, 10) * c.expectedScale) << c.padding;
+    }
+}
+
+TEST(PreviewRendererTest, TheScreenshotSitsWhereItsAlignmentPutsIt)
+{
+    const struct {
+        ImageAlignment alignment;
+        QRectF frame;
+    } cases[] = {
+        // A 128 x 96 screenshot with a padding of 16 (160 x 128), widened to
+        // 16:9 (228 x 128 whole pixels) and shown at half size.
+        {ImageAlignment::center, {25, 8, 64, 48}},
+        {ImageAlignment::leading, {8, 8, 64, 48}},
+        {ImageAlignment::trailing, {42, 8, 64, 48}},
+    };
+    for (const auto &c : cases) {
+        EditorState state = documentOn(sampleScreenshot({128, 96}));
+        state.canvas.padding = 16;
+        state.canvas.aspectRatio = AspectRatio::widescreen;
+        state.canvas.alignment = c.alignment;
+        PreviewRenderer preview;
+        preview.render(state, 0.5);
+        const QRectF frame = preview.imageFrame();
+        EXPECT_NEAR(frame.x(), c.frame.x(), 0.5) << int(c.alignment);
+        EXPECT_NEAR(frame.y(), c.frame.y(), 0.5) << int(c.alignment);
+        EXPECT_EQ(frame.size(), c.frame.size()) << int(c.alignment);
+        EXPECT_EQ(preview.canvasSize().height(), 64);
+    }
+}
