@@ -10,14 +10,13 @@
 // individual events. Arguments ending in 1 run on one thread and count that
 // thread's processor time, so that other work on a busy machine does not
 // count; in 0 on every core, wall time.
+#include "BenchMain.h"
 #include "ScreenshotLike.h"
 #include "editor/lifecycle/EditorStateManager.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QThreadPool>
 
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
@@ -218,14 +217,7 @@ BENCHMARK(BM_Undo)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The store's debug lines (one per undo) are not what is measured.
     qputenv("QT_LOGGING_RULES", "framelark.*.debug=false");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return framelark::bench::runPictureBenchmarks(argc, argv);
 }

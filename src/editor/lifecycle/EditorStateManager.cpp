@@ -3,6 +3,7 @@
 #include "editor/lifecycle/ContentBoundsDetector.h"
 #include "editor/lifecycle/DominantColorExtractor.h"
 #include "editor/lifecycle/LifecycleLogging.h"
+#include "editor/rendering/RenderTraceLogger.h"
 
 #include <algorithm>
 
@@ -33,6 +34,14 @@ template<typename T> EditorState withList(EditorState state, QList<T> EditorStat
 {
     state.*list = items;
     return state;
+}
+
+// Tells the developers' trace of a list replacement, whether or not the
+// document then takes it.
+void traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount, const char *caller)
+{
+    RenderTraceLogger::shared().traceAnnotationChange(
+        QString::fromLatin1(kind), int(oldCount), int(newCount), {}, QString::fromLatin1(caller));
 }
 
 } // namespace
@@ -170,31 +179,37 @@ void EditorStateManager::endInteractiveDrag()
 
 void EditorStateManager::updateEffects(const QList<EffectAnnotation> &effects)
 {
+    traceListChange("effects", m_state.effects.size(), effects.size(), "updateEffects(_:)");
     update(withList(m_state, &EditorState::effects, effects));
 }
 
 void EditorStateManager::updateArrows(const QList<ArrowAnnotation> &arrows)
 {
+    traceListChange("arrows", m_state.arrows.size(), arrows.size(), "updateArrows(_:)");
     update(withList(m_state, &EditorState::arrows, arrows));
 }
 
 void EditorStateManager::updateShapes(const QList<ShapeAnnotation> &shapes)
 {
+    traceListChange("shapes", m_state.shapes.size(), shapes.size(), "updateShapes(_:)");
     update(withList(m_state, &EditorState::shapes, shapes));
 }
 
 void EditorStateManager::updateLines(const QList<LineAnnotation> &lines)
 {
+    traceListChange("lines", m_state.lines.size(), lines.size(), "updateLines(_:)");
     update(withList(m_state, &EditorState::lines, lines));
 }
 
 void EditorStateManager::updateCounters(const QList<CounterAnnotation> &counters)
 {
+    traceListChange("counters", m_state.counters.size(), counters.size(), "updateCounters(_:)");
     update(withList(m_state, &EditorState::counters, counters));
 }
 
 void EditorStateManager::updateTexts(const QList<TextAnnotation> &texts)
 {
+    traceListChange("texts", m_state.texts.size(), texts.size(), "updateTexts(_:)");
     update(withList(m_state, &EditorState::texts, texts));
 }
 

@@ -140,18 +140,41 @@ void PreviewRenderer::updateEffects(QList<EffectAnnotation> effects)
     }
 
     // The same memory every time while nobody else holds it: fresh pages
-    // cost more to touch than the effects themselves.
+    // cost more to touch than the effects themselves. Effects write only
+    // inside their areas, so bringing back the shown screenshot where the
+    // last ones wrote is as good as a fresh copy.
     m_finished = QImage();
-    if (m_effectsBuffer.size() != m_shown.size() || m_effectsBuffer.format() != m_shown.format()
-        || !m_effectsBuffer.isDetached())
-        m_effectsBuffer = allocateImage(m_shown.size(), m_shown.format());
-    if (m_effectsBuffer.isNull()) {
-        qCCritical(lcPreviewRenderer, "Not enough memory for the preview's effects");
-        return;
+    const bool reusable = m_effectsBuffer.size() == m_shown.size() && m_effectsBuffer.format() == m_shown.format()
+        && m_effectsBuffer.isDetached() && m_bufferBase == m_screenshotKey;
+    if (!reusable) {
+        if (m_effectsBuffer.size() != m_shown.size() || m_effectsBuffer.format() != m_shown.format()
+            || !m_effectsBuffer.isDetached())
+            m_effectsBuffer = allocateImage(m_shown.size(), m_shown.format());
+        if (m_effectsBuffer.isNull()) {
+            qCCritical(lcPreviewRenderer, "Not enough memory for the preview's effects");
+            return;
+        }
+        m_written = {m_effectsBuffer.rect()};
+        m_bufferBase = m_screenshotKey;
     }
-    const std::size_t rowBytes = std::size_t(m_shown.width()) * 4;
-    for (int y = 0; y < m_shown.height(); ++y)
-        std::memcpy(m_effectsBuffer.scanLine(y), m_shown.constScanLine(y), rowBytes);
+    uchar *bits = m_effectsBuffer.bits();
+    const qsizetype bytesPerLine = m_effectsBuffer.bytesPerLine();
+    for (const QRect &area : std::as_const(m_written)) {
+        const std::size_t bytes = std::size_t(area.width()) * 4;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(bits + y * bytesPerLine + std::size_t(area.x()) * 4,
+                m_shown.constScanLine(y) + std::size_t(area.x()) * 4, bytes);
+    }
+    m_written.clear();
+    for (const EffectAnnotation &effect : list) {
+        // A spotlight darkens everything around it.
+        if (effect.effectType == EffectType::spotlight) {
+            m_written = {m_effectsBuffer.rect()};
+            break;
+        }
+        if (const QRect area = FilterManager::effectArea(effect.rect, m_effectsBuffer.size()); !area.isEmpty())
+            m_written.append(area);
+    }
     try {
         FilterManager::shared().applyEffects(m_effectsBuffer, list);
     } catch (const EffectError &error) {

@@ -114,6 +114,8 @@ private:
     std::optional<EffectsKey> m_effectsKey;
     QImage m_finished;
     QImage m_effectsBuffer; // reused, so that no fresh memory is touched per change
+    std::optional<ScreenshotKey> m_bufferBase; // what the buffer holds outside m_written
+    QList<QRect> m_written; // where the buffer's last effects wrote
     std::optional<std::pair<qint64, BlurIntensity>> m_backdropKey;
     QImage m_backdrop;
     std::optional<BackgroundKey> m_backgroundKey;

@@ -2,12 +2,17 @@
 
 #include "support/LogRecorder.h"
 
+#include "editor/rendering/RenderTraceLogger.h"
+
 #include <QSignalSpy>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 using namespace framelark;
 using framelark::test::LogRecorder;
@@ -423,4 +428,33 @@ TEST(EditorStateManagerTest, ThePreviewFollowsEveryChangeUndoAndRedo)
     store.setPadding(20);
     EXPECT_DOUBLE_EQ(store.renderer().scaleFactor(), 0.25);
     EXPECT_EQ(store.renderer().canvasSize(), QSizeF(2040, 1040) * 0.25);
+}
+
+TEST(EditorStateManagerTest, ListReplacementsAreTracedWhenTheTraceIsOn)
+{
+    EditorStateManager store(document());
+    store.updateArrows({arrow({0, 0}, {1, 1}), arrow({2, 2}, {3, 3})});
+
+    // The trace writes to standard output: catch it in a file meanwhile.
+    QTemporaryFile caught;
+    ASSERT_TRUE(caught.open());
+    std::fflush(stdout);
+    const int savedOutput = ::dup(STDOUT_FILENO);
+    ::dup2(caught.handle(), STDOUT_FILENO);
+    RenderTraceLogger::shared().isEnabled = true;
+    store.updateArrows({arrow({0, 0}, {1, 1}), arrow({2, 2}, {3, 3}), arrow({4, 4}, {5, 5})});
+    store.setState(store.state().withExportStarted());
+    store.updateTexts({TextAnnotation {}});
+    RenderTraceLogger::shared().isEnabled = false;
+    store.updateLines({LineAnnotation {}});
+    std::fflush(stdout);
+    ::dup2(savedOutput, STDOUT_FILENO);
+    ::close(savedOutput);
+
+    caught.seek(0);
+    // Preview renders are traced too; only the list lines matter here.
+    const QStringList lines = QString::fromUtf8(caught.readAll()).split(u'\n').filter(QStringLiteral("[ANNOTATION]"));
+    EXPECT_EQ(lines.join(u'|').toStdString(),
+        "[RenderTrace] [ANNOTATION] updateArrows(_:) | arrows: count 2->3|"
+        "[RenderTrace] [ANNOTATION] updateTexts(_:) | texts: count 0->1");
 }

@@ -291,3 +291,29 @@ TEST(PreviewRendererTest, TheScreenshotSitsWhereItsAlignmentPutsIt)
         EXPECT_EQ(preview.canvasSize().height(), 64);
     }
 }
+
+TEST(PreviewRendererTest, AKeptLayerShowsWhatAFreshOneWould)
+{
+    const EffectAnnotation blur = obscured({30, 20, 160, 90}, ObfuscateMode::blurSmooth, 10);
+    const EffectAnnotation pixels = obscured({250, 40, 180, 100}, ObfuscateMode::pixelate, 20);
+    const EffectAnnotation light = spotlit({20, 150, 420, 150});
+    const QList<QList<EffectAnnotation>> steps {
+        {blur},
+        {blur.translated(40, 30)},
+        {blur.translated(40, 30), pixels},
+        {pixels, blur},
+        {},
+        {pixels.translated(-100, 60), light},
+        {pixels.translated(-100, 60)},
+        {blur.translated(-10, 0), pixels.translated(-100, 60)},
+    };
+    EditorState state = page();
+    PreviewRenderer kept;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        state.effects = steps[i];
+        kept.render(state, 0.5);
+        PreviewRenderer fresh;
+        fresh.render(state, 0.5);
+        EXPECT_EQ(kept.screenshotLayer(), fresh.screenshotLayer()) << "step " << i;
+    }
+}
