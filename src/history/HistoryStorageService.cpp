@@ -316,13 +316,14 @@ QFuture<bool> HistoryStorageService::deleteItem(const QUuid &id)
         return readyFuture(false);
     const HistoryItem item = m_items.takeAt(index);
     QStringList files;
-    // An edited index may have two entries name one image; it stays while
-    // one of them does.
-    const bool shared = std::any_of(m_items.cbegin(), m_items.cend(),
-        [&item](const HistoryItem &other) { return other.filename == item.filename || other.id == item.id; });
-    if (const std::optional<QString> image = imagePath(item); image && !shared)
+    // An edited index may have two entries name one image, or share one id;
+    // a file stays while an entry it belongs to does.
+    const auto sharedWith = [this](auto belongsTo) { return std::any_of(m_items.cbegin(), m_items.cend(), belongsTo); };
+    const bool imageShared = sharedWith([&item](const HistoryItem &other) { return other.filename == item.filename; });
+    const bool thumbnailShared = sharedWith([&item](const HistoryItem &other) { return other.id == item.id; });
+    if (const std::optional<QString> image = imagePath(item); image && !imageShared)
         files.append(*image);
-    if (!shared)
+    if (!thumbnailShared)
         files.append(thumbnailPath(item));
     {
         QMutexLocker lock(&m_mutex);

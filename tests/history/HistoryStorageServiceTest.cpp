@@ -407,18 +407,26 @@ TEST_F(HistoryStorageServiceTest, EntriesWithUnsafeNamesNeverReachOutsideTheStor
     EXPECT_TRUE(QFile::exists("/etc/hostname"));
 }
 
-TEST_F(HistoryStorageServiceTest, AnImageTwoEntriesNameStaysWhileOneIsLeft)
+TEST_F(HistoryStorageServiceTest, AnImageTwoEntriesNameStaysWhileOneIsLeftAndEachThumbnailGoesWithItsEntry)
 {
     const QString a = "AAAAAAAA-0000-4000-8000-000000000001", b = "BBBBBBBB-0000-4000-8000-000000000002";
     writeFile(index(),
         "[" + entry(a, "same.png", "2026-01-02T10:00:00Z") + "," + entry(b, "same.png", "2026-01-01T10:00:00Z") + "]");
     QDir().mkpath(root + "/images");
     writeFile(root + "/images/same.png", "png");
+    const QString thumbnailA = root + "/thumbnails/" + a + "_thumb.jpg";
+    const QString thumbnailB = root + "/thumbnails/" + b + "_thumb.jpg";
+    QDir().mkpath(root + "/thumbnails");
+    writeFile(thumbnailA, "jpeg");
+    writeFile(thumbnailB, "jpeg");
     auto store = open();
     EXPECT_TRUE(store->deleteItem(QUuid::fromString(a)).result());
     EXPECT_TRUE(QFile::exists(root + "/images/same.png"));
+    EXPECT_FALSE(QFile::exists(thumbnailA));
+    EXPECT_TRUE(QFile::exists(thumbnailB));
     EXPECT_TRUE(store->deleteItem(QUuid::fromString(b)).result());
     EXPECT_FALSE(QFile::exists(root + "/images/same.png"));
+    EXPECT_FALSE(QFile::exists(thumbnailB));
 }
 
 TEST_F(HistoryStorageServiceTest, AHeldLockGivesAReadOnlyStore)
