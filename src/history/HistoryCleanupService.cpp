@@ -39,11 +39,16 @@ int HistoryCleanupService::cleanupExpiredItems(HistoryStorageService &store, qin
         if (item.capturedAt < cutoff)
             expired.append(item.id);
     }
-    for (const QUuid &id : std::as_const(expired))
+    // Counted by what really left the store: a read-only store refuses.
+    long deleted = 0;
+    for (const QUuid &id : std::as_const(expired)) {
         store.deleteItem(id);
-    if (!expired.isEmpty())
-        qCInfo(lcHistoryCleanup, "Cleaned up %ld expired history items", long(expired.size()));
-    return int(expired.size());
+        if (!store.item(id))
+            ++deleted;
+    }
+    if (deleted > 0)
+        qCInfo(lcHistoryCleanup, "Cleaned up %ld expired history items", deleted);
+    return int(deleted);
 }
 
 } // namespace framelark

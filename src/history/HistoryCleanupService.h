@@ -21,7 +21,8 @@ public:
     // before `now` (same wall-clock time, in the user's time zone), favourites
     // included. Fewer than one day keeps everything and does not touch the
     // store; a period so long that the cut-off cannot be computed deletes
-    // nothing. Gives the number of items deleted.
+    // nothing. Gives the number of items deleted (none when the store is
+    // read-only).
     static int cleanupExpiredItems(
         HistoryStorageService &store, qint64 retentionDays, const QDateTime &now = QDateTime::currentDateTime());
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,22 @@ TEST(HistoryCleanupServiceTest, NothingExpiredLogsNothing)
     LogCapture log;
     EXPECT_EQ(HistoryCleanupService::cleanupExpiredItems(store, 30, now), 0);
     EXPECT_TRUE(log.messages().isEmpty()) << qPrintable(log.messages().join('\n'));
+}
+
+TEST(HistoryCleanupServiceTest, AStoreThatRefusesDeletionsReportsNoneDeleted)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString root = freshStoreRoot();
+    const QList<HistoryItem> items = writeStore(root, {now.addDays(-1), now.addDays(-40)});
+    // Another instance owns the store.
+    QLockFile owner(root + "/index.lock");
+    ASSERT_TRUE(owner.tryLock(0));
+    HistoryStorageService store(storeOptions(root));
+    ASSERT_TRUE(store.isReadOnly());
+
+    LogCapture log;
+    EXPECT_EQ(HistoryCleanupService::cleanupExpiredItems(store, 30, now), 0);
+    EXPECT_TRUE(log.startingWith("Cleaned up").isEmpty()) << qPrintable(log.messages().join('\n'));
+    EXPECT_TRUE(store.item(items[1].id));
+    EXPECT_TRUE(QFile::exists(root + "/images/" + items[1].filename));
 }
