@@ -3,6 +3,7 @@
 #include "history/HistoryIndex.h"
 #include "history/HistoryLogging.h"
 #include "platform/AtomicFile.h"
+#include "platform/DBusNotifications.h"
 #include "platform/ImageCodec.h"
 #include "settings/ExportSettings.h"
 
@@ -80,6 +81,8 @@ HistoryStorageService &HistoryStorageService::shared()
         Options options;
         options.rootPath = defaultRootPath();
         options.historyEnabled = [] { return ExportSettings::shared().historyEnabled(); };
+        static DBusNotifications notifications;
+        options.notifications = &notifications;
         auto *service = new HistoryStorageService(std::move(options));
         if (auto *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, service, [service] { service->flush(); });
@@ -107,7 +110,14 @@ void HistoryStorageService::acquireLock()
     if (m_lock->error() == QLockFile::LockFailedError) {
         qint64 pid = 0;
         QString host, app;
-        m_lock->getLockInfo(&pid, &host, &app);
+        // A lock that names no process (empty, damaged, process 0) cannot be
+        // anybody's: it is taken over. A live owner keeps a lock on the file
+        // itself, which makes the removal fail.
+        if (!m_lock->getLockInfo(&pid, &host, &app) && m_lock->removeStaleLockFile() && m_lock->tryLock(0)) {
+            qCWarning(lcHistoryStorage, "Took over a history lock that named no process");
+            return;
+        }
+        m_lockOwner = pid;
         m_access = Access::readOnlyInUse;
         qCWarning(
             lcHistoryStorage, "History store is in use by another instance (process %lld); opened read-only", pid);
@@ -210,6 +220,33 @@ QString HistoryStorageService::thumbnailPath(const HistoryItem &item) const
     return m_thumbnailsDir + QLatin1Char('/') + item.thumbnailFilename();
 }
 
+std::optional<QString> HistoryStorageService::readOnlyReason() const
+{
+    switch (m_access) {
+    case Access::readWrite:
+        return std::nullopt;
+    case Access::readOnlyInUse:
+        return QStringLiteral(
+            "Another Framelark (process %1) is using the capture history; captures taken now are not added to it.")
+            .arg(m_lockOwner);
+    case Access::readOnlyUnreadable:
+        return QStringLiteral("The capture history in %1 cannot be read; captures taken now are not added to it.")
+            .arg(m_root);
+    }
+    return std::nullopt;
+}
+
+void HistoryStorageService::tellCaptureNotRecorded()
+{
+    if (m_toldCaptureNotRecorded)
+        return;
+    m_toldCaptureNotRecorded = true;
+    const QString reason = readOnlyReason().value_or(QString());
+    if (m_options.notifications)
+        m_options.notifications->post(QStringLiteral("Capture Not Added to History"), reason);
+    emit captureNotRecorded(reason);
+}
+
 bool HistoryStorageService::refuseChange(const char *what) const
 {
     if (!isReadOnly())
@@ -223,8 +260,10 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
 {
     if (m_options.historyEnabled && !m_options.historyEnabled())
         co_return std::nullopt;
-    if (refuseChange("capture"))
+    if (refuseChange("capture")) {
+        tellCaptureNotRecorded();
         co_return std::nullopt;
+    }
 
     const QUuid id = QUuid::createUuid();
     const QString filename = HistoryItem::filenameFor(id);

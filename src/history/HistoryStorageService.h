@@ -24,6 +24,8 @@
 
 namespace framelark {
 
+class Notifications;
+
 // Owner of the capture history on disk: a folder with "index.json" (every
 // item, newest first), "images" (one PNG per item) and "thumbnails" (one JPEG
 // per item, made on demand).
@@ -34,9 +36,10 @@ namespace framelark {
 // and is written with the next change or by flush(). Files of deleted items
 // are removed only once an index without them is on disk.
 //
-// One process at a time owns a store (a lock file inside it). Another process,
-// or a process that could not read the index, gets the store read-only: it
-// lists the items and changes nothing.
+// One process at a time owns a store (a lock file inside it; one that names
+// no process is taken over). Another process, or a process that could not
+// read the index, gets the store read-only: it lists the items and changes
+// nothing, and the first capture it cannot record is told to the user.
 class HistoryStorageService : public QObject
 {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
         QString rootPath;
         // Asked on the main thread for each capture offered; unset means on.
         std::function<bool()> historyEnabled;
+        // Where the user is told, once, that captures are not recorded; none
+        // tells nobody.
+        Notifications *notifications = nullptr;
         // Runs on the worker once the new index is complete in its temporary
         // file and before it replaces index.json. Lets tests stop the process
         // at the worst moment.
@@ -73,6 +79,9 @@ public:
     std::optional<HistoryItem> item(const QUuid &id) const;
     Access access() const { return m_access; }
     bool isReadOnly() const { return m_access != Access::readWrite; }
+    // Why captures are not recorded this session, in the user's words; none
+    // while they are.
+    std::optional<QString> readOnlyReason() const;
 
     QString historyDirectoryPath() const { return m_root; }
     QString imagesDirectoryPath() const { return m_imagesDir; }
@@ -109,6 +118,9 @@ public:
 
 signals:
     void itemsChanged();
+    // The first capture of the session that the read-only store could not
+    // record (history switched on); at most once.
+    void captureNotRecorded(const QString &reason);
 
 private:
     struct Snapshot {
@@ -118,6 +130,7 @@ private:
 
     void ensureDirectories();
     void acquireLock();
+    void tellCaptureNotRecorded();
     void loadIndex();
     bool keepDamagedIndexAside(const QByteArray &data);
     QFuture<bool> saveIndex(QStringList filesToRemove = {});
@@ -131,6 +144,8 @@ private:
     QString m_thumbnailsDir;
     QString m_indexPath;
     Access m_access = Access::readWrite;
+    qint64 m_lockOwner = 0;
+    bool m_toldCaptureNotRecorded = false;
     std::unique_ptr<QLockFile> m_lock;
     QList<HistoryItem> m_items;
     // Serial worker for the index, images and removals.

@@ -2,6 +2,8 @@
 
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryIndex.h"
+#include "platform/FakeNotifications.h"
+#include "platform/QtPrinters.h"
 #include "settings/ExportSettings.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +463,97 @@ TEST_F(HistoryStorageServiceTest, AHeldLockGivesAReadOnlyStore)
     other.unlock();
     store.reset();
     EXPECT_FALSE(open()->isReadOnly());
+}
+
+TEST_F(HistoryStorageServiceTest, ALockThatNamesNoProcessIsTakenOver)
+{
+    const struct {
+        const char *name;
+        QByteArray contents;
+    } cases[] = {
+        {"empty", ""},
+        {"junk", "\x7f\x01garbage"},
+        {"process 0", "0\nframelark\nsomehost\n"},
+        {"a negative process", "-7\nframelark\n\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        root = freshStoreRoot();
+        writeFile(root + "/index.lock", c.contents);
+        auto store = open();
+        EXPECT_EQ(store->access(), HistoryStorageService::Access::readWrite);
+        EXPECT_TRUE(record(*store));
+        // The lock now names this process, so another instance stays out.
+        EXPECT_TRUE(open()->isReadOnly());
+    }
+}
+
+TEST_F(HistoryStorageServiceTest, ACaptureAReadOnlyStoreCannotRecordIsToldOnce)
+{
+    const struct {
+        const char *name;
+        std::function<std::unique_ptr<QLockFile>(const QString &root)> makeReadOnly;
+        HistoryStorageService::Access access;
+        const char *reason;
+    } cases[] = {
+        {"in use",
+            [](const QString &root) {
+                auto owner = std::make_unique<QLockFile>(root + "/index.lock");
+                owner->tryLock(0);
+                return owner;
+            },
+            HistoryStorageService::Access::readOnlyInUse,
+            "Another Framelark (process %1) is using the capture history; captures taken now are not added to it."},
+        {"unreadable",
+            [](const QString &root) {
+                QDir().mkpath(root + "/index.json/x");
+                return nullptr;
+            },
+            HistoryStorageService::Access::readOnlyUnreadable,
+            "The capture history in %2 cannot be read; captures taken now are not added to it."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        root = freshStoreRoot();
+        const auto owner = c.makeReadOnly(root);
+        FakeNotifications notifications;
+        HistoryStorageService::Options options = storeOptions(root);
+        options.notifications = &notifications;
+        auto store = open(options);
+        ASSERT_EQ(store->access(), c.access);
+        const QString reason = QString::fromUtf8(c.reason)
+                                   .replace("%1", QString::number(QCoreApplication::applicationPid()))
+                                   .replace("%2", root);
+        EXPECT_EQ(store->readOnlyReason(), reason);
+        QSignalSpy refused(store.get(), &HistoryStorageService::captureNotRecorded);
+        EXPECT_EQ(notifications.posted, QList<FakeNotifications::Posted> {});
+
+        EXPECT_EQ(record(*store), std::nullopt);
+        EXPECT_EQ(record(*store), std::nullopt);
+        EXPECT_EQ(notifications.posted,
+            (QList<FakeNotifications::Posted> {{QStringLiteral("Capture Not Added to History"), reason}}));
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_EQ(refused.first().first().toString(), reason);
+    }
+}
+
+TEST_F(HistoryStorageServiceTest, NothingIsToldWhileCapturesCanBeRecordedOrHistoryIsOff)
+{
+    FakeNotifications notifications;
+    HistoryStorageService::Options options = storeOptions(root);
+    options.notifications = &notifications;
+    auto store = open(options);
+    EXPECT_EQ(store->readOnlyReason(), std::nullopt);
+    EXPECT_TRUE(record(*store));
+
+    QLockFile owner(root + "/index.lock");
+    store.reset();
+    ASSERT_TRUE(owner.tryLock(0));
+    options.historyEnabled = [] { return false; };
+    store = open(options);
+    ASSERT_TRUE(store->isReadOnly());
+    EXPECT_EQ(record(*store), std::nullopt);
+    EXPECT_EQ(notifications.posted, QList<FakeNotifications::Posted> {});
 }
 
 TEST(HistorySharedStoreTest, LivesInTheUserDataFolderAndFollowsTheSettings)

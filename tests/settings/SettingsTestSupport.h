@@ -2,6 +2,7 @@
 
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
+#include "platform/QtPrinters.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -90,9 +91,3 @@ inline std::optional<ExportError> runExport(QCoro::Task<void> task)
 }
 
 } // namespace framelark::test
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
