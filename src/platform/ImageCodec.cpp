@@ -67,6 +67,38 @@ void appendChunk(QByteArray &out, const char type[4], const uint8_t *data, size_
     out.append(reinterpret_cast<const char *>(crcBytes), 4);
 }
 
+// The density a file should state, in dots per metre: the picture's own
+// times its device pixel ratio, since a picture at ratio 2 holds twice the
+// pixels of the points it covered (96 dpi for each point by default). A
+// viewer then shows the picture at the size it had on screen. None when the
+// picture states none.
+std::optional<std::pair<quint32, quint32>> fileDensity(const QImage &image)
+{
+    const double ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1;
+    const double x = std::round(image.dotsPerMeterX() * ratio);
+    const double y = std::round(image.dotsPerMeterY() * ratio);
+    constexpr double most = std::numeric_limits<qint32>::max();
+    if (!(x > 0 && y > 0 && x <= most && y <= most))
+        return std::nullopt;
+    return std::pair {quint32(x), quint32(y)};
+}
+
+// Makes the JFIF header the encoder wrote state the density in dots per
+// inch.
+void setJfifDensity(QByteArray &jpeg, std::pair<quint32, quint32> dotsPerMeter)
+{
+    // SOI, APP0 marker, length, "JFIF\0", version, units, X and Y density.
+    constexpr qsizetype unitsAt = 13;
+    if (jpeg.size() < unitsAt + 5 || !jpeg.startsWith("\xFF\xD8\xFF\xE0")
+        || jpeg.mid(6, 5) != QByteArrayView("JFIF\0", 5))
+        return;
+    const auto dpi = [](quint32 dpm) { return quint16(std::clamp(std::lround(dpm * 0.0254), 1L, 65535L)); };
+    auto *header = reinterpret_cast<uint8_t *>(jpeg.data());
+    header[unitsAt] = 1; // dots per inch
+    qToBigEndian(dpi(dotsPerMeter.first), header + unitsAt + 1);
+    qToBigEndian(dpi(dotsPerMeter.second), header + unitsAt + 3);
+}
+
 // True when every pixel of a 32-bit image with alpha (ARGB32 or its
 // premultiplied form) is fully opaque.
 bool allOpaque32(const QImage &image)
@@ -758,10 +790,10 @@ std::optional<QByteArray> encodePng(const QImage &image)
     header[12] = 0; // not interlaced
     appendChunk(out, "IHDR", header, sizeof header);
 
-    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+    if (const auto density = fileDensity(image)) {
         uint8_t physical[9];
-        putBigEndian(physical, quint32(image.dotsPerMeterX()));
-        putBigEndian(physical + 4, quint32(image.dotsPerMeterY()));
+        putBigEndian(physical, density->first);
+        putBigEndian(physical + 4, density->second);
         physical[8] = 1; // per metre
         appendChunk(out, "pHYs", physical, sizeof physical);
     }
@@ -845,6 +877,8 @@ std::optional<QByteArray> encodeJpeg(const QImage &image, double quality)
     }
     QByteArray out(reinterpret_cast<const char *>(jpeg), qsizetype(jpegSize));
     tjFree(jpeg);
+    if (const auto density = fileDensity(image))
+        setJfifDensity(out, *density);
     return out;
 }
 

@@ -225,14 +225,34 @@ TEST(ImageCodecTest, PictureThatOnlyCouldHoldAlphaIsWrittenAsRgb)
     EXPECT_EQ(decoded.pixel(19, 9), qRgb(10, 200, 30));
 }
 
-TEST(ImageCodecTest, KeepsTheResolution)
+TEST(ImageCodecTest, FilesSayThePicturesDensityTimesItsPixelRatio)
 {
-    QImage image = pattern({8, 8}, QImage::Format_RGB32);
-    image.setDotsPerMeterX(5669); // 144 dpi
-    image.setDotsPerMeterY(5669);
-    const QImage decoded = decodePng(*encodePng(image));
-    EXPECT_EQ(decoded.dotsPerMeterX(), 5669);
-    EXPECT_EQ(decoded.dotsPerMeterY(), 5669);
+    // A viewer then shows a 2x capture at the size it had on screen.
+    const struct {
+        double pixelRatio;
+        int dotsPerMeter; // 0: the picture's default, 96 dpi
+        double dpi;
+    } cases[] = {
+        {1, 0, 96},
+        {2, 0, 192},
+        {1.25, 0, 120},
+        {1, 5669, 144},
+        {2, 5669, 288},
+    };
+    for (const auto &c : cases) {
+        QImage image = pattern({8, 8}, QImage::Format_RGB32);
+        image.setDevicePixelRatio(c.pixelRatio);
+        if (c.dotsPerMeter) {
+            image.setDotsPerMeterX(c.dotsPerMeter);
+            image.setDotsPerMeterY(c.dotsPerMeter);
+        }
+        const QImage png = decodePng(*encodePng(image));
+        const QImage jpeg = QImage::fromData(*encodeJpeg(image, 0.9), "JPEG");
+        for (const QImage &decoded : {png, jpeg}) {
+            EXPECT_NEAR(decoded.dotsPerMeterX() * 0.0254, c.dpi, 0.5) << c.pixelRatio << " " << c.dotsPerMeter;
+            EXPECT_NEAR(decoded.dotsPerMeterY() * 0.0254, c.dpi, 0.5) << c.pixelRatio << " " << c.dotsPerMeter;
+        }
+    }
 }
 
 TEST(ImageCodecTest, NullPictureGivesNothing)
