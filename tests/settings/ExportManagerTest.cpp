@@ -122,21 +122,36 @@ TEST_F(ExportManagerTest, NotificationAndOpeningFollowTheSettings)
 TEST_F(ExportManagerTest, QuickSavesInTheSameSecondKeepEveryPicture)
 {
     settings->setShowNotificationOnSave(false);
-    // Started together: both names are taken in the same instant.
+    // Every name the next minute can give is taken already, so each save
+    // meets a file of its name whichever second it runs in.
+    ASSERT_TRUE(QDir().mkpath(saveFolder()));
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (int second = 0; second < 60; ++second) {
+        taken << settings->generateFilename(std::nullopt, now.addSecs(second));
+        QFile file(QDir(saveFolder()).filePath(taken.last()));
+        ASSERT_TRUE(file.open(QIODevice::NewOnly));
+        file.write("theirs");
+    }
+
+    // Started together: their names are chosen in the same instant.
     auto first = manager.quickSave(testPicture(10, 10));
     auto second = manager.quickSave(testPicture(20, 10));
     const QUrl a = std::get<QUrl>(runExport(std::move(first)));
     const QUrl b = std::get<QUrl>(runExport(std::move(second)));
 
     EXPECT_NE(a, b);
-    EXPECT_EQ(savedFiles().size(), 2);
     EXPECT_EQ(QImage(a.toLocalFile()).width(), 10);
     EXPECT_EQ(QImage(b.toLocalFile()).width(), 20);
-    if (QFileInfo(a.toLocalFile()).completeBaseName() + QStringLiteral("_1")
-        == QFileInfo(b.toLocalFile()).completeBaseName())
-        SUCCEED();
-    else // the clock passed a second between the two
-        EXPECT_TRUE(generatedPng.match(QFileInfo(b.toLocalFile()).fileName()).hasMatch());
+    const QRegularExpression numbered(QStringLiteral("^Corvalink_\\d\\d_\\d\\d_\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d+\\.png$"));
+    for (const QUrl &written : {a, b})
+        EXPECT_TRUE(numbered.match(written.fileName()).hasMatch()) << written.fileName().toStdString();
+    for (const QString &name : std::as_const(taken)) {
+        QFile file(QDir(saveFolder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "theirs") << name.toStdString();
+    }
+    EXPECT_EQ(savedFiles().size(), taken.size() + 2);
 }
 
 TEST_F(ExportManagerTest, HostilePrefixesStayInsideTheSaveFolder)

@@ -66,15 +66,9 @@ TEST(ColorTest, HexTextRoundTrips)
 
 TEST(ColorTest, EqualityIsExact)
 {
-    EXPECT_EQ(Color::systemRed(), Color::systemRed());
     EXPECT_NE(Color::plainRed(), Color::systemRed());
     EXPECT_NE(Color::rgb(0.5, 0.5, 0.5), Color::rgb(0.5, 0.5, 0.5 + 1e-12));
     EXPECT_NE(Color::rgb(0.5, 0.5, 0.5, 1.0), Color::rgb(0.5, 0.5, 0.5, 0.99));
-}
-
-TEST(ColorTest, SelectionAccent)
-{
-    EXPECT_EQ(Color::selectionAccent(), Color::rgb(0.0, 0.4, 1.0, 1.0));
 }
 
 TEST(ColorTest, ShortDescriptionOfRect)

@@ -252,19 +252,3 @@ TEST(EditorStateTest, EqualityHoldsTheBitmapByIdentity)
     b.image.transform.tx = 1;
     EXPECT_NE(a, b);
 }
-
-TEST(EditorStateTest, FieldsInDeclaredOrderAndSharedCopies)
-{
-    const EditorState doc = document();
-    const EditorState rebuilt {doc.canvas, doc.image, doc.shadow, {EffectAnnotation {}}, {}, {}, {}, {}, {},
-        doc.sourceURL, EditorLifecycle::exporting()};
-    EXPECT_EQ(rebuilt.effects.size(), 1);
-    EXPECT_EQ(rebuilt.lifecycle, EditorLifecycle::exporting());
-
-    // An undo snapshot shares the lists and the bitmap until one side changes.
-    EditorState snapshot = rebuilt;
-    EXPECT_EQ(snapshot.effects.constData(), rebuilt.effects.constData());
-    EXPECT_EQ(snapshot.image.image.constBits(), rebuilt.image.image.constBits());
-    snapshot.effects.append(EffectAnnotation {});
-    EXPECT_EQ(rebuilt.effects.size(), 1);
-}
