@@ -26,12 +26,6 @@ struct CaptureResult {
         r.image = std::move(value);
         return r;
     }
-    CaptureResult withFileURL(std::optional<QUrl> value) const
-    {
-        CaptureResult r = *this;
-        r.fileURL = std::move(value);
-        return r;
-    }
 
     // Pixel-exact comparison of the picture included.
     bool operator==(const CaptureResult &) const = default;

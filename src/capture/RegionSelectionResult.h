@@ -15,23 +15,10 @@ struct RegionSelectionResult {
     // The screen the rectangle was drawn on, which holds all of it.
     DisplayID display = 0;
 
-    RegionSelectionResult withRect(Rect value) const
-    {
-        RegionSelectionResult r = *this;
-        r.rect = value;
-        return r;
-    }
     RegionSelectionResult withDelay(double value) const
     {
         RegionSelectionResult r = *this;
         r.delay = value;
-        return r;
-    }
-
-    RegionSelectionResult withDisplay(DisplayID value) const
-    {
-        RegionSelectionResult r = *this;
-        r.display = value;
         return r;
     }
 

@@ -41,7 +41,6 @@ struct HistoryItem {
     {
         return with(*this, &HistoryItem::capturedAt, std::move(value));
     }
-    HistoryItem withFilename(QString value) const { return with(*this, &HistoryItem::filename, std::move(value)); }
 
     // The id in the form used for file names and the index: upper-case
     // 8-4-4-4-12 hexadecimal without braces.
