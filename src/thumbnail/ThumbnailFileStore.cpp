@@ -1,5 +1,6 @@
 #include "thumbnail/ThumbnailFileStore.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ImageCodec.h"
 #include "thumbnail/ThumbnailLogging.h"
 #include "thumbnail/ThumbnailSettings.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,10 +77,10 @@ std::optional<QString> ThumbnailFileStore::write(const QImage &image)
     }
     own.setAutoRemove(false);
     const QString path = QDir(own.path()).filePath(m_settings.generateFilename());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
-        m_error = QStringLiteral("Failed to save: ") + file.errorString();
-        qCWarning(lcDragDrop, "Failed to write file: %s", qUtf8Printable(file.errorString()));
+    QString error;
+    if (!AtomicFile::write(path, *data, AtomicFile::Access::document, &error)) {
+        m_error = QStringLiteral("Failed to save: ") + error;
+        qCWarning(lcDragDrop, "Failed to write file: %s", qUtf8Printable(error));
         QDir(own.path()).removeRecursively();
         return std::nullopt;
     }
