@@ -41,77 +41,127 @@ uchar medianGray(const QImage &gray, const QRect &area)
     return 255;
 }
 
-// The smallest (or largest) grey within the stroke window around each pixel,
-// edges repeated outward.
-template<typename Op> QImage windowed(const QImage &in, Op op)
-{
-    constexpr int r = strokeWindow / 2;
-    const int w = in.width();
-    const int h = in.height();
-    QImage across(in.size(), QImage::Format_Grayscale8);
-    std::vector<uchar> padded(std::size_t(w + 2 * r));
-    for (int y = 0; y < h; ++y) {
-        const uchar *line = in.constScanLine(y);
-        std::copy_n(line, w, padded.begin() + r);
-        std::fill_n(padded.begin(), r, line[0]);
-        std::fill_n(padded.begin() + r + w, r, line[w - 1]);
-        uchar *out = across.scanLine(y);
-        std::copy_n(padded.begin(), w, out);
-        for (int k = 1; k <= 2 * r; ++k) {
-            const uchar *shifted = padded.data() + k;
-            for (int x = 0; x < w; ++x)
-                out[x] = op(out[x], shifted[x]);
-        }
-    }
-    QImage result(in.size(), QImage::Format_Grayscale8);
-    for (int y = 0; y < h; ++y) {
-        uchar *out = result.scanLine(y);
-        std::copy_n(across.constScanLine(std::clamp(y - r, 0, h - 1)), w, out);
-        for (int k = -r + 1; k <= r; ++k) {
-            const uchar *line = across.constScanLine(std::clamp(y + k, 0, h - 1));
-            for (int x = 0; x < w; ++x)
-                out[x] = op(out[x], line[x]);
-        }
-    }
-    return result;
-}
+const auto least = [](uchar a, uchar b) { return std::min(a, b); };
+const auto most = [](uchar a, uchar b) { return std::max(a, b); };
 
 // Per pixel, how far it stands out as a stroke: below its surroundings with
 // dark strokes taken out where the tile holds dark ink, above them with
 // light strokes taken out where it holds light ink. (Both at once would
-// count the light gaps between dark lines of text as light strokes.)
-struct Strokes {
-    QImage strength;
-    // Per tile: light ink on a darker background.
-    std::vector<bool> lightTiles;
-    int columns = 0;
+// count the light gaps between dark lines of text as light strokes.) A
+// stroke is taken out by the largest grey of the window around each pixel,
+// then the smallest of those (or the other way round), edges repeated
+// outward. Worked out a band of rows at a time, in buffers that stay in the
+// cache: fresh picture-sized memory costs more here than the filtering.
+class Strokes
+{
+public:
+    static constexpr int bandRows = 64;
 
     explicit Strokes(const QImage &gray)
-        : columns((gray.width() + tileSize - 1) / tileSize)
+        : m_gray(gray)
+        , m_width(gray.width())
+        , m_height(gray.height())
+        , m_columns((m_width + tileSize - 1) / tileSize)
+        , m_padded(std::size_t(m_width + 2 * radius))
     {
-        const int rows = (gray.height() + tileSize - 1) / tileSize;
-        lightTiles.resize(std::size_t(columns) * std::size_t(rows));
+        const int rows = (m_height + tileSize - 1) / tileSize;
+        m_lightTiles.resize(std::size_t(m_columns) * std::size_t(rows));
         for (int ty = 0; ty < rows; ++ty)
-            for (int tx = 0; tx < columns; ++tx)
-                lightTiles[std::size_t(ty * columns + tx)] = holdsLightInk(
+            for (int tx = 0; tx < m_columns; ++tx)
+                m_lightTiles[std::size_t(ty * m_columns + tx)] = holdsLightInk(
                     gray, QRect(tx * tileSize, ty * tileSize, tileSize, tileSize).intersected(gray.rect()));
+        const std::size_t bandBytes = std::size_t(bandRows + 4 * radius) * std::size_t(m_width);
+        for (auto *buffer : {&m_acrossMost, &m_acrossLeast, &m_dilated, &m_eroded, &m_closedAcross,
+                 &m_openedAcross, &m_strength})
+            buffer->resize(bandBytes);
+    }
 
-        const auto least = [](uchar a, uchar b) { return std::min(a, b); };
-        const auto most = [](uchar a, uchar b) { return std::max(a, b); };
-        const QImage withoutDark = windowed(windowed(gray, most), least);
-        const QImage withoutLight = windowed(windowed(gray, least), most);
-        strength = QImage(gray.size(), QImage::Format_Grayscale8);
-        for (int y = 0; y < gray.height(); ++y) {
-            const uchar *p = gray.constScanLine(y);
-            const uchar *closed = withoutDark.constScanLine(y);
-            const uchar *opened = withoutLight.constScanLine(y);
-            uchar *out = strength.scanLine(y);
-            for (int x = 0; x < gray.width(); ++x)
-                out[x] = isLight(x, y) ? uchar(p[x] - opened[x]) : uchar(closed[x] - p[x]);
+    // Works out rows [first, last), first a multiple of bandRows.
+    void computeBand(int first, int last)
+    {
+        m_first = first;
+        const int sourceFirst = std::max(0, first - 2 * radius);
+        const int sourceLast = std::min(m_height, last + 2 * radius);
+        for (int y = sourceFirst; y < sourceLast; ++y) {
+            across(m_gray.constScanLine(y), row(m_acrossMost, y - sourceFirst), most);
+            across(m_gray.constScanLine(y), row(m_acrossLeast, y - sourceFirst), least);
+        }
+        const int innerFirst = std::max(0, first - radius);
+        const int innerLast = std::min(m_height, last + radius);
+        for (int y = innerFirst; y < innerLast; ++y) {
+            down(m_acrossMost, sourceFirst, y, row(m_dilated, y - innerFirst), most);
+            down(m_acrossLeast, sourceFirst, y, row(m_eroded, y - innerFirst), least);
+            across(row(m_dilated, y - innerFirst), row(m_closedAcross, y - innerFirst), least);
+            across(row(m_eroded, y - innerFirst), row(m_openedAcross, y - innerFirst), most);
+        }
+        std::vector<uchar> closed(static_cast<std::size_t>(m_width));
+        std::vector<uchar> opened(static_cast<std::size_t>(m_width));
+        const int w = m_width;
+        for (int y = first; y < last; ++y) {
+            down(m_closedAcross, innerFirst, y, closed.data(), least);
+            down(m_openedAcross, innerFirst, y, opened.data(), most);
+            const uchar *__restrict p = m_gray.constScanLine(y);
+            const uchar *__restrict withoutLight = opened.data();
+            const uchar *__restrict withoutDark = closed.data();
+            uchar *__restrict out = row(m_strength, y - first);
+            for (int tileLeft = 0; tileLeft < w; tileLeft += tileSize) {
+                const int tileRight = std::min(w, tileLeft + tileSize);
+                if (isLight(tileLeft, y)) {
+                    for (int x = tileLeft; x < tileRight; ++x)
+                        out[x] = uchar(p[x] - withoutLight[x]);
+                } else {
+                    for (int x = tileLeft; x < tileRight; ++x)
+                        out[x] = uchar(withoutDark[x] - p[x]);
+                }
+            }
         }
     }
 
-    bool isLight(int x, int y) const { return lightTiles[std::size_t((y / tileSize) * columns + x / tileSize)]; }
+    const uchar *strength(int y) const { return m_strength.data() + std::size_t(y - m_first) * std::size_t(m_width); }
+    bool isLight(int x, int y) const
+    {
+        return m_lightTiles[std::size_t((y / tileSize) * m_columns + x / tileSize)];
+    }
+
+private:
+    static constexpr int radius = strokeWindow / 2;
+
+    uchar *row(std::vector<uchar> &buffer, int index)
+    {
+        return buffer.data() + std::size_t(index) * std::size_t(m_width);
+    }
+
+    // Along a row: each pixel becomes op over the window centred on it.
+    // (Widths are copied to locals and pointers marked unshared: bytes may
+    // alias anything, and the loops only vectorise when they cannot.)
+    template<typename Op> void across(const uchar *in, uchar *__restrict out, Op op)
+    {
+        const int w = m_width;
+        uchar *__restrict padded = m_padded.data();
+        std::copy_n(in, w, padded + radius);
+        std::fill_n(padded, radius, in[0]);
+        std::fill_n(padded + radius + w, radius, in[w - 1]);
+        std::copy_n(padded, w, out);
+        for (int k = 1; k <= 2 * radius; ++k) {
+            const uchar *__restrict shifted = padded + k;
+            for (int x = 0; x < w; ++x)
+                out[x] = op(out[x], shifted[x]);
+        }
+    }
+
+    // Down a column: row y of the output from the rows of `band` around it,
+    // `band` holding the picture's rows from `bandFirst` on.
+    template<typename Op> void down(std::vector<uchar> &band, int bandFirst, int y, uchar *__restrict out, Op op)
+    {
+        const int w = m_width;
+        const int h = m_height;
+        std::copy_n(row(band, std::clamp(y - radius, 0, h - 1) - bandFirst), w, out);
+        for (int k = -radius + 1; k <= radius; ++k) {
+            const uchar *__restrict in = row(band, std::clamp(y + k, 0, h - 1) - bandFirst);
+            for (int x = 0; x < w; ++x)
+                out[x] = op(out[x], in[x]);
+        }
+    }
 
     // More pixels well above the tile's middle grey than well below it.
     static bool holdsLightInk(const QImage &gray, const QRect &tile)
@@ -128,6 +178,22 @@ struct Strokes {
         }
         return lighter > darker;
     }
+
+    const QImage &m_gray;
+    int m_width;
+    int m_height;
+    int m_columns;
+    // Per tile: light ink on a darker background.
+    std::vector<bool> m_lightTiles;
+    std::vector<uchar> m_padded;
+    std::vector<uchar> m_acrossMost;
+    std::vector<uchar> m_acrossLeast;
+    std::vector<uchar> m_dilated;
+    std::vector<uchar> m_eroded;
+    std::vector<uchar> m_closedAcross;
+    std::vector<uchar> m_openedAcross;
+    std::vector<uchar> m_strength;
+    int m_first = 0;
 };
 
 // A run of ink pixels in one row; runs that touch (diagonals included) belong
@@ -165,32 +231,38 @@ struct Glyph {
 
 std::vector<Glyph> findGlyphs(const QImage &gray)
 {
-    const Strokes strokes(gray);
+    Strokes strokes(gray);
+    const int width = gray.width();
+    const int height = gray.height();
     std::vector<Run> runs;
     std::vector<int> rowStarts;
-    rowStarts.reserve(std::size_t(gray.height()) + 1);
-    for (int y = 0; y < gray.height(); ++y) {
-        rowStarts.push_back(int(runs.size()));
-        const uchar *strength = strokes.strength.constScanLine(y);
-        int x = 0;
-        while (x < gray.width()) {
-            if (strength[x] <= inkContrast) {
-                ++x;
-                continue;
+    rowStarts.reserve(std::size_t(height) + 1);
+    for (int first = 0; first < height; first += Strokes::bandRows) {
+        const int last = std::min(height, first + Strokes::bandRows);
+        strokes.computeBand(first, last);
+        for (int y = first; y < last; ++y) {
+            rowStarts.push_back(int(runs.size()));
+            const uchar *strength = strokes.strength(y);
+            int x = 0;
+            while (x < width) {
+                if (strength[x] <= inkContrast) {
+                    ++x;
+                    continue;
+                }
+                Run run {y, x, x, 0, int(runs.size())};
+                while (x < width && strength[x] > inkContrast) {
+                    run.lighter += strokes.isLight(x, y) ? 1 : 0;
+                    run.right = x;
+                    ++x;
+                }
+                runs.push_back(run);
             }
-            Run run {y, x, x, 0, int(runs.size())};
-            while (x < gray.width() && strength[x] > inkContrast) {
-                run.lighter += strokes.isLight(x, y) ? 1 : 0;
-                run.right = x;
-                ++x;
-            }
-            runs.push_back(run);
         }
     }
     rowStarts.push_back(int(runs.size()));
 
     // Each run joins the runs of the row above that it touches.
-    for (int y = 1; y < gray.height(); ++y) {
+    for (int y = 1; y < height; ++y) {
         int above = rowStarts[std::size_t(y - 1)];
         const int aboveEnd = rowStarts[std::size_t(y)];
         for (int i = rowStarts[std::size_t(y)]; i < rowStarts[std::size_t(y + 1)]; ++i) {
