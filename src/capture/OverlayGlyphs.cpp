@@ -59,6 +59,25 @@ void drawCross(QPainter &painter, const QRectF &box, const QColor &color)
     painter.restore();
 }
 
+QPainterPath viewfinderBrackets(const QRectF &box, double arm)
+{
+    const double l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
+    QPainterPath brackets;
+    brackets.moveTo(l, t + arm);
+    brackets.lineTo(l, t);
+    brackets.lineTo(l + arm, t);
+    brackets.moveTo(r - arm, t);
+    brackets.lineTo(r, t);
+    brackets.lineTo(r, t + arm);
+    brackets.moveTo(r, b - arm);
+    brackets.lineTo(r, b);
+    brackets.lineTo(r - arm, b);
+    brackets.moveTo(l + arm, b);
+    brackets.lineTo(l, b);
+    brackets.lineTo(l, b - arm);
+    return brackets;
+}
+
 QCursor cameraCursor()
 {
     QPixmap picture(32, 32);

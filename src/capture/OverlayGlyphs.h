@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QPainterPath>
 #include <QRectF>
 
 class QPainter;
@@ -15,6 +16,9 @@ namespace OverlayGlyphs {
 void drawCamera(QPainter &painter, const QRectF &box, const QColor &color);
 void drawTimer(QPainter &painter, const QRectF &box, const QColor &color);
 void drawCross(QPainter &painter, const QRectF &box, const QColor &color);
+// The four corner brackets of a viewfinder on the edges of `box`, each arm
+// `arm` long, to be stroked.
+QPainterPath viewfinderBrackets(const QRectF &box, double arm);
 
 // The window picker's pointer: a camera on a white disc, 32 pixels across,
 // its hot spot in the middle.

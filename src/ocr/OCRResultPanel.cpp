@@ -1,6 +1,7 @@
 #include "ocr/OCRResultPanel.h"
 
 #include "capture/Characters.h"
+#include "capture/OverlayGlyphs.h"
 #include "ocr/OCRLogging.h"
 #include "platform/Clipboard.h"
 
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -49,21 +49,7 @@ QPixmap viewfinderIcon(const QColor &color, qreal ratio)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const double m = 2, e = size - 2, arm = 6;
-    QPainterPath brackets;
-    brackets.moveTo(m, m + arm);
-    brackets.lineTo(m, m);
-    brackets.lineTo(m + arm, m);
-    brackets.moveTo(e - arm, m);
-    brackets.lineTo(e, m);
-    brackets.lineTo(e, m + arm);
-    brackets.moveTo(e, e - arm);
-    brackets.lineTo(e, e);
-    brackets.lineTo(e - arm, e);
-    brackets.moveTo(m + arm, e);
-    brackets.lineTo(m, e);
-    brackets.lineTo(m, e - arm);
-    painter.drawPath(brackets);
+    painter.drawPath(OverlayGlyphs::viewfinderBrackets(QRectF(2, 2, size - 4, size - 4), 6));
     painter.drawLine(QPointF(7, 9), QPointF(17, 9));
     painter.drawLine(QPointF(7, 12), QPointF(17, 12));
     painter.drawLine(QPointF(7, 15), QPointF(13, 15));
