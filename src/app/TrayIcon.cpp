@@ -1,6 +1,7 @@
 #include "app/TrayIcon.h"
 
 #include "app/AppLogging.h"
+#include "capture/OverlayGlyphs.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -59,19 +60,7 @@ QIcon TrayIcon::drawnIcon()
         const double edge = std::max(1.0, pen * 0.55);
         // Four corner brackets of a viewfinder around a lens.
         const double m = pen / 2 + edge, e = s - m, arm = s * 0.24;
-        QPainterPath shape;
-        shape.moveTo(m, m + arm);
-        shape.lineTo(m, m);
-        shape.lineTo(m + arm, m);
-        shape.moveTo(e - arm, m);
-        shape.lineTo(e, m);
-        shape.lineTo(e, m + arm);
-        shape.moveTo(e, e - arm);
-        shape.lineTo(e, e);
-        shape.lineTo(e - arm, e);
-        shape.moveTo(m + arm, e);
-        shape.lineTo(m, e);
-        shape.lineTo(m, e - arm);
+        QPainterPath shape = OverlayGlyphs::viewfinderBrackets(QRectF(QPointF(m, m), QPointF(e, e)), arm);
         shape.addEllipse(QPointF(s / 2, s / 2), s * 0.16, s * 0.16);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(outline, pen + 2 * edge, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
