@@ -526,6 +526,37 @@ TEST_F(FramelarkProgramTest, quittingHandsTheCopiedPngToTheClipboardManagerAndNo
     EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), expected);
 }
 
+namespace {
+
+// Lines of 16 px text on white, as a document window shows them.
+QImage textPicture(const QStringList &lines, QSize size)
+{
+    QImage text(size, QImage::Format_RGB32);
+    text.fill(Qt::white);
+    QPainter painter(&text);
+    QFont font(TextFixture::fontFamily());
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(QColor(0x24, 0x29, 0x2f));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(20, 40 + int(i) * 35, lines[i]);
+    return text;
+}
+
+QString clipboardText()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    if (!xclip.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+const QStringList invoiceLines = {
+    QStringLiteral("Invoice 2024-117 is due on Friday"), QStringLiteral("Total: $1,249.00 (3 items)")};
+
+} // namespace
+
 // Text recognition end to end: the text hot key, a drag over a window with
 // text, and the text on the clipboard, announced, with the result panel off.
 TEST_F(FramelarkProgramTest, textHotKeyAndADragPutTheTextOnTheClipboard)
@@ -535,20 +566,8 @@ TEST_F(FramelarkProgramTest, textHotKeyAndADragPutTheTextOnTheClipboard)
         settings.setValue(QStringLiteral("ocrShowResultAlert"), false);
         settings.sync();
     }
-    const QStringList lines = {QStringLiteral("Invoice 2024-117 is due on Friday"),
-        QStringLiteral("Total: $1,249.00 (3 items)")};
     const QRect textGeometry(150, 160, 520, 110);
-    QImage text(textGeometry.size(), QImage::Format_RGB32);
-    text.fill(Qt::white);
-    {
-        QPainter painter(&text);
-        QFont font(TextFixture::fontFamily());
-        font.setPixelSize(16);
-        painter.setFont(font);
-        painter.setPen(QColor(0x24, 0x29, 0x2f));
-        painter.drawText(20, 40, lines[0]);
-        painter.drawText(20, 75, lines[1]);
-    }
+    const QImage text = textPicture(invoiceLines, textGeometry.size());
     PatternWindow textWindow(textGeometry, text);
     textWindow.show();
     ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == text; }));
@@ -560,18 +579,55 @@ TEST_F(FramelarkProgramTest, textHotKeyAndADragPutTheTextOnTheClipboard)
     input.drag(textGeometry.topLeft() + QPoint(5, 5), textGeometry.bottomRight() - QPoint(5, 5));
     ASSERT_TRUE(waitUntil([&] { return !notifications.received().isEmpty(); }, 15000))
         << program.output().toStdString();
-    const QString expected = lines.join(QLatin1Char('\n'));
+    const QString expected = invoiceLines.join(QLatin1Char('\n'));
     EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Text Copied"));
     EXPECT_EQ(notifications.received().first().body, QStringLiteral("60 characters: ") + expected);
 
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-    ASSERT_TRUE(xclip.waitForFinished(10000));
-    EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), expected);
+    EXPECT_EQ(clipboardText(), expected);
     // A text capture never becomes a thumbnail, and its text stays out of the log.
     EXPECT_FALSE(thumbnailAppeared(before));
     EXPECT_TRUE(program.output().contains(QStringLiteral("OCR text copied to clipboard (60 chars)")))
         << program.output().toStdString();
+    EXPECT_FALSE(program.output().contains(QStringLiteral("Invoice"))) << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+// With the settings as they come, the text shows in the result panel: nothing
+// reaches the clipboard or the notifications until the panel's Copy, which
+// takes the text as the user left it.
+TEST_F(FramelarkProgramTest, textHotKeyShowsTheResultPanelWhoseCopyFillsTheClipboard)
+{
+    const QRect textGeometry(150, 160, 520, 110);
+    const QImage text = textPicture(invoiceLines, textGeometry.size());
+    PatternWindow textWindow(textGeometry, text);
+    textWindow.show();
+    ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == text; }));
+    startProgram();
+    const QString before = clipboardText();
+    const QSet<quint32> windows = windowIds();
+
+    pressHotKey('8');
+    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(windows); })) << "no selection overlay";
+    input.drag(textGeometry.topLeft() + QPoint(5, 5), textGeometry.bottomRight() - QPoint(5, 5));
+    std::optional<QRect> panel;
+    ASSERT_TRUE(waitUntil([&] { return (panel = newWindowOfSize(windows, {420, 320})).has_value(); }, 15000))
+        << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !overlayAppeared(windows); }));
+    EXPECT_EQ(clipboardText(), before);
+    EXPECT_TRUE(notifications.received().isEmpty());
+    EXPECT_FALSE(program.output().contains(QStringLiteral("copied to clipboard"))) << program.output().toStdString();
+
+    // Copy, bottom right.
+    input.moveTo(panel->topLeft() + QPoint(359, 290));
+    input.sync(100);
+    input.buttonDown();
+    input.buttonUp();
+    const QString expected = invoiceLines.join(QLatin1Char('\n'));
+    ASSERT_TRUE(waitUntil([&] { return clipboardText() == expected; }, 10000)) << clipboardText().toStdString();
+    EXPECT_TRUE(notifications.received().isEmpty());
+    // The panel is the one window the capture left: no thumbnail.
+    for (const auto &[id, rect] : mappedWindows())
+        EXPECT_TRUE(windows.contains(id) || rect == *panel) << rect.width() << "x" << rect.height();
     EXPECT_FALSE(program.output().contains(QStringLiteral("Invoice"))) << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
