@@ -466,6 +466,8 @@ bool blurArea(QImage &image, QRect area, QRect source, double sigma, const Noise
         return false;
     if (area.isEmpty())
         return true;
+    if (!ownPixels(image))
+        return false;
     sigma = boundedSigma(sigma, source.size());
     try {
         if (channels == 4)

@@ -93,6 +93,17 @@ QImage constSubImageView(const QImage &image, QRect rect)
     return QImage(first, rect.width(), rect.height(), image.bytesPerLine(), image.format());
 }
 
+bool ownPixels(QImage &image)
+{
+    if (image.isNull() || image.isDetached())
+        return true;
+    QImage own = image.copy();
+    if (own.isNull())
+        return false;
+    image = std::move(own);
+    return true;
+}
+
 ScratchBuffer::ScratchBuffer(std::size_t bytes)
 {
     if (bytes >= smallestMapping) {

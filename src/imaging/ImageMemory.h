@@ -32,6 +32,12 @@ QImage allocateImage(QSize size, QImage::Format format = QImage::Format_ARGB32_P
 QImage subImageView(QImage &image, QRect rect);
 QImage constSubImageView(const QImage &image, QRect rect);
 
+// Gives `image` pixels of its own when it shares them with another picture,
+// before threads write its rows: each of them would otherwise detach it on
+// its own, and rows would land in copies nobody keeps. False, with `image`
+// as it was, when the memory cannot be had.
+bool ownPixels(QImage &image);
+
 // Working memory of a filter for one call, its contents undefined. From a
 // quarter of a megabyte on it is a mapping of its own, as for pictures:
 // the allocator would otherwise give such blocks back after every call and

@@ -1,5 +1,6 @@
 #include "imaging/Pixellate.h"
 
+#include "imaging/ImageMemory.h"
 #include "imaging/NoiseOverlay.h"
 #include "imaging/ParallelRows.h"
 
@@ -48,6 +49,8 @@ bool pixellateArea(QImage &image, QRect area, QPointF gridOrigin, double cellSiz
     area &= image.rect();
     if (area.isEmpty())
         return true;
+    if (!ownPixels(image))
+        return false;
     try {
         const std::vector<Span> columns = spansAlong(area.x(), area.width(), gridOrigin.x(), cellSize);
         const std::vector<Span> rows = spansAlong(area.y(), area.height(), gridOrigin.y(), cellSize);

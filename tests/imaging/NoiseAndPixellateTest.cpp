@@ -1,5 +1,6 @@
 #include "ImagingTestSupport.h"
 
+#include "imaging/GaussianBlur.h"
 #include "imaging/NoiseOverlay.h"
 #include "imaging/Pixellate.h"
 #include "support/GoldenPicture.h"
@@ -97,4 +98,27 @@ TEST(NoiseOverlayTest, IsFixedFaintAndAnchoredToThePicture)
     for (std::uint32_t p : clear)
         for (int shift = 0; shift < 24; shift += 8)
             EXPECT_LE((p >> shift) & 0xFF, p >> 24);
+}
+
+// A filter given a copy that still shares its pixels with another picture
+// writes its rows from several threads: the copy must come apart from the
+// original once, before that, or rows land in a picture nobody keeps and
+// the result comes back partly unfiltered.
+TEST(ImageFiltersTest, FilterASharedCopyWholeAndLeaveTheOriginal)
+{
+    const QImage original = screenshotLike({640, 640});
+    const QImage untouched = original.copy();
+    QImage pixellated = untouched.copy();
+    ASSERT_TRUE(Pixellate::pixellateArea(pixellated, pixellated.rect(), QPointF(0, 0), 8));
+    QImage blurred = untouched.copy();
+    ASSERT_TRUE(GaussianBlur::blurArea(blurred, blurred.rect(), blurred.rect(), 6));
+    for (int round = 0; round < 20; ++round) {
+        QImage copy = original;
+        ASSERT_TRUE(Pixellate::pixellateArea(copy, copy.rect(), QPointF(0, 0), 8));
+        ASSERT_EQ(copy, pixellated) << "round " << round;
+        copy = original;
+        ASSERT_TRUE(GaussianBlur::blurArea(copy, copy.rect(), copy.rect(), 6));
+        ASSERT_EQ(copy, blurred) << "round " << round;
+        ASSERT_EQ(original, untouched) << "round " << round;
+    }
 }
