@@ -554,36 +554,48 @@ QString clipboardText()
 
 const QStringList invoiceLines = {
     QStringLiteral("Invoice 2024-117 is due on Friday"), QStringLiteral("Total: $1,249.00 (3 items)")};
+const QString invoiceText = invoiceLines.join(QLatin1Char('\n'));
+
+// A window with two lines of text, and the text hot key with a drag over it.
+class TextCaptureTest : public FramelarkProgramTest
+{
+protected:
+    // Starts the program and captures the window's text; the ids of the
+    // windows on screen before.
+    void captureText(QSet<quint32> &before)
+    {
+        textWindow.show();
+        ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == textWindow.picture(); }));
+        startProgram();
+        before = windowIds();
+        pressHotKey('8');
+        ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
+        input.drag(textGeometry.topLeft() + QPoint(5, 5), textGeometry.bottomRight() - QPoint(5, 5));
+    }
+
+    const QRect textGeometry {150, 160, 520, 110};
+    PatternWindow textWindow {textGeometry, textPicture(invoiceLines, textGeometry.size())};
+};
 
 } // namespace
 
 // Text recognition end to end: the text hot key, a drag over a window with
 // text, and the text on the clipboard, announced, with the result panel off.
-TEST_F(FramelarkProgramTest, textHotKeyAndADragPutTheTextOnTheClipboard)
+TEST_F(TextCaptureTest, textHotKeyAndADragPutTheTextOnTheClipboard)
 {
     {
         QSettings settings;
         settings.setValue(QStringLiteral("ocrShowResultAlert"), false);
         settings.sync();
     }
-    const QRect textGeometry(150, 160, 520, 110);
-    const QImage text = textPicture(invoiceLines, textGeometry.size());
-    PatternWindow textWindow(textGeometry, text);
-    textWindow.show();
-    ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == text; }));
-    startProgram();
-    const QSet<quint32> before = windowIds();
-
-    pressHotKey('8');
-    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
-    input.drag(textGeometry.topLeft() + QPoint(5, 5), textGeometry.bottomRight() - QPoint(5, 5));
+    QSet<quint32> before;
+    ASSERT_NO_FATAL_FAILURE(captureText(before));
     ASSERT_TRUE(waitUntil([&] { return !notifications.received().isEmpty(); }, 15000))
         << program.output().toStdString();
-    const QString expected = invoiceLines.join(QLatin1Char('\n'));
     EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Text Copied"));
-    EXPECT_EQ(notifications.received().first().body, QStringLiteral("60 characters: ") + expected);
+    EXPECT_EQ(notifications.received().first().body, QStringLiteral("60 characters: ") + invoiceText);
 
-    EXPECT_EQ(clipboardText(), expected);
+    EXPECT_EQ(clipboardText(), invoiceText);
     // A text capture never becomes a thumbnail, and its text stays out of the log.
     EXPECT_FALSE(thumbnailAppeared(before));
     EXPECT_TRUE(program.output().contains(QStringLiteral("OCR text copied to clipboard (60 chars)")))
@@ -595,20 +607,11 @@ TEST_F(FramelarkProgramTest, textHotKeyAndADragPutTheTextOnTheClipboard)
 // With the settings as they come, the text shows in the result panel: nothing
 // reaches the clipboard or the notifications until the panel's Copy, which
 // takes the text as the user left it.
-TEST_F(FramelarkProgramTest, textHotKeyShowsTheResultPanelWhoseCopyFillsTheClipboard)
+TEST_F(TextCaptureTest, textHotKeyShowsTheResultPanelWhoseCopyFillsTheClipboard)
 {
-    const QRect textGeometry(150, 160, 520, 110);
-    const QImage text = textPicture(invoiceLines, textGeometry.size());
-    PatternWindow textWindow(textGeometry, text);
-    textWindow.show();
-    ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == text; }));
-    startProgram();
     const QString before = clipboardText();
-    const QSet<quint32> windows = windowIds();
-
-    pressHotKey('8');
-    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(windows); })) << "no selection overlay";
-    input.drag(textGeometry.topLeft() + QPoint(5, 5), textGeometry.bottomRight() - QPoint(5, 5));
+    QSet<quint32> windows;
+    ASSERT_NO_FATAL_FAILURE(captureText(windows));
     std::optional<QRect> panel;
     ASSERT_TRUE(waitUntil([&] { return (panel = newWindowOfSize(windows, {420, 320})).has_value(); }, 15000))
         << program.output().toStdString();
@@ -622,8 +625,7 @@ TEST_F(FramelarkProgramTest, textHotKeyShowsTheResultPanelWhoseCopyFillsTheClipb
     input.sync(100);
     input.buttonDown();
     input.buttonUp();
-    const QString expected = invoiceLines.join(QLatin1Char('\n'));
-    ASSERT_TRUE(waitUntil([&] { return clipboardText() == expected; }, 10000)) << clipboardText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return clipboardText() == invoiceText; }, 10000)) << clipboardText().toStdString();
     EXPECT_TRUE(notifications.received().isEmpty());
     // The panel is the one window the capture left: no thumbnail.
     for (const auto &[id, rect] : mappedWindows())
