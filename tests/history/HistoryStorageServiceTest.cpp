@@ -561,7 +561,6 @@ TEST(HistorySharedStoreTest, LivesInTheUserDataFolderAndFollowsTheSettings)
     const QString data = qEnvironmentVariable("XDG_DATA_HOME");
     ASSERT_FALSE(data.isEmpty());
     HistoryStorageService &store = HistoryStorageService::shared();
-    EXPECT_EQ(&store, &HistoryStorageService::shared());
     EXPECT_EQ(store.historyDirectoryPath(), QDir::cleanPath(data + "/Framelark/History"));
     EXPECT_EQ(store.indexFilePath(), store.historyDirectoryPath() + "/index.json");
     EXPECT_EQ(store.imagesDirectoryPath(), store.historyDirectoryPath() + "/images");

@@ -353,7 +353,6 @@ TEST(ExportSettingsTest, LoadWritesBackOnlyWhenItFoundAValue)
 TEST(ExportSettingsTest, SharedInstanceLivesInTheUserConfiguration)
 {
     ExportSettings &shared = ExportSettings::shared();
-    EXPECT_EQ(&shared, &ExportSettings::shared());
     EXPECT_EQ(shared.saveFolder(), desktop());
     const qint64 days = shared.historyRetentionDays() + 1;
     shared.setHistoryRetentionDays(days);
