@@ -3,6 +3,7 @@
 #include "app/AppLogging.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureViewModel.h"
+#include "settings/AboutSettingsView.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -151,8 +152,7 @@ void MenuBarView::choose(MenuBarItem::Command command)
 
 QString MenuBarView::applicationVersion()
 {
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral("1.0") : version;
+    return AboutSettingsView::applicationVersion();
 }
 
 void MenuBarView::showAboutPanel()

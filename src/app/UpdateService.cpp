@@ -1,6 +1,6 @@
 #include "app/UpdateService.h"
 
-#include "app/UnavailableUpdater.h"
+#include "platform/UnavailableUpdater.h"
 
 namespace framelark {
 

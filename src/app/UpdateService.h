@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Updater.h"
+#include "platform/Updater.h"
 
 #include <QObject>
 

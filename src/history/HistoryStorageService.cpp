@@ -4,6 +4,7 @@
 #include "history/HistoryLogging.h"
 #include "platform/AtomicFile.h"
 #include "platform/DBusNotifications.h"
+#include "platform/DataFolder.h"
 #include "platform/ImageCodec.h"
 #include "settings/ExportSettings.h"
 
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -67,10 +67,7 @@ HistoryStorageService::~HistoryStorageService()
 
 QString HistoryStorageService::defaultRootPath()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/Framelark/History");
+    return userDataFolder() + QStringLiteral("/History");
 }
 
 HistoryStorageService &HistoryStorageService::shared()

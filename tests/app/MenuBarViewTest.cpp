@@ -1,6 +1,6 @@
 #include "app/MenuBarView.h"
 
-#include "app/FakeUpdater.h"
+#include "platform/FakeUpdater.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureViewModel.h"
 #include "support/FakeCaptureService.h"

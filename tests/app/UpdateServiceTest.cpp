@@ -1,6 +1,6 @@
 #include "app/UpdateService.h"
 
-#include "app/FakeUpdater.h"
+#include "platform/FakeUpdater.h"
 
 #include <QSignalSpy>
 

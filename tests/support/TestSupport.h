@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPalette>
 #include <QString>
 
 #include <QEventLoop>
@@ -17,6 +18,17 @@ namespace framelark::test {
 // The private temporary folder of this test run (HOME and XDG folders live
 // inside it).
 QString testTempDir();
+
+// Where a test writes a picture for a person to look at: the folder named by
+// FRAMELARK_SHOT_DIR, else the test's temporary folder.
+QString shotPath(const QString &fileName);
+
+// The desktop's dark look (Fusion with a dark palette), for pictures taken
+// on a dark theme; light() is Fusion's own light palette.
+struct Theme {
+    static void dark();
+    static void light();
+};
 
 // Spins the event loop until the condition holds or the time runs out.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);

@@ -4,9 +4,10 @@
 
 namespace framelark {
 
-// The software-update backend behind UpdateService: it runs its own checks
-// and windows; the program only starts a check and shows whether one may
-// start now.
+// The software-update backend behind the program's update service: it runs
+// its own checks and windows; the program starts a check, shows whether one
+// may start now, and lets the user set whether updates are looked for and
+// installed automatically. Each signal fires only on a real change.
 class Updater : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
 
 signals:
     void canCheckForUpdatesChanged(bool canCheck);
+    void automaticallyChecksForUpdatesChanged(bool value);
+    void automaticallyDownloadsUpdatesChanged(bool value);
 };
 
 } // namespace framelark

@@ -1,0 +1,28 @@
+#include "editor/model/WallpaperFiles.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <algorithm>
+
+namespace framelark {
+
+void sortURLsByLastPathComponent(QList<QUrl> &urls)
+{
+    // QString compares UTF-16 units, which orders characters beyond the basic
+    // plane before U+E000...U+FFFF; code points keep the plain order.
+    const auto key = [](const QUrl &url) { return url.fileName().normalized(QString::NormalizationForm_C).toUcs4(); };
+    std::stable_sort(urls.begin(), urls.end(), [&key](const QUrl &a, const QUrl &b) { return key(a) < key(b); });
+}
+
+bool isPictureFileName(const QString &fileName)
+{
+    if (QFileInfo(fileName).suffix().isEmpty())
+        return false;
+    static const QMimeDatabase database;
+    const QList<QMimeType> types = database.mimeTypesForFileName(fileName);
+    return std::any_of(types.begin(), types.end(),
+        [](const QMimeType &type) { return type.name().startsWith(QLatin1String("image/")); });
+}
+
+} // namespace framelark

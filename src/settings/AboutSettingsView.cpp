@@ -1,0 +1,54 @@
+#include "settings/AboutSettingsView.h"
+
+#include "editor/model/Color.h"
+#include "settings/PageStyle.h"
+#include "settings/Symbols.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+QString AboutSettingsView::applicationVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
+QString AboutSettingsView::versionText()
+{
+    return tr("Version %1").arg(applicationVersion());
+}
+
+AboutSettingsView::AboutSettingsView(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 28, 20, 20);
+    layout->setSpacing(16);
+
+    auto *picture = new QLabel;
+    picture->setPixmap(Symbols::icon(Symbol::viewfinder, Color::systemBlue().toQColor(), 48).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignCenter);
+    layout->addWidget(picture);
+
+    auto *nameAndVersion = new QVBoxLayout;
+    nameAndVersion->setSpacing(4);
+    auto *name = PageStyle::label(QStringLiteral("Framelark"), PageStyle::TextStyle::title2);
+    name->setAlignment(Qt::AlignCenter);
+    nameAndVersion->addWidget(name);
+    auto *version = PageStyle::label(versionText(), PageStyle::TextStyle::body, PageStyle::Tone::secondary);
+    version->setAlignment(Qt::AlignCenter);
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    nameAndVersion->addWidget(version);
+    layout->addLayout(nameAndVersion);
+
+    auto *tagline = PageStyle::label(
+        tr("Fast, lightweight screenshot tool for Linux"), PageStyle::TextStyle::body, PageStyle::Tone::secondary);
+    tagline->setAlignment(Qt::AlignCenter);
+    layout->addWidget(tagline);
+    layout->addStretch();
+}
+
+} // namespace framelark

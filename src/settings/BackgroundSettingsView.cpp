@@ -1,0 +1,435 @@
+#include "settings/BackgroundSettingsView.h"
+
+#include "editor/model/BackgroundColorPresets.h"
+#include "editor/model/WallpaperFiles.h"
+#include "platform/DataFolder.h"
+#include "platform/SystemWallpaperDiscovery.h"
+#include "settings/BackgroundTiles.h"
+#include "settings/ColorCircleButton.h"
+#include "settings/ExportSettings.h"
+#include "settings/PageStyle.h"
+#include "settings/Symbols.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+namespace {
+
+const QString typeNone = QStringLiteral("none");
+const QString typeGradient = QStringLiteral("gradient");
+const QString typeSolidColor = QStringLiteral("solidColor");
+const QString typeSystemWallpaper = QStringLiteral("systemWallpaper");
+const QString typeCustomWallpaper = QStringLiteral("customWallpaper");
+
+std::optional<QString> pickWithDialog(QWidget *parent)
+{
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
+        QObject::tr("Pictures (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+// "Show more" with a chevron, in the accent colour.
+class DisclosureButton : public QAbstractButton
+{
+public:
+    explicit DisclosureButton(QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        QFont f = font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        setFont(f);
+        setCursor(Qt::PointingHandCursor);
+        setExpanded(false);
+    }
+
+    void setExpanded(bool expanded)
+    {
+        m_expanded = expanded;
+        setText(expanded ? tr("Show less") : tr("Show more"));
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(text()) + 2 + chevron + 2, fontMetrics().height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor color = PageStyle::accent(palette());
+        p.setPen(color);
+        const int textWidth = fontMetrics().horizontalAdvance(text());
+        p.drawText(QRect(0, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const QRectF mark(textWidth + 2, (height() - chevron) / 2.0, chevron, chevron);
+        Symbols::draw(p, m_expanded ? Symbol::chevronUp : Symbol::chevronDown, mark, color);
+    }
+
+private:
+    static constexpr int chevron = 9;
+    bool m_expanded = false;
+};
+
+} // namespace
+
+// Fixed-size swatches in as many columns as fit (each column 26 to 36 px
+// wide, 6 px apart), each swatch centred in its cell.
+class SwatchGrid : public QWidget
+{
+public:
+    explicit SwatchGrid(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void add(QWidget *item)
+    {
+        item->setParent(this);
+        m_items << item;
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int columns = columnCount(width);
+        const int rows = int((m_items.size() + columns - 1) / columns);
+        return rows * rowHeight + std::max(0, rows - 1) * spacing;
+    }
+    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    QSize minimumSizeHint() const override { return {minColumn, rowHeight}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int columns = columnCount(width());
+        const double cell = std::min<double>(maxColumn, (width() - (columns - 1) * spacing) / double(columns));
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            const int column = int(i % columns);
+            const int row = int(i / columns);
+            QWidget *item = m_items[i];
+            const QSize size = item->sizeHint();
+            const double x = column * (cell + spacing) + (cell - size.width()) / 2;
+            const double y = row * (rowHeight + spacing) + (rowHeight - size.height()) / 2.0;
+            item->setGeometry(int(x), int(y), size.width(), size.height());
+        }
+    }
+
+private:
+    static constexpr int minColumn = 26;
+    static constexpr int maxColumn = 36;
+    static constexpr int spacing = 6;
+    static constexpr int rowHeight = 28;
+
+    static int columnCount(int width) { return std::max(1, (width + spacing) / (minColumn + spacing)); }
+
+    QList<QWidget *> m_items;
+};
+
+BackgroundSettingsView::BackgroundSettingsView(
+    ExportSettings &settings, SystemWallpaperDiscovery &discovery, Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_discovery(discovery)
+    , m_folder(options.wallpapersFolder.isEmpty() ? userDataFolder() + QStringLiteral("/Wallpapers")
+                                                  : options.wallpapersFolder)
+    , m_pickPicture(options.pickPicture ? std::move(options.pickPicture) : pickWithDialog)
+    , m_none(new NoneBackgroundButton)
+    , m_showMore(new DisclosureButton)
+    , m_gradientGrid(new QGridLayout)
+    , m_colorGrid(new SwatchGrid)
+    , m_colorWell(new ColorWell)
+    , m_wallpaperGrid(new QGridLayout)
+    , m_addTile(new AddWallpaperThumbnail)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(16);
+    column->addWidget(PageStyle::label(tr("Default Background"), PageStyle::TextStyle::headline));
+    column->addWidget(PageStyle::label(tr("Choose the background that will be applied when opening the editor."),
+        PageStyle::TextStyle::caption, PageStyle::Tone::secondary));
+    column->addWidget(m_none);
+
+    const auto sectionTitle = [](const QString &text) {
+        QLabel *title = PageStyle::label(text, PageStyle::TextStyle::subheadline);
+        QFont f = title->font();
+        f.setWeight(QFont::Medium);
+        title->setFont(f);
+        return title;
+    };
+
+    auto *gradients = new QVBoxLayout;
+    gradients->setSpacing(8);
+    auto *gradientHeader = new QHBoxLayout;
+    gradientHeader->addWidget(sectionTitle(tr("Gradients")));
+    gradientHeader->addStretch();
+    gradientHeader->addWidget(m_showMore);
+    gradients->addLayout(gradientHeader);
+    m_gradientGrid->setSpacing(6);
+    gradients->addLayout(m_gradientGrid);
+    column->addLayout(gradients);
+
+    auto *colors = new QVBoxLayout;
+    colors->setSpacing(8);
+    colors->addWidget(sectionTitle(tr("Plain color")));
+    for (const Color &color : backgroundColorPresets()) {
+        auto *swatch = new ColorCircleButton(color);
+        connect(swatch, &QAbstractButton::clicked, this, [this, color] {
+            chooseType(typeSolidColor);
+            m_settings.setDefaultBackgroundColorHex(color.hexStringWithoutHash());
+        });
+        m_colorButtons << swatch;
+        m_colorGrid->add(swatch);
+    }
+    m_colorGrid->add(m_colorWell);
+    colors->addWidget(m_colorGrid);
+    column->addLayout(colors);
+
+    auto *wallpapers = new QVBoxLayout;
+    wallpapers->setSpacing(8);
+    wallpapers->addWidget(sectionTitle(tr("Wallpapers")));
+    m_wallpaperGrid->setHorizontalSpacing(8);
+    m_wallpaperGrid->setVerticalSpacing(8);
+    m_wallpaperGrid->setColumnStretch(0, 1);
+    m_wallpaperGrid->setColumnStretch(1, 1);
+    wallpapers->addLayout(m_wallpaperGrid);
+    column->addLayout(wallpapers);
+    column->addStretch();
+    scroll->setWidget(content);
+
+    connect(m_none, &QAbstractButton::clicked, this, [this] { chooseType(typeNone); });
+    connect(m_showMore, &QAbstractButton::clicked, this, [this] { setShowAllGradients(!m_showAllGradients); });
+    connect(m_colorWell, &ColorWell::colorEdited, this, [this](const QColor &color) {
+        chooseType(typeSolidColor);
+        m_settings.setDefaultBackgroundColorHex(Color::fromQColor(color).hexStringWithoutHash());
+    });
+    connect(m_addTile, &QAbstractButton::clicked, this, &BackgroundSettingsView::importCustomWallpaper);
+
+    connect(&settings, &ExportSettings::defaultBackgroundTypeChanged, this, &BackgroundSettingsView::refreshMarks);
+    connect(&settings, &ExportSettings::defaultBackgroundPresetIdChanged, this, &BackgroundSettingsView::refreshMarks);
+    connect(&settings, &ExportSettings::defaultBackgroundColorHexChanged, this, &BackgroundSettingsView::refreshMarks);
+    connect(&settings, &ExportSettings::systemWallpaperURLChanged, this, &BackgroundSettingsView::refreshMarks);
+    connect(&settings, &ExportSettings::customWallpaperURLChanged, this, &BackgroundSettingsView::refreshMarks);
+
+    rebuildGradients();
+    rebuildWallpaperTiles();
+}
+
+void BackgroundSettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        loadWallpapers();
+}
+
+void BackgroundSettingsView::loadWallpapers()
+{
+    m_systemWallpapers = m_discovery.allWallpapers();
+    loadCustomWallpapers();
+    syncCustomColor();
+    rebuildWallpaperTiles();
+}
+
+void BackgroundSettingsView::loadCustomWallpapers()
+{
+    if (!QFileInfo::exists(m_folder))
+        QDir().mkpath(m_folder);
+    QDir folder(m_folder);
+    if (!folder.exists())
+        return;
+    QList<QUrl> pictures;
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isPictureFileName(entry.fileName()))
+            pictures << QUrl::fromLocalFile(entry.absoluteFilePath());
+    }
+    sortURLsByLastPathComponent(pictures);
+    m_customWallpapers = pictures;
+}
+
+void BackgroundSettingsView::syncCustomColor()
+{
+    if (m_settings.defaultBackgroundType() == typeSolidColor)
+        m_colorWell->setColor(Color::fromHex(m_settings.defaultBackgroundColorHex()).toQColor());
+}
+
+QColor BackgroundSettingsView::customColor() const
+{
+    return m_colorWell->color();
+}
+
+std::vector<BackgroundPreset> BackgroundSettingsView::visibleGradientPresets() const
+{
+    // The gradient presets never include the desktop picture, so none is
+    // asked for.
+    std::vector<BackgroundPreset> presets = BackgroundPreset::presets(PresetCategory::gradient, std::nullopt);
+    if (!m_showAllGradients && presets.size() > size_t(collapsedGradientCount))
+        presets.resize(collapsedGradientCount);
+    return presets;
+}
+
+void BackgroundSettingsView::setShowAllGradients(bool value)
+{
+    if (m_showAllGradients == value)
+        return;
+    m_showAllGradients = value;
+    static_cast<DisclosureButton *>(m_showMore)->setExpanded(value);
+    rebuildGradients();
+}
+
+std::optional<QUrl> BackgroundSettingsView::copyToWallpapersFolder(const QString &path) const
+{
+    if (!QDir().mkpath(m_folder))
+        return std::nullopt;
+    QString extension = QFileInfo(path).suffix();
+    if (extension.isEmpty())
+        extension = QStringLiteral("png");
+    const QString destination = QDir(m_folder).filePath(
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + extension);
+    if (QFileInfo::exists(destination) && !QFile::remove(destination))
+        return std::nullopt;
+    if (!QFile::copy(path, destination))
+        return std::nullopt;
+    return QUrl::fromLocalFile(destination);
+}
+
+void BackgroundSettingsView::importCustomWallpaper()
+{
+    const auto picked = m_pickPicture(this);
+    if (!picked)
+        return;
+    const auto copy = copyToWallpapersFolder(*picked);
+    if (!copy)
+        return;
+    // Appended at the end; the list is sorted again when the page is next
+    // shown.
+    m_customWallpapers << *copy;
+    rebuildWallpaperTiles();
+    chooseType(typeCustomWallpaper);
+    m_settings.setCustomWallpaperURL(*copy);
+}
+
+void BackgroundSettingsView::deleteCustomWallpaper(const QUrl &url)
+{
+    // The tile goes even when the file cannot be removed; the file then
+    // comes back with the next listing.
+    QFile::remove(url.toLocalFile());
+    m_customWallpapers.removeAll(url);
+    rebuildWallpaperTiles();
+    if (m_settings.defaultBackgroundType() == typeCustomWallpaper && m_settings.customWallpaperURL() == url) {
+        chooseType(typeGradient);
+        m_settings.setDefaultBackgroundPresetId(QStringLiteral("gradient_sunset"));
+    }
+}
+
+void BackgroundSettingsView::chooseType(const QString &type)
+{
+    m_settings.setDefaultBackgroundType(type);
+}
+
+void BackgroundSettingsView::rebuildGradients()
+{
+    qDeleteAll(m_gradientButtons);
+    m_gradientButtons.clear();
+    constexpr int columns = 5;
+    int index = 0;
+    for (const BackgroundPreset &preset : visibleGradientPresets()) {
+        auto *button = new GradientPresetButton(preset);
+        const QString id = preset.id;
+        connect(button, &QAbstractButton::clicked, this, [this, id] {
+            chooseType(typeGradient);
+            m_settings.setDefaultBackgroundPresetId(id);
+        });
+        m_gradientGrid->addWidget(button, index / columns, index % columns);
+        m_gradientButtons << button;
+        ++index;
+    }
+    for (int c = 0; c < columns; ++c)
+        m_gradientGrid->setColumnStretch(c, 1);
+    refreshMarks();
+}
+
+void BackgroundSettingsView::rebuildWallpaperTiles()
+{
+    qDeleteAll(m_wallpaperTiles);
+    m_wallpaperTiles.clear();
+    m_wallpaperGrid->removeWidget(m_addTile);
+    int index = 0;
+    const auto place = [&](QWidget *tile) {
+        m_wallpaperGrid->addWidget(tile, index / 2, index % 2);
+        ++index;
+    };
+    for (const QUrl &url : std::as_const(m_systemWallpapers)) {
+        auto *tile = new WallpaperThumbnail(url, false);
+        connect(tile, &QAbstractButton::clicked, this, [this, url] {
+            chooseType(typeSystemWallpaper);
+            m_settings.setSystemWallpaperURL(url);
+        });
+        m_wallpaperTiles << tile;
+        place(tile);
+    }
+    for (const QUrl &url : std::as_const(m_customWallpapers)) {
+        auto *tile = new WallpaperThumbnail(url, true);
+        connect(tile, &QAbstractButton::clicked, this, [this, url] {
+            chooseType(typeCustomWallpaper);
+            m_settings.setCustomWallpaperURL(url);
+        });
+        // After the badge's click is handled, not inside it: deleting
+        // rebuilds the tiles, the badge's own tile among them.
+        connect(tile, &WallpaperThumbnail::deleteRequested, this,
+            [this, url] { deleteCustomWallpaper(url); }, Qt::QueuedConnection);
+        m_wallpaperTiles << tile;
+        place(tile);
+    }
+    place(m_addTile);
+    refreshMarks();
+}
+
+void BackgroundSettingsView::refreshMarks()
+{
+    const QString type = m_settings.defaultBackgroundType();
+    m_none->setSelected(type == typeNone);
+    for (GradientPresetButton *button : std::as_const(m_gradientButtons))
+        button->setSelected(type == typeGradient && button->preset().id == m_settings.defaultBackgroundPresetId());
+    for (ColorCircleButton *swatch : std::as_const(m_colorButtons))
+        swatch->setSelected(type == typeSolidColor
+            && swatch->color().hexStringWithoutHash() == m_settings.defaultBackgroundColorHex());
+    const auto system = m_settings.systemWallpaperURL();
+    const auto custom = m_settings.customWallpaperURL();
+    for (WallpaperThumbnail *tile : std::as_const(m_wallpaperTiles)) {
+        const bool isCustom = tile->deleteBadge() != nullptr;
+        if (isCustom)
+            tile->setSelected(type == typeCustomWallpaper && custom == tile->url());
+        else
+            tile->setSelected(type == typeSystemWallpaper && system == tile->url());
+    }
+}
+
+} // namespace framelark

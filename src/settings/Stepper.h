@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace framelark {
+
+// A pair of small up and down buttons that step a whole number by a fixed
+// amount within a range; a step that would pass an end stops at it. The
+// number itself is shown by the caller's label.
+class Stepper : public QWidget
+{
+    Q_OBJECT
+public:
+    Stepper(qint64 minimum, qint64 maximum, qint64 step, QWidget *parent = nullptr);
+
+    qint64 value() const { return m_value; }
+    // Shows a value (as stored, also outside the range) without reporting it.
+    void setValue(qint64 value);
+    void stepUp();
+    void stepDown();
+
+    QToolButton *upButton() const { return m_up; }
+    QToolButton *downButton() const { return m_down; }
+
+signals:
+    void valueEdited(qint64 value);
+
+private:
+    void stepBy(qint64 delta);
+
+    qint64 m_minimum;
+    qint64 m_maximum;
+    qint64 m_step;
+    qint64 m_value = 0;
+    QToolButton *m_up;
+    QToolButton *m_down;
+};
+
+} // namespace framelark

@@ -1,0 +1,91 @@
+#include "PreferencesFixture.h"
+
+#include "settings/GeneralSettingsView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+QStringList switchTexts(const QWidget &page)
+{
+    QStringList texts;
+    for (const QCheckBox *box : page.findChildren<QCheckBox *>())
+        texts << box->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(GeneralSettingsView, TheNotificationSwitchGovernsTheNotificationsOfSaving)
+{
+    PreferencesFixture f;
+    GeneralSettingsView page(*f.settings, f.updater);
+    page.show();
+    // Only switches with something behind them are shown.
+    EXPECT_EQ(switchTexts(page),
+        QStringList({"Show notification on save", "Automatically check for updates",
+            "Automatically download and install updates"}));
+
+    QCheckBox *notifications = page.showNotificationsSwitch();
+    EXPECT_TRUE(notifications->isChecked());
+    QTest::mouseClick(notifications, Qt::LeftButton, {}, QPoint(8, notifications->height() / 2));
+    EXPECT_FALSE(f.settings->showNotificationOnSave());
+    EXPECT_FALSE(f.file.stored("exportShowNotification").toBool());
+    // The keys that nothing reads are left as they are.
+    EXPECT_FALSE(f.file.storedKeys().contains("showNotifications"));
+    EXPECT_FALSE(f.file.storedKeys().contains("playSoundOnCapture"));
+
+    // A change made elsewhere shows at once.
+    f.settings->setShowNotificationOnSave(true);
+    EXPECT_TRUE(notifications->isChecked());
+}
+
+TEST(GeneralSettingsView, EachUpdateSwitchChangesOnlyItsOwnSetting)
+{
+    PreferencesFixture f;
+    f.updater.automaticallyChecks = true;
+    f.updater.automaticallyDownloads = true;
+    GeneralSettingsView page(*f.settings, f.updater);
+    page.show();
+    EXPECT_TRUE(page.automaticChecksSwitch()->isChecked());
+    EXPECT_TRUE(page.automaticDownloadsSwitch()->isChecked());
+
+    page.automaticChecksSwitch()->click();
+    EXPECT_FALSE(f.updater.automaticallyChecks);
+    EXPECT_TRUE(f.updater.automaticallyDownloads);
+    EXPECT_TRUE(page.automaticDownloadsSwitch()->isEnabled());
+
+    page.automaticDownloadsSwitch()->click();
+    EXPECT_FALSE(f.updater.automaticallyDownloads);
+    EXPECT_FALSE(f.updater.automaticallyChecks);
+
+    f.updater.setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(page.automaticChecksSwitch()->isChecked());
+    EXPECT_FALSE(page.automaticDownloadsSwitch()->isChecked());
+}
+
+TEST(GeneralSettingsView, ListsTheFiveHotKeysWithTheirKeys)
+{
+    PreferencesFixture f;
+    GeneralSettingsView page(*f.settings, f.updater);
+    QStringList texts;
+    for (const QLabel *label : page.findChildren<QLabel *>())
+        texts << label->text();
+    for (const auto &[action, keys] : GeneralSettingsView::shortcutRows()) {
+        EXPECT_TRUE(texts.contains(action)) << action.toStdString();
+        EXPECT_TRUE(texts.contains(keys)) << keys.toStdString();
+    }
+    QStringList keys;
+    for (const auto &row : GeneralSettingsView::shortcutRows())
+        keys << row.first + " " + row.second;
+    EXPECT_EQ(keys,
+        QStringList({"Capture Region Ctrl+Super+4", "Capture Window Ctrl+Super+5", "Capture Fullscreen Ctrl+Super+6",
+            "Scroll Capture Ctrl+Super+7", "Capture Text (OCR) Ctrl+Super+8"}));
+}
