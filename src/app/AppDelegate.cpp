@@ -64,20 +64,23 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::showOnboarding()
 {
-    // Until the first-run window exists, nobody has seen it: leave the flags
-    // so that a build with the window shows it.
     if (!m_dependencies.openOnboardingWindow) {
-        qCInfo(lcApp) << "The onboarding window is not available yet";
+        qCInfo(lcApp) << "The onboarding window is not available";
         return;
     }
-    if (m_dependencies.onboarding) {
-        OnboardingService &onboarding = m_dependencies.onboarding();
+    // A window that never reached the screen (no display, a crash while
+    // opening) leaves the flags alone, so the next start shows it again.
+    const QPointer<AppDelegate> self(this);
+    m_dependencies.openOnboardingWindow([self] {
+        if (!self || !self->m_dependencies.onboarding)
+            return;
+        OnboardingService &onboarding = self->m_dependencies.onboarding();
         if (!onboarding.hasShownOnboarding()) {
             onboarding.setHasShownOnboarding(true);
-            onboarding.setHadPermissionOnShown(m_dependencies.hasScreenAccess && m_dependencies.hasScreenAccess());
+            onboarding.setHadPermissionOnShown(
+                self->m_dependencies.hasScreenAccess && self->m_dependencies.hasScreenAccess());
         }
-    }
-    m_dependencies.openOnboardingWindow();
+    });
 }
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()

@@ -34,8 +34,9 @@ public:
         std::function<bool()> checkPendingPermission;
         std::function<OnboardingService &()> onboarding;
         std::function<bool()> hasScreenAccess;
-        // Opens the first-run window; empty until that window exists.
-        std::function<void()> openOnboardingWindow;
+        // Opens the first-run window (brings it forward when it is open) and
+        // calls `shown` once the window is on the screen.
+        std::function<void(std::function<void()> shown)> openOnboardingWindow;
 
         std::function<bool()> isEditorVisible;
         std::function<void()> requestEditorClose;
@@ -65,6 +66,8 @@ public:
     // anything nobody is there to answer.
     void terminateForSession();
 
+    // Opens the first-run window. The flags that say it was shown are
+    // written once it is really on the screen.
     void showOnboarding();
     void setupWindowObservers();
     void updateActivationPolicy();

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/GlobalHotkeyService.h"
 #include "app/OnboardingService.h"
+#include "app/OnboardingWindow.h"
 #include "app/ServiceContainer.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureManager.h"
@@ -13,6 +14,10 @@
 #include "ocr/OCRTextCapture.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureService.h"
+#include "history/HistorySettingsView.h"
+#include "platform/SystemWallpaperDiscovery.h"
+#include "settings/ExportSettings.h"
+#include "settings/PreferencesView.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
 
@@ -75,7 +80,7 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
 
 FramelarkApp::FramelarkApp(QObject *parent)
     : QObject(parent)
-    , m_delegate(std::make_unique<AppDelegate>(UpdateService::shared(), delegateDependencies()))
+    , m_delegate(std::make_unique<AppDelegate>(UpdateService::shared(), dependencies()))
     , m_appState(AppState::shared())
 {
     ServiceContainer &container = ServiceContainer::makeShared();
@@ -86,6 +91,7 @@ FramelarkApp::FramelarkApp(QObject *parent)
     m_menuViewModel = std::make_unique<CaptureViewModel>(container.captureService());
     MenuBarView::Commands commands;
     commands.quit = [this] { m_delegate->requestQuit(); };
+    commands.openPreferences = [this] { openPreferences(); };
     m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands);
     m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu());
 
@@ -98,6 +104,46 @@ FramelarkApp::FramelarkApp(QObject *parent)
 FramelarkApp::~FramelarkApp()
 {
     PermissionService::shared().setRequestQuit({});
+    delete m_preferences;
+}
+
+AppDelegate::Dependencies FramelarkApp::dependencies()
+{
+    AppDelegate::Dependencies d = delegateDependencies();
+    d.openOnboardingWindow = [this](std::function<void()> shown) { openOnboardingWindow(std::move(shown)); };
+    return d;
+}
+
+PreferencesView *FramelarkApp::preferencesWindow() const
+{
+    return m_preferences;
+}
+
+void FramelarkApp::openPreferences()
+{
+    if (!m_preferences) {
+        PreferencesView::Pages pages;
+        pages.history = [] { return new HistorySettingsView(ExportSettings::shared()); };
+        m_preferences = new PreferencesView(ExportSettings::shared(), m_delegate->updateService().updater(),
+            SystemWallpaperDiscovery::shared(), std::move(pages));
+        // Each opening starts afresh on the first tab with the pages' own
+        // state reset.
+        m_preferences->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_preferences->show();
+    m_preferences->raise();
+    m_preferences->activateWindow();
+}
+
+void FramelarkApp::openOnboardingWindow(std::function<void()> shown)
+{
+    if (!m_onboarding) {
+        PermissionService &permission = PermissionService::shared();
+        m_onboarding = std::make_unique<OnboardingWindow>(
+            permission, OnboardingService::shared(), permission.screenAccess());
+    }
+    connect(m_onboarding.get(), &OnboardingWindow::shownOnScreen, this, std::move(shown), Qt::SingleShotConnection);
+    m_onboarding->open();
 }
 
 void FramelarkApp::start()

@@ -7,12 +7,15 @@
 #include "platform/TerminationSignal.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
 namespace framelark {
 
 class AppState;
+class OnboardingWindow;
+class PreferencesView;
 
 // The running program: the delegate, the shared state and services, and the
 // tray icon with its menu. No window opens at start; only the delegate may
@@ -34,16 +37,28 @@ public:
     MenuBarView &menuBarView() { return *m_menu; }
     TrayIcon &trayIcon() { return *m_trayIcon; }
 
+    // Opens the Preferences window, or brings it to the front when open.
+    void openPreferences();
+    // The Preferences window while it is open.
+    PreferencesView *preferencesWindow() const;
+    // The first-run window once it has been opened.
+    OnboardingWindow *onboardingWindow() const { return m_onboarding.get(); }
+
     // The delegate's steps on the program's real services.
     static AppDelegate::Dependencies delegateDependencies();
 
 private:
+    AppDelegate::Dependencies dependencies();
+    void openOnboardingWindow(std::function<void()> shown);
+
     std::unique_ptr<AppDelegate> m_delegate;
     AppState &m_appState;
     std::unique_ptr<CaptureViewModel> m_menuViewModel;
     std::unique_ptr<MenuBarView> m_menu;
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<TerminationSignal> m_termination;
+    QPointer<PreferencesView> m_preferences;
+    std::unique_ptr<OnboardingWindow> m_onboarding;
 };
 
 } // namespace framelark

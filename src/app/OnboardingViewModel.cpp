@@ -5,10 +5,8 @@
 #include "capture/PermissionServiceProtocol.h"
 #include "platform/ScreenAccess.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QSettings>
-#include <QWidget>
 
 namespace framelark {
 
@@ -46,8 +44,10 @@ void OnboardingViewModel::completeOnboarding()
 {
     m_onboardingService.setHasCompletedOnboarding(true);
     m_onboardingService.setCompletedAtTimestamp(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-    if (QWidget *window = QApplication::activeWindow())
-        window->close();
+    // The window whose button was pressed closes itself: closing whichever
+    // window is active would close another of ours, or none at all when the
+    // desktop gave the focus elsewhere.
+    emit completed();
 }
 
 QCoro::Task<void> OnboardingViewModel::requestPermission()
@@ -73,6 +73,12 @@ void OnboardingViewModel::openSystemSettings()
 {
     QSettings().setValue(PermissionService::pendingCheckKey, true);
     m_screenAccess.openSettings();
+}
+
+void OnboardingViewModel::openSettingsAndRestart()
+{
+    QSettings().setValue(PermissionService::pendingCheckKey, true);
+    m_permissionService.openSettingsAndRestart();
 }
 
 void OnboardingViewModel::setCurrentStep(OnboardingStep step)

@@ -31,8 +31,7 @@ public:
     // completes the first run instead.
     void nextStep();
     void skipShortcuts();
-    // Records the completion and closes the active window (the first-run
-    // window, whose button was just pressed).
+    // Records the completion; the first-run window closes on completed().
     void completeOnboarding();
     QCoro::Task<void> requestPermission();
     void syncPermissionStatus();
@@ -40,11 +39,15 @@ public:
     // Marks a pending access check for the next launch and opens the
     // desktop's settings where access is granted.
     void openSystemSettings();
+    // Marks a pending access check and has the permission service open the
+    // desktop's settings and start the program anew.
+    void openSettingsAndRestart();
 
 signals:
     void currentStepChanged(framelark::OnboardingStep step);
     void isRequestingChanged(bool requesting);
     void permissionStatusChanged(framelark::ScreenCapturePermission status);
+    void completed();
 
 private:
     void setCurrentStep(OnboardingStep step);

@@ -51,6 +51,9 @@ public:
     void restartApp() override;
     bool checkPendingPermission() override;
 
+    // The desktop's access this service reads.
+    ScreenAccess &screenAccess() const { return m_access; }
+
     // The alert while it is open.
     QMessageBox *alert() const { return m_alert; }
 

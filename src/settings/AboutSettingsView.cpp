@@ -2,7 +2,7 @@
 
 #include "editor/model/Color.h"
 #include "settings/PageStyle.h"
-#include "settings/Symbols.h"
+#include "settings/SymbolView.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -28,10 +28,7 @@ AboutSettingsView::AboutSettingsView(QWidget *parent)
     layout->setContentsMargins(20, 28, 20, 20);
     layout->setSpacing(16);
 
-    auto *picture = new QLabel;
-    picture->setPixmap(Symbols::icon(Symbol::viewfinder, Color::systemBlue().toQColor(), 48).pixmap(48, 48));
-    picture->setAlignment(Qt::AlignCenter);
-    layout->addWidget(picture);
+    layout->addWidget(new SymbolView(Symbol::viewfinder, Color::systemBlue().toQColor(), 48), 0, Qt::AlignHCenter);
 
     auto *nameAndVersion = new QVBoxLayout;
     nameAndVersion->setSpacing(4);

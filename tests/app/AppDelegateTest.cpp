@@ -28,6 +28,10 @@ struct Fixture {
     bool pendingCheck = false;
     bool editorVisible = false;
     bool historyVisible = false;
+    // Whether the first-run window gets on the screen at once; otherwise the
+    // test calls windowShown when it does.
+    bool windowReachesScreen = true;
+    std::function<void()> windowShown;
     std::unique_ptr<OnboardingService> onboarding;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -53,7 +57,12 @@ struct Fixture {
             return *onboarding;
         };
         d.hasScreenAccess = [this] { return access; };
-        d.openOnboardingWindow = [this] { events << "onboarding window"; };
+        d.openOnboardingWindow = [this](std::function<void()> shown) {
+            events << "onboarding window";
+            windowShown = std::move(shown);
+            if (windowReachesScreen)
+                windowShown();
+        };
         d.isEditorVisible = [this] { return editorVisible; };
         d.requestEditorClose = [this] { events << "editor close request"; };
         d.isHistoryPanelVisible = [this] { return historyVisible; };
@@ -126,20 +135,25 @@ TEST(AppDelegate, laterLaunchesFollowTheOnboardingFlagsAndThePendingCheck)
     }
 }
 
-TEST(AppDelegate, withoutAFirstRunWindowNothingIsRecordedAsShown)
+TEST(AppDelegate, theFirstRunCountsAsShownOnlyOnceItsWindowIsOnTheScreen)
 {
     Fixture f;
-    AppDelegate::Dependencies d;
-    d.onboarding = [&f]() -> OnboardingService & {
-        if (!f.onboarding)
-            f.onboarding = std::make_unique<OnboardingService>([] { return true; });
-        return *f.onboarding;
-    };
-    d.hasScreenAccess = [] { return true; };
-    AppDelegate delegate(f.updates, d);
-    delegate.applicationDidFinishLaunching();
+    f.windowReachesScreen = false;
+    f.access = false;
+    f.delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(f.events.contains("onboarding window"));
     EXPECT_FALSE(QSettings().value("onboarding.shown", false).toBool());
-    EXPECT_FALSE(QSettings().value("onboarding.hadPermission", false).toBool());
+
+    // Access granted meanwhile: the flag records access as the window shows.
+    f.access = true;
+    f.windowShown();
+    EXPECT_TRUE(QSettings().value("onboarding.shown").toBool());
+    EXPECT_TRUE(QSettings().value("onboarding.hadPermission").toBool());
+
+    // Shown again later (the flags stand), nothing is rewritten.
+    f.access = false;
+    f.delegate->showOnboarding();
+    EXPECT_TRUE(QSettings().value("onboarding.hadPermission").toBool());
 }
 
 TEST(AppDelegate, quitClosesTheEditorOrTheHistoryPanelFirstAndCancels)

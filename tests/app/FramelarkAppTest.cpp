@@ -10,8 +10,11 @@
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
+#include "settings/PreferencesView.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -41,4 +44,32 @@ TEST(FramelarkApp, makesOneContainerOfTheSharedServicesAndOpensNoWindow)
 
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
+}
+
+TEST(FramelarkApp, preferencesOpensOneWindowAndBringsItForward)
+{
+    FramelarkApp app;
+    app.menuBarView().choose(MenuBarItem::Command::openPreferences);
+    QPointer<PreferencesView> window = app.preferencesWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }));
+    EXPECT_EQ(window->tabText(window->count() - 2), "History");
+    window->setCurrentIndex(3);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return other.isActiveWindow(); }));
+    app.menuBarView().choose(MenuBarItem::Command::openPreferences);
+    EXPECT_EQ(app.preferencesWindow(), window.data());
+    EXPECT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
+    EXPECT_EQ(window->currentIndex(), 3);
+
+    // Closed, it is gone; the next opening starts afresh on the first tab.
+    window->close();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isNull(); }));
+    app.menuBarView().choose(MenuBarItem::Command::openPreferences);
+    ASSERT_TRUE(app.preferencesWindow());
+    EXPECT_EQ(app.preferencesWindow()->currentIndex(), 0);
+    app.preferencesWindow()->close();
 }

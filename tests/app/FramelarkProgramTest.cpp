@@ -229,6 +229,9 @@ protected:
         QSettings settings;
         settings.clear();
         settings.setValue(QStringLiteral("exportAutoDismissDelay"), 1.0);
+        // Past the first run: its window would stand among the windows these
+        // tests watch for.
+        settings.setValue(QStringLiteral("onboarding.shown"), true);
         settings.sync();
         ASSERT_TRUE(notifications.start());
         window.show();
@@ -396,6 +399,41 @@ TEST_F(FramelarkProgramTest, scrollingHotKeyStitchesTheScrolledTextIntoOnePictur
     expectSavedAndRecorded(expected);
     EXPECT_TRUE(program.output().contains(QStringLiteral("Scroll capture complete: 7 frames, ready for save")))
         << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+// A window of the program the size of the first-run window that was not
+// there before.
+bool firstRunWindowAppeared(const QSet<quint32> &before)
+{
+    for (const auto &[id, rect] : mappedWindows())
+        if (!before.contains(id) && rect.size() == QSize(500, 450))
+            return true;
+    return false;
+}
+
+bool storedFlag(const char *key)
+{
+    QSettings settings;
+    settings.sync();
+    return settings.value(QLatin1String(key), false).toBool();
+}
+
+TEST_F(FramelarkProgramTest, theFirstStartOpensTheFirstRunWindowAndLaterStartsDoNot)
+{
+    QSettings().remove(QStringLiteral("onboarding.shown"));
+    const QSet<quint32> before = windowIds();
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return firstRunWindowAppeared(before); })) << program.output().toStdString();
+    // Access on X11 is always there.
+    ASSERT_TRUE(waitUntil([] { return storedFlag("onboarding.shown") && storedFlag("onboarding.hadPermission"); }));
+    EXPECT_FALSE(storedFlag("onboarding.completed"));
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !firstRunWindowAppeared(before); }));
+
+    startProgram();
+    input.sync(500);
+    EXPECT_FALSE(firstRunWindowAppeared(before));
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 

@@ -40,10 +40,13 @@ TEST(OnboardingViewModel, walksTheStepsAndCompletesFromTheLastOne)
     EXPECT_EQ(f.model.currentStep(), OnboardingStep::permission);
     EXPECT_FALSE(f.onboarding.hasCompletedOnboarding());
 
-    QWidget window;
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+    // Another window of the program has the focus: completing leaves it
+    // open and tells the first-run window to close.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return other.isActiveWindow(); }));
+    QSignalSpy completed(&f.model, &OnboardingViewModel::completed);
     const double before = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     f.model.nextStep();
     EXPECT_EQ(f.model.currentStep(), OnboardingStep::permission);
@@ -51,7 +54,8 @@ TEST(OnboardingViewModel, walksTheStepsAndCompletesFromTheLastOne)
     EXPECT_TRUE(f.onboarding.hasCompletedOnboarding());
     EXPECT_GE(f.onboarding.completedAtTimestamp(), before);
     EXPECT_LT(f.onboarding.completedAtTimestamp(), before + 5);
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(other.isVisible());
 }
 
 TEST(OnboardingViewModel, skippingIsRecordedOnlyOnTheShortcutsStep)

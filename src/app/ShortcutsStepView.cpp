@@ -1,0 +1,165 @@
+#include "app/ShortcutsStepView.h"
+
+#include "app/OnboardingStyle.h"
+#include "editor/model/Color.h"
+#include "settings/SymbolView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+namespace {
+
+// One key of a combination on a small raised cap.
+class KeyCapView : public QWidget
+{
+public:
+    explicit KeyCapView(const QString &key, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_key(key)
+    {
+        QFont f = font();
+        f.setWeight(QFont::Medium);
+        setFont(f);
+        setAccessibleName(key);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setObjectName(QStringLiteral("keyCap"));
+    }
+
+    QString key() const { return m_key; }
+
+    QSize sizeHint() const override
+    {
+        return {std::max(22, fontMetrics().horizontalAdvance(m_key) + 12), std::max(22, fontMetrics().height() + 6)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF cap = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 31));
+        p.drawRoundedRect(cap.translated(0, 0.75), 4, 4);
+        p.setBrush(PageStyle::controlBackground(palette()));
+        p.drawRoundedRect(cap, 4, 4);
+        p.setPen(QPen(QColor(128, 128, 128, 64), 0.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(cap, 4, 4);
+        p.setPen(PageStyle::textColor(palette(), PageStyle::Tone::primary));
+        p.drawText(cap, Qt::AlignCenter, m_key);
+    }
+
+private:
+    QString m_key;
+};
+
+// A panel in the control background colour with rounded corners.
+class RoundedPanel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(PageStyle::controlBackground(palette()));
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+} // namespace
+
+QList<ShortcutsStepView::Shortcut> ShortcutsStepView::shortcuts()
+{
+    const QStringList modifiers {QStringLiteral("Ctrl"), QStringLiteral("Super")};
+    return {
+        {tr("Capture Region"), modifiers + QStringList {QStringLiteral("4")}},
+        {tr("Capture Window"), modifiers + QStringList {QStringLiteral("5")}},
+        {tr("Capture Fullscreen"), modifiers + QStringList {QStringLiteral("6")}},
+        {tr("Capture Scroll"), modifiers + QStringList {QStringLiteral("7")}},
+    };
+}
+
+ShortcutsStepView::ShortcutsStepView(std::function<void()> onNext, std::function<void()> onSkip, QWidget *parent)
+    : QWidget(parent)
+    , m_skip(OnboardingStyle::plainButton(tr("Skip")))
+    , m_continue(OnboardingStyle::prominentButton(tr("Continue")))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 20, 0, 20);
+    layout->setSpacing(16);
+    layout->addStretch();
+    layout->addLayout(OnboardingStyle::heading(Symbol::keyboard, Color::systemBlue().toQColor(), 44,
+        tr("Keyboard Shortcuts"), PageStyle::TextStyle::title2, tr("Quick access from anywhere")));
+
+    auto *panel = new RoundedPanel;
+    auto *rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(0, 6, 0, 6);
+    rows->setSpacing(0);
+    const QList<Shortcut> list = shortcuts();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(16, 8, 16, 8);
+        row->addWidget(PageStyle::label(list[i].action, PageStyle::TextStyle::subheadline));
+        row->addStretch();
+        auto *caps = new QHBoxLayout;
+        caps->setSpacing(2);
+        for (const QString &key : list[i].keys)
+            caps->addWidget(new KeyCapView(key));
+        row->addLayout(caps);
+        rows->addLayout(row);
+        if (i + 1 < list.size()) {
+            auto *divider = new QFrame;
+            divider->setObjectName(QStringLiteral("shortcutDivider"));
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;")
+                                       .arg(PageStyle::secondaryFill(palette(), 0.12).name(QColor::HexArgb)));
+            rows->addWidget(divider);
+        }
+    }
+    auto *inset = new QHBoxLayout;
+    inset->setContentsMargins(32, 0, 32, 0);
+    inset->addWidget(panel);
+    layout->addLayout(inset);
+
+    auto *tip = new QHBoxLayout;
+    tip->setSpacing(6);
+    tip->addStretch();
+    tip->addWidget(new SymbolView(Symbol::lightbulbFill, Color::systemYellow().toQColor(), 12));
+    QLabel *tipText = PageStyle::label(tr("Use these shortcuts anytime, even when Framelark isn't focused"),
+        PageStyle::TextStyle::caption, PageStyle::Tone::secondary);
+    tipText->setWordWrap(false);
+    tip->addWidget(tipText);
+    tip->addStretch();
+    layout->addLayout(tip);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(16);
+    buttons->addStretch();
+    buttons->addWidget(m_skip);
+    buttons->addWidget(m_continue);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addStretch();
+
+    connect(m_continue, &QPushButton::clicked, this, [onNext = std::move(onNext)] {
+        if (onNext)
+            onNext();
+    });
+    connect(m_skip, &QPushButton::clicked, this, [onSkip = std::move(onSkip)] {
+        if (onSkip)
+            onSkip();
+    });
+}
+
+} // namespace framelark

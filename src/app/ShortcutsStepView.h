@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+
+namespace framelark {
+
+// The second step of the first-run window: the four capture keys, each key
+// on a cap of its own, with "Skip" and "Continue".
+class ShortcutsStepView : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Shortcut {
+        QString action;
+        // The keys, one cap each.
+        QStringList keys;
+    };
+
+    ShortcutsStepView(std::function<void()> onNext, std::function<void()> onSkip, QWidget *parent = nullptr);
+
+    static QList<Shortcut> shortcuts();
+
+    QPushButton *defaultButton() const { return m_continue; }
+    QPushButton *skipButton() const { return m_skip; }
+
+private:
+    QPushButton *m_skip;
+    QPushButton *m_continue;
+};
+
+} // namespace framelark

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "settings/Symbols.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QParallelAnimationGroup;
+
+namespace framelark {
+
+// The first step of the first-run window: a greeting, four things the
+// program does (three with their keys), and "Get Started". The rows rise
+// and fade in one after another when the step is shown.
+class WelcomeStepView : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Feature {
+        Symbol icon;
+        QString text;
+        std::optional<QString> shortcut;
+    };
+
+    explicit WelcomeStepView(std::function<void()> onNext, QWidget *parent = nullptr);
+
+    static QList<Feature> features();
+
+    QPushButton *defaultButton() const { return m_getStarted; }
+    // The rows' entrance has run (or is running).
+    bool animateFeatures() const { return m_animateFeatures; }
+    // Whether the entrance has ended.
+    bool featuresShown() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPushButton *m_getStarted;
+    QList<QWidget *> m_rows;
+    bool m_animateFeatures = false;
+    QParallelAnimationGroup *m_entrance = nullptr;
+};
+
+} // namespace framelark

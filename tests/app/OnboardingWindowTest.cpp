@@ -1,0 +1,252 @@
+#include "app/OnboardingWindow.h"
+
+#include "app/OnboardingFlowView.h"
+#include "app/OnboardingProgressBar.h"
+#include "app/OnboardingService.h"
+#include "app/OnboardingViewModel.h"
+#include "app/PermissionStepView.h"
+#include "app/ShortcutsStepView.h"
+#include "app/WelcomeStepView.h"
+#include "capture/PermissionService.h"
+#include "platform/FakeScreenAccess.h"
+#include "settings/SymbolView.h"
+#include "support/TestSupport.h"
+
+#include <QCoroSignal>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+
+namespace {
+
+// A permission service whose access request waits until the test answers.
+class HeldPermissionService : public QObject, public PermissionServiceProtocol
+{
+    Q_OBJECT
+public:
+    ScreenCapturePermission status() const override { return m_status; }
+    bool hasScreenAccess() const override { return m_status == ScreenCapturePermission::granted; }
+    void refreshStatus() override
+    {
+        if (m_status != ScreenCapturePermission::granted)
+            m_status = ScreenCapturePermission::notDetermined;
+    }
+    QCoro::Task<bool> requestPermission() override
+    {
+        ++requests;
+        const bool granted = co_await qCoro(this, &HeldPermissionService::answered);
+        m_status = granted ? ScreenCapturePermission::granted : ScreenCapturePermission::denied;
+        co_return granted;
+    }
+    void openSettingsAndRestart() override { ++restarts; }
+    void showPermissionAlert() override { }
+    void restartApp() override { }
+    bool checkPendingPermission() override { return false; }
+
+    int requests = 0;
+    int restarts = 0;
+
+signals:
+    void answered(bool granted);
+
+private:
+    ScreenCapturePermission m_status = ScreenCapturePermission::notDetermined;
+};
+
+struct Fixture {
+    Fixture() { QSettings().clear(); }
+    ~Fixture() { QSettings().clear(); }
+
+    FakeScreenAccess access;
+    PermissionService permission {access};
+    OnboardingService onboarding {[this] { return access.hasAccess(); }};
+
+    std::unique_ptr<OnboardingWindow> open(PermissionServiceProtocol &service)
+    {
+        auto window = std::make_unique<OnboardingWindow>(service, onboarding, access);
+        window->open();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+};
+
+// Presses Return in the window and waits for the step it leads to.
+void pressReturnAndWaitFor(OnboardingWindow &window, OnboardingStep step)
+{
+    QTest::keyClick(window.flowView(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return window.flowView()->shownStep() == step && !window.flowView()->isTransitioning();
+    }));
+}
+
+QStringList visibleButtons(const QWidget *step)
+{
+    QStringList texts;
+    for (const QPushButton *button : step->findChildren<QPushButton *>())
+        if (button->isVisibleTo(step))
+            texts << button->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(OnboardingWindow, TheFirstRunWalksThroughItsThreeStepsWithReturn)
+{
+    Fixture f;
+    f.access.access = true;
+    f.permission.refreshStatus();
+    auto window = f.open(f.permission);
+    EXPECT_EQ(window->windowTitle(), "Welcome to Framelark");
+    EXPECT_EQ(window->size(), QSize(500, 450));
+
+    OnboardingProgressBar *progress = window->flowView()->progressBar();
+    EXPECT_EQ(progress->accessibleName(), "Step 1 of 3");
+    EXPECT_EQ(QList<bool>({progress->isFilled(0), progress->isFilled(1), progress->isFilled(2)}),
+        QList<bool>({true, false, false}));
+
+    auto *welcome = qobject_cast<WelcomeStepView *>(window->flowView()->stepView());
+    ASSERT_TRUE(welcome);
+    const auto features = WelcomeStepView::features();
+    ASSERT_EQ(features.size(), 4);
+    EXPECT_EQ(features[0].shortcut, "Ctrl+Super+4");
+    EXPECT_EQ(features[3].text, "Beautify & annotate");
+    EXPECT_FALSE(features[3].shortcut);
+    // The rows come in one after another.
+    EXPECT_TRUE(welcome->animateFeatures());
+    ASSERT_TRUE(test::waitUntil([&] { return welcome->featuresShown(); }));
+
+    pressReturnAndWaitFor(*window, OnboardingStep::shortcuts);
+    EXPECT_EQ(progress->accessibleName(), "Step 2 of 3");
+    QWidget *shortcuts = window->flowView()->stepView();
+    QStringList caps;
+    for (const QWidget *cap : shortcuts->findChildren<QWidget *>("keyCap"))
+        caps << cap->accessibleName();
+    EXPECT_EQ(caps,
+        QStringList({"Ctrl", "Super", "4", "Ctrl", "Super", "5", "Ctrl", "Super", "6", "Ctrl", "Super", "7"}));
+    EXPECT_EQ(shortcuts->findChildren<QFrame *>("shortcutDivider").size(), 3);
+    EXPECT_EQ(visibleButtons(shortcuts), QStringList({"Skip", "Continue"}));
+
+    pressReturnAndWaitFor(*window, OnboardingStep::permission);
+    EXPECT_FALSE(f.onboarding.skippedShortcuts());
+    EXPECT_EQ(progress->accessibleName(), "Step 3 of 3");
+    EXPECT_EQ(QList<bool>({progress->isFilled(0), progress->isFilled(1), progress->isFilled(2)}),
+        QList<bool>({true, true, true}));
+    // Access is there already: the step opens in its granted form.
+    auto *permission = qobject_cast<PermissionStepView *>(window->flowView()->stepView());
+    ASSERT_TRUE(permission);
+    EXPECT_EQ(visibleButtons(permission), QStringList({"Get Started"}));
+    EXPECT_EQ(permission->message()->text(), "Permission granted! Framelark is ready to capture your screen.");
+    EXPECT_EQ(permission->statusSymbol()->symbol(), Symbol::checkmarkCircleFill);
+
+    QTest::keyClick(window->flowView(), Qt::Key_Return);
+    EXPECT_TRUE(f.onboarding.hasCompletedOnboarding());
+    EXPECT_GT(f.onboarding.completedAtTimestamp(), 0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST(OnboardingWindow, SkipIsRecordedAndTheRequestFormsFollowTheAnswer)
+{
+    Fixture f;
+    HeldPermissionService service;
+    auto window = f.open(service);
+    window->viewModel().nextStep();
+    ASSERT_TRUE(test::waitUntil([&] { return !window->flowView()->isTransitioning(); }));
+    auto *shortcuts = qobject_cast<ShortcutsStepView *>(window->flowView()->stepView());
+    ASSERT_TRUE(shortcuts);
+    shortcuts->skipButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return window->flowView()->shownStep() == OnboardingStep::permission && !window->flowView()->isTransitioning();
+    }));
+    EXPECT_TRUE(f.onboarding.skippedShortcuts());
+
+    auto *step = qobject_cast<PermissionStepView *>(window->flowView()->stepView());
+    ASSERT_TRUE(step);
+    EXPECT_EQ(visibleButtons(step), QStringList({"Grant Permission"}));
+    EXPECT_EQ(step->message()->text(), "Framelark needs Screen Recording permission to capture screenshots.");
+    // Return has no button in this form.
+    QTest::keyClick(window->flowView(), Qt::Key_Return);
+    EXPECT_EQ(service.requests, 0);
+
+    // One request at a time.
+    step->grantButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return window->viewModel().isRequesting(); }));
+    EXPECT_FALSE(step->grantButton()->isEnabled());
+    step->grantButton()->click();
+    EXPECT_EQ(service.requests, 1);
+
+    emit service.answered(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !window->viewModel().isRequesting(); }));
+    EXPECT_EQ(visibleButtons(step), QStringList({"Restart App", "Open System Settings"}));
+    EXPECT_LT(step->restartButton()->y(), step->openSettingsButton()->y());
+    EXPECT_EQ(step->statusSymbol()->symbol(), Symbol::warningTriangleFill);
+    QTest::keyClick(window->flowView(), Qt::Key_Return);
+    EXPECT_EQ(service.restarts, 0);
+
+    // The settings alone: a check is left for the next start, no restart.
+    step->openSettingsButton()->click();
+    EXPECT_EQ(f.access.settingsOpened, 1);
+    EXPECT_EQ(service.restarts, 0);
+    EXPECT_TRUE(QSettings().value(PermissionService::pendingCheckKey).toBool());
+
+    QSettings().remove(PermissionService::pendingCheckKey);
+    step->restartButton()->click();
+    EXPECT_EQ(service.restarts, 1);
+    EXPECT_TRUE(QSettings().value(PermissionService::pendingCheckKey).toBool());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST(OnboardingWindow, ClosedByItsButtonItKeepsItsStepAndSignalsItsFirstShowingOnce)
+{
+    Fixture f;
+    f.access.access = true;
+    auto window = std::make_unique<OnboardingWindow>(f.permission, f.onboarding, f.access);
+    int shown = 0;
+    QObject::connect(window.get(), &OnboardingWindow::shownOnScreen, [&] { ++shown; });
+    EXPECT_EQ(shown, 0);
+    window->open();
+    ASSERT_TRUE(test::waitUntil([&] { return shown == 1; }));
+    window->viewModel().nextStep();
+    window->close();
+    EXPECT_FALSE(f.onboarding.hasCompletedOnboarding());
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->viewModel().currentStep(), OnboardingStep::shortcuts);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(OnboardingWindow, PicturesOfEachStepAndForm)
+{
+    Fixture f;
+    HeldPermissionService service;
+    for (const bool dark : {false, true}) {
+        dark ? test::Theme::dark() : test::Theme::light();
+        const QString theme = dark ? "dark" : "light";
+        auto window = f.open(service);
+        auto *welcome = qobject_cast<WelcomeStepView *>(window->flowView()->stepView());
+        ASSERT_TRUE(test::waitUntil([&] { return welcome->featuresShown(); }));
+        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-welcome-" + theme + ".png")));
+        pressReturnAndWaitFor(*window, OnboardingStep::shortcuts);
+        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-shortcuts-" + theme + ".png")));
+        pressReturnAndWaitFor(*window, OnboardingStep::permission);
+        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-permission-asking-" + theme + ".png")));
+        auto *step = qobject_cast<PermissionStepView *>(window->flowView()->stepView());
+        step->grantButton()->click();
+        emit service.answered(false);
+        ASSERT_TRUE(test::waitUntil([&] { return step->restartButton()->isVisible(); }));
+        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-permission-denied-" + theme + ".png")));
+        window->viewModel().refreshPermissionStatus();
+        step->grantButton()->click();
+        emit service.answered(true);
+        ASSERT_TRUE(test::waitUntil([&] { return step->getStartedButton()->isVisible(); }));
+        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-permission-granted-" + theme + ".png")));
+    }
+    test::Theme::light();
+}
+
+#include "OnboardingWindowTest.moc"
