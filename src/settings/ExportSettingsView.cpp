@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace framelark {
 
 namespace {
@@ -30,8 +32,8 @@ std::optional<QUrl> chooseWithDialog(QWidget *parent)
 QStringList formatLabels()
 {
     QStringList labels;
-    for (ImageFormat format : ImageFormat::allCases())
-        labels << format.rawValue();
+    for (ImageFormat format : allCases<ImageFormat>())
+        labels << rawValue(format);
     return labels;
 }
 
@@ -90,7 +92,11 @@ ExportSettingsView::ExportSettingsView(ExportSettings &settings, FolderChooser c
 
     connect(m_choose, &QPushButton::clicked, this, &ExportSettingsView::chooseSaveFolder);
     connect(m_format, &SegmentedControl::activated, &settings,
-        [&settings](int index) { settings.setDefaultFormat(ImageFormat::allCases().value(index)); });
+        [&settings](int index) {
+            const auto &formats = allCases<ImageFormat>();
+            if (index >= 0 && size_t(index) < formats.size())
+                settings.setDefaultFormat(formats[size_t(index)]);
+        });
     connect(m_qualitySlider, &SteppedSlider::valueEdited, &settings, &ExportSettings::setJpegQuality);
     // Every edit is stored as it is typed; the text is taken as it stands.
     connect(m_prefix, &QLineEdit::textEdited, &settings, &ExportSettings::setFilenamePrefix);
@@ -125,7 +131,9 @@ void ExportSettingsView::showEvent(QShowEvent *event)
 void ExportSettingsView::refresh()
 {
     m_folder->setText(m_settings.saveFolder().toLocalFile());
-    m_format->setCurrentIndex(int(ImageFormat::allCases().indexOf(m_settings.defaultFormat())));
+    const auto &formats = allCases<ImageFormat>();
+    m_format->setCurrentIndex(
+        int(std::find(formats.begin(), formats.end(), m_settings.defaultFormat()) - formats.begin()));
     m_qualityRow->setVisible(m_settings.defaultFormat() == ImageFormat::jpeg);
     m_quality->setText(qualityText(m_settings.jpegQuality()));
     m_qualitySlider->showValue(m_settings.jpegQuality());

@@ -36,6 +36,9 @@ void FramelarkProgram::enableDebugLines(const QString &category)
 
 bool FramelarkProgram::start()
 {
+    // A new run begins a new log: waiting for a line waits for this run's,
+    // not for the same line of an earlier run.
+    m_output.clear();
     m_process.start();
     return m_process.waitForStarted(5000);
 }
