@@ -78,8 +78,9 @@ HistoryStorageService &HistoryStorageService::shared()
         Options options;
         options.rootPath = defaultRootPath();
         options.historyEnabled = [] { return ExportSettings::shared().historyEnabled(); };
-        static DBusNotifications notifications;
-        options.notifications = &notifications;
+        // Never destroyed, like the store, so that nothing of the bus is torn
+        // down by static destruction after the application.
+        options.notifications = new DBusNotifications();
         auto *service = new HistoryStorageService(std::move(options));
         if (auto *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, service, [service] { service->flush(); });
