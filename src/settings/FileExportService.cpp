@@ -25,12 +25,7 @@ FileExportService &FileExportService::shared()
 QCoro::Task<QUrl> FileExportService::saveToFolder(QImage image, std::optional<ImageFormat> format)
 {
     const ImageFormat chosen = format.value_or(m_settings.defaultFormat());
-    const QUrl folder = m_settings.saveFolder();
-    if (!folder.isLocalFile() || !QDir::isAbsolutePath(folder.toLocalFile()))
-        throw ExportError::invalidPath();
-    // The generated name is a single file name, so the file stays inside the
-    // save folder whatever the prefix holds.
-    const QUrl target = QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(m_settings.generateFilename(chosen)));
+    const QUrl target = saveFolderTarget(m_settings, chosen);
     auto writing
         = m_writer.write(std::move(image), target, chosen, m_settings.jpegQuality(), FileExporter::ExistingFile::keep);
     co_return co_await std::move(writing);
@@ -40,6 +35,16 @@ QCoro::Task<QUrl> FileExportService::saveToFile(QImage image, QUrl file, ImageFo
 {
     auto writing = m_writer.write(std::move(image), std::move(file), format, m_settings.jpegQuality());
     co_return co_await std::move(writing);
+}
+
+QUrl FileExportService::saveFolderTarget(const ExportSettingsProtocol &settings, ImageFormat format)
+{
+    const QUrl folder = settings.saveFolder();
+    if (!folder.isLocalFile() || !QDir::isAbsolutePath(folder.toLocalFile()))
+        throw ExportError::invalidPath();
+    // The generated name is a single file name, so the file stays inside the
+    // save folder whatever the prefix holds.
+    return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(settings.generateFilename(format)));
 }
 
 QString FileExportService::suggestedFilename(std::optional<ImageFormat> format) const

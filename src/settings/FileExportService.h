@@ -22,6 +22,11 @@ public:
 
     FileExporter &writer() const { return m_writer; }
 
+    // Where a picture saved now in `format` goes: the save folder with a
+    // generated file name. Throws ExportError::invalidPath when the save folder
+    // is not an absolute local folder.
+    static QUrl saveFolderTarget(const ExportSettingsProtocol &settings, ImageFormat format);
+
     QCoro::Task<QUrl> saveToFolder(QImage image, std::optional<ImageFormat> format = std::nullopt) override;
     QCoro::Task<QUrl> saveToFile(QImage image, QUrl file, ImageFormat format) override;
     QString suggestedFilename(std::optional<ImageFormat> format = std::nullopt) const override;

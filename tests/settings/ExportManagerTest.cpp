@@ -199,7 +199,7 @@ TEST_F(ExportManagerTest, SaveAsWritesWhereTheUserChose)
     auto saving = manager.saveAs(testPicture());
     QFileDialog *dialog = waitForSaveDialog();
     ASSERT_NE(dialog, nullptr);
-    auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QLineEdit *nameField = fileNameField(*dialog);
     ASSERT_NE(nameField, nullptr);
     EXPECT_TRUE(nameField->text().startsWith(QLatin1String("Corvalink_")));
     EXPECT_TRUE(nameField->text().endsWith(QLatin1String(".jpg")));
@@ -223,7 +223,7 @@ TEST_F(ExportManagerTest, SaveAsStartsInTheSaveFolderAndWritesWhatTheNameSays)
     QFileDialog *dialog = waitForSaveDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath(), saveFolder());
-    auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QLineEdit *nameField = fileNameField(*dialog);
     ASSERT_NE(nameField, nullptr);
     nameField->setText(QStringLiteral("picked.png"));
     QTest::keyClick(nameField, Qt::Key_Return);

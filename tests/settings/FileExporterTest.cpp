@@ -238,7 +238,7 @@ TEST(FileExporterTest, SaveDialogProposesTheNameAndReturnsTheChoice)
         QStringLiteral("Corvalink_05_03_2025_14_07_09.jpg"), ImageFormat::jpeg, QUrl::fromLocalFile(dir.path()));
     QFileDialog *dialog = waitForSaveDialog();
     ASSERT_NE(dialog, nullptr);
-    auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QLineEdit *nameField = fileNameField(*dialog);
     ASSERT_NE(nameField, nullptr);
     EXPECT_EQ(nameField->text(), u"Corvalink_05_03_2025_14_07_09.jpg");
     EXPECT_EQ(dialog->directory().absolutePath(), dir.path());
@@ -274,7 +274,7 @@ TEST(FileExporterTest, TheChosenNameEndsInTheFormatsExtension)
         auto task = exporter.showSavePanel(QStringLiteral("x"), c.format, QUrl::fromLocalFile(dir.path()));
         QFileDialog *dialog = waitForSaveDialog();
         ASSERT_NE(dialog, nullptr);
-        auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QLineEdit *nameField = fileNameField(*dialog);
         ASSERT_NE(nameField, nullptr);
         nameField->setText(QString::fromUtf8(c.typed));
         QTest::keyClick(nameField, Qt::Key_Return);

@@ -3,6 +3,7 @@
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
 #include "platform/QtPrinters.h"
+#include "support/SaveDialog.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -47,20 +48,6 @@ inline QImage testPicture(int width = 64, int height = 48)
 inline bool samePixels(const QImage &a, const QImage &b)
 {
     return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
-}
-
-// The save dialog an export opened, once it shows; null when none came up in
-// time.
-inline QFileDialog *waitForSaveDialog()
-{
-    QFileDialog *found = nullptr;
-    waitUntil([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
 }
 
 // Runs an export task to its end on the event loop, catching its ExportError

@@ -4,6 +4,9 @@
 #include "editor/lifecycle/DominantColorExtractor.h"
 #include "editor/lifecycle/LifecycleLogging.h"
 #include "editor/rendering/RenderTraceLogger.h"
+#include "settings/ExportManager.h"
+#include "settings/ExportSettings.h"
+#include "settings/FileExportService.h"
 
 #include <algorithm>
 
@@ -49,6 +52,24 @@ void traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount, c
 EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
     : QObject(parent)
     , m_state(std::move(state))
+    , m_settings(ExportSettings::shared())
+    , m_exporter(m_settings)
+{
+    initialize();
+}
+
+EditorStateManager::EditorStateManager(
+    EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard, QObject *parent)
+    : QObject(parent)
+    , m_state(std::move(state))
+    , m_settings(settings)
+    , m_exporter(m_settings)
+    , m_clipboard(&clipboard)
+{
+    initialize();
+}
+
+void EditorStateManager::initialize()
 {
     detectInitialInset();
     // Small enough to be quick whatever the screenshot, until the editor
@@ -309,6 +330,60 @@ void EditorStateManager::updateKeepingAnnotationsOnContent(EditorState next)
     const Point from = shownOrigin(m_state.canvas);
     const Point to = shownOrigin(next.canvas);
     update(next.withAnnotationsTranslated(from.x - to.x, from.y - to.y));
+}
+
+QCoro::Task<void> EditorStateManager::copyToClipboard()
+{
+    ClipboardExporter &clipboard = m_clipboard ? *m_clipboard : ExportManager::shared().clipboardExporter();
+    auto copying = m_exporter.copyToClipboard(m_state, clipboard);
+    co_await std::move(copying);
+}
+
+QCoro::Task<QUrl> EditorStateManager::save()
+{
+    setState(m_state.withExportStarted());
+    try {
+        const ImageFormat format = m_settings.defaultFormat();
+        const QUrl target = FileExportService::saveFolderTarget(m_settings, format);
+        // A generated name never replaces a file: an earlier save in the same
+        // second, or anything else the user keeps there, stays.
+        auto exporting = m_exporter.exportFile(m_state, target, format, FileExporter::ExistingFile::keep);
+        const QUrl written = co_await std::move(exporting);
+        finishExport();
+        co_return written;
+    } catch (...) {
+        finishExport();
+        throw;
+    }
+}
+
+QCoro::Task<std::optional<QUrl>> EditorStateManager::saveAs()
+{
+    setState(m_state.withExportStarted());
+    try {
+        const ImageFormat format = m_settings.defaultFormat();
+        auto asking
+            = m_exporter.writer().showSavePanel(m_settings.generateFilename(format), format, m_settings.saveFolder());
+        const std::optional<QUrl> target = co_await std::move(asking);
+        if (!target) {
+            finishExport();
+            co_return std::nullopt;
+        }
+        // The dialog has asked before replacing a file, and the name it gave
+        // ends in the format's extension.
+        auto exporting = m_exporter.exportFile(m_state, *target, format);
+        const QUrl written = co_await std::move(exporting);
+        finishExport();
+        co_return written;
+    } catch (...) {
+        finishExport();
+        throw;
+    }
+}
+
+void EditorStateManager::finishExport()
+{
+    setState(m_state.withExportFinished());
 }
 
 void EditorStateManager::detectInitialInset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/lifecycle/ExportRenderer.h"
 #include "editor/model/AspectRatio.h"
 #include "editor/model/BackgroundStyle.h"
 #include "editor/model/Color.h"
@@ -9,11 +10,17 @@
 
 #include <QList>
 #include <QObject>
+#include <QUrl>
 #include <QUuid>
+
+#include <qcorotask.h>
 
 #include <optional>
 
 namespace framelark {
+
+class ClipboardExporter;
+class ExportSettingsProtocol;
 
 // The owner of one open document. Every change goes through it: whole
 // replacement with update(), the per-kind list replacements of the canvas
@@ -23,13 +30,22 @@ namespace framelark {
 // edit is bracketed by beginInteractiveDrag() and endInteractiveDrag() and
 // becomes one undo step. The live preview follows every change before
 // observers hear of it. Signals fire only on a real change. Main thread only.
+//
+// It also sends the document out: to the clipboard, to the save folder and to
+// a file the user picks, each rendered on its own export renderer's worker.
+// The store must outlive the operations it runs.
 class EditorStateManager : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int maxHistorySize = 50;
 
+    // Exports with the user's settings to the desktop's clipboard.
     explicit EditorStateManager(EditorState state, QObject *parent = nullptr);
+    // Exports with `settings` (the save folder, format, file names and JPEG
+    // quality, read when an export starts) through `clipboard`.
+    EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
+        QObject *parent = nullptr);
     ~EditorStateManager() override;
 
     const EditorState &state() const { return m_state; }
@@ -93,6 +109,28 @@ public:
     PreviewRenderer &renderer() { return m_renderer; }
     const PreviewRenderer &renderer() const { return m_renderer; }
 
+    ExportRenderer &exporter() { return m_exporter; }
+
+    // Puts the rendered document on the clipboard, replacing what it held.
+    // Neither looks at nor changes the phase, so it also works while a save
+    // runs. Throws as ExportRenderer::copyToClipboard does.
+    QCoro::Task<void> copyToClipboard();
+    // Writes the rendered document into the save folder, in the default
+    // format, under a generated name; a file of that name is kept and the new
+    // one gets "_1", "_2", ... before its extension. Gives the file written.
+    // The document is exporting meanwhile (changes are refused) and editing
+    // again afterwards, whether the write succeeded or not. Throws what the
+    // export throws, and ExportError::invalidPath for a save folder that is
+    // not an absolute local folder.
+    QCoro::Task<QUrl> save();
+    // Asks where to write the document (starting in the save folder with a
+    // generated name, offering the default format only: the name chosen
+    // always ends in that format's extension) and writes it there. None when
+    // the user cancels. The document is exporting from before the dialog
+    // shows until the write ends or the dialog is cancelled. Throws what the
+    // export throws.
+    QCoro::Task<std::optional<QUrl>> saveAs();
+
 signals:
     void stateChanged(const framelark::EditorState &state);
     void undoStackChanged();
@@ -101,6 +139,7 @@ signals:
     void unsavedChangesChanged(bool hasUnsavedChanges);
 
 private:
+    void initialize();
     // Stores the document; tells observers when it differs.
     void assign(const EditorState &state);
     void pushUndo(const EditorState &snapshot);
@@ -111,9 +150,16 @@ private:
     // The undoable step to `next` with the crop of `next`, the annotations
     // moved by the shift of the shown part of the screenshot.
     void updateKeepingAnnotationsOnContent(EditorState next);
+    // The document back from exporting to editing (unless something else
+    // changed its phase meanwhile).
+    void finishExport();
 
     EditorState m_state;
     PreviewRenderer m_renderer;
+    const ExportSettingsProtocol &m_settings;
+    ExportRenderer m_exporter;
+    // None: the application's, found when first used.
+    ClipboardExporter *m_clipboard = nullptr;
     QList<EditorState> m_undoStack;
     QList<EditorState> m_redoStack;
     std::optional<EditorState> m_dragBase;

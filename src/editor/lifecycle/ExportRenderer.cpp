@@ -3,6 +3,7 @@
 #include "editor/model/EditorError.h"
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/RenderingLogging.h"
+#include "settings/ClipboardExporter.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettingsProtocol.h"
 
@@ -26,6 +27,15 @@ RenderResult renderOnWorker(const EditorState &state)
     } catch (const EditorError &error) {
         return error;
     }
+}
+
+// An encoder that fails is the render's failure; folders, files and a
+// clipboard that cannot be written are the writers', passed on as they are.
+[[noreturn]] void rethrowWriteFailure(const ExportError &error)
+{
+    if (error.kind() == ExportError::Kind::encodingFailed)
+        throw EditorError::exportFailed(error.description());
+    throw error;
 }
 
 } // namespace
@@ -53,7 +63,8 @@ QCoro::Task<QImage> ExportRenderer::renderImage(EditorState state)
     co_return std::get<QImage>(std::move(result));
 }
 
-QCoro::Task<QUrl> ExportRenderer::exportFile(EditorState state, QUrl url, ImageFormat format)
+QCoro::Task<QUrl> ExportRenderer::exportFile(
+    EditorState state, QUrl url, ImageFormat format, FileExporter::ExistingFile existing)
 {
     QElapsedTimer timer;
     timer.start();
@@ -63,17 +74,25 @@ QCoro::Task<QUrl> ExportRenderer::exportFile(EditorState state, QUrl url, ImageF
     QImage picture = co_await std::move(rendering);
     QUrl written;
     try {
-        QCoro::Task<QUrl> writing = m_writer.write(std::move(picture), url, format, quality);
+        QCoro::Task<QUrl> writing = m_writer.write(std::move(picture), url, format, quality, existing);
         written = co_await std::move(writing);
     } catch (const ExportError &error) {
-        // An encoder that fails is the render's failure; folders and files
-        // that cannot be written are the writer's, passed on as they are.
-        if (error.kind() == ExportError::Kind::encodingFailed)
-            throw EditorError::exportFailed(error.description());
-        throw;
+        rethrowWriteFailure(error);
     }
     qCInfo(lcEditorExport, "Exported %s in %.*fms", qUtf8Printable(written.fileName()), 2, timer.nsecsElapsed() / 1e6);
     co_return written;
+}
+
+QCoro::Task<void> ExportRenderer::copyToClipboard(EditorState state, ClipboardExporter &clipboard)
+{
+    QCoro::Task<QImage> rendering = renderImage(std::move(state));
+    QImage picture = co_await std::move(rendering);
+    try {
+        QCoro::Task<void> copying = clipboard.copyToClipboard(std::move(picture));
+        co_await std::move(copying);
+    } catch (const ExportError &error) {
+        rethrowWriteFailure(error);
+    }
 }
 
 } // namespace framelark

@@ -12,6 +12,7 @@
 
 namespace framelark {
 
+class ClipboardExporter;
 class ExportSettingsProtocol;
 
 // Renders an editor document to its final picture, or to a PNG or JPEG file,
@@ -34,12 +35,24 @@ public:
     QCoro::Task<QImage> renderImage(EditorState state);
 
     // Renders the document and writes it to `url` in `format`, creating the
-    // missing folders; the file appears whole or not at all, replacing one of
-    // the same name. Gives the file written. Throws EditorError::exportFailed
-    // when the document cannot be rendered or encoded (nothing is written
-    // then), and the file writer's ExportError::saveFailed when the folder or
-    // the file cannot be written.
-    QCoro::Task<QUrl> exportFile(EditorState state, QUrl url, ImageFormat format);
+    // missing folders; the file appears whole or not at all. A file of the
+    // same name is replaced, or kept with `existing` keep (the new one then
+    // gets the first free "_1", "_2", ... name). Gives the file written.
+    // Throws EditorError::exportFailed when the document cannot be rendered
+    // or encoded (nothing is written then), and the file writer's
+    // ExportError::saveFailed when the folder or the file cannot be written.
+    QCoro::Task<QUrl> exportFile(EditorState state, QUrl url, ImageFormat format,
+        FileExporter::ExistingFile existing = FileExporter::ExistingFile::replace);
+
+    // Renders the document and puts the picture on the clipboard through
+    // `clipboard`, replacing what it held; no file is involved. Throws
+    // EditorError::exportFailed when the document cannot be rendered or
+    // encoded (the clipboard is left as it was), and the clipboard writer's
+    // ExportError::clipboardFailed when the clipboard refuses the picture.
+    QCoro::Task<void> copyToClipboard(EditorState state, ClipboardExporter &clipboard);
+
+    // The file writer, whose save dialog asks where a document goes.
+    FileExporter &writer() { return m_writer; }
 
 private:
     const ExportSettingsProtocol &m_settings;

@@ -1,0 +1,351 @@
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/model/EditorError.h"
+#include "editor/rendering/DocumentRenderer.h"
+#include "platform/FakeClipboard.h"
+#include "platform/SystemClipboard.h"
+#include "settings/ClipboardExporter.h"
+#include "settings/ExportError.h"
+#include "settings/ExportSettings.h"
+#include "support/LogRecorder.h"
+#include "support/SaveDialog.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+// Settings whose generated file name is always the same, so that a test can
+// put a file of that name in the way.
+class FixedNameSettings : public ExportSettings
+{
+public:
+    using ExportSettings::ExportSettings;
+    QString generateFilename(std::optional<ImageFormat> format) const override
+    {
+        return QStringLiteral("Shot.") + format.value_or(defaultFormat()).fileExtension();
+    }
+};
+
+struct Fixture {
+    QTemporaryDir dir {QDir(testTempDir()).filePath(QStringLiteral("editor-export-XXXXXX"))};
+    FixedNameSettings settings {
+        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    FakeClipboard clipboard;
+    ClipboardExporter clipboardWriter {clipboard};
+
+    Fixture() { settings.setSaveFolder(QUrl::fromLocalFile(saveFolder())); }
+    QString saveFolder() const { return dir.filePath(QStringLiteral("saved")); }
+    QStringList savedFiles() const { return QDir(saveFolder()).entryList(QDir::Files, QDir::Name); }
+};
+
+EditorState document()
+{
+    QImage screenshot(120, 80, QImage::Format_RGB32);
+    screenshot.fill(QColor(230, 232, 236));
+    QPainter painter(&screenshot);
+    painter.fillRect(QRect(10, 10, 60, 30), QColor(0, 122, 255));
+    painter.end();
+    EditorState state = EditorState::fromImage(screenshot, {});
+    state.canvas.padding = 16;
+    state.canvas.background = BackgroundStyle::solid(Color::systemPink());
+    EffectAnnotation blackout;
+    blackout.rect = {10, 40, 30, 20};
+    blackout.style.mode = ObfuscateMode::blackout;
+    blackout.style.intensity = 10;
+    state.effects = {blackout};
+    return state;
+}
+
+// A document whose redaction cannot be drawn: it never renders.
+EditorState unrenderableDocument()
+{
+    EditorState state = document();
+    state.effects[0].style.mode.reset();
+    return state;
+}
+
+bool isEditing(const EditorStateManager &store)
+{
+    return store.state().lifecycle.is<EditorLifecycle::Editing>();
+}
+
+bool isExporting(const EditorStateManager &store)
+{
+    return store.state().lifecycle.is<EditorLifecycle::Exporting>();
+}
+
+// The pictures compared as they were rendered.
+bool samePicture(const QImage &written, const QImage &rendered)
+{
+    return written.convertToFormat(QImage::Format_ARGB32_Premultiplied) == rendered;
+}
+
+// Runs the task and gives the description of what it threw, none when it
+// threw nothing.
+template<typename T> std::optional<QString> failureOf(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const EditorError &error) {
+        return error.description();
+    } catch (const ExportError &error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Another program pastes exactly the rendered document, while this one keeps
+// answering from its event loop.
+TEST(EditorStateManagerExportTest, CopyPutsTheRenderedDocumentOnTheClipboard)
+{
+    Fixture f;
+    SystemClipboard clipboard;
+    ClipboardExporter writer(clipboard);
+    EditorStateManager store(document(), f.settings, writer);
+    QSignalSpy changed(&store, &EditorStateManager::stateChanged);
+
+    runTask(store.copyToClipboard());
+
+    QProcess paste;
+    paste.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_TRUE(waitUntil([&] { return paste.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(paste.exitCode(), 0) << paste.readAllStandardError().toStdString();
+    const QImage pasted = QImage::fromData(paste.readAllStandardOutput(), "PNG");
+    EXPECT_EQ(pasted.size(), QSize(152, 112));
+    EXPECT_TRUE(samePicture(pasted, DocumentRenderer::render(document())));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(isEditing(store));
+}
+
+TEST(EditorStateManagerExportTest, AFailedCopyLeavesTheClipboard)
+{
+    Fixture f;
+    f.clipboard.text = QStringLiteral("kept");
+    {
+        EditorStateManager store(unrenderableDocument(), f.settings, f.clipboardWriter);
+        const std::optional<QString> failure = failureOf(store.copyToClipboard());
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->startsWith(QStringLiteral("Export failed: "))) << failure->toStdString();
+        EXPECT_TRUE(isEditing(store));
+    }
+    EXPECT_EQ(f.clipboard.changes, 0);
+    EXPECT_EQ(f.clipboard.text, u"kept");
+
+    f.clipboard.failing = true;
+    EditorStateManager store(document(), f.settings, f.clipboardWriter);
+    try {
+        runTask(store.copyToClipboard());
+        ADD_FAILURE() << "a refused clipboard reported as a copy";
+    } catch (const ExportError &error) {
+        EXPECT_EQ(error.kind(), ExportError::Kind::clipboardFailed);
+    }
+    EXPECT_TRUE(isEditing(store));
+}
+
+// Save writes the default format under the generated name into the save
+// folder; the document is exporting meanwhile, which refuses changes, and
+// editing again afterwards.
+TEST(EditorStateManagerExportTest, SaveWritesTheDefaultFormatIntoTheSaveFolder)
+{
+    Fixture f;
+    f.settings.setDefaultFormat(ImageFormat::jpeg);
+    EditorStateManager store(document(), f.settings, f.clipboardWriter);
+    QList<bool> exporting;
+    QObject::connect(&store, &EditorStateManager::stateChanged,
+        [&](const EditorState &state) { exporting << state.lifecycle.is<EditorLifecycle::Exporting>(); });
+    QSignalSpy unsaved(&store, &EditorStateManager::unsavedChangesChanged);
+    LogRecorder log;
+
+    auto saving = store.save();
+    ASSERT_TRUE(isExporting(store));
+    store.setPadding(40);
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot update state - editor is not in editing mode")));
+    const QUrl written = runTask(std::move(saving));
+
+    EXPECT_EQ(written, QUrl::fromLocalFile(QDir(f.saveFolder()).filePath(QStringLiteral("Shot.jpg"))));
+    EXPECT_EQ(f.savedFiles(), QStringList {QStringLiteral("Shot.jpg")});
+    QFile file(written.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(3).startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(QImage(written.toLocalFile()).size(), QSize(152, 112));
+    EXPECT_EQ(exporting, (QList<bool> {true, false}));
+    EXPECT_TRUE(isEditing(store));
+    EXPECT_EQ(store.state().canvas.padding, 16);
+    // Neither the phase nor the save is a step to undo.
+    EXPECT_FALSE(store.canUndo());
+    EXPECT_EQ(unsaved.count(), 0);
+}
+
+// A generated name never replaces a file: what is there stays and each new
+// save takes the next free name.
+TEST(EditorStateManagerExportTest, SaveKeepsAFileOfTheGeneratedName)
+{
+    Fixture f;
+    QDir().mkpath(f.saveFolder());
+    QFile earlier(QDir(f.saveFolder()).filePath(QStringLiteral("Shot.png")));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    EditorStateManager store(document(), f.settings, f.clipboardWriter);
+
+    EXPECT_EQ(runTask(store.save()).fileName(), u"Shot_1.png");
+    EXPECT_EQ(runTask(store.save()).fileName(), u"Shot_2.png");
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(f.savedFiles(), (QStringList {"Shot.png", "Shot_1.png", "Shot_2.png"}));
+    EXPECT_TRUE(samePicture(
+        QImage(QDir(f.saveFolder()).filePath(QStringLiteral("Shot_2.png"))), DocumentRenderer::render(document())));
+}
+
+// Whatever fails, the caller hears why and the document is editing again.
+TEST(EditorStateManagerExportTest, AFailedSaveGivesTheErrorAndEditingBack)
+{
+    const struct {
+        const char *name;
+        bool renderable;
+        bool folderIsAFile;
+        const char *description;
+    } cases[] = {
+        {"render", false, false, "Export failed: Failed to apply effects: "},
+        {"folder", true, true, "Failed to save: "},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        if (c.folderIsAFile) {
+            QFile blocker(f.saveFolder());
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        EditorStateManager store(c.renderable ? document() : unrenderableDocument(), f.settings, f.clipboardWriter);
+        const std::optional<QString> failure = failureOf(store.save());
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_TRUE(failure->startsWith(QString::fromUtf8(c.description))) << failure->toStdString();
+        EXPECT_TRUE(isEditing(store)) << c.name;
+        EXPECT_EQ(f.savedFiles(), QStringList {}) << c.name;
+    }
+}
+
+// The dialog starts in the save folder with the generated name and the
+// default format only; while it shows, the document is exporting.
+TEST(EditorStateManagerExportTest, SaveAsWritesWhereTheUserChose)
+{
+    Fixture f;
+    QDir().mkpath(f.saveFolder());
+    EditorStateManager store(document(), f.settings, f.clipboardWriter);
+    LogRecorder log;
+
+    auto saving = store.saveAs();
+    QFileDialog *dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), f.saveFolder());
+    EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("PNG Image (*.png)")});
+    QLineEdit *nameField = fileNameField(*dialog);
+    ASSERT_NE(nameField, nullptr);
+    EXPECT_EQ(nameField->text(), u"Shot.png");
+    EXPECT_TRUE(isExporting(store));
+    store.updateArrows({ArrowAnnotation {}});
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot update state - editor is not in editing mode")));
+
+    const QString chosen = f.dir.filePath(QStringLiteral("elsewhere.png"));
+    nameField->setText(chosen);
+    QTest::keyClick(nameField, Qt::Key_Return);
+    EXPECT_EQ(runTask(std::move(saving)), QUrl::fromLocalFile(chosen));
+    EXPECT_TRUE(samePicture(QImage(chosen), DocumentRenderer::render(document())));
+    EXPECT_TRUE(store.state().arrows.isEmpty());
+    EXPECT_TRUE(isEditing(store));
+}
+
+// The bytes written are always of the format the file's extension names.
+TEST(EditorStateManagerExportTest, SaveAsNeverWritesJpegUnderAPngName)
+{
+    const struct {
+        const char *typed;
+        const char *written;
+    } cases[] = {
+        {"one.png", "one.jpg"},
+        {"two", "two.jpg"},
+        {"three.jpeg", "three.jpeg"},
+    };
+    Fixture f;
+    f.settings.setDefaultFormat(ImageFormat::jpeg);
+    EditorStateManager store(document(), f.settings, f.clipboardWriter);
+    for (const auto &c : cases) {
+        auto saving = store.saveAs();
+        QFileDialog *dialog = waitForSaveDialog();
+        ASSERT_NE(dialog, nullptr);
+        fileNameField(*dialog)->setText(f.dir.filePath(QString::fromUtf8(c.typed)));
+        QTest::keyClick(fileNameField(*dialog), Qt::Key_Return);
+        const QString expected = f.dir.filePath(QString::fromUtf8(c.written));
+        EXPECT_EQ(runTask(std::move(saving)), QUrl::fromLocalFile(expected)) << c.typed;
+        QFile file(expected);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written;
+        EXPECT_TRUE(file.read(3).startsWith("\xFF\xD8\xFF")) << c.written;
+    }
+    EXPECT_FALSE(QFile::exists(f.dir.filePath(QStringLiteral("one.png"))));
+}
+
+TEST(EditorStateManagerExportTest, CancelledSaveAsGivesNothingAndEditingBack)
+{
+    Fixture f;
+    EditorStateManager store(document(), f.settings, f.clipboardWriter);
+    auto saving = store.saveAs();
+    QFileDialog *dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(runTask(std::move(saving)), std::nullopt);
+    EXPECT_TRUE(isEditing(store));
+    EXPECT_FALSE(QDir(f.saveFolder()).exists());
+    EXPECT_FALSE(store.canUndo());
+}
+
+TEST(EditorStateManagerExportTest, AFailedSaveAsGivesTheErrorAndEditingBack)
+{
+    Fixture f;
+    EditorStateManager store(unrenderableDocument(), f.settings, f.clipboardWriter);
+    auto saving = store.saveAs();
+    QFileDialog *dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QString chosen = f.dir.filePath(QStringLiteral("never.png"));
+    fileNameField(*dialog)->setText(chosen);
+    QTest::keyClick(fileNameField(*dialog), Qt::Key_Return);
+    const std::optional<QString> failure = failureOf(std::move(saving));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("Export failed: "))) << failure->toStdString();
+    EXPECT_TRUE(isEditing(store));
+    EXPECT_FALSE(QFile::exists(chosen));
+}
+
+// Copy works while a save waits for its dialog and leaves the phase the save
+// set; a phase someone else set meanwhile is kept when the save ends.
+TEST(EditorStateManagerExportTest, CopyDuringASaveAndAPhaseChangedMeanwhile)
+{
+    Fixture f;
+    EditorStateManager store(document(), f.settings, f.clipboardWriter);
+    auto saving = store.saveAs();
+    QFileDialog *dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    runTask(store.copyToClipboard());
+    EXPECT_TRUE(samePicture(QImage::fromData(f.clipboard.png, "PNG"), DocumentRenderer::render(document())));
+    EXPECT_TRUE(isExporting(store));
+
+    EditorState failed = store.state();
+    failed.lifecycle = EditorLifecycle::error(QStringLiteral("gone"));
+    store.setState(failed);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(runTask(std::move(saving)), std::nullopt);
+    EXPECT_TRUE(store.state().lifecycle.is<EditorLifecycle::Error>());
+}
