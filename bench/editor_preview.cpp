@@ -11,12 +11,11 @@
 // thread's processor time, so that other work on a busy machine does not
 // count; in 0 on every core, wall time.
 #include "BenchMain.h"
+#include "PoolThreads.h"
 #include "ScreenshotLike.h"
 #include "editor/lifecycle/EditorStateManager.h"
 
 #include <QPainter>
-#include <QThreadPool>
-
 
 #include <algorithm>
 #include <ctime>
@@ -96,28 +95,12 @@ double now(bool threadTime)
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// One thread, or the shared pool as the program has it.
-class Threads
-{
-public:
-    explicit Threads(bool single)
-        : m_before(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        if (single)
-            QThreadPool::globalInstance()->setMaxThreadCount(1);
-    }
-    ~Threads() { QThreadPool::globalInstance()->setMaxThreadCount(m_before); }
-
-private:
-    int m_before;
-};
-
 void BM_MoveEffect(benchmark::State &state)
 {
     const double ratio = double(state.range(0));
     const QSizeF size(state.range(1), state.range(2));
     const bool oneThread = state.range(3) != 0;
-    const Threads threads(oneThread);
+    const bench::PoolThreads threads(oneThread);
     Editor editor(ratio);
     EditorStateManager &store = editor.store;
     QList<EffectAnnotation> effects = store.state().effects;
@@ -159,7 +142,7 @@ void BM_Undo(benchmark::State &state)
     const double ratio = double(state.range(0));
     const bool shownChange = state.range(1) != 0;
     const bool oneThread = state.range(2) != 0;
-    const Threads threads(oneThread);
+    const bench::PoolThreads threads(oneThread);
     Editor editor(ratio);
     EditorStateManager &store = editor.store;
     if (shownChange) {

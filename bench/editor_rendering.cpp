@@ -8,6 +8,7 @@
 // this counts too), so that other work on a busy machine does not count; the
 // others are wall time.
 #include "BenchMain.h"
+#include "PoolThreads.h"
 #include "ScreenshotLike.h"
 #include "editor/model/EditorState.h"
 #include "editor/rendering/DocumentRenderer.h"
@@ -58,22 +59,6 @@ const QImage &screenshot()
     static const QImage image = bench::screenshotLike(screen.width(), screen.height());
     return image;
 }
-
-// One thread, or the shared pool as the program has it.
-class Threads
-{
-public:
-    explicit Threads(bool single)
-        : m_before(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        if (single)
-            QThreadPool::globalInstance()->setMaxThreadCount(1);
-    }
-    ~Threads() { QThreadPool::globalInstance()->setMaxThreadCount(m_before); }
-
-private:
-    int m_before;
-};
 
 // A memory pass, the unit the figures are given in: one single-thread
 // read-modify-write pass over a rectangle of a picture. Each round of a
@@ -129,7 +114,7 @@ EffectAnnotation obfuscation(const QRect &rect, ObfuscateMode mode, double inten
 // Args: mode (ObfuscateMode), intensity, one thread (1) or all (0).
 void BM_Effect(benchmark::State &state)
 {
-    const Threads threads(state.range(2) == 1);
+    const bench::PoolThreads threads(state.range(2) == 1);
     const EffectAnnotation effect = obfuscation(area, ObfuscateMode(state.range(0)), double(state.range(1)));
     QImage image = screenshot().copy();
     MemoryPass pass(screen, area);
@@ -251,7 +236,7 @@ EditorState richDocument(bool withEffects, bool withAnnotations)
 // Args: with effects (1/0), with annotations (1/0), one thread (1) or all (0).
 void BM_FinalRender(benchmark::State &state)
 {
-    const Threads threads(state.range(2) == 1);
+    const bench::PoolThreads threads(state.range(2) == 1);
     const EditorState document = richDocument(state.range(0) == 1, state.range(1) == 1);
     const QSize output = DocumentRenderer::render(document).size();
     MemoryPass pass(output, QRect(QPoint(0, 0), output));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTest>
 
 namespace framelark::test {
 
@@ -26,6 +27,19 @@ inline QFileDialog *waitForSaveDialog()
 inline QLineEdit *fileNameField(QFileDialog &dialog)
 {
     return dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+// Types `name` (a path, or a name in the dialog's folder) into the save
+// dialog once it shows and presses Return; false when no dialog came up.
+inline bool chooseInSaveDialog(const QString &name)
+{
+    QFileDialog *dialog = waitForSaveDialog();
+    QLineEdit *field = dialog ? fileNameField(*dialog) : nullptr;
+    if (!field)
+        return false;
+    field->setText(name);
+    QTest::keyClick(field, Qt::Key_Return);
+    return true;
 }
 
 } // namespace framelark::test

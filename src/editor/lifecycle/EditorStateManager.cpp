@@ -341,49 +341,41 @@ QCoro::Task<void> EditorStateManager::copyToClipboard()
 
 QCoro::Task<QUrl> EditorStateManager::save()
 {
-    setState(m_state.withExportStarted());
-    try {
-        const ImageFormat format = m_settings.defaultFormat();
-        const QUrl target = FileExportService::saveFolderTarget(m_settings, format);
-        // A generated name never replaces a file: an earlier save in the same
-        // second, or anything else the user keeps there, stays.
-        auto exporting = m_exporter.exportFile(m_state, target, format, FileExporter::ExistingFile::keep);
-        const QUrl written = co_await std::move(exporting);
-        finishExport();
-        co_return written;
-    } catch (...) {
-        finishExport();
-        throw;
-    }
+    const ExportPhase phase(*this);
+    const ImageFormat format = m_settings.defaultFormat();
+    const QUrl target = FileExportService::saveFolderTarget(m_settings, format);
+    // A generated name never replaces a file: an earlier save in the same
+    // second, or anything else the user keeps there, stays.
+    auto exporting = m_exporter.exportFile(m_state, target, format, FileExporter::ExistingFile::keep);
+    co_return co_await std::move(exporting);
 }
 
 QCoro::Task<std::optional<QUrl>> EditorStateManager::saveAs()
 {
-    setState(m_state.withExportStarted());
-    try {
-        const ImageFormat format = m_settings.defaultFormat();
-        auto asking
-            = m_exporter.writer().showSavePanel(m_settings.generateFilename(format), format, m_settings.saveFolder());
-        const std::optional<QUrl> target = co_await std::move(asking);
-        if (!target) {
-            finishExport();
-            co_return std::nullopt;
-        }
-        // The dialog has asked before replacing a file, and the name it gave
-        // ends in the format's extension.
-        auto exporting = m_exporter.exportFile(m_state, *target, format);
-        const QUrl written = co_await std::move(exporting);
-        finishExport();
-        co_return written;
-    } catch (...) {
-        finishExport();
-        throw;
-    }
+    const ExportPhase phase(*this);
+    const ImageFormat format = m_settings.defaultFormat();
+    auto asking
+        = m_exporter.writer().showSavePanel(m_settings.generateFilename(format), format, m_settings.saveFolder());
+    const std::optional<QUrl> target = co_await std::move(asking);
+    if (!target)
+        co_return std::nullopt;
+    // The dialog has asked before replacing a file, and the name it gave ends
+    // in the format's extension.
+    auto exporting = m_exporter.exportFile(m_state, *target, format);
+    co_return co_await std::move(exporting);
 }
 
-void EditorStateManager::finishExport()
+EditorStateManager::ExportPhase::ExportPhase(EditorStateManager &store)
+    : m_store(store)
 {
-    setState(m_state.withExportFinished());
+    m_store.setState(m_store.m_state.withExportStarted());
+}
+
+EditorStateManager::ExportPhase::~ExportPhase()
+{
+    // Only an exporting document goes back: a phase someone else set
+    // meanwhile stays.
+    m_store.setState(m_store.m_state.withExportFinished());
 }
 
 void EditorStateManager::detectInitialInset()

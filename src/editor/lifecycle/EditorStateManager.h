@@ -150,9 +150,20 @@ private:
     // The undoable step to `next` with the crop of `next`, the annotations
     // moved by the shift of the shown part of the screenshot.
     void updateKeepingAnnotationsOnContent(EditorState next);
-    // The document back from exporting to editing (unless something else
-    // changed its phase meanwhile).
-    void finishExport();
+    // Holds the document exporting from its making until it goes, however a
+    // save ends (a coroutine's locals go when it returns, throws or is
+    // dropped).
+    class ExportPhase
+    {
+    public:
+        explicit ExportPhase(EditorStateManager &store);
+        ~ExportPhase();
+        ExportPhase(const ExportPhase &) = delete;
+        ExportPhase &operator=(const ExportPhase &) = delete;
+
+    private:
+        EditorStateManager &m_store;
+    };
 
     EditorState m_state;
     PreviewRenderer m_renderer;

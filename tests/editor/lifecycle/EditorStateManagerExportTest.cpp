@@ -284,10 +284,7 @@ TEST(EditorStateManagerExportTest, SaveAsNeverWritesJpegUnderAPngName)
     EditorStateManager store(document(), f.settings, f.clipboardWriter);
     for (const auto &c : cases) {
         auto saving = store.saveAs();
-        QFileDialog *dialog = waitForSaveDialog();
-        ASSERT_NE(dialog, nullptr);
-        fileNameField(*dialog)->setText(f.dir.filePath(QString::fromUtf8(c.typed)));
-        QTest::keyClick(fileNameField(*dialog), Qt::Key_Return);
+        ASSERT_TRUE(chooseInSaveDialog(f.dir.filePath(QString::fromUtf8(c.typed))));
         const QString expected = f.dir.filePath(QString::fromUtf8(c.written));
         EXPECT_EQ(runTask(std::move(saving)), QUrl::fromLocalFile(expected)) << c.typed;
         QFile file(expected);
@@ -316,11 +313,8 @@ TEST(EditorStateManagerExportTest, AFailedSaveAsGivesTheErrorAndEditingBack)
     Fixture f;
     EditorStateManager store(unrenderableDocument(), f.settings, f.clipboardWriter);
     auto saving = store.saveAs();
-    QFileDialog *dialog = waitForSaveDialog();
-    ASSERT_NE(dialog, nullptr);
     const QString chosen = f.dir.filePath(QStringLiteral("never.png"));
-    fileNameField(*dialog)->setText(chosen);
-    QTest::keyClick(fileNameField(*dialog), Qt::Key_Return);
+    ASSERT_TRUE(chooseInSaveDialog(chosen));
     const std::optional<QString> failure = failureOf(std::move(saving));
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->startsWith(QStringLiteral("Export failed: "))) << failure->toStdString();
