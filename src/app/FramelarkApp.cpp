@@ -11,12 +11,15 @@
 #include "capture/PermissionService.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "history/HistoryCleanupService.h"
+#include "ocr/OCRServiceProtocol.h"
+#include "ocr/OCRSettings.h"
 #include "ocr/OCRTextCapture.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureService.h"
 #include "history/HistorySettingsView.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "settings/ExportSettings.h"
+#include "settings/OCRSettingsView.h"
 #include "settings/PreferencesView.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
@@ -123,6 +126,10 @@ void FramelarkApp::openPreferences()
 {
     if (!m_preferences) {
         PreferencesView::Pages pages;
+        pages.ocr = [] {
+            return new OCRSettingsView(
+                OCRSettings::shared(), [] { return ServiceContainer::required().ocrService().supportedLanguages(); });
+        };
         pages.history = [] { return new HistorySettingsView(ExportSettings::shared()); };
         m_preferences = new PreferencesView(ExportSettings::shared(), m_delegate->updateService().updater(),
             SystemWallpaperDiscovery::shared(), std::move(pages));

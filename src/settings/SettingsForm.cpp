@@ -126,7 +126,8 @@ FormSection *SettingsForm::addSection(const QString &title)
 {
     if (m_layout->count() > 0)
         m_layout->addSpacing(12);
-    m_layout->addWidget(PageStyle::label(title, PageStyle::TextStyle::headline));
+    if (!title.isEmpty())
+        m_layout->addWidget(PageStyle::label(title, PageStyle::TextStyle::headline));
     auto *section = new FormSection;
     m_layout->addWidget(section);
     return section;

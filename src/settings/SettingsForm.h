@@ -42,6 +42,7 @@ class SettingsForm : public QScrollArea
 public:
     explicit SettingsForm(QWidget *parent = nullptr);
 
+    // A section under a headline; an empty title gives a section without.
     FormSection *addSection(const QString &title);
     // Space at the bottom, so that the sections keep to the top.
     void finish();

@@ -298,8 +298,10 @@ TEST_F(RegionSelectorTest, DrawsTheFrozenScreenDimmedWithTheSelectionClearAndIts
     input.press();
     input.moveTo(400, 300);
     input.moveTo(600.7, 430.2);
-    ASSERT_TRUE(waitUntil([this] { return view()->dimensionLabelText().has_value(); }));
-    EXPECT_EQ(*view()->dimensionLabelText(), QStringLiteral(" 320 \u00D7 250 "));
+    // The moves arrive one by one; the label follows the last one.
+    ASSERT_TRUE(waitUntil(
+        [this] { return view()->dimensionLabelText() == QStringLiteral(" 320 \u00D7 250 "); }))
+        << view()->dimensionLabelText().value_or(QStringLiteral("no label")).toStdString();
     const QRectF label = *view()->dimensionLabelRect();
     EXPECT_NEAR(label.center().x(), 440, 0.5);
     EXPECT_NEAR(label.top(), 430 + 8, 0.01);

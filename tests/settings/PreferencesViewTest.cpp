@@ -1,6 +1,13 @@
 #include "PreferencesFixture.h"
 
+#include "ocr/OCRSettings.h"
+#include "settings/LanguagePickerView.h"
+#include "settings/OCRSettingsView.h"
 #include "support/TestSupport.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 
 #include <QLabel>
 
@@ -48,18 +55,41 @@ TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
     f.settings->setDefaultFormat(ImageFormat::jpeg);
     f.settings->setDefaultShadowEnabled(true);
     f.settings->setDefaultShadowOpacity(0.35f);
+    OCRSettings ocr(f.file.store());
+    ocr.setLanguages({"en-US", "de-DE", "vi-VN"});
+    ocr.setShowResultAlert(false);
     for (const bool dark : {false, true}) {
         dark ? Theme::dark() : Theme::light();
-        auto window = f.window({{}, [] { return new QLabel("history"); }});
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        auto window = f.window({[&] {
+                                    return new OCRSettingsView(
+                                        ocr, [] { return QStringList({"en-US", "vi-VN", "de-DE", "fr-FR", "ja-JP"}); });
+                                },
+            [] { return new QLabel("history"); }});
         window->show();
         ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
         for (int i = 0; i < window->count(); ++i) {
             window->setCurrentIndex(i);
             QCoreApplication::processEvents();
             const QString name = window->tabText(i).toLower().replace(' ', '-');
-            EXPECT_TRUE(window->grab().save(shotPath(QStringLiteral("preferences-%1-%2.png")
-                                                         .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light")))));
+            EXPECT_TRUE(window->grab().save(shotPath(QStringLiteral("preferences-%1-%2.png").arg(name, theme))));
         }
+        // The text-recognition page's folded options and its language sheet.
+        auto *page = qobject_cast<OCRSettingsView *>(window->page("OCR"));
+        ASSERT_NE(page, nullptr);
+        window->setCurrentIndex(4);
+        page->advancedButton()->click();
+        QCoreApplication::processEvents();
+        QScrollBar *scroll = page->findChild<QScrollArea *>()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(shotPath(QStringLiteral("preferences-ocr-advanced-%1.png").arg(theme))));
+        page->languagePicker()->showPicker();
+        LanguageSelectionSheet *sheet = page->languagePicker()->picker();
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet->grab().save(shotPath(QStringLiteral("preferences-ocr-languages-%1.png").arg(theme))));
+        sheet->reject();
     }
     Theme::light();
 }
