@@ -58,4 +58,28 @@ void keepOutOfTaskbar(QWindow *window)
     xcb_flush(connection);
 }
 
+void redrawDesktop(const QRect &area, qreal devicePixelRatio)
+{
+    if (area.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return;
+    // In the server's own pixels, within the root window.
+    const QRect native = QRect(QRectF(QPointF(area.topLeft()) * devicePixelRatio, QSizeF(area.size()) * devicePixelRatio)
+                                   .toAlignedRect())
+                             .intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+    if (native.isEmpty())
+        return;
+    // Exposures only: where a window covers the root nothing is drawn, where
+    // none does the root shows its own background, as it would anyway.
+    xcb_clear_area(connection, 1, screen->root, int16_t(native.x()), int16_t(native.y()), uint16_t(native.width()),
+        uint16_t(native.height()));
+    xcb_flush(connection);
+}
+
 } // namespace framelark

@@ -11,6 +11,13 @@
 
 namespace framelark {
 
+namespace {
+
+// How far around a window a compositor's shadow reaches, with room to spare.
+constexpr int shadowMargin = 48;
+
+} // namespace
+
 FloatingThumbnailPanel::FloatingThumbnailPanel(bool translucent)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_translucent(translucent)
@@ -101,14 +108,36 @@ void FloatingThumbnailPanel::keyPressEvent(QKeyEvent *event)
 void FloatingThumbnailPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (isVisible())
+        m_coveredArea |= geometry();
     updateMask();
 }
 
 void FloatingThumbnailPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_coveredArea = geometry();
     // The content is laid out by now.
     updateMask();
+}
+
+void FloatingThumbnailPanel::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        m_coveredArea |= geometry();
+}
+
+void FloatingThumbnailPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The window is unmapped by now. A compositor that draws shadows can keep
+    // this card's picture or shadow where the card was when it moved just
+    // before it left; the desktop is drawn again wherever the card has been.
+    if (m_translucent)
+        redrawDesktop(m_coveredArea.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin),
+            devicePixelRatioF());
+    m_coveredArea = QRect();
 }
 
 void FloatingThumbnailPanel::updateMask()

@@ -35,11 +35,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void updateMask();
 
     bool m_translucent;
+    // Where the window has been since it was last shown.
+    QRect m_coveredArea;
     QWidget *m_content = nullptr;
 };
 

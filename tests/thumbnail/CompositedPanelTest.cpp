@@ -14,6 +14,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace framelark::test {
@@ -28,18 +29,28 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
             GTEST_SKIP() << "xcompmgr is not installed";
-        compositor.start(QStringLiteral("xcompmgr"), {});
-        ASSERT_TRUE(waitUntil([] { return compositorActive(); }));
+        startCompositor({});
         screens.list = {{1, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true}};
         coordinator = std::make_unique<FloatingThumbnailCoordinator>(services());
     }
     void TearDown() override
     {
         coordinator.reset();
+        stopCompositor();
+    }
+
+    void startCompositor(const QStringList &arguments)
+    {
+        compositor.start(QStringLiteral("xcompmgr"), arguments);
+        ASSERT_TRUE(waitUntil([] { return compositorActive(); }));
+    }
+    void stopCompositor()
+    {
         if (compositor.state() != QProcess::NotRunning) {
             compositor.terminate();
             compositor.waitForFinished(3000);
         }
+        waitUntil([] { return !compositorActive(); });
     }
 
     QProcess compositor;
@@ -130,6 +141,67 @@ TEST_F(CompositedPanelTest, aCardWhoseArrivalIsInterruptedEndsOpaque)
         };
         EXPECT_TRUE(waitUntil(settled, 10000)) << "newest card at opacity " << newest->windowOpacity();
         coordinator.reset();
+    }
+}
+
+// Under a compositor that draws shadows, cards that leave take their
+// shadows with them: the desktop where the stack was is as it was before.
+TEST_F(CompositedPanelTest, cardsLeaveNoShadowBehind)
+{
+    stopCompositor();
+    startCompositor({QStringLiteral("-c")});
+    // The stack's corner of the screen, shadows included, on a plain desktop.
+    const QRect stack(0, 300, 500, 780);
+    const auto clean = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, stack.x(), stack.y(), stack.width(), stack.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        const QRgb desktop = shot.pixel(shot.width() - 1, 0);
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+            if (std::any_of(line, line + shot.width(), [&](QRgb pixel) { return pixel != desktop; }))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(clean));
+
+    for (const bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne ? "dismissed one by one" : "dismissed together");
+        coordinator = std::make_unique<FloatingThumbnailCoordinator>(services());
+        FloatingThumbnailPanelService::setAnimationsEnabled(false);
+        for (const QColor colour : {Qt::red, Qt::green, Qt::blue, Qt::yellow})
+            runTask(coordinator->present(capture(colour)));
+        const auto shown = [&] {
+            for (const auto &vm : coordinator->viewModels()) {
+                FloatingThumbnailPanel *panel = coordinator->panelService(vm->id())->panel();
+                if (!QTest::qWaitForWindowExposed(panel, 0) || !stack.contains(panel->geometry()))
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(waitUntil(shown));
+        ASSERT_TRUE(waitUntil([&] { return !clean(); }));
+
+        if (oneByOne) {
+            while (!coordinator->viewModels().isEmpty())
+                coordinator->dismiss(coordinator->viewModels().last()->id());
+        } else {
+            // Each one that leaves moves the others before they leave too.
+            for (const auto &vm : coordinator->viewModels())
+                vm->dismiss();
+        }
+        EXPECT_TRUE(waitUntil(clean));
+        coordinator.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The next round starts on a clean desktop either way.
+        QWidget wipe;
+        wipe.setGeometry(stack);
+        wipe.show();
+        (void)QTest::qWaitForWindowExposed(&wipe);
+        wipe.hide();
+        waitUntil(clean);
     }
 }
 
