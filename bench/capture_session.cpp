@@ -10,7 +10,8 @@
 // screen, then Escape. Each series counts the first capture of the fresh
 // process, and ends with one capture after a long idle time (--idle seconds,
 // 600 by default, as after a coffee break). The flows' deliberate 0.15 s wait
-// (the thumbnails leave the screen) is taken off every time.
+// (the thumbnails leave the screen) is taken off every time. Quitting: the
+// time from SIGTERM until the process has ended, with and without cards.
 //
 //   tests/support/run-isolated --display --screen 3840x2160x24 --
 //       build/bench/framelark_bench_capture_session [--idle 600] [--captures 20]
@@ -266,6 +267,17 @@ public:
     }
 
     qint64 pid() const { return m_process.processId(); }
+    // SIGTERM; the time until the process has ended, or -1.
+    double terminate()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        if (const qint64 id = m_process.processId(); id > 0)
+            ::kill(pid_t(id), SIGTERM);
+        if (!m_process.waitForFinished(10000))
+            return -1;
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
     QString output()
     {
         m_output += QString::fromUtf8(m_process.readAllStandardError());
@@ -464,7 +476,47 @@ void BM_RegionOverlay(benchmark::State &state)
     }
 }
 
+// SIGTERM, as the session sends it at logout, with no save running: the time
+// until the process has ended, with no card and with four cards on the
+// screen (their auto-save a minute away).
+void BM_QuitOnSigterm(benchmark::State &state)
+{
+    const int cardCount = int(state.range(0));
+    for (auto _ : state) {
+        Session session;
+        if (!session.start(state))
+            return;
+        Program program(60.0);
+        if (!session.dock(program, state))
+            return;
+        for (int i = 0; i < cardCount; ++i) {
+            QElapsedTimer timer;
+            session.desktop.changes();
+            session.desktop.hotKey('6', timer);
+            const bool shown = spinUntil([&] {
+                for (const auto &change : session.desktop.changes())
+                    if (change.mapped && change.size.width() < session.screen.width() / 2)
+                        return true;
+                return false;
+            });
+            if (!shown) {
+                state.SkipWithError("no card");
+                return;
+            }
+            settle(1000);
+        }
+        const double quitMs = program.terminate();
+        if (quitMs < 0) {
+            state.SkipWithError("the program did not end");
+            return;
+        }
+        std::fprintf(stderr, "quit with %d cards after %.1f ms\n", cardCount, quitMs);
+        state.counters["quit_ms"] = quitMs;
+    }
+}
+
 BENCHMARK(BM_RegionOverlay)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitOnSigterm)->Arg(0)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeScreenCaptures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
