@@ -281,8 +281,9 @@ TEST(ScrollCaptureControlPanel, escapeCancelsAndTheBarLetsItGoWhenHidden)
     bar.hide();
     EXPECT_FALSE(bar.isShown());
     EXPECT_FALSE(bar.holdsEscape());
-    // Escape is free again for the desktop.
-    EXPECT_TRUE(input.grabKey(SyntheticInput::escape, 0));
+    // Escape is free again for the desktop, once the server has read the
+    // release the bar's connection sent.
+    EXPECT_TRUE(waitUntil([&] { return input.grabKey(SyntheticInput::escape, 0); }));
     input.ungrabKey(SyntheticInput::escape, 0);
 }
 
