@@ -66,6 +66,7 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
         return screenService->captureDisplay(display, excludingOwnWindows);
     };
     d.expectCapture = [] { displayCapture->expectGrab(); };
+    d.expectSelection = [] { regionSelector->prepare(); };
     // A coroutine of its own, so the window outlives the wait.
     d.captureWindow
         = [](WindowInfo window) -> QCoro::Task<QImage> { co_return co_await windowService->captureWindow(window); };
@@ -105,6 +106,7 @@ QCoro::Task<void> CaptureManager::captureRegion()
     if (!co_await ensureScreenRecordingPermission())
         co_return;
     expectCapture();
+    expectSelection();
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
@@ -185,6 +187,7 @@ QCoro::Task<void> CaptureManager::captureScroll()
     if (!co_await ensureScreenRecordingPermission())
         co_return;
     expectCapture();
+    expectSelection();
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
@@ -250,6 +253,7 @@ QCoro::Task<void> CaptureManager::captureOCR()
     claim.emplace(m_flowRunning);
     if (!co_await ensureScreenRecordingPermission())
         co_return;
+    expectSelection();
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
@@ -494,6 +498,12 @@ void CaptureManager::expectCapture()
 {
     if (m_dependencies.expectCapture)
         m_dependencies.expectCapture();
+}
+
+void CaptureManager::expectSelection()
+{
+    if (m_dependencies.expectSelection)
+        m_dependencies.expectSelection();
 }
 
 QCoro::Task<void> CaptureManager::hideThumbnails()

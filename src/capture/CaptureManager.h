@@ -47,6 +47,10 @@ public:
         // Called as a flow starts: the capture readies what it needs while
         // the flow waits for the thumbnails to go. Optional.
         std::function<void()> expectCapture;
+        // Called as a flow that selects a region starts, beside
+        // expectCapture: the overlay readies what its first showing needs.
+        // Optional.
+        std::function<void()> expectSelection;
         std::function<QCoro::Task<QImage>(WindowInfo window)> captureWindow;
 
         const Screens *screens = nullptr;
@@ -184,6 +188,7 @@ private:
     QCoro::Task<void> finishScrollCapture();
     void cancelScrollCapture();
     void expectCapture();
+    void expectSelection();
     QCoro::Task<void> hideThumbnails();
     void restoreThumbnails();
     void complete(const CaptureResult &result);

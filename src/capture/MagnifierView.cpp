@@ -42,6 +42,19 @@ MagnifierView::MagnifierView(QWidget *parent)
     setGraphicsEffect(shadow);
 }
 
+void MagnifierView::showAsWindow()
+{
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+        | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setGraphicsEffect(nullptr);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, loupeSize, loupeSize + stripHeight), cornerRadius, cornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    show();
+    raise();
+}
+
 void MagnifierView::setZoomLevel(double zoom)
 {
     if (zoom == m_zoomLevel || !(zoom >= 1))
@@ -82,10 +95,10 @@ QPointF MagnifierView::placement(QPointF pointer, const QRectF &bounds, QSizeF s
     return {x, y};
 }
 
-void MagnifierView::updatePosition(QPointF pointer, const QRectF &bounds)
+void MagnifierView::updatePosition(QPointF pointer, const QRectF &bounds, QPoint overlayOrigin)
 {
     const QPointF origin = placement(pointer, bounds, size());
-    move(QPoint(static_cast<int>(std::floor(origin.x())), static_cast<int>(std::floor(origin.y()))));
+    move(overlayOrigin + QPoint(static_cast<int>(std::floor(origin.x())), static_cast<int>(std::floor(origin.y()))));
 }
 
 QPoint MagnifierView::samplePixel() const

@@ -27,6 +27,11 @@ public:
 
     explicit MagnifierView(QWidget *parent = nullptr);
 
+    // Shows the loupe as a window of its own over the overlay, shaped to its
+    // rounded outline (without a compositor nothing shows through a window,
+    // and a shadow has nothing to fall on).
+    void showAsWindow();
+
     double zoomLevel() const { return m_zoomLevel; }
     void setZoomLevel(double zoom);
 
@@ -41,8 +46,10 @@ public:
 
     // Places the loupe 30 pixels to the right of and above the pointer,
     // switching sides near the right and top edges of `bounds`, and 10 pixels
-    // inside the left or bottom edge when it would pass them.
-    void updatePosition(QPointF pointer, const QRectF &bounds);
+    // inside the left or bottom edge when it would pass them. The pointer and
+    // bounds are the overlay's; `overlayOrigin` is the overlay's top-left in
+    // the loupe's parent (the desktop for a loupe of its own).
+    void updatePosition(QPointF pointer, const QRectF &bounds, QPoint overlayOrigin);
     static QPointF placement(QPointF pointer, const QRectF &bounds, QSizeF size);
 
     // The native pixel under the pointer.

@@ -10,6 +10,7 @@
 #include <QInputEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace framelark {
 
@@ -24,6 +25,24 @@ RegionSelectorCoordinator::~RegionSelectorCoordinator()
 {
     if (m_selection.isActive())
         finish(std::nullopt);
+}
+
+void RegionSelectorCoordinator::prepare()
+{
+    // Once: the style, the cursor and the fonts stay loaded.
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    // Queued, so it runs while the flow waits for the thumbnails to go.
+    QTimer::singleShot(0, this, [this] {
+        const QList<ScreenInfo> screens = m_screens.screens();
+        if (screens.isEmpty())
+            return;
+        RegionSelectorPanel panel(screens.first(), QImage());
+        panel.winId();
+        panel.ensurePolished();
+        panel.selectorView()->prepareDrawing();
+    });
 }
 
 QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::selectRegion()

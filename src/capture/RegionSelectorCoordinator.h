@@ -37,6 +37,11 @@ public:
     // when the user cancels, when the overlay cannot take the input, or when
     // another selection overlay is already open (that one goes on undisturbed).
     QCoro::Task<std::optional<RegionSelectionResult>> selectRegion();
+    // Loads, once, what the first overlay of the process would otherwise load
+    // while the user waits for it (the style, the cursor, the fonts), on the
+    // next turn of the event loop. Kept out of the idle program: the fonts
+    // alone are about 3 MB.
+    void prepare();
 
     bool isSelecting() const { return m_selection.isActive(); }
     // Shown and holding the pointer and the keyboard.
@@ -67,6 +72,7 @@ private:
     QPointer<RegionSelectorView> m_dragView;
     // Watches the keys while a selection is open.
     std::unique_ptr<X11KeyEventPointer> m_keyPointer;
+    bool m_prepared = false;
 };
 
 } // namespace framelark

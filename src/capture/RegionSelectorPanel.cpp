@@ -14,6 +14,10 @@ RegionSelectorPanel::RegionSelectorPanel(const ScreenInfo &targetScreen, QImage 
     , m_targetScreen(targetScreen)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The view draws through its own surface (see RegionSelectorView); the
+    // window comes up showing the screen as it is.
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
     setWindowTitle(QStringLiteral("Framelark Region Selection"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -24,6 +24,8 @@ public:
 
     // Shows the panel on its screen and brings it to the front.
     void present();
+    // Nothing draws through Qt's window memory.
+    QPaintEngine *paintEngine() const override { return nullptr; }
 
 private:
     RegionSelectorView *m_selectorView;

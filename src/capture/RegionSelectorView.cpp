@@ -4,18 +4,18 @@
 #include "capture/OverlayStyle.h"
 #include "capture/QuickToolbarPanel.h"
 
+#include "platform/X11OverlaySurface.h"
+
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace framelark {
 
@@ -42,73 +42,6 @@ QRect outward(const QRectF &r)
     return r.toAlignedRect();
 }
 
-// Copies the parts of `picture` under `region` (view coordinates) straight
-// into the window's pixels and lays `dim` over them, in bands on the pool's
-// threads, as drawImage and fillRect would with one picture pixel to one
-// window pixel. The first paint of a whole screen otherwise spends most of
-// the overlay's opening time in one thread writing 33 MB of fresh memory.
-// Returns false where that mapping does not hold (another paint engine or
-// format, a scaled or rotated painter, a small area); the caller then draws
-// as usual.
-bool copyDimmedInBands(QPainter &painter, const QRegion &region, const QImage &picture, const QColor &dim)
-{
-    constexpr qint64 worthwhileArea = 1024 * 1024;
-    QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
-        || engine->paintDevice()->devType() != QInternal::Image)
-        return false;
-    auto *target = static_cast<QImage *>(engine->paintDevice());
-    if (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    if (picture.format() != QImage::Format_RGB32 || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter.opacity() != 1.0 || painter.hasClipping())
-        return false;
-    const QTransform transform = painter.deviceTransform();
-    const double ratio = picture.devicePixelRatio();
-    if (transform.type() > QTransform::TxScale || transform.m11() != ratio || transform.m22() != ratio
-        || transform.dx() != std::round(transform.dx()) || transform.dy() != std::round(transform.dy()))
-        return false;
-
-    struct Band {
-        QRect source;
-        QPoint to;
-    };
-    QList<Band> bands;
-    qint64 area = 0;
-    for (const QRect &rect : region) {
-        const QRectF scaled(rect.topLeft() * ratio, rect.size() * ratio);
-        const QRect source = scaled.toRect();
-        if (QRectF(source) != scaled || !picture.rect().contains(source))
-            return false;
-        const QPoint to = source.topLeft() + QPoint(int(transform.dx()), int(transform.dy()));
-        if (!target->rect().contains(QRect(to, source.size())))
-            return false;
-        area += qint64(source.width()) * source.height();
-        constexpr int rowsPerBand = 64;
-        for (int y = 0; y < source.height(); y += rowsPerBand) {
-            const int rows = std::min(rowsPerBand, source.height() - y);
-            bands.append({QRect(source.x(), source.y() + y, source.width(), rows), to + QPoint(0, y)});
-        }
-    }
-    if (area < worthwhileArea)
-        return false;
-    const uchar *from = picture.constBits();
-    const qsizetype fromStride = picture.bytesPerLine();
-    uchar *into = target->bits();
-    const qsizetype intoStride = target->bytesPerLine();
-    const QImage::Format format = target->format();
-    QtConcurrent::blockingMap(bands, [&](const Band &band) {
-        uchar *first = into + band.to.y() * intoStride + band.to.x() * 4;
-        for (int row = 0; row < band.source.height(); ++row)
-            std::memcpy(first + row * intoStride, from + (band.source.y() + row) * fromStride + band.source.x() * 4,
-                size_t(band.source.width()) * 4);
-        QImage pixels(first, band.source.width(), band.source.height(), intoStride, format);
-        QPainter dimming(&pixels);
-        dimming.fillRect(pixels.rect(), dim);
-    });
-    return true;
-}
-
 } // namespace
 
 RegionSelectorView::RegionSelectorView(QWidget *parent)
@@ -117,7 +50,11 @@ RegionSelectorView::RegionSelectorView(QWidget *parent)
     dimensionFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     dimensionFont.setPixelSize(12);
     dimensionFont.setWeight(QFont::Medium);
+    // The view draws through its overlay surface, never through Qt's window
+    // memory: see X11OverlaySurface.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
@@ -136,16 +73,22 @@ void RegionSelectorView::setBackground(QImage image)
         : m_background.convertToFormat(QImage::Format_RGB32);
     if (m_magnifierView)
         m_magnifierView->setSourceImage(m_background);
-    update();
+    render(QRegion(rect()));
 }
 
 void RegionSelectorView::setState(const SelectionState &state)
 {
     if (state == m_state)
         return;
-    const QRegion before = decorationRegion(m_state);
+    const SelectionState before = m_state;
     m_state = state;
-    update(before | decorationRegion(m_state));
+    // Inside both rectangles, or outside both, nothing changes but the
+    // decorations.
+    const auto inside = [this](const SelectionState &s) {
+        const auto rect = s.selectionRect();
+        return rect && rect->width > 0 && rect->height > 0 ? QRegion(outward(rect->toQRectF())) : QRegion();
+    };
+    render(decorationRegion(before) | decorationRegion(m_state) | (inside(before) ^ inside(m_state)));
 }
 
 void RegionSelectorView::mouseDown(QPointF p)
@@ -336,9 +279,13 @@ void RegionSelectorView::completeSelection()
 void RegionSelectorView::startMagnifier()
 {
     if (!m_magnifierView) {
-        m_magnifierView = new MagnifierView(this);
+        // A window of its own: the overlay has no window memory for a child
+        // to draw into.
+        m_magnifierView = new MagnifierView(nullptr);
         m_magnifierView->setSourceImage(m_background);
-        m_magnifierView->show();
+        if (m_state.currentPoint)
+            updateMagnifier(toQ(*m_state.currentPoint));
+        m_magnifierView->showAsWindow();
     }
     if (!m_magnifierUpdateTimer) {
         m_magnifierUpdateTimer = new QTimer(this);
@@ -363,7 +310,7 @@ void RegionSelectorView::stopMagnifier()
 void RegionSelectorView::updateMagnifier(QPointF p)
 {
     m_magnifierView->setCursorPosition(p);
-    m_magnifierView->updatePosition(p, QRectF(rect()));
+    m_magnifierView->updatePosition(p, QRectF(rect()), mapToGlobal(QPoint(0, 0)));
 }
 
 MagnifierView *RegionSelectorView::magnifierView() const
@@ -452,8 +399,14 @@ QRegion RegionSelectorView::decorationRegion(const SelectionState &state) const
 {
     QRegion region;
     if (const auto rect = state.selectionRect()) {
+        // The border and its handles: a band along the edges.
         const double grow = handleDiameter / 2 + selectionBorderWidth + 1;
-        region += outward(rect->toQRectF().adjusted(-grow, -grow, grow, grow));
+        const QRectF r = rect->toQRectF();
+        const QRectF inner = r.adjusted(grow, grow, -grow, -grow);
+        region += outward(r.adjusted(-grow, -grow, grow, grow));
+        if (inner.isValid())
+            region -= QRect(QPoint(int(std::ceil(inner.left())), int(std::ceil(inner.top()))),
+                QPoint(int(std::floor(inner.right())) - 1, int(std::floor(inner.bottom())) - 1));
         if (const auto label = labelRect(state))
             region += outward(label->adjusted(-1, -1, 1, 1));
         if (const auto badge = badgeRect(state))
@@ -468,41 +421,89 @@ QRegion RegionSelectorView::decorationRegion(const SelectionState &state) const
     return region;
 }
 
-void RegionSelectorView::paintEvent(QPaintEvent *event)
+void RegionSelectorView::render(const QRegion &region)
 {
-    QPainter painter(this);
-    const QRectF dirty = event->rect();
-    const auto rect = m_state.selectionRect();
-    const bool selecting = rect && rect->width > 0 && rect->height > 0;
-    if (!m_opaqueBackground.isNull()) {
-        if (!copyDimmedInBands(painter, event->region(), m_opaqueBackground, overlayColor)) {
-            painter.save();
-            // Pixels well inside the selection are drawn over below with the
-            // plain picture, which covers them whole when it is opaque.
-            if (selecting && !m_background.hasAlphaChannel()) {
-                const QRectF r = rect->toQRectF();
-                const QRect inside(QPoint(int(std::ceil(r.left())) + 1, int(std::ceil(r.top())) + 1),
-                    QPoint(int(std::floor(r.right())) - 2, int(std::floor(r.bottom())) - 2));
-                if (inside.isValid())
-                    painter.setClipRegion(event->region().subtracted(inside));
-            }
-            const double ratio = m_opaqueBackground.devicePixelRatio();
-            painter.drawImage(dirty, m_opaqueBackground, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
-            painter.fillRect(dirty, overlayColor);
-            painter.restore();
-        }
-    } else {
-        painter.fillRect(dirty, Qt::black);
-        painter.fillRect(dirty, overlayColor);
+    if (!m_surface || !m_firstFrameDrawn)
+        return;
+    const double ratio = pixelRatio();
+    const QRect native(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    for (const QRect &area : region.intersected(rect())) {
+        const QRect pixels
+            = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect().intersected(native);
+        if (!pixels.isEmpty())
+            m_surface->put(compose(pixels), pixels.topLeft());
     }
+    m_surface->flush();
+}
 
-    if (selecting) {
-        const QRectF r = rect->toQRectF();
-        if (!m_background.isNull()) {
-            const double ratio = m_background.devicePixelRatio();
-            const QRectF shown = r.intersected(dirty);
-            painter.drawImage(shown, m_background, QRectF(shown.topLeft() * ratio, shown.size() * ratio));
+double RegionSelectorView::pixelRatio() const
+{
+    return m_opaqueBackground.isNull() ? devicePixelRatioF() : m_opaqueBackground.devicePixelRatio();
+}
+
+QImage RegionSelectorView::compose(const QRect &pixels) const
+{
+    const double ratio = pixelRatio();
+    QImage piece = m_opaqueBackground.isNull() ? QImage() : m_opaqueBackground.copy(pixels);
+    if (piece.size() != pixels.size()) {
+        piece = QImage(pixels.size(), QImage::Format_RGB32);
+        piece.fill(Qt::black);
+    }
+    // Dimmed outside the selection, as the surface dims the first frame;
+    // a pixel whose centre lies in the selection is inside.
+    const auto rect = m_state.selectionRect();
+    QRectF clear;
+    if (rect && rect->width > 0 && rect->height > 0)
+        clear = QRectF(rect->toQRectF().topLeft() * ratio, rect->toQRectF().size() * ratio);
+    const X11OverlaySurface::Dimming dimmed(overlayColor);
+    for (int y = 0; y < piece.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(piece.scanLine(y));
+        const double centreY = pixels.y() + y + 0.5;
+        const bool rowInside = centreY >= clear.top() && centreY < clear.bottom();
+        for (int x = 0; x < piece.width(); ++x) {
+            const double centreX = pixels.x() + x + 0.5;
+            if (!rowInside || centreX < clear.left() || centreX >= clear.right())
+                line[x] = dimmed(line[x]);
         }
+    }
+    piece.setDevicePixelRatio(ratio);
+    QPainter painter(&piece);
+    painter.translate(-QPointF(pixels.topLeft()) / ratio);
+    drawDecorations(painter);
+    return piece;
+}
+
+void RegionSelectorView::prepareDrawing() const
+{
+    QImage scratch(instructionBox().toAlignedRect().size().boundedTo(QSize(512, 256)), QImage::Format_RGB32);
+    if (scratch.isNull())
+        return;
+    QPainter painter(&scratch);
+    painter.translate(-instructionBox().topLeft());
+    drawDecorations(painter);
+    painter.setFont(dimensionFont);
+    painter.drawText(QPointF(0, 0), QStringLiteral("0123456789 x"));
+}
+
+void RegionSelectorView::drawFirstFrame()
+{
+    m_firstFrameDrawn = true;
+    if (m_opaqueBackground.isNull() || !m_surface->canDim()) {
+        render(QRegion(rect()));
+        return;
+    }
+    // The window shows the screen as it was, which is the picture: the
+    // server dims it where it is, and only the decorations go from here.
+    const double ratio = pixelRatio();
+    m_surface->dim(QRect(QPoint(0, 0), (QSizeF(size()) * ratio).toSize()), overlayColor);
+    render(decorationRegion(m_state));
+}
+
+void RegionSelectorView::drawDecorations(QPainter &painter) const
+{
+    const auto rect = m_state.selectionRect();
+    if (rect && rect->width > 0 && rect->height > 0) {
+        const QRectF r = rect->toQRectF();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(selectionBorderColor, selectionBorderWidth));
         painter.setBrush(Qt::NoBrush);
@@ -518,7 +519,7 @@ void RegionSelectorView::paintEvent(QPaintEvent *event)
         for (const QPointF corner : {r.bottomLeft(), r.bottomRight(), r.topLeft(), r.topRight()})
             painter.drawEllipse(corner, handleDiameter / 2, handleDiameter / 2);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        drawDimensionLabel(painter, r);
+        drawDimensionLabel(painter);
         if (const auto badge = badgeRect(m_state)) {
             painter.fillRect(*badge, OverlayStyle::accent(204));
             painter.setFont(OverlayStyle::font(10, QFont::Bold));
@@ -539,7 +540,7 @@ void RegionSelectorView::paintEvent(QPaintEvent *event)
     }
 }
 
-void RegionSelectorView::drawDimensionLabel(QPainter &painter, const QRectF &) const
+void RegionSelectorView::drawDimensionLabel(QPainter &painter) const
 {
     const auto text = dimensionLabelText();
     const auto where = labelRect(m_state);
@@ -611,7 +612,42 @@ void RegionSelectorView::resizeEvent(QResizeEvent *event)
     SelectionState s = m_state;
     s.bounds = Rect::fromQRectF(QRectF(rect()));
     setState(s);
-    update();
+    render(QRegion(rect()));
+}
+
+void RegionSelectorView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QWindow *window = this->window()->windowHandle();
+    if (window && window != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        m_window->installEventFilter(this);
+    }
+}
+
+void RegionSelectorView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The next showing starts afresh, and the surface goes before its window.
+    m_surface.reset();
+    m_firstFrameDrawn = false;
+}
+
+bool RegionSelectorView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && isVisible()) {
+        if (!m_surface)
+            m_surface = std::make_unique<X11OverlaySurface>(quint32(window()->winId()));
+        // The first exposure is the window coming up over the screen it
+        // shows; later ones (another window went away) need their pixels.
+        if (!m_firstFrameDrawn)
+            drawFirstFrame();
+        else
+            render(QRegion(rect()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace framelark

@@ -10,20 +10,28 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QInputEvent;
 class QTimer;
+class QWindow;
 
 namespace framelark {
 
 class MagnifierView;
 class QuickToolbarPanel;
+class X11OverlaySurface;
 
 // The content of one screen's selection overlay: the frozen picture of the
 // screen under a dimming layer, the rectangle being dragged with its handles
 // and size label, the instruction box and the crosshair. Positions are the
 // view's own logical coordinates (the screen's top-left is the origin).
+//
+// It draws through an X11OverlaySurface rather than Qt's window memory: the
+// window comes up showing the screen, the X server dims it in place, and
+// each change sends only the pixels that changed, composed here from the
+// picture.
 class RegionSelectorView : public QWidget
 {
     Q_OBJECT
@@ -92,14 +100,23 @@ public:
     double selectionBorderWidth = 2.0;
     QFont dimensionFont;
 
+    // Nothing draws through Qt's window memory.
+    QPaintEngine *paintEngine() const override { return nullptr; }
+
+    // Draws the decorations once into memory of its own, so that the fonts
+    // and glyphs they need are loaded before an overlay is waited for.
+    void prepareDrawing() const;
+
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setState(const SelectionState &state);
@@ -110,7 +127,17 @@ private:
     void updateMagnifier(QPointF p);
     void dismissQuickToolbar();
     void drawInstructions(QPainter &painter) const;
-    void drawDimensionLabel(QPainter &painter, const QRectF &rect) const;
+    void drawDimensionLabel(QPainter &painter) const;
+    // The first frame: the server dims the whole window, the decorations go
+    // from here.
+    void drawFirstFrame();
+    // Sends the area's pixels (view coordinates) once the first frame is up.
+    void render(const QRegion &region);
+    // The window's pixels in `pixels` (native), composed here: the picture,
+    // dimmed outside the selection, and the decorations.
+    QImage compose(const QRect &pixels) const;
+    void drawDecorations(QPainter &painter) const;
+    double pixelRatio() const;
 
     SelectionState m_state;
     QImage m_background;
@@ -120,6 +147,9 @@ private:
     QPointer<MagnifierView> m_magnifierView;
     QPointer<QuickToolbarPanel> m_quickToolbar;
     QTimer *m_magnifierUpdateTimer = nullptr;
+    QPointer<QWindow> m_window;
+    std::unique_ptr<X11OverlaySurface> m_surface;
+    bool m_firstFrameDrawn = false;
 };
 
 } // namespace framelark

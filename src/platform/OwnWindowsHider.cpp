@@ -1,5 +1,7 @@
 #include "platform/OwnWindowsHider.h"
 
+#include "platform/QtX11Connection.h"
+
 #include <QGuiApplication>
 #include <QRegion>
 
@@ -11,13 +13,6 @@
 namespace framelark {
 
 namespace {
-
-xcb_connection_t *qtConnection()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // A window the desktop shows as a window of its own: a child of the root, or
 // one a window manager manages (it carries WM_STATE). A tray icon embedded in
@@ -60,7 +55,7 @@ OwnWindowsHider::OwnWindowsHider(const QRect &area)
 {
     ++activeHiders;
     m_active = true;
-    xcb_connection_t *c = qtConnection();
+    xcb_connection_t *c = qtX11Connection();
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || window->property(keepInCapturesProperty).toBool())
             continue;

@@ -96,7 +96,10 @@ struct X11ImageGrabber::Private {
     std::vector<std::shared_ptr<Segment>> bands;
     std::shared_ptr<PictureMemory> pictures = PictureMemory::create();
     static constexpr int bandSegments = 2;
-    static constexpr size_t bandBytes = size_t(2) << 20;
+    // Small enough that keeping both costs the idle program half a
+    // megabyte; the server's copy per band outweighs the request around it
+    // even at 17 rows of a 3840-pixel screen.
+    static constexpr size_t bandBytes = size_t(256) << 10;
 
     bool open()
     {

@@ -13,7 +13,7 @@ namespace framelark {
 
 // Reads pixels from the X server over a connection of its own. Where the
 // server offers MIT-SHM, it copies the area band by band into two small
-// shared-memory segments kept for the grabber's life, and each band is copied
+// shared-memory segments (256 KiB each) kept for the grabber's life, and each band is copied
 // on into the picture while the server fills the other segment; with plain
 // GetImage otherwise. The pictures are in PictureMemory: huge pages, given back
 // when the picture goes. A fresh shared segment would cost a page fault per

@@ -1,5 +1,7 @@
 #include "platform/X11Screens.h"
 
+#include "platform/QtX11Connection.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -20,15 +22,6 @@ template<typename T> Reply<T> reply(T *value)
     return Reply<T>(value, &std::free);
 }
 
-xcb_connection_t *qtConnection()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 QString atomName(xcb_connection_t *c, xcb_get_atom_name_cookie_t cookie)
 {
     auto r = reply(xcb_get_atom_name_reply(c, cookie, nullptr));
@@ -42,7 +35,7 @@ QString atomName(xcb_connection_t *c, xcb_get_atom_name_cookie_t cookie)
 QHash<QString, X11Screens::Monitor> X11Screens::monitors() const
 {
     QHash<QString, Monitor> found;
-    xcb_connection_t *c = qtConnection();
+    xcb_connection_t *c = qtX11Connection();
     if (!c)
         return found;
     const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_randr_id);

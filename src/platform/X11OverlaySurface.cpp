@@ -1,0 +1,139 @@
+#include "platform/X11OverlaySurface.h"
+
+#include "platform/QtX11Connection.h"
+
+#include <xcb/render.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace framelark {
+
+namespace {
+
+// The RENDER picture format of a visual; 0 when the server has none.
+xcb_render_pictformat_t formatOf(xcb_connection_t *c, xcb_visualid_t visual)
+{
+    auto *formats = xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr);
+    if (!formats)
+        return 0;
+    xcb_render_pictformat_t found = 0;
+    for (auto screen = xcb_render_query_pict_formats_screens_iterator(formats); screen.rem && !found;
+         xcb_render_pictscreen_next(&screen))
+        for (auto depth = xcb_render_pictscreen_depths_iterator(screen.data); depth.rem && !found;
+             xcb_render_pictdepth_next(&depth))
+            for (auto v = xcb_render_pictdepth_visuals_iterator(depth.data); v.rem; xcb_render_pictvisual_next(&v))
+                if (v.data->visual == visual) {
+                    found = v.data->format;
+                    break;
+                }
+    std::free(formats);
+    return found;
+}
+
+} // namespace
+
+struct X11OverlaySurface::Private {
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t window = 0;
+    xcb_gcontext_t gc = 0;
+    xcb_render_picture_t picture = 0;
+    quint8 depth = 24;
+};
+
+X11OverlaySurface::X11OverlaySurface(quint32 window)
+    : d(std::make_unique<Private>())
+{
+    xcb_connection_t *c = qtX11Connection();
+    if (!c || !window)
+        return;
+    d->connection = c;
+    d->window = window;
+    auto *attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    auto *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    const xcb_visualid_t visual = attributes ? attributes->visual : 0;
+    if (geometry)
+        d->depth = geometry->depth;
+    std::free(attributes);
+    std::free(geometry);
+    d->gc = xcb_generate_id(c);
+    xcb_create_gc(c, d->gc, window, 0, nullptr);
+    const xcb_query_extension_reply_t *render = xcb_get_extension_data(c, &xcb_render_id);
+    if (render && render->present && visual) {
+        if (const xcb_render_pictformat_t format = formatOf(c, visual)) {
+            d->picture = xcb_generate_id(c);
+            xcb_render_create_picture(c, d->picture, window, format, 0, nullptr);
+        }
+    }
+}
+
+X11OverlaySurface::~X11OverlaySurface()
+{
+    if (!d->connection)
+        return;
+    if (d->picture)
+        xcb_render_free_picture(d->connection, d->picture);
+    xcb_free_gc(d->connection, d->gc);
+    xcb_flush(d->connection);
+}
+
+bool X11OverlaySurface::canDim() const
+{
+    return d->picture != 0;
+}
+
+void X11OverlaySurface::dim(const QRect &area, const QColor &colour)
+{
+    if (!d->picture || area.isEmpty())
+        return;
+    // Premultiplied, 16 bits a channel.
+    const auto channel = [&](int value) { return quint16(value * colour.alpha() / 255 * 257); };
+    const xcb_render_color_t color {
+        channel(colour.red()), channel(colour.green()), channel(colour.blue()), quint16(colour.alpha() * 257)};
+    const xcb_rectangle_t rectangle {qint16(area.x()), qint16(area.y()), quint16(area.width()), quint16(area.height())};
+    xcb_render_fill_rectangles(d->connection, XCB_RENDER_PICT_OP_OVER, d->picture, color, 1, &rectangle);
+}
+
+void X11OverlaySurface::put(const QImage &pixels, QPoint at)
+{
+    if (!d->connection || pixels.isNull())
+        return;
+    const QImage opaque
+        = pixels.format() == QImage::Format_RGB32 ? pixels : pixels.convertToFormat(QImage::Format_RGB32);
+    // In bands that fit one request.
+    const qsizetype stride = opaque.bytesPerLine();
+    const size_t maxBytes = size_t(xcb_get_maximum_request_length(d->connection)) * 4 - 64;
+    const int rowsPerRequest = std::max(1, int(maxBytes / size_t(stride)));
+    for (int y = 0; y < opaque.height(); y += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, opaque.height() - y);
+        xcb_put_image(d->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, d->window, d->gc, quint16(opaque.width()),
+            quint16(rows), qint16(at.x()), qint16(at.y() + y), 0, d->depth, quint32(stride * rows),
+            opaque.constScanLine(y));
+    }
+}
+
+void X11OverlaySurface::flush()
+{
+    if (d->connection)
+        xcb_flush(d->connection);
+}
+
+X11OverlaySurface::Dimming::Dimming(const QColor &colour)
+{
+    // The server takes the colour premultiplied as dim() sends it, and
+    // rounds the product of the pixel and the colour's complement to nearest.
+    const unsigned alpha = unsigned(colour.alpha());
+    const unsigned keep = 255u - alpha;
+    const auto fill = [&](std::array<quint8, 256> &table, int from) {
+        for (unsigned value = 0; value < 256; ++value) {
+            const unsigned t = value * keep + 0x80;
+            table[value] = quint8(std::min(255u, unsigned(from) * alpha / 255 + ((t + (t >> 8)) >> 8)));
+        }
+    };
+    fill(m_red, colour.red());
+    fill(m_green, colour.green());
+    fill(m_blue, colour.blue());
+}
+
+} // namespace framelark

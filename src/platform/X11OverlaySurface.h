@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <array>
+#include <memory>
+
+namespace framelark {
+
+// Draws into one window of this program with the X server's help, for a
+// full-screen overlay over a frozen screen. The window is mapped without a
+// background, so it shows what was on the screen; the server dims that in
+// place, and only the parts that change are composed here and sent as
+// pixels. Showing the overlay then needs no screen-sized memory on either
+// side: a fresh screen's worth of window memory costs about 0.1 s of page
+// faults on many machines, and the server's own pass over the screen takes
+// a few milliseconds. On Qt's own connection, so the requests keep their
+// order with Qt's (the window's mapping first). Positions are the window's
+// native pixels. Main thread only.
+class X11OverlaySurface
+{
+public:
+    // `window`: the native window (QWindow::winId()).
+    explicit X11OverlaySurface(quint32 window);
+    ~X11OverlaySurface();
+    X11OverlaySurface(const X11OverlaySurface &) = delete;
+    X11OverlaySurface &operator=(const X11OverlaySurface &) = delete;
+
+    // Whether the server can dim in place (the RENDER extension); without it
+    // every part is composed here.
+    bool canDim() const;
+    // Lays `colour` (its alpha the strength) over what the area shows.
+    void dim(const QRect &area, const QColor &colour);
+    // Opaque pixels (RGB32) at `at`.
+    void put(const QImage &pixels, QPoint at);
+    // Sends what was asked for.
+    void flush();
+
+    // What dim() makes of a pixel, for the parts composed here: both must
+    // agree to the last bit, and the server rounds its own way. A table per
+    // channel, made once per colour.
+    class Dimming
+    {
+    public:
+        explicit Dimming(const QColor &colour);
+        QRgb operator()(QRgb pixel) const
+        {
+            return qRgb(m_red[qRed(pixel)], m_green[qGreen(pixel)], m_blue[qBlue(pixel)]);
+        }
+
+    private:
+        std::array<quint8, 256> m_red;
+        std::array<quint8, 256> m_green;
+        std::array<quint8, 256> m_blue;
+    };
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace framelark
