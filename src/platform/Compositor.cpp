@@ -1,5 +1,7 @@
 #include "platform/Compositor.h"
 
+#include "platform/QtX11Connection.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -28,8 +30,7 @@ bool compositorActive()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = qtX11Connection();
     if (!connection)
         return false;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber());

@@ -1,5 +1,7 @@
 #include "platform/WindowHints.h"
 
+#include "platform/QtX11Connection.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -31,8 +33,7 @@ void keepOutOfTaskbar(QWindow *window)
 {
     if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = qtX11Connection();
     if (!connection)
         return;
     const xcb_window_t id = xcb_window_t(window->winId());

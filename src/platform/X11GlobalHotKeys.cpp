@@ -1,6 +1,7 @@
 #include "platform/X11GlobalHotKeys.h"
 
 #include "platform/PlatformLogging.h"
+#include "platform/QtX11Connection.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -52,12 +53,11 @@ QString describe(const HotKey &hotKey)
 
 X11GlobalHotKeys::X11GlobalHotKeys()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) {
+    m_connection = qtX11Connection();
+    if (!m_connection) {
         qCDebug(lcPlatform) << "No X11 connection: global hot keys are unavailable";
         return;
     }
-    m_connection = x11->connection();
     m_symbols = xcb_key_symbols_alloc(m_connection);
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it))
         m_roots.append(it.data->root);
