@@ -115,6 +115,10 @@ public:
         m_symbols = xcb_key_symbols_alloc(m_connection);
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        // The server's screen saver would blank the screen ten minutes into
+        // the idle time, and the hot key after it would wait for the whole
+        // desktop to be drawn again: a user wakes the screen before capturing.
+        xcb_set_screen_saver(m_connection, 0, 0, XCB_BLANKING_NOT_PREFERRED, XCB_EXPOSURES_DEFAULT);
         xcb_flush(m_connection);
     }
     ~Desktop()
