@@ -10,6 +10,7 @@
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
 #include "editor/lifecycle/EditorCoordinator.h"
+#include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCleanupService.h"
 #include "ocr/OCRServiceProtocol.h"
 #include "ocr/OCRSettings.h"
@@ -71,10 +72,12 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
         return editor && editor->isEditorVisible();
     };
     d.requestEditorClose = [] {
-        // The editor decides about its unsaved changes itself; until it takes
-        // a close request, it comes to the front for the user to close.
-        if (EditorCoordinator *editor = EditorCoordinator::shared())
+        // The editor decides about its unsaved changes itself: it closes, or
+        // asks the user, who may keep it.
+        if (EditorCoordinator *editor = EditorCoordinator::shared()) {
             editor->bringEditorToFront();
+            editor->requestClose();
+        }
     };
     d.terminate = [] { exitAfterRunningSaves(); };
     d.currentTime = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
@@ -88,6 +91,7 @@ FramelarkApp::FramelarkApp(QObject *parent)
 {
     ServiceContainer &container = ServiceContainer::makeShared();
     qApp->setQuitOnLastWindowClosed(false);
+    EditorCoordinator::setShared(&EditorWindowCoordinator::instance());
 
     PermissionService::shared().setRequestQuit([this] { return m_delegate->requestQuit(); });
 

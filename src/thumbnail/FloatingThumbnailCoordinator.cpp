@@ -351,7 +351,9 @@ void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &ima
     }
     if (editor->isEditorVisible()) {
         // One editor at a time: the open one comes forward, and this thumbnail
-        // waits in its editing state until it is dismissed.
+        // waits in its editing state until it is dismissed. A redaction asked
+        // for with this Edit is not left for a later one.
+        editor->setPendingAutoRedact(false);
         editor->bringEditorToFront();
         return;
     }
@@ -362,8 +364,17 @@ void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &ima
             if (!self)
                 return;
             const int i = self->indexOf(id);
-            if (i >= 0)
+            if (i >= 0) {
                 self->m_models[i]->finishEditing(rendered);
+                return;
+            }
+            // The card went while its editor was open: the edited picture
+            // comes back as a new card (and history entry), never dropped.
+            qCInfo(lcThumbnail) << "The edited picture's card is gone; it comes back as a new one";
+            CaptureResult edited;
+            edited.image = rendered;
+            edited.capturedAt = QDateTime::currentDateTime();
+            self->show(edited);
         },
         [self, id] {
             if (!self)

@@ -46,8 +46,12 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(std::shared_ptr<FloatingThu
     m_card->onPin = [vm] { vm->pin(); };
     m_card->onEdit = [vm] { vm->edit(); };
     m_card->onAutoRedact = [vm, owner] {
-        if (owner && owner->editor())
-            owner->editor()->setPendingAutoRedact(true);
+        // Only an Edit that opens a new editor takes the request; one that
+        // brings the open editor forward must leave nothing pending.
+        EditorCoordinator *editor = owner ? owner->editor() : nullptr;
+        const bool opensEditor = editor && !editor->isEditorVisible() && vm->thumbnailState() != ThumbnailState::editing;
+        if (opensEditor)
+            editor->setPendingAutoRedact(true);
         vm->edit();
     };
     m_card->onHoverChange = [vm](bool hovered) { vm->setHovered(hovered); };

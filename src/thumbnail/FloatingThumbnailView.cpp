@@ -271,6 +271,14 @@ void FloatingThumbnailView::setEditAvailable(bool available)
     updateControls();
 }
 
+void FloatingThumbnailView::setRedactAvailable(bool available)
+{
+    if (m_redactAvailable == available)
+        return;
+    m_redactAvailable = available;
+    updateControls();
+}
+
 bool FloatingThumbnailView::isCountdownVisible() const
 {
     return m_delay > 0 && !m_hovered;
@@ -326,7 +334,7 @@ void FloatingThumbnailView::updateControls()
              static_cast<QWidget *>(m_saveButton)})
         button->setVisible(overlayShown);
     m_editButton->setVisible(overlayShown && m_editAvailable);
-    m_redactButton->setVisible(overlayShown && m_editAvailable);
+    m_redactButton->setVisible(overlayShown && m_editAvailable && m_redactAvailable);
     m_overlay->update();
     update();
 }

@@ -37,6 +37,9 @@ public:
     // an action did. Empty: none.
     void setMessage(const QString &message, bool isError);
     void setEditAvailable(bool available);
+    // Redact needs the editor and automatic redaction: hidden until the
+    // program has both.
+    void setRedactAvailable(bool available);
 
     const QImage &image() const { return m_picture; }
     ThumbnailState thumbnailState() const { return m_state; }
@@ -93,6 +96,7 @@ private:
     bool m_hovered = false;
     bool m_dragging = false;
     bool m_editAvailable = true;
+    bool m_redactAvailable = false;
     QString m_message;
     bool m_messageIsError = false;
     QPixmap m_frosted;

@@ -226,11 +226,27 @@ TEST_F(CoordinatorTest, editorRoundTrip)
     EXPECT_EQ(vm->thumbnailState(), ThumbnailState::preview);
     EXPECT_EQ(vm->image().pixelColor(1, 1), QColor(Qt::yellow));
 
-    // A dismissed thumbnail ignores a late Done.
+    // A thumbnail dismissed while its editor is open never loses the edit:
+    // the edited picture comes back as a new card.
+    other->dismiss();
     vm->edit();
     vm->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return coordinator->viewModels().isEmpty(); }));
     editor.finish(picture(Qt::black));
     EXPECT_TRUE(vm->image().isNull());
+    ASSERT_TRUE(waitUntil([&] { return coordinator->viewModels().size() == 1; }));
+    EXPECT_EQ(coordinator->viewModels().first()->image().pixelColor(1, 1), QColor(Qt::black));
+}
+
+TEST_F(CoordinatorTest, redactionAskedWhileAnEditorIsOpenIsNotLeftPending)
+{
+    auto vm = present(Qt::red);
+    vm->edit();
+    auto other = present(Qt::blue);
+    editor.setPendingAutoRedact(true); // as the card's Redact sets it
+    other->edit();
+    EXPECT_EQ(editor.opened, 1);
+    EXPECT_FALSE(editor.pendingAutoRedact());
 }
 
 TEST_F(CoordinatorTest, theStackFollowsThePointerToAnotherScreen)

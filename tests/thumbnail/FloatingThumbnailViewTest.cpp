@@ -101,6 +101,9 @@ TEST_F(CardTest, hoverShowsTheControlsAndHidesTheRing)
     card->setHovered(true);
     EXPECT_TRUE(card->isOverlayVisible());
     EXPECT_FALSE(card->isCountdownVisible());
+    // Redact waits for automatic redaction.
+    EXPECT_EQ(visibleButtons().size(), 6);
+    card->setRedactAvailable(true);
     EXPECT_EQ(visibleButtons().size(), 7);
     shoot(QStringLiteral("hover"));
 

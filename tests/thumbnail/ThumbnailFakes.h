@@ -187,6 +187,7 @@ public:
     void openEditor(const QUrl &url) override { openedUrls.append(url); }
     bool isEditorVisible() const override { return visible; }
     void bringEditorToFront() override { ++broughtToFront; }
+    void requestClose() override { ++closeRequests; }
     bool pendingAutoRedact() const override { return autoRedact; }
     void setPendingAutoRedact(bool value) override { autoRedact = value; }
 
@@ -209,6 +210,7 @@ public:
 
     int opened = 0;
     int broughtToFront = 0;
+    int closeRequests = 0;
     bool visible = false;
     bool autoRedact = false;
     QImage openedImage;

@@ -31,6 +31,10 @@ public:
     virtual bool isEditorVisible() const = 0;
     // Raises and focuses the editor window when there is one.
     virtual void bringEditorToFront() = 0;
+    // Asks the open editor to close, as its close button does: without
+    // unsaved changes it closes; with some, it asks the user, who may keep
+    // it open. Nothing happens without an editor.
+    virtual void requestClose() = 0;
 
     // Set just before opening the editor to start the automatic redaction as
     // soon as the new editor is ready; the editor clears it when it starts.

@@ -1,0 +1,145 @@
+// The editor window on a 5120x2880 screenshot, on the display the program is
+// given (offscreen unless QT_QPA_PLATFORM says otherwise):
+// - opening: from the open request to the canvas's first painted frame;
+// - dragging an arrow, and a pixelated region, across the screenshot at zoom
+//   1: one pointer event is the store's update of the annotation list and
+//   the canvas's repaint of the region that changed, to the painted frame.
+// Figures are wall time; "median_ms" and "p95_ms" come from the individual
+// events.
+#include "BenchMain.h"
+#include "ScreenshotLike.h"
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/window/CanvasView.h"
+#include "editor/window/EditorView.h"
+#include "editor/window/EditorWindowCoordinator.h"
+#include "editor/window/ZoomableCanvasContainer.h"
+#include "platform/FakeEventSounds.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <vector>
+
+using namespace framelark;
+
+namespace {
+
+const QImage &screenshot()
+{
+    static const QImage image = bench::screenshotLike(5120, 2880);
+    return image;
+}
+
+EditorWindowCoordinator::Services services(FakeEventSounds &sounds)
+{
+    return {.documentDefaults = [] { return DocumentDefaults {}; },
+        .availableArea = [] { return QRect(0, 0, 2560, 1440); },
+        .sounds = &sounds};
+}
+
+void report(benchmark::State &state, std::vector<double> &times)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p95_ms"] = times[times.size() * 95 / 100];
+}
+
+void waitForPaint(CanvasView &canvas, int &paints, int wanted)
+{
+    while (paints < wanted)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    Q_UNUSED(canvas);
+}
+
+void BM_OpenToFirstFrame(benchmark::State &state)
+{
+    FakeEventSounds sounds;
+    std::vector<double> times;
+    screenshot(); // made once, outside the timing
+    for (auto _ : state) {
+        EditorWindowCoordinator editor(services(sounds));
+        QElapsedTimer timer;
+        timer.start();
+        editor.openEditor(screenshot(), [](const QImage &) {}, [] {});
+        CanvasView &canvas = editor.view()->canvasContainer().canvas();
+        int paints = 0;
+        QObject::connect(&canvas, &CanvasView::painted, [&paints](double) { ++paints; });
+        waitForPaint(canvas, paints, 1);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        delete editor.panel();
+        state.ResumeTiming();
+    }
+    report(state, times);
+}
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Drags one annotation in steps across the screenshot.
+template<typename Step> void drag(benchmark::State &state, Step step)
+{
+    FakeEventSounds sounds;
+    EditorWindowCoordinator editor(services(sounds));
+    editor.openEditor(screenshot(), [](const QImage &) {}, [] {});
+    CanvasView &canvas = editor.view()->canvasContainer().canvas();
+    int paints = 0;
+    double paintMs = 0;
+    QObject::connect(&canvas, &CanvasView::painted, [&](double ms) {
+        ++paints;
+        paintMs = ms;
+    });
+    waitForPaint(canvas, paints, 1);
+    EditorStateManager &store = *editor.store();
+    store.beginInteractiveDrag();
+    std::vector<double> times;
+    int i = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const int before = paints;
+        step(store, i++ % 200);
+        waitForPaint(canvas, paints, before + 1);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    store.endInteractiveDrag();
+    report(state, times);
+    state.counters["paint_ms"] = paintMs;
+    delete editor.panel();
+}
+
+void BM_DragArrow(benchmark::State &state)
+{
+    drag(state, [](EditorStateManager &store, int i) {
+        ArrowAnnotation arrow;
+        arrow.id = QUuid(QStringLiteral("{6c0f3f5c-3c55-4e8a-9a55-2d1b1b0e0001}"));
+        arrow.startPoint = {400, 2400};
+        arrow.endPoint = {600.0 + i * 20, 400.0 + i * 10};
+        store.updateArrows({arrow});
+    });
+}
+BENCHMARK(BM_DragArrow)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+void BM_DragPixelation(benchmark::State &state)
+{
+    drag(state, [](EditorStateManager &store, int i) {
+        EffectAnnotation effect;
+        effect.id = QUuid(QStringLiteral("{6c0f3f5c-3c55-4e8a-9a55-2d1b1b0e0002}"));
+        effect.rect = {200.0 + i * 20, 300.0 + i * 10, 600, 300};
+        effect.style.mode = ObfuscateMode::pixelate;
+        effect.style.intensity = 20;
+        store.updateEffects({effect});
+    });
+}
+BENCHMARK(BM_DragPixelation)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return bench::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,231 @@
+#include "editor/window/CanvasView.h"
+
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/rendering/AnnotationPainter.h"
+#include "editor/rendering/CanvasLayout.h"
+#include "editor/rendering/RenderTraceLogger.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace framelark {
+
+CanvasView::CanvasView(EditorStateManager &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setFocusPolicy(Qt::ClickFocus);
+    m_shown = std::make_shared<const EditorState>(m_store.state());
+    connect(&m_store, &EditorStateManager::stateChanged, this, [this](const EditorState &state) {
+        const QSize size = state.canvas.outputSize().toQSizeF().toSize();
+        const QSize wanted(qRound(size.width() * m_scale), qRound(size.height() * m_scale));
+        const std::optional<QRectF> area = changedArea(*m_shown, state);
+        m_shown = std::make_shared<const EditorState>(state);
+        if (wanted != this->size()) {
+            resize(wanted);
+            update();
+        } else if (!area) {
+            update();
+        } else if (!area->isEmpty()) {
+            update(area->toAlignedRect());
+        }
+    });
+}
+
+void CanvasView::setScale(double scale)
+{
+    if (!(scale > 0))
+        return;
+    m_scale = scale;
+    const QSizeF out = m_store.state().canvas.outputSize().toQSizeF();
+    resize(QSize(qRound(out.width() * scale), qRound(out.height() * scale)));
+    renderPreview();
+    update();
+}
+
+void CanvasView::renderPreview()
+{
+    // Never finer than the screenshot's own pixels: a zoom beyond them
+    // enlarges the kept layers, as a magnifier would.
+    const double previewScale = std::min(m_scale, 1.0);
+    const double ratio = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 1.0;
+    m_store.renderer().setDevicePixelRatio(ratio);
+    m_store.renderer().render(m_store.state(), previewScale);
+}
+
+QPointF CanvasView::imageOrigin() const
+{
+    return QRectF(CanvasLayout::of(m_store.state()).imageRect).topLeft();
+}
+
+QSizeF CanvasView::imageSize() const
+{
+    return QSizeF(CanvasLayout::of(m_store.state()).imageRect.size());
+}
+
+QPointF CanvasView::imagePointAt(QPointF viewPoint) const
+{
+    const QPointF origin = imageOrigin();
+    const QSizeF size = imageSize();
+    const auto clamp = [](double value, double upper) {
+        value = std::min(value, upper);
+        return value >= 0 ? value : 0.0; // a NaN fails the test too
+    };
+    return {clamp(viewPoint.x() / m_scale - origin.x(), size.width()),
+        clamp(viewPoint.y() / m_scale - origin.y(), size.height())};
+}
+
+QPointF CanvasView::viewPointAt(QPointF imagePoint) const
+{
+    return (imagePoint + imageOrigin()) * m_scale;
+}
+
+std::optional<QRectF> CanvasView::changedArea(const EditorState &before, const EditorState &after) const
+{
+    if (!(before.canvas == after.canvas) || !(before.image == after.image) || !(before.shadow == after.shadow))
+        return std::nullopt;
+    // Image rectangles, grown by what strokes and heads reach beyond them.
+    QRectF area;
+    const auto add = [&area](QRectF rect, double margin) {
+        area |= rect.normalized().adjusted(-margin, -margin, margin, margin);
+    };
+    if (before.effects != after.effects)
+        for (const auto *list : {&before.effects, &after.effects})
+            for (const EffectAnnotation &effect : *list)
+                add(effect.rect.toQRectF(), 2);
+    if (before.arrows != after.arrows)
+        for (const auto *list : {&before.arrows, &after.arrows})
+            for (const ArrowAnnotation &arrow : *list)
+                add(arrow.boundingRect().toQRectF(), 2);
+    if (before.shapes != after.shapes)
+        for (const auto *list : {&before.shapes, &after.shapes})
+            for (const ShapeAnnotation &shape : *list)
+                add(shape.rect.toQRectF(), shape.style.lineWidth + 2);
+    if (before.lines != after.lines)
+        for (const auto *list : {&before.lines, &after.lines})
+            for (const LineAnnotation &line : *list)
+                add(QRectF(line.startPoint.toQPointF(), line.endPoint.toQPointF()), line.style.lineWidth + 2);
+    if (before.counters != after.counters)
+        for (const auto *list : {&before.counters, &after.counters})
+            for (const CounterAnnotation &counter : *list) {
+                const double r = counter.style.size / 2 + counter.style.strokeWidth + 2;
+                add(QRectF(counter.position.toQPointF() - QPointF(r, r), QSizeF(2 * r, 2 * r)), 0);
+            }
+    if (before.texts != after.texts) {
+        // A text's box can outgrow its stored size while typing: the whole
+        // view is cheaper to get right than its layout.
+        return std::nullopt;
+    }
+    if (area.isEmpty())
+        return QRectF();
+    const QPointF origin = imageOrigin();
+    return QRectF((area.topLeft() + origin) * m_scale, area.size() * m_scale).adjusted(-1, -1, 1, 1);
+}
+
+void CanvasView::setPanMode(bool on)
+{
+    if (m_panMode == on)
+        return;
+    m_panMode = on;
+    setCursor(on ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+void CanvasView::paintEvent(QPaintEvent *event)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const PreviewRenderer &preview = m_store.renderer();
+    if (preview.scaleFactor() > 0) {
+        painter.save();
+        const double enlarge = m_scale / preview.scaleFactor();
+        if (std::abs(enlarge - 1.0) > 1e-9)
+            painter.scale(enlarge, enlarge);
+        preview.paint(painter);
+        painter.restore();
+    }
+    painter.scale(m_scale, m_scale);
+    painter.translate(imageOrigin());
+    AnnotationPainter::drawAnnotations(painter, m_store.state());
+    painter.end();
+
+    const EditorState &state = m_store.state();
+    CanvasDrawStats stats;
+    stats.arrowCount = int(state.arrows.size());
+    stats.shapeCount = int(state.shapes.size());
+    stats.lineCount = int(state.lines.size());
+    stats.counterCount = int(state.counters.size());
+    stats.textCount = int(state.texts.size());
+    stats.effectCount = int(state.effects.size());
+    const double ms = timer.nsecsElapsed() / 1e6;
+    RenderTraceLogger::shared().traceCanvas(stats, ms);
+    emit painted(ms);
+}
+
+void CanvasView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        emit secondaryPressed(imagePointAt(event->position()));
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_panMode) {
+        setCursor(Qt::ClosedHandCursor);
+        m_panFrom = event->globalPosition();
+        return;
+    }
+    m_pressed = true;
+    emit pressed(imagePointAt(event->position()), event->modifiers(), 1);
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || m_panMode)
+        return;
+    m_pressed = true;
+    emit pressed(imagePointAt(event->position()), event->modifiers(), 2);
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_panMode) {
+        if (event->buttons() & Qt::LeftButton) {
+            const QPointF now = event->globalPosition();
+            emit panned(now - m_panFrom);
+            m_panFrom = now;
+        }
+        return;
+    }
+    const QPointF point = imagePointAt(event->position());
+    if (m_pressed && (event->buttons() & Qt::LeftButton))
+        emit dragged(point, event->modifiers());
+    else
+        emit hovered(point);
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_panMode) {
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    emit released(imagePointAt(event->position()));
+}
+
+} // namespace framelark

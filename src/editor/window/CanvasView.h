@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace framelark {
+
+class EditorStateManager;
+struct EditorState;
+
+// The document as the editor shows it: the live preview layers (background,
+// shadow, frame, the screenshot with its effects) and the annotations drawn
+// over them, at `scale` view points per canvas pixel. One mapping serves
+// drawing and input: an image point p (pixels of the shown screenshot, origin
+// at its top-left corner) lies at (p + imageOrigin) x scale in the view.
+// Pointer events leave as signals in image points, clamped to the picture.
+class CanvasView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CanvasView(EditorStateManager &store, QWidget *parent = nullptr);
+
+    // Resizes the view to the canvas at `scale` and brings the preview to it.
+    void setScale(double scale);
+    double scale() const { return m_scale; }
+
+    // Where the screenshot's top-left corner lies on the canvas, in canvas
+    // pixels, and the size of the shown screenshot.
+    QPointF imageOrigin() const;
+    QSizeF imageSize() const;
+    QPointF imagePointAt(QPointF viewPoint) const;
+    QPointF viewPointAt(QPointF imagePoint) const;
+
+    // While true (Space held) presses and drags pan instead of reaching the
+    // annotations.
+    void setPanMode(bool on);
+    bool panMode() const { return m_panMode; }
+
+    // The part of the view that differs between two documents that share
+    // their canvas and screenshot: where annotations (or effects) were or
+    // are. Empty for equal documents; none when everything must be redrawn.
+    std::optional<QRectF> changedArea(const EditorState &before, const EditorState &after) const;
+
+signals:
+    // After each repaint, with the time it took.
+    void painted(double milliseconds);
+    void pressed(QPointF imagePoint, Qt::KeyboardModifiers modifiers, int clickCount);
+    void dragged(QPointF imagePoint, Qt::KeyboardModifiers modifiers);
+    void released(QPointF imagePoint);
+    void hovered(QPointF imagePoint);
+    void secondaryPressed(QPointF imagePoint);
+    // A pan-mode drag by `delta` view points.
+    void panned(QPointF delta);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void renderPreview();
+
+    EditorStateManager &m_store;
+    std::shared_ptr<const EditorState> m_shown; // the document last drawn
+    double m_scale = 1;
+    bool m_panMode = false;
+    bool m_pressed = false;
+    QPointF m_panFrom;
+};
+
+} // namespace framelark

@@ -1,0 +1,168 @@
+#include "editor/window/EditorView.h"
+
+#include "editor/lifecycle/AnnotationStyleManager.h"
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/window/EditorZoom.h"
+#include "editor/window/ZoomIndicator.h"
+#include "editor/window/ZoomableCanvasContainer.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_styleManager(std::make_unique<AnnotationStyleManager>())
+{
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    auto *section = new QWidget(this);
+    auto *sectionColumn = new QVBoxLayout(section);
+    sectionColumn->setContentsMargins(12, 12, 12, 12);
+    sectionColumn->setSpacing(0);
+    m_container = new ZoomableCanvasContainer(store, section);
+    sectionColumn->addWidget(m_container, 1);
+    row->addWidget(section, 1);
+    column->addLayout(row, 1);
+
+    m_zoomIndicator = new ZoomIndicator(m_container);
+    m_container->installEventFilter(this);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("editorError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(16, 6, 16, 6);
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, QColor(0xd0, 0x30, 0x30));
+    m_error->setPalette(errorPalette);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    actions.zoomIn = [this] { zoom(EditorPanel::Command::zoomIn); };
+    actions.zoomOut = [this] { zoom(EditorPanel::Command::zoomOut); };
+    actions.zoomToFit = [this] { zoom(EditorPanel::Command::zoomToFit); };
+    m_toolbar = new EditorToolbar(store, std::move(actions), this);
+    column->addWidget(m_toolbar);
+
+    connect(m_container, &ZoomableCanvasContainer::zoomLevelChanged, this, [this](double level) {
+        m_toolbar->setZoomLevel(level);
+        m_zoomIndicator->show(level);
+        placeZoomIndicator();
+    });
+    // Opening shows the starting zoom for a moment.
+    m_zoomIndicator->show(1.0);
+}
+
+EditorView::~EditorView() = default;
+
+double EditorView::zoomLevel() const
+{
+    return m_container->zoomLevel();
+}
+
+void EditorView::zoom(EditorPanel::Command command)
+{
+    const double level = m_container->zoomLevel();
+    switch (command) {
+    case EditorPanel::Command::zoomIn:
+        m_container->setZoomLevel(EditorZoom::zoomedIn(level));
+        break;
+    case EditorPanel::Command::zoomOut:
+        m_container->setZoomLevel(EditorZoom::zoomedOut(level));
+        break;
+    case EditorPanel::Command::zoomToFit:
+        m_container->setZoomLevel(1.0);
+        break;
+    case EditorPanel::Command::zoomToActualSize:
+        m_container->setZoomLevel(m_container->actualSizeZoom());
+        break;
+    default:
+        break;
+    }
+}
+
+void EditorView::showError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->show();
+}
+
+void EditorView::clearError()
+{
+    m_error->clear();
+    m_error->hide();
+}
+
+QString EditorView::errorText() const
+{
+    return m_error->isVisible() ? m_error->text() : QString();
+}
+
+bool EditorView::handleToolKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    Q_UNUSED(key);
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString letter = text.toLower();
+    static const QList<std::pair<QString, ToolType>> tools = {{QStringLiteral("v"), ToolType::select},
+        {QStringLiteral("o"), ToolType::obfuscate}, {QStringLiteral("a"), ToolType::arrow},
+        {QStringLiteral("r"), ToolType::rectangle}, {QStringLiteral("e"), ToolType::ellipse},
+        {QStringLiteral("l"), ToolType::line}, {QStringLiteral("n"), ToolType::counter},
+        {QStringLiteral("t"), ToolType::text}, {QStringLiteral("h"), ToolType::highlight},
+        {QStringLiteral("s"), ToolType::spotlight}};
+    for (const auto &[name, tool] : tools) {
+        if (letter == name) {
+            m_styleManager->setActiveToolType(tool);
+            return true;
+        }
+    }
+    static const QList<std::pair<QString, ObfuscateMode>> modes = {{QStringLiteral("1"), ObfuscateMode::blurSmooth},
+        {QStringLiteral("2"), ObfuscateMode::blurSecure}, {QStringLiteral("3"), ObfuscateMode::pixelate},
+        {QStringLiteral("4"), ObfuscateMode::blackout}};
+    for (const auto &[name, mode] : modes) {
+        if (letter == name) {
+            if (m_styleManager->activeToolType() == ToolType::obfuscate)
+                m_styleManager->setObfuscateMode(mode);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EditorView::keyPressEvent(QKeyEvent *event)
+{
+    if (handleToolKey(event->key(), event->modifiers(), event->text())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool EditorView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_container && event->type() == QEvent::Resize)
+        placeZoomIndicator();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorView::placeZoomIndicator()
+{
+    const QSize size = m_zoomIndicator->sizeHint();
+    m_zoomIndicator->resize(size);
+    m_zoomIndicator->move(m_container->width() - size.width() - 12, m_container->height() - size.height() - 12);
+}
+
+} // namespace framelark

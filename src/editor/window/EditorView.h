@@ -1,0 +1,65 @@
+#pragma once
+
+#include "editor/window/EditorPanel.h"
+#include "editor/window/EditorToolbar.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace framelark {
+
+class AnnotationStyleManager;
+class EditorStateManager;
+class ZoomIndicator;
+class ZoomableCanvasContainer;
+
+// The editor window's content: the canvas section (the tool palette's row,
+// the zoomable canvas with its zoom badge), the side panel's place on the
+// right, a line for errors and the toolbar along the bottom. It owns the
+// zoom, answers the tool and obfuscation-mode keys, and shows what the flows
+// report.
+class EditorView : public QWidget
+{
+    Q_OBJECT
+public:
+    // `actions` are the toolbar's flows; the zoom buttons are the view's own.
+    EditorView(EditorStateManager &store, EditorToolbar::Actions actions, QWidget *parent = nullptr);
+    ~EditorView() override;
+
+    ZoomableCanvasContainer &canvasContainer() const { return *m_container; }
+    EditorToolbar &toolbar() const { return *m_toolbar; }
+    ZoomIndicator &zoomIndicator() const { return *m_zoomIndicator; }
+    AnnotationStyleManager &styleManager() const { return *m_styleManager; }
+
+    double zoomLevel() const;
+    void zoom(EditorPanel::Command command);
+
+    // A failed flow's message, shown until the next flow starts or succeeds.
+    void showError(const QString &message);
+    void clearError();
+    QString errorText() const;
+
+    // The tool and obfuscation-mode letters: v o a r e l n t h s choose a
+    // tool, 1 to 4 the obfuscation mode while obfuscating; only without
+    // Ctrl, Alt or Super held. True when the key was one of them.
+    bool handleToolKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeZoomIndicator();
+
+    EditorStateManager &m_store;
+    std::unique_ptr<AnnotationStyleManager> m_styleManager;
+    ZoomableCanvasContainer *m_container = nullptr;
+    ZoomIndicator *m_zoomIndicator = nullptr;
+    EditorToolbar *m_toolbar = nullptr;
+    QLabel *m_error = nullptr;
+};
+
+} // namespace framelark

@@ -1,0 +1,489 @@
+#include "editor/window/EditorWindowCoordinator.h"
+
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/model/EditorError.h"
+#include "editor/window/EditorPanel.h"
+#include "editor/window/EditorView.h"
+#include "editor/window/WindowLogging.h"
+#include "platform/CanberraEventSounds.h"
+#include "platform/EventSounds.h"
+#include "settings/ExportSettings.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace framelark {
+
+namespace {
+
+QString describe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+EditorWindowCoordinator::EditorWindowCoordinator(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    if (!m_services.makeStore)
+        m_services.makeStore = [](EditorState state) { return std::make_shared<EditorStateManager>(std::move(state)); };
+    if (!m_services.documentDefaults)
+        m_services.documentDefaults = [] { return ExportSettings::shared().documentDefaults(); };
+    if (!m_services.availableArea)
+        m_services.availableArea = [] {
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            return screen ? screen->availableGeometry() : QRect();
+        };
+}
+
+EditorWindowCoordinator::~EditorWindowCoordinator()
+{
+    // The application's coordinator outlives the application object, whose
+    // windows are gone by then.
+    if (QCoreApplication::instance())
+        delete m_panel;
+}
+
+EditorWindowCoordinator &EditorWindowCoordinator::instance()
+{
+    static EditorWindowCoordinator coordinator({.sounds = &CanberraEventSounds::shared()});
+    return coordinator;
+}
+
+QSize EditorWindowCoordinator::windowSize(QRect area)
+{
+    if (area.isEmpty())
+        area = QRect(0, 0, 1440, 900);
+    return {std::max(area.width() * 2 / 3, 800), std::max(area.height() * 2 / 3, 600)};
+}
+
+QSize EditorWindowCoordinator::minimumWindowSize(QRect area)
+{
+    if (area.isEmpty())
+        area = QRect(0, 0, 1440, 900);
+    return {area.width() * 2 / 3, area.height() * 2 / 3};
+}
+
+bool EditorWindowCoordinator::isEditorVisible() const
+{
+    return m_panel && m_panel->isVisible() && !m_closing;
+}
+
+void EditorWindowCoordinator::bringEditorToFront()
+{
+    if (!m_panel)
+        return;
+    m_panel->showNormal();
+    m_panel->raise();
+    m_panel->activateWindow();
+}
+
+bool EditorWindowCoordinator::refuseWhileOpen()
+{
+    if (!m_panel)
+        return false;
+    // One editor at a time: the open one comes forward and asks to close;
+    // the new request waits for the user to open it again.
+    qCInfo(lcEditor) << "An editor is open already: it comes forward and asks to close first";
+    bringEditorToFront();
+    if (!m_closing)
+        requestClose();
+    return true;
+}
+
+void EditorWindowCoordinator::openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel)
+{
+    qCInfo(lcEditor) << "Opening editor from thumbnail";
+    if (refuseWhileOpen()) {
+        m_pendingAutoRedact = false;
+        if (onCancel)
+            onCancel();
+        return;
+    }
+    try {
+        EditorState state = EditorState::fromImage(image, m_services.documentDefaults());
+        m_onDone = std::move(onDone);
+        m_onCancel = std::move(onCancel);
+        m_store = m_services.makeStore(std::move(state));
+    } catch (const EditorError &error) {
+        qCWarning(lcEditor, "Failed to open editor: %s", qUtf8Printable(error.description()));
+        m_pendingAutoRedact = false;
+        if (onCancel)
+            onCancel();
+        return;
+    }
+    showEditorPanel();
+}
+
+void EditorWindowCoordinator::openEditor(const QUrl &url)
+{
+    qCInfo(lcEditor, "Opening editor for %s", qUtf8Printable(url.fileName()));
+    if (refuseWhileOpen())
+        return;
+    try {
+        EditorState state = EditorState::fromFile(url, m_services.documentDefaults());
+        m_store = m_services.makeStore(std::move(state));
+    } catch (const EditorError &error) {
+        qCWarning(lcEditor, "Failed to open editor: %s", qUtf8Printable(error.description()));
+        return;
+    }
+    m_onDone = {};
+    m_onCancel = {};
+    showEditorPanel();
+}
+
+void EditorWindowCoordinator::showEditorPanel()
+{
+    const QRect area = m_services.availableArea();
+    const QSize size = windowSize(area);
+    auto *panel = new EditorPanel;
+    // "[*]" is where the title shows that there are unsaved changes.
+    panel->setWindowTitle(
+        (isImageDocument() ? tr("Edit Screenshot") : m_store->state().sourceURL.fileName()) + QStringLiteral("[*]"));
+    panel->setMinimumSize(minimumWindowSize(area));
+    panel->resize(size);
+    if (!area.isEmpty())
+        panel->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+
+    const QPointer<EditorWindowCoordinator> self(this);
+    const auto weakly = [self](void (EditorWindowCoordinator::*flow)()) {
+        return [self, flow] {
+            if (self)
+                (self.data()->*flow)();
+        };
+    };
+    const auto weaklyTask = [self](QCoro::Task<> (EditorWindowCoordinator::*flow)()) {
+        return [self, flow] {
+            if (self)
+                (self.data()->*flow)();
+        };
+    };
+    panel->onSave = weaklyTask(&EditorWindowCoordinator::save);
+    panel->onExport = weaklyTask(&EditorWindowCoordinator::saveAs);
+    panel->onCopy = weaklyTask(&EditorWindowCoordinator::copy);
+    panel->onUndo = [self] {
+        if (self && self->m_store)
+            self->m_store->undo();
+    };
+    panel->onRedo = [self] {
+        if (self && self->m_store)
+            self->m_store->redo();
+    };
+    panel->onClose = weakly(&EditorWindowCoordinator::requestClose);
+    if (isImageDocument())
+        panel->onDone = weakly(&EditorWindowCoordinator::done);
+
+    EditorToolbar::Actions actions;
+    actions.undo = panel->onUndo;
+    actions.redo = panel->onRedo;
+    actions.copy = panel->onCopy;
+    if (isImageDocument()) {
+        actions.done = panel->onDone;
+    } else {
+        actions.save = weaklyTask(&EditorWindowCoordinator::saveAndClose);
+        actions.saveAs = weaklyTask(&EditorWindowCoordinator::saveAsAndClose);
+    }
+    auto *view = new EditorView(*m_store, std::move(actions), panel);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    panel->onZoom = [view](EditorPanel::Command command) { view->zoom(command); };
+    connect(m_store.get(), &EditorStateManager::unsavedChangesChanged, panel,
+        [panel](bool unsaved) { panel->setWindowModified(unsaved); });
+
+    m_panel = panel;
+    m_view = view;
+    m_closing = false;
+    // An automatic redaction asked for with this opening runs once the editor
+    // can run it; until then the request goes, so that no later plain Edit
+    // redacts.
+    if (m_pendingAutoRedact) {
+        m_pendingAutoRedact = false;
+        qCInfo(lcEditor) << "Automatic redaction is not available yet";
+    }
+
+    panel->setWindowOpacity(0);
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    auto *fadeIn = new QPropertyAnimation(panel, "windowOpacity", panel);
+    fadeIn->setDuration(300);
+    fadeIn->setStartValue(0.0);
+    fadeIn->setEndValue(1.0);
+    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void EditorWindowCoordinator::dismissPanel()
+{
+    if (!m_panel || m_closing)
+        return;
+    m_closing = true;
+    if (m_sheet)
+        m_sheet->close();
+    const QPointer<EditorWindowCoordinator> self(this);
+    const QPointer<EditorPanel> panel = m_panel;
+    auto *fadeOut = new QPropertyAnimation(panel, "windowOpacity", panel);
+    fadeOut->setDuration(200);
+    fadeOut->setStartValue(panel->windowOpacity());
+    fadeOut->setEndValue(0.0);
+    connect(fadeOut, &QPropertyAnimation::finished, this, [self, panel] {
+        if (!self)
+            return;
+        if (panel) {
+            panel->hide();
+            panel->deleteLater();
+        }
+        if (self->m_panel == panel) {
+            self->m_panel = nullptr;
+            self->m_view = nullptr;
+            self->m_store.reset();
+            self->m_closing = false;
+        }
+        emit self->editorClosed();
+    });
+    fadeOut->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void EditorWindowCoordinator::fail(const QString &logLine, const QString &message)
+{
+    qCWarning(lcEditor, "%s: %s", qUtf8Printable(logLine), qUtf8Printable(message));
+    if (m_view)
+        m_view->showError(logLine + QStringLiteral(": ") + message);
+    emit flowFailed(message);
+}
+
+void EditorWindowCoordinator::succeed()
+{
+    if (m_view)
+        m_view->clearError();
+    if (m_services.sounds)
+        m_services.sounds->play(successSounds);
+}
+
+void EditorWindowCoordinator::requestClose()
+{
+    if (!m_panel || m_closing)
+        return;
+    if (!m_store || !m_store->canUndo()) {
+        closeEditor();
+        return;
+    }
+    askAboutChanges();
+}
+
+void EditorWindowCoordinator::askAboutChanges()
+{
+    if (m_sheet) {
+        m_sheet->raise();
+        return;
+    }
+    auto *sheet = new QMessageBox(m_panel);
+    sheet->setIcon(QMessageBox::Warning);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<EditorWindowCoordinator> self(this);
+    if (isImageDocument()) {
+        sheet->setText(tr("Discard Changes?"));
+        sheet->setInformativeText(tr("Your edits will be lost if you close without sending them back."));
+        QPushButton *discard = sheet->addButton(tr("Discard"), QMessageBox::DestructiveRole);
+        sheet->addButton(tr("Cancel"), QMessageBox::RejectRole);
+        connect(discard, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->closeEditor();
+        });
+    } else {
+        sheet->setText(tr("Unsaved Changes"));
+        sheet->setInformativeText(tr("You have unsaved changes. Do you want to save before closing?"));
+        QPushButton *saveButton = sheet->addButton(tr("Save"), QMessageBox::AcceptRole);
+        QPushButton *dontSave = sheet->addButton(tr("Don't Save"), QMessageBox::DestructiveRole);
+        sheet->addButton(tr("Cancel"), QMessageBox::RejectRole);
+        sheet->setDefaultButton(saveButton);
+        connect(saveButton, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->saveAndClose();
+        });
+        connect(dontSave, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->closeEditor();
+        });
+    }
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void EditorWindowCoordinator::closeEditor()
+{
+    if (!m_panel || m_closing)
+        return;
+    if (isImageDocument()) {
+        qCInfo(lcEditor) << "Closing editor (thumbnail cancel) - no auto-copy";
+        auto cancel = std::exchange(m_onCancel, {});
+        m_onDone = {};
+        if (cancel)
+            cancel();
+        dismissPanel();
+        return;
+    }
+    qCInfo(lcEditor) << "Closing editor - auto-copying to clipboard";
+    copyAndClose();
+}
+
+QCoro::Task<> EditorWindowCoordinator::copyAndClose()
+{
+    const QPointer<EditorWindowCoordinator> self(this);
+    std::shared_ptr<EditorStateManager> store = m_store;
+    m_closing = true; // no second close while the copy runs
+    try {
+        co_await store->copyToClipboard();
+        qCInfo(lcEditor) << "Auto-copied to clipboard on close";
+    } catch (const std::exception &error) {
+        qCWarning(lcEditor, "Auto-copy failed: %s", qUtf8Printable(describe(error)));
+    }
+    if (!self)
+        co_return;
+    self->m_closing = false;
+    self->dismissPanel();
+}
+
+void EditorWindowCoordinator::done()
+{
+    if (!m_store || !m_onDone || m_closing)
+        return;
+    qCInfo(lcEditor) << "Editor done - rendering and sending back to thumbnail";
+    renderAndSendBack();
+}
+
+QCoro::Task<> EditorWindowCoordinator::renderAndSendBack()
+{
+    const QPointer<EditorWindowCoordinator> self(this);
+    std::shared_ptr<EditorStateManager> store = m_store;
+    DoneCallback onDone = m_onDone;
+    m_closing = true;
+    QImage rendered;
+    QString failure;
+    try {
+        rendered = co_await store->exporter().renderImage(store->state());
+    } catch (const std::exception &error) {
+        failure = describe(error);
+    }
+    if (!self)
+        co_return;
+    self->m_closing = false;
+    if (!failure.isEmpty()) {
+        // The window and every edit stay; the user may try again or save.
+        self->fail(QStringLiteral("Render failed"), failure);
+        co_return;
+    }
+    self->m_onDone = {};
+    self->m_onCancel = {};
+    if (onDone)
+        onDone(rendered);
+    self->dismissPanel();
+}
+
+QCoro::Task<> EditorWindowCoordinator::save()
+{
+    const QPointer<EditorWindowCoordinator> self(this);
+    std::shared_ptr<EditorStateManager> store = m_store;
+    if (!store)
+        co_return;
+    try {
+        const QUrl url = co_await store->save();
+        qCInfo(lcEditor, "Saved to %s", qUtf8Printable(url.fileName()));
+        if (self)
+            self->succeed();
+    } catch (const std::exception &error) {
+        if (self)
+            self->fail(QStringLiteral("Save failed"), describe(error));
+    }
+}
+
+QCoro::Task<> EditorWindowCoordinator::saveAs()
+{
+    const QPointer<EditorWindowCoordinator> self(this);
+    std::shared_ptr<EditorStateManager> store = m_store;
+    if (!store)
+        co_return;
+    try {
+        const std::optional<QUrl> url = co_await store->saveAs();
+        if (!url)
+            co_return;
+        qCInfo(lcEditor, "Exported to %s", qUtf8Printable(url->fileName()));
+        if (self)
+            self->succeed();
+    } catch (const std::exception &error) {
+        if (self)
+            self->fail(QStringLiteral("Export failed"), describe(error));
+    }
+}
+
+QCoro::Task<> EditorWindowCoordinator::copy()
+{
+    const QPointer<EditorWindowCoordinator> self(this);
+    std::shared_ptr<EditorStateManager> store = m_store;
+    if (!store)
+        co_return;
+    try {
+        co_await store->copyToClipboard();
+        qCInfo(lcEditor) << "Copied to clipboard";
+        if (self)
+            self->succeed();
+    } catch (const std::exception &error) {
+        if (self)
+            self->fail(QStringLiteral("Copy failed"), describe(error));
+    }
+}
+
+QCoro::Task<> EditorWindowCoordinator::saveAndClose()
+{
+    const QPointer<EditorWindowCoordinator> self(this);
+    std::shared_ptr<EditorStateManager> store = m_store;
+    if (!store)
+        co_return;
+    try {
+        const QUrl url = co_await store->save();
+        qCInfo(lcEditor, "Saved to %s", qUtf8Printable(url.fileName()));
+    } catch (const std::exception &error) {
+        // Nothing was written: the window stays with every edit.
+        if (self)
+            self->fail(QStringLiteral("Save failed"), describe(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->succeed();
+    self->closeEditor();
+}
+
+QCoro::Task<> EditorWindowCoordinator::saveAsAndClose()
+{
+    const QPointer<EditorWindowCoordinator> self(this);
+    std::shared_ptr<EditorStateManager> store = m_store;
+    if (!store)
+        co_return;
+    try {
+        const std::optional<QUrl> url = co_await store->saveAs();
+        if (!url)
+            co_return;
+        qCInfo(lcEditor, "Exported to %s", qUtf8Printable(url->fileName()));
+    } catch (const std::exception &error) {
+        if (self)
+            self->fail(QStringLiteral("Export failed"), describe(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->succeed();
+    self->closeEditor();
+}
+
+} // namespace framelark

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "editor/lifecycle/EditorCoordinator.h"
+#include "editor/model/DocumentDefaults.h"
+#include "editor/model/EditorState.h"
+#include "editor/window/EditorPanel.h"
+#include "editor/window/EditorView.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+#include <QMessageBox>
+
+namespace framelark {
+
+class EditorStateManager;
+class EventSounds;
+
+// The one owner of the editor window: it opens the editor on a thumbnail's
+// picture or on a file, sizes and titles the window, wires its keys and
+// toolbar to the flows, and runs them: Done (the rendered picture back to
+// the thumbnail), close (asking about unsaved changes), save, save as and
+// copy. One editor at a time. A failed flow keeps the window and every edit
+// and says what went wrong; a sound follows only success. Main thread only.
+class EditorWindowCoordinator : public QObject, public EditorCoordinator
+{
+    Q_OBJECT
+public:
+    struct Services {
+        // The store of a new document; by default the application's.
+        std::function<std::shared_ptr<EditorStateManager>(EditorState)> makeStore;
+        std::function<DocumentDefaults()> documentDefaults;
+        // The screen area a new window is sized from.
+        std::function<QRect()> availableArea;
+        EventSounds *sounds = nullptr;
+    };
+
+    static inline const QStringList successSounds = {QStringLiteral("complete"), QStringLiteral("screen-capture")};
+
+    explicit EditorWindowCoordinator(Services services, QObject *parent = nullptr);
+    ~EditorWindowCoordinator() override;
+
+    // The application's coordinator, made with the real services.
+    static EditorWindowCoordinator &instance();
+
+    void openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel) override;
+    void openEditor(const QUrl &url) override;
+    bool isEditorVisible() const override;
+    void bringEditorToFront() override;
+    void requestClose() override;
+    bool pendingAutoRedact() const override { return m_pendingAutoRedact; }
+    void setPendingAutoRedact(bool value) override { m_pendingAutoRedact = value; }
+
+    // Closes without asking: a thumbnail's picture goes back unchanged (its
+    // Cancel runs), a file's rendered picture goes to the clipboard.
+    void closeEditor();
+    // Renders the document and hands it to the thumbnail, then closes.
+    void done();
+    QCoro::Task<> save();
+    QCoro::Task<> saveAs();
+    QCoro::Task<> copy();
+
+    EditorPanel *panel() const { return m_panel; }
+    EditorView *view() const { return m_view; }
+    EditorStateManager *store() const { return m_store.get(); }
+    // The unsaved-changes question while it is shown.
+    QMessageBox *sheet() const { return m_sheet; }
+
+    // Window size and minimum for a screen area: two thirds of it, at least
+    // 800 x 600 (the minimum has no floor).
+    static QSize windowSize(QRect area);
+    static QSize minimumWindowSize(QRect area);
+
+signals:
+    // The window has gone (faded out and hidden).
+    void editorClosed();
+    // A flow failed; the message is also shown in the window.
+    void flowFailed(const QString &message);
+
+private:
+    bool isImageDocument() const { return static_cast<bool>(m_onDone); }
+    bool refuseWhileOpen();
+    void showEditorPanel();
+    void dismissPanel();
+    void fail(const QString &logLine, const QString &message);
+    void succeed();
+    QCoro::Task<> renderAndSendBack();
+    QCoro::Task<> copyAndClose();
+    QCoro::Task<> saveAndClose();
+    QCoro::Task<> saveAsAndClose();
+    void askAboutChanges();
+
+    Services m_services;
+    QPointer<EditorPanel> m_panel;
+    QPointer<EditorView> m_view;
+    QPointer<QMessageBox> m_sheet;
+    std::shared_ptr<EditorStateManager> m_store;
+    DoneCallback m_onDone;
+    CancelCallback m_onCancel;
+    bool m_pendingAutoRedact = false;
+    bool m_closing = false;
+};
+
+} // namespace framelark

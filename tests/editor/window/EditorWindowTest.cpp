@@ -1,0 +1,609 @@
+#include "editor/lifecycle/AnnotationStyleManager.h"
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/window/CanvasView.h"
+#include "editor/window/EditorPanel.h"
+#include "editor/window/EditorToolbar.h"
+#include "editor/window/EditorView.h"
+#include "editor/window/EditorWindowCoordinator.h"
+#include "editor/window/EditorZoom.h"
+#include "editor/window/ZoomIndicator.h"
+#include "editor/window/ZoomableCanvasContainer.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeEventSounds.h"
+#include "settings/ClipboardExporter.h"
+#include "settings/ExportSettings.h"
+#include "support/GoldenPicture.h"
+#include "support/SyntheticInput.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+constexpr quint32 keyS = 's', keyA = 'a', keyO = 'o', key1 = '1', keyEqual = '=', keySpace = ' ';
+
+QImage screenshot(QSize size = {640, 400})
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(236, 238, 242));
+    QPainter painter(&picture);
+    painter.fillRect(QRect(40, 40, size.width() / 2, size.height() / 3), QColor(0, 122, 255));
+    painter.fillRect(QRect(size.width() / 2, size.height() / 2, size.width() / 3, size.height() / 4), QColor(40, 40, 48));
+    return picture;
+}
+
+struct Fixture {
+    QTemporaryDir dir {QDir(testTempDir()).filePath(QStringLiteral("editor-window-XXXXXX"))};
+    ExportSettings settings {
+        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    FakeClipboard clipboard;
+    ClipboardExporter clipboardWriter {clipboard};
+    FakeEventSounds sounds;
+    EditorWindowCoordinator editor {{
+        .makeStore =
+            [this](EditorState state) {
+                return std::make_shared<EditorStateManager>(std::move(state), settings, clipboardWriter);
+            },
+        .documentDefaults = [] { return DocumentDefaults {}; },
+        .availableArea = [] { return QRect(0, 0, 1440, 900); },
+        .sounds = &sounds,
+    }};
+    int doneCalls = 0;
+    int cancelCalls = 0;
+    QImage returned;
+
+    Fixture() { settings.setSaveFolder(QUrl::fromLocalFile(saveFolder())); }
+    QString saveFolder() const { return dir.filePath(QStringLiteral("saved")); }
+    QStringList savedFiles() const { return QDir(saveFolder()).entryList(QDir::Files); }
+
+    void openImage(const QImage &image = screenshot())
+    {
+        editor.openEditor(
+            image,
+            [this](const QImage &rendered) {
+                ++doneCalls;
+                returned = rendered;
+            },
+            [this] { ++cancelCalls; });
+        ASSERT_TRUE(editor.panel());
+        EXPECT_TRUE(waitUntil([&] { return editor.panel()->isVisible() && editor.panel()->isActiveWindow(); }));
+    }
+    QString openFile(const QImage &image = screenshot())
+    {
+        const QString path = dir.filePath(QStringLiteral("Picture.png"));
+        image.save(path);
+        editor.openEditor(QUrl::fromLocalFile(path));
+        EXPECT_TRUE(editor.panel());
+        EXPECT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isActiveWindow(); }));
+        return path;
+    }
+    bool waitClosed() { return waitUntil([&] { return !editor.panel(); }); }
+    // One undoable edit.
+    void edit()
+    {
+        ArrowAnnotation arrow;
+        arrow.id = QUuid::createUuid();
+        arrow.startPoint = {40, 300};
+        arrow.endPoint = {300, 80};
+        editor.store()->updateArrows({arrow});
+    }
+    QPushButton *sheetButton(const QString &title)
+    {
+        if (!editor.sheet())
+            return nullptr;
+        for (QAbstractButton *button : editor.sheet()->buttons())
+            if (button->text() == title)
+                return qobject_cast<QPushButton *>(button);
+        return nullptr;
+    }
+};
+
+// A document whose redaction cannot be drawn, so it never renders.
+void breakRendering(EditorStateManager &store)
+{
+    EffectAnnotation broken;
+    broken.rect = {10, 10, 40, 40};
+    broken.style.intensity = 10;
+    store.updateEffects({broken});
+}
+
+QPoint screenPoint(const QWidget &widget, QPointF local)
+{
+    return widget.mapToGlobal(local.toPoint());
+}
+
+} // namespace
+
+TEST(EditorPanel, KeyTableMatchesExactModifiers)
+{
+    using C = EditorPanel::Command;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<C> command;
+    } cases[] = {
+        {Qt::Key_S, ctrl, C::save},
+        {Qt::Key_S, ctrl | shift, C::saveAs},
+        {Qt::Key_S, ctrl | alt, std::nullopt},
+        {Qt::Key_S, Qt::NoModifier, std::nullopt},
+        {Qt::Key_Z, ctrl, C::undo},
+        {Qt::Key_Z, ctrl | shift, C::redo},
+        {Qt::Key_Z, ctrl | Qt::MetaModifier, std::nullopt},
+        {Qt::Key_C, ctrl, C::copy},
+        {Qt::Key_W, ctrl, C::close},
+        {Qt::Key_Return, ctrl, C::done},
+        {Qt::Key_Return, Qt::NoModifier, std::nullopt},
+        {Qt::Key_Escape, Qt::NoModifier, C::close},
+        {Qt::Key_Escape, shift, std::nullopt},
+        {Qt::Key_Equal, ctrl, C::zoomIn},
+        {Qt::Key_Plus, ctrl | shift, C::zoomIn},
+        {Qt::Key_Minus, ctrl, C::zoomOut},
+        {Qt::Key_0, ctrl | alt, C::zoomToFit},
+        {Qt::Key_1, ctrl, C::zoomToActualSize},
+        {Qt::Key_Q, ctrl, std::nullopt},
+        {Qt::Key_V, ctrl, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EditorPanel::commandFor(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers.toInt();
+}
+
+TEST(EditorZoomTest, StepsLimitsFitAndPercentages)
+{
+    EXPECT_DOUBLE_EQ(EditorZoom::zoomedIn(1.0), 1.25);
+    EXPECT_DOUBLE_EQ(EditorZoom::zoomedIn(3.9), 4.0);
+    EXPECT_DOUBLE_EQ(EditorZoom::zoomedOut(0.11), 0.1);
+    EXPECT_DOUBLE_EQ(EditorZoom::fitScale({1000, 500}, {2000, 500}), 0.5);
+    EXPECT_DOUBLE_EQ(EditorZoom::fitScale({1000, 500}, {400, 300}), 1.0); // never enlarged
+    EXPECT_DOUBLE_EQ(EditorZoom::fitScale({500, 500}, {1000, 2500}), 0.5); // a tall page fits its width
+    EXPECT_DOUBLE_EQ(EditorZoom::fitScale({0, 500}, {1000, 500}), 1.0);
+    const std::pair<double, const char *> percentages[]
+        = {{0.29, "28%"}, {0.57, "56%"}, {0.1, "10%"}, {4.0, "400%"}, {0.512, "51%"}, {1.25, "125%"}};
+    for (const auto &[level, text] : percentages)
+        EXPECT_EQ(EditorZoom::percentText(level), QString::fromLatin1(text)) << level;
+}
+
+TEST(EditorWindow, SizesFromTheAvailableArea)
+{
+    EXPECT_EQ(EditorWindowCoordinator::windowSize({0, 0, 1920, 1080}), QSize(1280, 720));
+    EXPECT_EQ(EditorWindowCoordinator::minimumWindowSize({0, 0, 1920, 1080}), QSize(1280, 720));
+    EXPECT_EQ(EditorWindowCoordinator::windowSize({0, 0, 1024, 768}), QSize(800, 600));
+    EXPECT_EQ(EditorWindowCoordinator::minimumWindowSize({0, 0, 1024, 768}), QSize(682, 512));
+    EXPECT_EQ(EditorWindowCoordinator::windowSize({}), QSize(960, 600));
+
+    Fixture f;
+    f.openImage();
+    EXPECT_EQ(f.editor.panel()->size(), QSize(960, 600));
+    EXPECT_EQ(f.editor.panel()->minimumSize(), QSize(960, 600));
+    EXPECT_EQ(f.editor.panel()->pos(), QPoint(240, 150)); // centred
+}
+
+TEST(EditorWindow, ImageDocumentDoneSendsTheRenderedPictureBack)
+{
+    Fixture f;
+    f.openImage();
+    EXPECT_EQ(f.editor.panel()->windowTitle(), QStringLiteral("Edit Screenshot[*]"));
+    EditorToolbar &toolbar = f.editor.view()->toolbar();
+    EXPECT_TRUE(toolbar.button(QStringLiteral("Copy")));
+    ASSERT_TRUE(toolbar.button(QStringLiteral("Done")));
+    EXPECT_FALSE(toolbar.button(QStringLiteral("Save")));
+    EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("640 × 400 · PNG"));
+
+    f.edit();
+    EXPECT_TRUE(toolbar.undoButton()->isEnabled());
+    toolbar.button(QStringLiteral("Done"))->click();
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(f.doneCalls, 1);
+    EXPECT_EQ(f.cancelCalls, 0);
+    ASSERT_EQ(f.returned.size(), QSize(640, 400));
+    // The arrow went into the picture.
+    EXPECT_NE(f.returned.pixelColor(170, 190), screenshot().pixelColor(170, 190));
+}
+
+TEST(EditorWindow, ClosingAnUnchangedPictureCancelsWithoutAsking)
+{
+    Fixture f;
+    f.openImage();
+    SyntheticInput input;
+    input.tap(SyntheticInput::escape);
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(f.cancelCalls, 1);
+    EXPECT_EQ(f.doneCalls, 0);
+    EXPECT_EQ(f.clipboard.changes, 0);
+    EXPECT_TRUE(f.sounds.played.isEmpty());
+}
+
+TEST(EditorWindow, DiscardSheetKeepsOrDropsTheEdits)
+{
+    Fixture f;
+    f.openImage();
+    f.edit();
+    f.editor.panel()->close(); // the close button
+    ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
+    EXPECT_EQ(f.editor.sheet()->text(), QStringLiteral("Discard Changes?"));
+    f.sheetButton(QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !f.editor.sheet(); }));
+    EXPECT_TRUE(f.editor.isEditorVisible());
+    EXPECT_EQ(f.cancelCalls, 0);
+
+    f.editor.requestClose();
+    ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
+    f.sheetButton(QStringLiteral("Discard"))->click();
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(f.cancelCalls, 1);
+    EXPECT_EQ(f.doneCalls, 0);
+}
+
+TEST(EditorWindow, FileDocumentCloseCopiesTheRenderedPicture)
+{
+    Fixture f;
+    f.openFile();
+    EXPECT_EQ(f.editor.panel()->windowTitle(), QStringLiteral("Picture.png[*]"));
+    EditorToolbar &toolbar = f.editor.view()->toolbar();
+    EXPECT_FALSE(toolbar.button(QStringLiteral("Done")));
+    EXPECT_TRUE(toolbar.button(QStringLiteral("Save")));
+    EXPECT_TRUE(toolbar.button(QStringLiteral("Save As")));
+    f.editor.requestClose();
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(f.clipboard.changes, 1);
+    EXPECT_EQ(f.clipboard.image.size(), QSize(640, 400));
+    EXPECT_TRUE(f.sounds.played.isEmpty());
+}
+
+TEST(EditorWindow, DontSaveStillCopiesAndSaveWritesThenCloses)
+{
+    {
+        Fixture f;
+        f.openFile();
+        f.edit();
+        f.editor.requestClose();
+        ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
+        EXPECT_EQ(f.editor.sheet()->text(), QStringLiteral("Unsaved Changes"));
+        f.sheetButton(QStringLiteral("Don't Save"))->click();
+        ASSERT_TRUE(f.waitClosed());
+        EXPECT_EQ(f.clipboard.changes, 1);
+        EXPECT_TRUE(f.savedFiles().isEmpty());
+    }
+    {
+        Fixture f;
+        f.openFile();
+        f.edit();
+        f.editor.requestClose();
+        ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
+        f.sheetButton(QStringLiteral("Save"))->click();
+        ASSERT_TRUE(f.waitClosed());
+        EXPECT_EQ(f.savedFiles().size(), 1);
+        EXPECT_EQ(f.sounds.played.size(), 1); // the save's; the copy on close plays none
+        EXPECT_EQ(f.clipboard.changes, 1);
+    }
+}
+
+TEST(EditorWindow, FailedSaveKeepsTheWindowAndTheEditsAndPlaysNothing)
+{
+    Fixture f;
+    f.openFile();
+    f.edit();
+    // A save folder that cannot be made: a file stands where it would go.
+    QFile blocker(f.saveFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QSignalSpy failures(&f.editor, &EditorWindowCoordinator::flowFailed);
+    f.editor.view()->toolbar().button(QStringLiteral("Save"))->click();
+    ASSERT_TRUE(waitUntil([&] { return failures.size() == 1; }));
+    f.editor.requestClose();
+    ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
+    f.sheetButton(QStringLiteral("Save"))->click();
+    ASSERT_TRUE(waitUntil([&] { return failures.size() == 2; }));
+
+    EXPECT_TRUE(f.editor.isEditorVisible());
+    EXPECT_TRUE(f.editor.store()->canUndo());
+    EXPECT_FALSE(f.editor.view()->errorText().isEmpty());
+    EXPECT_TRUE(f.sounds.played.isEmpty());
+    EXPECT_EQ(f.clipboard.changes, 0);
+}
+
+TEST(EditorWindow, FailedDoneRenderKeepsTheWindowAndTellsTheThumbnailNothing)
+{
+    Fixture f;
+    f.openImage();
+    breakRendering(*f.editor.store());
+    QSignalSpy failures(&f.editor, &EditorWindowCoordinator::flowFailed);
+    f.editor.done();
+    ASSERT_TRUE(waitUntil([&] { return failures.size() == 1; }));
+    EXPECT_TRUE(f.editor.isEditorVisible());
+    EXPECT_EQ(f.doneCalls, 0);
+    EXPECT_EQ(f.cancelCalls, 0);
+    EXPECT_TRUE(f.editor.store()->canUndo());
+    EXPECT_TRUE(f.sounds.played.isEmpty());
+
+    // Mended, Done goes through.
+    f.editor.store()->undo();
+    f.editor.done();
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(f.doneCalls, 1);
+}
+
+TEST(EditorWindow, OpeningWhileOneIsOpenNeverOrphansIt)
+{
+    Fixture f;
+    f.openImage();
+    f.edit();
+    EditorPanel *first = f.editor.panel();
+    int secondDone = 0, secondCancel = 0;
+    f.editor.openEditor(screenshot({300, 200}), [&](const QImage &) { ++secondDone; }, [&] { ++secondCancel; });
+    EXPECT_EQ(f.editor.panel(), first);
+    EXPECT_EQ(secondCancel, 1);
+    ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
+    f.sheetButton(QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !f.editor.sheet(); }));
+
+    // The first window's Done still reaches its own thumbnail.
+    f.editor.done();
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(f.doneCalls, 1);
+    EXPECT_EQ(f.returned.size(), QSize(640, 400));
+    EXPECT_EQ(secondDone, 0);
+}
+
+TEST(EditorWindow, KeysSaveCopyAndChooseToolsOnlyWithoutCtrl)
+{
+    Fixture f;
+    f.openFile();
+    SyntheticInput input;
+    AnnotationStyleManager &styles = f.editor.view()->styleManager();
+
+    input.chord({SyntheticInput::controlL, keyS});
+    ASSERT_TRUE(waitUntil([&] { return f.savedFiles().size() == 1 && f.sounds.played.size() == 1; }));
+    EXPECT_EQ(styles.activeToolType(), ToolType::select); // Ctrl+S is no tool letter
+    input.chord({SyntheticInput::controlL, 'c'});
+    ASSERT_TRUE(waitUntil([&] { return f.clipboard.changes == 1 && f.sounds.played.size() == 2; }));
+
+    input.tap(keyA);
+    ASSERT_TRUE(waitUntil([&] { return styles.activeToolType() == ToolType::arrow; }));
+    input.tap(key1); // only while obfuscating
+    input.tap(keyO);
+    ASSERT_TRUE(waitUntil([&] { return styles.activeToolType() == ToolType::obfuscate; }));
+    styles.setObfuscateMode(ObfuscateMode::pixelate);
+    input.tap(key1);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *style = std::get_if<ObfuscateStyleProperties>(&styles.activeStyle().value);
+        return style && style->mode == ObfuscateMode::blurSmooth;
+    }));
+    input.chord({SyntheticInput::altL, keyS});
+    input.sync(50);
+    EXPECT_EQ(styles.activeToolType(), ToolType::obfuscate);
+}
+
+TEST(EditorWindow, ZoomKeysWheelAndBadge)
+{
+    Fixture f;
+    f.openImage(screenshot({2400, 1500}));
+    EditorView &view = *f.editor.view();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    const double fit = container.fitScale();
+    ASSERT_LT(fit, 1.0);
+    EXPECT_EQ(container.canvas().width(), qRound(2400 * fit));
+
+    SyntheticInput input;
+    input.chord({SyntheticInput::controlL, keyEqual});
+    ASSERT_TRUE(waitUntil([&] { return std::abs(view.zoomLevel() - 1.25) < 1e-9; }));
+    EXPECT_EQ(container.canvas().width(), qRound(2400 * fit * 1.25));
+    EXPECT_EQ(view.toolbar().zoomPercentButton()->text(), QStringLiteral("125%"));
+    EXPECT_TRUE(view.zoomIndicator().isShowing());
+    EXPECT_EQ(view.zoomIndicator().text(), QStringLiteral("125%"));
+    input.chord({SyntheticInput::controlL, '1'});
+    ASSERT_TRUE(waitUntil([&] { return std::abs(container.canvas().scale() - 1.0) < 1e-9; }));
+    input.chord({SyntheticInput::controlL, '0'});
+    ASSERT_TRUE(waitUntil([&] { return view.zoomLevel() == 1.0; }));
+
+    // Ctrl with the wheel: one step per notch, stopping at the limits.
+    input.moveTo(screenPoint(container, QPointF(container.width() / 2.0, container.height() / 2.0)));
+    input.keyDown(SyntheticInput::controlL);
+    for (int i = 0; i < 12; ++i) {
+        input.buttonDown(4);
+        input.buttonUp(4);
+    }
+    input.keyUp(SyntheticInput::controlL);
+    ASSERT_TRUE(waitUntil([&] { return view.zoomLevel() == EditorZoom::maximum; }));
+    input.keyDown(SyntheticInput::controlL);
+    for (int i = 0; i < 20; ++i) {
+        input.buttonDown(5);
+        input.buttonUp(5);
+    }
+    input.keyUp(SyntheticInput::controlL);
+    ASSERT_TRUE(waitUntil([&] { return view.zoomLevel() == EditorZoom::minimum; }));
+
+    // The badge fades after the last change.
+    ASSERT_TRUE(waitUntil([&] { return !view.zoomIndicator().isVisible(); }, 4000));
+}
+
+TEST(EditorWindow, SpaceHeldPansTheCanvas)
+{
+    Fixture f;
+    f.openImage(screenshot({2400, 1500}));
+    EditorView &view = *f.editor.view();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    container.setZoomLevel(3.0);
+    QScrollBar *h = container.horizontalScrollBar();
+    QScrollBar *v = container.verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return h->maximum() > 0 && v->maximum() > 0; }));
+    const int startX = h->value(), startY = v->value();
+
+    SyntheticInput input;
+    const QPoint middle = screenPoint(container, QPointF(container.width() / 2.0, container.height() / 2.0));
+    input.moveTo(middle);
+    input.keyDown(keySpace);
+    ASSERT_TRUE(waitUntil([&] { return container.canvas().panMode(); }));
+    input.drag(middle, middle - QPoint(120, 80));
+    input.keyUp(keySpace);
+    ASSERT_TRUE(waitUntil([&] { return !container.canvas().panMode(); }));
+    // The canvas follows the hand: dragging left and up shows what lies
+    // right and below.
+    EXPECT_NEAR(h->value(), startX + 120, 2);
+    EXPECT_NEAR(v->value(), startY + 80, 2);
+}
+
+TEST(EditorWindow, PointerReachesTheCanvasInImageCoordinatesAtEveryZoom)
+{
+    Fixture f;
+    f.openImage(screenshot({1200, 800}));
+    f.editor.store()->setPadding(40);
+    ZoomableCanvasContainer &container = f.editor.view()->canvasContainer();
+    CanvasView &canvas = container.canvas();
+    QSignalSpy presses(&canvas, &CanvasView::pressed);
+    SyntheticInput input;
+    for (const double zoom : {0.5, 1.0, 2.0}) {
+        container.setZoomLevel(zoom);
+        const QPoint inCanvas = canvas.viewPointAt({300, 200}).toPoint();
+        const auto shown = [&] {
+            return container.viewport()->rect().contains(canvas.mapTo(container.viewport(), inCanvas));
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            container.ensureVisible(inCanvas.x(), inCanvas.y());
+            return shown();
+        })) << zoom;
+        const QPoint target = screenPoint(canvas, canvas.viewPointAt({300, 200}));
+        presses.clear();
+        input.moveTo(target);
+        input.buttonDown();
+        input.buttonUp();
+        ASSERT_TRUE(waitUntil([&] { return presses.size() == 1; })) << zoom;
+        const QPointF got = presses.at(0).at(0).toPointF();
+        const double tolerance = 1.0 / canvas.scale();
+        EXPECT_NEAR(got.x(), 300, tolerance) << zoom;
+        EXPECT_NEAR(got.y(), 200, tolerance) << zoom;
+    }
+    // Outside the screenshot a point is held to its edge.
+    EXPECT_EQ(canvas.imagePointAt({-50, -50}), QPointF(0, 0));
+    EXPECT_EQ(canvas.imagePointAt(canvas.viewPointAt({5000, 5000})), QPointF(1200, 800));
+}
+
+namespace {
+
+EditorState annotatedDocument()
+{
+    EditorState state = EditorState::fromImage(screenshot({800, 500}), {});
+    state.canvas.padding = 40;
+    state.canvas.background = BackgroundStyle::solid(Color::systemBlue());
+    EffectAnnotation blur;
+    blur.rect = {460, 60, 200, 90};
+    blur.style.mode = ObfuscateMode::pixelate;
+    blur.style.intensity = 20;
+    state.effects = {blur};
+    ArrowAnnotation arrow;
+    arrow.startPoint = {80, 420};
+    arrow.endPoint = {300, 220};
+    state.arrows = {arrow};
+    ShapeAnnotation box;
+    box.rect = {420, 260, 240, 150};
+    ShapeAnnotation ring = box;
+    ring.id = QUuid::createUuid();
+    ring.shapeType = ShapeType::ellipse;
+    ring.rect = {120, 60, 180, 120};
+    state.shapes = {box, ring};
+    LineAnnotation line;
+    line.startPoint = {60, 470};
+    line.endPoint = {740, 470};
+    state.lines = {line};
+    CounterAnnotation counter;
+    counter.position = {700, 220};
+    state.counters = {counter};
+    TextAnnotation text;
+    text.position = {330, 40};
+    text.text = QStringLiteral("Look here");
+    state.texts = {text};
+    return state;
+}
+
+} // namespace
+
+TEST(EditorWindow, DrawsEveryAnnotationKindAtEachZoomOnLightAndDarkDesktops)
+{
+    const QPalette original = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QPalette palette = original;
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(40, 40, 44));
+            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            palette.setColor(QPalette::Base, QColor(28, 28, 30));
+            palette.setColor(QPalette::Text, QColor(230, 230, 230));
+            palette.setColor(QPalette::Button, QColor(58, 58, 62));
+            palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        }
+        QApplication::setPalette(palette);
+        Fixture f;
+        f.openImage(screenshot({800, 500}));
+        f.editor.store()->setState(annotatedDocument());
+        ZoomableCanvasContainer &container = f.editor.view()->canvasContainer();
+        for (const double zoom : {0.5, 1.0, 2.0}) {
+            container.setZoomLevel(zoom);
+            container.ensureVisible(container.canvas().width() / 2, container.canvas().height() / 2,
+                container.width() / 2, container.height() / 2);
+            QApplication::processEvents();
+            const QImage window = f.editor.panel()->grab().toImage();
+            writeForInspection(window,
+                QStringLiteral("editor-%1-zoom-%2").arg(dark ? "dark" : "light").arg(int(zoom * 100)));
+            // The pixelation shows through the preview, the arrow over it in red.
+            const QImage canvas = container.canvas().grab().toImage();
+            const QPointF arrowMiddle = container.canvas().viewPointAt({190, 320});
+            const QColor arrowColor = canvas.pixelColor(arrowMiddle.toPoint());
+            EXPECT_GT(arrowColor.red(), 180) << zoom;
+            EXPECT_LT(arrowColor.green(), 90) << zoom;
+        }
+    }
+    QApplication::setPalette(original);
+}
+
+TEST(EditorWindow, AMovedArrowOrEffectRepaintsOnlyWhereItWasAndIs)
+{
+    Fixture f;
+    f.openImage(screenshot({1200, 800}));
+    CanvasView &canvas = f.editor.view()->canvasContainer().canvas();
+    const EditorState before = f.editor.store()->state();
+    ArrowAnnotation arrow;
+    arrow.startPoint = {100, 100};
+    arrow.endPoint = {200, 150};
+    EditorState withArrow = before;
+    withArrow.arrows = {arrow};
+    EditorState moved = withArrow;
+    moved.arrows[0].endPoint = {300, 180};
+
+    const auto area = canvas.changedArea(withArrow, moved);
+    ASSERT_TRUE(area && !area->isEmpty());
+    for (const QPointF end : {QPointF(200, 150), QPointF(300, 180), QPointF(100, 100)})
+        EXPECT_TRUE(area->contains(canvas.viewPointAt(end))) << end.x();
+    EXPECT_FALSE(area->contains(canvas.viewPointAt({900, 600})));
+    EXPECT_LT(area->width() * area->height(), canvas.width() * canvas.height() / 4);
+
+    EXPECT_TRUE(canvas.changedArea(withArrow, withArrow)->isEmpty());
+    EditorState padded = withArrow;
+    padded.canvas.padding = 30;
+    EXPECT_FALSE(canvas.changedArea(withArrow, padded)); // the whole canvas moves
+    EditorState typed = withArrow;
+    typed.texts = {TextAnnotation {}};
+    EXPECT_FALSE(canvas.changedArea(withArrow, typed));
+
+    EffectAnnotation blur;
+    blur.rect = {600, 400, 200, 100};
+    EditorState blurred = withArrow;
+    blurred.effects = {blur};
+    const auto blurArea = canvas.changedArea(withArrow, blurred);
+    ASSERT_TRUE(blurArea);
+    EXPECT_TRUE(blurArea->contains(canvas.viewPointAt({700, 450})));
+    EXPECT_FALSE(blurArea->contains(canvas.viewPointAt({150, 120})));
+}
