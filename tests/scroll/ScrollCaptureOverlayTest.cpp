@@ -349,12 +349,18 @@ TEST(ScrollCaptureOverlayManager, theCaptureOnTheScreen)
             return grabScreen(QRect(int(region.x) - 3, int(region.y) - 3, 1, 1)).pixelColor(0, 0)
                 == ScrollCaptureStyle::cyan();
         }));
-        QTest::qWait(200);
-        const QImage shot = grabScreen(desktop);
+        // The card's dark ground beside the region, the bar's under it; each
+        // panel paints in its own time.
+        const QPoint card = manager.livePreviewPanel()->geometry().topLeft() + QPoint(150, 20);
+        const QPoint under = bar.panel()->geometry().center() + QPoint(0, 16);
+        QImage shot;
+        const bool shown = waitUntil([&] {
+            shot = grabScreen(desktop);
+            return shot.pixelColor(card).lightness() < 60 && shot.pixelColor(under).lightness() < 60;
+        });
         ASSERT_TRUE(shot.save(shotPath(dark ? QStringLiteral("scroll-dark.png") : QStringLiteral("scroll-light.png"))));
         EXPECT_EQ(shot.copy(inside), page.copy(inside));
-        // The card's dark ground beside the region, the bar's under it.
-        EXPECT_LT(shot.pixelColor(manager.livePreviewPanel()->geometry().topLeft() + QPoint(150, 20)).lightness(), 60);
-        EXPECT_LT(shot.pixelColor(bar.panel()->geometry().center() + QPoint(0, 16)).lightness(), 60);
+        EXPECT_TRUE(shown) << "card " << shot.pixelColor(card).name().toStdString() << ", bar "
+                           << shot.pixelColor(under).name().toStdString();
     }
 }

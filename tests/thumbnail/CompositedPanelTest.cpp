@@ -66,15 +66,21 @@ TEST_F(CompositedPanelTest, roundedCornersShowTheDesktopAndPanelsFadeIn)
     EXPECT_TRUE(panel->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_LT(panel->windowOpacity(), 0.5);
     ASSERT_TRUE(waitUntil([&] { return panel->windowOpacity() == 1.0 && panel->pos().x() == 20; }, 3000));
-    QTest::qWait(200);
 
+    // The compositor draws the last frame of the fade in its own time.
     const QRect frame = panel->geometry();
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QImage shot;
+    const auto drawn = [&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor desktop = shot.pixelColor(frame.left() - 5, frame.top() - 5);
+        return shot.pixelColor(frame.topLeft()) == desktop && shot.pixelColor(frame.center()) == QColor(Qt::red);
+    };
+    const bool shown = waitUntil(drawn);
     const QString dir = qEnvironmentVariable("FRAMELARK_SHOT_DIR", testTempDir());
     shot.copy(frame.adjusted(-10, -10, 10, 10)).save(QDir(dir).filePath(QStringLiteral("composited.png")));
-    const QColor desktop = shot.pixelColor(frame.left() - 5, frame.top() - 5);
-    EXPECT_EQ(shot.pixelColor(frame.topLeft()), desktop);
-    EXPECT_EQ(shot.pixelColor(frame.center()), QColor(Qt::red));
+    EXPECT_TRUE(shown) << "corner " << shot.pixelColor(frame.topLeft()).name().toStdString() << ", desktop "
+                       << shot.pixelColor(frame.left() - 5, frame.top() - 5).name().toStdString() << ", centre "
+                       << shot.pixelColor(frame.center()).name().toStdString();
 }
 
 // What the compositor reads: the opacity property on the panel's window,

@@ -458,15 +458,23 @@ TEST_F(CoordinatorTest, stackOnTheScreen)
     item->card()->setHovered(true);
     timers.made[0]->fire(20);
     coordinator->viewModels()[1]->edit();
-    QTest::qWait(100);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 1000 - 450, 300, 450).toImage();
+    // The newest (blue, hovered) sits in the bottom slot, the oldest (red) on
+    // top; outside the rounded corners the desktop shows through. The panels
+    // paint in their own time: wait until the screen shows them.
+    QImage shot;
+    const auto drawn = [&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 1000 - 450, 300, 450).toImage();
+        return shot.pixelColor(20 + 100, 450 - 20 - 62).blue() > 150
+            && shot.pixelColor(20 + 100, 450 - 20 - 2 * 133 - 62).red() > 200
+            && shot.pixelColor(20, 450 - 20 - 1) == shot.pixelColor(5, 5);
+    };
+    const bool shown = waitUntil(drawn);
     const QString dir = qEnvironmentVariable("FRAMELARK_SHOT_DIR", testTempDir());
     ASSERT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("stack.png"))));
-    // The newest (blue, hovered) sits in the bottom slot, the oldest (red) on
-    // top; outside the rounded corners the desktop shows through.
-    EXPECT_GT(shot.pixelColor(20 + 100, 450 - 20 - 62).blue(), 150);
-    EXPECT_GT(shot.pixelColor(20 + 100, 450 - 20 - 2 * 133 - 62).red(), 200);
-    EXPECT_EQ(shot.pixelColor(20, 450 - 20 - 1), shot.pixelColor(5, 5));
+    EXPECT_TRUE(shown) << "bottom slot " << shot.pixelColor(20 + 100, 450 - 20 - 62).name().toStdString()
+                       << ", top slot " << shot.pixelColor(20 + 100, 450 - 20 - 2 * 133 - 62).name().toStdString()
+                       << ", corner " << shot.pixelColor(20, 450 - 20 - 1).name().toStdString() << ", desktop "
+                       << shot.pixelColor(5, 5).name().toStdString();
 }
 
 } // namespace
