@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace framelark {
@@ -42,108 +41,7 @@ std::optional<QString> pickWithDialog(QWidget *parent)
     return path;
 }
 
-// "Show more" with a chevron, in the accent colour.
-class DisclosureButton : public QAbstractButton
-{
-public:
-    explicit DisclosureButton(QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-    {
-        QFont f = font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
-        setFont(f);
-        setCursor(Qt::PointingHandCursor);
-        setExpanded(false);
-    }
-
-    void setExpanded(bool expanded)
-    {
-        m_expanded = expanded;
-        setText(expanded ? tr("Show less") : tr("Show more"));
-        updateGeometry();
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(text()) + 2 + chevron + 2, fontMetrics().height() + 4};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QColor color = PageStyle::accent(palette());
-        p.setPen(color);
-        const int textWidth = fontMetrics().horizontalAdvance(text());
-        p.drawText(QRect(0, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        const QRectF mark(textWidth + 2, (height() - chevron) / 2.0, chevron, chevron);
-        Symbols::draw(p, m_expanded ? Symbol::chevronUp : Symbol::chevronDown, mark, color);
-    }
-
-private:
-    static constexpr int chevron = 9;
-    bool m_expanded = false;
-};
-
 } // namespace
-
-// Fixed-size swatches in as many columns as fit (each column 26 to 36 px
-// wide, 6 px apart), each swatch centred in its cell.
-class SwatchGrid : public QWidget
-{
-public:
-    explicit SwatchGrid(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    void add(QWidget *item)
-    {
-        item->setParent(this);
-        m_items << item;
-        updateGeometry();
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const int columns = columnCount(width);
-        const int rows = int((m_items.size() + columns - 1) / columns);
-        return rows * rowHeight + std::max(0, rows - 1) * spacing;
-    }
-    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
-    QSize minimumSizeHint() const override { return {minColumn, rowHeight}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const int columns = columnCount(width());
-        const double cell = std::min<double>(maxColumn, (width() - (columns - 1) * spacing) / double(columns));
-        for (qsizetype i = 0; i < m_items.size(); ++i) {
-            const int column = int(i % columns);
-            const int row = int(i / columns);
-            QWidget *item = m_items[i];
-            const QSize size = item->sizeHint();
-            const double x = column * (cell + spacing) + (cell - size.width()) / 2;
-            const double y = row * (rowHeight + spacing) + (rowHeight - size.height()) / 2.0;
-            item->setGeometry(int(x), int(y), size.width(), size.height());
-        }
-    }
-
-private:
-    static constexpr int minColumn = 26;
-    static constexpr int maxColumn = 36;
-    static constexpr int spacing = 6;
-    static constexpr int rowHeight = 28;
-
-    static int columnCount(int width) { return std::max(1, (width + spacing) / (minColumn + spacing)); }
-
-    QList<QWidget *> m_items;
-};
 
 BackgroundSettingsView::BackgroundSettingsView(
     ExportSettings &settings, SystemWallpaperDiscovery &discovery, Options options, QWidget *parent)
@@ -306,18 +204,10 @@ void BackgroundSettingsView::setShowAllGradients(bool value)
 
 std::optional<QUrl> BackgroundSettingsView::copyToWallpapersFolder(const QString &path) const
 {
-    if (!QDir().mkpath(m_folder))
+    const PictureCopy copy = copyPictureIntoFolder(path, m_folder);
+    if (!copy.succeeded())
         return std::nullopt;
-    QString extension = QFileInfo(path).suffix();
-    if (extension.isEmpty())
-        extension = QStringLiteral("png");
-    const QString destination = QDir(m_folder).filePath(
-        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + extension);
-    if (QFileInfo::exists(destination) && !QFile::remove(destination))
-        return std::nullopt;
-    if (!QFile::copy(path, destination))
-        return std::nullopt;
-    return QUrl::fromLocalFile(destination);
+    return copy.url;
 }
 
 void BackgroundSettingsView::importCustomWallpaper()

@@ -3,12 +3,17 @@
 #include "settings/PageStyle.h"
 #include "settings/Symbols.h"
 
+#include <QCache>
 #include <QColorDialog>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QConicalGradient>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <climits>
 
 namespace framelark {
 
@@ -24,16 +29,38 @@ QPainterPath roundedBox(const QRectF &box, double radius)
 }
 
 // The picture read at about the size it is shown, so that a large desktop
-// picture costs a tile little.
+// picture costs a tile little, and kept: a page or panel built again shows
+// its tiles without decoding anything. A file changed since is read anew.
+// The reader keeps its allocation limit, so a picture too large to decode
+// shows the placeholder instead of taking the memory.
 QImage readTilePicture(const QUrl &url)
 {
-    QImageReader reader(url.toLocalFile());
+    static QCache<QString, QImage> pictures(24 * 1024 * 1024);
+    const QString path = url.toLocalFile();
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return {};
+    const QString key = QStringLiteral("%1|%2|%3")
+                            .arg(path)
+                            .arg(file.lastModified().toMSecsSinceEpoch())
+                            .arg(file.size());
+    if (const QImage *hit = pictures.object(key))
+        return *hit;
+    QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     constexpr int wanted = 2 * 240;
     if (size.isValid() && size.width() > wanted)
         reader.setScaledSize(size.scaled(wanted, wanted, Qt::KeepAspectRatioByExpanding));
-    return reader.read();
+    QImage picture = reader.read();
+    // A reader that cannot scale while decoding gives the picture whole.
+    if (!picture.isNull() && picture.width() > wanted)
+        picture = picture.scaled(picture.size().scaled(wanted, wanted, Qt::KeepAspectRatioByExpanding),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture.isNull())
+        return {};
+    pictures.insert(key, new QImage(picture), int(std::min<qint64>(picture.sizeInBytes(), INT_MAX)));
+    return picture;
 }
 
 // A small round button with a white cross on a dark disc.
@@ -299,6 +326,84 @@ void ColorWell::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(PageStyle::secondaryFill(palette(), 0.2), 1));
     p.drawEllipse(box.adjusted(5.5, 5.5, -5.5, -5.5));
+}
+
+DisclosureButton::DisclosureButton(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    setFont(f);
+    setCursor(Qt::PointingHandCursor);
+    setExpanded(false);
+}
+
+void DisclosureButton::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    setText(expanded ? tr("Show less") : tr("Show more"));
+    updateGeometry();
+    update();
+}
+
+void DisclosureButton::setInk(const QColor &color)
+{
+    m_ink = color;
+    update();
+}
+
+QSize DisclosureButton::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(text()) + 2 + chevron + 2, fontMetrics().height() + 4};
+}
+
+void DisclosureButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = m_ink.isValid() ? m_ink : PageStyle::accent(palette());
+    p.setPen(color);
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    p.drawText(QRect(0, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    const QRectF mark(textWidth + 2, (height() - chevron) / 2.0, chevron, chevron);
+    Symbols::draw(p, m_expanded ? Symbol::chevronUp : Symbol::chevronDown, mark, color);
+}
+
+SwatchGrid::SwatchGrid(QWidget *parent)
+    : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void SwatchGrid::add(QWidget *item)
+{
+    item->setParent(this);
+    m_items << item;
+    updateGeometry();
+}
+
+int SwatchGrid::heightForWidth(int width) const
+{
+    const int columns = columnCount(width);
+    const int rows = int((m_items.size() + columns - 1) / columns);
+    return rows * rowHeight + std::max(0, rows - 1) * spacing;
+}
+
+void SwatchGrid::resizeEvent(QResizeEvent *)
+{
+    const int columns = columnCount(width());
+    const double cell = std::min<double>(maxColumn, (width() - (columns - 1) * spacing) / double(columns));
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const int column = int(i % columns);
+        const int row = int(i / columns);
+        QWidget *item = m_items[i];
+        const QSize size = item->sizeHint();
+        const double x = column * (cell + spacing) + (cell - size.width()) / 2;
+        const double y = row * (rowHeight + spacing) + (rowHeight - size.height()) / 2.0;
+        item->setGeometry(int(x), int(y), size.width(), size.height());
+    }
 }
 
 } // namespace framelark

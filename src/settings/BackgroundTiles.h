@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QList>
 #include <QUrl>
 
 class QColorDialog;
@@ -137,6 +138,60 @@ private:
 
     QColor m_color = Qt::white;
     QColorDialog *m_dialog = nullptr;
+};
+
+// "Show more" or "Show less" with a chevron, in the accent colour: the
+// switch of a collapsed grid.
+class DisclosureButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit DisclosureButton(QWidget *parent = nullptr);
+
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    // The colour of the text and chevron; the palette's accent by default.
+    void setInk(const QColor &color);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static constexpr int chevron = 9;
+    bool m_expanded = false;
+    QColor m_ink;
+};
+
+// Fixed-size swatches in as many columns as fit (each column 26 to 36 px
+// wide, 6 px apart), each swatch centred in its cell.
+class SwatchGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SwatchGrid(QWidget *parent = nullptr);
+
+    void add(QWidget *item);
+    int columnCount() const { return columnCount(width()); }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    QSize minimumSizeHint() const override { return {minColumn, rowHeight}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    static constexpr int minColumn = 26;
+    static constexpr int maxColumn = 36;
+    static constexpr int spacing = 6;
+    static constexpr int rowHeight = 28;
+
+    static int columnCount(int width) { return std::max(1, (width + spacing) / (minColumn + spacing)); }
+
+    QList<QWidget *> m_items;
 };
 
 } // namespace framelark

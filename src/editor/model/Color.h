@@ -48,6 +48,7 @@ struct Color {
     static Color systemBlue() { return rgb(0 / 255.0, 122 / 255.0, 255 / 255.0); }
     static Color systemPink() { return rgb(255 / 255.0, 45 / 255.0, 85 / 255.0); }
     static Color systemOrange() { return rgb(255 / 255.0, 149 / 255.0, 0 / 255.0); }
+    static Color systemPurple() { return rgb(175 / 255.0, 82 / 255.0, 222 / 255.0); }
 
     // Accent of selections in the side panel.
     static Color selectionAccent() { return rgb(0.0, 0.4, 1.0, 1.0); }

@@ -1,7 +1,10 @@
 #include "editor/model/WallpaperFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -23,6 +26,26 @@ bool isPictureFileName(const QString &fileName)
     const QList<QMimeType> types = database.mimeTypesForFileName(fileName);
     return std::any_of(types.begin(), types.end(),
         [](const QMimeType &type) { return type.name().startsWith(QLatin1String("image/")); });
+}
+
+PictureCopy copyPictureIntoFolder(const QString &sourcePath, const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return {{}, PictureCopy::Failure::folder, QStringLiteral("cannot create the folder %1").arg(folder)};
+    QString extension = QFileInfo(sourcePath).suffix();
+    if (extension.isEmpty())
+        extension = QStringLiteral("png");
+    const QString destination = QDir(folder).filePath(
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + extension);
+    if (QFileInfo::exists(destination)) {
+        QFile inTheWay(destination);
+        if (!inTheWay.remove())
+            return {{}, PictureCopy::Failure::copy, inTheWay.errorString()};
+    }
+    QFile source(sourcePath);
+    if (!source.copy(destination))
+        return {{}, PictureCopy::Failure::copy, source.errorString()};
+    return {QUrl::fromLocalFile(destination), PictureCopy::Failure::none, {}};
 }
 
 } // namespace framelark

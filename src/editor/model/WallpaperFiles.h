@@ -15,4 +15,18 @@ void sortURLsByLastPathComponent(QList<QUrl> &urls);
 // a name without an extension never does.
 bool isPictureFileName(const QString &fileName);
 
+// A picked picture copied byte for byte into a wallpaper folder under a new
+// name: an upper-case UUID, a point and the source's extension ("png" when
+// it has none). The folder is made when missing.
+struct PictureCopy {
+    enum class Failure { none, folder, copy };
+
+    QUrl url; // the copy, when it was made
+    Failure failure = Failure::none;
+    QString error; // what went wrong, for the user
+
+    bool succeeded() const { return failure == Failure::none; }
+};
+PictureCopy copyPictureIntoFolder(const QString &sourcePath, const QString &folder);
+
 } // namespace framelark

@@ -1,0 +1,159 @@
+#include "editor/panel/ColorDropdownButton.h"
+
+#include "editor/panel/ColorChooser.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+namespace {
+
+// A 20 px round preset, outlined in the accent colour while it matches.
+class PresetSwatch : public QAbstractButton
+{
+public:
+    PresetSwatch(const Color &color, bool matches, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+        , m_color(color)
+        , m_matches(matches)
+    {
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(color.hexString());
+        setCheckable(false);
+    }
+
+    bool matches() const { return m_matches; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(1, 1, 20, 20);
+        p.setBrush(m_color.toQColor());
+        if (m_matches) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        } else {
+            QColor gray(Qt::gray);
+            gray.setAlphaF(0.3f);
+            p.setPen(QPen(gray, 1));
+        }
+        p.drawEllipse(circle);
+    }
+
+private:
+    Color m_color;
+    bool m_matches;
+};
+
+} // namespace
+
+ColorDropdownButton::ColorDropdownButton(
+    const QString &helpTag, std::vector<Color> presets, StyleBinding<Color> binding, QWidget *parent)
+    : StyleDropdownButton(parent)
+    , m_presets(std::move(presets))
+    , m_binding(std::move(binding))
+    , m_chooser(new ColorChooser(this, helpTag, true))
+{
+    setToolTip(helpTag);
+    connect(this, &QAbstractButton::clicked, this, &ColorDropdownButton::togglePopover);
+    connect(m_chooser, &ColorChooser::started, this, [this] { m_colorBeforeDialog = m_binding.read(); });
+    connect(m_chooser, &ColorChooser::colorEdited, this, [this](const Color &color) {
+        m_binding.write(color);
+        refresh();
+    });
+    connect(m_chooser, &ColorChooser::finished, this, [this](bool accepted) {
+        if (!accepted) {
+            m_binding.write(m_colorBeforeDialog);
+            refresh();
+        }
+    });
+    refresh();
+}
+
+void ColorDropdownButton::refresh()
+{
+    setChip({std::nullopt, {}, true, m_binding.read(), true});
+}
+
+bool ColorDropdownButton::isPopoverOpen() const
+{
+    return m_popover && m_popover->isVisible();
+}
+
+int ColorDropdownButton::matchingPreset() const
+{
+    const Color bound = m_binding.read();
+    for (size_t i = 0; i < m_presets.size(); ++i) {
+        if (colorsMatch(bound, m_presets[i]))
+            return int(i);
+    }
+    return -1;
+}
+
+QList<QAbstractButton *> ColorDropdownButton::swatchButtons() const
+{
+    QList<QAbstractButton *> swatches;
+    if (!m_popover)
+        return swatches;
+    for (QAbstractButton *button : m_popover->findChildren<QAbstractButton *>()) {
+        if (button != m_paletteButton)
+            swatches << button;
+    }
+    return swatches;
+}
+
+void ColorDropdownButton::togglePopover()
+{
+    if (isPopoverOpen()) {
+        m_popover->close();
+        return;
+    }
+    auto *popover = new QFrame(this, Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setAttribute(Qt::WA_NoMouseReplay);
+    popover->setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(popover);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+    const Color bound = m_binding.read();
+    for (const Color &color : m_presets) {
+        auto *swatch = new PresetSwatch(color, colorsMatch(bound, color), popover);
+        connect(swatch, &QAbstractButton::clicked, this, [this, color] {
+            m_binding.write(color);
+            refresh();
+            if (m_popover)
+                m_popover->close();
+        });
+        column->addWidget(swatch, 0, Qt::AlignHCenter);
+    }
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addSpacing(2);
+    column->addWidget(divider);
+    column->addSpacing(2);
+    auto *palette = new QToolButton;
+    palette->setAutoRaise(true);
+    palette->setIcon(PaletteGlyphs::icon(PaletteGlyph::paintPalette, popover->palette().color(QPalette::WindowText)));
+    palette->setIconSize(QSize(14, 14));
+    palette->setAccessibleName(tr("Colors"));
+    palette->setCursor(Qt::PointingHandCursor);
+    connect(palette, &QAbstractButton::clicked, this, [this] {
+        if (m_popover)
+            m_popover->close();
+        m_chooser->open(m_binding.read());
+    });
+    column->addWidget(palette, 0, Qt::AlignHCenter);
+    m_popover = popover;
+    m_paletteButton = palette;
+    popover->adjustSize();
+    popover->move(popupPosition(popover->size()));
+    popover->show();
+}
+
+} // namespace framelark

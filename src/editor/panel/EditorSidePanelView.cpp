@@ -1,0 +1,121 @@
+#include "editor/panel/EditorSidePanelView.h"
+
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/panel/BackgroundSectionView.h"
+#include "editor/panel/BlurredBackgroundsView.h"
+#include "editor/panel/CanvasControlsView.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+EditorSidePanelView::EditorSidePanelView(EditorStateManager &store, SystemWallpaperDiscovery &discovery,
+    WallpapersSectionView::Options wallpaperOptions, QWidget *parent)
+    : QScrollArea(parent)
+    , m_store(store)
+    , m_background(new BackgroundSectionView)
+    , m_wallpapers(new WallpapersSectionView(discovery, std::move(wallpaperOptions)))
+    , m_blurred(new BlurredBackgroundsView(QSize(60, 40)))
+    , m_controls(new CanvasControlsView)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setBackgroundRole(QPalette::Window);
+    setMinimumWidth(minimumWidth);
+    setMaximumWidth(maximumWidth);
+
+    auto *content = new QWidget;
+    content->setBackgroundRole(QPalette::Window);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(16);
+    column->addWidget(m_background);
+    column->addWidget(m_wallpapers);
+    column->addWidget(m_blurred);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    auto *dividerBox = new QVBoxLayout;
+    dividerBox->setContentsMargins(0, 4, 0, 4);
+    dividerBox->addWidget(divider);
+    column->addLayout(dividerBox);
+    column->addWidget(m_controls);
+    column->addStretch(1);
+    setWidget(content);
+
+    const auto setBackground = [this](const BackgroundStyle &style) { m_store.setBackground(style); };
+    connect(m_background, &BackgroundSectionView::backgroundChosen, this, setBackground);
+    connect(m_wallpapers, &WallpapersSectionView::backgroundChosen, this, setBackground);
+    connect(m_blurred, &BlurredBackgroundsView::backgroundChosen, this, setBackground);
+    connect(m_background, &BackgroundSectionView::editStarted, this, &EditorSidePanelView::beginEdit);
+    connect(m_background, &BackgroundSectionView::editFinished, this, &EditorSidePanelView::finishEdit);
+
+    connect(m_controls, &CanvasControlsView::paddingEdited, this, [this](double v) { m_store.setPadding(v); });
+    connect(m_controls, &CanvasControlsView::insetWidthEdited, this,
+        [this](double v) { m_store.update(m_store.state().withInsetWidth(v)); });
+    connect(m_controls, &CanvasControlsView::autoBalanceToggled, this, [this](bool on) { m_store.setAutoBalance(on); });
+    connect(m_controls, &CanvasControlsView::alignmentChosen, this,
+        [this](ImageAlignment a) { m_store.setAlignment(a); });
+    connect(m_controls, &CanvasControlsView::aspectRatioChosen, this,
+        [this](AspectRatio r) { m_store.setAspectRatio(r); });
+    connect(m_controls, &CanvasControlsView::shadowBlurEdited, this, [this](double v) { m_store.setShadowBlur(v); });
+    connect(m_controls, &CanvasControlsView::cornerRadiusEdited, this,
+        [this](double v) { m_store.update(m_store.state().withCornerRadius(v)); });
+    connect(m_controls, &CanvasControlsView::borderWidthEdited, this,
+        [this](double v) { m_store.update(m_store.state().withBorderWidth(v)); });
+    connect(m_controls, &CanvasControlsView::borderColorChosen, this,
+        [this](const Color &c) { m_store.setImageBorderColor(c); });
+    connect(m_controls, &CanvasControlsView::editStarted, this, &EditorSidePanelView::beginEdit);
+    connect(m_controls, &CanvasControlsView::editFinished, this, &EditorSidePanelView::finishEdit);
+
+    connect(&m_store, &EditorStateManager::stateChanged, this, &EditorSidePanelView::refresh);
+    refresh();
+}
+
+EditorSidePanelView::~EditorSidePanelView()
+{
+    // A drag or a colour dialog cut short by the panel going away still
+    // ends as one step.
+    if (m_editOpen)
+        m_store.endInteractiveDrag();
+}
+
+QSize EditorSidePanelView::sizeHint() const
+{
+    return {idealWidth, QScrollArea::sizeHint().height()};
+}
+
+void EditorSidePanelView::refresh()
+{
+    const EditorState &state = m_store.state();
+    m_background->setBackground(state.canvas.background);
+    m_wallpapers->setBackground(state.canvas.background);
+    m_blurred->setBackground(state.canvas.background);
+    m_blurred->setSourceImage(state.image.image);
+    m_controls->setValues({state.canvas.padding, state.canvas.inset.width, state.canvas.autoBalance,
+        state.canvas.alignment, state.canvas.aspectRatio, state.shadow.blur, state.image.cornerRadius,
+        state.image.borderWidth, state.image.borderColor});
+}
+
+void EditorSidePanelView::beginEdit()
+{
+    if (m_editOpen)
+        return;
+    m_editOpen = true;
+    m_store.beginInteractiveDrag();
+}
+
+void EditorSidePanelView::finishEdit(bool keep)
+{
+    if (!m_editOpen)
+        return;
+    m_editOpen = false;
+    if (!keep && m_store.interactiveDragBaseState())
+        m_store.update(*m_store.interactiveDragBaseState());
+    m_store.endInteractiveDrag();
+}
+
+} // namespace framelark

@@ -1,0 +1,3 @@
+#include "editor/panel/PanelLogging.h"
+
+Q_LOGGING_CATEGORY(lcEditorPanel, "framelark.editorpanel")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Log category of the editor's side panel and tool palette.
+Q_DECLARE_LOGGING_CATEGORY(lcEditorPanel)

@@ -1,0 +1,79 @@
+#include "editor/panel/SliderDropdownButton.h"
+
+#include "editor/panel/PanelStyle.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace framelark {
+
+SliderDropdownButton::SliderDropdownButton(Range range, StyleBinding<double> binding, Look look, QWidget *parent)
+    : StyleDropdownButton(parent)
+    , m_range(range)
+    , m_binding(std::move(binding))
+    , m_look(std::move(look))
+{
+    setToolTip(m_look.helpTag);
+    connect(this, &QAbstractButton::clicked, this, &SliderDropdownButton::togglePopover);
+    refresh();
+}
+
+bool SliderDropdownButton::isPopoverOpen() const
+{
+    return m_popover && m_popover->isVisible();
+}
+
+void SliderDropdownButton::refresh()
+{
+    const double value = m_binding.read();
+    setChip({m_look.glyph, m_look.chipText(value), true, std::nullopt, false});
+    if (m_label)
+        m_label->setText(m_look.popoverText(value));
+    if (m_slider && !m_slider->isSliderDown()) {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setValue(int(std::lround((value - m_range.minimum) / m_range.step)));
+    }
+}
+
+void SliderDropdownButton::togglePopover()
+{
+    if (isPopoverOpen()) {
+        m_popover->close();
+        return;
+    }
+    auto *popover = new QFrame(this, Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    // A click outside only closes the popover; a click on the chip must not
+    // open it again at once.
+    popover->setAttribute(Qt::WA_NoMouseReplay);
+    popover->setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(popover);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    auto *label = new QLabel;
+    label->setFont(PanelStyle::font(label->font(), 12, QFont::Medium));
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label, 0, Qt::AlignHCenter);
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setFixedWidth(100);
+    slider->setRange(0, int(std::lround((m_range.maximum - m_range.minimum) / m_range.step)));
+    column->addWidget(slider, 0, Qt::AlignHCenter);
+    m_popover = popover;
+    m_label = label;
+    m_slider = slider;
+    connect(slider, &QSlider::valueChanged, this, [this](int steps) {
+        m_binding.write(m_range.minimum + steps * m_range.step);
+        refresh();
+    });
+    refresh();
+    popover->adjustSize();
+    popover->move(popupPosition(popover->size()));
+    popover->show();
+}
+
+} // namespace framelark

@@ -1,0 +1,98 @@
+#include "editor/panel/ToolButton.h"
+
+#include "editor/model/Color.h"
+#include "editor/panel/PaletteGlyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace framelark {
+
+namespace {
+
+PaletteGlyph glyphOf(ToolType tool)
+{
+    switch (tool) {
+    case ToolType::select:
+        return PaletteGlyph::toolSelect;
+    case ToolType::obfuscate:
+        return PaletteGlyph::toolObfuscate;
+    case ToolType::highlight:
+        return PaletteGlyph::toolHighlight;
+    case ToolType::spotlight:
+        return PaletteGlyph::toolSpotlight;
+    case ToolType::arrow:
+        return PaletteGlyph::toolArrow;
+    case ToolType::rectangle:
+        return PaletteGlyph::toolRectangle;
+    case ToolType::ellipse:
+        return PaletteGlyph::toolEllipse;
+    case ToolType::line:
+        return PaletteGlyph::toolLine;
+    case ToolType::counter:
+        return PaletteGlyph::numberCircle;
+    case ToolType::text:
+        return PaletteGlyph::textFormat;
+    }
+    return PaletteGlyph::toolSelect;
+}
+
+} // namespace
+
+ToolButton::ToolButton(ToolType tool, int size, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_tool(tool)
+{
+    setFixedSize(size, size);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(helpTag(tool));
+    setAccessibleName(displayName(tool));
+}
+
+QString ToolButton::helpTag(ToolType tool)
+{
+    return QStringLiteral("%1 (%2)").arg(displayName(tool), keyEquivalent(tool).toUpper());
+}
+
+void ToolButton::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void ToolButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ToolButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ToolButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    if (m_selected)
+        p.fillPath(shape, Color::selectionAccent().toQColor());
+    else if (m_hovering)
+        p.fillPath(shape, QColor(255, 255, 255, 31));
+    QColor ink(Qt::white);
+    if (!m_selected)
+        ink.setAlphaF(0.85f);
+    // Images 15 px, the two symbol tools 13 px, whatever the button's size.
+    const bool symbol = m_tool == ToolType::counter || m_tool == ToolType::text;
+    const double side = symbol ? 14 : 15;
+    PaletteGlyphs::draw(p, glyphOf(m_tool), QRectF((width() - side) / 2, (height() - side) / 2, side, side), ink);
+}
+
+} // namespace framelark

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "editor/model/ObfuscateMode.h"
+#include "editor/model/ToolType.h"
+
+#include <QList>
+#include <QWidget>
+
+class QAbstractButton;
+class QHBoxLayout;
+
+namespace framelark {
+
+class AnnotationStyleManager;
+class StyleDropdownButton;
+class ToolButton;
+
+// The tool palette: a dark rounded strip holding the tools in their groups
+// (select; obfuscate, highlight, spotlight; arrow; rectangle, ellipse,
+// line; counter, text), the delete button while something is selected, the
+// automatic-redaction button when the editor offers it, then the style
+// dropdowns of the active tool. It keeps no state of the editor: it shows
+// the style palette and writes to it, and follows it as it changes. The
+// dropdowns of a tool are made anew when that tool's group is shown, so
+// switching tools closes an open popover.
+class ToolbarGridView : public QWidget
+{
+    Q_OBJECT
+public:
+    // The style groups, at most one shown at a time.
+    enum class StyleGroup { none, arrow, obfuscate, highlight, shape, counter, text, spotlight };
+
+    ToolbarGridView(AnnotationStyleManager &styles, int buttonSize, int spacing, QWidget *parent = nullptr);
+
+    static StyleGroup groupFor(ToolType tool);
+
+    bool hasSelection() const { return m_hasSelection; }
+    void setHasSelection(bool hasSelection);
+    bool isAutoRedacting() const { return m_autoRedacting; }
+    void setAutoRedacting(bool running);
+    // The automatic-redaction button shows only where the editor wires it.
+    void setAutoRedactAvailable(bool available);
+
+    StyleGroup shownGroup() const { return m_group; }
+    const QList<ToolButton *> &toolButtons() const { return m_toolButtons; }
+    ToolButton *toolButton(ToolType tool) const;
+    QAbstractButton *deleteButton() const { return m_delete; }
+    QAbstractButton *autoRedactButton() const { return m_autoRedact; }
+    // The dropdowns of the shown group, left to right (hidden ones left out).
+    QList<StyleDropdownButton *> styleDropdowns() const;
+    // The separators of the strip shown now, left to right.
+    QList<QWidget *> visibleSeparators() const;
+
+signals:
+    void deleteSelectedRequested();
+    void autoRedactRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *separator();
+    void rebuildStyleGroup();
+    void refreshStyles();
+    void refreshTools();
+
+    AnnotationStyleManager &m_styles;
+    int m_buttonSize;
+    int m_spacing;
+    bool m_hasSelection = false;
+    bool m_autoRedacting = false;
+    bool m_autoRedactAvailable = false;
+    StyleGroup m_group = StyleGroup::none;
+    QList<ToolButton *> m_toolButtons;
+    QWidget *m_deleteSeparator;
+    QAbstractButton *m_delete;
+    QWidget *m_redactSeparator;
+    QAbstractButton *m_autoRedact;
+    QWidget *m_styleSeparator;
+    QWidget *m_styleRow;
+    QHBoxLayout *m_styleLayout;
+    QList<StyleDropdownButton *> m_dropdowns;
+    StyleDropdownButton *m_intensity = nullptr;
+    IntensityRange m_intensityRange;
+};
+
+} // namespace framelark
