@@ -29,7 +29,13 @@ void ColorChooser::open(const Color &initial)
         if (color.isValid())
             emit colorEdited(Color::fromQColor(color));
     });
-    connect(dialog, &QDialog::finished, this, [this](int result) { emit finished(result == QDialog::Accepted); });
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        // The session ends here: whatever the closing dialog still reports
+        // is not the user's choice, and a new one opens afresh.
+        disconnect(dialog, nullptr, this, nullptr);
+        m_dialog = nullptr;
+        emit finished(result == QDialog::Accepted);
+    });
     emit started();
     dialog->open();
 }

@@ -4,6 +4,7 @@
 #include "editor/panel/BackgroundSectionView.h"
 #include "editor/panel/BlurredBackgroundsView.h"
 #include "editor/panel/CanvasControlsView.h"
+#include "settings/PageStyle.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -37,7 +38,11 @@ EditorSidePanelView::EditorSidePanelView(EditorStateManager &store, SystemWallpa
     column->addWidget(m_blurred);
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    QPalette quiet = divider->palette();
+    quiet.setColor(QPalette::WindowText, PageStyle::secondaryFill(quiet, 0.15));
+    divider->setPalette(quiet);
     auto *dividerBox = new QVBoxLayout;
     dividerBox->setContentsMargins(0, 4, 0, 4);
     dividerBox->addWidget(divider);
@@ -46,28 +51,39 @@ EditorSidePanelView::EditorSidePanelView(EditorStateManager &store, SystemWallpa
     column->addStretch(1);
     setWidget(content);
 
-    const auto setBackground = [this](const BackgroundStyle &style) { m_store.setBackground(style); };
+    // Each change is one store call; the panel then shows what the store
+    // kept, also when it refused or clamped the value.
+    const auto write = [this](auto operation) {
+        return [this, operation](auto... value) {
+            operation(m_store, value...);
+            refresh();
+        };
+    };
+    const auto setBackground = write([](EditorStateManager &s, const BackgroundStyle &b) { s.setBackground(b); });
     connect(m_background, &BackgroundSectionView::backgroundChosen, this, setBackground);
     connect(m_wallpapers, &WallpapersSectionView::backgroundChosen, this, setBackground);
     connect(m_blurred, &BlurredBackgroundsView::backgroundChosen, this, setBackground);
     connect(m_background, &BackgroundSectionView::editStarted, this, &EditorSidePanelView::beginEdit);
     connect(m_background, &BackgroundSectionView::editFinished, this, &EditorSidePanelView::finishEdit);
 
-    connect(m_controls, &CanvasControlsView::paddingEdited, this, [this](double v) { m_store.setPadding(v); });
+    connect(m_controls, &CanvasControlsView::paddingEdited, this,
+        write([](EditorStateManager &s, double v) { s.setPadding(v); }));
     connect(m_controls, &CanvasControlsView::insetWidthEdited, this,
-        [this](double v) { m_store.update(m_store.state().withInsetWidth(v)); });
-    connect(m_controls, &CanvasControlsView::autoBalanceToggled, this, [this](bool on) { m_store.setAutoBalance(on); });
+        write([](EditorStateManager &s, double v) { s.update(s.state().withInsetWidth(v)); }));
+    connect(m_controls, &CanvasControlsView::autoBalanceToggled, this,
+        write([](EditorStateManager &s, bool on) { s.setAutoBalance(on); }));
     connect(m_controls, &CanvasControlsView::alignmentChosen, this,
-        [this](ImageAlignment a) { m_store.setAlignment(a); });
+        write([](EditorStateManager &s, ImageAlignment a) { s.setAlignment(a); }));
     connect(m_controls, &CanvasControlsView::aspectRatioChosen, this,
-        [this](AspectRatio r) { m_store.setAspectRatio(r); });
-    connect(m_controls, &CanvasControlsView::shadowBlurEdited, this, [this](double v) { m_store.setShadowBlur(v); });
+        write([](EditorStateManager &s, AspectRatio r) { s.setAspectRatio(r); }));
+    connect(m_controls, &CanvasControlsView::shadowBlurEdited, this,
+        write([](EditorStateManager &s, double v) { s.setShadowBlur(v); }));
     connect(m_controls, &CanvasControlsView::cornerRadiusEdited, this,
-        [this](double v) { m_store.update(m_store.state().withCornerRadius(v)); });
+        write([](EditorStateManager &s, double v) { s.update(s.state().withCornerRadius(v)); }));
     connect(m_controls, &CanvasControlsView::borderWidthEdited, this,
-        [this](double v) { m_store.update(m_store.state().withBorderWidth(v)); });
+        write([](EditorStateManager &s, double v) { s.update(s.state().withBorderWidth(v)); }));
     connect(m_controls, &CanvasControlsView::borderColorChosen, this,
-        [this](const Color &c) { m_store.setImageBorderColor(c); });
+        write([](EditorStateManager &s, const Color &c) { s.setImageBorderColor(c); }));
     connect(m_controls, &CanvasControlsView::editStarted, this, &EditorSidePanelView::beginEdit);
     connect(m_controls, &CanvasControlsView::editFinished, this, &EditorSidePanelView::finishEdit);
 
@@ -116,6 +132,7 @@ void EditorSidePanelView::finishEdit(bool keep)
     if (!keep && m_store.interactiveDragBaseState())
         m_store.update(*m_store.interactiveDragBaseState());
     m_store.endInteractiveDrag();
+    refresh();
 }
 
 } // namespace framelark

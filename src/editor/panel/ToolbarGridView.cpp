@@ -296,8 +296,10 @@ void ToolbarGridView::rebuildStyleGroup()
         m_dropdowns = {spotlightDimming(m_styles), spotlightCornerRadius(m_styles)};
         break;
     }
-    for (StyleDropdownButton *dropdown : std::as_const(m_dropdowns))
+    for (StyleDropdownButton *dropdown : std::as_const(m_dropdowns)) {
         m_styleLayout->addWidget(dropdown);
+        dropdown->show();
+    }
     m_styleSeparator->setVisible(group != StyleGroup::none);
     m_styleRow->setVisible(group != StyleGroup::none);
     refreshStyles();

@@ -1,0 +1,63 @@
+#include "PanelFixture.h"
+
+#include "editor/lifecycle/AnnotationStyleManager.h"
+#include "editor/model/BackgroundPreset.h"
+#include "editor/panel/BlurThumbnail.h"
+#include "editor/panel/BlurredBackgroundsView.h"
+#include "editor/panel/ColorDropdownButton.h"
+#include "editor/panel/FloatingAnnotationToolbar.h"
+#include "editor/panel/SliderDropdownButton.h"
+
+namespace framelark::test {
+namespace {
+
+// Pictures of the panel and the palette for a person to look at, on a light
+// and a dark desktop (FRAMELARK_SHOT_DIR keeps them).
+class ScreenshotTest : public PanelFixture, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ScreenshotTest, SidePanelAndPalette)
+{
+    const bool dark = GetParam();
+    const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    useDesktopLook(dark);
+    QDir().mkpath(wallpaperFolder);
+    QImage wallpaper = samplePicture({640, 400});
+    ASSERT_TRUE(wallpaper.save(QDir(wallpaperFolder).filePath(QStringLiteral("A1.png"))));
+    openPanel();
+    store.setBackground(BackgroundPreset::presets(PresetCategory::gradient, std::nullopt)[1].style);
+    store.update(document().withBorderWidth(4));
+    ASSERT_TRUE(waitUntil([&] { return !panel->blurredSection()->thumbnails()[2]->preview().isNull(); }, 20000));
+    shoot(*panel, QStringLiteral("panel-%1-gradient").arg(look));
+    panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
+    shoot(*panel, QStringLiteral("panel-%1-controls").arg(look));
+    store.setBackground(BackgroundStyle::blurred(BlurIntensity::medium));
+    panel->verticalScrollBar()->setValue(0);
+    shoot(*panel, QStringLiteral("panel-%1-blurred").arg(look));
+
+    AnnotationStyleManager styles;
+    FloatingAnnotationToolbar toolbar(styles);
+    toolbar.setHasSelection(true);
+    toolbar.setAutoRedactAvailable(true);
+    toolbar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
+    for (ToolType tool : {ToolType::select, ToolType::arrow, ToolType::obfuscate, ToolType::counter, ToolType::text,
+             ToolType::spotlight}) {
+        styles.setActiveToolType(tool);
+        toolbar.adjustSize();
+        shoot(toolbar, QStringLiteral("palette-%1-%2").arg(look, rawValue(tool)));
+    }
+    styles.setActiveToolType(ToolType::highlight);
+    auto *color = dynamic_cast<ColorDropdownButton *>(toolbar.styleDropdowns()[0]);
+    ASSERT_NE(color, nullptr);
+    color->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(color->popover()));
+    shoot(*color->popover(), QStringLiteral("palette-%1-color-popover").arg(look));
+    color->popover()->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ScreenshotTest, ::testing::Values(false, true));
+
+} // namespace
+} // namespace framelark::test
