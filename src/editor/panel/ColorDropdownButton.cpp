@@ -80,11 +80,6 @@ void ColorDropdownButton::refresh()
     setChip({std::nullopt, {}, true, m_binding.read(), true});
 }
 
-bool ColorDropdownButton::isPopoverOpen() const
-{
-    return m_popover && m_popover->isVisible();
-}
-
 int ColorDropdownButton::matchingPreset() const
 {
     const Color bound = m_binding.read();
@@ -98,9 +93,9 @@ int ColorDropdownButton::matchingPreset() const
 QList<QAbstractButton *> ColorDropdownButton::swatchButtons() const
 {
     QList<QAbstractButton *> swatches;
-    if (!m_popover)
+    if (!popover())
         return swatches;
-    for (QAbstractButton *button : m_popover->findChildren<QAbstractButton *>()) {
+    for (QAbstractButton *button : popover()->findChildren<QAbstractButton *>()) {
         if (button != m_paletteButton)
             swatches << button;
     }
@@ -110,24 +105,18 @@ QList<QAbstractButton *> ColorDropdownButton::swatchButtons() const
 void ColorDropdownButton::togglePopover()
 {
     if (isPopoverOpen()) {
-        m_popover->close();
+        closePopover();
         return;
     }
-    auto *popover = new QFrame(this, Qt::Popup);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setAttribute(Qt::WA_NoMouseReplay);
-    popover->setFrameShape(QFrame::StyledPanel);
-    auto *column = new QVBoxLayout(popover);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(6);
+    QVBoxLayout *column = makePopover(8, 6);
+    QWidget *popover = this->popover();
     const Color bound = m_binding.read();
     for (const Color &color : m_presets) {
         auto *swatch = new PresetSwatch(color, colorsMatch(bound, color), popover);
         connect(swatch, &QAbstractButton::clicked, this, [this, color] {
             m_binding.write(color);
             refresh();
-            if (m_popover)
-                m_popover->close();
+            closePopover();
         });
         column->addWidget(swatch, 0, Qt::AlignHCenter);
     }
@@ -144,16 +133,12 @@ void ColorDropdownButton::togglePopover()
     palette->setAccessibleName(tr("Colors"));
     palette->setCursor(Qt::PointingHandCursor);
     connect(palette, &QAbstractButton::clicked, this, [this] {
-        if (m_popover)
-            m_popover->close();
+        closePopover();
         m_chooser->open(m_binding.read());
     });
     column->addWidget(palette, 0, Qt::AlignHCenter);
-    m_popover = popover;
     m_paletteButton = palette;
-    popover->adjustSize();
-    popover->move(popupPosition(popover->size()));
-    popover->show();
+    showPopover();
 }
 
 } // namespace framelark

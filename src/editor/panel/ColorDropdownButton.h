@@ -29,8 +29,6 @@ public:
 
     void refresh() override;
     const std::vector<Color> &presets() const { return m_presets; }
-    bool isPopoverOpen() const;
-    QFrame *popover() const { return m_popover; }
     // The popover's swatches, in preset order, and its palette button.
     QList<QAbstractButton *> swatchButtons() const;
     QAbstractButton *paletteButton() const { return m_paletteButton; }
@@ -45,7 +43,6 @@ private:
     StyleBinding<Color> m_binding;
     ColorChooser *m_chooser;
     Color m_colorBeforeDialog;
-    QPointer<QFrame> m_popover;
     QPointer<QAbstractButton> m_paletteButton;
 };
 

@@ -2,7 +2,6 @@
 
 #include "editor/panel/PanelStyle.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -23,11 +22,6 @@ SliderDropdownButton::SliderDropdownButton(Range range, StyleBinding<double> bin
     refresh();
 }
 
-bool SliderDropdownButton::isPopoverOpen() const
-{
-    return m_popover && m_popover->isVisible();
-}
-
 void SliderDropdownButton::refresh()
 {
     const double value = m_binding.read();
@@ -43,18 +37,10 @@ void SliderDropdownButton::refresh()
 void SliderDropdownButton::togglePopover()
 {
     if (isPopoverOpen()) {
-        m_popover->close();
+        closePopover();
         return;
     }
-    auto *popover = new QFrame(this, Qt::Popup);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    // A click outside only closes the popover; a click on the chip must not
-    // open it again at once.
-    popover->setAttribute(Qt::WA_NoMouseReplay);
-    popover->setFrameShape(QFrame::StyledPanel);
-    auto *column = new QVBoxLayout(popover);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
+    QVBoxLayout *column = makePopover(10, 8);
     auto *label = new QLabel;
     label->setFont(PanelStyle::font(label->font(), 12, QFont::Medium));
     label->setAlignment(Qt::AlignCenter);
@@ -63,7 +49,6 @@ void SliderDropdownButton::togglePopover()
     slider->setFixedWidth(100);
     slider->setRange(0, int(std::lround((m_range.maximum - m_range.minimum) / m_range.step)));
     column->addWidget(slider, 0, Qt::AlignHCenter);
-    m_popover = popover;
     m_label = label;
     m_slider = slider;
     connect(slider, &QSlider::valueChanged, this, [this](int steps) {
@@ -71,9 +56,7 @@ void SliderDropdownButton::togglePopover()
         refresh();
     });
     refresh();
-    popover->adjustSize();
-    popover->move(popupPosition(popover->size()));
-    popover->show();
+    showPopover();
 }
 
 } // namespace framelark

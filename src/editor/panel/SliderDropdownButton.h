@@ -4,7 +4,6 @@
 
 #include <QPointer>
 
-#include <QFrame>
 #include <QLabel>
 #include <QSlider>
 
@@ -34,8 +33,6 @@ public:
 
     void refresh() override;
     const Range &range() const { return m_range; }
-    bool isPopoverOpen() const;
-    QFrame *popover() const { return m_popover; }
     QSlider *slider() const { return m_slider; }
     QLabel *popoverLabel() const { return m_label; }
 
@@ -45,7 +42,6 @@ private:
     Range m_range;
     StyleBinding<double> m_binding;
     Look m_look;
-    QPointer<QFrame> m_popover;
     QPointer<QSlider> m_slider;
     QPointer<QLabel> m_label;
 };

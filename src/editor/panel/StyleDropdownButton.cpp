@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -90,6 +91,35 @@ QPoint StyleDropdownButton::popupPosition(QSize popupSize) const
 {
     const QPoint below = mapToGlobal(QPoint(width() / 2, height() + 4));
     return {below.x() - popupSize.width() / 2, below.y()};
+}
+
+QVBoxLayout *StyleDropdownButton::makePopover(int margins, int spacing)
+{
+    closePopover();
+    auto *popover = new QFrame(this, Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setAttribute(Qt::WA_NoMouseReplay);
+    popover->setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(popover);
+    column->setContentsMargins(margins, margins, margins, margins);
+    column->setSpacing(spacing);
+    m_popover = popover;
+    return column;
+}
+
+void StyleDropdownButton::showPopover()
+{
+    if (!m_popover)
+        return;
+    m_popover->adjustSize();
+    m_popover->move(popupPosition(m_popover->size()));
+    m_popover->show();
+}
+
+void StyleDropdownButton::closePopover()
+{
+    if (m_popover)
+        m_popover->close();
 }
 
 void StyleDropdownButton::paintEvent(QPaintEvent *)

@@ -4,9 +4,13 @@
 #include "editor/panel/PaletteGlyphs.h"
 
 #include <QAbstractButton>
+#include <QFrame>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
+
+class QVBoxLayout;
 
 namespace framelark {
 
@@ -40,6 +44,9 @@ public:
     const Chip &chip() const { return m_chip; }
     // Reads the binding again and shows it.
     virtual void refresh() = 0;
+    // The popover of a slider or colour member while it is open.
+    bool isPopoverOpen() const { return m_popover && m_popover->isVisible(); }
+    QFrame *popover() const { return m_popover; }
 
     QSize sizeHint() const override;
 
@@ -48,9 +55,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     // Where a popover or menu opens: below the chip, centred.
     QPoint popupPosition(QSize popupSize) const;
+    // A new, empty popover with a column of the given margins and spacing,
+    // to be filled and then shown with showPopover(). A click outside closes
+    // it (without reaching the chip, which would open it again).
+    QVBoxLayout *makePopover(int margins, int spacing);
+    void showPopover();
+    void closePopover();
 
 private:
     Chip m_chip;
+    QPointer<QFrame> m_popover;
 };
 
 // Whether a bound colour matches a preset: red, green and blue each differ
