@@ -286,12 +286,15 @@ protected:
 
 TEST_F(LargeCaptureTest, BlurredPreviewsAreMadeOnTheWorkerOnceAndKept)
 {
-    openPanel();
+    makePanel();
     const QImage &source = document().image.image;
     EXPECT_EQ(panel->blurredSection()->sourceImage().size(), QSize(5120, 2880));
-    // First frame: placeholders while the worker blurs.
+    // Made: placeholders, and the worker blurring (its result comes through
+    // the event loop, which has not run yet).
+    EXPECT_TRUE(BlurPreviewCache::shared().isPending(source, QSize(120, 80)));
     for (BlurThumbnail *tile : panel->blurredSection()->thumbnails())
         EXPECT_TRUE(tile->preview().isNull());
+    panel->show();
     ASSERT_TRUE(waitUntil([&] {
         const auto tiles = panel->blurredSection()->thumbnails();
         return std::all_of(tiles.begin(), tiles.end(), [](BlurThumbnail *t) { return !t->preview().isNull(); });

@@ -81,14 +81,20 @@ protected:
 
     void openPanel()
     {
+        makePanel();
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+
+    // The panel made, before any event is handled.
+    void makePanel()
+    {
         WallpapersSectionView::Options options;
         options.folder = wallpaperFolder;
         options.printLine = [this](const QString &line) { printed << line; };
         options.pickPicture = [this](QWidget *) { return nextPick; };
         panel = std::make_unique<EditorSidePanelView>(store, discovery, options);
         panel->resize(EditorSidePanelView::idealWidth, 900);
-        panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     }
 
     const EditorState &document() const { return store.state(); }
