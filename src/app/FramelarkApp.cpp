@@ -17,8 +17,13 @@
 #include "ocr/OCRTextCapture.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureService.h"
+#include "history/HistoryCoordinator.h"
 #include "history/HistorySettingsView.h"
+#include "history/HistoryStorageService.h"
+#include "platform/DesktopWorkspace.h"
+#include "platform/SystemClipboard.h"
 #include "platform/SystemWallpaperDiscovery.h"
+#include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/OCRSettingsView.h"
 #include "settings/PreferencesView.h"
@@ -27,6 +32,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QTimer>
 
 namespace framelark {
@@ -96,9 +102,32 @@ FramelarkApp::FramelarkApp(QObject *parent)
     PermissionService::shared().setRequestQuit([this] { return m_delegate->requestQuit(); });
 
     m_menuViewModel = std::make_unique<CaptureViewModel>(container.captureService());
+    m_clipboard = std::make_unique<SystemClipboard>();
+    m_workspace = std::make_unique<DesktopWorkspace>();
+    HistoryViewModel::Actions history;
+    history.copyImage = [this](const QString &path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray png = file.readAll();
+        const QImage image = QImage::fromData(png);
+        return !image.isNull() && m_clipboard->setPng(png, image);
+    };
+    history.saveAs = [](const QString &path) {
+        const QImage image(path);
+        if (!image.isNull())
+            ExportManager::shared().saveAs(image);
+    };
+    history.openInEditor = [](const QString &path) {
+        if (EditorCoordinator *editor = EditorCoordinator::shared())
+            editor->openEditor(QUrl::fromLocalFile(path));
+    };
+    history.reveal = [this](const QString &path) { m_workspace->revealFile(path); };
+    m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), std::move(history));
     MenuBarView::Commands commands;
     commands.quit = [this] { m_delegate->requestQuit(); };
     commands.openPreferences = [this] { openPreferences(); };
+    commands.toggleHistory = [this] { m_history->togglePanel(); };
     m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands);
     m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu());
 
@@ -112,12 +141,18 @@ FramelarkApp::~FramelarkApp()
 {
     PermissionService::shared().setRequestQuit({});
     delete m_preferences;
+    m_history.reset();
 }
 
 AppDelegate::Dependencies FramelarkApp::dependencies()
 {
     AppDelegate::Dependencies d = delegateDependencies();
     d.openOnboardingWindow = [this](std::function<void()> shown) { openOnboardingWindow(std::move(shown)); };
+    d.isHistoryPanelVisible = [this] { return m_history && m_history->isPanelVisible(); };
+    d.closeHistoryPanel = [this] {
+        if (m_history)
+            m_history->closePanel();
+    };
     return d;
 }
 
@@ -134,7 +169,7 @@ void FramelarkApp::openPreferences()
             return new OCRSettingsView(
                 OCRSettings::shared(), [] { return ServiceContainer::required().ocrService().supportedLanguages(); });
         };
-        pages.history = [] { return new HistorySettingsView(ExportSettings::shared()); };
+        pages.history = [] { return new HistorySettingsView(ExportSettings::shared(), HistoryStorageService::shared()); };
         m_preferences = new PreferencesView(ExportSettings::shared(), m_delegate->updateService().updater(),
             SystemWallpaperDiscovery::shared(), std::move(pages));
         // Each opening starts afresh on the first tab with the pages' own

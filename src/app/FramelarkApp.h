@@ -13,6 +13,10 @@
 
 namespace framelark {
 
+class DesktopWorkspace;
+class HistoryCoordinator;
+class SystemClipboard;
+
 class AppState;
 class OnboardingWindow;
 class PreferencesView;
@@ -41,6 +45,8 @@ public:
     void openPreferences();
     // The Preferences window while it is open.
     PreferencesView *preferencesWindow() const;
+    // The history panel's owner.
+    HistoryCoordinator &history() { return *m_history; }
     // The first-run window once it has been opened.
     OnboardingWindow *onboardingWindow() const { return m_onboarding.get(); }
 
@@ -59,6 +65,9 @@ private:
     std::unique_ptr<TerminationSignal> m_termination;
     QPointer<PreferencesView> m_preferences;
     std::unique_ptr<OnboardingWindow> m_onboarding;
+    std::unique_ptr<SystemClipboard> m_clipboard;
+    std::unique_ptr<DesktopWorkspace> m_workspace;
+    std::unique_ptr<HistoryCoordinator> m_history;
 };
 
 } // namespace framelark

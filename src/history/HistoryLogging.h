@@ -5,3 +5,4 @@
 // Log categories of the capture history.
 Q_DECLARE_LOGGING_CATEGORY(lcHistoryStorage)
 Q_DECLARE_LOGGING_CATEGORY(lcHistoryCleanup)
+Q_DECLARE_LOGGING_CATEGORY(lcHistoryPanel)

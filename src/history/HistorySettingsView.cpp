@@ -1,5 +1,8 @@
 #include "history/HistorySettingsView.h"
 
+#include "editor/model/Color.h"
+#include "history/ByteCountText.h"
+#include "history/HistoryStorageService.h"
 #include "settings/ExportSettings.h"
 #include "settings/PageStyle.h"
 #include "settings/SettingsForm.h"
@@ -9,6 +12,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace framelark {
 
@@ -18,12 +22,15 @@ constexpr qint64 maximumDays = 90;
 constexpr qint64 stepDays = 7;
 } // namespace
 
-HistorySettingsView::HistorySettingsView(ExportSettings &settings, QWidget *parent)
+HistorySettingsView::HistorySettingsView(ExportSettings &settings, HistoryStorageService &store, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_enabled(new QCheckBox(tr("Enable Screenshot History")))
     , m_retention(PageStyle::label({}))
     , m_stepper(new Stepper(minimumDays, maximumDays, stepDays))
+    , m_store(store)
+    , m_diskUsage(PageStyle::label({}, PageStyle::TextStyle::body, PageStyle::Tone::secondary))
+    , m_clear(new QPushButton(tr("Clear All History...")))
 {
     auto *form = new SettingsForm;
     auto *layout = new QVBoxLayout(this);
@@ -38,13 +45,59 @@ HistorySettingsView::HistorySettingsView(ExportSettings &settings, QWidget *pare
     retentionRow->addStretch();
     retentionRow->addWidget(m_stepper);
     history->addRow(retentionRow);
+
+    FormSection *storage = form->addSection(tr("Storage"));
+    m_diskUsage->setWordWrap(false);
+    storage->addRow(tr("Disk Usage"), m_diskUsage);
+    auto *clearRow = new QHBoxLayout;
+    QPalette destructive = m_clear->palette();
+    destructive.setColor(QPalette::ButtonText, Color::systemRed().toQColor());
+    m_clear->setPalette(destructive);
+    clearRow->addWidget(m_clear);
+    clearRow->addStretch();
+    storage->addRow(clearRow);
     form->finish();
 
     bindSwitch(m_enabled, &settings, &ExportSettings::historyEnabled, &ExportSettings::setHistoryEnabled,
         &ExportSettings::historyEnabledChanged);
     connect(m_stepper, &Stepper::valueEdited, &settings, &ExportSettings::setHistoryRetentionDays);
     connect(&settings, &ExportSettings::historyRetentionDaysChanged, this, &HistorySettingsView::showRetention);
+    connect(m_clear, &QPushButton::clicked, this, &HistorySettingsView::confirmClearAll);
+    // The page follows the store while it is shown, captures included.
+    connect(&store, &HistoryStorageService::itemsChanged, this, &HistorySettingsView::showDiskUsage);
     showRetention();
+    showDiskUsage();
+}
+
+QString HistorySettingsView::diskUsageText() const
+{
+    qint64 bytes = 0;
+    for (const HistoryItem &item : m_store.items())
+        bytes += item.fileSize;
+    return tr("%1 (%2 items)").arg(byteCountText(bytes)).arg(m_store.items().size());
+}
+
+void HistorySettingsView::showDiskUsage()
+{
+    m_diskUsage->setText(diskUsageText());
+}
+
+void HistorySettingsView::confirmClearAll()
+{
+    if (m_confirmation)
+        return;
+    m_confirmation = new QMessageBox(QMessageBox::Warning, tr("Clear All History?"),
+        tr("This will permanently delete all screenshot history. This action cannot be undone."),
+        QMessageBox::NoButton, this);
+    m_confirmation->setAttribute(Qt::WA_DeleteOnClose);
+    m_confirmation->addButton(QMessageBox::Cancel)->setText(tr("Cancel"));
+    QPushButton *clear = m_confirmation->addButton(tr("Clear All"), QMessageBox::DestructiveRole);
+    m_confirmation->setDefaultButton(QMessageBox::Cancel);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_store.clearAll();
+        showDiskUsage();
+    });
+    m_confirmation->open();
 }
 
 QString HistorySettingsView::retentionText(qint64 days)

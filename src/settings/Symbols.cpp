@@ -315,6 +315,92 @@ void drawOnGrid(QPainter &p, Symbol symbol, const QColor &color)
         p.fillPath(triangle.subtracted(cut), color);
         break;
     }
+    case Symbol::clock:
+        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        p.drawPolyline(QPolygonF({QPointF(12, 6.5), QPointF(12, 12), QPointF(16, 14)}));
+        break;
+    case Symbol::calendar:
+    case Symbol::calendarClock: {
+        const bool clock = symbol == Symbol::calendarClock;
+        p.drawRoundedRect(QRectF(3, 4.5, clock ? 14 : 18, 16), 2.5, 2.5);
+        p.drawLine(QPointF(3, 9), QPointF(clock ? 17 : 21, 9));
+        p.drawLine(QPointF(7.5, 2.5), QPointF(7.5, 6));
+        p.drawLine(QPointF(clock ? 12.5 : 16.5, 2.5), QPointF(clock ? 12.5 : 16.5, 6));
+        if (clock) {
+            p.setBrush(QColor(0, 0, 0, 0));
+            p.drawEllipse(QPointF(17.5, 17.5), 5, 5);
+            p.drawPolyline(QPolygonF({QPointF(17.5, 15), QPointF(17.5, 17.5), QPointF(19.5, 18.5)}));
+        }
+        break;
+    }
+    case Symbol::trayFull:
+        p.drawPolyline(QPolygonF({QPointF(3, 13), QPointF(3, 20.5), QPointF(21, 20.5), QPointF(21, 13)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(3, 13), QPointF(8, 13), QPointF(9.5, 16), QPointF(14.5, 16), QPointF(16, 13), QPointF(21, 13)}));
+        p.drawLine(QPointF(6, 4), QPointF(18, 4));
+        p.drawLine(QPointF(5, 8.5), QPointF(19, 8.5));
+        break;
+    case Symbol::star:
+    case Symbol::starFill: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double a = -M_PI / 2 + i * M_PI / 5;
+            const double r = i % 2 ? 4.4 : 10;
+            star << QPointF(12 + r * std::cos(a), 12.8 + r * std::sin(a));
+        }
+        if (symbol == Symbol::starFill)
+            p.setBrush(color);
+        p.drawPolygon(star);
+        break;
+    }
+    case Symbol::docOnDoc:
+        p.drawRoundedRect(QRectF(8, 7, 12, 15), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(5, 17), QPointF(4, 17), QPointF(4, 2.5), QPointF(14.5, 2.5), QPointF(15.5, 4)}));
+        break;
+    case Symbol::pencil: {
+        QPainterPath pen;
+        pen.moveTo(4, 20);
+        pen.lineTo(5, 15.5);
+        pen.lineTo(16, 4.5);
+        pen.lineTo(19.5, 8);
+        pen.lineTo(8.5, 19);
+        pen.closeSubpath();
+        p.drawPath(pen);
+        p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
+        break;
+    }
+    case Symbol::folder: {
+        QPainterPath folder;
+        folder.moveTo(2.5, 19.5);
+        folder.lineTo(2.5, 5);
+        folder.lineTo(9, 5);
+        folder.lineTo(11, 7.5);
+        folder.lineTo(21.5, 7.5);
+        folder.lineTo(21.5, 19.5);
+        folder.closeSubpath();
+        p.drawPath(folder);
+        p.drawLine(QPointF(2.5, 10.5), QPointF(21.5, 10.5));
+        break;
+    }
+    case Symbol::trash:
+        p.drawLine(QPointF(3.5, 6), QPointF(20.5, 6));
+        p.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(9, 3), QPointF(15, 3), QPointF(15, 6)}));
+        p.drawPolyline(QPolygonF({QPointF(5.5, 6), QPointF(7, 21), QPointF(17, 21), QPointF(18.5, 6)}));
+        p.drawLine(QPointF(10, 10), QPointF(10, 17));
+        p.drawLine(QPointF(14, 10), QPointF(14, 17));
+        break;
+    case Symbol::circle:
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        break;
+    case Symbol::crop:
+        p.drawPolyline(QPolygonF({QPointF(6, 2), QPointF(6, 18), QPointF(22, 18)}));
+        p.drawPolyline(QPolygonF({QPointF(2, 6), QPointF(18, 6), QPointF(18, 22)}));
+        break;
+    case Symbol::arrowUpDown:
+        p.drawLine(QPointF(12, 3), QPointF(12, 21));
+        p.drawPolyline(QPolygonF({QPointF(7.5, 7.5), QPointF(12, 3), QPointF(16.5, 7.5)}));
+        p.drawPolyline(QPolygonF({QPointF(7.5, 16.5), QPointF(12, 21), QPointF(16.5, 16.5)}));
+        break;
     }
 }
 

@@ -42,6 +42,20 @@ enum class Symbol {
     lightbulbFill,
     meteringCentre,
     warningTriangleFill,
+    // The history panel.
+    clock,
+    calendar,
+    calendarClock,
+    trayFull,
+    star,
+    starFill,
+    docOnDoc,
+    pencil,
+    folder,
+    trash,
+    circle,
+    crop,
+    arrowUpDown,
 };
 
 namespace Symbols {

@@ -1,3 +1,5 @@
+#include "HistoryTestSupport.h"
+
 #include "history/HistorySettingsView.h"
 
 #include "settings/ExportSettings.h"
@@ -17,7 +19,8 @@ namespace {
 struct Fixture {
     QTemporaryDir dir;
     ExportSettings settings {std::make_unique<QSettings>(dir.filePath("Framelark.conf"), QSettings::IniFormat)};
-    HistorySettingsView page {settings};
+    HistoryStorageService store {test::storeOptions(test::freshStoreRoot())};
+    HistorySettingsView page {settings, store};
 };
 
 } // namespace

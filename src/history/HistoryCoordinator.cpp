@@ -1,0 +1,246 @@
+#include "history/HistoryCoordinator.h"
+
+#include "history/HistoryLogging.h"
+#include "history/HistoryPanelView.h"
+#include "history/HistoryPreviewWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+const QString HistoryCoordinator::frameKey = QStringLiteral("HistoryPanelFrame");
+
+namespace {
+
+// "{{x, y}, {w, h}}", the form the frame is kept in.
+QString frameText(const QRect &r)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+std::optional<QRect> parseFrame(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
+    QList<double> values;
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        values << it.next().captured().toDouble();
+    if (values.size() != 4 || values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRect(qRound(values[0]), qRound(values[1]), qRound(values[2]), qRound(values[3]));
+}
+
+} // namespace
+
+HistoryCoordinator::HistoryCoordinator(HistoryStorageService &store, HistoryViewModel::Actions actions, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_actions(std::move(actions))
+{
+}
+
+HistoryCoordinator::~HistoryCoordinator()
+{
+    delete m_preview;
+    delete m_panel;
+}
+
+bool HistoryCoordinator::isPanelVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+void HistoryCoordinator::togglePanel()
+{
+    if (isPanelVisible())
+        closePanel();
+    else
+        openPanel();
+}
+
+std::optional<QRect> HistoryCoordinator::savedFrame() const
+{
+    const std::optional<QRect> frame = parseFrame(QSettings().value(frameKey).toString());
+    if (!frame)
+        return std::nullopt;
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(*frame))
+            return frame;
+    return std::nullopt;
+}
+
+void HistoryCoordinator::openPanel()
+{
+    qCInfo(lcHistoryPanel) << "Opening history panel";
+    // A panel still fading out goes at once; the new one takes its place.
+    if (m_panel) {
+        m_panel->removeEventFilter(this);
+        delete m_panel;
+    }
+    auto *model = new HistoryViewModel(m_store, m_actions);
+    model->loadItems();
+
+    auto *panel = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    model->setParent(panel);
+    panel->setWindowTitle(tr("Screenshot History"));
+    panel->setMinimumSize(minimumSize);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new HistoryPanelView(*model);
+    layout->addWidget(view);
+    if (const std::optional<QRect> frame = savedFrame()) {
+        panel->setGeometry(*frame);
+    } else {
+        panel->resize(defaultSize);
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QPoint centre = screen->availableGeometry().center();
+            panel->move(centre.x() - defaultSize.width() / 2, centre.y() - defaultSize.height() / 2);
+        }
+    }
+    panel->installEventFilter(this);
+    m_panel = panel;
+    m_view = view;
+    m_model = model;
+
+    panel->setWindowOpacity(0);
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    auto *fade = new QPropertyAnimation(panel, "windowOpacity", panel);
+    fade->setDuration(300);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void HistoryCoordinator::closePanel()
+{
+    qCInfo(lcHistoryPanel) << "Closing history panel";
+    if (m_preview)
+        m_preview->close();
+    QPointer<QWidget> panel = m_panel;
+    if (!panel) {
+        m_view = nullptr;
+        m_model = nullptr;
+        return;
+    }
+    QSettings().setValue(frameKey, frameText(panel->geometry()));
+    panel->removeEventFilter(this);
+    auto *fade = new QPropertyAnimation(panel, "windowOpacity", panel);
+    fade->setDuration(200);
+    fade->setEndValue(0.0);
+    // The end of this fade drops this panel only: one opened meanwhile stays.
+    connect(fade, &QPropertyAnimation::finished, this, [this, panel] {
+        if (!panel)
+            return;
+        panel->hide();
+        if (m_panel == panel) {
+            m_panel = nullptr;
+            m_view = nullptr;
+            m_model = nullptr;
+        }
+        panel->deleteLater();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool HistoryCoordinator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel) {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            closePanel();
+            return true;
+        }
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (event->type() == QEvent::KeyPress)
+                return handleKeyDown(key);
+            // Claim the keys before any control's shortcut sees them.
+            event->accept();
+            return false;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool HistoryCoordinator::handleKeyDown(QKeyEvent *event)
+{
+    HistoryViewModel *model = m_model;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (model)
+            model->deleteFocusedItem();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        if (model)
+            model->moveFocusToPrevious();
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        if (model)
+            model->moveFocusToNext();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (model)
+            model->openFocusedItemInEditor();
+        return true;
+    case Qt::Key_Space:
+        togglePreview();
+        return true;
+    case Qt::Key_Escape:
+        if (model && model->isSelectionMode()) {
+            model->setSelectionMode(false);
+            model->setSelectedIds({});
+        } else {
+            closePanel();
+        }
+        return true;
+    default:
+        break;
+    }
+    // Ctrl alone: Keypad and group switch aside, any other modifier makes it
+    // a different shortcut.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if (modifiers != Qt::ControlModifier)
+        return false;
+    if (event->key() == Qt::Key_C) {
+        if (model)
+            if (const std::optional<HistoryItem> item = model->focusedItem())
+                model->copyItem(*item);
+        return true;
+    }
+    if (event->key() == Qt::Key_F) {
+        if (model)
+            model->setSearchFocused(true);
+        return true;
+    }
+    return false;
+}
+
+void HistoryCoordinator::togglePreview()
+{
+    if (m_preview && m_preview->isVisible()) {
+        m_preview->close();
+        return;
+    }
+    if (!m_model)
+        return;
+    const std::optional<HistoryItem> item = m_model->focusedItem();
+    if (!item)
+        return;
+    m_preview = new HistoryPreviewWindow(m_model->imagePath(*item));
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+} // namespace framelark

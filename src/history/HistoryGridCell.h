@@ -1,0 +1,49 @@
+#pragma once
+
+#include "history/HistoryItem.h"
+
+#include <QImage>
+#include <QRectF>
+
+#include <optional>
+
+class QPainter;
+class QPalette;
+
+namespace framelark {
+
+// How one cell of the history grid looks and where its hover buttons are:
+// the thumbnail (or a placeholder while it is made), the mode badge, the
+// favourite star and the capture time, or, under the pointer, a dark veil
+// with five round buttons; the selection mark in selection mode; a border
+// for the selected and the focused item.
+namespace HistoryGridCell {
+
+enum class Button { copy, edit, reveal, favorite, remove };
+
+struct Look {
+    bool hovered = false;
+    bool selected = false;
+    bool focused = false;
+    bool selectionMode = false;
+    // The button under the pointer, drawn a little larger.
+    std::optional<Button> pressedOrHovered;
+};
+
+// A cell's height for its width: 1.6 times wider than high, between 100 and
+// 150 points high.
+double heightFor(double width);
+// Where a hover button sits in a cell.
+QRectF buttonRect(const QRectF &cell, Button button);
+// The hover button at a point; none outside them.
+std::optional<Button> buttonAt(const QRectF &cell, const QPointF &point);
+QString toolTip(Button button, bool favorited);
+// "2 min. ago", "3 hr. ago", "5 days ago" and so on.
+QString relativeTime(const QDateTime &capturedAt, const QDateTime &now);
+
+void paint(QPainter &p, const QRectF &cell, const HistoryItem &item, const QImage &thumbnail, const Look &look,
+    const QPalette &palette, const QDateTime &now);
+
+} // namespace HistoryGridCell
+
+} // namespace framelark

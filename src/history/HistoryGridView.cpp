@@ -1,0 +1,329 @@
+#include "history/HistoryGridView.h"
+
+#include "history/HistoryViewModel.h"
+#include "settings/PageStyle.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QUrl>
+
+namespace framelark {
+
+namespace {
+
+constexpr double minimumColumn = 150;
+constexpr double maximumColumn = 200;
+constexpr double gridSpacing = 12;
+constexpr double sidePadding = 12;
+constexpr double sectionSpacing = 16;
+constexpr double headerHeight = 22;
+constexpr double headerGap = 8;
+
+} // namespace
+
+HistoryGridView::HistoryGridView(HistoryViewModel &model, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_model(model)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+    verticalScrollBar()->setSingleStep(30);
+    connect(&model, &HistoryViewModel::changed, this, &HistoryGridView::relayout);
+    connect(&model, &HistoryViewModel::thumbnailReady, viewport(), [this](const QUuid &id) {
+        const QRectF r = cellRect(id);
+        if (!r.isNull())
+            viewport()->update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
+    });
+    relayout();
+}
+
+void HistoryGridView::relayout()
+{
+    const double width = viewport()->width();
+    const double usable = std::max(minimumColumn, width - 2 * sidePadding);
+    m_columns = std::max(1, int((usable + gridSpacing) / (minimumColumn + gridSpacing)));
+    const double column = std::min(maximumColumn, (usable - gridSpacing * (m_columns - 1)) / m_columns);
+    const double rowWidth = column * m_columns + gridSpacing * (m_columns - 1);
+    const double left = std::max(sidePadding, (width - rowWidth) / 2);
+    const double cellHeight = HistoryGridCell::heightFor(column);
+
+    m_sections.clear();
+    m_cells.clear();
+    double y = 12;
+    const QList<HistoryDateGroup> groups = m_model.groupedItems();
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        if (g > 0)
+            y += sectionSpacing;
+        m_sections.append({groups[g].title, int(groups[g].items.size()), QRectF(sidePadding, y, width - 2 * sidePadding, headerHeight)});
+        y += headerHeight + headerGap;
+        const QList<HistoryItem> &items = groups[g].items;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const int row = int(i / m_columns);
+            const int col = int(i % m_columns);
+            m_cells.append({items[i],
+                QRectF(left + col * (column + gridSpacing), y + row * (cellHeight + gridSpacing), column, cellHeight)});
+        }
+        const qsizetype rows = (items.size() + m_columns - 1) / m_columns;
+        y += rows * cellHeight + std::max<qsizetype>(0, rows - 1) * gridSpacing;
+    }
+    m_contentHeight = int(std::ceil(y + 12));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    if (m_hovered && cellRect(*m_hovered).isNull())
+        m_hovered.reset();
+    viewport()->update();
+}
+
+QRectF HistoryGridView::cellRect(const QUuid &id) const
+{
+    for (const Cell &cell : m_cells)
+        if (cell.item.id == id)
+            return cell.rect.translated(0, -verticalScrollBar()->value());
+    return {};
+}
+
+void HistoryGridView::scrollTo(const QUuid &id)
+{
+    const QRectF r = cellRect(id);
+    if (r.isNull())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    if (r.top() < 0)
+        bar->setValue(bar->value() + int(std::floor(r.top())) - 4);
+    else if (r.bottom() > viewport()->height())
+        bar->setValue(bar->value() + int(std::ceil(r.bottom() - viewport()->height())) + 4);
+}
+
+QPointF HistoryGridView::toContent(const QPointF &viewportPoint) const
+{
+    return viewportPoint + QPointF(0, verticalScrollBar()->value());
+}
+
+const HistoryGridView::Cell *HistoryGridView::cellAt(const QPointF &viewportPoint) const
+{
+    const QPointF at = toContent(viewportPoint);
+    for (const Cell &cell : m_cells)
+        if (cell.rect.contains(at))
+            return &cell;
+    return nullptr;
+}
+
+void HistoryGridView::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    const double top = verticalScrollBar()->value();
+    const QRectF visible(0, top, viewport()->width(), viewport()->height());
+    p.translate(0, -top);
+    const QDateTime now = m_model.now();
+
+    const QFont headline = PageStyle::font(font(), PageStyle::TextStyle::headline);
+    QFont caption = PageStyle::font(font(), PageStyle::TextStyle::caption);
+    for (const Section &section : m_sections) {
+        if (!section.header.intersects(visible))
+            continue;
+        p.setFont(headline);
+        p.setPen(PageStyle::textColor(palette(), PageStyle::Tone::primary));
+        const QFontMetricsF titleMetrics(headline);
+        p.drawText(section.header, Qt::AlignLeft | Qt::AlignVCenter, section.title);
+        const QString count = QString::number(section.count);
+        const QFontMetricsF countMetrics(caption);
+        const QRectF badge(section.header.left() + titleMetrics.horizontalAdvance(section.title) + 6,
+            section.header.center().y() - (countMetrics.height() + 4) / 2, countMetrics.horizontalAdvance(count) + 12,
+            countMetrics.height() + 4);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(PageStyle::secondaryFill(palette(), 0.1));
+        p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
+        p.setFont(caption);
+        p.setPen(PageStyle::textColor(palette(), PageStyle::Tone::secondary));
+        p.drawText(badge, Qt::AlignCenter, count);
+    }
+    p.setFont(font());
+    for (const Cell &cell : m_cells) {
+        if (!cell.rect.intersects(visible.adjusted(0, -4, 0, 4)))
+            continue;
+        HistoryGridCell::Look look;
+        look.hovered = m_hovered == cell.item.id;
+        look.selected = m_model.selectedIds().contains(cell.item.id);
+        look.focused = m_model.focusedItemId() == cell.item.id;
+        look.selectionMode = m_model.isSelectionMode();
+        if (look.hovered)
+            look.pressedOrHovered = m_hoveredButton;
+        HistoryGridCell::paint(p, cell.rect, cell.item, m_model.thumbnail(cell.item), look, palette(), now);
+    }
+}
+
+void HistoryGridView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void HistoryGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    const Cell *cell = cellAt(event->position());
+    std::optional<QUuid> hovered = cell ? std::optional(cell->item.id) : std::nullopt;
+    std::optional<HistoryGridCell::Button> button;
+    if (cell && !m_model.isSelectionMode())
+        button = HistoryGridCell::buttonAt(cell->rect, toContent(event->position()));
+    if (hovered != m_hovered || button != m_hoveredButton) {
+        m_hovered = hovered;
+        m_hoveredButton = button;
+        viewport()->update();
+    }
+    if (m_pressAt && m_pressed && (event->buttons() & Qt::LeftButton)
+        && (event->position() - *m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        const QUuid id = *m_pressed;
+        m_pressAt.reset();
+        m_pressed.reset();
+        for (const Cell &c : m_cells)
+            if (c.item.id == id) {
+                startDrag(c.item);
+                break;
+            }
+    }
+}
+
+void HistoryGridView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const Cell *cell = cellAt(event->position());
+    m_pressAt = event->position();
+    m_pressed = cell ? std::optional(cell->item.id) : std::nullopt;
+}
+
+void HistoryGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    m_pressAt.reset();
+    m_pressed.reset();
+    const Cell *cell = cellAt(event->position());
+    if (!cell)
+        return;
+    const HistoryItem item = cell->item;
+    if (m_model.isSelectionMode()) {
+        m_model.toggleSelected(item.id);
+        return;
+    }
+    if (const auto button = HistoryGridCell::buttonAt(cell->rect, toContent(event->position()))) {
+        switch (*button) {
+        case HistoryGridCell::Button::copy:
+            m_model.copyItem(item);
+            break;
+        case HistoryGridCell::Button::edit:
+            m_model.openInEditor(item);
+            break;
+        case HistoryGridCell::Button::reveal:
+            m_model.reveal(item);
+            break;
+        case HistoryGridCell::Button::favorite:
+            m_model.toggleFavorite(item);
+            break;
+        case HistoryGridCell::Button::remove:
+            m_model.deleteItem(item);
+            break;
+        }
+        return;
+    }
+    m_model.setFocusedItemId(item.id);
+}
+
+void HistoryGridView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const Cell *cell = cellAt(event->position())) {
+        const HistoryItem item = cell->item;
+        m_model.openInEditor(item);
+    }
+}
+
+void HistoryGridView::leaveEvent(QEvent *event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    if (m_hovered) {
+        m_hovered.reset();
+        m_hoveredButton.reset();
+        viewport()->update();
+    }
+}
+
+bool HistoryGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const Cell *cell = cellAt(help->pos());
+        if (cell && !m_model.isSelectionMode()) {
+            if (const auto button = HistoryGridCell::buttonAt(cell->rect, toContent(help->pos()))) {
+                QToolTip::showText(help->globalPos(), HistoryGridCell::toolTip(*button, cell->item.isFavorited), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::Leave)
+        leaveEvent(event);
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+QMenu *HistoryGridView::contextMenu(const HistoryItem &item)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_model.isSelectionMode())
+        return menu;
+    menu->addAction(tr("Copy"), this, [this, item] { m_model.copyItem(item); });
+    menu->addAction(tr("Save As..."), this, [this, item] { m_model.saveAs(item); });
+    menu->addAction(tr("Open in Editor"), this, [this, item] { m_model.openInEditor(item); });
+    menu->addAction(tr("Show in Folder"), this, [this, item] { m_model.reveal(item); });
+    menu->addSeparator();
+    menu->addAction(item.isFavorited ? tr("Unfavorite") : tr("Favorite"), this,
+        [this, item] { m_model.toggleFavorite(item); });
+    menu->addSeparator();
+    menu->addAction(tr("Delete"), this, [this, item] { m_model.deleteItem(item); });
+    return menu;
+}
+
+void HistoryGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const Cell *cell = cellAt(viewport()->mapFrom(this, event->pos()));
+    if (!cell)
+        return;
+    QMenu *menu = contextMenu(cell->item);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(event->globalPos());
+}
+
+void HistoryGridView::startDrag(const HistoryItem &item)
+{
+    const QString path = m_model.imagePath(item);
+    auto *data = new QMimeData;
+    // A missing file gives an empty drag rather than a failure.
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        data->setUrls({QUrl::fromLocalFile(path)});
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QImage thumb = m_model.thumbnail(item);
+    if (!thumb.isNull())
+        drag->setPixmap(QPixmap::fromImage(thumb.scaled(120, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    drag->exec(Qt::CopyAction);
+}
+
+} // namespace framelark

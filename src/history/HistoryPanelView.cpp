@@ -1,0 +1,282 @@
+#include "history/HistoryPanelView.h"
+
+#include "editor/model/CaseList.h"
+#include "editor/model/Color.h"
+#include "history/ByteCountText.h"
+#include "history/HistoryGridView.h"
+#include "history/HistoryViewModel.h"
+#include "settings/PageStyle.h"
+#include "settings/Symbols.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace framelark {
+
+namespace {
+
+Symbol chipSymbol(HistoryDateFilter filter)
+{
+    switch (filter) {
+    case HistoryDateFilter::today:
+        return Symbol::clock;
+    case HistoryDateFilter::lastWeek:
+        return Symbol::calendar;
+    case HistoryDateFilter::lastMonth:
+        return Symbol::calendarClock;
+    case HistoryDateFilter::all:
+        return Symbol::trayFull;
+    case HistoryDateFilter::favorites:
+        return Symbol::star;
+    }
+    return Symbol::clock;
+}
+
+// One date filter: a capsule with a small symbol and its title, filled with
+// the accent colour while chosen.
+class FilterChip : public QAbstractButton
+{
+public:
+    FilterChip(const QString &title, Symbol symbol, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+        , m_symbol(symbol)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setCheckable(true);
+        setAttribute(Qt::WA_Hover);
+        QFont f = font();
+        f.setPointSizeF(f.pointSizeF() * 0.8);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        const QFontMetrics metrics(bold);
+        return {8 + 10 + 4 + metrics.horizontalAdvance(text()) + 8, metrics.height() + 10};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double r = box.height() / 2;
+        const bool chosen = isChecked();
+        QColor outline = PageStyle::textColor(palette(), PageStyle::Tone::primary);
+        outline.setAlphaF(0.15);
+        p.setPen(chosen ? QPen(Qt::NoPen) : QPen(outline, 1));
+        if (chosen)
+            p.setBrush(PageStyle::accent(palette()));
+        else if (underMouse())
+            p.setBrush(PageStyle::secondaryFill(palette(), 0.1));
+        else
+            p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, r, r);
+        const QColor ink = chosen ? QColor(Qt::white) : PageStyle::textColor(palette(), PageStyle::Tone::primary);
+        Symbols::draw(p, m_symbol, QRectF(8, (height() - 10) / 2.0, 10, 10), ink);
+        QFont f = font();
+        if (chosen)
+            f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(QRectF(22, 0, width() - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    Symbol m_symbol;
+};
+
+QFrame *divider(QFrame::Shape shape)
+{
+    auto *line = new QFrame;
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QWidget *makeEmptyState()
+{
+    auto *empty = new QWidget;
+    auto *layout = new QVBoxLayout(empty);
+    layout->setSpacing(12);
+    layout->addStretch();
+    auto *symbol = new QLabel;
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(Symbols::icon(Symbol::clockArrow,
+        PageStyle::textColor(empty->palette(), PageStyle::Tone::secondary), 40)
+                          .pixmap(40, 40, QIcon::Normal));
+    layout->addWidget(symbol);
+    auto *title = PageStyle::label(QObject::tr("No Screenshots Yet"), PageStyle::TextStyle::title2);
+    QFont medium = title->font();
+    medium.setWeight(QFont::Medium);
+    title->setFont(medium);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto *note = PageStyle::label(QObject::tr("Screenshots will appear here after capture"),
+        PageStyle::TextStyle::body, PageStyle::Tone::secondary);
+    note->setAlignment(Qt::AlignCenter);
+    layout->addWidget(note);
+    layout->addStretch();
+    return empty;
+}
+
+} // namespace
+
+QString HistoryPanelView::summaryText(qsizetype itemCount, qint64 diskUsageBytes)
+{
+    const QString noun = itemCount == 1 ? QStringLiteral("screenshot") : QStringLiteral("screenshots");
+    return QStringLiteral("%1 %2 \u2022 %3").arg(itemCount).arg(noun, byteCountText(diskUsageBytes));
+}
+
+HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_mode(new QComboBox)
+    , m_selection(new QToolButton)
+    , m_main(new QStackedWidget)
+    , m_grid(new HistoryGridView(model))
+    , m_empty(makeEmptyState())
+    , m_selectionBar(new QWidget)
+    , m_selectionCount(PageStyle::label({}, PageStyle::TextStyle::body, PageStyle::Tone::secondary))
+    , m_selectAll(new QPushButton(tr("Select All")))
+    , m_deleteSelected(new QPushButton(tr("Delete Selected")))
+    , m_statusBar(new QWidget)
+    , m_statusText(PageStyle::label({}, PageStyle::TextStyle::caption, PageStyle::Tone::secondary))
+{
+    setMinimumSize(320, 400);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 8, 12, 8);
+    header->setSpacing(8);
+    // The chips keep to one line and scroll sideways in a narrow panel.
+    auto *chipScroll = new QScrollArea;
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    auto *chips = new QWidget;
+    auto *chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(6);
+    for (HistoryDateFilter filter : allCases<HistoryDateFilter>()) {
+        auto *chip = new FilterChip(title(filter), chipSymbol(filter));
+        connect(chip, &QAbstractButton::clicked, this, [this, filter] {
+            m_model.setDateFilter(filter);
+            refresh();
+        });
+        m_chips << chip;
+        chipRow->addWidget(chip);
+    }
+    chipRow->addStretch();
+    chipScroll->setWidget(chips);
+    chipScroll->setFixedHeight(chips->sizeHint().height());
+    chipScroll->viewport()->setAutoFillBackground(false);
+    chips->setAutoFillBackground(false);
+    header->addWidget(chipScroll, 1);
+    auto *bar = divider(QFrame::VLine);
+    bar->setFixedHeight(20);
+    header->addWidget(bar);
+    m_mode->setAccessibleName(tr("Mode"));
+    m_mode->setFixedWidth(120);
+    m_mode->addItem(tr("All Modes"));
+    for (HistoryCaptureMode mode : allCases<HistoryCaptureMode>())
+        m_mode->addItem(displayName(mode), rawValue(mode));
+    header->addWidget(m_mode);
+    m_selection->setAutoRaise(true);
+    m_selection->setToolTip(tr("Toggle selection mode"));
+    m_selection->setAccessibleName(tr("Toggle selection mode"));
+    m_selection->setIconSize(QSize(18, 18));
+    header->addWidget(m_selection);
+    layout->addLayout(header);
+    layout->addWidget(divider(QFrame::HLine));
+
+    m_main->addWidget(m_grid);
+    m_main->addWidget(m_empty);
+    layout->addWidget(m_main, 1);
+
+    auto *selectionRow = new QHBoxLayout(m_selectionBar);
+    selectionRow->setContentsMargins(12, 8, 12, 8);
+    selectionRow->addWidget(m_selectionCount);
+    selectionRow->addStretch();
+    selectionRow->addWidget(m_selectAll);
+    selectionRow->addWidget(m_deleteSelected);
+    QPalette destructive = m_deleteSelected->palette();
+    destructive.setColor(QPalette::ButtonText, Color::systemRed().toQColor());
+    m_deleteSelected->setPalette(destructive);
+    m_selectionBar->setAutoFillBackground(true);
+    m_selectionBar->setBackgroundRole(QPalette::AlternateBase);
+    layout->addWidget(m_selectionBar);
+
+    auto *statusColumn = new QVBoxLayout(m_statusBar);
+    statusColumn->setContentsMargins(0, 0, 0, 0);
+    statusColumn->setSpacing(0);
+    statusColumn->addWidget(divider(QFrame::HLine));
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(12, 6, 12, 6);
+    m_statusText->setWordWrap(false);
+    statusRow->addWidget(m_statusText);
+    statusRow->addStretch();
+    statusColumn->addLayout(statusRow);
+    layout->addWidget(m_statusBar);
+
+    connect(m_mode, &QComboBox::activated, this, [this](int index) {
+        m_model.setModeFilter(
+            index <= 0 ? std::nullopt : std::optional(allCases<HistoryCaptureMode>()[std::size_t(index - 1)]));
+    });
+    connect(m_selection, &QToolButton::clicked, this, [this] {
+        m_model.setSelectionMode(!m_model.isSelectionMode());
+        if (!m_model.isSelectionMode())
+            m_model.setSelectedIds({});
+    });
+    connect(m_selectAll, &QPushButton::clicked, this, [this] {
+        QSet<QUuid> ids;
+        for (const HistoryItem &item : m_model.filteredItems())
+            ids.insert(item.id);
+        m_model.setSelectedIds(ids);
+    });
+    connect(m_deleteSelected, &QPushButton::clicked, &m_model, &HistoryViewModel::deleteSelected);
+    connect(&m_model, &HistoryViewModel::changed, this, &HistoryPanelView::refresh);
+    refresh();
+}
+
+void HistoryPanelView::refresh()
+{
+    const auto &filters = allCases<HistoryDateFilter>();
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        m_chips[qsizetype(i)]->setChecked(m_model.dateFilter() == filters[i]);
+    const auto &modes = allCases<HistoryCaptureMode>();
+    const std::optional<HistoryCaptureMode> mode = m_model.modeFilter();
+    m_mode->setCurrentIndex(mode ? int(std::find(modes.begin(), modes.end(), *mode) - modes.begin()) + 1 : 0);
+    const bool selecting = m_model.isSelectionMode();
+    m_selection->setIcon(Symbols::icon(selecting ? Symbol::checkmarkCircleFill : Symbol::circle,
+        selecting ? PageStyle::accent(palette()) : PageStyle::textColor(palette(), PageStyle::Tone::primary), 18));
+    m_selection->setChecked(selecting);
+
+    const qsizetype shown = m_model.filteredItems().size();
+    m_main->setCurrentWidget(shown == 0 ? m_empty : static_cast<QWidget *>(m_grid));
+    m_selectionBar->setVisible(selecting);
+    m_selectionCount->setText(tr("%1 selected").arg(m_model.selectedIds().size()));
+    m_deleteSelected->setEnabled(!m_model.selectedIds().isEmpty());
+    m_statusBar->setVisible(!m_model.items().isEmpty());
+    m_statusText->setText(summaryText(shown, m_model.storeBytes()));
+}
+
+} // namespace framelark

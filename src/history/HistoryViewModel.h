@@ -1,0 +1,128 @@
+#pragma once
+
+#include "history/HistoryCaptureMode.h"
+#include "history/HistoryDateFilter.h"
+#include "history/HistoryDateGroup.h"
+#include "history/HistoryItem.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace framelark {
+
+class HistoryStorageService;
+
+// The state behind the history panel: a snapshot of the store's list, the
+// filters, the selection and the keyboard focus, and the thumbnails at hand.
+// It derives what the grid shows and performs the items' actions. Lives on
+// the main thread; `changed()` fires only on a real change.
+class HistoryViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    // What the model asks of the rest of the program.
+    struct Actions {
+        // Puts an item's picture on the clipboard; false when it could not.
+        std::function<bool(const QString &imagePath)> copyImage;
+        // Saves a copy through the save dialog.
+        std::function<void(const QString &imagePath)> saveAs;
+        std::function<void(const QString &imagePath)> openInEditor;
+        std::function<void(const QString &imagePath)> reveal;
+        // The current time; the clock by default.
+        std::function<QDateTime()> now;
+    };
+
+    HistoryViewModel(HistoryStorageService &store, Actions actions, QObject *parent = nullptr);
+
+    // Copies the store's list; captures recorded later show after the next
+    // load.
+    void loadItems();
+
+    const QList<HistoryItem> &items() const { return m_items; }
+    bool isLoading() const { return m_isLoading; }
+    HistoryDateFilter dateFilter() const { return m_dateFilter; }
+    void setDateFilter(HistoryDateFilter filter);
+    std::optional<HistoryCaptureMode> modeFilter() const { return m_modeFilter; }
+    void setModeFilter(std::optional<HistoryCaptureMode> mode);
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    bool isSelectionMode() const { return m_isSelectionMode; }
+    void setSelectionMode(bool on);
+    const QSet<QUuid> &selectedIds() const { return m_selectedIds; }
+    void setSelectedIds(const QSet<QUuid> &ids);
+    void toggleSelected(const QUuid &id);
+    std::optional<QUuid> focusedItemId() const { return m_focusedItemId; }
+    void setFocusedItemId(std::optional<QUuid> id);
+    bool isSearchFocused() const { return m_isSearchFocused; }
+    void setSearchFocused(bool focused);
+
+    // The focused item while it is still loaded.
+    std::optional<HistoryItem> focusedItem() const;
+    // The items passing the date and mode filters and the search, in list
+    // order.
+    QList<HistoryItem> filteredItems() const;
+    // The filtered items in the sections "Today", "Yesterday", "This Week",
+    // "This Month" and "Older", empty sections left out.
+    QList<HistoryDateGroup> groupedItems() const;
+    // The size of every stored item's picture, filters aside.
+    qint64 storeBytes() const;
+
+    QString imagePath(const HistoryItem &item) const;
+
+    void deleteItem(const HistoryItem &item);
+    // Deletes every selected item and leaves selection mode.
+    void deleteSelected();
+    void toggleFavorite(const HistoryItem &item);
+    void copyItem(const HistoryItem &item);
+    void saveAs(const HistoryItem &item);
+    void openInEditor(const HistoryItem &item);
+    void reveal(const HistoryItem &item);
+
+    // The thumbnail when it is at hand; otherwise starts making it (once per
+    // item) and gives a null image. `thumbnailReady` tells when it came.
+    QImage thumbnail(const HistoryItem &item);
+    bool hasThumbnail(const QUuid &id) const { return m_thumbnails.contains(id); }
+
+    // Keyboard operations, over the items as the grid shows them.
+    void moveFocusToNext();
+    void moveFocusToPrevious();
+    // Deletes the focused item; the focus goes to the next visible item, or
+    // the previous one when it was the last.
+    void deleteFocusedItem();
+    void openFocusedItemInEditor();
+
+    // The time the filters and the cells' "ago" texts count from.
+    QDateTime now() const;
+
+signals:
+    // Anything the grid shows changed, thumbnails aside.
+    void changed();
+    void thumbnailReady(const QUuid &id);
+
+private:
+    void removeFromList(const QSet<QUuid> &ids);
+    std::optional<QUuid> nextFocusAfterDeleting(const QUuid &id) const;
+
+    HistoryStorageService &m_store;
+    Actions m_actions;
+    QList<HistoryItem> m_items;
+    bool m_isLoading = false;
+    HistoryDateFilter m_dateFilter = HistoryDateFilter::all;
+    std::optional<HistoryCaptureMode> m_modeFilter;
+    QString m_searchText;
+    bool m_isSelectionMode = false;
+    QSet<QUuid> m_selectedIds;
+    std::optional<QUuid> m_focusedItemId;
+    bool m_isSearchFocused = false;
+    QHash<QUuid, QImage> m_thumbnails;
+    QSet<QUuid> m_thumbnailsInMaking;
+};
+
+} // namespace framelark

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "HistoryTestSupport.h"
+
+#include "history/HistoryViewModel.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+
+namespace framelark::test {
+
+// A store with captures at chosen times and a view model over it whose clock
+// stands still and whose actions are recorded.
+struct HistoryPanelFixture {
+    // Wednesday noon, local time.
+    QDateTime now {QDate(2026, 3, 11), QTime(12, 0)};
+    HistoryStorageService store {storeOptions(freshStoreRoot())};
+    QStringList copied, saved, edited, revealed;
+
+    HistoryViewModel::Actions actions()
+    {
+        HistoryViewModel::Actions a;
+        a.copyImage = [this](const QString &path) {
+            copied << path;
+            return true;
+        };
+        a.saveAs = [this](const QString &path) { saved << path; };
+        a.openInEditor = [this](const QString &path) { edited << path; };
+        a.reveal = [this](const QString &path) { revealed << path; };
+        a.now = [this] { return now; };
+        return a;
+    }
+
+    // Records a capture taken `ago` before now; returns its id.
+    QUuid record(std::chrono::seconds ago, CaptureMode mode = CaptureMode::region({0, 0, 64, 48}, 1),
+        const QImage &image = testImage())
+    {
+        return *runTask(store.addItem(image, now.addSecs(-ago.count()), mode, {0, 0, 64, 48}));
+    }
+};
+
+inline QList<QUuid> idsOf(const QList<HistoryItem> &items)
+{
+    QList<QUuid> ids;
+    for (const HistoryItem &item : items)
+        ids << item.id;
+    return ids;
+}
+
+} // namespace framelark::test

@@ -1,0 +1,354 @@
+#include "HistoryPanelFixture.h"
+
+#include "history/ByteCountText.h"
+#include "history/HistoryCoordinator.h"
+#include "history/HistoryGridView.h"
+#include "history/HistoryPanelView.h"
+#include "history/HistoryStorageService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+struct Panel {
+    HistoryPanelFixture f;
+    std::unique_ptr<HistoryViewModel> model;
+    std::unique_ptr<HistoryPanelView> view;
+
+    void open()
+    {
+        model = std::make_unique<HistoryViewModel>(f.store, f.actions());
+        model->loadItems();
+        view = std::make_unique<HistoryPanelView>(*model);
+        view->resize(HistoryCoordinator::defaultSize);
+        view->show();
+        QApplication::processEvents();
+    }
+    QPoint centreOf(const QUuid &id) { return view->grid()->cellRect(id).center().toPoint(); }
+    QWidget *gridViewport() { return view->grid()->viewport(); }
+};
+
+} // namespace
+
+TEST(HistoryPanelView, AnEmptyStoreShowsTheEmptyStateAndNoStatusLine)
+{
+    Panel p;
+    p.open();
+    EXPECT_TRUE(p.view->emptyState()->isVisible());
+    EXPECT_FALSE(p.view->statusBar()->isVisible());
+    EXPECT_FALSE(p.view->selectionBar()->isVisible());
+    QStringList chips;
+    for (QAbstractButton *chip : p.view->filterChips())
+        chips << chip->text();
+    EXPECT_EQ(chips, QStringList({"Today", "7 Days", "30 Days", "All", "Favorites"}));
+    QStringList modes;
+    for (int i = 0; i < p.view->modePicker()->count(); ++i)
+        modes << p.view->modePicker()->itemText(i);
+    EXPECT_EQ(modes, QStringList({"All Modes", "Fullscreen", "Window", "Region", "Scroll", "OCR"}));
+}
+
+TEST(HistoryPanelView, FiltersThatHideEverythingShowTheEmptyStateOverTheWholeStoresSize)
+{
+    Panel p;
+    p.f.record(24h * 3);
+    p.f.record(24h * 4);
+    p.open();
+    EXPECT_TRUE(p.view->grid()->isVisible());
+    qint64 bytes = 0;
+    for (const HistoryItem &item : p.f.store.items())
+        bytes += item.fileSize;
+    EXPECT_EQ(p.view->statusText()->text(), HistoryPanelView::summaryText(2, bytes));
+
+    p.view->filterChips()[0]->click(); // Today
+    EXPECT_EQ(p.model->dateFilter(), HistoryDateFilter::today);
+    EXPECT_TRUE(p.view->emptyState()->isVisible());
+    EXPECT_TRUE(p.view->statusBar()->isVisible());
+    EXPECT_EQ(p.view->statusText()->text(), "0 screenshots \u2022 " + byteCountText(bytes));
+    EXPECT_TRUE(p.view->filterChips()[0]->isChecked());
+    EXPECT_FALSE(p.view->filterChips()[3]->isChecked());
+}
+
+TEST(HistoryPanelView, StatusAndSizeTexts)
+{
+    const struct {
+        qsizetype count;
+        qint64 bytes;
+        QString text;
+    } cases[] = {
+        {0, 0, "0 screenshots \u2022 Zero KB"},
+        {1, 999, "1 screenshot \u2022 999 bytes"},
+        {2, 34'400, "2 screenshots \u2022 34 KB"},
+        {12, 1'250'000, "12 screenshots \u2022 1.3 MB"},
+        {3, 999'600, "3 screenshots \u2022 1 MB"},
+        {5, 3'456'000'000, "5 screenshots \u2022 3.46 GB"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HistoryPanelView::summaryText(c.count, c.bytes), c.text) << c.text.toStdString();
+}
+
+TEST(HistoryPanelView, SelectionModeSelectsTheVisibleItemsAndDeletesThemAtOnce)
+{
+    Panel p;
+    const QUuid text = p.f.record(1min, CaptureMode::ocr({0, 0, 10, 10}, 1));
+    const QUuid region = p.f.record(2min);
+    const QUuid window = p.f.record(3min, CaptureMode::window(4));
+    p.open();
+
+    p.view->selectionButton()->click();
+    EXPECT_TRUE(p.model->isSelectionMode());
+    EXPECT_TRUE(p.view->selectionBar()->isVisible());
+    EXPECT_EQ(p.view->selectionCount()->text(), "0 selected");
+    EXPECT_FALSE(p.view->deleteSelectedButton()->isEnabled());
+
+    // A click toggles the item in the selection.
+    QTest::mouseClick(p.gridViewport(), Qt::LeftButton, {}, p.centreOf(window));
+    EXPECT_EQ(p.model->selectedIds(), QSet<QUuid>({window}));
+    QTest::mouseClick(p.gridViewport(), Qt::LeftButton, {}, p.centreOf(window));
+    EXPECT_TRUE(p.model->selectedIds().isEmpty());
+    QTest::mouseClick(p.gridViewport(), Qt::LeftButton, {}, p.centreOf(window));
+
+    // Select All takes only what the filters show, dropping hidden ones.
+    p.view->modePicker()->setCurrentIndex(5); // OCR
+    emit p.view->modePicker()->activated(5);
+    EXPECT_EQ(p.model->modeFilter(), HistoryCaptureMode::ocr);
+    p.view->selectAllButton()->click();
+    EXPECT_EQ(p.model->selectedIds(), QSet<QUuid>({text}));
+    EXPECT_EQ(p.view->selectionCount()->text(), "1 selected");
+    // In selection mode a cell has no menu.
+    EXPECT_TRUE(p.view->grid()->contextMenu(*p.f.store.item(text))->actions().isEmpty());
+
+    p.view->deleteSelectedButton()->click();
+    EXPECT_FALSE(p.f.store.item(text));
+    EXPECT_TRUE(p.f.store.item(region));
+    EXPECT_FALSE(p.model->isSelectionMode());
+    EXPECT_FALSE(p.view->selectionBar()->isVisible());
+
+    // Leaving selection mode by the button empties the selection.
+    p.view->modePicker()->setCurrentIndex(0);
+    emit p.view->modePicker()->activated(0);
+    p.view->selectionButton()->click();
+    p.model->setSelectedIds({region});
+    p.view->selectionButton()->click();
+    EXPECT_TRUE(p.model->selectedIds().isEmpty());
+}
+
+TEST(HistoryPanelView, CellsFocusOnClickOpenOnDoubleClickAndOfferTheirActions)
+{
+    Panel p;
+    const QUuid older = p.f.record(2min);
+    const QUuid newer = p.f.record(1min);
+    p.open();
+    const QString path = *p.f.store.imagePath(*p.f.store.item(older));
+
+    QTest::mouseClick(p.gridViewport(), Qt::LeftButton, {}, p.centreOf(older) + QPoint(0, 30));
+    EXPECT_EQ(p.model->focusedItemId(), older);
+    QTest::mouseDClick(p.gridViewport(), Qt::LeftButton, {}, p.centreOf(older) + QPoint(0, 30));
+    EXPECT_EQ(p.f.edited, QStringList({path}));
+
+    QMenu *menu = p.view->grid()->contextMenu(*p.f.store.item(older));
+    EXPECT_EQ(menuTexts(menu),
+        QStringList({"Copy", "Save As...", "Open in Editor", "Show in Folder", "-", "Favorite", "-", "Delete"}));
+    menu->actions()[5]->trigger();
+    EXPECT_TRUE(p.f.store.item(older)->isFavorited);
+    EXPECT_EQ(menuTexts(p.view->grid()->contextMenu(*p.f.store.item(older)))[5], "Unfavorite");
+
+    // The hover buttons: copy at the top left, delete at the bottom right.
+    const QRectF cell = p.view->grid()->cellRect(newer);
+    const QPoint copy = HistoryGridCell::buttonRect(cell, HistoryGridCell::Button::copy).center().toPoint();
+    QTest::mouseMove(p.gridViewport(), copy);
+    QTest::mouseClick(p.gridViewport(), Qt::LeftButton, {}, copy);
+    EXPECT_EQ(p.f.copied.size(), 1);
+    const QPoint remove = HistoryGridCell::buttonRect(cell, HistoryGridCell::Button::remove).center().toPoint();
+    QTest::mouseClick(p.gridViewport(), Qt::LeftButton, {}, remove);
+    EXPECT_FALSE(p.f.store.item(newer));
+    EXPECT_EQ(HistoryGridCell::toolTip(HistoryGridCell::Button::favorite, true), "Remove from favorites");
+}
+
+TEST(HistoryPanelView, TheGridFitsColumnsOf150To200Points)
+{
+    Panel p;
+    for (int i = 0; i < 7; ++i)
+        p.f.record(std::chrono::minutes(i + 1));
+    p.open();
+    const struct {
+        int width;
+        int columns;
+    } cases[] = {{360, 2}, {520, 3}, {900, 5}};
+    for (const auto &c : cases) {
+        p.view->resize(c.width, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(p.view->grid()->columnCount(), c.columns) << c.width;
+        for (const HistoryGridView::Cell &cell : p.view->grid()->cells()) {
+            EXPECT_GE(cell.rect.width(), 150);
+            EXPECT_LE(cell.rect.width(), 200);
+            EXPECT_GE(cell.rect.height(), 100);
+        }
+    }
+}
+
+TEST(HistoryPanelView, PicturesWithManyItemsFilteredAndEmpty)
+{
+    for (const bool dark : {false, true}) {
+        dark ? Theme::dark() : Theme::light();
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        Panel p;
+        const HistoryCaptureMode modes[] = {HistoryCaptureMode::region, HistoryCaptureMode::window,
+            HistoryCaptureMode::fullscreen, HistoryCaptureMode::scroll, HistoryCaptureMode::ocr};
+        QUuid favourite;
+        for (int i = 0; i < 14; ++i) {
+            const CaptureMode mode = i % 5 == 1 ? CaptureMode::window(3)
+                : i % 5 == 2                    ? CaptureMode::fullscreen(1)
+                : i % 5 == 3                    ? CaptureMode::scroll({0, 0, 10, 10}, 1)
+                : i % 5 == 4                    ? CaptureMode::ocr({0, 0, 10, 10}, 1)
+                                                : CaptureMode::region({0, 0, 10, 10}, 1);
+            const QUuid id = p.f.record(std::chrono::hours(i * 13 + 1), mode,
+                testImage(320 + 40 * i, 200 + 10 * i, qRgb(40 + i * 12, 120, 220 - i * 9)));
+            if (i == 2)
+                favourite = id;
+        }
+        Q_UNUSED(modes);
+        p.f.store.toggleFavorite(favourite);
+        p.open();
+        const QList<HistoryGridView::Cell> cells = p.view->grid()->cells();
+        for (const HistoryGridView::Cell &cell : cells)
+            p.model->thumbnail(cell.item);
+        ASSERT_TRUE(waitUntil([&] { return p.model->hasThumbnail(cells[5].item.id); }));
+        waitUntil([&] {
+            return std::all_of(cells.begin(), cells.end(), [&](const auto &c) { return p.model->hasThumbnail(c.item.id); });
+        });
+        p.model->setFocusedItemId(cells[1].item.id);
+        QTest::mouseMove(p.gridViewport(), p.view->grid()->cellRect(cells[4].item.id).center().toPoint());
+        QApplication::processEvents();
+        EXPECT_TRUE(p.view->grab().save(shotPath("history-panel-" + theme + ".png")));
+
+        p.model->setSelectionMode(true);
+        p.model->setSelectedIds({cells[0].item.id, cells[2].item.id});
+        QApplication::processEvents();
+        EXPECT_TRUE(p.view->grab().save(shotPath("history-panel-selecting-" + theme + ".png")));
+        p.model->setSelectionMode(false);
+        p.model->setSelectedIds({});
+
+        p.view->filterChips()[4]->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(p.view->grab().save(shotPath("history-panel-favorites-" + theme + ".png")));
+        p.view->filterChips()[0]->click();
+        p.model->setModeFilter(HistoryCaptureMode::scroll);
+        QApplication::processEvents();
+        EXPECT_TRUE(p.view->grab().save(shotPath("history-panel-empty-" + theme + ".png")));
+    }
+    Theme::light();
+}
+
+TEST(HistoryCoordinator, KeysMoveDeleteOpenAndEscapeLeavesSelectionFirst)
+{
+    HistoryPanelFixture f;
+    const QUuid b = f.record(2min);
+    const QUuid a = f.record(1min);
+    HistoryCoordinator coordinator(f.store, f.actions());
+    coordinator.openPanel();
+    ASSERT_TRUE(coordinator.isPanelVisible());
+    QWidget *panel = coordinator.panel();
+    HistoryViewModel *model = coordinator.viewModel();
+
+    QTest::keyClick(panel, Qt::Key_Right);
+    EXPECT_EQ(model->focusedItemId(), a);
+    QTest::keyClick(panel, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(model->focusedItemId(), b);
+    QTest::keyClick(panel, Qt::Key_Right);
+    EXPECT_EQ(model->focusedItemId(), a);
+    QTest::keyClick(panel, Qt::Key_Left);
+    EXPECT_EQ(model->focusedItemId(), b);
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(f.edited.size(), 1);
+    QTest::keyClick(panel, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(f.copied.size(), 1);
+    // Ctrl+Shift+C is another shortcut.
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(coordinator.handleKeyDown(&shifted));
+
+    model->setSelectionMode(true);
+    model->setSelectedIds({a, b});
+    QTest::keyClick(panel, Qt::Key_Delete);
+    EXPECT_FALSE(f.store.item(b));
+    EXPECT_TRUE(f.store.item(a));
+    EXPECT_EQ(model->focusedItemId(), a);
+
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(model->isSelectionMode());
+    EXPECT_TRUE(model->selectedIds().isEmpty());
+    EXPECT_TRUE(coordinator.panel());
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !coordinator.panel(); }));
+}
+
+TEST(HistoryCoordinator, SpaceShowsAndHidesThePreviewOfTheFocusedItem)
+{
+    HistoryPanelFixture f;
+    const QUuid a = f.record(1min);
+    HistoryCoordinator coordinator(f.store, f.actions());
+    coordinator.openPanel();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_TRUE(coordinator.handleKeyDown(&space));
+    EXPECT_FALSE(coordinator.preview());
+    coordinator.viewModel()->setFocusedItemId(a);
+    coordinator.handleKeyDown(&space);
+    ASSERT_TRUE(coordinator.preview());
+    EXPECT_TRUE(coordinator.preview()->hasImage());
+    coordinator.handleKeyDown(&space);
+    EXPECT_TRUE(waitUntil([&] { return !coordinator.preview(); }));
+}
+
+TEST(HistoryCoordinator, TheFrameIsKeptAndAReopeningDuringTheFadeKeepsAWorkingPanel)
+{
+    QSettings().remove(HistoryCoordinator::frameKey);
+    HistoryPanelFixture f;
+    f.record(1min);
+    HistoryCoordinator coordinator(f.store, f.actions());
+    coordinator.openPanel();
+    coordinator.panel()->setGeometry(40, 50, 400, 500);
+    coordinator.closePanel();
+    EXPECT_EQ(QSettings().value(HistoryCoordinator::frameKey).toString(), "{{40, 50}, {400, 500}}");
+
+    // Opened again before the fade ends: the fade's end leaves the new one.
+    coordinator.openPanel();
+    QPointer<QWidget> reopened = coordinator.panel();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->geometry(), QRect(40, 50, 400, 500));
+    waitUntil([] { return false; }, 400);
+    EXPECT_EQ(coordinator.panel(), reopened.data());
+    ASSERT_TRUE(coordinator.viewModel());
+    EXPECT_EQ(coordinator.viewModel()->items().size(), 1);
+    EXPECT_TRUE(coordinator.isPanelVisible());
+
+    // The close button closes as Escape does, keeping the frame.
+    reopened->close();
+    EXPECT_TRUE(waitUntil([&] { return !coordinator.panel(); }));
+
+    // A frame on no screen gives a centred panel.
+    QSettings().setValue(HistoryCoordinator::frameKey, "{{90000, 90000}, {400, 500}}");
+    coordinator.openPanel();
+    EXPECT_EQ(coordinator.panel()->size(), HistoryCoordinator::defaultSize);
+    QSettings().remove(HistoryCoordinator::frameKey);
+}

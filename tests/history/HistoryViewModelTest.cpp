@@ -1,0 +1,215 @@
+#include "HistoryPanelFixture.h"
+
+#include "history/HistoryStorageService.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+using namespace framelark::test;
+using namespace std::chrono_literals;
+
+TEST(HistoryViewModel, DateFiltersCountCalendarDaysAndWholeDaysBack)
+{
+    HistoryPanelFixture f;
+    // Noon: yesterday 23:59 is 12 h 1 min back, today 00:01 is 11 h 59 min.
+    const QUuid lateYesterday = f.record(12h + 1min);
+    const QUuid earlyToday = f.record(11h + 59min);
+    const QUuid sixDays = f.record(24h * 6);
+    const QUuid monthAndAMinute = f.record(24h * 30 + 1min);
+    const QUuid twentyNineDays = f.record(24h * 29);
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    f.store.toggleFavorite(sixDays);
+    model.loadItems();
+
+    const struct {
+        HistoryDateFilter filter;
+        QList<QUuid> shown;
+    } cases[] = {
+        {HistoryDateFilter::today, {earlyToday}},
+        {HistoryDateFilter::lastWeek, {sixDays, earlyToday, lateYesterday}},
+        {HistoryDateFilter::lastMonth, {twentyNineDays, sixDays, earlyToday, lateYesterday}},
+        {HistoryDateFilter::all, {twentyNineDays, monthAndAMinute, sixDays, earlyToday, lateYesterday}},
+        {HistoryDateFilter::favorites, {sixDays}},
+    };
+    for (const auto &c : cases) {
+        model.setDateFilter(c.filter);
+        EXPECT_EQ(idsOf(model.filteredItems()), c.shown) << rawValue(c.filter).toStdString();
+    }
+}
+
+TEST(HistoryViewModel, ModeAndSearchNarrowTogetherWithTheDateFilter)
+{
+    HistoryPanelFixture f;
+    const QUuid region = f.record(1min);
+    const QUuid text = f.record(2min, CaptureMode::ocr({0, 0, 10, 10}, 1));
+    const QUuid window = f.record(3min, CaptureMode::window(7));
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    EXPECT_EQ(model.dateFilter(), HistoryDateFilter::all);
+    EXPECT_FALSE(model.modeFilter());
+    EXPECT_TRUE(model.searchText().isEmpty());
+
+    model.setSearchText("OCR");
+    EXPECT_EQ(idsOf(model.filteredItems()), QList<QUuid>({text}));
+    model.setSearchText(" ");
+    EXPECT_TRUE(model.filteredItems().isEmpty());
+    // Part of an id finds its item; "png" finds them all.
+    model.setSearchText(HistoryItem::idText(window).left(8).toLower());
+    EXPECT_EQ(idsOf(model.filteredItems()), QList<QUuid>({window}));
+    model.setSearchText("png");
+    EXPECT_EQ(model.filteredItems().size(), 3);
+
+    model.setModeFilter(HistoryCaptureMode::region);
+    EXPECT_EQ(idsOf(model.filteredItems()), QList<QUuid>({region}));
+    model.setModeFilter(std::nullopt);
+    model.setSearchText("win");
+    model.setDateFilter(HistoryDateFilter::favorites);
+    EXPECT_TRUE(model.filteredItems().isEmpty());
+    model.toggleFavorite(*f.store.item(window));
+    EXPECT_EQ(idsOf(model.filteredItems()), QList<QUuid>({window}));
+}
+
+TEST(HistoryViewModel, SectionsTakeEachItemIntoTheFirstThatFits)
+{
+    HistoryPanelFixture f;
+    const QUuid older = f.record(24h * 40);
+    const QUuid month = f.record(24h * 10);
+    const QUuid week = f.record(24h * 3);
+    const QUuid yesterday = f.record(24h); // also within the week
+    const QUuid today = f.record(1h);
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    QStringList titles;
+    QList<QList<QUuid>> members;
+    for (const HistoryDateGroup &group : model.groupedItems()) {
+        titles << group.title;
+        members << idsOf(group.items);
+    }
+    EXPECT_EQ(titles, QStringList({"Today", "Yesterday", "This Week", "This Month", "Older"}));
+    EXPECT_EQ(members, (QList<QList<QUuid>> {{today}, {yesterday}, {week}, {month}, {older}}));
+
+    model.setModeFilter(HistoryCaptureMode::region);
+    f.store.deleteItem(month);
+    f.store.deleteItem(week);
+    f.store.deleteItem(yesterday);
+    model.loadItems();
+    titles.clear();
+    for (const HistoryDateGroup &group : model.groupedItems())
+        titles << group.title;
+    EXPECT_EQ(titles, QStringList({"Today", "Older"}));
+}
+
+TEST(HistoryViewModel, FocusWrapsAndADeletedFocusPassesToTheNeighbour)
+{
+    HistoryPanelFixture f;
+    const QUuid c = f.record(3min);
+    const QUuid b = f.record(2min);
+    const QUuid a = f.record(1min);
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    ASSERT_EQ(idsOf(model.filteredItems()), QList<QUuid>({a, b, c}));
+
+    model.moveFocusToNext();
+    EXPECT_EQ(model.focusedItemId(), a);
+    model.moveFocusToPrevious();
+    EXPECT_EQ(model.focusedItemId(), c);
+    model.moveFocusToNext();
+    EXPECT_EQ(model.focusedItemId(), a);
+    model.setFocusedItemId(std::nullopt);
+    model.moveFocusToPrevious();
+    EXPECT_EQ(model.focusedItemId(), c);
+
+    // The last one deleted: the previous takes the focus.
+    model.deleteFocusedItem();
+    EXPECT_EQ(model.focusedItemId(), b);
+    EXPECT_FALSE(f.store.item(c));
+    model.setFocusedItemId(a);
+    model.deleteFocusedItem();
+    EXPECT_EQ(model.focusedItemId(), b);
+    model.deleteFocusedItem();
+    EXPECT_EQ(model.focusedItemId(), std::nullopt);
+    EXPECT_TRUE(f.store.items().isEmpty());
+    model.moveFocusToNext();
+    EXPECT_EQ(model.focusedItemId(), std::nullopt);
+}
+
+TEST(HistoryViewModel, DeletingLeavesTheFocusOrEndsTheSelectionAsEachSays)
+{
+    HistoryPanelFixture f;
+    const QUuid a = f.record(1min);
+    const QUuid b = f.record(2min);
+    const QUuid c = f.record(3min);
+    const QUuid d = f.record(4min);
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+
+    model.setFocusedItemId(a);
+    model.deleteItem(*f.store.item(a));
+    EXPECT_EQ(model.focusedItemId(), a);
+    EXPECT_FALSE(model.focusedItem());
+
+    model.setSelectionMode(true);
+    model.setSelectedIds({b, c, d});
+    model.deleteSelected();
+    EXPECT_TRUE(model.items().isEmpty());
+    EXPECT_TRUE(f.store.items().isEmpty());
+    EXPECT_TRUE(model.selectedIds().isEmpty());
+    EXPECT_FALSE(model.isSelectionMode());
+}
+
+TEST(HistoryViewModel, ActionsGetTheItemsImageFileAndSaveAsChangesNothing)
+{
+    HistoryPanelFixture f;
+    const QUuid id = f.record(1min);
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    const HistoryItem item = *f.store.item(id);
+    const QString path = *f.store.imagePath(item);
+    model.copyItem(item);
+    model.saveAs(item);
+    model.openInEditor(item);
+    model.reveal(item);
+    EXPECT_EQ(f.copied, QStringList({path}));
+    EXPECT_EQ(f.saved, QStringList({path}));
+    EXPECT_EQ(f.edited, QStringList({path}));
+    EXPECT_EQ(f.revealed, QStringList({path}));
+    EXPECT_EQ(f.store.item(id)->savedTo, std::nullopt);
+
+    model.setFocusedItemId(id);
+    model.openFocusedItemInEditor();
+    EXPECT_EQ(f.edited.size(), 2);
+}
+
+TEST(HistoryViewModel, ThumbnailsAreMadeOnceAndNeverForAnItemDeletedMeanwhile)
+{
+    HistoryPanelFixture f;
+    const QUuid kept = f.record(1min, CaptureMode::region({0, 0, 100, 50}, 1), testImage(100, 50));
+    const QUuid gone = f.record(2min);
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    QSignalSpy ready(&model, &HistoryViewModel::thumbnailReady);
+
+    const HistoryItem keptItem = *f.store.item(kept);
+    EXPECT_TRUE(model.thumbnail(keptItem).isNull());
+    EXPECT_TRUE(model.thumbnail(keptItem).isNull()); // asked again while in the making
+    model.thumbnail(*f.store.item(gone));
+    model.deleteItem(*f.store.item(gone));
+    ASSERT_TRUE(waitUntil([&] { return model.hasThumbnail(kept); }));
+    const QImage thumb = model.thumbnail(keptItem);
+    // A 100 x 50 picture fitted into 200 x 150 points is 200 x 100.
+    EXPECT_EQ(thumb.deviceIndependentSize().toSize(), QSize(200, 100));
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_FALSE(model.hasThumbnail(gone));
+    EXPECT_FALSE(QFile::exists(f.store.thumbnailPath(HistoryItem {gone})));
+
+    // A new model reads the file the first one left.
+    HistoryViewModel again(f.store, f.actions());
+    again.loadItems();
+    again.thumbnail(keptItem);
+    ASSERT_TRUE(waitUntil([&] { return again.hasThumbnail(kept); }));
+}
