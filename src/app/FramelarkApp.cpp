@@ -102,32 +102,10 @@ FramelarkApp::FramelarkApp(QObject *parent)
     PermissionService::shared().setRequestQuit([this] { return m_delegate->requestQuit(); });
 
     m_menuViewModel = std::make_unique<CaptureViewModel>(container.captureService());
-    m_clipboard = std::make_unique<SystemClipboard>();
-    m_workspace = std::make_unique<DesktopWorkspace>();
-    HistoryViewModel::Actions history;
-    history.copyImage = [this](const QString &path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray png = file.readAll();
-        const QImage image = QImage::fromData(png);
-        return !image.isNull() && m_clipboard->setPng(png, image);
-    };
-    history.saveAs = [](const QString &path) {
-        const QImage image(path);
-        if (!image.isNull())
-            ExportManager::shared().saveAs(image);
-    };
-    history.openInEditor = [](const QString &path) {
-        if (EditorCoordinator *editor = EditorCoordinator::shared())
-            editor->openEditor(QUrl::fromLocalFile(path));
-    };
-    history.reveal = [this](const QString &path) { m_workspace->revealFile(path); };
-    m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), std::move(history));
     MenuBarView::Commands commands;
     commands.quit = [this] { m_delegate->requestQuit(); };
     commands.openPreferences = [this] { openPreferences(); };
-    commands.toggleHistory = [this] { m_history->togglePanel(); };
+    commands.toggleHistory = [this] { history().togglePanel(); };
     m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands);
     m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu());
 
@@ -154,6 +132,37 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
             m_history->closePanel();
     };
     return d;
+}
+
+HistoryCoordinator &FramelarkApp::history()
+{
+    // Made on first use: the store is opened (and locked) only when the
+    // history is really wanted.
+    if (m_history)
+        return *m_history;
+    m_clipboard = std::make_unique<SystemClipboard>();
+    m_workspace = std::make_unique<DesktopWorkspace>();
+    HistoryViewModel::Actions history;
+    history.copyImage = [this](const QString &path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray png = file.readAll();
+        const QImage image = QImage::fromData(png);
+        return !image.isNull() && m_clipboard->setPng(png, image);
+    };
+    history.saveAs = [](const QString &path) {
+        const QImage image(path);
+        if (!image.isNull())
+            ExportManager::shared().saveAs(image);
+    };
+    history.openInEditor = [](const QString &path) {
+        if (EditorCoordinator *editor = EditorCoordinator::shared())
+            editor->openEditor(QUrl::fromLocalFile(path));
+    };
+    history.reveal = [this](const QString &path) { m_workspace->revealFile(path); };
+    m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), std::move(history));
+    return *m_history;
 }
 
 PreferencesView *FramelarkApp::preferencesWindow() const

@@ -46,7 +46,7 @@ public:
     // The Preferences window while it is open.
     PreferencesView *preferencesWindow() const;
     // The history panel's owner.
-    HistoryCoordinator &history() { return *m_history; }
+    HistoryCoordinator &history();
     // The first-run window once it has been opened.
     OnboardingWindow *onboardingWindow() const { return m_onboarding.get(); }
 

@@ -4,6 +4,7 @@
 #include "app/ServiceContainer.h"
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
+#include "history/HistoryStorageService.h"
 #include "ocr/OCRService.h"
 #include "ocr/PiiDetectionService.h"
 #include "scroll/ScrollCaptureService.h"
@@ -14,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QWidget>
 
@@ -48,6 +50,20 @@ TEST(FramelarkApp, makesOneContainerOfTheSharedServicesAndOpensNoWindow)
 
 TEST(FramelarkApp, preferencesOpensOneWindowAndBringsItForward)
 {
+    // The History page opens this process's history store, which then stays
+    // held for the rest of the run: it is kept apart from the data folder of
+    // the programs the other tests start.
+    {
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const QString own = test::testTempDir() + QStringLiteral("/in-process-data");
+        QDir().mkpath(own);
+        qputenv("XDG_DATA_HOME", own.toUtf8());
+        HistoryStorageService::shared();
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome);
+    }
     FramelarkApp app;
     app.menuBarView().choose(MenuBarItem::Command::openPreferences);
     QPointer<PreferencesView> window = app.preferencesWindow();
