@@ -433,7 +433,8 @@ TEST_F(RegionSelectorTest, KeyboardHeldByAnotherClientEndsTheSelectionWithNothin
     coordinator.setGrabPatience(std::chrono::milliseconds(100));
     outcome = std::make_shared<Outcome<Selection>>();
     running = collect(coordinator.selectRegion(), outcome);
-    ASSERT_TRUE(finished(2000));
+    // It gives up rather than waiting for ever; how soon depends on how busy the machine is.
+    ASSERT_TRUE(finished(10000));
     EXPECT_FALSE(*outcome->value);
     EXPECT_FALSE(coordinator.isSelecting());
     EXPECT_TRUE(coordinator.panels().isEmpty());
@@ -494,13 +495,14 @@ TEST_F(RegionSelectorTest, CoordinatorGoneWhileWaitingForTheKeyboard)
 {
     ASSERT_TRUE(input.holdKeyboard());
     auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture);
-    owned->setGrabPatience(std::chrono::milliseconds(300));
+    // Patience far longer than the test: the selection can only end because its owner went.
+    owned->setGrabPatience(std::chrono::minutes(10));
     auto ownedOutcome = std::make_shared<Outcome<Selection>>();
     QCoro::Task<void> run = collect(owned->selectRegion(), ownedOutcome);
     ASSERT_TRUE(waitUntil([&] { return !owned->panels().isEmpty(); }));
     waitUntil([] { return false; }, 50);
     owned.reset();
-    EXPECT_TRUE(waitUntil([&] { return ownedOutcome->done; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return ownedOutcome->done; }, 10000));
     // The waiting grab stops quietly once its owner is gone.
     waitUntil([] { return false; }, 400);
     input.releaseKeyboard();
