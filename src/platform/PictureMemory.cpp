@@ -55,14 +55,14 @@ std::shared_ptr<PictureMemory> PictureMemory::create()
 }
 
 PictureMemory::PictureMemory()
-    : d(std::make_unique<Private>())
+    : m_private(std::make_unique<Private>())
 { }
 
 PictureMemory::~PictureMemory()
 {
     // Pictures hold the pool while they live, so none is left here but the
     // kept block.
-    Block::free(d->kept);
+    Block::free(m_private->kept);
 }
 
 QImage PictureMemory::picture(QSize size, QImage::Format format)
@@ -73,10 +73,10 @@ QImage PictureMemory::picture(QSize size, QImage::Format format)
     const size_t needed = roundUp(stride * size_t(size.height()), hugePage);
     Block *block = nullptr;
     {
-        std::lock_guard lock(d->mutex);
-        d->keeping = true;
-        if (d->kept && d->kept->size >= needed)
-            block = std::exchange(d->kept, nullptr);
+        std::lock_guard lock(m_private->mutex);
+        m_private->keeping = true;
+        if (m_private->kept && m_private->kept->size >= needed)
+            block = std::exchange(m_private->kept, nullptr);
     }
     if (!block) {
         void *address = mapLarge(needed).address;
@@ -99,9 +99,9 @@ void PictureMemory::reserve(QSize size)
 {
     const size_t needed = roundUp(size_t(size.width()) * 4 * size_t(size.height()), hugePage);
     {
-        std::lock_guard lock(d->mutex);
-        d->keeping = true;
-        if (d->kept && d->kept->size >= needed)
+        std::lock_guard lock(m_private->mutex);
+        m_private->keeping = true;
+        if (m_private->kept && m_private->kept->size >= needed)
             return;
     }
     void *address = mapLarge(needed).address;
@@ -113,9 +113,9 @@ void PictureMemory::reserve(QSize size)
             static_cast<volatile char *>(address)[at] = 0;
     Block *unneeded = new Block {address, needed, {}};
     {
-        std::lock_guard lock(d->mutex);
-        if (!d->kept || d->kept->size < needed)
-            std::swap(d->kept, unneeded);
+        std::lock_guard lock(m_private->mutex);
+        if (!m_private->kept || m_private->kept->size < needed)
+            std::swap(m_private->kept, unneeded);
     }
     Block::free(unneeded);
 }
@@ -124,9 +124,9 @@ void PictureMemory::giveBack(Block *block)
 {
     Block *unneeded = block;
     {
-        std::lock_guard lock(d->mutex);
-        if (d->keeping)
-            unneeded = std::exchange(d->kept, block);
+        std::lock_guard lock(m_private->mutex);
+        if (m_private->keeping)
+            unneeded = std::exchange(m_private->kept, block);
     }
     Block::free(unneeded);
 }
@@ -135,17 +135,17 @@ void PictureMemory::release()
 {
     Block *kept = nullptr;
     {
-        std::lock_guard lock(d->mutex);
-        d->keeping = false;
-        kept = std::exchange(d->kept, nullptr);
+        std::lock_guard lock(m_private->mutex);
+        m_private->keeping = false;
+        kept = std::exchange(m_private->kept, nullptr);
     }
     Block::free(kept);
 }
 
 qsizetype PictureMemory::keptBytes() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->kept ? qsizetype(d->kept->size) : 0;
+    std::lock_guard lock(m_private->mutex);
+    return m_private->kept ? qsizetype(m_private->kept->size) : 0;
 }
 
 } // namespace framelark

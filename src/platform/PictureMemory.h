@@ -40,7 +40,7 @@ private:
     PictureMemory();
     void giveBack(Block *block);
 
-    std::unique_ptr<Private> d;
+    std::unique_ptr<Private> m_private;
 };
 
 } // namespace framelark

@@ -236,37 +236,37 @@ struct X11ImageGrabber::Private {
 };
 
 X11ImageGrabber::X11ImageGrabber()
-    : d(std::make_unique<Private>())
+    : m_private(std::make_unique<Private>())
 { }
 
 X11ImageGrabber::~X11ImageGrabber() = default;
 
 xcb_connection_t *X11ImageGrabber::connection(QString *error)
 {
-    if (!d->open()) {
+    if (!m_private->open()) {
         if (error)
-            *error = d->connectionError;
+            *error = m_private->connectionError;
         return nullptr;
     }
     // Errors of requests sent without a check (a window gone before it was
     // let go of) queue up as events; nothing else reads them.
-    while (xcb_generic_event_t *event = xcb_poll_for_event(d->connection->c)) {
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_private->connection->c)) {
         if (event->response_type == 0)
             qCDebug(lcPlatform) << "X error" << reinterpret_cast<xcb_generic_error_t *>(event)->error_code
                                 << "on a request sent unchecked";
         std::free(event);
     }
-    return d->connection->c;
+    return m_private->connection->c;
 }
 
 quint32 X11ImageGrabber::root() const
 {
-    return d->root;
+    return m_private->root;
 }
 
 bool X11ImageGrabber::usesSharedMemory() const
 {
-    return d->shmAvailable && d->shmAllowed;
+    return m_private->shmAvailable && m_private->shmAllowed;
 }
 
 bool X11ImageGrabber::prepare()
@@ -274,34 +274,34 @@ bool X11ImageGrabber::prepare()
     if (!connection())
         return false;
     if (usesSharedMemory())
-        d->ensureBands();
+        m_private->ensureBands();
     return true;
 }
 
 void X11ImageGrabber::reservePicture(QSize size)
 {
-    d->pictures->reserve(size);
+    m_private->pictures->reserve(size);
 }
 
 void X11ImageGrabber::releasePictureMemory()
 {
-    d->pictures->release();
+    m_private->pictures->release();
 }
 
 void X11ImageGrabber::releaseSharedMemory()
 {
-    d->pictures->release();
-    d->bands.clear();
+    m_private->pictures->release();
+    m_private->bands.clear();
 }
 
 qsizetype X11ImageGrabber::keptPictureBytes() const
 {
-    return d->pictures->keptBytes();
+    return m_private->pictures->keptBytes();
 }
 
 void X11ImageGrabber::setSharedMemoryAllowed(bool allowed)
 {
-    d->shmAllowed = allowed;
+    m_private->shmAllowed = allowed;
 }
 
 X11ImageGrabber::Result X11ImageGrabber::grabRoot(const QRect &area)
@@ -309,7 +309,7 @@ X11ImageGrabber::Result X11ImageGrabber::grabRoot(const QRect &area)
     QString error;
     if (!connection(&error))
         return error;
-    return grab(d->root, area, d->rootDepth);
+    return grab(m_private->root, area, m_private->rootDepth);
 }
 
 X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &area, int depth)
@@ -333,7 +333,7 @@ X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &are
     const size_t bytes = size_t(stride) * size_t(area.height());
 
     if (usesSharedMemory()) {
-        Result banded = d->grabInBands(drawable, area, depth, format);
+        Result banded = m_private->grabInBands(drawable, area, depth, format);
         if (std::holds_alternative<QString>(banded) || !std::get<QImage>(banded).isNull())
             return banded;
     }

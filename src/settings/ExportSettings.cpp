@@ -392,7 +392,7 @@ template<typename T, typename Signal> void ExportSettings::assign(T &field, cons
     field = value;
     save();
     if (isChange)
-        Q_EMIT(this->*changed)(field);
+        emit(this->*changed)(field);
 }
 
 void ExportSettings::setSaveFolder(const QUrl &value)
@@ -481,7 +481,8 @@ void ExportSettings::setDefaultCornerRadius(double value)
 {
     if (!acceptsNumber("defaultCornerRadius", value))
         return;
-    assign(m_defaultCornerRadius, clamped(value, range::defaultCornerRadius), &ExportSettings::defaultCornerRadiusChanged);
+    assign(
+        m_defaultCornerRadius, clamped(value, range::defaultCornerRadius), &ExportSettings::defaultCornerRadiusChanged);
 }
 void ExportSettings::setDefaultShadowEnabled(bool value)
 {
@@ -497,7 +498,8 @@ void ExportSettings::setDefaultShadowOpacity(float value)
 {
     if (!acceptsNumber("defaultShadowOpacity", value))
         return;
-    assign(m_defaultShadowOpacity, clamped(value, range::defaultShadowOpacity), &ExportSettings::defaultShadowOpacityChanged);
+    assign(m_defaultShadowOpacity, clamped(value, range::defaultShadowOpacity),
+        &ExportSettings::defaultShadowOpacityChanged);
 }
 
 QString ExportSettings::generateFilename(std::optional<ImageFormat> format) const

@@ -149,7 +149,7 @@ public:
 
     void save() override;
 
-Q_SIGNALS:
+signals:
     void saveFolderChanged(const QUrl &value);
     void defaultFormatChanged(framelark::ImageFormat value);
     void jpegQualityChanged(double value);

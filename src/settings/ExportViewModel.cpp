@@ -14,7 +14,7 @@ void ExportViewModel::setExporting(bool value)
     if (m_isExporting == value)
         return;
     m_isExporting = value;
-    Q_EMIT isExportingChanged(value);
+    emit isExportingChanged(value);
 }
 
 void ExportViewModel::setError(const std::optional<ExportError> &value)
@@ -22,7 +22,7 @@ void ExportViewModel::setError(const std::optional<ExportError> &value)
     if (m_error == value)
         return;
     m_error = value;
-    Q_EMIT errorChanged();
+    emit errorChanged();
 }
 
 } // namespace framelark

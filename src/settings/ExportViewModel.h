@@ -29,7 +29,7 @@ public:
     ExportServiceProtocol &exportService() const { return m_exportService; }
     ExportSettingsProtocol &exportSettings() const { return m_exportSettings; }
 
-Q_SIGNALS:
+signals:
     void isExportingChanged(bool value);
     void errorChanged();
 
