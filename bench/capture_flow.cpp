@@ -5,6 +5,8 @@
 // under the overlay is another program's window. Needs an X server with XTest; the figures that
 // count come from a 3840x2160 screen:
 //   tests/support/run-isolated --display --screen 3840x2160x24 -- build/bench/framelark_bench_capture_flow
+#include "XTestDesktop.h"
+
 #include "app/GlobalHotkeyService.h"
 #include "capture/CaptureManager.h"
 #include "platform/X11GlobalHotKeys.h"
@@ -24,16 +26,14 @@
 
 #include <qcorotimer.h>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
-
 #include <cstdlib>
-#include <functional>
 
 using namespace framelark;
 
 namespace {
+
+using bench::settle;
+using bench::spinUntil;
 
 // Run with this argument, the program only shows the backdrop.
 constexpr const char *backdropArgument = "--backdrop";
@@ -52,53 +52,10 @@ protected:
     }
 };
 
-// Input and window queries on a connection of the bench's own.
-class Desktop
+// Input, pixels and window queries on a connection of the bench's own.
+class Desktop : public bench::XTestDesktop
 {
 public:
-    Desktop()
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_connection);
-    }
-    ~Desktop()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-
-    void key(quint32 keysym, bool down)
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        xcb_test_fake_input(
-            m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        std::free(codes);
-        xcb_flush(m_connection);
-    }
-    void pointer(QPoint at)
-    {
-        xcb_test_fake_input(
-            m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()), qint16(at.y()), 0);
-        xcb_flush(m_connection);
-    }
-    void button(bool down)
-    {
-        xcb_test_fake_input(
-            m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_connection);
-    }
-    QRgb pixel(QPoint at)
-    {
-        auto *reply = xcb_get_image_reply(m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(at.x()), qint16(at.y()), 1, 1, ~0u),
-            nullptr);
-        QRgb value = 0;
-        if (reply && xcb_get_image_data_length(reply) >= 4)
-            value = *reinterpret_cast<const quint32 *>(xcb_get_image_data(reply)) & 0xffffff;
-        std::free(reply);
-        return value;
-    }
     // Mapped children of the root with their sizes.
     QList<QPair<quint32, QSize>> mapped()
     {
@@ -117,29 +74,7 @@ public:
         std::free(tree);
         return result;
     }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-    xcb_key_symbols_t *m_symbols;
 };
-
-bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-void settle(int ms)
-{
-    spinUntil([] { return false; }, ms);
-}
 
 QCoro::Task<void> measuredSleep(std::chrono::milliseconds duration, qint64 *sleptNs)
 {

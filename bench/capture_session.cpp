@@ -18,6 +18,8 @@
 //
 // Every capture is also printed as a line of its own on standard error.
 
+#include "XTestDesktop.h"
+
 #include "app/TrayHost.h"
 
 #include <QApplication>
@@ -35,10 +37,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -46,6 +44,9 @@
 #include <functional>
 
 namespace {
+
+using framelark::bench::settle;
+using framelark::bench::spinUntil;
 
 constexpr const char *backdropArgument = "--backdrop";
 // The flows' deliberate wait while the thumbnails leave the screen.
@@ -104,35 +105,17 @@ Memory memoryOf(qint64 pid)
 }
 
 // Input, pixels and window events on a connection of the bench's own.
-class Desktop
+class Desktop : public framelark::bench::XTestDesktop
 {
 public:
     Desktop()
     {
-        m_connection = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_root = screen->root;
-        m_symbols = xcb_key_symbols_alloc(m_connection);
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         // The server's screen saver would blank the screen ten minutes into
         // the idle time, and the hot key after it would wait for the whole
         // desktop to be drawn again: a user wakes the screen before capturing.
         xcb_set_screen_saver(m_connection, 0, 0, XCB_BLANKING_NOT_PREFERRED, XCB_EXPOSURES_DEFAULT);
-        xcb_flush(m_connection);
-    }
-    ~Desktop()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-
-    void key(quint32 keysym, bool down)
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        xcb_test_fake_input(
-            m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        std::free(codes);
         xcb_flush(m_connection);
     }
 
@@ -147,25 +130,6 @@ public:
         key(keysym, false);
         key(0xffeb, false);
         key(0xffe3, false);
-    }
-
-    void pointer(QPoint at)
-    {
-        xcb_test_fake_input(
-            m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()), qint16(at.y()), 0);
-        xcb_flush(m_connection);
-    }
-
-    QRgb pixel(QPoint at)
-    {
-        auto *reply = xcb_get_image_reply(m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(at.x()), qint16(at.y()), 1, 1, ~0u),
-            nullptr);
-        QRgb value = 0;
-        if (reply && xcb_get_image_data_length(reply) >= 4)
-            value = *reinterpret_cast<const quint32 *>(xcb_get_image_data(reply)) & 0xffffff;
-        std::free(reply);
-        return value;
     }
 
     // Windows the root's children mapped and unmapped since the last call,
@@ -192,38 +156,7 @@ public:
         }
         return list;
     }
-
-private:
-    QSize sizeOf(quint32 window)
-    {
-        auto *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        const QSize size = geometry ? QSize(geometry->width, geometry->height) : QSize();
-        std::free(geometry);
-        return size;
-    }
-
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-    xcb_key_symbols_t *m_symbols;
 };
-
-// Runs the event loop until the condition holds; false after the timeout.
-bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-void settle(int ms)
-{
-    spinUntil([] { return false; }, ms);
-}
 
 double percentile(QList<double> values, double p)
 {

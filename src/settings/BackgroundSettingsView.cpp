@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -59,18 +58,7 @@ BackgroundSettingsView::BackgroundSettingsView(
     , m_wallpaperGrid(new QGridLayout)
     , m_addTile(new AddWallpaperThumbnail)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(16);
+    QVBoxLayout *column = PageStyle::scrollingColumn(this, 16);
     column->addWidget(PageStyle::label(tr("Default Background"), PageStyle::TextStyle::headline));
     column->addWidget(PageStyle::label(tr("Choose the background that will be applied when opening the editor."),
         PageStyle::TextStyle::caption, PageStyle::Tone::secondary));
@@ -121,7 +109,6 @@ BackgroundSettingsView::BackgroundSettingsView(
     wallpapers->addLayout(m_wallpaperGrid);
     column->addLayout(wallpapers);
     column->addStretch();
-    scroll->setWidget(content);
 
     connect(m_none, &QAbstractButton::clicked, this, [this] { chooseType(typeNone); });
     connect(m_showMore, &QAbstractButton::clicked, this, [this] { setShowAllGradients(!m_showAllGradients); });

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace framelark {
@@ -88,18 +87,7 @@ EditorDefaultsSettingsView::EditorDefaultsSettingsView(ExportSettings &settings,
     , m_shadowOpacity(
           new SliderGroup(tr("Opacity"), 0, 1, 0.05, [](double value) { return opacityText(float(value)); }))
 {
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(20);
+    QVBoxLayout *column = PageStyle::scrollingColumn(this, 20);
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
     heading->addWidget(PageStyle::label(tr("Editor Defaults"), PageStyle::TextStyle::headline));
@@ -127,7 +115,6 @@ EditorDefaultsSettingsView::EditorDefaultsSettingsView(ExportSettings &settings,
     shadow->rows()->addWidget(m_shadowOpacity);
     column->addWidget(shadow);
     column->addStretch();
-    scroll->setWidget(content);
 
     bindSwitch(m_autoBalance, &settings, &ExportSettings::defaultAutoBalance, &ExportSettings::setDefaultAutoBalance,
         &ExportSettings::defaultAutoBalanceChanged);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +87,24 @@ void setTone(QLabel *label, Tone tone)
     QPalette p = label->parentWidget() ? label->parentWidget()->palette() : QApplication::palette(label);
     p.setColor(QPalette::WindowText, textColor(p, tone));
     label->setPalette(p);
+}
+
+QVBoxLayout *scrollingColumn(QWidget *page, int spacing)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(spacing);
+    scroll->setWidget(content);
+    return column;
 }
 
 qint64 wholeNumber(double value)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace framelark {
@@ -34,6 +35,9 @@ QLabel *label(const QString &text, TextStyle style = TextStyle::body, Tone tone 
     QWidget *parent = nullptr);
 // Sets a label's text colour.
 void setTone(QLabel *label, Tone tone);
+// Fills a page with a frameless area that scrolls up and down, and gives
+// the column inside it (with the pages' margins) for the page's content.
+QVBoxLayout *scrollingColumn(QWidget *page, int spacing);
 
 // A number as pages print it: cut toward zero to a whole number ("12.7"
 // reads 12). A damaged value (NaN, beyond 64 bits) reads as 0 or the nearest
