@@ -66,7 +66,7 @@ public:
         QFont bold = font();
         bold.setWeight(QFont::DemiBold);
         const QFontMetrics metrics(bold);
-        return {8 + 10 + 4 + metrics.horizontalAdvance(text()) + 8, metrics.height() + 10};
+        return {padding + symbolSize + gap + metrics.horizontalAdvance(text()) + padding, metrics.height() + 10};
     }
 
 protected:
@@ -88,16 +88,22 @@ protected:
             p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box, r, r);
         const QColor ink = chosen ? QColor(Qt::white) : PageStyle::textColor(palette(), PageStyle::Tone::primary);
-        Symbols::draw(p, m_symbol, QRectF(8, (height() - 10) / 2.0, 10, 10), ink);
+        Symbols::draw(p, m_symbol, QRectF(padding, (height() - symbolSize) / 2.0, symbolSize, symbolSize), ink);
         QFont f = font();
         if (chosen)
             f.setWeight(QFont::DemiBold);
         p.setFont(f);
         p.setPen(ink);
-        p.drawText(QRectF(22, 0, width() - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        const int textLeft = padding + symbolSize + gap;
+        p.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 
 private:
+    // Tight enough for the five chips to fit the default panel width.
+    static constexpr int padding = 6;
+    static constexpr int symbolSize = 10;
+    static constexpr int gap = 4;
+
     Symbol m_symbol;
 };
 
@@ -165,7 +171,7 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
-    header->setSpacing(8);
+    header->setSpacing(6);
     // The chips keep to one line and scroll sideways in a narrow panel.
     auto *chipScroll = new QScrollArea;
     chipScroll->setFrameShape(QFrame::NoFrame);
@@ -175,7 +181,7 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     auto *chips = new QWidget;
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(6);
+    chipRow->setSpacing(4);
     for (HistoryDateFilter filter : allCases<HistoryDateFilter>()) {
         auto *chip = new FilterChip(title(filter), chipSymbol(filter));
         connect(chip, &QAbstractButton::clicked, this, [this, filter] {

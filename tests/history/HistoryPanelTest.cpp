@@ -69,6 +69,14 @@ TEST(HistoryPanelView, AnEmptyStoreShowsTheEmptyStateAndNoStatusLine)
     EXPECT_EQ(modes, QStringList({"All Modes", "Fullscreen", "Window", "Region", "Scroll", "OCR"}));
 }
 
+TEST(HistoryPanelView, EveryChipIsWhollyInViewAtTheDefaultWidth)
+{
+    Panel p;
+    p.open();
+    for (QAbstractButton *chip : p.view->filterChips())
+        EXPECT_EQ(chip->visibleRegion().boundingRect(), chip->rect()) << chip->text().toStdString();
+}
+
 TEST(HistoryPanelView, FiltersThatHideEverythingShowTheEmptyStateOverTheWholeStoresSize)
 {
     Panel p;
