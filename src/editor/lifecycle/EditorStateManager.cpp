@@ -3,6 +3,7 @@
 #include "editor/lifecycle/ContentBoundsDetector.h"
 #include "editor/lifecycle/DominantColorExtractor.h"
 #include "editor/lifecycle/LifecycleLogging.h"
+#include "editor/model/Clamping.h"
 #include "editor/rendering/RenderTraceLogger.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
@@ -13,14 +14,6 @@
 namespace framelark {
 
 namespace {
-
-// Values at or below `lower` (and numbers that are not one) become `lower`.
-double clamped(double value, double lower, double upper)
-{
-    if (!(value > lower))
-        return lower;
-    return std::min(value, upper);
-}
 
 // Where the part of the screenshot that is shown begins: the crop's corner
 // while auto-balance crops, else the screenshot's own. Annotations are

@@ -27,10 +27,20 @@ struct CanvasState {
     // the defaults; no inset, no crop, centred, natural proportion.
     static CanvasState forImage(Size imageSize, const DocumentDefaults &defaults);
 
+    // The size of the part of the screenshot shown: the auto-balance crop
+    // while there is one (both sides above 0), else the whole image.
+    Size shownImageSize() const;
+
     // The size of the rendered picture: the base (the crop while auto-balance
     // has one, else the image) plus padding and inset on every side, then
     // enlarged, never cropped, to the fixed aspect ratio.
     Size outputSize() const;
+
+    // Where the screenshot's top-left corner lies on the canvas (origin at the
+    // canvas's top-left): the alignment spreads whatever room the output has
+    // beyond the screenshot and its margin, and the screenshot never comes
+    // closer than padding + inset to a canvas edge on its aligned sides.
+    Point imageOrigin() const;
 
     CanvasState withPadding(double value) const { return with(*this, &CanvasState::padding, value); }
     CanvasState withInset(const InsetState &value) const { return with(*this, &CanvasState::inset, value); }

@@ -1,5 +1,6 @@
 #include "editor/model/EditorState.h"
 
+#include "editor/model/Clamping.h"
 #include "editor/model/EditorError.h"
 
 #include <QDir>
@@ -11,14 +12,6 @@
 namespace framelark {
 
 namespace {
-
-// Values at or below 0 become 0, values above the bound the bound.
-double clamped(double value, double upper)
-{
-    if (!(value > 0)) // also NaN
-        return 0;
-    return std::min(value, upper);
-}
 
 EditorState newDocument(const QImage &image, const QUrl &sourceURL, const DocumentDefaults &defaults)
 {
@@ -67,21 +60,21 @@ EditorState EditorState::fromImage(const QImage &image, const DocumentDefaults &
 EditorState EditorState::withCornerRadius(double value) const
 {
     EditorState copy = *this;
-    copy.image.cornerRadius = clamped(value, 50);
+    copy.image.cornerRadius = clamped(value, 0, 50);
     return copy;
 }
 
 EditorState EditorState::withBorderWidth(double value) const
 {
     EditorState copy = *this;
-    copy.image.borderWidth = clamped(value, 20);
+    copy.image.borderWidth = clamped(value, 0, 20);
     return copy;
 }
 
 EditorState EditorState::withInsetWidth(double value) const
 {
     EditorState copy = *this;
-    copy.canvas.inset.width = clamped(value, 200);
+    copy.canvas.inset.width = clamped(value, 0, 200);
     return copy;
 }
 

@@ -27,7 +27,7 @@ struct EditorViewState {
     // What lies under the pointer; none for nothing of that kind.
     std::optional<HandlePosition> hoverHandle;
     std::optional<ArrowHandlePosition> hoverArrowHandle;
-    // 0 to 3: below, right of, above and left of the counter's centre, at half
+    // 0 to 3: above, right of, below and left of the counter's centre, at half
     // its size plus 6.
     std::optional<int> hoverCounterHandle;
     std::optional<LineHandlePosition> hoverLineHandle;

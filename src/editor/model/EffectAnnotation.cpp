@@ -1,31 +1,18 @@
 #include "editor/model/EffectAnnotation.h"
 
-#include <QRandomGenerator>
+#include "editor/model/Clamping.h"
 
-#include <algorithm>
+#include <QRandomGenerator>
 
 namespace framelark {
 
-namespace {
-
-// A seed from the system's random source. Zero is reserved so that a stored
-// seed is never mistaken for an unset one.
-std::uint64_t freshSeed()
+std::uint64_t EffectAnnotation::freshSeed()
 {
     std::uint64_t seed = 0;
     while (seed == 0)
         seed = QRandomGenerator::system()->generate64();
     return seed;
 }
-
-double clamped(double value, double low, double high)
-{
-    if (!(value > low)) // also NaN
-        return low;
-    return std::min(value, high);
-}
-
-} // namespace
 
 EffectAnnotation EffectAnnotation::withMode(ObfuscateMode mode) const
 {

@@ -7,6 +7,8 @@
 
 #include <QUuid>
 
+#include <cstdint>
+
 namespace framelark {
 
 // A rectangular region of the screenshot that is obscured, highlighted or
@@ -40,6 +42,11 @@ struct EffectAnnotation {
     // pixel size: the rectangle and every length in the style (blur radius,
     // pixel size, corner radius) scaled; opacities, colours and the seed kept.
     EffectAnnotation scaled(double factor) const;
+
+    // A seed for the jitter of secure blur and pixelation, from the system's
+    // random source. Never 0, so that a stored seed is never mistaken for an
+    // unset one.
+    static std::uint64_t freshSeed();
 };
 
 } // namespace framelark

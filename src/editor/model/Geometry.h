@@ -6,6 +6,9 @@
 #include <QString>
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
+
 namespace framelark {
 
 // Exact geometry values. Qt's QPointF/QRectF compare with a tolerance; the
@@ -21,6 +24,25 @@ struct Point {
     QPointF toQPointF() const { return {x, y}; }
     static Point fromQPointF(const QPointF &p) { return {p.x(), p.y()}; }
 };
+
+inline double distance(Point a, Point b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// The point of the segment from `from` towards `to` nearest to `p`, looking
+// only at the first `reach` of its length (1: the whole segment). A segment
+// without length gives `from`.
+inline Point closestPointOnSegment(Point from, Point to, Point p, double reach = 1.0)
+{
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    if (!(lengthSquared > 0))
+        return from;
+    const double t = std::clamp(((p.x - from.x) * dx + (p.y - from.y) * dy) / lengthSquared, 0.0, reach);
+    return {from.x + t * dx, from.y + t * dy};
+}
 
 struct Size {
     double width = 0;
@@ -48,6 +70,26 @@ struct Rect {
     Size size() const { return {width, height}; }
     Point center() const { return {x + width / 2, y + height / 2}; }
     Rect translated(double dx, double dy) const { return {x + dx, y + dy, width, height}; }
+    // Larger by `by` on every side (smaller for a negative `by`).
+    Rect grown(double by) const { return {x - by, y - by, width + 2 * by, height + 2 * by}; }
+    // The same area with a width and height that are not negative.
+    Rect normalized() const
+    {
+        return {std::min(x, x + width), std::min(y, y + height), std::abs(width), std::abs(height)};
+    }
+    // The rectangle with corners `a` and `b`, normalised.
+    static Rect spanning(Point a, Point b)
+    {
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    // Half-open containment of the normalised area: its minimum edges belong
+    // to it, its maximum edges do not, so two rectangles that touch never
+    // both hold a point. An empty rectangle holds nothing.
+    bool contains(Point p) const
+    {
+        const Rect n = normalized();
+        return p.x >= n.x && p.x < n.x + n.width && p.y >= n.y && p.y < n.y + n.height;
+    }
     QRectF toQRectF() const { return {x, y, width, height}; }
     static Rect fromQRectF(const QRectF &r) { return {r.x(), r.y(), r.width(), r.height()}; }
 };

@@ -2,6 +2,7 @@
 
 #include "editor/model/CaseList.h"
 #include "editor/model/Cursor.h"
+#include "editor/model/Geometry.h"
 
 namespace framelark {
 
@@ -17,6 +18,38 @@ template<> struct CaseList<HandlePosition> {
 inline int rawValue(HandlePosition handle)
 {
     return int(handle);
+}
+
+// Where the handle sits on a rectangle; the top edge is the one at minY.
+inline Point handlePoint(const Rect &r, HandlePosition handle)
+{
+    const double midX = r.x + r.width / 2;
+    const double midY = r.y + r.height / 2;
+    switch (handle) {
+    case HandlePosition::topLeft:
+        return {r.minX(), r.minY()};
+    case HandlePosition::top:
+        return {midX, r.minY()};
+    case HandlePosition::topRight:
+        return {r.maxX(), r.minY()};
+    case HandlePosition::right:
+        return {r.maxX(), midY};
+    case HandlePosition::bottomRight:
+        return {r.maxX(), r.maxY()};
+    case HandlePosition::bottom:
+        return {midX, r.maxY()};
+    case HandlePosition::bottomLeft:
+        return {r.minX(), r.maxY()};
+    case HandlePosition::left:
+        return {r.minX(), midY};
+    }
+    return r.origin();
+}
+
+inline bool isCorner(HandlePosition handle)
+{
+    return handle == HandlePosition::topLeft || handle == HandlePosition::topRight
+        || handle == HandlePosition::bottomRight || handle == HandlePosition::bottomLeft;
 }
 
 // The resize cursor of a handle: it points along the direction the handle

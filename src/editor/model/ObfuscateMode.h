@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/CaseList.h"
+#include "editor/model/Clamping.h"
 
 #include <QString>
 
@@ -74,9 +75,7 @@ inline IntensityRange intensityRange(ObfuscateMode mode)
 inline double clampedIntensity(ObfuscateMode mode, double value)
 {
     const IntensityRange range = intensityRange(mode);
-    if (!(value > range.lower))
-        return range.lower;
-    return value > range.upper ? range.upper : value;
+    return clamped(value, range.lower, range.upper);
 }
 
 } // namespace framelark

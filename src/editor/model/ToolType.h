@@ -23,4 +23,10 @@ QString displayName(ToolType tool);
 // spotlights; n places counters.
 QChar keyEquivalent(ToolType tool);
 
+// Obfuscate, highlight and spotlight: the tools that draw effect regions.
+inline bool isEffectTool(ToolType tool)
+{
+    return tool == ToolType::obfuscate || tool == ToolType::highlight || tool == ToolType::spotlight;
+}
+
 } // namespace framelark

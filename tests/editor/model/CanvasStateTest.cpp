@@ -188,3 +188,51 @@ TEST(CanvasStateTest, LuminanceAndItsClasses)
         EXPECT_EQ(backgroundTypeForLuminance(c.luminance), c.type) << c.luminance;
     EXPECT_EQ(name(BackgroundType::midTone), QStringLiteral("midTone"));
 }
+
+TEST(CanvasStateTest, ImageOriginFollowsTheAlignmentWithinTheMargin)
+{
+    // 400 x 300 with padding 20: 440 x 340, or 440 x 440 when square.
+    const struct {
+        AspectRatio ratio;
+        ImageAlignment alignment;
+        Point expected;
+    } cases[] = {
+        {AspectRatio::automatic, ImageAlignment::center, {20, 20}},
+        {AspectRatio::automatic, ImageAlignment::bottomTrailing, {20, 20}},
+        {AspectRatio::square, ImageAlignment::center, {20, 70}},
+        {AspectRatio::square, ImageAlignment::top, {20, 20}},
+        {AspectRatio::square, ImageAlignment::bottom, {20, 120}},
+        {AspectRatio::square, ImageAlignment::bottomTrailing, {20, 120}},
+        {AspectRatio::square, ImageAlignment::leading, {20, 70}},
+        // 16:9 widens the canvas: 340 x 16 / 9 = 604.4 wide.
+        {AspectRatio::widescreen, ImageAlignment::trailing, {340 * 16.0 / 9.0 - 420, 20}},
+        {AspectRatio::widescreen, ImageAlignment::topLeading, {20, 20}},
+    };
+    for (const auto &c : cases) {
+        CanvasState canvas = CanvasState::forImage({400, 300}, {});
+        canvas.padding = 20;
+        canvas.aspectRatio = c.ratio;
+        canvas.alignment = c.alignment;
+        const Point origin = canvas.imageOrigin();
+        EXPECT_DOUBLE_EQ(origin.x, c.expected.x) << rawValue(c.alignment).toStdString();
+        EXPECT_DOUBLE_EQ(origin.y, c.expected.y) << rawValue(c.alignment).toStdString();
+    }
+}
+
+TEST(CanvasStateTest, ImageOriginPlacesTheCropAndCountsTheInset)
+{
+    CanvasState canvas = CanvasState::forImage({400, 300}, {});
+    canvas.padding = 10;
+    canvas.inset.width = 5;
+    canvas.aspectRatio = AspectRatio::square;
+    canvas.alignment = ImageAlignment::bottomTrailing;
+    canvas.autoBalance = true;
+    // A crop without height is no crop: the whole image (430 x 430 canvas).
+    canvas.autoBalanceCropRect = {0, 0, 200, 0};
+    EXPECT_EQ(canvas.imageOrigin(), (Point {15, 115}));
+    // A 200 x 60 crop on a 230 x 230 canvas.
+    canvas.autoBalanceCropRect = {50, 50, 200, 60};
+    EXPECT_EQ(canvas.imageOrigin(), (Point {15, 155}));
+    canvas.alignment = ImageAlignment::center;
+    EXPECT_EQ(canvas.imageOrigin(), (Point {15, 85}));
+}
