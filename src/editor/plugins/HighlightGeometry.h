@@ -1,0 +1,23 @@
+#pragma once
+
+#include "editor/model/Geometry.h"
+#include "editor/model/Color.h"
+
+#include <QUuid>
+
+namespace framelark {
+
+// A region tinted with a translucent colour.
+struct HighlightGeometry {
+    QUuid id = QUuid::createUuid();
+    Rect rect;
+    Color color = Color::systemYellow();
+    double opacity = 0.35;
+
+    bool operator==(const HighlightGeometry &) const = default;
+
+    // The rectangle as stored, not normalised.
+    Rect boundingRect() const { return rect; }
+};
+
+} // namespace framelark
