@@ -1,0 +1,223 @@
+#include "editor/interaction/ActionReducer.h"
+
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/model/Overloaded.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace framelark {
+
+namespace {
+
+bool isShapeTool(ToolType tool)
+{
+    return tool == ToolType::rectangle || tool == ToolType::ellipse;
+}
+
+// Whether leaving `current` for `next` drops the selection: the drawing
+// tools own what they select.
+bool switchClearsSelection(ToolType current, ToolType next)
+{
+    if (isShapeTool(current))
+        return !isShapeTool(next);
+    switch (current) {
+    case ToolType::arrow:
+    case ToolType::line:
+    case ToolType::counter:
+    case ToolType::text:
+        return next != current;
+    default:
+        return false;
+    }
+}
+
+// The tool state of kind `State`: the one held already, else a fresh one.
+template<typename State> State keptOrFresh(const ToolState &toolState)
+{
+    const State *held = toolState.as<State>();
+    return held ? *held : State {};
+}
+
+} // namespace
+
+EditorViewState ActionReducer::reduce(
+    const EditorViewState &state, const EditorAction &action, const ReducerEnvironment &environment)
+{
+    using namespace EditorActions;
+    EditorViewState next = state;
+    std::visit(
+        Overloaded {
+            [&](const SelectTool &a) { next = switchTool(state, a.tool); },
+            [&](const ToolShortcut &a) {
+                if (const auto tool = toolTypeForShortcut(a.characters))
+                    next = switchTool(state, *tool);
+            },
+            [&](const SetArrowVariant &a) {
+                if (auto *arrow = std::get_if<ArrowToolState>(&next.toolState.value))
+                    arrow->variant = a.variant;
+            },
+            [&](const SetShapeType &a) {
+                if (auto *shape = std::get_if<ShapeToolState>(&next.toolState.value))
+                    shape->shapeType = a.shapeType;
+            },
+            [&](const UpdateArrowPreview &a) {
+                if (auto *arrow = std::get_if<ArrowToolState>(&next.toolState.value))
+                    arrow->previewArrow = a.arrow;
+            },
+            [&](const UpdateShapePreview &a) {
+                if (auto *shape = std::get_if<ShapeToolState>(&next.toolState.value))
+                    shape->previewShape = a.shape;
+            },
+            [&](const SelectArrow &a) { next.selectionState = AnnotationSelectionState::arrow(a.id); },
+            [&](const SelectShape &a) { next.selectionState = AnnotationSelectionState::shape(a.id); },
+            [&](const SelectCounter &a) { next.selectionState = AnnotationSelectionState::counter(a.id); },
+            [&](const SelectEffect &a) { next.selectionState = AnnotationSelectionState::effect(a.id); },
+            [&](const SelectText &a) { next.selectionState = AnnotationSelectionState::text(a.id); },
+            [&](const StartArrowMove &a) {
+                next.selectionState
+                    = AnnotationSelectionState::arrow(a.arrowId, ArrowInteractionMode::moving(a.arrowId, a.startPoint));
+            },
+            [&](const StartArrowHandleDrag &a) {
+                next.selectionState = AnnotationSelectionState::arrow(
+                    a.arrowId, ArrowInteractionMode::draggingHandle(a.arrowId, a.handle, a.startPoint));
+            },
+            [&](const StartShapeMove &a) {
+                next.selectionState = AnnotationSelectionState::shape(
+                    a.shapeId, ShapeInteractionMode::moving(a.shapeId, a.startPoint, a.originalState));
+            },
+            [&](const StartShapeResize &a) {
+                next.selectionState = AnnotationSelectionState::shape(a.shapeId,
+                    ShapeInteractionMode::resizingRect(
+                        a.shapeId, a.handle, a.startPoint, a.originalRect, a.originalState));
+            },
+            [&](const StartCounterMove &a) {
+                next.selectionState = AnnotationSelectionState::counter(
+                    a.counterId, CounterInteractionMode::moving(a.counterId, a.startPoint, a.originalState));
+            },
+            [&](const StartTextMove &a) {
+                next.selectionState = AnnotationSelectionState::text(
+                    a.textId, TextInteractionMode::moving(a.startPoint, a.originalState));
+            },
+            [&](const TextCommitEdit &a) {
+                next.selectionState = AnnotationSelectionState::text(a.id, TextInteractionMode::selected());
+            },
+            [&](const TextEnterEdit &a) {
+                const QList<TextAnnotation> &texts = environment.stateManager.state().texts;
+                const auto text = std::find_if(
+                    texts.cbegin(), texts.cend(), [&](const TextAnnotation &t) { return t.id == a.id; });
+                if (text != texts.cend())
+                    next.selectionState
+                        = AnnotationSelectionState::text(a.id, TextInteractionMode::editing(text->text));
+            },
+            [&](const ClearSelection &) { next.selectionState = AnnotationSelectionState::none(); },
+            [&](const DeleteSelected &) { next.selectionState = AnnotationSelectionState::none(); },
+            [&](const FinishInteraction &) { next = endInteraction(state); },
+            [&](const CancelOperation &) { next = endInteraction(state); },
+            [&](const ToggleSidePanel &) { next.showSidePanel = !state.showSidePanel; },
+            [&](const UpdateAvailableSize &a) { next.availableSize = a.size; },
+            [&](const SetHoverHandle &a) { next.hoverHandle = a.handle; },
+            [&](const SetHoverArrowHandle &a) { next.hoverArrowHandle = a.handle; },
+            [&](const SetZoomLevel &a) {
+                next.zoomLevel
+                    = std::isnan(a.zoomLevel) ? minimumZoom : std::clamp(a.zoomLevel, minimumZoom, maximumZoom);
+            },
+            [&](const ZoomIn &) { next.zoomLevel = std::min(state.zoomLevel * zoomStep, maximumZoom); },
+            [&](const ZoomOut &) {
+                const double level = state.zoomLevel / zoomStep;
+                next.zoomLevel = level > minimumZoom ? level : minimumZoom;
+            },
+            [&](const ZoomToFit &) { next.zoomLevel = 1.0; },
+            // The rest act only through their side effects, or not at all.
+            [](const auto &) {},
+        },
+        action);
+    return next;
+}
+
+EditorViewState ActionReducer::switchTool(const EditorViewState &state, ToolType tool)
+{
+    EditorViewState next = state;
+    if (switchClearsSelection(state.currentTool(), tool))
+        next.selectionState = AnnotationSelectionState::none();
+    const ToolState &held = state.toolState;
+    switch (tool) {
+    case ToolType::select:
+        next.toolState = ToolState::select();
+        break;
+    case ToolType::obfuscate:
+        next.toolState = ToolState::obfuscate();
+        break;
+    case ToolType::highlight:
+        next.toolState = ToolState::highlight();
+        break;
+    case ToolType::spotlight:
+        next.toolState = ToolState::spotlight();
+        break;
+    case ToolType::arrow:
+        next.toolState = ToolState::arrow(keptOrFresh<ArrowToolState>(held));
+        break;
+    case ToolType::line:
+        next.toolState = ToolState::line(keptOrFresh<LineToolState>(held));
+        break;
+    case ToolType::counter:
+        next.toolState = ToolState::counter(keptOrFresh<CounterToolState>(held));
+        break;
+    case ToolType::text:
+        next.toolState = ToolState::text(keptOrFresh<TextToolState>(held));
+        break;
+    case ToolType::rectangle:
+    case ToolType::ellipse: {
+        ShapeToolState shape = keptOrFresh<ShapeToolState>(held);
+        shape.shapeType = tool == ToolType::rectangle ? ShapeType::rectangle : ShapeType::ellipse;
+        next.toolState = ToolState::shape(shape);
+        break;
+    }
+    }
+    return next;
+}
+
+EditorViewState ActionReducer::endInteraction(const EditorViewState &state)
+{
+    EditorViewState next = state;
+    next.selectionState = state.selectionState.withIdleInteraction();
+    std::visit(Overloaded {
+                   [](ArrowToolState &arrow) {
+                       arrow.previewArrow.reset();
+                       arrow.dragStartPoint.reset();
+                       arrow.originalState.reset();
+                   },
+                   [](ShapeToolState &shape) {
+                       shape.previewShape.reset();
+                       shape.dragStartPoint.reset();
+                   },
+                   [](CounterToolState &counter) {
+                       counter.dragStartPoint.reset();
+                       counter.originalState.reset();
+                   },
+                   [](TextToolState &text) {
+                       text.dragStartPoint.reset();
+                       text.originalState.reset();
+                       text.isCreating = false;
+                   },
+                   // A line being drawn keeps its preview: the release that
+                   // follows commits it.
+                   [](auto &) {},
+               },
+        next.toolState.value);
+    return next;
+}
+
+std::optional<ToolType> ActionReducer::toolTypeForShortcut(const QString &characters)
+{
+    if (characters.size() != 1)
+        return std::nullopt;
+    const QChar key = characters.at(0).toLower();
+    for (ToolType tool : allCases<ToolType>()) {
+        if (keyEquivalent(tool) == key)
+            return tool;
+    }
+    return std::nullopt;
+}
+
+} // namespace framelark

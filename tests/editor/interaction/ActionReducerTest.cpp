@@ -1,0 +1,331 @@
+#include "editor/interaction/ActionReducer.h"
+#include "editor/interaction/TextToolReducer.h"
+#include "editor/lifecycle/EditorStateManager.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace framelark;
+using namespace framelark::EditorActions;
+
+namespace {
+
+EditorState document()
+{
+    QImage image(QSize(200, 100), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return EditorState::fromImage(image, {});
+}
+
+struct Reducer {
+    EditorStateManager store {document()};
+
+    EditorViewState operator()(const EditorViewState &state, const EditorAction &action) const
+    {
+        return ActionReducer::reduce(state, action, ReducerEnvironment {store});
+    }
+};
+
+EditorViewState withTool(ToolType tool, const AnnotationSelectionState &selection)
+{
+    EditorViewState state = ActionReducer::switchTool({}, tool);
+    state.selectionState = selection;
+    return state;
+}
+
+} // namespace
+
+TEST(ActionReducerTest, ToolSwitchesClearTheSelectionOnlyWhenLeavingADrawingTool)
+{
+    const QUuid id = QUuid::createUuid();
+    const AnnotationSelectionState selected = AnnotationSelectionState::shape(id);
+    const struct {
+        ToolType from;
+        ToolType to;
+        bool keeps;
+    } cases[] = {
+        {ToolType::select, ToolType::arrow, true},
+        {ToolType::obfuscate, ToolType::text, true},
+        {ToolType::spotlight, ToolType::highlight, true},
+        {ToolType::arrow, ToolType::arrow, true},
+        {ToolType::arrow, ToolType::select, false},
+        {ToolType::rectangle, ToolType::ellipse, true},
+        {ToolType::ellipse, ToolType::rectangle, true},
+        {ToolType::rectangle, ToolType::arrow, false},
+        {ToolType::line, ToolType::line, true},
+        {ToolType::line, ToolType::rectangle, false},
+        {ToolType::counter, ToolType::obfuscate, false},
+        {ToolType::text, ToolType::counter, false},
+    };
+    for (const auto &c : cases) {
+        const EditorViewState after = ActionReducer::switchTool(withTool(c.from, selected), c.to);
+        EXPECT_EQ(after.selectionState == selected, c.keeps) << rawValue(c.from).toStdString() << " to "
+                                                             << rawValue(c.to).toStdString();
+        EXPECT_EQ(after.currentTool(), c.to);
+    }
+}
+
+TEST(ActionReducerTest, ToolStatesAreKeptForTheirOwnToolAndBuiltFreshOtherwise)
+{
+    Reducer reduce;
+    ArrowToolState arrow;
+    arrow.variant = ArrowVariant::curved;
+    arrow.previewArrow = ArrowAnnotation {};
+    EditorViewState state;
+    state.toolState = ToolState::arrow(arrow);
+    // The arrow tool again: variant and preview stay.
+    EXPECT_EQ(reduce(state, SelectTool {ToolType::arrow}).toolState, ToolState::arrow(arrow));
+    // Away and back: a fresh arrow state.
+    const EditorViewState away = reduce(state, SelectTool {ToolType::select});
+    EXPECT_EQ(reduce(away, SelectTool {ToolType::arrow}).toolState, ToolState::arrow({}));
+
+    ShapeToolState shape;
+    shape.style.lineWidth = 9;
+    shape.previewShape = ShapeAnnotation {};
+    state.toolState = ToolState::shape(shape);
+    const EditorViewState ellipse = reduce(state, SelectTool {ToolType::ellipse});
+    ASSERT_TRUE(ellipse.toolState.as<ShapeToolState>());
+    EXPECT_EQ(ellipse.toolState.as<ShapeToolState>()->shapeType, ShapeType::ellipse);
+    EXPECT_EQ(ellipse.toolState.as<ShapeToolState>()->style.lineWidth, 9);
+    EXPECT_TRUE(ellipse.toolState.as<ShapeToolState>()->previewShape);
+
+    // Actions meant for another tool's state change nothing.
+    EXPECT_EQ(reduce(ellipse, SetArrowVariant {ArrowVariant::fancy}), ellipse);
+    const EditorViewState counter = reduce({}, SelectTool {ToolType::counter});
+    EXPECT_EQ(reduce(counter, SetShapeType {ShapeType::ellipse}), counter);
+    EXPECT_EQ(reduce(counter, UpdateArrowPreview {ArrowAnnotation {}}), counter);
+    EXPECT_EQ(reduce(ellipse, SetShapeType {ShapeType::rectangle}).currentTool(), ToolType::rectangle);
+}
+
+TEST(ActionReducerTest, ShortcutsAreOneLetterInEitherCase)
+{
+    const struct {
+        const char *keys;
+        std::optional<ToolType> tool;
+    } cases[] = {
+        {"v", ToolType::select},
+        {"o", ToolType::obfuscate},
+        {"h", ToolType::highlight},
+        {"s", ToolType::spotlight},
+        {"a", ToolType::arrow},
+        {"r", ToolType::rectangle},
+        {"R", ToolType::rectangle},
+        {"E", ToolType::ellipse},
+        {"l", ToolType::line},
+        {"n", ToolType::counter},
+        {"t", ToolType::text},
+        {"x", std::nullopt},
+        {"", std::nullopt},
+        {"rr", std::nullopt},
+        {"1", std::nullopt},
+    };
+    Reducer reduce;
+    for (const auto &c : cases) {
+        const QString keys = QString::fromLatin1(c.keys);
+        EXPECT_EQ(ActionReducer::toolTypeForShortcut(keys), c.tool) << c.keys;
+        const EditorViewState after = reduce({}, ToolShortcut {keys});
+        EXPECT_EQ(after.currentTool(), c.tool.value_or(ToolType::select)) << c.keys;
+    }
+}
+
+TEST(ActionReducerTest, ZoomStepsCapsAndFloors)
+{
+    Reducer reduce;
+    const auto zoomed = [&](double from, const EditorAction &action) {
+        EditorViewState state;
+        state.zoomLevel = from;
+        return reduce(state, action).zoomLevel;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char *name;
+        double from;
+        EditorAction action;
+        double expected;
+    } cases[] = {
+        {"set 10", 1, SetZoomLevel {10}, 4.0},
+        {"set 0", 1, SetZoomLevel {0}, 0.1},
+        {"set -3", 1, SetZoomLevel {-3}, 0.1},
+        {"set 0.5", 1, SetZoomLevel {0.5}, 0.5},
+        {"set nan", 1, SetZoomLevel {nan}, 0.1},
+        {"in at 4", 4, ZoomIn {}, 4.0},
+        {"in at 3.9", 3.9, ZoomIn {}, 4.0},
+        {"out at 0.12", 0.12, ZoomOut {}, 0.1},
+        {"out at 0.1", 0.1, ZoomOut {}, 0.1},
+        {"fit", 3, ZoomToFit {}, 1.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zoomed(c.from, c.action), c.expected) << c.name;
+
+    // From 1: in by 1.25 each time up to the cap; out reaches the floor at the
+    // eleventh step.
+    EditorViewState state;
+    const double ins[] = {1.25, 1.5625, 1.953125, 2.44140625, 3.0517578125, 3.814697265625, 4.0, 4.0};
+    for (double expected : ins) {
+        state = reduce(state, ZoomIn {});
+        EXPECT_DOUBLE_EQ(state.zoomLevel, expected);
+    }
+    state.zoomLevel = 1;
+    for (int step = 1; step <= 10; ++step)
+        state = reduce(state, ZoomOut {});
+    EXPECT_NEAR(state.zoomLevel, 0.10737, 1e-5);
+    state = reduce(state, ZoomOut {});
+    EXPECT_EQ(state.zoomLevel, 0.1);
+}
+
+TEST(ActionReducerTest, SelectionsAndTheirModes)
+{
+    Reducer reduce;
+    const QUuid id = QUuid::createUuid();
+    ShapeAnnotation shape;
+    shape.id = id;
+    TextAnnotation text;
+    text.id = id;
+    const struct {
+        const char *name;
+        EditorAction action;
+        AnnotationSelectionState expected;
+    } cases[] = {
+        {"arrow", SelectArrow {id}, AnnotationSelectionState::arrow(id)},
+        {"effect", SelectEffect {id}, AnnotationSelectionState::effect(id)},
+        {"arrow move", StartArrowMove {id, {1, 2}, {}},
+            AnnotationSelectionState::arrow(id, ArrowInteractionMode::moving(id, {1, 2}))},
+        {"arrow handle", StartArrowHandleDrag {id, ArrowHandlePosition::end, {1, 2}, {}},
+            AnnotationSelectionState::arrow(id, ArrowInteractionMode::draggingHandle(id, ArrowHandlePosition::end, {1, 2}))},
+        {"shape resize", StartShapeResize {id, HandlePosition::left, {1, 2}, {0, 0, 5, 5}, shape},
+            AnnotationSelectionState::shape(
+                id, ShapeInteractionMode::resizingRect(id, HandlePosition::left, {1, 2}, {0, 0, 5, 5}, shape))},
+        {"text move", StartTextMove {id, {3, 4}, text},
+            AnnotationSelectionState::text(id, TextInteractionMode::moving({3, 4}, text))},
+        {"commit", TextCommitEdit {id}, AnnotationSelectionState::text(id, TextInteractionMode::selected())},
+        {"clear", ClearSelection {}, AnnotationSelectionState::none()},
+        {"delete", DeleteSelected {}, AnnotationSelectionState::none()},
+    };
+    EditorViewState state;
+    state.selectionState = AnnotationSelectionState::counter(QUuid::createUuid());
+    for (const auto &c : cases)
+        EXPECT_EQ(reduce(state, c.action).selectionState, c.expected) << c.name;
+}
+
+TEST(ActionReducerTest, EnteringEditTakesTheTextsContentFromTheDocument)
+{
+    Reducer reduce;
+    TextAnnotation text;
+    text.text = QStringLiteral("Hello");
+    reduce.store.updateTexts({text});
+    EditorViewState state;
+    state.selectionState = AnnotationSelectionState::arrow(QUuid::createUuid());
+    EXPECT_EQ(reduce(state, TextEnterEdit {text.id}).selectionState,
+        AnnotationSelectionState::text(text.id, TextInteractionMode::editing(QStringLiteral("Hello"))));
+    EXPECT_EQ(reduce(state, TextEnterEdit {QUuid::createUuid()}), state);
+}
+
+TEST(ActionReducerTest, EndingAnInteractionIdlesTheSelectionAndDropsThePress)
+{
+    Reducer reduce;
+    const QUuid id = QUuid::createUuid();
+    ArrowToolState arrow;
+    arrow.variant = ArrowVariant::doubleHeaded;
+    arrow.previewArrow = ArrowAnnotation {};
+    arrow.dragStartPoint = Point {1, 1};
+    arrow.originalState = ArrowAnnotation {};
+    EditorViewState state;
+    state.toolState = ToolState::arrow(arrow);
+    state.selectionState
+        = AnnotationSelectionState::arrow(id, ArrowInteractionMode::draggingHandle(id, ArrowHandlePosition::end, {}));
+    for (const EditorAction &action : {EditorAction {FinishInteraction {}}, EditorAction {CancelOperation {}}}) {
+        const EditorViewState after = reduce(state, action);
+        EXPECT_EQ(after.selectionState, AnnotationSelectionState::arrow(id));
+        ArrowToolState expected;
+        expected.variant = ArrowVariant::doubleHeaded;
+        EXPECT_EQ(after.toolState, ToolState::arrow(expected));
+    }
+
+    TextToolState text;
+    text.isCreating = true;
+    text.dragStartPoint = Point {1, 1};
+    state.toolState = ToolState::text(text);
+    state.selectionState = AnnotationSelectionState::text(id, TextInteractionMode::selected());
+    EXPECT_EQ(reduce(state, FinishInteraction {}).selectionState, state.selectionState);
+    EXPECT_EQ(reduce(state, FinishInteraction {}).toolState, ToolState::text({}));
+    state.selectionState = AnnotationSelectionState::text(id, TextInteractionMode::editing(QStringLiteral("a")));
+    EXPECT_EQ(reduce(state, FinishInteraction {}).selectionState, AnnotationSelectionState::text(id));
+}
+
+TEST(ActionReducerTest, PanelSizeHoverAndPointerActions)
+{
+    Reducer reduce;
+    const EditorViewState start;
+    EXPECT_FALSE(reduce(start, ToggleSidePanel {}).showSidePanel);
+    EXPECT_EQ(reduce(reduce(start, ToggleSidePanel {}), ToggleSidePanel {}), start);
+    EXPECT_EQ(reduce(start, UpdateAvailableSize {{800, 600}}).availableSize, (Size {800, 600}));
+    EXPECT_EQ(reduce(start, SetHoverHandle {HandlePosition::left}).hoverHandle, HandlePosition::left);
+    EXPECT_EQ(reduce(start, SetHoverArrowHandle {ArrowHandlePosition::midpoint}).hoverArrowHandle,
+        ArrowHandlePosition::midpoint);
+    // Pointer actions and the document-only actions leave the state alone.
+    const EditorAction untouched[] = {MouseDown {{1, 1}, Qt::ShiftModifier, 2}, MouseDrag {{1, 1}, {2, 2}},
+        MouseUp {{1, 1}}, MouseMoved {{1, 1}}, RightClick {{1, 1}}, SetCursor {}, ZoomToActualSize {},
+        AutoRedactPii {}, TextCancelEdit {QUuid::createUuid()}, AutoRedactFailed {QStringLiteral("no")}};
+    for (const EditorAction &action : untouched)
+        EXPECT_EQ(reduce(start, action), start) << describe(action).toStdString();
+}
+
+TEST(EditorActionTest, EqualityIsExactPerCaseAndPayload)
+{
+    const QUuid id = QUuid::createUuid();
+    const EditorAction forth = MouseDrag {{1, 2}, {3, 4}};
+    const EditorAction back = MouseDrag {{3, 4}, {1, 2}};
+    EXPECT_NE(forth, back);
+    EXPECT_NE(EditorAction {SetZoomLevel {1.0}}, EditorAction {SetZoomLevel {std::nextafter(1.0, 2.0)}});
+    EXPECT_EQ(EditorAction {SetHoverHandle {}}, EditorAction {SetHoverHandle {}});
+    EXPECT_NE(EditorAction {SetHoverHandle {}}, EditorAction {SetHoverHandle {HandlePosition::top}});
+    EXPECT_EQ(EditorAction {SelectArrow {id}}, EditorAction {SelectArrow {id}});
+    EXPECT_NE(EditorAction {SelectArrow {id}}, EditorAction {SelectShape {id}});
+    EffectAnnotation a;
+    EffectAnnotation b;
+    const EditorAction ab = AutoRedactCompleted {{a, b}};
+    const EditorAction ba = AutoRedactCompleted {{b, a}};
+    EXPECT_NE(ab, ba);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_NE(EditorAction {SetZoomLevel {nan}}, EditorAction {SetZoomLevel {nan}});
+
+    EXPECT_EQ(describe(ZoomIn {}), QStringLiteral("zoomIn"));
+    EXPECT_EQ(describe(SetZoomLevel {2}), QStringLiteral("setZoomLevel(2)"));
+    EXPECT_EQ(describe(SelectTool {ToolType::arrow}), QStringLiteral("selectTool(arrow)"));
+}
+
+TEST(TextToolReducerTest, APressCreatesAnEmptyTextOpenForTyping)
+{
+    TextAnnotation existing;
+    existing.text = QStringLiteral("old");
+    TextToolState tool;
+    tool.style.fontSize = 31;
+    tool.dragStartPoint = Point {5, 5};
+    tool.originalState = existing;
+    const auto down = TextToolReducer::textMouseDown({40, 50}, {existing}, tool);
+    ASSERT_EQ(down.texts.size(), 2);
+    EXPECT_EQ(down.texts.first(), existing);
+    const TextAnnotation &created = down.texts.last();
+    EXPECT_EQ(created.position, (Point {40, 50}));
+    EXPECT_TRUE(created.text.isEmpty());
+    EXPECT_EQ(created.style.fontSize, 31);
+    EXPECT_FALSE(created.size || created.userWidth || created.userHeight);
+    EXPECT_EQ(down.selection, AnnotationSelectionState::text(created.id, TextInteractionMode::editing({})));
+    EXPECT_TRUE(down.toolState.isCreating);
+    // The press keeps what the tool held; the release clears it.
+    EXPECT_EQ(down.toolState.dragStartPoint, tool.dragStartPoint);
+    EXPECT_EQ(down.toolState.originalState, tool.originalState);
+
+    const auto drag = TextToolReducer::textMouseDragged(down.texts, down.selection, {400, 500}, down.toolState);
+    EXPECT_EQ(drag, (TextToolReducer::MouseDragResult {down.texts, down.selection}));
+
+    const auto up = TextToolReducer::textMouseUp(down.selection, down.toolState);
+    EXPECT_EQ(up.selection, down.selection);
+    EXPECT_FALSE(up.toolState.isCreating);
+    EXPECT_FALSE(up.toolState.dragStartPoint || up.toolState.originalState);
+    EXPECT_EQ(up.toolState.style.fontSize, 31);
+}
