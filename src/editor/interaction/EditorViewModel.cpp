@@ -1,6 +1,64 @@
 #include "editor/interaction/EditorViewModel.h"
 
+#include "editor/interaction/ActionReducer.h"
+#include "editor/interaction/TextToolReducer.h"
+#include "editor/model/Overloaded.h"
+#include "editor/rendering/RenderTraceLogger.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace framelark {
+
+namespace {
+
+const QString dispatchSource = QStringLiteral("dispatch(_:)");
+
+template<typename Annotation> const Annotation *findById(const QList<Annotation> &list, const QUuid &id)
+{
+    const auto found = std::find_if(list.cbegin(), list.cend(), [&](const Annotation &a) { return a.id == id; });
+    return found == list.cend() ? nullptr : &*found;
+}
+
+// The list with every element of `id` changed by `change`, in place.
+template<typename Annotation, typename Change>
+QList<Annotation> mapById(QList<Annotation> list, const QUuid &id, Change change)
+{
+    for (Annotation &a : list) {
+        if (a.id == id)
+            change(a);
+    }
+    return list;
+}
+
+template<typename Annotation> QList<Annotation> removeById(QList<Annotation> list, const QUuid &id)
+{
+    list.removeIf([&](const Annotation &a) { return a.id == id; });
+    return list;
+}
+
+// The area of a rectangle, 0 for one without extent.
+double area(const Rect &r)
+{
+    return std::abs(r.width * r.height);
+}
+
+// The common part of two rectangles; none when they do not meet.
+std::optional<Rect> intersection(const Rect &a, const Rect &b)
+{
+    const Rect p = a.normalized();
+    const Rect q = b.normalized();
+    const double left = std::max(p.minX(), q.minX());
+    const double top = std::max(p.minY(), q.minY());
+    const double right = std::min(p.maxX(), q.maxX());
+    const double bottom = std::min(p.maxY(), q.maxY());
+    if (right < left || bottom < top)
+        return std::nullopt;
+    return Rect {left, top, right - left, bottom - top};
+}
+
+} // namespace
 
 EditorViewModel::EditorViewModel(EditorStateManager &stateManager, PluginRegistry &registry, QObject *parent)
     : QObject(parent)
@@ -37,6 +95,781 @@ void EditorViewModel::setEditingTextContent(const QString &text)
     m_editingTextContent = text;
     emit editingTextContentChanged(text);
 }
+
+const EditorViewState *EditorViewModel::viewState() const
+{
+    const auto *editing = m_uiState.as<EditorUiState::Editing>();
+    return editing ? &editing->viewState : nullptr;
+}
+
+void EditorViewModel::storeViewState(const EditorViewState &state)
+{
+    setUiState(EditorUiState::editing(state));
+}
+
+// Dispatch
+
+void EditorViewModel::dispatch(const EditorAction &action)
+{
+    const EditorViewState *current = viewState();
+    if (!current)
+        return;
+    const EditorViewState before = *current;
+    const QString description = describe(action);
+    RenderTraceLogger &trace = RenderTraceLogger::shared();
+    trace.traceDispatch(description, dispatchSource);
+
+    QElapsedTimer timer;
+    timer.start();
+    const EditorViewState after = ActionReducer::reduce(before, action, ReducerEnvironment {m_stateManager});
+    const double durationMs = double(timer.nsecsElapsed()) / 1e6;
+    trace.traceReducer(description, !(after == before), dispatchSource, durationMs);
+
+    storeViewState(after);
+    applySideEffects(action, before, after);
+}
+
+void EditorViewModel::applySideEffects(
+    const EditorAction &action, const EditorViewState &before, const EditorViewState &after)
+{
+    using namespace EditorActions;
+    std::visit(Overloaded {
+                   [&](const SelectTool &a) {
+                       m_annotationManager->setSelectedToolType(a.tool);
+                       syncToolSettings(a.tool);
+                   },
+                   [&](const UpdateStyle &a) { applyStyleToSelection(a.style, after); },
+                   [&](const TextUpdateContent &a) {
+                       m_stateManager.updateTexts(mapById(m_stateManager.state().texts, a.id,
+                           [&](TextAnnotation &t) { t.text = a.text; }));
+                   },
+                   [&](const TextUpdateStyle &a) {
+                       m_stateManager.updateTexts(mapById(m_stateManager.state().texts, a.id,
+                           [&](TextAnnotation &t) { t.style = a.style; }));
+                   },
+                   [&](const TextCommitEdit &a) {
+                       const TextAnnotation *text = findById(m_stateManager.state().texts, a.id);
+                       // Only a blank text goes; a text keeps its spaces as typed.
+                       if (text && text->text.trimmed().isEmpty())
+                           m_stateManager.updateTexts(removeById(m_stateManager.state().texts, a.id));
+                   },
+                   [&](const TextCancelEdit &a) { cancelTextEdit(a.id, before); },
+                   [&](const UpdateAvailableSize &a) { updatePreview(a.size); },
+                   [&](const AutoRedactCompleted &a) {
+                       mergeDetectedEffects(a.effects);
+                       setAutoRedacting(false);
+                   },
+                   [&](const AutoRedactFailed &) { setAutoRedacting(false); },
+                   [&](const DeleteSelected &) { deleteSelection(before); },
+                   [&](const ZoomToActualSize &) {
+                       const double scale = fitScale(after.availableSize);
+                       if (scale > 0)
+                           dispatch(SetZoomLevel {1 / scale});
+                   },
+                   // Automatic redaction needs text recognition, which the
+                   // editor does not have yet: the request changes nothing.
+                   [](const AutoRedactPii &) {},
+                   [](const auto &) {},
+               },
+        action);
+}
+
+void EditorViewModel::syncToolSettings(ToolType tool)
+{
+    if (tool == ToolType::obfuscate) {
+        const auto *style = m_styleManager->activeStyle().as<ObfuscateStyleProperties>();
+        // The mode first: it resets the intensity to its own default, which
+        // the style's intensity then replaces within the mode's range.
+        m_annotationManager->setObfuscateMode(style ? style->mode : ObfuscateMode::blurSmooth);
+        m_annotationManager->setObfuscateIntensity(style ? style->intensity : defaultIntensity(ObfuscateMode::blurSmooth));
+    } else if (tool == ToolType::counter) {
+        m_toolAdapter->setCounterFormat(m_styleManager->counterFormat());
+        m_toolAdapter->setCounterStyle(m_styleManager->counterStyle());
+    }
+}
+
+void EditorViewModel::applyStyleToSelection(const AnnotationStyle &style, const EditorViewState &state)
+{
+    const EditorState &document = m_stateManager.state();
+    const AnnotationSelectionState &selection = state.selectionState;
+    if (const auto *arrow = selection.as<AnnotationSelectionState::Arrow>()) {
+        if (const auto *props = style.as<ArrowStyleProperties>()) {
+            m_stateManager.updateArrows(
+                mapById(document.arrows, arrow->id, [&](ArrowAnnotation &a) { a.style = *props; }));
+            m_toolAdapter->setArrowStyle(*props);
+        }
+    } else if (const auto *shape = selection.as<AnnotationSelectionState::Shape>()) {
+        if (const auto *props = style.as<ShapeStyleProperties>()) {
+            const auto shapes = mapById(document.shapes, shape->id, [&](ShapeAnnotation &s) { s.style = *props; });
+            if (shapes != document.shapes)
+                m_stateManager.updateShapes(shapes);
+            m_toolAdapter->setShapeStyle(*props);
+        }
+    } else if (const auto *counter = selection.as<AnnotationSelectionState::Counter>()) {
+        if (const auto *props = style.as<CounterStyleProperties>()) {
+            const auto counters
+                = mapById(document.counters, counter->id, [&](CounterAnnotation &c) { c.style = *props; });
+            if (counters != document.counters)
+                m_stateManager.updateCounters(counters);
+            m_toolAdapter->setCounterStyle(*props);
+        }
+    } else if (const auto *line = selection.as<AnnotationSelectionState::Line>()) {
+        if (const auto *props = style.as<ShapeStyleProperties>()) {
+            const auto lines = mapById(document.lines, line->id, [&](LineAnnotation &l) { l.style = *props; });
+            if (lines != document.lines)
+                m_stateManager.updateLines(lines);
+        }
+    }
+}
+
+void EditorViewModel::deleteSelection(const EditorViewState &state)
+{
+    const EditorState &document = m_stateManager.state();
+    bool deleted = true;
+    std::visit(Overloaded {
+                   [&](const AnnotationSelectionState::Arrow &s) {
+                       m_stateManager.updateArrows(removeById(document.arrows, s.id));
+                   },
+                   [&](const AnnotationSelectionState::Shape &s) {
+                       m_stateManager.updateShapes(removeById(document.shapes, s.id));
+                   },
+                   [&](const AnnotationSelectionState::Counter &s) {
+                       m_stateManager.updateCounters(
+                           PluginToolAdapter::renumberCounters(removeById(document.counters, s.id)));
+                   },
+                   [&](const AnnotationSelectionState::Line &s) {
+                       m_stateManager.updateLines(removeById(document.lines, s.id));
+                   },
+                   [&](const AnnotationSelectionState::Text &s) {
+                       m_stateManager.updateTexts(removeById(document.texts, s.id));
+                   },
+                   [&](const AnnotationSelectionState::Effect &) {
+                       // The effect tools delete the region they have selected.
+                       const auto effects = m_annotationManager->deleteSelectedEffect(document.effects);
+                       deleted = effects != document.effects;
+                       if (deleted)
+                           m_stateManager.updateEffects(effects);
+                   },
+                   [&](const AnnotationSelectionState::None &) { deleted = false; },
+               },
+        state.selectionState.value);
+    if (!deleted)
+        return;
+    m_styleManager->setSelectionContext(SelectionContext::none());
+    m_styleManager->applyDefaultStyleForActiveTool();
+}
+
+void EditorViewModel::cancelTextEdit(const QUuid &id, const EditorViewState &before)
+{
+    const auto *text = before.selectionState.as<AnnotationSelectionState::Text>();
+    const auto *editing = text ? text->mode.as<TextInteractionMode::Editing>() : nullptr;
+    // Only the text being edited goes back; a cancel that names another text
+    // must not overwrite or remove it.
+    if (!editing || text->id != id)
+        return;
+    const QList<TextAnnotation> &texts = m_stateManager.state().texts;
+    if (editing->originalText.isEmpty())
+        m_stateManager.updateTexts(removeById(texts, id));
+    else
+        m_stateManager.updateTexts(mapById(texts, id, [&](TextAnnotation &t) { t.text = editing->originalText; }));
+}
+
+void EditorViewModel::mergeDetectedEffects(const QList<EffectAnnotation> &detected)
+{
+    const QList<EffectAnnotation> existing = m_stateManager.state().effects;
+    QList<EffectAnnotation> added;
+    for (const EffectAnnotation &effect : detected) {
+        const double own = area(effect.rect);
+        // A detection that lies mostly inside a region the document has
+        // already is covered; detections are not compared with each other.
+        const bool covered = own > 0 && std::any_of(existing.cbegin(), existing.cend(), [&](const auto &x) {
+            const auto common = intersection(effect.rect, x.rect);
+            return common && area(*common) / own > 0.5;
+        });
+        if (!covered)
+            added.append(effect);
+    }
+    if (!added.isEmpty())
+        m_stateManager.updateEffects(existing + added);
+}
+
+double EditorViewModel::fitScale(Size available) const
+{
+    const Size out = m_stateManager.state().canvas.outputSize();
+    if (!(out.width > 0) || !(out.height > 0) || !(available.width > 0) || !(available.height > 0))
+        return 1.0;
+    const double sx = available.width / out.width;
+    if (out.height / out.width > 2.0)
+        return std::min(sx, 1.0);
+    return std::min({sx, available.height / out.height, 1.0});
+}
+
+void EditorViewModel::updatePreview(Size available)
+{
+    m_stateManager.renderer().render(m_stateManager.state(), fitScale(available), m_annotationManager->previewEffect());
+}
+
+bool EditorViewModel::handleKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        dispatch(EditorActions::DeleteSelected {});
+        return true;
+    case Qt::Key_Escape:
+        return cancelEffectInteraction();
+    default:
+        return false;
+    }
+}
+
+// Queries
+
+bool EditorViewModel::hasSelection() const
+{
+    const EditorViewState *view = viewState();
+    return view && !view->selectionState.isNone();
+}
+
+std::optional<ArrowAnnotation> EditorViewModel::previewArrow() const
+{
+    const EditorViewState *view = viewState();
+    const auto *arrow = view ? view->toolState.as<ArrowToolState>() : nullptr;
+    return arrow ? arrow->previewArrow : std::nullopt;
+}
+
+std::optional<ShapeAnnotation> EditorViewModel::previewShape() const
+{
+    const EditorViewState *view = viewState();
+    const auto *shape = view ? view->toolState.as<ShapeToolState>() : nullptr;
+    return shape ? shape->previewShape : std::nullopt;
+}
+
+std::optional<LineAnnotation> EditorViewModel::previewLine() const
+{
+    const EditorViewState *view = viewState();
+    const auto *line = view ? view->toolState.as<LineToolState>() : nullptr;
+    return line ? line->previewLine : std::nullopt;
+}
+
+namespace {
+
+template<typename Case> std::optional<QUuid> selectedIdOf(const EditorViewState *view)
+{
+    const auto *selected = view ? view->selectionState.as<Case>() : nullptr;
+    return selected ? std::optional<QUuid>(selected->id) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<QUuid> EditorViewModel::selectedArrowId() const
+{
+    return selectedIdOf<AnnotationSelectionState::Arrow>(viewState());
+}
+
+std::optional<QUuid> EditorViewModel::selectedShapeId() const
+{
+    return selectedIdOf<AnnotationSelectionState::Shape>(viewState());
+}
+
+std::optional<QUuid> EditorViewModel::selectedCounterId() const
+{
+    return selectedIdOf<AnnotationSelectionState::Counter>(viewState());
+}
+
+std::optional<QUuid> EditorViewModel::selectedLineId() const
+{
+    return selectedIdOf<AnnotationSelectionState::Line>(viewState());
+}
+
+std::optional<QUuid> EditorViewModel::selectedTextId() const
+{
+    return selectedIdOf<AnnotationSelectionState::Text>(viewState());
+}
+
+std::optional<QUuid> EditorViewModel::editingTextId() const
+{
+    const EditorViewState *view = viewState();
+    const auto *text = view ? view->selectionState.as<AnnotationSelectionState::Text>() : nullptr;
+    if (text
+        && (text->mode.is<TextInteractionMode::Editing>() || text->mode.is<TextInteractionMode::Resizing>()))
+        return text->id;
+    return std::nullopt;
+}
+
+std::optional<TextAnnotation> EditorViewModel::editingText() const
+{
+    const auto id = editingTextId();
+    const TextAnnotation *text = id ? findById(m_stateManager.state().texts, *id) : nullptr;
+    return text ? std::optional<TextAnnotation>(*text) : std::nullopt;
+}
+
+std::optional<QUuid> EditorViewModel::hoveredTextId() const
+{
+    const EditorViewState *view = viewState();
+    return view ? view->hoveredTextId : std::nullopt;
+}
+
+std::optional<Rect> EditorViewModel::movingTextOriginalBounds() const
+{
+    const EditorViewState *view = viewState();
+    const auto *text = view ? view->selectionState.as<AnnotationSelectionState::Text>() : nullptr;
+    const auto *moving = text ? text->mode.as<TextInteractionMode::Moving>() : nullptr;
+    return moving ? std::optional<Rect>(moving->originalState.boundingRect()) : std::nullopt;
+}
+
+Cursor EditorViewModel::currentCursor() const
+{
+    const EditorViewState *view = viewState();
+    return view ? view->currentCursor : Cursor::arrow;
+}
+
+std::optional<HandlePosition> EditorViewModel::hoverHandle() const
+{
+    const EditorViewState *view = viewState();
+    return view ? view->hoverHandle : std::nullopt;
+}
+
+std::optional<ArrowHandlePosition> EditorViewModel::hoverArrowHandle() const
+{
+    const EditorViewState *view = viewState();
+    return view ? view->hoverArrowHandle : std::nullopt;
+}
+
+std::optional<int> EditorViewModel::hoverCounterHandle() const
+{
+    const EditorViewState *view = viewState();
+    return view ? view->hoverCounterHandle : std::nullopt;
+}
+
+std::vector<SnapGuide> EditorViewModel::snapGuides() const
+{
+    const EditorViewState *view = viewState();
+    return view ? view->snapGuides : std::vector<SnapGuide> {};
+}
+
+bool EditorViewModel::showSidePanel() const
+{
+    const EditorViewState *view = viewState();
+    return view ? view->showSidePanel : true;
+}
+
+double EditorViewModel::zoomLevel() const
+{
+    const EditorViewState *view = viewState();
+    return view ? view->zoomLevel : 1.0;
+}
+
+// Pointer press
+
+void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount)
+{
+    const EditorViewState *current = viewState();
+    if (!current)
+        return;
+    EditorViewState view = *current;
+    const EditorState &document = m_stateManager.state();
+
+    // The resize handles of the text being edited.
+    if (const auto *text = view.selectionState.as<AnnotationSelectionState::Text>()) {
+        if (const auto *editing = text->mode.as<TextInteractionMode::Editing>()) {
+            if (const TextAnnotation *annotation = findById(document.texts, text->id)) {
+                if (const auto handle = TextHitTester::textHandle(*annotation, point)) {
+                    view.selectionState = AnnotationSelectionState::text(text->id,
+                        TextInteractionMode::resizing(*handle, point, *annotation, editing->originalText));
+                    storeViewState(view);
+                    return;
+                }
+            }
+        }
+    }
+
+    // A double click on the selected arrow's midpoint resets its curve as a
+    // step of its own and ends the press there.
+    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
+        if (const ArrowAnnotation *arrow = findById(document.arrows, selected->id); arrow && clickCount >= 2
+            && m_arrowHitTester.hitTestArrowHandle(*arrow, point, m_arrowHitTester.handleRadius)
+                == ArrowHandlePosition::midpoint) {
+            m_stateManager.updateArrows(mapById(
+                document.arrows, arrow->id, [](ArrowAnnotation &a) { a = a.withControlPoint(std::nullopt); }));
+            return;
+        }
+    }
+
+    if (pressArrow(point, view) || pressShape(point, view) || pressLine(point, view)
+        || pressCounter(point, view) || pressText(point, clickCount, view) || pressEffect(point, modifiers, view)) {
+        storeViewState(view);
+        return;
+    }
+
+    if (!m_annotationManager->selectedEffectId()) {
+        m_styleManager->setSelectionContext(SelectionContext::none());
+        m_styleManager->applyDefaultStyleForActiveTool();
+    }
+    createAnnotation(point, modifiers, view);
+    storeViewState(view);
+}
+
+void EditorViewModel::releaseEffectSelection()
+{
+    m_annotationManager->setSelectedEffectId(std::nullopt);
+    m_annotationManager->setInteractionMode(InteractionMode::idle());
+}
+
+bool EditorViewModel::pressArrow(Point point, EditorViewState &view)
+{
+    const QList<ArrowAnnotation> &arrows = m_stateManager.state().arrows;
+    const auto remember = [&](const ArrowAnnotation &arrow) {
+        if (auto *tool = std::get_if<ArrowToolState>(&view.toolState.value)) {
+            tool->originalState = arrow;
+            tool->dragStartPoint = point;
+        }
+    };
+    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
+        if (const ArrowAnnotation *arrow = findById(arrows, selected->id)) {
+            if (const auto handle = m_arrowHitTester.hitTestArrowHandle(*arrow, point, m_arrowHitTester.handleRadius)) {
+                remember(*arrow);
+                m_stateManager.beginInteractiveDrag();
+                view.selectionState = AnnotationSelectionState::arrow(
+                    arrow->id, ArrowInteractionMode::draggingHandle(arrow->id, *handle, point));
+                return true;
+            }
+        }
+    }
+    for (auto arrow = arrows.crbegin(); arrow != arrows.crend(); ++arrow) {
+        if (!m_arrowHitTester.hitTestArrowBody(*arrow, point))
+            continue;
+        remember(*arrow);
+        m_stateManager.beginInteractiveDrag();
+        view.selectionState
+            = AnnotationSelectionState::arrow(arrow->id, ArrowInteractionMode::moving(arrow->id, point));
+        releaseEffectSelection();
+        m_styleManager->select(*arrow);
+        return true;
+    }
+    if (view.selectionState.is<AnnotationSelectionState::Arrow>())
+        view.selectionState = AnnotationSelectionState::none();
+    return false;
+}
+
+bool EditorViewModel::pressShape(Point point, EditorViewState &view)
+{
+    const QList<ShapeAnnotation> &shapes = m_stateManager.state().shapes;
+    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Shape>()) {
+        if (const ShapeAnnotation *shape = findById(shapes, selected->id)) {
+            if (const auto handle = m_shapeHitTester.hitTestShapeHandle(point, shape->rect, m_shapeHitTester.handleSize)) {
+                m_stateManager.beginInteractiveDrag();
+                view.selectionState = AnnotationSelectionState::shape(
+                    shape->id, ShapeInteractionMode::resizingRect(shape->id, *handle, point, shape->rect, *shape));
+                return true;
+            }
+        }
+    }
+    for (auto shape = shapes.crbegin(); shape != shapes.crend(); ++shape) {
+        if (!m_shapeHitTester.hitTestShapeBody(*shape, point, shapeBodyTolerance))
+            continue;
+        m_stateManager.beginInteractiveDrag();
+        view.selectionState
+            = AnnotationSelectionState::shape(shape->id, ShapeInteractionMode::moving(shape->id, point, *shape));
+        releaseEffectSelection();
+        m_styleManager->setSelectionContext(SelectionContext::shape(shape->id, shape->shapeType));
+        m_styleManager->setActiveToolType(shape->shapeType == ShapeType::rectangle ? ToolType::rectangle : ToolType::ellipse);
+        m_styleManager->setActiveStyle(AnnotationStyle::shape(shape->style));
+        m_styleManager->setShapeStyle(shape->style.color, shape->style.lineWidth, shape->style.opacity);
+        return true;
+    }
+    if (view.selectionState.is<AnnotationSelectionState::Shape>())
+        view.selectionState = AnnotationSelectionState::none();
+    return false;
+}
+
+bool EditorViewModel::pressLine(Point point, EditorViewState &view)
+{
+    const QList<LineAnnotation> &lines = m_stateManager.state().lines;
+    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Line>()) {
+        if (const LineAnnotation *line = findById(lines, selected->id)) {
+            if (const auto end = m_lineHitTester.hitTestLineHandle(*line, point)) {
+                m_stateManager.beginInteractiveDrag();
+                view.selectionState
+                    = AnnotationSelectionState::line(line->id, LineInteractionMode::resizing(line->id, *end, *line));
+                return true;
+            }
+        }
+    }
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (!m_lineHitTester.hitTestLineBody(*line, point))
+            continue;
+        m_stateManager.beginInteractiveDrag();
+        view.selectionState
+            = AnnotationSelectionState::line(line->id, LineInteractionMode::moving(line->id, point, *line));
+        releaseEffectSelection();
+        m_styleManager->setSelectionContext(SelectionContext::line(line->id));
+        m_styleManager->setActiveToolType(ToolType::line);
+        m_styleManager->setActiveStyle(AnnotationStyle::shape(line->style));
+        m_styleManager->setShapeStyle(line->style.color, line->style.lineWidth, line->style.opacity);
+        return true;
+    }
+    if (view.selectionState.is<AnnotationSelectionState::Line>())
+        view.selectionState = AnnotationSelectionState::none();
+    return false;
+}
+
+bool EditorViewModel::pressCounter(Point point, EditorViewState &view)
+{
+    const QList<CounterAnnotation> &counters = m_stateManager.state().counters;
+    for (auto counter = counters.crbegin(); counter != counters.crend(); ++counter) {
+        if (!m_counterHitTester.hitTestCounterBody(*counter, point))
+            continue;
+        if (auto *tool = std::get_if<CounterToolState>(&view.toolState.value)) {
+            tool->originalState = *counter;
+            tool->dragStartPoint = point;
+        }
+        m_stateManager.beginInteractiveDrag();
+        view.selectionState = AnnotationSelectionState::counter(
+            counter->id, CounterInteractionMode::moving(counter->id, point, *counter));
+        releaseEffectSelection();
+        m_styleManager->select(*counter);
+        return true;
+    }
+    if (view.selectionState.is<AnnotationSelectionState::Counter>())
+        view.selectionState = AnnotationSelectionState::none();
+    return false;
+}
+
+bool EditorViewModel::pressText(Point point, int clickCount, EditorViewState &view)
+{
+    const QList<TextAnnotation> &texts = m_stateManager.state().texts;
+    for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
+        if (!m_textHitTester.hitTestText(*text, point))
+            continue;
+        if (clickCount >= 2) {
+            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::editing(text->text));
+            setEditingTextContent(text->text);
+        } else {
+            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
+            // A pending press that a drag may turn into a move.
+            if (auto *tool = std::get_if<TextToolState>(&view.toolState.value)) {
+                tool->dragStartPoint = point;
+                tool->originalState = *text;
+            }
+        }
+        releaseEffectSelection();
+        m_styleManager->setActiveToolType(ToolType::text);
+        m_styleManager->setTextStyle(text->style);
+        return true;
+    }
+    if (view.selectionState.is<AnnotationSelectionState::Text>())
+        view.selectionState = AnnotationSelectionState::none();
+    return false;
+}
+
+bool EditorViewModel::pressEffect(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view)
+{
+    const QList<EffectAnnotation> &effects = m_stateManager.state().effects;
+    const HitTestResult hit = m_annotationManager->hitTest(point, effects, effectTolerance);
+    if (const auto *body = hit.as<HitTestResult::Body>()) {
+        const EffectAnnotation *effect = findById(effects, body->effectId);
+        if (!effect)
+            return false;
+        m_annotationManager->setSelectedEffectId(effect->id);
+        m_styleManager->select(*effect);
+        view.selectionState = AnnotationSelectionState::effect(effect->id);
+    } else if (!hit.is<HitTestResult::Handle>()) {
+        return false;
+    }
+    effectPointerPressed(point, modifiers);
+    return true;
+}
+
+void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view)
+{
+    PluginEditorCoordinator &coordinator = m_toolAdapter->coordinator();
+    const auto activate = [&](ToolType tool) {
+        try {
+            coordinator.registry().activate(rawValue(tool));
+        } catch (const std::exception &) {
+            // The built-in tools are always registered; without the tool the
+            // drawing builds nothing.
+        }
+        coordinator.resetCurrentStyle();
+    };
+    std::visit(Overloaded {
+                   [](ToolState::Select &) {},
+                   [&](ToolState::Obfuscate &) { effectPointerPressed(point, modifiers); },
+                   [&](ToolState::Highlight &) { effectPointerPressed(point, modifiers); },
+                   [&](ToolState::Spotlight &) { effectPointerPressed(point, modifiers); },
+                   [&](ArrowToolState &arrow) {
+                       m_toolAdapter->setArrowVariant(arrow.variant);
+                       activate(ToolType::arrow);
+                       m_toolAdapter->setArrowStyle(arrow.style);
+                       m_toolAdapter->arrowStyleBag();
+                       arrow.dragStartPoint = point;
+                       m_toolAdapter->setDrawingStartPoint(point);
+                       m_toolAdapter->setCurrentShapeId(QUuid::createUuid());
+                       coordinator.beginDrawing(point);
+                   },
+                   [&](ShapeToolState &shape) {
+                       m_toolAdapter->activateShapeTool(shape.shapeType);
+                       m_toolAdapter->setShapeStyle(shape.style);
+                       m_toolAdapter->shapeStyleBag();
+                       shape.dragStartPoint = point;
+                       m_toolAdapter->setDrawingStartPoint(point);
+                       m_toolAdapter->setCurrentShapeId(QUuid::createUuid());
+                       coordinator.beginDrawing(point);
+                   },
+                   [&](LineToolState &line) {
+                       LineAnnotation preview;
+                       preview.startPoint = point;
+                       preview.endPoint = point;
+                       preview.style = line.style;
+                       line.dragStartPoint = point;
+                       line.previewLine = preview;
+                   },
+                   [&](CounterToolState &counterTool) {
+                       activate(ToolType::counter);
+                       m_toolAdapter->setCounterStyle(counterTool.style);
+                       m_toolAdapter->setCounterFormat(counterTool.format);
+                       m_toolAdapter->counterStyleBag();
+                       const QList<CounterAnnotation> &counters = m_stateManager.state().counters;
+                       CounterAnnotation counter;
+                       counter.position = point;
+                       counter.number = PluginToolAdapter::nextCounterNumber(counters);
+                       counter.format = m_toolAdapter->counterFormat();
+                       counter.style = m_toolAdapter->counterStyle();
+                       m_stateManager.updateCounters(counters + QList<CounterAnnotation> {counter});
+                       view.selectionState = AnnotationSelectionState::counter(counter.id);
+                       m_styleManager->select(counter);
+                   },
+                   [&](TextToolState &textTool) {
+                       textTool.style = m_styleManager->textStyle();
+                       const auto result
+                           = TextToolReducer::textMouseDown(point, m_stateManager.state().texts, textTool);
+                       m_stateManager.updateTexts(result.texts);
+                       view.selectionState = result.selection;
+                       textTool = result.toolState;
+                       setEditingTextContent(result.texts.last().text);
+                   },
+               },
+        view.toolState.value);
+}
+
+// Hover
+
+ShapeHoverResult EditorViewModel::handleMouseMovedOverShapes(Point point) const
+{
+    const EditorViewState *view = viewState();
+    if (!view)
+        return ShapeHoverResult::none();
+    const EditorState &document = m_stateManager.state();
+    std::optional<QUuid> selectedShape;
+    if (const auto *selected = view->selectionState.as<AnnotationSelectionState::Shape>()) {
+        if (const ShapeAnnotation *shape = findById(document.shapes, selected->id)) {
+            selectedShape = shape->id;
+            if (const auto handle = m_shapeHitTester.hitTestShapeHandle(point, shape->rect, m_shapeHitTester.handleSize))
+                return ShapeHoverResult::handle(*handle);
+            if (m_shapeHitTester.hitTestShapeBody(*shape, point, shapeBodyTolerance))
+                return ShapeHoverResult::movable();
+        }
+    }
+    const HitTestResult hit = m_annotationManager->hitTest(point, document.effects, effectTolerance);
+    if (const auto *handle = hit.as<HitTestResult::Handle>())
+        return ShapeHoverResult::handle(handle->position);
+    if (const auto *body = hit.as<HitTestResult::Body>())
+        return body->effectId == m_annotationManager->selectedEffectId() ? ShapeHoverResult::movable()
+                                                                         : ShapeHoverResult::selectable();
+    for (auto shape = document.shapes.crbegin(); shape != document.shapes.crend(); ++shape) {
+        if (shape->id != selectedShape && m_shapeHitTester.hitTestShapeBody(*shape, point, shapeBodyTolerance))
+            return ShapeHoverResult::selectable();
+    }
+    return ShapeHoverResult::none();
+}
+
+void EditorViewModel::handleMouseMoved(Point point)
+{
+    const EditorViewState *current = viewState();
+    if (!current)
+        return;
+    EditorViewState view = *current;
+    const EditorState &document = m_stateManager.state();
+    // Each kind is tried in turn; the first hit sets its fields and ends the
+    // move. Passing a kind clears only that kind's hover.
+    const auto hovered = [&]() {
+        if (const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+            text && text->mode.is<TextInteractionMode::Editing>()) {
+            const TextAnnotation *annotation = findById(document.texts, text->id);
+            if (annotation && TextHitTester::textHandle(*annotation, point)) {
+                view.currentCursor = Cursor::resizeLeftRight;
+                return;
+            }
+        }
+        if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
+            if (const ArrowAnnotation *arrow = findById(document.arrows, selected->id)) {
+                if (const auto handle
+                    = m_arrowHitTester.hitTestArrowHandle(*arrow, point, m_arrowHitTester.handleRadius)) {
+                    view.hoverArrowHandle = handle;
+                    view.hoverHandle.reset();
+                    view.currentCursor = Cursor::crosshair;
+                    return;
+                }
+            }
+        }
+        const auto anyHit = [](const auto &list, auto test) { return std::any_of(list.crbegin(), list.crend(), test); };
+        if (anyHit(document.arrows, [&](const ArrowAnnotation &a) { return m_arrowHitTester.hitTestArrowBody(a, point); })) {
+            view.hoverHandle.reset();
+            view.hoverArrowHandle.reset();
+            view.currentCursor = Cursor::openHand;
+            return;
+        }
+        view.hoverArrowHandle.reset();
+        if (anyHit(document.shapes, [&](const ShapeAnnotation &s) {
+                return m_shapeHitTester.hitTestShapeBody(s, point, shapeBodyTolerance);
+            })) {
+            view.hoverHandle.reset();
+            view.currentCursor = Cursor::openHand;
+            return;
+        }
+        if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Counter>()) {
+            if (const CounterAnnotation *counter = findById(document.counters, selected->id)) {
+                if (const auto handle = m_counterHitTester.hitTestCounterHandle(*counter, point, counterHandleTolerance)) {
+                    view.hoverCounterHandle = handle;
+                    view.hoverHandle.reset();
+                    view.currentCursor = Cursor::openHand;
+                    return;
+                }
+            }
+        }
+        if (anyHit(document.counters, [&](const CounterAnnotation &c) {
+                return m_counterHitTester.hitTestCounterBody(c, point);
+            })) {
+            view.hoverCounterHandle.reset();
+            view.hoverHandle.reset();
+            view.currentCursor = Cursor::openHand;
+            return;
+        }
+        view.hoverCounterHandle.reset();
+        for (auto text = document.texts.crbegin(); text != document.texts.crend(); ++text) {
+            if (m_textHitTester.hitTestText(*text, point)) {
+                view.hoveredTextId = text->id;
+                view.hoverHandle.reset();
+                view.currentCursor = Cursor::pointingHand;
+                return;
+            }
+        }
+        view.hoveredTextId.reset();
+        const HitTestResult hit = m_annotationManager->hitTest(point, document.effects, effectTolerance);
+        if (const auto *handle = hit.as<HitTestResult::Handle>()) {
+            view.hoverHandle = handle->position;
+            view.currentCursor = cursor(handle->position);
+        } else {
+            view.hoverHandle.reset();
+            view.currentCursor = hit.is<HitTestResult::Body>() ? Cursor::openHand : Cursor::arrow;
+        }
+    };
+    hovered();
+    storeViewState(view);
+}
+
+// The effect tools' gestures
 
 void EditorViewModel::effectPointerPressed(Point point, Qt::KeyboardModifiers modifiers)
 {

@@ -2,8 +2,10 @@
 
 #include "editor/interaction/ArrowHitTester.h"
 #include "editor/interaction/CounterHitTester.h"
+#include "editor/interaction/EditorAction.h"
 #include "editor/interaction/LineHitTester.h"
 #include "editor/interaction/ShapeHitTester.h"
+#include "editor/interaction/ShapeHoverResult.h"
 #include "editor/interaction/TextHitTester.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
@@ -16,11 +18,14 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace framelark {
 
 // The view model of one editor window. Every view reads the editor's state
-// from it and changes the editor only through it. It shares the document's
+// from it and changes the editor only through it: actions through
+// dispatch(), the pointer through its handlers. It shares the document's
 // store with the editor coordinator, and owns the window's style palette,
 // the effect tools' state and the tool adapter; the hit testers are plain
 // values. From construction on it is editing, with the select tool, no
@@ -30,6 +35,11 @@ class EditorViewModel : public QObject
 {
     Q_OBJECT
 public:
+    // Tolerances of the pointer tests, in image points.
+    static constexpr double effectTolerance = 12;
+    static constexpr double shapeBodyTolerance = 8;
+    static constexpr double counterHandleTolerance = 12;
+
     // The tools come from `registry`; the program passes the shared one.
     explicit EditorViewModel(
         EditorStateManager &stateManager, PluginRegistry &registry = PluginRegistry::shared(), QObject *parent = nullptr);
@@ -57,6 +67,63 @@ public:
     const TextHitTester &textHitTester() const { return m_textHitTester; }
     const LineHitTester &lineHitTester() const { return m_lineHitTester; }
 
+    // The one entry for actions. Dropped unless editing; otherwise traced,
+    // reduced over the view state, stored, and followed by its effects on the
+    // document, the palette, the effect tools and the tool adapter. An effect
+    // may dispatch again; that dispatch completes first and sees the state
+    // stored before it.
+    void dispatch(const EditorAction &action);
+
+    // Queries of the view state; outside editing, none (or the defaults: no
+    // side panel change, zoom 1, the arrow cursor).
+    bool hasSelection() const;
+    std::optional<ArrowAnnotation> previewArrow() const;
+    std::optional<ShapeAnnotation> previewShape() const;
+    std::optional<LineAnnotation> previewLine() const;
+    std::optional<QUuid> selectedArrowId() const;
+    std::optional<QUuid> selectedShapeId() const;
+    std::optional<QUuid> selectedCounterId() const;
+    std::optional<QUuid> selectedLineId() const;
+    std::optional<QUuid> selectedTextId() const;
+    // The text open in the in-place editor (editing or being resized).
+    std::optional<QUuid> editingTextId() const;
+    std::optional<TextAnnotation> editingText() const;
+    std::optional<QUuid> hoveredTextId() const;
+    // Where a text being moved stood when the move began.
+    std::optional<Rect> movingTextOriginalBounds() const;
+    Cursor currentCursor() const;
+    std::optional<HandlePosition> hoverHandle() const;
+    std::optional<ArrowHandlePosition> hoverArrowHandle() const;
+    std::optional<int> hoverCounterHandle() const;
+    std::vector<SnapGuide> snapGuides() const;
+    bool showSidePanel() const;
+    double zoomLevel() const;
+
+    // The scale at which the whole canvas fits into `available`, never above
+    // 1; a canvas more than twice as tall as wide fits its width only.
+    double fitScale(Size available) const;
+    // Re-renders the live preview for `available`, with the effect being
+    // drawn.
+    void updatePreview(Size available);
+
+    // A key on the canvas; true when it was used. Delete and Backspace delete
+    // the selection; Escape puts back a region being moved, resized or
+    // scaled, and is left to the window otherwise.
+    bool handleKeyDown(int key);
+
+    // A press on the canvas at an image point. Tests, in a fixed order, the
+    // text being edited's resize handles, the selected arrow's handles,
+    // arrows, the selected shape's handles, shapes, the selected line's ends,
+    // lines, counters, texts and effect regions, and selects, moves, resizes
+    // or edits the first hit (a move or reshape opens an interactive drag, so
+    // that the gesture is one undo step); a press on nothing creates with the
+    // active tool.
+    void handleMouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount);
+    // Hover: the handles and text under the pointer, and the cursor.
+    void handleMouseMoved(Point point);
+    // What the pointer is over among shapes and regions; changes nothing.
+    ShapeHoverResult handleMouseMovedOverShapes(Point point) const;
+
     // The effect tools' part of one pointer gesture, each writing the effect
     // list back to the document only when it changed. A press that starts a
     // move, resize or scale of a region opens an interactive drag on the
@@ -77,6 +144,28 @@ signals:
     void editingTextContentChanged(const QString &text);
 
 private:
+    const EditorViewState *viewState() const;
+    void storeViewState(const EditorViewState &state);
+
+    void applySideEffects(const EditorAction &action, const EditorViewState &before, const EditorViewState &after);
+    void syncToolSettings(ToolType tool);
+    void applyStyleToSelection(const AnnotationStyle &style, const EditorViewState &state);
+    void deleteSelection(const EditorViewState &state);
+    void mergeDetectedEffects(const QList<EffectAnnotation> &detected);
+    void cancelTextEdit(const QUuid &id, const EditorViewState &before);
+
+    // The press steps; each answers whether it took the press.
+    bool pressArrow(Point point, EditorViewState &view);
+    bool pressShape(Point point, EditorViewState &view);
+    bool pressLine(Point point, EditorViewState &view);
+    bool pressCounter(Point point, EditorViewState &view);
+    bool pressText(Point point, int clickCount, EditorViewState &view);
+    bool pressEffect(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
+    // A press on nothing: what the active tool makes of it.
+    void createAnnotation(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
+    // The effect tools let go of their selection and drag.
+    void releaseEffectSelection();
+
     // Stores the effect list when it differs from the document's.
     void writeEffects(const QList<EffectAnnotation> &effects);
     void closeEffectDrag();

@@ -226,3 +226,27 @@ TEST(TextHitTesterTest, TheBoxGrownByFourHalfOpen)
     EXPECT_FALSE(tester.hitTestText(text, {154, 60}));
     EXPECT_FALSE(tester.hitTestText(text, {60, 84}));
 }
+
+TEST(TextHitTesterTest, ResizeHandlesAreTheRightCornerAndTheSideEdges)
+{
+    TextAnnotation text;
+    text.position = {50, 50};
+    text.size = Size {100, 30}; // right edge 150, bottom 80
+    const struct {
+        Point point;
+        std::optional<TextResizeHandle> handle;
+    } cases[] = {
+        {{150, 80}, TextResizeHandle::bottomRight},
+        {{161, 80}, TextResizeHandle::bottomRight},
+        {{158, 88}, TextResizeHandle::right},
+        {{150, 39}, TextResizeHandle::right},
+        {{150, 38.9}, std::nullopt},
+        {{39, 60}, TextResizeHandle::left},
+        {{38.9, 60}, std::nullopt},
+        // The other corners are the edges' handles, never corners.
+        {{50, 50}, TextResizeHandle::left},
+        {{100, 60}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextHitTester::textHandle(text, c.point), c.handle) << c.point.x << ", " << c.point.y;
+}
