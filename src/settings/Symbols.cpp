@@ -406,18 +406,18 @@ void drawOnGrid(QPainter &p, Symbol symbol, const QColor &color)
 
 } // namespace
 
-void draw(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &color)
+void drawFitted(QPainter &painter, const QRectF &box, double grid, const std::function<void(QPainter &)> &paint)
 {
     const double side = std::min(box.width(), box.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
     painter.scale(side / grid, side / grid);
-    drawOnGrid(painter, symbol, color);
+    paint(painter);
     painter.restore();
 }
 
-QIcon icon(Symbol symbol, const QColor &color, int size)
+QIcon iconOf(int size, const std::function<void(QPainter &, const QRectF &)> &paint)
 {
     QIcon result;
     for (double ratio : {1.0, 2.0}) {
@@ -425,11 +425,21 @@ QIcon icon(Symbol symbol, const QColor &color, int size)
         pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        draw(painter, symbol, QRectF(0, 0, size, size), color);
+        paint(painter, QRectF(0, 0, size, size));
         painter.end();
         result.addPixmap(pixmap);
     }
     return result;
+}
+
+void draw(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &color)
+{
+    drawFitted(painter, box, grid, [&](QPainter &onGrid) { drawOnGrid(onGrid, symbol, color); });
+}
+
+QIcon icon(Symbol symbol, const QColor &color, int size)
+{
+    return iconOf(size, [&](QPainter &painter, const QRectF &box) { draw(painter, symbol, box, color); });
 }
 
 } // namespace framelark::Symbols

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
 
 namespace framelark {
@@ -66,6 +68,11 @@ namespace Symbols {
 void draw(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &color);
 // The symbol as an icon of the given size in device-independent pixels.
 QIcon icon(Symbol symbol, const QColor &color, int size = 16);
+
+// For pictograms drawn on a grid x grid square: `paint` draws one fitted into
+// `box` (kept square, centred, antialiased), and an icon of it at 1x and 2x.
+void drawFitted(QPainter &painter, const QRectF &box, double grid, const std::function<void(QPainter &)> &paint);
+QIcon iconOf(int size, const std::function<void(QPainter &, const QRectF &)> &paint);
 
 } // namespace Symbols
 

@@ -1,5 +1,7 @@
 #include "editor/panel/PaletteGlyphs.h"
 
+#include "settings/Symbols.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -23,16 +25,9 @@ QPainterPath head(QPointF tip, QPointF direction, double size)
     return path;
 }
 
-} // namespace
-
-void draw(QPainter &painter, PaletteGlyph glyph, const QRectF &box, const QColor &color)
+// Glyphs are drawn on a 16 x 16 grid.
+void drawOnGrid(QPainter &painter, PaletteGlyph glyph, const QColor &color)
 {
-    const double side = std::min(box.width(), box.height());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Glyphs are drawn on a 16 x 16 grid.
-    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    painter.scale(side / 16.0, side / 16.0);
     const QPen stroke(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const QPen thin(color, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(stroke);
@@ -277,22 +272,18 @@ void draw(QPainter &painter, PaletteGlyph glyph, const QRectF &box, const QColor
         break;
     }
     }
-    painter.restore();
+}
+
+} // namespace
+
+void draw(QPainter &painter, PaletteGlyph glyph, const QRectF &box, const QColor &color)
+{
+    Symbols::drawFitted(painter, box, 16.0, [&](QPainter &onGrid) { drawOnGrid(onGrid, glyph, color); });
 }
 
 QIcon icon(PaletteGlyph glyph, const QColor &color, int size)
 {
-    QIcon result;
-    for (int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        draw(p, glyph, QRectF(0, 0, size, size), color);
-        p.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return Symbols::iconOf(size, [&](QPainter &painter, const QRectF &box) { draw(painter, glyph, box, color); });
 }
 
 } // namespace framelark::PaletteGlyphs
