@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 #include "platform/ImageCodec.h"
 #include "platform/PlatformLogging.h"
+#include "platform/SerialWorker.h"
 #include "settings/ExportError.h"
 
 #include <QElapsedTimer>
@@ -15,8 +16,7 @@ namespace framelark {
 ClipboardExporter::ClipboardExporter(Clipboard &clipboard)
     : m_clipboard(clipboard)
 {
-    m_worker.setMaxThreadCount(1);
-    m_worker.setObjectName(QStringLiteral("ClipboardExporter"));
+    makeSerialWorker(m_worker, QStringLiteral("ClipboardExporter"));
 }
 
 ClipboardExporter::~ClipboardExporter()

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ImageCodec.h"
+#include "platform/SerialWorker.h"
 #include "settings/ExportError.h"
 #include "settings/SettingsLogging.h"
 
@@ -184,8 +185,7 @@ QString startingFolder(const QUrl &folder)
 FileExporter::FileExporter(std::function<void(const QString &)> beforeClaim)
     : m_beforeClaim(std::move(beforeClaim))
 {
-    m_worker.setMaxThreadCount(1);
-    m_worker.setObjectName(QStringLiteral("FileExporter"));
+    makeSerialWorker(m_worker, QStringLiteral("FileExporter"));
 }
 
 FileExporter::~FileExporter()

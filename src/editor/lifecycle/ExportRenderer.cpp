@@ -3,6 +3,7 @@
 #include "editor/model/EditorError.h"
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/RenderingLogging.h"
+#include "platform/SerialWorker.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettingsProtocol.h"
@@ -43,8 +44,7 @@ RenderResult renderOnWorker(const EditorState &state)
 ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings)
     : m_settings(settings)
 {
-    m_worker.setMaxThreadCount(1);
-    m_worker.setObjectName(QStringLiteral("ExportRenderer"));
+    makeSerialWorker(m_worker, QStringLiteral("ExportRenderer"));
 }
 
 ExportRenderer::~ExportRenderer()
