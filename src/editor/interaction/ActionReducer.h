@@ -2,6 +2,7 @@
 
 #include "editor/interaction/EditorAction.h"
 #include "editor/model/EditorViewState.h"
+#include "editor/model/EditorZoomRules.h"
 
 #include <QString>
 
@@ -23,9 +24,9 @@ struct ReducerEnvironment {
 // guides; only the pointer handlers do.
 struct ActionReducer {
     // Zoom stays within these; each step in or out is a factor of zoomStep.
-    static constexpr double minimumZoom = 0.1;
-    static constexpr double maximumZoom = 4.0;
-    static constexpr double zoomStep = 1.25;
+    static constexpr double minimumZoom = EditorZoomRules::minimum;
+    static constexpr double maximumZoom = EditorZoomRules::maximum;
+    static constexpr double zoomStep = EditorZoomRules::step;
 
     static EditorViewState reduce(
         const EditorViewState &state, const EditorAction &action, const ReducerEnvironment &environment);

@@ -2,6 +2,7 @@
 
 #include "editor/interaction/ActionReducer.h"
 #include "editor/interaction/TextToolReducer.h"
+#include "editor/model/EditorZoomRules.h"
 #include "editor/model/Overloaded.h"
 #include "editor/rendering/RenderTraceLogger.h"
 
@@ -296,12 +297,7 @@ void EditorViewModel::mergeDetectedEffects(const QList<EffectAnnotation> &detect
 double EditorViewModel::fitScale(Size available) const
 {
     const Size out = m_stateManager.state().canvas.outputSize();
-    if (!(out.width > 0) || !(out.height > 0) || !(available.width > 0) || !(available.height > 0))
-        return 1.0;
-    const double sx = available.width / out.width;
-    if (out.height / out.width > 2.0)
-        return std::min(sx, 1.0);
-    return std::min({sx, available.height / out.height, 1.0});
+    return EditorZoomRules::fitScale(available.width, available.height, out.width, out.height);
 }
 
 void EditorViewModel::updatePreview(Size available)

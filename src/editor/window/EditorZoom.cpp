@@ -24,12 +24,7 @@ double zoomedOut(double level)
 
 double fitScale(QSizeF available, QSizeF canvas)
 {
-    const double w = available.width(), h = available.height();
-    const double cw = canvas.width(), ch = canvas.height();
-    if (!(w > 0 && h > 0 && cw > 0 && ch > 0))
-        return 1.0;
-    const double fit = ch / cw > 2.0 ? w / cw : std::min(w / cw, h / ch);
-    return std::min(fit, 1.0);
+    return EditorZoomRules::fitScale(available.width(), available.height(), canvas.width(), canvas.height());
 }
 
 QString percentText(double level)
