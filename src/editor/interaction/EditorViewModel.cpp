@@ -865,6 +865,22 @@ void EditorViewModel::handleMouseMoved(Point point)
     storeViewState(view);
 }
 
+// The pointer gesture
+
+void EditorViewModel::handleMouseDrag(Point point, Qt::KeyboardModifiers modifiers)
+{
+    if (!viewState())
+        return;
+    effectPointerDragged(point, modifiers);
+}
+
+void EditorViewModel::handleMouseUp()
+{
+    // The effect tools end their gesture whatever the press began, so that
+    // an interactive drag never stays open.
+    effectPointerReleased();
+}
+
 // The effect tools' gestures
 
 void EditorViewModel::effectPointerPressed(Point point, Qt::KeyboardModifiers modifiers)

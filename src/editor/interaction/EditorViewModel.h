@@ -119,6 +119,11 @@ public:
     // that the gesture is one undo step); a press on nothing creates with the
     // active tool.
     void handleMouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount);
+    // One drag step of the pointer pressed on the canvas, at an image point.
+    // The effect tools take the step (drawing, moving or reshaping a region).
+    void handleMouseDrag(Point point, Qt::KeyboardModifiers modifiers);
+    // The release that ends the gesture the last press began.
+    void handleMouseUp();
     // Hover: the handles and text under the pointer, and the cursor.
     void handleMouseMoved(Point point);
     // What the pointer is over among shapes and regions; changes nothing.

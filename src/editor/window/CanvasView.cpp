@@ -1,11 +1,13 @@
 #include "editor/window/CanvasView.h"
 
+#include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/rendering/AnnotationPainter.h"
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/RenderTraceLogger.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -15,9 +17,10 @@
 
 namespace framelark {
 
-CanvasView::CanvasView(EditorStateManager &store, QWidget *parent)
+CanvasView::CanvasView(EditorViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_viewModel(viewModel)
+    , m_store(viewModel.stateManager())
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -36,6 +39,12 @@ CanvasView::CanvasView(EditorStateManager &store, QWidget *parent)
         } else if (!area->isEmpty()) {
             update(area->toAlignedRect());
         }
+    });
+    connect(&m_viewModel, &EditorViewModel::uiStateChanged, this, [this] { update(); });
+    // A region being drawn shows its effect live.
+    connect(&m_viewModel.annotationManager(), &AnnotationManager::previewEffectChanged, this, [this] {
+        renderPreview();
+        update();
     });
 }
 
@@ -57,7 +66,7 @@ void CanvasView::renderPreview()
     const double previewScale = std::min(m_scale, 1.0);
     const double ratio = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 1.0;
     m_store.renderer().setDevicePixelRatio(ratio);
-    m_store.renderer().render(m_store.state(), previewScale);
+    m_store.renderer().render(m_store.state(), previewScale, m_viewModel.annotationManager().previewEffect());
 }
 
 QPointF CanvasView::imageOrigin() const
@@ -208,10 +217,31 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     const QPointF point = imagePointAt(event->position());
-    if (m_pressed && (event->buttons() & Qt::LeftButton))
+    if (m_pressed && (event->buttons() & Qt::LeftButton)) {
         emit dragged(point, event->modifiers());
-    else
+    } else {
         emit hovered(point);
+        showCursorAt(point);
+    }
+}
+
+void CanvasView::showCursorAt(QPointF imagePoint)
+{
+    // A handle of the selected shape shows its resize cursor; elsewhere the
+    // cursor is the one the view model chose for the point.
+    const ShapeHoverResult target = m_viewModel.handleMouseMovedOverShapes(Point::fromQPointF(imagePoint));
+    const auto *handle = target.as<ShapeHoverResult::Handle>();
+    const Cursor shown = handle ? framelark::cursor(handle->position) : m_viewModel.currentCursor();
+    setCursor(toQtCursorShape(shown));
+}
+
+void CanvasView::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_viewModel.editingTextId() && m_viewModel.handleKeyDown(event->key())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent *event)

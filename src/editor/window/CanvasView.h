@@ -10,6 +10,7 @@
 namespace framelark {
 
 class EditorStateManager;
+class EditorViewModel;
 struct EditorState;
 
 // The document as the editor shows it: the live preview layers (background,
@@ -22,7 +23,7 @@ class CanvasView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CanvasView(EditorStateManager &store, QWidget *parent = nullptr);
+    explicit CanvasView(EditorViewModel &viewModel, QWidget *parent = nullptr);
 
     // Resizes the view to the canvas at `scale` and brings the preview to it.
     void setScale(double scale);
@@ -62,10 +63,15 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Keys the view model takes (Delete, Backspace, Escape during a region
+    // drag); the others go on to the window.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void renderPreview();
+    void showCursorAt(QPointF imagePoint);
 
+    EditorViewModel &m_viewModel;
     EditorStateManager &m_store;
     std::shared_ptr<const EditorState> m_shown; // the document last drawn
     double m_scale = 1;

@@ -1,5 +1,6 @@
 #include "editor/window/EditorView.h"
 
+#include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/window/EditorZoom.h"
@@ -15,7 +16,7 @@ namespace framelark {
 EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_styleManager(std::make_unique<AnnotationStyleManager>())
+    , m_viewModel(std::make_unique<EditorViewModel>(store))
 {
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
@@ -29,7 +30,7 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     auto *sectionColumn = new QVBoxLayout(section);
     sectionColumn->setContentsMargins(12, 12, 12, 12);
     sectionColumn->setSpacing(0);
-    m_container = new ZoomableCanvasContainer(store, section);
+    m_container = new ZoomableCanvasContainer(*m_viewModel, section);
     sectionColumn->addWidget(m_container, 1);
     row->addWidget(section, 1);
     column->addLayout(row, 1);
@@ -66,7 +67,16 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     m_zoomIndicator->show(1.0);
 }
 
-EditorView::~EditorView() = default;
+EditorView::~EditorView()
+{
+    // The widgets hold the view model and its style palette: they go first.
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+AnnotationStyleManager &EditorView::styleManager() const
+{
+    return m_viewModel->styleManager();
+}
 
 double EditorView::zoomLevel() const
 {
@@ -75,19 +85,18 @@ double EditorView::zoomLevel() const
 
 void EditorView::zoom(EditorPanel::Command command)
 {
-    const double level = m_container->zoomLevel();
     switch (command) {
     case EditorPanel::Command::zoomIn:
-        m_container->setZoomLevel(EditorZoom::zoomedIn(level));
+        m_viewModel->dispatch(EditorActions::ZoomIn {});
         break;
     case EditorPanel::Command::zoomOut:
-        m_container->setZoomLevel(EditorZoom::zoomedOut(level));
+        m_viewModel->dispatch(EditorActions::ZoomOut {});
         break;
     case EditorPanel::Command::zoomToFit:
-        m_container->setZoomLevel(1.0);
+        m_viewModel->dispatch(EditorActions::ZoomToFit {});
         break;
     case EditorPanel::Command::zoomToActualSize:
-        m_container->setZoomLevel(m_container->actualSizeZoom());
+        m_viewModel->dispatch(EditorActions::ZoomToActualSize {});
         break;
     default:
         break;
@@ -116,6 +125,9 @@ bool EditorView::handleToolKey(int key, Qt::KeyboardModifiers modifiers, const Q
     Q_UNUSED(key);
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
+    if (m_viewModel->editingTextId())
+        return false;
+    AnnotationStyleManager &styles = m_viewModel->styleManager();
     const QString letter = text.toLower();
     static const QList<std::pair<QString, ToolType>> tools = {{QStringLiteral("v"), ToolType::select},
         {QStringLiteral("o"), ToolType::obfuscate}, {QStringLiteral("a"), ToolType::arrow},
@@ -125,7 +137,7 @@ bool EditorView::handleToolKey(int key, Qt::KeyboardModifiers modifiers, const Q
         {QStringLiteral("s"), ToolType::spotlight}};
     for (const auto &[name, tool] : tools) {
         if (letter == name) {
-            m_styleManager->setActiveToolType(tool);
+            styles.setActiveToolType(tool);
             return true;
         }
     }
@@ -134,8 +146,8 @@ bool EditorView::handleToolKey(int key, Qt::KeyboardModifiers modifiers, const Q
         {QStringLiteral("4"), ObfuscateMode::blackout}};
     for (const auto &[name, mode] : modes) {
         if (letter == name) {
-            if (m_styleManager->activeToolType() == ToolType::obfuscate)
-                m_styleManager->setObfuscateMode(mode);
+            if (styles.activeToolType() == ToolType::obfuscate)
+                styles.setObfuscateMode(mode);
             return true;
         }
     }
@@ -144,6 +156,13 @@ bool EditorView::handleToolKey(int key, Qt::KeyboardModifiers modifiers, const Q
 
 void EditorView::keyPressEvent(QKeyEvent *event)
 {
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
+        && !m_viewModel->editingTextId()) {
+        m_viewModel->dispatch(EditorActions::DeleteSelected {});
+        event->accept();
+        return;
+    }
     if (handleToolKey(event->key(), event->modifiers(), event->text())) {
         event->accept();
         return;

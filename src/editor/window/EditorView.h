@@ -13,14 +13,15 @@ namespace framelark {
 
 class AnnotationStyleManager;
 class EditorStateManager;
+class EditorViewModel;
 class ZoomIndicator;
 class ZoomableCanvasContainer;
 
 // The editor window's content: the canvas section (the tool palette's row,
 // the zoomable canvas with its zoom badge), the side panel's place on the
 // right, a line for errors and the toolbar along the bottom. It owns the
-// zoom, answers the tool and obfuscation-mode keys, and shows what the flows
-// report.
+// editor's view model, answers the tool, obfuscation-mode and Delete keys,
+// and shows what the flows report.
 class EditorView : public QWidget
 {
     Q_OBJECT
@@ -29,12 +30,15 @@ public:
     EditorView(EditorStateManager &store, EditorToolbar::Actions actions, QWidget *parent = nullptr);
     ~EditorView() override;
 
+    EditorViewModel &viewModel() const { return *m_viewModel; }
+
     ZoomableCanvasContainer &canvasContainer() const { return *m_container; }
     EditorToolbar &toolbar() const { return *m_toolbar; }
     ZoomIndicator &zoomIndicator() const { return *m_zoomIndicator; }
-    AnnotationStyleManager &styleManager() const { return *m_styleManager; }
+    AnnotationStyleManager &styleManager() const;
 
     double zoomLevel() const;
+    // The zoom commands, as the view model's zoom actions.
     void zoom(EditorPanel::Command command);
 
     // A failed flow's message, shown until the next flow starts or succeeds.
@@ -43,8 +47,9 @@ public:
     QString errorText() const;
 
     // The tool and obfuscation-mode letters: v o a r e l n t h s choose a
-    // tool, 1 to 4 the obfuscation mode while obfuscating; only without
-    // Ctrl, Alt or Super held. True when the key was one of them.
+    // tool in the style palette, 1 to 4 the obfuscation mode while
+    // obfuscating; only without Ctrl, Alt or Super held, and never while a
+    // text is typed in place. True when the key was one of them.
     bool handleToolKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
 
 protected:
@@ -55,7 +60,7 @@ private:
     void placeZoomIndicator();
 
     EditorStateManager &m_store;
-    std::unique_ptr<AnnotationStyleManager> m_styleManager;
+    std::unique_ptr<EditorViewModel> m_viewModel;
     ZoomableCanvasContainer *m_container = nullptr;
     ZoomIndicator *m_zoomIndicator = nullptr;
     EditorToolbar *m_toolbar = nullptr;

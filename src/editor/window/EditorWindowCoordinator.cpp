@@ -3,6 +3,7 @@
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/EditorError.h"
 #include "editor/window/EditorPanel.h"
+#include "editor/interaction/EditorViewModel.h"
 #include "editor/window/EditorView.h"
 #include "editor/window/WindowLogging.h"
 #include "platform/CanberraEventSounds.h"
@@ -170,13 +171,14 @@ void EditorWindowCoordinator::showEditorPanel()
     panel->onSave = weaklyTask(&EditorWindowCoordinator::save);
     panel->onExport = weaklyTask(&EditorWindowCoordinator::saveAs);
     panel->onCopy = weaklyTask(&EditorWindowCoordinator::copy);
+    // A text typed in place undoes its own typing, not the document.
     panel->onUndo = [self] {
         if (self && self->m_store)
-            self->m_store->undo();
+            self->m_store->undo(self->m_view ? self->m_view->viewModel().editingTextId() : std::nullopt);
     };
     panel->onRedo = [self] {
         if (self && self->m_store)
-            self->m_store->redo();
+            self->m_store->redo(self->m_view ? self->m_view->viewModel().editingTextId() : std::nullopt);
     };
     panel->onClose = weakly(&EditorWindowCoordinator::requestClose);
     if (isImageDocument())
@@ -203,12 +205,11 @@ void EditorWindowCoordinator::showEditorPanel()
     m_panel = panel;
     m_view = view;
     m_closing = false;
-    // An automatic redaction asked for with this opening runs once the editor
-    // can run it; until then the request goes, so that no later plain Edit
-    // redacts.
+    // An automatic redaction asked for with this opening starts now; the
+    // request goes with it, so that no later plain Edit redacts.
     if (m_pendingAutoRedact) {
         m_pendingAutoRedact = false;
-        qCInfo(lcEditor) << "Automatic redaction is not available yet";
+        view->viewModel().dispatch(EditorActions::AutoRedactPii {});
     }
 
     panel->setWindowOpacity(0);

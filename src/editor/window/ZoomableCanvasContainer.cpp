@@ -1,5 +1,6 @@
 #include "editor/window/ZoomableCanvasContainer.h"
 
+#include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorZoom.h"
@@ -13,20 +14,36 @@
 
 namespace framelark {
 
-ZoomableCanvasContainer::ZoomableCanvasContainer(EditorStateManager &store, QWidget *parent)
+ZoomableCanvasContainer::ZoomableCanvasContainer(EditorViewModel &viewModel, QWidget *parent)
     : QScrollArea(parent)
-    , m_store(store)
-    , m_canvas(new CanvasView(store))
+    , m_viewModel(viewModel)
+    , m_store(viewModel.stateManager())
+    , m_canvas(new CanvasView(viewModel))
 {
     setFrameShape(QFrame::NoFrame);
     setAlignment(Qt::AlignCenter);
     setWidgetResizable(false);
     setWidget(m_canvas);
     viewport()->setAutoFillBackground(false);
+    m_zoomLevel = m_viewModel.zoomLevel();
     connect(m_canvas, &CanvasView::panned, this, [this](QPointF delta) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - qRound(delta.x()));
         verticalScrollBar()->setValue(verticalScrollBar()->value() - qRound(delta.y()));
     });
+    connect(m_canvas, &CanvasView::pressed, this, [this](QPointF point, Qt::KeyboardModifiers modifiers, int clicks) {
+        m_viewModel.handleMouseDown(Point::fromQPointF(point), modifiers, clicks);
+    });
+    connect(m_canvas, &CanvasView::dragged, this, [this](QPointF point, Qt::KeyboardModifiers modifiers) {
+        m_viewModel.handleMouseDrag(Point::fromQPointF(point), modifiers);
+    });
+    connect(m_canvas, &CanvasView::released, this, [this] { m_viewModel.handleMouseUp(); });
+    connect(m_canvas, &CanvasView::hovered, this, [this](QPointF point) {
+        m_viewModel.handleMouseMoved(Point::fromQPointF(point));
+    });
+    connect(m_canvas, &CanvasView::secondaryPressed, this, [this](QPointF point) {
+        m_viewModel.annotationManager().selectEffect(Point::fromQPointF(point), m_store.state().effects);
+    });
+    connect(&m_viewModel, &EditorViewModel::uiStateChanged, this, [this] { followZoom(m_viewModel.zoomLevel()); });
     // The output size changes with padding and cropping: the fit follows.
     connect(&m_store, &EditorStateManager::stateChanged, this, [this] { relayout(); });
     qApp->installEventFilter(this);
@@ -52,20 +69,35 @@ double ZoomableCanvasContainer::actualSizeZoom() const
 
 void ZoomableCanvasContainer::setZoomLevel(double level)
 {
-    level = EditorZoom::clamped(level);
-    if (std::abs(level - m_zoomLevel) <= 0.001)
+    m_viewModel.dispatch(EditorActions::SetZoomLevel {level});
+}
+
+void ZoomableCanvasContainer::followZoom(double level)
+{
+    if (std::abs(level - m_zoomLevel) < 1e-9)
         return;
     m_zoomLevel = level;
     relayout();
     emit zoomLevelChanged(level);
 }
 
-void ZoomableCanvasContainer::relayout()
+void ZoomableCanvasContainer::reportAvailableSize()
+{
+    const Size room = Size::fromQSizeF(QSizeF(maximumViewportSize()));
+    const auto *editing = m_viewModel.uiState().as<EditorUiState::Editing>();
+    if (editing && !(room == editing->viewState.availableSize))
+        m_viewModel.dispatch(EditorActions::UpdateAvailableSize {room});
+}
+
+void ZoomableCanvasContainer::relayout(bool renderAgain)
 {
     const double fit = fitScale();
     const double scale = fit * m_zoomLevel;
-    if (std::abs(scale - m_canvas->scale()) < 1e-9 && m_fitScale == fit)
+    if (std::abs(scale - m_canvas->scale()) < 1e-9 && m_fitScale == fit) {
+        if (renderAgain)
+            m_canvas->setScale(scale);
         return;
+    }
     // Keep the point at the middle of the view where it is.
     QScrollBar *h = horizontalScrollBar();
     QScrollBar *v = verticalScrollBar();
@@ -81,7 +113,10 @@ void ZoomableCanvasContainer::relayout()
 void ZoomableCanvasContainer::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    relayout();
+    // The view model renders its preview for the room it is told of; the
+    // canvas then brings it back to its own scale.
+    reportAvailableSize();
+    relayout(true);
 }
 
 void ZoomableCanvasContainer::wheelEvent(QWheelEvent *event)
@@ -94,10 +129,12 @@ void ZoomableCanvasContainer::wheelEvent(QWheelEvent *event)
     const int notches = event->angleDelta().y() / 120;
     if (notches == 0)
         return;
-    double level = m_zoomLevel;
-    for (int i = 0; i < std::abs(notches); ++i)
-        level = notches > 0 ? EditorZoom::zoomedIn(level) : EditorZoom::zoomedOut(level);
-    setZoomLevel(level);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (notches > 0)
+            m_viewModel.dispatch(EditorActions::ZoomIn {});
+        else
+            m_viewModel.dispatch(EditorActions::ZoomOut {});
+    }
 }
 
 bool ZoomableCanvasContainer::eventFilter(QObject *watched, QEvent *event)
@@ -112,7 +149,7 @@ bool ZoomableCanvasContainer::eventFilter(QObject *watched, QEvent *event)
     if (static_cast<QWidget *>(watched)->window() != window())
         return false;
     if (event->type() == QEvent::KeyPress) {
-        if (isEditingText && isEditingText())
+        if (m_viewModel.editingTextId())
             return false;
         m_canvas->setPanMode(true);
         return true;

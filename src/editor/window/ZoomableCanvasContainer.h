@@ -2,36 +2,36 @@
 
 #include <QScrollArea>
 
-#include <functional>
-
 namespace framelark {
 
 class CanvasView;
 class EditorStateManager;
+class EditorViewModel;
 
-// The scrolled, centred home of the canvas. The zoom level (a factor on the
-// fit scale) resizes the canvas; a canvas smaller than the room stays
-// centred, a larger one scrolls and keeps the point under the view's centre
-// while zooming. Ctrl with the wheel zooms one step per notch; Space held
-// over the editor turns the pointer into a hand that drags the canvas.
+// The scrolled, centred home of the canvas, and the canvas's link to the view
+// model: pointer events reach it in image points, and the canvas follows
+// what it holds. The zoom level (a factor on the fit scale) is the view
+// model's: zoom changes go there as actions and the canvas is resized when
+// its view state changes. A canvas smaller than the room stays centred, a
+// larger one scrolls and keeps the point under the view's centre while
+// zooming. Ctrl with the wheel zooms one step per notch; Space held over the
+// editor turns the pointer into a hand that drags the canvas.
 class ZoomableCanvasContainer : public QScrollArea
 {
     Q_OBJECT
 public:
-    explicit ZoomableCanvasContainer(EditorStateManager &store, QWidget *parent = nullptr);
+    explicit ZoomableCanvasContainer(EditorViewModel &viewModel, QWidget *parent = nullptr);
     ~ZoomableCanvasContainer() override;
 
     CanvasView &canvas() const { return *m_canvas; }
 
+    // The zoom the canvas shows; setting it asks the view model.
     double zoomLevel() const { return m_zoomLevel; }
     void setZoomLevel(double level);
     // The fit scale for the room the canvas has now.
     double fitScale() const;
     // The zoom at which the screenshot shows one pixel per point.
     double actualSizeZoom() const;
-
-    // Whether a text is being typed, in which case Space types a space.
-    std::function<bool()> isEditingText;
 
 signals:
     void zoomLevelChanged(double level);
@@ -42,8 +42,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void relayout();
+    // Resizes the canvas for the zoom and the room; `renderAgain` brings the
+    // preview to the canvas's scale even when the scale is unchanged.
+    void relayout(bool renderAgain = false);
+    void followZoom(double level);
+    void reportAvailableSize();
 
+    EditorViewModel &m_viewModel;
     EditorStateManager &m_store;
     CanvasView *m_canvas = nullptr;
     double m_zoomLevel = 1.0;

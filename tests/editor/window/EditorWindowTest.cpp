@@ -1,3 +1,4 @@
+#include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/window/CanvasView.h"
@@ -491,6 +492,71 @@ TEST(EditorWindow, PointerReachesTheCanvasInImageCoordinatesAtEveryZoom)
     // Outside the screenshot a point is held to its edge.
     EXPECT_EQ(canvas.imagePointAt({-50, -50}), QPointF(0, 0));
     EXPECT_EQ(canvas.imagePointAt(canvas.viewPointAt({5000, 5000})), QPointF(1200, 800));
+}
+
+TEST(EditorWindow, PointerGesturesDrawSelectAndDeleteThroughTheViewModel)
+{
+    Fixture f;
+    f.openImage(screenshot({1200, 800}));
+    EditorView &view = *f.editor.view();
+    EditorViewModel &viewModel = view.viewModel();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    CanvasView &canvas = container.canvas();
+    EditorStateManager &store = *f.editor.store();
+    viewModel.dispatch(EditorActions::SelectTool {ToolType::obfuscate});
+    SyntheticInput input;
+    const auto drag = [&](QPointF from, QPointF to) {
+        input.moveTo(screenPoint(canvas, canvas.viewPointAt(from)));
+        input.buttonDown();
+        for (int i = 1; i <= 6; ++i)
+            input.moveTo(screenPoint(canvas, canvas.viewPointAt(from + (to - from) * i / 6.0)));
+        input.buttonUp();
+    };
+
+    // A region drawn at each zoom lands where it was drawn on the picture,
+    // one undo step per region.
+    const QList<std::pair<double, QRectF>> cases = {{0.5, {100, 80, 300, 200}}, {2.0, {500, 300, 120, 90}}};
+    for (const auto &[zoom, rect] : cases) {
+        container.setZoomLevel(zoom);
+        ASSERT_TRUE(waitUntil([&] {
+            container.ensureVisible(qRound(canvas.viewPointAt(rect.center()).x()),
+                qRound(canvas.viewPointAt(rect.center()).y()), 400, 300);
+            const QRect shown(canvas.mapFrom(container.viewport(), QPoint(0, 0)), container.viewport()->size());
+            return shown.contains(canvas.viewPointAt(rect.topLeft()).toPoint())
+                && shown.contains(canvas.viewPointAt(rect.bottomRight()).toPoint());
+        })) << zoom;
+        const qsizetype before = store.state().effects.size();
+        const qsizetype steps = store.undoStack().size();
+        drag(rect.topLeft(), rect.bottomRight());
+        ASSERT_TRUE(waitUntil([&] { return store.state().effects.size() == before + 1; })) << zoom;
+        const QRectF drawn = store.state().effects.last().rect.toQRectF().normalized();
+        const double tolerance = 1.5 / canvas.scale();
+        EXPECT_NEAR(drawn.left(), rect.left(), tolerance) << zoom;
+        EXPECT_NEAR(drawn.top(), rect.top(), tolerance) << zoom;
+        EXPECT_NEAR(drawn.right(), rect.right(), tolerance) << zoom;
+        EXPECT_NEAR(drawn.bottom(), rect.bottom(), tolerance) << zoom;
+        EXPECT_EQ(store.undoStack().size(), steps + 1) << zoom;
+    }
+
+    // A click selects the region under it; Delete removes it; Ctrl+Z brings
+    // it back.
+    container.setZoomLevel(1.0);
+    const QUuid last = store.state().effects.last().id;
+    const QPointF inside = store.state().effects.last().rect.toQRectF().center();
+    ASSERT_TRUE(waitUntil([&] {
+        container.ensureVisible(qRound(canvas.viewPointAt(inside).x()), qRound(canvas.viewPointAt(inside).y()));
+        return container.viewport()->rect().contains(canvas.mapTo(container.viewport(), canvas.viewPointAt(inside).toPoint()));
+    }));
+    input.moveTo(screenPoint(canvas, canvas.viewPointAt(inside)));
+    input.buttonDown();
+    input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return viewModel.hasSelection(); }));
+    input.tap(0xffff); // Delete
+    ASSERT_TRUE(waitUntil([&] { return store.state().effects.size() == 1; }));
+    EXPECT_NE(store.state().effects.first().id, last);
+    input.chord({SyntheticInput::controlL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.state().effects.size() == 2; }));
+    EXPECT_EQ(store.state().effects.last().id, last);
 }
 
 namespace {
