@@ -235,7 +235,13 @@ TEST_F(CoordinatorTest, editorRoundTrip)
     editor.finish(picture(Qt::black));
     EXPECT_TRUE(vm->image().isNull());
     ASSERT_TRUE(waitUntil([&] { return coordinator->viewModels().size() == 1; }));
-    EXPECT_EQ(coordinator->viewModels().first()->image().pixelColor(1, 1), QColor(Qt::black));
+    const auto returned = coordinator->viewModels().first();
+    EXPECT_EQ(returned->image().pixelColor(1, 1), QColor(Qt::black));
+    // ...and as a history entry of its own.
+    ASSERT_TRUE(waitUntil([&] { return returned->historyId().has_value(); }));
+    ASSERT_EQ(history.items.size(), 3);
+    EXPECT_EQ(history.items.last().id, *returned->historyId());
+    EXPECT_EQ(QImage(history.items.last().imagePath).pixelColor(1, 1), QColor(Qt::black));
 }
 
 TEST_F(CoordinatorTest, redactionAskedWhileAnEditorIsOpenIsNotLeftPending)

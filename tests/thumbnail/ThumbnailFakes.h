@@ -19,6 +19,25 @@
 
 namespace framelark::test {
 
+// Counts a fake's operation as running from its call to its end, so that a
+// test can wait for every one to finish before the fake goes: a coroutine
+// still suspended in it would otherwise resume into a destroyed object.
+class InFlight
+{
+public:
+    explicit InFlight(int &count)
+        : m_count(count)
+    {
+        ++m_count;
+    }
+    ~InFlight() { --m_count; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+
+private:
+    int &m_count;
+};
+
 // Export into a folder of the test; saves can be made to fail, and every
 // export waits a moment so that a second press finds the first one running.
 class FakeThumbnailExport : public ThumbnailExport
@@ -30,6 +49,7 @@ public:
 
     QCoro::Task<Result> copyToClipboard(QImage image) override
     {
+        const InFlight running(pending);
         co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
         if (failCopy)
             co_return Result::failure(QStringLiteral("Clipboard unavailable"));
@@ -38,11 +58,13 @@ public:
     }
     QCoro::Task<Result> quickSave(QImage image) override
     {
+        const InFlight running(pending);
         co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
         co_return write(image, QStringLiteral("quick-%1.png").arg(++counter));
     }
     QCoro::Task<Result> saveAs(QImage image) override
     {
+        const InFlight running(pending);
         co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
         ++saveAsRequests;
         if (saveAsCancels)
@@ -68,6 +90,8 @@ public:
     bool saveAsCancels = false;
     int counter = 0;
     int saveAsRequests = 0;
+    // Exports started and not yet finished.
+    int pending = 0;
     QList<QString> saved;
     QList<QImage> copied;
 };
@@ -102,6 +126,7 @@ public:
 
     QCoro::Task<std::optional<Record>> addItem(CaptureResult capture) override
     {
+        const InFlight running(pending);
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         while (held)
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
@@ -122,6 +147,8 @@ public:
     bool unreadable = false;
     // While set, records wait, as a slow disk would make them.
     bool held = false;
+    // Records started and not yet written.
+    int pending = 0;
     QList<Record> items;
     QList<std::pair<QUuid, QUrl>> links;
 };

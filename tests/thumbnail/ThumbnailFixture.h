@@ -37,6 +37,16 @@ protected:
         QSettings().setValue(QStringLiteral("coach.seenThumbnailTip"), true);
     }
 
+    // A test may end while a thumbnail's record or export is still running
+    // (a card that appeared by itself, a save a click started); it finishes
+    // here, while every fake it works on still exists.
+    ~ThumbnailFixture() override
+    {
+        const bool settled = waitUntil([this] { return history.pending == 0 && exporter.pending == 0; });
+        EXPECT_TRUE(settled) << history.pending << " history records and " << exporter.pending
+                             << " exports were still running when the test ended";
+    }
+
     ThumbnailServices services()
     {
         ThumbnailServices s;
