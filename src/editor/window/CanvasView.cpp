@@ -39,13 +39,89 @@ CanvasView::CanvasView(EditorViewModel &viewModel, QWidget *parent)
         } else if (!area->isEmpty()) {
             update(area->toAlignedRect());
         }
+        updateChrome();
     });
-    connect(&m_viewModel, &EditorViewModel::uiStateChanged, this, [this] { update(); });
+    connect(&m_viewModel, &EditorViewModel::uiStateChanged, this, [this] { updateChrome(); });
+    AnnotationManager &effects = m_viewModel.annotationManager();
+    connect(&effects, &AnnotationManager::selectedEffectIdChanged, this, [this] { updateChrome(); });
     // A region being drawn shows its effect live.
-    connect(&m_viewModel.annotationManager(), &AnnotationManager::previewEffectChanged, this, [this] {
+    connect(&effects, &AnnotationManager::previewEffectChanged, this, [this] {
         renderPreview();
-        update();
+        updateChrome();
     });
+}
+
+CanvasChrome::Mapping CanvasView::mapping() const
+{
+    return {imageOrigin(), m_scale, m_viewModel.zoomLevel()};
+}
+
+namespace {
+
+template<typename Annotation> const Annotation *findById(const QList<Annotation> &list, const std::optional<QUuid> &id)
+{
+    if (!id)
+        return nullptr;
+    const auto found = std::find_if(list.cbegin(), list.cend(), [&](const Annotation &a) { return a.id == *id; });
+    return found == list.cend() ? nullptr : &*found;
+}
+
+QRectF lineBox(const LineAnnotation &line)
+{
+    return QRectF(line.startPoint.toQPointF(), line.endPoint.toQPointF()).normalized();
+}
+
+} // namespace
+
+QRectF CanvasView::chromeArea() const
+{
+    if (!m_viewModel.snapGuides().empty())
+        return rect();
+    const EditorState &state = m_store.state();
+    const CanvasChrome::Mapping map = mapping();
+    QRectF area;
+    // Image boxes, grown by what their strokes reach.
+    const auto add = [&](QRectF box, double margin) {
+        area |= map.rect(Rect::fromQRectF(box.normalized().adjusted(-margin, -margin, margin, margin)));
+    };
+    if (const auto arrow = m_viewModel.previewArrow())
+        add(arrow->boundingRect().toQRectF(), 0);
+    if (const auto shape = m_viewModel.previewShape())
+        add(shape->rect.toQRectF(), shape->style.lineWidth);
+    if (const auto line = m_viewModel.previewLine())
+        add(lineBox(*line), line->style.lineWidth);
+    if (const auto &effect = m_viewModel.annotationManager().previewEffect())
+        add(effect->rect.toQRectF(), 0);
+    if (const auto *effect = findById(state.effects, m_viewModel.annotationManager().selectedEffectId()))
+        add(effect->rect.toQRectF(), 0);
+    if (const auto *arrow = findById(state.arrows, m_viewModel.selectedArrowId()))
+        add(arrow->boundingRect().toQRectF(), 0);
+    if (const auto *shape = findById(state.shapes, m_viewModel.selectedShapeId()))
+        add(shape->rect.toQRectF(), 2 * shape->style.lineWidth);
+    if (const auto *line = findById(state.lines, m_viewModel.selectedLineId()))
+        add(lineBox(*line), line->style.lineWidth);
+    if (const auto *counter = findById(state.counters, m_viewModel.selectedCounterId())) {
+        const double r = counter->style.size / 2;
+        add(QRectF(counter->position.toQPointF() - QPointF(r, r), QSizeF(2 * r, 2 * r)), 0);
+    }
+    for (const auto &id : {m_viewModel.selectedTextId(), m_viewModel.hoveredTextId()})
+        if (const auto *text = findById(state.texts, id))
+            add(text->boundingRect().toQRectF(), 0);
+    if (const auto ghost = m_viewModel.movingTextOriginalBounds())
+        add(ghost->toQRectF(), 0);
+    if (area.isEmpty())
+        return {};
+    const double reach = CanvasChrome::reach(map.zoom);
+    return area.adjusted(-reach, -reach, reach, reach);
+}
+
+void CanvasView::updateChrome()
+{
+    const QRectF now = chromeArea();
+    const QRectF dirty = m_chromeShown | now;
+    m_chromeShown = now;
+    if (!dirty.isEmpty())
+        update(dirty.toAlignedRect());
 }
 
 void CanvasView::setScale(double scale)
@@ -163,12 +239,118 @@ void CanvasView::paintEvent(QPaintEvent *event)
         preview.paint(painter);
         painter.restore();
     }
-    painter.scale(m_scale, m_scale);
-    painter.translate(imageOrigin());
-    AnnotationPainter::drawAnnotations(painter, m_store.state());
+
+    // Annotations are painted in image points, their marks in view pixels;
+    // each kind's marks lie over that kind and under the next.
+    const EditorState &state = m_store.state();
+    const CanvasChrome::Mapping map = mapping();
+    const QTransform imageTransform = QTransform::fromScale(m_scale, m_scale).translate(map.origin.x(), map.origin.y());
+    const auto inImage = [&] { painter.setTransform(imageTransform); };
+    const auto inView = [&] { painter.resetTransform(); };
+    const QColor accent = palette().color(QPalette::Highlight);
+    const AnnotationManager &effects = m_viewModel.annotationManager();
+
+    if (const auto &effect = effects.previewEffect())
+        CanvasChrome::drawEffectPreview(painter, map, effect->rect, accent);
+    if (const auto *effect = findById(state.effects, effects.selectedEffectId()))
+        CanvasChrome::drawEffectSelection(painter, map, effect->rect, accent, m_viewModel.hoverHandle());
+
+    const auto selectedArrow = m_viewModel.selectedArrowId();
+    for (const ArrowAnnotation &arrow : state.arrows) {
+        inImage();
+        AnnotationPainter::drawArrow(painter, arrow);
+        if (arrow.id == selectedArrow) {
+            inView();
+            CanvasChrome::drawArrowSelection(painter, map, arrow, accent, m_viewModel.hoverArrowHandle());
+        }
+    }
+    if (auto arrow = m_viewModel.previewArrow()) {
+        inImage();
+        arrow->style.color.alpha *= 0.5;
+        AnnotationPainter::drawArrow(painter, *arrow);
+        arrow->style.color.alpha = 1;
+        inView();
+        CanvasChrome::drawArrowPreviewOutline(painter, map, *arrow);
+    }
+
+    // A preview is drawn dashed at 0.7 whatever its style's opacity.
+    const auto drawPreviewStroke = [&](const QPainterPath &path, ShapeStyleProperties style) {
+        style.opacity = 0.7;
+        QPen pen = AnnotationPainter::strokePen(style);
+        if (!(pen.widthF() > 0))
+            return;
+        // Dashes of 6 and 4 view pixels, whatever the stroke's width.
+        const double width = pen.widthF() * m_scale;
+        pen.setDashPattern({6 / width, 4 / width});
+        inImage();
+        painter.strokePath(path, pen);
+    };
+    const auto selectedShape = m_viewModel.selectedShapeId();
+    for (const ShapeAnnotation &shape : state.shapes) {
+        inImage();
+        AnnotationPainter::drawShape(painter, shape);
+        if (shape.id == selectedShape) {
+            inView();
+            CanvasChrome::drawShapeSelection(painter, map, shape, accent, m_shapeHoverHandle);
+        }
+    }
+    if (const auto shape = m_viewModel.previewShape())
+        drawPreviewStroke(AnnotationPainter::shapePath(*shape), shape->style);
+
+    const auto selectedLine = m_viewModel.selectedLineId();
+    for (const LineAnnotation &line : state.lines) {
+        inImage();
+        AnnotationPainter::drawLine(painter, line);
+        if (line.id == selectedLine) {
+            inView();
+            CanvasChrome::drawLineSelection(painter, map, line, accent, std::nullopt);
+        }
+    }
+    if (const auto line = m_viewModel.previewLine()) {
+        QPainterPath path(line->startPoint.toQPointF());
+        path.lineTo(line->endPoint.toQPointF());
+        drawPreviewStroke(path, line->style);
+    }
+
+    const auto selectedCounter = m_viewModel.selectedCounterId();
+    for (const CounterAnnotation &counter : state.counters) {
+        inImage();
+        AnnotationPainter::drawCounter(painter, counter);
+        if (counter.id == selectedCounter) {
+            inView();
+            CanvasChrome::drawCounterSelection(painter, map, counter, accent, m_viewModel.hoverCounterHandle());
+        }
+    }
+
+    const auto editing = m_viewModel.editingTextId();
+    const auto selectedText = m_viewModel.selectedTextId();
+    const auto hoveredText = m_viewModel.hoveredTextId();
+    const QRectF bounds = rect();
+    for (const TextAnnotation &text : state.texts) {
+        const QRectF box = map.rect(text.boundingRect());
+        if (!box.intersects(bounds))
+            continue;
+        const bool isEditing = text.id == editing;
+        const bool isSelected = text.id == selectedText;
+        inView();
+        if (text.id == hoveredText && !isEditing && !isSelected)
+            CanvasChrome::drawTextHover(painter, box);
+        inImage();
+        // The text being edited shows faintly under its editor.
+        AnnotationPainter::drawText(painter, text, isEditing ? 0.3 : 1.0);
+        if (isEditing || isSelected) {
+            inView();
+            CanvasChrome::drawTextFrame(painter, box, isEditing);
+        }
+    }
+    inView();
+    if (const auto ghost = m_viewModel.movingTextOriginalBounds())
+        CanvasChrome::drawOriginalTextBounds(painter, map.rect(*ghost));
+    const std::vector<SnapGuide> guides = m_viewModel.snapGuides();
+    for (const SnapGuide &guide : guides)
+        CanvasChrome::drawSnapGuide(painter, map, guide, size());
     painter.end();
 
-    const EditorState &state = m_store.state();
     CanvasDrawStats stats;
     stats.arrowCount = int(state.arrows.size());
     stats.shapeCount = int(state.shapes.size());
@@ -176,6 +358,19 @@ void CanvasView::paintEvent(QPaintEvent *event)
     stats.counterCount = int(state.counters.size());
     stats.textCount = int(state.texts.size());
     stats.effectCount = int(state.effects.size());
+    stats.snapGuideCount = int(guides.size());
+    if (effects.selectedEffectId())
+        stats.selectedType = QStringLiteral("effect");
+    else if (selectedArrow)
+        stats.selectedType = QStringLiteral("arrow");
+    else if (selectedShape)
+        stats.selectedType = QStringLiteral("shape");
+    else if (selectedCounter)
+        stats.selectedType = QStringLiteral("counter");
+    else if (selectedText)
+        stats.selectedType = QStringLiteral("text");
+    else if (selectedLine)
+        stats.selectedType = QStringLiteral("line");
     const double ms = timer.nsecsElapsed() / 1e6;
     RenderTraceLogger::shared().traceCanvas(stats, ms);
     emit painted(ms);
@@ -233,6 +428,11 @@ void CanvasView::showCursorAt(QPointF imagePoint)
     const auto *handle = target.as<ShapeHoverResult::Handle>();
     const Cursor shown = handle ? framelark::cursor(handle->position) : m_viewModel.currentCursor();
     setCursor(toQtCursorShape(shown));
+    const std::optional<HandlePosition> hovered = handle ? std::optional(handle->position) : std::nullopt;
+    if (hovered != m_shapeHoverHandle) {
+        m_shapeHoverHandle = hovered;
+        updateChrome();
+    }
 }
 
 void CanvasView::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/model/HandlePosition.h"
+#include "editor/window/CanvasChrome.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -14,11 +17,14 @@ class EditorViewModel;
 struct EditorState;
 
 // The document as the editor shows it: the live preview layers (background,
-// shadow, frame, the screenshot with its effects) and the annotations drawn
-// over them, at `scale` view points per canvas pixel. One mapping serves
-// drawing and input: an image point p (pixels of the shown screenshot, origin
-// at its top-left corner) lies at (p + imageOrigin) x scale in the view.
-// Pointer events leave as signals in image points, clamped to the picture.
+// shadow, frame, the screenshot with its effects), the annotations drawn
+// over them, and what the view model holds beside the document: creation
+// previews, the selection's outlines and handles, hover marks, the frames of
+// a text and snap guides. Everything is at `scale` view points per canvas
+// pixel. One mapping serves drawing and input: an image point p (pixels of
+// the shown screenshot, origin at its top-left corner) lies at (p +
+// imageOrigin) x scale in the view. Pointer events leave as signals in image
+// points, clamped to the picture.
 class CanvasView : public QWidget
 {
     Q_OBJECT
@@ -45,6 +51,11 @@ public:
     // their canvas and screenshot: where annotations (or effects) were or
     // are. Empty for equal documents; none when everything must be redrawn.
     std::optional<QRectF> changedArea(const EditorState &before, const EditorState &after) const;
+    // Where the marks of the view model's state lie now (previews,
+    // selection, hover, text frames), in view pixels; the whole view while
+    // snap guides show.
+    QRectF chromeArea() const;
+    CanvasChrome::Mapping mapping() const;
 
 signals:
     // After each repaint, with the time it took.
@@ -70,6 +81,8 @@ protected:
 private:
     void renderPreview();
     void showCursorAt(QPointF imagePoint);
+    // Repaints where the marks were and are.
+    void updateChrome();
 
     EditorViewModel &m_viewModel;
     EditorStateManager &m_store;
@@ -77,6 +90,9 @@ private:
     double m_scale = 1;
     bool m_panMode = false;
     bool m_pressed = false;
+    // The handle of the selected shape under the pointer.
+    std::optional<HandlePosition> m_shapeHoverHandle;
+    QRectF m_chromeShown; // where the marks were last drawn
     QPointF m_panFrom;
 };
 

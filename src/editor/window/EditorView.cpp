@@ -3,6 +3,9 @@
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/panel/EditorSidePanelView.h"
+#include "editor/panel/FloatingAnnotationToolbar.h"
+#include "platform/SystemWallpaperDiscovery.h"
 #include "editor/window/EditorZoom.h"
 #include "editor/window/ZoomIndicator.h"
 #include "editor/window/ZoomableCanvasContainer.h"
@@ -30,10 +33,33 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     auto *sectionColumn = new QVBoxLayout(section);
     sectionColumn->setContentsMargins(12, 12, 12, 12);
     sectionColumn->setSpacing(0);
+    auto *paletteRow = new QHBoxLayout;
+    paletteRow->setContentsMargins(12, 8, 12, 8);
+    m_palette = new FloatingAnnotationToolbar(m_viewModel->styleManager(), section);
+    paletteRow->addWidget(m_palette);
+    paletteRow->addStretch(1);
+    sectionColumn->addLayout(paletteRow);
     m_container = new ZoomableCanvasContainer(*m_viewModel, section);
     sectionColumn->addWidget(m_container, 1);
     row->addWidget(section, 1);
+
+    auto *sideDivider = new QFrame(this);
+    sideDivider->setFrameShape(QFrame::VLine);
+    m_sideDivider = sideDivider;
+    row->addWidget(m_sideDivider);
+    m_sidePanel = new EditorSidePanelView(store, SystemWallpaperDiscovery::shared(), {}, this);
+    m_sidePanel->setMinimumWidth(EditorSidePanelView::minimumWidth);
+    m_sidePanel->setMaximumWidth(EditorSidePanelView::maximumWidth);
+    row->addWidget(m_sidePanel);
     column->addLayout(row, 1);
+
+    connect(m_palette, &ToolbarGridView::deleteSelectedRequested, this,
+        [this] { m_viewModel->dispatch(EditorActions::DeleteSelected {}); });
+    connect(m_palette, &ToolbarGridView::autoRedactRequested, this,
+        [this] { m_viewModel->dispatch(EditorActions::AutoRedactPii {}); });
+    connect(m_viewModel.get(), &EditorViewModel::autoRedactingChanged, m_palette, &ToolbarGridView::setAutoRedacting);
+    connect(m_viewModel.get(), &EditorViewModel::uiStateChanged, this, [this] { followViewModel(); });
+    followViewModel();
 
     m_zoomIndicator = new ZoomIndicator(m_container);
     m_container->installEventFilter(this);
@@ -175,6 +201,14 @@ bool EditorView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_container && event->type() == QEvent::Resize)
         placeZoomIndicator();
     return QWidget::eventFilter(watched, event);
+}
+
+void EditorView::followViewModel()
+{
+    m_palette->setHasSelection(m_viewModel->hasSelection());
+    const bool side = m_viewModel->showSidePanel();
+    m_sideDivider->setVisible(side);
+    m_sidePanel->setVisible(side);
 }
 
 void EditorView::placeZoomIndicator()

@@ -12,14 +12,17 @@ class QLabel;
 namespace framelark {
 
 class AnnotationStyleManager;
+class EditorSidePanelView;
 class EditorStateManager;
 class EditorViewModel;
+class FloatingAnnotationToolbar;
 class ZoomIndicator;
 class ZoomableCanvasContainer;
 
 // The editor window's content: the canvas section (the tool palette's row,
-// the zoomable canvas with its zoom badge), the side panel's place on the
-// right, a line for errors and the toolbar along the bottom. It owns the
+// the zoomable canvas with its zoom badge), the side panel on the right
+// while the view model shows it, a line for errors and the toolbar along the
+// bottom. It owns the
 // editor's view model, answers the tool, obfuscation-mode and Delete keys,
 // and shows what the flows report.
 class EditorView : public QWidget
@@ -35,6 +38,8 @@ public:
     ZoomableCanvasContainer &canvasContainer() const { return *m_container; }
     EditorToolbar &toolbar() const { return *m_toolbar; }
     ZoomIndicator &zoomIndicator() const { return *m_zoomIndicator; }
+    FloatingAnnotationToolbar &palette() const { return *m_palette; }
+    EditorSidePanelView &sidePanel() const { return *m_sidePanel; }
     AnnotationStyleManager &styleManager() const;
 
     double zoomLevel() const;
@@ -58,10 +63,14 @@ protected:
 
 private:
     void placeZoomIndicator();
+    void followViewModel();
 
     EditorStateManager &m_store;
     std::unique_ptr<EditorViewModel> m_viewModel;
     ZoomableCanvasContainer *m_container = nullptr;
+    FloatingAnnotationToolbar *m_palette = nullptr;
+    QWidget *m_sideDivider = nullptr;
+    EditorSidePanelView *m_sidePanel = nullptr;
     ZoomIndicator *m_zoomIndicator = nullptr;
     EditorToolbar *m_toolbar = nullptr;
     QLabel *m_error = nullptr;

@@ -1,6 +1,9 @@
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/panel/EditorSidePanelView.h"
+#include "editor/panel/FloatingAnnotationToolbar.h"
+#include "editor/panel/ToolButton.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorPanel.h"
 #include "editor/window/EditorToolbar.h"
@@ -27,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -559,6 +564,48 @@ TEST(EditorWindow, PointerGesturesDrawSelectAndDeleteThroughTheViewModel)
     EXPECT_EQ(store.state().effects.last().id, last);
 }
 
+TEST(EditorWindow, HostsThePaletteAndTheSidePanelAndFollowsTheViewModel)
+{
+    Fixture f;
+    f.openImage();
+    EditorView &view = *f.editor.view();
+    EditorViewModel &viewModel = view.viewModel();
+    EditorStateManager &store = *f.editor.store();
+    FloatingAnnotationToolbar &palette = view.palette();
+    EditorSidePanelView &side = view.sidePanel();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    ASSERT_TRUE(waitUntil([&] { return side.isVisible() && palette.isVisible(); }));
+    EXPECT_GE(side.width(), EditorSidePanelView::minimumWidth);
+    EXPECT_LE(side.width(), EditorSidePanelView::maximumWidth);
+    // The palette above the canvas, the panel on its right.
+    EXPECT_LT(palette.mapTo(&view, QPoint(0, palette.height())).y(), container.mapTo(&view, QPoint(0, 0)).y() + 1);
+    EXPECT_GE(side.mapTo(&view, QPoint(0, 0)).x(), container.mapTo(&view, QPoint(container.width(), 0)).x());
+
+    // The palette's tools are the view model's palette.
+    palette.toolButton(ToolType::rectangle)->click();
+    EXPECT_EQ(viewModel.styleManager().activeToolType(), ToolType::rectangle);
+
+    // With a region selected the palette offers Delete, which deletes it.
+    EffectAnnotation region;
+    region.rect = {40, 40, 100, 60};
+    store.updateEffects({region});
+    EXPECT_FALSE(palette.deleteButton()->isVisible());
+    viewModel.annotationManager().setSelectedEffectId(region.id);
+    EditorViewState selected = viewModel.uiState().as<EditorUiState::Editing>()->viewState;
+    selected.selectionState = AnnotationSelectionState::effect(region.id);
+    viewModel.setUiState(EditorUiState::editing(selected));
+    ASSERT_TRUE(waitUntil([&] { return palette.deleteButton()->isVisible(); }));
+    palette.deleteButton()->click();
+    EXPECT_TRUE(store.state().effects.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !palette.deleteButton()->isVisible(); }));
+
+    // The side panel goes and comes back with the view model's toggle.
+    viewModel.dispatch(EditorActions::ToggleSidePanel {});
+    EXPECT_TRUE(waitUntil([&] { return !side.isVisible(); }));
+    viewModel.dispatch(EditorActions::ToggleSidePanel {});
+    EXPECT_TRUE(waitUntil([&] { return side.isVisible(); }));
+}
+
 namespace {
 
 EditorState annotatedDocument()
@@ -633,6 +680,87 @@ TEST(EditorWindow, DrawsEveryAnnotationKindAtEachZoomOnLightAndDarkDesktops)
         }
     }
     QApplication::setPalette(original);
+}
+
+TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
+{
+    Fixture f;
+    f.openImage(screenshot({800, 500}));
+    EditorStateManager &store = *f.editor.store();
+    store.setState(annotatedDocument());
+    EditorView &view = *f.editor.view();
+    EditorViewModel &viewModel = view.viewModel();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    const EditorState &document = store.state();
+
+    ArrowAnnotation drawn;
+    drawn.startPoint = {500, 440};
+    drawn.endPoint = {720, 330};
+    ShapeAnnotation sketched;
+    sketched.shapeType = ShapeType::ellipse;
+    sketched.rect = {560, 380, 150, 70};
+    struct Case {
+        const char *name;
+        std::vector<double> zooms;
+        std::function<void(EditorViewState &)> set;
+        bool effectSelected = false;
+    };
+    const std::vector<Case> cases = {
+        {"shape-selected-arrow-drawn-guides", {0.5, 1.0, 2.0},
+            [&](EditorViewState &v) {
+                v.selectionState = AnnotationSelectionState::shape(document.shapes[0].id);
+                ArrowToolState arrow;
+                arrow.previewArrow = drawn;
+                v.toolState = ToolState::arrow(arrow);
+                v.snapGuides = {{SnapGuide::Orientation::vertical, 420, SnapGuide::Type::edge},
+                    {SnapGuide::Orientation::horizontal, 335, SnapGuide::Type::center}};
+                v.hoveredTextId = document.texts[0].id;
+                v.hoverHandle = HandlePosition::bottomRight;
+            },
+            true},
+        {"arrow-selected", {1.0},
+            [&](EditorViewState &v) {
+                v.selectionState = AnnotationSelectionState::arrow(document.arrows[0].id);
+                v.hoverArrowHandle = ArrowHandlePosition::end;
+            }},
+        {"counter-selected", {2.0},
+            [&](EditorViewState &v) {
+                v.selectionState = AnnotationSelectionState::counter(document.counters[0].id);
+                v.hoverCounterHandle = 1;
+            }},
+        {"line-selected-ellipse-drawn", {1.0},
+            [&](EditorViewState &v) {
+                v.selectionState = AnnotationSelectionState::line(document.lines[0].id);
+                ShapeToolState shape;
+                shape.previewShape = sketched;
+                v.toolState = ToolState::shape(shape);
+            }},
+        {"text-selected", {1.0},
+            [&](EditorViewState &v) {
+                v.selectionState = AnnotationSelectionState::text(document.texts[0].id, TextInteractionMode::selected());
+            }},
+        {"text-editing", {1.0},
+            [&](EditorViewState &v) {
+                v.selectionState = AnnotationSelectionState::text(
+                    document.texts[0].id, TextInteractionMode::editing(document.texts[0].text));
+            }},
+    };
+    for (const Case &c : cases) {
+        EditorViewState state;
+        c.set(state);
+        viewModel.annotationManager().setSelectedEffectId(
+            c.effectSelected ? std::optional(document.effects[0].id) : std::nullopt);
+        for (const double zoom : c.zooms) {
+            state.zoomLevel = zoom;
+            viewModel.setUiState(EditorUiState::editing(state));
+            ASSERT_TRUE(waitUntil([&] { return container.zoomLevel() == zoom; }));
+            const QImage canvas = container.canvas().grab().toImage();
+            const QString name = QStringLiteral("canvas-%1-zoom-%2").arg(QLatin1String(c.name)).arg(int(zoom * 100));
+            // Text is laid out by the machine's fonts: a few pixels of glyph
+            // edges may differ.
+            EXPECT_TRUE(matchesGolden(canvas, QStringLiteral(FRAMELARK_GOLDEN_DIR), name, 2, 400));
+        }
+    }
 }
 
 TEST(EditorWindow, AMovedArrowOrEffectRepaintsOnlyWhereItWasAndIs)
