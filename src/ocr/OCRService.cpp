@@ -27,15 +27,6 @@ std::optional<QRect> pixelArea(const Rect &normalised, QSize size)
     return pixels;
 }
 
-// A box in the picture's pixels as the normalised, bottom-left box of a
-// recognised line.
-Rect normalisedBox(const QRect &box, QSize size)
-{
-    const Rect topDown {double(box.x()) / size.width(), double(box.y()) / size.height(),
-        double(box.width()) / size.width(), double(box.height()) / size.height()};
-    return flipY(topDown, 1.0);
-}
-
 QString describe(const std::exception &error)
 {
     if (const auto *ocr = dynamic_cast<const OCRError *>(&error))
@@ -55,8 +46,7 @@ OCRService &OCRService::shared()
 {
     // Never destroyed: a recognition may still be running when the process
     // ends.
-    static auto *recognizer = new TesseractTextRecognizer;
-    static auto *instance = new OCRService(*recognizer, OCRSettings::shared());
+    static auto *instance = new OCRService(TesseractTextRecognizer::shared(), OCRSettings::shared());
     return *instance;
 }
 
@@ -111,7 +101,7 @@ QCoro::Task<OCRResult> OCRService::recognizeText(QImage image, std::optional<Rec
         if (!(line.confidence >= threshold))
             continue;
         result.observations.append(
-            {QUuid::createUuid(), line.text, line.confidence, normalisedBox(line.box.translated(offset), size)});
+            {QUuid::createUuid(), line.text, line.confidence, TextObservation::normalisedBox(line.box.translated(offset), size)});
     }
     // Highest first: the box's origin is its bottom, so the top line leads.
     std::stable_sort(result.observations.begin(), result.observations.end(),

@@ -2,6 +2,7 @@
 
 #include "editor/model/Geometry.h"
 
+#include <QRect>
 #include <QString>
 #include <QUuid>
 
@@ -19,6 +20,15 @@ struct TextObservation {
     Rect boundingBox;
 
     bool operator==(const TextObservation &) const = default;
+
+    // A box in a picture's pixels (top-left origin) as an observation's
+    // normalised, bottom-left box.
+    static Rect normalisedBox(const QRect &box, QSize pictureSize)
+    {
+        const Rect topDown {double(box.x()) / pictureSize.width(), double(box.y()) / pictureSize.height(),
+            double(box.width()) / pictureSize.width(), double(box.height()) / pictureSize.height()};
+        return flipY(topDown, 1.0);
+    }
 };
 
 } // namespace framelark

@@ -126,6 +126,12 @@ TesseractTextRecognizer::~TesseractTextRecognizer()
     m_workers->waitForDone();
 }
 
+TesseractTextRecognizer &TesseractTextRecognizer::shared()
+{
+    static auto *instance = new TesseractTextRecognizer;
+    return *instance;
+}
+
 QString TesseractTextRecognizer::defaultDataPath()
 {
     const QString fromEnvironment = qEnvironmentVariable("TESSDATA_PREFIX");

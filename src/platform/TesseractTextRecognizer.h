@@ -20,6 +20,10 @@ public:
     // otherwise the system's).
     explicit TesseractTextRecognizer(int workers = 0, QString dataPath = {});
     ~TesseractTextRecognizer() override;
+    // The process's recogniser, shared by every reader of text so that the
+    // engines on its workers serve them all. Never destroyed: a recognition
+    // may still run when the process ends.
+    static TesseractTextRecognizer &shared();
     TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
     TesseractTextRecognizer &operator=(const TesseractTextRecognizer &) = delete;
 

@@ -1,12 +1,14 @@
 #include "editor/interaction/EditorViewModel.h"
 
 #include "editor/interaction/ActionReducer.h"
+#include "editor/interaction/InteractionLogging.h"
 #include "editor/interaction/TextToolReducer.h"
 #include "editor/model/EditorZoomRules.h"
 #include "editor/model/Overloaded.h"
 #include "editor/rendering/RenderTraceLogger.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -167,12 +169,28 @@ void EditorViewModel::applySideEffects(
                        if (scale > 0)
                            dispatch(SetZoomLevel {1 / scale});
                    },
-                   // Automatic redaction needs text recognition, which the
-                   // editor does not have yet: the request changes nothing.
-                   [](const AutoRedactPii &) {},
+                   [&](const AutoRedactPii &) { startAutoRedact(); },
                    [](const auto &) {},
                },
         action);
+}
+
+void EditorViewModel::startAutoRedact()
+{
+    if (m_isAutoRedacting)
+        return;
+    setAutoRedacting(true);
+    const AutoRedaction::Services services = m_autoRedactServices.value_or(AutoRedaction::Services::shared());
+    // What the user sees, so that every region lands on its text however
+    // the screenshot is cropped.
+    QImage picture = AutoRedaction::shownPicture(m_stateManager.state());
+    qCInfo(lcAutoRedact, "Auto-redact started: image %dx%d", picture.width(), picture.height());
+    // The editor may close while the text is read; then the result goes.
+    [](QPointer<EditorViewModel> self, QCoro::Task<EditorAction> running) -> QCoro::Task<> {
+        const EditorAction ending = co_await std::move(running);
+        if (self)
+            self->dispatch(ending);
+    }(this, AutoRedaction::run(services, std::move(picture)));
 }
 
 void EditorViewModel::syncToolSettings(ToolType tool)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/interaction/ArrowHitTester.h"
+#include "editor/interaction/AutoRedaction.h"
 #include "editor/interaction/CounterHitTester.h"
 #include "editor/interaction/EditorAction.h"
 #include "editor/interaction/LineHitTester.h"
@@ -52,6 +53,14 @@ public:
     // True while an automatic redaction runs.
     bool isAutoRedacting() const { return m_isAutoRedacting; }
     void setAutoRedacting(bool running);
+    // Automatic redaction: the screenshot as shown is read, and each line
+    // with personal data gets a pixelation, all of them one undo step (see
+    // AutoRedaction). Returns at once; the reading runs off the main thread
+    // and its end arrives as an action. Nothing while one runs already.
+    // The action autoRedactPii comes here.
+    void startAutoRedact();
+    // What redactions run on; the process's shared services until set.
+    void setAutoRedactServices(const AutoRedaction::Services &services) { m_autoRedactServices = services; }
     // What is typed into the in-place text editor.
     const QString &editingTextContent() const { return m_editingTextContent; }
     void setEditingTextContent(const QString &text);
@@ -177,6 +186,7 @@ private:
 
     EditorUiState m_uiState = EditorUiState::idle();
     bool m_isAutoRedacting = false;
+    std::optional<AutoRedaction::Services> m_autoRedactServices;
     EditorStateManager &m_stateManager;
     std::unique_ptr<AnnotationManager> m_annotationManager;
     std::unique_ptr<AnnotationStyleManager> m_styleManager;

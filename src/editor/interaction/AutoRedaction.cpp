@@ -1,0 +1,102 @@
+#include "editor/interaction/AutoRedaction.h"
+
+#include "editor/interaction/InteractionLogging.h"
+#include "editor/rendering/CanvasLayout.h"
+#include "ocr/PiiDetectionService.h"
+#include "platform/PlatformError.h"
+#include "platform/TesseractTextRecognizer.h"
+
+namespace framelark {
+
+namespace {
+
+QString describe(const std::exception &error)
+{
+    if (const auto *platform = dynamic_cast<const PlatformError *>(&error))
+        return platform->description();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+AutoRedaction::Services AutoRedaction::Services::shared()
+{
+    return {&TesseractTextRecognizer::shared(), &PiiDetectionService::shared()};
+}
+
+TextRecognitionRequest AutoRedaction::recognitionRequest()
+{
+    return {TextRecognitionRequest::Effort::accurate, {QStringLiteral("en-US"), QStringLiteral("vi-VN")}, true};
+}
+
+QImage AutoRedaction::shownPicture(const EditorState &state)
+{
+    const QImage &image = state.image.image;
+    const QRect shown = CanvasLayout::of(state).cropRect;
+    return shown == image.rect() ? image : image.copy(shown);
+}
+
+QCoro::Task<QList<TextObservation>> AutoRedaction::recognizeText(TextRecognizer &recognizer, QImage picture)
+{
+    const QSize size = picture.size();
+    QCoro::Task<std::vector<RecognizedLine>> reading = recognizer.recognize(std::move(picture), recognitionRequest());
+    const std::vector<RecognizedLine> lines = co_await std::move(reading);
+    QList<TextObservation> observations;
+    for (const RecognizedLine &line : lines) {
+        // A confidence that is no number is never enough.
+        if (!(line.confidence >= minimumConfidence))
+            continue;
+        observations.append(
+            {QUuid::createUuid(), line.text, line.confidence, TextObservation::normalisedBox(line.box, size)});
+    }
+    co_return observations;
+}
+
+EffectAnnotation AutoRedaction::effect(const RedactionRegion &region)
+{
+    EffectAnnotation effect;
+    effect.rect = region.rect;
+    effect.effectType = EffectType::obfuscate;
+    effect.style.mode = ObfuscateMode::pixelate;
+    effect.style.intensity = pixelSize;
+    effect.style.seed = EffectAnnotation::freshSeed();
+    return effect;
+}
+
+QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
+{
+    const Size size {double(picture.width()), double(picture.height())};
+    QList<TextObservation> observations;
+    try {
+        QCoro::Task<QList<TextObservation>> reading = recognizeText(*services.recognizer, std::move(picture));
+        observations = co_await std::move(reading);
+    } catch (const std::exception &error) {
+        const QString message = describe(error);
+        qCCritical(lcAutoRedact, "Auto-redact failed: %s", qUtf8Printable(message));
+        co_return EditorActions::AutoRedactFailed {message};
+    }
+
+    qCInfo(lcAutoRedact, "OCR for PII: %lld observations", static_cast<long long>(observations.size()));
+    // What was read stays out of the log: its length says enough to follow
+    // a redaction.
+    for (const TextObservation &o : observations)
+        qCInfo(lcAutoRedact, "  OCR: %lld characters conf=%f bbox=(%.3f,%.3f,%.3f,%.3f)",
+            static_cast<long long>(o.text.size()), double(o.confidence), o.boundingBox.x, o.boundingBox.y,
+            o.boundingBox.width, o.boundingBox.height);
+
+    const QList<RedactionRegion> regions = services.detection->detectPII(observations, size);
+    QList<EffectAnnotation> effects;
+    for (const RedactionRegion &region : regions)
+        effects.append(effect(region));
+    qCInfo(lcAutoRedact, "Auto-redact: %lld effects created from %lld PII regions",
+        static_cast<long long>(effects.size()), static_cast<long long>(regions.size()));
+    for (qsizetype i = 0; i < effects.size(); ++i) {
+        const Rect &r = effects[i].rect;
+        qCInfo(lcAutoRedact, "  Effect[%lld] type=%s pixelRect=(%.*f,%.*f,%.*f,%.*f) text=%lld characters",
+            static_cast<long long>(i), qUtf8Printable(rawValue(regions[i].piiType)), 0, r.x, 0, r.y, 0, r.width, 0,
+            r.height, static_cast<long long>(regions[i].matchedText.size()));
+    }
+    co_return EditorActions::AutoRedactCompleted {effects};
+}
+
+} // namespace framelark

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/interaction/EditorAction.h"
+#include "editor/model/EditorState.h"
+#include "editor/model/EffectAnnotation.h"
+#include "ocr/RedactionRegion.h"
+#include "ocr/TextObservation.h"
+#include "platform/TextRecognizer.h"
+
+#include <QImage>
+#include <QList>
+
+#include <qcorotask.h>
+
+namespace framelark {
+
+class PiiDetectionServiceProtocol;
+
+// The steps of automatic redaction that need no editor: reading the text of
+// the screenshot as shown, and turning the lines found to hold personal data
+// into pixelated regions. The reading has settings of its own, whatever the
+// user chose for capturing text: small print and dark themes matter more
+// here than speed.
+class AutoRedaction
+{
+public:
+    // What a redaction runs on.
+    struct Services {
+        TextRecognizer *recognizer = nullptr;
+        const PiiDetectionServiceProtocol *detection = nullptr;
+
+        // The process's: the shared recogniser and personal-data detection.
+        static Services shared();
+    };
+
+    // Lines read with less confidence are left alone: a guess would cover
+    // what holds nothing.
+    static constexpr float minimumConfidence = 0.3f;
+    // The pixel size of the pixelation laid over a line.
+    static constexpr double pixelSize = 20;
+
+    // Accurate, English then Vietnamese, with the languages' word lists.
+    static TextRecognitionRequest recognitionRequest();
+
+    // The part of the screenshot the user sees (the auto-balance crop while
+    // there is one), in the pixels annotations are measured in.
+    static QImage shownPicture(const EditorState &state);
+
+    // The picture's lines with at least the minimum confidence, in the
+    // recogniser's order, boxes normalised with the origin at the bottom
+    // left. Throws what the recogniser throws.
+    static QCoro::Task<QList<TextObservation>> recognizeText(TextRecognizer &recognizer, QImage picture);
+
+    // A pixelation over exactly the region's rectangle, with a seed of its
+    // own.
+    static EffectAnnotation effect(const RedactionRegion &region);
+
+    // One redaction of `picture` (see shownPicture): its text read, the
+    // lines with personal data found, one effect made per line. Gives the
+    // action that ends the redaction: completed with the effects (none when
+    // nothing was found), or failed with the recogniser's message. Never
+    // throws. The log tells counts, kinds and boxes, never the text.
+    static QCoro::Task<EditorAction> run(Services services, QImage picture);
+};
+
+} // namespace framelark

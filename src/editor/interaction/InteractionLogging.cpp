@@ -1,0 +1,3 @@
+#include "editor/interaction/InteractionLogging.h"
+
+Q_LOGGING_CATEGORY(lcAutoRedact, "framelark.autoredact")

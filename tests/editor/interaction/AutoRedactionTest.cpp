@@ -1,0 +1,308 @@
+#include "editor/interaction/EditorViewModel.h"
+
+#include "ocr/PiiDetectionService.h"
+#include "platform/FakeTextRecognizer.h"
+#include "platform/TesseractTextRecognizer.h"
+#include "support/LogRecorder.h"
+#include "support/TestSupport.h"
+#include "support/TextFixture.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+using namespace framelark;
+using framelark::test::LogRecorder;
+using framelark::test::TextFixture;
+using framelark::test::waitUntil;
+
+namespace {
+
+// Phone numbers as written in the United States, and international ones.
+const PiiDetectionService &detection()
+{
+    static const PiiDetectionService service(QStringLiteral("US"));
+    return service;
+}
+
+// One recogniser for the program; two workers leave cores to the tests that
+// run beside this one.
+TesseractTextRecognizer &tesseract()
+{
+    static TesseractTextRecognizer instance(2);
+    return instance;
+}
+
+// Tesseract on a busy machine takes its time; the tests wait for the end,
+// never for a clock.
+constexpr int readingTimeoutMs = 180'000;
+
+const QStringList lines = {
+    QStringLiteral("Meeting notes for Friday"),
+    QStringLiteral("Contact jane.doe@example.com about the invoice"),
+    QStringLiteral("Release build shipped today"),
+    QStringLiteral("Call +1 201-555-0123 after lunch"),
+    QStringLiteral("Total storage used 42%"),
+};
+constexpr int emailLine = 1;
+constexpr int phoneLine = 3;
+
+// A pixel of a glyph, not the faint edge of one that smoothing adds: it
+// differs from the card by a quarter of full contrast or more.
+bool isInk(const QColor &pixel, const QColor &card)
+{
+    const int difference = std::max({std::abs(pixel.red() - card.red()), std::abs(pixel.green() - card.green()),
+        std::abs(pixel.blue() - card.blue())});
+    return difference >= 64;
+}
+
+// A screenshot of UI text: a card holding the lines above, at `cardOrigin`
+// on a backdrop of another colour. `ink` gets the bounds of each line's
+// glyphs.
+QImage page(bool dark, QSize size, QPoint cardOrigin, QList<QRect> &ink)
+{
+    const QColor backdrop = dark ? QColor(0x11, 0x12, 0x14) : QColor(0xd8, 0xdb, 0xe0);
+    const QColor card = dark ? QColor(0x1e, 0x1f, 0x22) : Qt::white;
+    const QColor text = dark ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x20, 0x20, 0x20);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(backdrop);
+    const QRect cardRect(cardOrigin, QSize(640, 60 + 34 * int(lines.size())));
+    {
+        QPainter painter(&image);
+        painter.fillRect(cardRect, card);
+        QFont font(TextFixture::fontFamily());
+        font.setPixelSize(15);
+        painter.setFont(font);
+        painter.setPen(text);
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(cardOrigin + QPoint(30, 50 + 34 * i), lines[i]);
+    }
+    ink.clear();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRect band(cardOrigin.x(), cardOrigin.y() + 50 + 34 * i - 20, cardRect.width(), 28);
+        QRect bounds;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (isInk(image.pixelColor(x, y), card))
+                    bounds |= QRect(x, y, 1, 1);
+        ink.append(bounds);
+    }
+    return image;
+}
+
+std::string text(const QRectF &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+QRectF rectF(const Rect &r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+
+// Whether a region covers pixels, up to the rounding of its way through
+// normalised boxes.
+testing::AssertionResult covers(const Rect &region, const QRect &pixels)
+{
+    const QRectF area = rectF(region).adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
+    if (area.contains(QRectF(pixels)))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << text(rectF(region)) << " leaves out some of " << text(pixels);
+}
+
+// An editor on a document of `image`, redacting with `recognizer`.
+struct Editor {
+    explicit Editor(const QImage &image, TextRecognizer &recognizer)
+        : store(EditorState::fromImage(image, {}))
+    {
+        viewModel->setAutoRedactServices({&recognizer, &detection()});
+    }
+
+    bool redact()
+    {
+        viewModel->dispatch(EditorActions::AutoRedactPii {});
+        return waitUntil([&] { return !viewModel->isAutoRedacting(); }, readingTimeoutMs);
+    }
+
+    const QList<EffectAnnotation> &effects() const { return store.state().effects; }
+
+    PluginRegistry registry;
+    EditorStateManager store;
+    std::unique_ptr<EditorViewModel> viewModel = std::make_unique<EditorViewModel>(store, registry);
+};
+
+} // namespace
+
+// The real recogniser on a rendered screenshot, light and dark: the e-mail
+// and phone lines, and only they, are pixelated in one undo step; a second
+// run finds them covered and adds nothing.
+TEST(AutoRedactionTest, PixelatesExactlyTheLinesWithPersonalDataInOneStep)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QList<QRect> ink;
+        const QImage image = page(dark, QSize(900, 420), QPoint(60, 50), ink);
+        Editor editor(image, tesseract());
+        QSignalSpy running(editor.viewModel.get(), &EditorViewModel::autoRedactingChanged);
+
+        ASSERT_TRUE(editor.redact());
+        EXPECT_EQ(running.size(), 2); // on, then off
+        ASSERT_EQ(editor.effects().size(), 2);
+        EXPECT_EQ(editor.store.undoStack().size(), 1);
+        for (int e = 0; e < 2; ++e) {
+            const EffectAnnotation &effect = editor.effects()[e];
+            const int covered = e == 0 ? emailLine : phoneLine;
+            EXPECT_EQ(effect.effectType, EffectType::obfuscate);
+            EXPECT_EQ(effect.style.mode, ObfuscateMode::pixelate);
+            EXPECT_EQ(effect.style.intensity, 20.0);
+            EXPECT_TRUE(effect.style.seed && *effect.style.seed != 0);
+            // The whole line under it, and nothing of its neighbours.
+            EXPECT_TRUE(covers(effect.rect, ink[covered])) << "effect " << e;
+            const QRectF area = rectF(effect.rect);
+            for (int i = 0; i < ink.size(); ++i) {
+                if (i != covered) {
+                    EXPECT_FALSE(area.intersects(QRectF(ink[i]))) << "effect " << e << " over line " << i;
+                }
+            }
+        }
+        EXPECT_NE(editor.effects()[0].style.seed, editor.effects()[1].style.seed);
+
+        const QList<EffectAnnotation> first = editor.effects();
+        ASSERT_TRUE(editor.redact());
+        EXPECT_EQ(editor.effects(), first);
+        EXPECT_EQ(editor.store.undoStack().size(), 1);
+
+        // The one step takes both away.
+        editor.store.undo();
+        EXPECT_TRUE(editor.effects().isEmpty());
+    }
+}
+
+// With the screenshot cropped to its content, the regions are measured on
+// the cropped picture, as every annotation is, so they still cover the text.
+TEST(AutoRedactionTest, RegionsCoverTheirTextUnderTheAutoBalanceCrop)
+{
+    QList<QRect> ink;
+    const QImage image = page(false, QSize(1400, 800), QPoint(420, 260), ink);
+    Editor editor(image, tesseract());
+    editor.store.setAutoBalance(true);
+    const Rect crop = editor.store.state().canvas.autoBalanceCropRect;
+    ASSERT_GT(crop.width, 0);
+    ASSERT_LT(crop.width, 1400);
+    ASSERT_GT(crop.x, 100);
+
+    ASSERT_TRUE(editor.redact());
+    ASSERT_EQ(editor.effects().size(), 2);
+    const QPoint shift(int(std::round(crop.x)), int(std::round(crop.y)));
+    EXPECT_TRUE(covers(editor.effects()[0].rect, ink[emailLine].translated(-shift)));
+    EXPECT_TRUE(covers(editor.effects()[1].rect, ink[phoneLine].translated(-shift)));
+}
+
+// What the recogniser is asked and what it may answer, with a recogniser
+// that answers as told.
+TEST(AutoRedactionTest, ReadsWithItsOwnSettingsAndIgnoresUnsureLines)
+{
+    QImage image(1000, 500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    FakeTextRecognizer fake;
+    const struct {
+        float confidence;
+        bool redacted;
+    } cases[] = {{0.29f, false}, {0.3f, true}, {0.95f, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.confidence);
+        fake.lines = {{QStringLiteral("Reply to jane.doe@example.com"), c.confidence, QRect(100, 50, 400, 20)}};
+        Editor editor(image, fake);
+        ASSERT_TRUE(editor.redact());
+        ASSERT_EQ(editor.effects().size(), c.redacted ? 1 : 0);
+        if (c.redacted) {
+            EXPECT_EQ(editor.effects()[0].rect, (Rect {100, 50, 400, 20}));
+        }
+    }
+    const TextRecognitionRequest request = fake.requests.last();
+    EXPECT_EQ(request.effort, TextRecognitionRequest::Effort::accurate);
+    EXPECT_EQ(request.languages, QStringList({"en-US", "vi-VN"}));
+    EXPECT_TRUE(request.languageCorrection);
+}
+
+TEST(AutoRedactionTest, OneRunAtATimeAndItsLogHoldsNoPersonalData)
+{
+    QImage image(800, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    FakeTextRecognizer fake;
+    fake.held = true;
+    fake.lines = {{QStringLiteral("Reply to jane.doe@example.com"), 0.9f, QRect(8, 10, 300, 20)},
+        {QStringLiteral("Nothing to hide here"), 0.9f, QRect(8, 40, 300, 20)}};
+    Editor editor(image, fake);
+    LogRecorder log(QStringLiteral("framelark.autoredact"));
+
+    editor.viewModel->dispatch(EditorActions::AutoRedactPii {});
+    editor.viewModel->dispatch(EditorActions::AutoRedactPii {});
+    EXPECT_TRUE(editor.viewModel->isAutoRedacting());
+    EXPECT_EQ(fake.running, 1);
+    fake.release();
+    ASSERT_TRUE(waitUntil([&] { return !editor.viewModel->isAutoRedacting(); }));
+    EXPECT_EQ(fake.requests.size(), 1);
+    EXPECT_EQ(editor.effects().size(), 1);
+
+    const QStringList messages = log.messages();
+    EXPECT_EQ(messages.count("Auto-redact started: image 800x400"), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains("OCR for PII: 2 observations"));
+    EXPECT_TRUE(messages.contains("  OCR: 29 characters conf=0.900000 bbox=(0.010,0.925,0.375,0.050)"))
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains("Auto-redact: 1 effects created from 1 PII regions"));
+    EXPECT_TRUE(messages.contains("  Effect[0] type=email pixelRect=(8,10,300,20) text=29 characters"));
+    for (const QString &m : messages)
+        EXPECT_FALSE(m.contains("jane") || m.contains("hide")) << m.toStdString();
+}
+
+TEST(AutoRedactionTest, NothingFoundOrAFailedReadingLeavesTheDocumentAndAllowsAnotherRun)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    FakeTextRecognizer fake;
+    Editor editor(image, fake);
+    LogRecorder log(QStringLiteral("framelark.autoredact"));
+
+    // No text at all.
+    ASSERT_TRUE(editor.redact());
+    EXPECT_TRUE(log.contains("OCR for PII: 0 observations"));
+    EXPECT_TRUE(log.contains("Auto-redact: 0 effects created from 0 PII regions"));
+
+    // A reading that fails.
+    fake.failure = QStringLiteral("The text recognition engine could not load its data for eng");
+    ASSERT_TRUE(editor.redact());
+    EXPECT_TRUE(log.contains("Auto-redact failed: The text recognition engine could not load its data for eng"));
+    EXPECT_TRUE(editor.effects().isEmpty());
+    EXPECT_FALSE(editor.store.canUndo());
+
+    // The user tries again, and this time it works.
+    fake.failure.reset();
+    fake.lines = {{QStringLiteral("Call +1 201-555-0123"), 0.9f, QRect(10, 10, 300, 20)}};
+    ASSERT_TRUE(editor.redact());
+    EXPECT_EQ(editor.effects().size(), 1);
+    EXPECT_EQ(fake.requests.size(), 3);
+}
+
+// An editor closed while its text is read takes nothing with it.
+TEST(AutoRedactionTest, AnEditorClosedDuringTheReadingIsLeftAlone)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    FakeTextRecognizer fake;
+    fake.held = true;
+    fake.lines = {{QStringLiteral("jane.doe@example.com"), 0.9f, QRect(10, 10, 300, 20)}};
+    Editor editor(image, fake);
+    editor.viewModel->dispatch(EditorActions::AutoRedactPii {});
+    ASSERT_EQ(fake.running, 1);
+    editor.viewModel.reset();
+    fake.release();
+    EXPECT_TRUE(waitUntil([&] { return fake.running == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor.effects().isEmpty());
+}
