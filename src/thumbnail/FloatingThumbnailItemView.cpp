@@ -62,6 +62,8 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(std::shared_ptr<FloatingThu
     };
     m_card->fileForDrag = [vm] { return vm->fileForDrag(); };
     m_card->setEditAvailable(coordinator && coordinator->editor());
+    // Every editor redacts automatically.
+    m_card->setRedactAvailable(coordinator && coordinator->editor());
 
     connect(vm, &FloatingThumbnailViewModel::changed, this, &FloatingThumbnailItemView::refresh);
     refresh();

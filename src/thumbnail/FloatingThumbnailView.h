@@ -37,8 +37,8 @@ public:
     // an action did. Empty: none.
     void setMessage(const QString &message, bool isError);
     void setEditAvailable(bool available);
-    // Redact needs the editor and automatic redaction: hidden until the
-    // program has both.
+    // Redact opens the editor for automatic redaction: hidden where there
+    // is no editor.
     void setRedactAvailable(bool available);
 
     const QImage &image() const { return m_picture; }

@@ -14,6 +14,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
+
 namespace framelark::test {
 namespace {
 
@@ -423,6 +425,15 @@ TEST_F(CoordinatorTest, theRedactButtonAsksTheEditorForAutomaticRedaction)
 {
     auto vm = present(Qt::red);
     auto *item = static_cast<FloatingThumbnailItemView *>(panelOf(vm)->content());
+    // With an editor to open, the card offers Redact beside Edit.
+    item->card()->setHovered(true);
+    const auto buttons = item->card()->findChildren<QAbstractButton *>();
+    const auto redact = std::find_if(
+        buttons.cbegin(), buttons.cend(), [](QAbstractButton *b) { return b->accessibleName() == "Redact"; });
+    ASSERT_NE(redact, buttons.cend());
+    EXPECT_TRUE((*redact)->isVisible());
+    item->card()->setHovered(false);
+
     item->card()->onAutoRedact();
     EXPECT_TRUE(editor.autoRedact);
     EXPECT_EQ(editor.opened, 1);
