@@ -19,6 +19,7 @@
 #include "support/GoldenPicture.h"
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
+#include "support/TextFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -800,4 +801,61 @@ TEST(EditorWindow, AMovedArrowOrEffectRepaintsOnlyWhereItWasAndIs)
     ASSERT_TRUE(blurArea);
     EXPECT_TRUE(blurArea->contains(canvas.viewPointAt({700, 450})));
     EXPECT_FALSE(blurArea->contains(canvas.viewPointAt({150, 120})));
+}
+
+namespace {
+
+// A screenshot with a line holding an e-mail address under a plain one.
+QImage screenshotWithAnAddress(QRect &addressLine, QRect &plainLine)
+{
+    QImage picture(QSize(640, 200), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    QFont font(TextFixture::fontFamily());
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(QColor(32, 32, 32));
+    plainLine = QRect(30, 40, 560, 24);
+    addressLine = QRect(30, 110, 560, 24);
+    painter.drawText(plainLine, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Release notes for the weekly build"));
+    painter.drawText(addressLine, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Questions to jane.doe@example.com"));
+    return picture;
+}
+
+int differingPixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+} // namespace
+
+// Redact on a thumbnail opens the editor with the redaction running; its
+// one step pixelates the address, and Done sends back the picture with the
+// address hidden and the rest as it was.
+TEST(EditorWindow, ARedactionAskedWithTheOpeningRunsOnceTheEditorShows)
+{
+    Fixture f;
+    QRect addressLine;
+    QRect plainLine;
+    const QImage picture = screenshotWithAnAddress(addressLine, plainLine);
+    f.editor.setPendingAutoRedact(true);
+    f.openImage(picture);
+    EXPECT_FALSE(f.editor.pendingAutoRedact());
+    EditorViewModel &viewModel = f.editor.view()->viewModel();
+    EXPECT_TRUE(viewModel.isAutoRedacting());
+    // Recognition on a busy machine takes what it takes.
+    ASSERT_TRUE(waitUntil([&] { return !viewModel.isAutoRedacting(); }, 180'000));
+    ASSERT_EQ(f.editor.store()->state().effects.size(), 1);
+    EXPECT_EQ(f.editor.store()->undoStack().size(), 1);
+
+    f.editor.view()->toolbar().button(QStringLiteral("Done"))->click();
+    ASSERT_TRUE(f.waitClosed());
+    ASSERT_EQ(f.returned.size(), picture.size());
+    const QImage returned = f.returned.convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(differingPixels(returned, picture, addressLine), addressLine.width() * addressLine.height() / 10);
+    EXPECT_EQ(differingPixels(returned, picture, plainLine), 0);
 }
