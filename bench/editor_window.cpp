@@ -2,12 +2,17 @@
 // given (offscreen unless QT_QPA_PLATFORM says otherwise):
 // - opening: from the open request to the canvas's first painted frame;
 // - dragging an arrow, and a pixelated region, across the screenshot at zoom
-//   1: one pointer event is the store's update of the annotation list and
-//   the canvas's repaint of the region that changed, to the painted frame.
+//   1: one step is the store's update of the annotation list and the
+//   canvas's repaint of the region that changed, to the painted frame;
+// - pointer drags at zoom 1 with the obfuscation tool, drawing a new blurred
+//   region and moving an existing one: one step is a mouse-move event
+//   delivered to the canvas, through the view model and the effect tools,
+//   to the painted frame.
 // Figures are wall time; "median_ms" and "p95_ms" come from the individual
 // events.
 #include "BenchMain.h"
 #include "ScreenshotLike.h"
+#include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorView.h"
@@ -17,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <vector>
@@ -133,6 +139,66 @@ void BM_DragPixelation(benchmark::State &state)
     });
 }
 BENCHMARK(BM_DragPixelation)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+// Presses at `from` (image points) on the canvas, then times each move of
+// the pressed pointer to the frame that shows it.
+void pointerDrag(benchmark::State &state, const std::optional<EffectAnnotation> &existing, Point from)
+{
+    FakeEventSounds sounds;
+    EditorWindowCoordinator editor(services(sounds));
+    editor.openEditor(screenshot(), [](const QImage &) {}, [] {});
+    CanvasView &canvas = editor.view()->canvasContainer().canvas();
+    EditorViewModel &viewModel = editor.view()->viewModel();
+    int paints = 0;
+    double paintMs = 0;
+    QObject::connect(&canvas, &CanvasView::painted, [&](double ms) {
+        ++paints;
+        paintMs = ms;
+    });
+    waitForPaint(canvas, paints, 1);
+    viewModel.styleManager().setActiveToolType(ToolType::obfuscate);
+    viewModel.dispatch(EditorActions::SelectTool {ToolType::obfuscate});
+    if (existing) {
+        editor.store()->updateEffects({*existing});
+        waitForPaint(canvas, paints, paints + 1);
+    }
+    const auto send = [&](QEvent::Type type, Point at, Qt::MouseButton button) {
+        const QPointF local = canvas.viewPointAt(at.toQPointF());
+        QMouseEvent event(type, local, canvas.mapToGlobal(local), button, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    std::vector<double> times;
+    int i = 1;
+    for (auto _ : state) {
+        const int step = i++ % 150 + 1;
+        QElapsedTimer timer;
+        timer.start();
+        const int before = paints;
+        send(QEvent::MouseMove, {from.x + step * 20, from.y + step * 10}, Qt::NoButton);
+        waitForPaint(canvas, paints, before + 1);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    send(QEvent::MouseButtonRelease, {from.x + 20, from.y + 10}, Qt::LeftButton);
+    report(state, times);
+    state.counters["paint_ms"] = paintMs;
+    delete editor.panel();
+}
+
+void BM_PointerDrawBlur(benchmark::State &state)
+{
+    pointerDrag(state, std::nullopt, {300, 300});
+}
+BENCHMARK(BM_PointerDrawBlur)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+void BM_PointerMoveBlur(benchmark::State &state)
+{
+    EffectAnnotation region;
+    region.rect = {300, 300, 900, 500};
+    region.style.mode = ObfuscateMode::blurSmooth;
+    pointerDrag(state, region, {750, 550});
+}
+BENCHMARK(BM_PointerMoveBlur)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 } // namespace
 
