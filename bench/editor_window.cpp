@@ -83,21 +83,34 @@ void BM_OpenToFirstFrame(benchmark::State &state)
 }
 BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// An editor open on the screenshot, its first frame painted, counting the
+// canvas's frames.
+struct OpenEditor {
+    FakeEventSounds sounds;
+    EditorWindowCoordinator editor {services(sounds)};
+    int paints = 0;
+    double paintMs = 0; // of the last frame
+
+    OpenEditor()
+    {
+        editor.openEditor(screenshot(), [](const QImage &) {}, [] {});
+        QObject::connect(&canvas(), &CanvasView::painted, [this](double ms) {
+            ++paints;
+            paintMs = ms;
+        });
+        waitForPaint(canvas(), paints, 1);
+    }
+    ~OpenEditor() { delete editor.panel(); }
+    CanvasView &canvas() const { return editor.view()->canvasContainer().canvas(); }
+};
+
 // Drags one annotation in steps across the screenshot.
 template<typename Step> void drag(benchmark::State &state, Step step)
 {
-    FakeEventSounds sounds;
-    EditorWindowCoordinator editor(services(sounds));
-    editor.openEditor(screenshot(), [](const QImage &) {}, [] {});
-    CanvasView &canvas = editor.view()->canvasContainer().canvas();
-    int paints = 0;
-    double paintMs = 0;
-    QObject::connect(&canvas, &CanvasView::painted, [&](double ms) {
-        ++paints;
-        paintMs = ms;
-    });
-    waitForPaint(canvas, paints, 1);
-    EditorStateManager &store = *editor.store();
+    OpenEditor open;
+    CanvasView &canvas = open.canvas();
+    int &paints = open.paints;
+    EditorStateManager &store = *open.editor.store();
     store.beginInteractiveDrag();
     std::vector<double> times;
     int i = 0;
@@ -111,8 +124,7 @@ template<typename Step> void drag(benchmark::State &state, Step step)
     }
     store.endInteractiveDrag();
     report(state, times);
-    state.counters["paint_ms"] = paintMs;
-    delete editor.panel();
+    state.counters["paint_ms"] = open.paintMs;
 }
 
 void BM_DragArrow(benchmark::State &state)
@@ -144,22 +156,14 @@ BENCHMARK(BM_DragPixelation)->Unit(benchmark::kMillisecond)->Iterations(200)->Us
 // the pressed pointer to the frame that shows it.
 void pointerDrag(benchmark::State &state, const std::optional<EffectAnnotation> &existing, Point from)
 {
-    FakeEventSounds sounds;
-    EditorWindowCoordinator editor(services(sounds));
-    editor.openEditor(screenshot(), [](const QImage &) {}, [] {});
-    CanvasView &canvas = editor.view()->canvasContainer().canvas();
-    EditorViewModel &viewModel = editor.view()->viewModel();
-    int paints = 0;
-    double paintMs = 0;
-    QObject::connect(&canvas, &CanvasView::painted, [&](double ms) {
-        ++paints;
-        paintMs = ms;
-    });
-    waitForPaint(canvas, paints, 1);
+    OpenEditor open;
+    CanvasView &canvas = open.canvas();
+    int &paints = open.paints;
+    EditorViewModel &viewModel = open.editor.view()->viewModel();
     viewModel.styleManager().setActiveToolType(ToolType::obfuscate);
     viewModel.dispatch(EditorActions::SelectTool {ToolType::obfuscate});
     if (existing) {
-        editor.store()->updateEffects({*existing});
+        open.editor.store()->updateEffects({*existing});
         waitForPaint(canvas, paints, paints + 1);
     }
     const auto send = [&](QEvent::Type type, Point at, Qt::MouseButton button) {
@@ -181,8 +185,7 @@ void pointerDrag(benchmark::State &state, const std::optional<EffectAnnotation> 
     }
     send(QEvent::MouseButtonRelease, {from.x + 20, from.y + 10}, Qt::LeftButton);
     report(state, times);
-    state.counters["paint_ms"] = paintMs;
-    delete editor.panel();
+    state.counters["paint_ms"] = open.paintMs;
 }
 
 void BM_PointerDrawBlur(benchmark::State &state)
