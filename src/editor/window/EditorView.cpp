@@ -55,6 +55,7 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
 
     connect(m_palette, &ToolbarGridView::deleteSelectedRequested, this,
         [this] { m_viewModel->dispatch(EditorActions::DeleteSelected {}); });
+    m_palette->setAutoRedactAvailable(true);
     connect(m_palette, &ToolbarGridView::autoRedactRequested, this,
         [this] { m_viewModel->dispatch(EditorActions::AutoRedactPii {}); });
     connect(m_viewModel.get(), &EditorViewModel::autoRedactingChanged, m_palette, &ToolbarGridView::setAutoRedacting);

@@ -859,3 +859,24 @@ TEST(EditorWindow, ARedactionAskedWithTheOpeningRunsOnceTheEditorShows)
     EXPECT_GT(differingPixels(returned, picture, addressLine), addressLine.width() * addressLine.height() / 10);
     EXPECT_EQ(differingPixels(returned, picture, plainLine), 0);
 }
+
+// The palette's shield runs the redaction and turns while it runs.
+TEST(EditorWindow, ThePaletteRedactButtonRedactsAndShowsItRuns)
+{
+    Fixture f;
+    QRect addressLine;
+    QRect plainLine;
+    f.openImage(screenshotWithAnAddress(addressLine, plainLine));
+    FloatingAnnotationToolbar &palette = f.editor.view()->palette();
+    QAbstractButton *redact = palette.autoRedactButton();
+    ASSERT_TRUE(redact);
+    ASSERT_TRUE(redact->isVisible());
+    EXPECT_FALSE(palette.isAutoRedacting());
+
+    redact->click();
+    EXPECT_TRUE(palette.isAutoRedacting());
+    ASSERT_TRUE(waitUntil([&] { return !palette.isAutoRedacting(); }, 180'000));
+    ASSERT_EQ(f.editor.store()->state().effects.size(), 1);
+    const Rect region = f.editor.store()->state().effects[0].rect;
+    EXPECT_TRUE(QRectF(region.x, region.y, region.width, region.height).intersects(QRectF(addressLine)));
+}
