@@ -1,13 +1,17 @@
 // Recognising the text of a 1920x1080 screenshot of 13 px UI text: the
 // recogniser on one core and on all of them, the first recognition of a
 // process (engines made on the way) and later ones, against Tesseract's own
-// page layout with one engine (what its command line does).
-#include "platform/TesseractTextRecognizer.h"
+// page layout with one engine (what its command line does); and an automatic
+// redaction of the same screenshot.
+#include "editor/interaction/AutoRedaction.h"
 #include "imaging/TextLineFinder.h"
+#include "ocr/PiiDetectionService.h"
+#include "platform/TesseractTextRecognizer.h"
 #include "support/TextFixture.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -41,20 +45,25 @@ double processCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-std::vector<RecognizedLine> recognise(TextRecognizer &recognizer, const QImage &image)
+// The task's result, the event loop running meanwhile.
+template<typename T> T finish(QCoro::Task<T> task)
 {
-    std::optional<std::vector<RecognizedLine>> lines;
+    std::optional<T> result;
     QEventLoop loop;
     auto run = [&]() -> QCoro::Task<void> {
-        QCoro::Task<std::vector<RecognizedLine>> task
-            = recognizer.recognize(image, {TextRecognitionRequest::Effort::accurate, {QStringLiteral("en-US")}, true});
-        lines = co_await task;
+        result = co_await std::move(task);
         loop.quit();
     };
-    auto task = run();
-    if (!lines)
+    auto running = run();
+    if (!result)
         loop.exec();
-    return *lines;
+    return std::move(*result);
+}
+
+std::vector<RecognizedLine> recognise(TextRecognizer &recognizer, const QImage &image)
+{
+    return finish(
+        recognizer.recognize(image, {TextRecognitionRequest::Effort::accurate, {QStringLiteral("en-US")}, true}));
 }
 
 double accuracy(const TextFixture &f, const std::vector<RecognizedLine> &lines)
@@ -126,6 +135,38 @@ void BM_LineFinding(benchmark::State &state)
 }
 BENCHMARK(BM_LineFinding)->Unit(benchmark::kMillisecond);
 
+// An automatic redaction of the screenshot, warm: the reading with the
+// redaction's own request (English and Vietnamese) and the detection of
+// personal data. args: workers (0: one per core).
+void BM_AutoRedaction(benchmark::State &state)
+{
+    const TextFixture &f = fixture(TextFixture::Theme::light);
+    TesseractTextRecognizer recognizer(int(state.range(0)));
+    const PiiDetectionService detection(QStringLiteral("US"));
+    const AutoRedaction::Services services {&recognizer, &detection};
+    EditorAction ending = finish(AutoRedaction::run(services, f.image)); // engines made before timing
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        ending = finish(AutoRedaction::run(services, f.image));
+        cpu += processCpuSeconds() - before;
+    }
+    const auto *completed = std::get_if<EditorActions::AutoRedactCompleted>(&ending);
+    if (!completed) {
+        state.SkipWithError("the redaction failed");
+        return;
+    }
+    state.counters["cpu_s"] = cpu / double(state.iterations());
+    state.counters["effects"] = double(completed->effects.size());
+}
+BENCHMARK(BM_AutoRedaction)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+
 // Tesseract's own page layout and recognition with one engine, warm.
 void BM_TesseractPageLayout(benchmark::State &state)
 {
@@ -171,6 +212,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // A redaction logs every line it reads.
+    QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.info=false"));
     benchmark::AddCustomContext("cores", std::to_string(QThread::idealThreadCount()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
