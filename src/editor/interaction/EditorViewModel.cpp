@@ -5,6 +5,7 @@
 #include "editor/interaction/TextToolReducer.h"
 #include "editor/model/EditorZoomRules.h"
 #include "editor/model/Overloaded.h"
+#include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/RenderTraceLogger.h"
 
 #include <QElapsedTimer>
@@ -184,13 +185,23 @@ void EditorViewModel::startAutoRedact()
     // What the user sees, so that every region lands on its text however
     // the screenshot is cropped.
     QImage picture = AutoRedaction::shownPicture(m_stateManager.state());
+    const QPoint shownFrom = CanvasLayout::of(m_stateManager.state()).cropRect.topLeft();
     qCInfo(lcAutoRedact, "Auto-redact started: image %dx%d", picture.width(), picture.height());
     // The editor may close while the text is read; then the result goes.
-    [](QPointer<EditorViewModel> self, QCoro::Task<EditorAction> running) -> QCoro::Task<> {
-        const EditorAction ending = co_await std::move(running);
-        if (self)
-            self->dispatch(ending);
-    }(this, AutoRedaction::run(services, std::move(picture)));
+    [](QPointer<EditorViewModel> self, QPoint from, QCoro::Task<EditorAction> running) -> QCoro::Task<> {
+        EditorAction ending = co_await std::move(running);
+        if (!self)
+            co_return;
+        // The regions are measured on the screenshot as it was shown at the
+        // start; a crop changed meanwhile moves them with their text, as it
+        // moves every annotation.
+        if (auto *completed = std::get_if<EditorActions::AutoRedactCompleted>(&ending)) {
+            const QPoint to = CanvasLayout::of(self->stateManager().state()).cropRect.topLeft();
+            for (EffectAnnotation &effect : completed->effects)
+                effect = effect.translated(from.x() - to.x(), from.y() - to.y());
+        }
+        self->dispatch(ending);
+    }(this, shownFrom, AutoRedaction::run(services, std::move(picture)));
 }
 
 void EditorViewModel::syncToolSettings(ToolType tool)

@@ -203,6 +203,30 @@ TEST(AutoRedactionTest, RegionsCoverTheirTextUnderTheAutoBalanceCrop)
     EXPECT_TRUE(covers(editor.effects()[1].rect, ink[phoneLine].translated(-shift)));
 }
 
+// A crop that comes or goes while the text is read moves the regions with
+// their text.
+TEST(AutoRedactionTest, RegionsFollowACropMadeWhileTheTextIsRead)
+{
+    QList<QRect> ink;
+    const QImage image = page(false, QSize(1400, 800), QPoint(420, 260), ink);
+    FakeTextRecognizer fake;
+    fake.held = true;
+    fake.lines = {{QStringLiteral("jane.doe@example.com"), 0.9f, QRect(480, 320, 400, 20)}};
+    Editor editor(image, fake);
+    editor.viewModel->dispatch(EditorActions::AutoRedactPii {});
+    editor.store.setAutoBalance(true);
+    const Rect crop = editor.store.state().canvas.autoBalanceCropRect;
+    ASSERT_GT(crop.x, 100);
+    fake.release();
+    ASSERT_TRUE(waitUntil([&] { return !editor.viewModel->isAutoRedacting(); }));
+    ASSERT_EQ(editor.effects().size(), 1);
+    const Rect region = editor.effects()[0].rect;
+    EXPECT_NEAR(region.x, 480 - crop.x, 1e-9);
+    EXPECT_NEAR(region.y, 320 - crop.y, 1e-9);
+    EXPECT_NEAR(region.width, 400, 1e-9);
+    EXPECT_NEAR(region.height, 20, 1e-9);
+}
+
 // What the recogniser is asked and what it may answer, with a recogniser
 // that answers as told.
 TEST(AutoRedactionTest, ReadsWithItsOwnSettingsAndIgnoresUnsureLines)
