@@ -1,3 +1,5 @@
+#include "support/CrashReport.h"
+
 #include <QApplication>
 #include <gmock/gmock.h>
 
@@ -7,6 +9,7 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
+    framelark::test::installCrashReport();
     QApplication::setOrganizationName(QStringLiteral("Framelark"));
     QApplication::setApplicationName(QStringLiteral("Framelark"));
     QApplication app(argc, argv);
