@@ -487,7 +487,7 @@ TEST_F(RegionSelectorTest, PanelsComeBackOnTopWhenTheUserPresses)
     ASSERT_EQ(grabRoot().pixelColor(1600, 200), QColor(250, 0, 250));
     input.moveTo(1000, 600);
     input.press();
-    EXPECT_TRUE(waitUntil([] { return grabRoot().pixelColor(1600, 200) != QColor(250, 0, 250); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return grabRoot().pixelColor(1600, 200) != QColor(250, 0, 250); }));
     input.release();
 }
 
