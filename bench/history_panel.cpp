@@ -1,9 +1,12 @@
 // The history panel over a store of 10,000 captures, as the user meets it:
 // from opening the panel (the store already loaded) to its first painted
 // frame ("first_frame"); to the frame where every cell in view shows its
-// thumbnail, read from the thumbnail files ("thumbnails_in_view"); and
-// typing into the search or switching the date filter, up to the repainted
-// frame ("search", "date_filter"). Wall time per panel or change.
+// thumbnail, read from the thumbnail files ("thumbnails_in_view"); typing
+// into the search or switching the date filter, up to the repainted frame
+// ("search", "date_filter"); one page of scrolling ("scroll_page") and one
+// step of the keyboard focus ("focus_step"), each up to its frame; and, after
+// flicking through several pages, until the page come to shows all its
+// thumbnails ("thumbnails_after_flick"). Wall time per panel, change or frame.
 #include "BenchMain.h"
 #include "history/HistoryGridView.h"
 #include "history/HistoryIndex.h"
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -113,12 +117,31 @@ struct Panel {
 bool everyCellInViewHasItsThumbnail(const Panel &panel)
 {
     const HistoryGridView *grid = panel.view.grid();
-    const QRectF inView = grid->viewport()->rect();
+    const QRectF inView
+        = QRectF(grid->viewport()->rect()).translated(0, grid->verticalScrollBar()->value());
     for (const HistoryGridView::Cell &cell : grid->cells()) {
-        if (grid->cellRect(cell.item.id).intersects(inView) && !panel.model.hasThumbnail(cell.item.id))
+        if (cell.rect.intersects(inView) && !panel.model.hasThumbnail(cell.item.id))
             return false;
     }
     return true;
+}
+
+void waitForThumbnailsInView(const Panel &panel)
+{
+    while (!everyCellInViewHasItsThumbnail(panel))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+// The scroll positions of the pages that hold items with thumbnail files.
+QList<int> pagesWithThumbnails(const Panel &panel)
+{
+    const HistoryGridView *grid = panel.view.grid();
+    const int page = grid->viewport()->height();
+    const double end = grid->cells()[thumbnailFiles - 1].rect.top();
+    QList<int> pages;
+    for (int top = 0; top + page < end; top += page)
+        pages << top;
+    return pages;
 }
 
 void firstFrame(benchmark::State &state)
@@ -132,8 +155,7 @@ void firstFrame(benchmark::State &state)
         if (panel->view.grid()->cells().size() != storeSize)
             state.SkipWithError("items missing from the grid");
         // Lets the thumbnails asked for arrive before the panel goes.
-        while (!everyCellInViewHasItsThumbnail(*panel))
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        waitForThumbnailsInView(*panel);
         panel.reset();
         state.ResumeTiming();
     }
@@ -146,8 +168,7 @@ void thumbnailsInView(benchmark::State &state)
     for (auto _ : state) {
         auto panel = std::make_unique<Panel>(store);
         QPixmap frame = panel->view.grab();
-        while (!everyCellInViewHasItsThumbnail(*panel))
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        waitForThumbnailsInView(*panel);
         frame = panel->view.grab();
         benchmark::DoNotOptimize(frame.cacheKey());
         state.PauseTiming();
@@ -185,12 +206,78 @@ void dateFilter(benchmark::State &state)
     }
 }
 
+void scrollPage(benchmark::State &state)
+{
+    Panel panel(*LargeStore::shared().service);
+    QScrollBar *bar = panel.view.grid()->verticalScrollBar();
+    const QList<int> pages = pagesWithThumbnails(panel);
+    qsizetype step = 0;
+    for (auto _ : state) {
+        // The thumbnails are not waited for: the frame shows what is at hand.
+        bar->setValue(pages[step++ % pages.size()]);
+        const QPixmap frame = panel.view.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void focusStep(benchmark::State &state)
+{
+    Panel panel(*LargeStore::shared().service);
+    for (auto _ : state) {
+        panel.model.moveFocusToNext();
+        const QPixmap frame = panel.view.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+    }
+}
+
+void thumbnailsAfterFlick(benchmark::State &state)
+{
+    constexpr int flickedPages = 8;
+    HistoryStorageService &store = *LargeStore::shared().service;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto panel = std::make_unique<Panel>(store);
+        QScrollBar *bar = panel->view.grid()->verticalScrollBar();
+        const QList<int> pages = pagesWithThumbnails(*panel);
+        QPixmap frame = panel->view.grab();
+        state.ResumeTiming();
+        // A page at a time, a frame each, as a quick flick of the wheel shows
+        // them; then the page it stopped at fills in.
+        for (int page = 1; page <= flickedPages; ++page) {
+            bar->setValue(pages[page % pages.size()]);
+            frame = panel->view.grab();
+            QCoreApplication::processEvents();
+        }
+        waitForThumbnailsInView(*panel);
+        frame = panel->view.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        // The thumbnails still asked for arrive before the panel goes.
+        for (const int top : pages) {
+            bar->setValue(top);
+            waitForThumbnailsInView(*panel);
+        }
+        panel.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(firstFrame)->Name("first_frame")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(thumbnailsInView)->Name("thumbnails_in_view")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(search)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(dateFilter)->Name("date_filter")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(scrollPage)->Name("scroll_page")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(focusStep)->Name("focus_step")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(thumbnailsAfterFlick)
+    ->Name("thumbnails_after_flick")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 int main(int argc, char **argv)
 {

@@ -147,14 +147,15 @@ void paint(QPainter &p, const QRectF &cell, const HistoryItem &item, const QImag
         }
     }
 
-    const bool overlay = look.hovered && !look.selectionMode;
-    if (overlay) {
+    if (look.hover > 0 && !look.selectionMode) {
+        p.save();
+        p.setOpacity(look.hover);
         p.fillRect(cell, QColor(0, 0, 0, 77));
         const QColor face = palette.color(QPalette::Window);
         for (Button b : {Button::copy, Button::edit, Button::reveal, Button::favorite, Button::remove}) {
             QRectF r = buttonRect(cell, b);
-            if (look.pressedOrHovered == b)
-                r = QRectF(r.center() - QPointF(r.width() * 0.55, r.height() * 0.55), r.size() * 1.1);
+            const double scale = 1 + 0.1 * look.buttonGrowth[std::size_t(b)];
+            r = QRectF(r.center() - QPointF(r.width(), r.height()) * scale / 2, r.size() * scale);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0, 51));
             p.drawEllipse(r.translated(0, 2));
@@ -184,10 +185,13 @@ void paint(QPainter &p, const QRectF &cell, const HistoryItem &item, const QImag
                 tint = Color::systemRed().toQColor();
                 break;
             }
-            Symbols::draw(p, symbol, QRectF(r.center() - QPointF(7, 7), QSizeF(14, 14)), tint);
+            Symbols::draw(p, symbol, QRectF(r.center() - QPointF(7, 7) * scale, QSizeF(14, 14) * scale), tint);
         }
+        p.restore();
     }
-    if (!look.hovered) {
+    if (look.hover < 1) {
+        p.save();
+        p.setOpacity(1 - look.hover);
         const QRectF badge(cell.left() + 6, cell.top() + 6, 20, 20);
         plate(p, badge);
         Symbols::draw(p, modeSymbol(item.mode), badge.adjusted(4, 4, -4, -4), Qt::white);
@@ -206,6 +210,7 @@ void paint(QPainter &p, const QRectF &cell, const HistoryItem &item, const QImag
         plate(p, label);
         p.setPen(Qt::white);
         p.drawText(label, Qt::AlignCenter, time);
+        p.restore();
     }
     if (look.selectionMode) {
         const QRectF mark(cell.right() - 8 - 20, cell.top() + 8, 20, 20);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include <array>
 #include <optional>
 
 class QPainter;
@@ -22,12 +23,16 @@ namespace HistoryGridCell {
 enum class Button { copy, edit, reveal, favorite, remove };
 
 struct Look {
-    bool hovered = false;
+    // How far the cell has come into its look under the pointer: 0 none, 1
+    // all of it (the veil and buttons shown, the badges gone); in between
+    // while it fades.
+    double hover = 0;
     bool selected = false;
     bool focused = false;
     bool selectionMode = false;
-    // The button under the pointer, drawn a little larger.
-    std::optional<Button> pressedOrHovered;
+    // How far each hover button (by `Button`) has grown towards 1.1 times its
+    // size; the one under the pointer grows.
+    std::array<double, 5> buttonGrowth {};
 };
 
 // A cell's height for its width: 1.6 times wider than high, between 100 and

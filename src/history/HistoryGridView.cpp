@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QEasingCurve>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMenu>
@@ -26,6 +27,22 @@ constexpr double sidePadding = 12;
 constexpr double sectionSpacing = 16;
 constexpr double headerHeight = 22;
 constexpr double headerGap = 8;
+// Seconds a cell takes to fade into or out of its hover look, and a hover
+// button to grow or shrink.
+constexpr double cellFade = 0.2;
+constexpr double buttonFade = 0.15;
+
+// Moves a fade's progress towards its target by `step`, stopping there.
+double stepTowards(double progress, double target, double step)
+{
+    return progress < target ? std::min(target, progress + step) : std::max(target, progress - step);
+}
+
+double eased(double progress)
+{
+    static const QEasingCurve curve(QEasingCurve::InOutQuad);
+    return curve.valueForProgress(progress);
+}
 
 } // namespace
 
@@ -39,13 +56,25 @@ HistoryGridView::HistoryGridView(HistoryViewModel &model, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
     verticalScrollBar()->setSingleStep(30);
-    connect(&model, &HistoryViewModel::changed, this, &HistoryGridView::relayout);
+    connect(&model, &HistoryViewModel::changed, this, &HistoryGridView::modelChanged);
     connect(&model, &HistoryViewModel::thumbnailReady, viewport(), [this](const QUuid &id) {
         const QRectF r = cellRect(id);
         if (!r.isNull())
             viewport()->update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
     });
+    m_fadeTimer.setInterval(16);
+    connect(&m_fadeTimer, &QTimer::timeout, this, &HistoryGridView::advanceFades);
     relayout();
+}
+
+void HistoryGridView::modelChanged()
+{
+    // Focus and selection leave the shown items as they are: only a new list
+    // (the model hands back the very same one until then) is laid out again.
+    if (m_model.groupedItems().isSharedWith(m_groups))
+        viewport()->update();
+    else
+        relayout();
 }
 
 void HistoryGridView::relayout()
@@ -58,10 +87,17 @@ void HistoryGridView::relayout()
     const double left = std::max(sidePadding, (width - rowWidth) / 2);
     const double cellHeight = HistoryGridCell::heightFor(column);
 
+    m_groups = m_model.groupedItems();
+    qsizetype cellCount = 0;
+    for (const HistoryDateGroup &group : std::as_const(m_groups))
+        cellCount += group.items.size();
     m_sections.clear();
     m_cells.clear();
+    m_cells.reserve(cellCount);
+    m_cellIndex.clear();
+    m_cellIndex.reserve(cellCount);
     double y = 12;
-    const QList<HistoryDateGroup> groups = m_model.groupedItems();
+    const QList<HistoryDateGroup> &groups = m_groups;
     for (qsizetype g = 0; g < groups.size(); ++g) {
         if (g > 0)
             y += sectionSpacing;
@@ -71,6 +107,7 @@ void HistoryGridView::relayout()
         for (qsizetype i = 0; i < items.size(); ++i) {
             const int row = int(i / m_columns);
             const int col = int(i % m_columns);
+            m_cellIndex.insert(items[i].id, m_cells.size());
             m_cells.append({items[i],
                 QRectF(left + col * (column + gridSpacing), y + row * (cellHeight + gridSpacing), column, cellHeight)});
         }
@@ -82,15 +119,53 @@ void HistoryGridView::relayout()
     verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
     if (m_hovered && cellRect(*m_hovered).isNull())
         m_hovered.reset();
+    m_hoverFades.removeIf([this](const auto &fade) { return !m_cellIndex.contains(fade.key()); });
     viewport()->update();
+}
+
+double HistoryGridView::hoverLevel(const QUuid &id) const
+{
+    return eased(m_hoverFades.value(id, 0));
+}
+
+void HistoryGridView::startFades()
+{
+    if (m_hovered && !m_hoverFades.contains(*m_hovered))
+        m_hoverFades.insert(*m_hovered, 0);
+    if (!m_fadeTimer.isActive()) {
+        m_fadeClock.start();
+        m_fadeTimer.start();
+    }
+}
+
+void HistoryGridView::advanceFades()
+{
+    const double elapsed = m_fadeClock.restart() / 1000.0;
+    bool moving = false;
+    for (auto fade = m_hoverFades.begin(); fade != m_hoverFades.end();) {
+        const double target = m_hovered == fade.key() ? 1 : 0;
+        fade.value() = stepTowards(fade.value(), target, elapsed / cellFade);
+        const QRectF r = cellRect(fade.key());
+        if (!r.isNull())
+            viewport()->update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
+        moving = moving || fade.value() != target;
+        fade = fade.value() == 0 && target == 0 ? m_hoverFades.erase(fade) : std::next(fade);
+    }
+    for (std::size_t b = 0; b < m_buttonFades.size(); ++b) {
+        const double target = m_hoveredButton && std::size_t(*m_hoveredButton) == b ? 1 : 0;
+        m_buttonFades[b] = stepTowards(m_buttonFades[b], target, elapsed / buttonFade);
+        moving = moving || m_buttonFades[b] != target;
+    }
+    if (!moving)
+        m_fadeTimer.stop();
 }
 
 QRectF HistoryGridView::cellRect(const QUuid &id) const
 {
-    for (const Cell &cell : m_cells)
-        if (cell.item.id == id)
-            return cell.rect.translated(0, -verticalScrollBar()->value());
-    return {};
+    const auto found = m_cellIndex.constFind(id);
+    if (found == m_cellIndex.cend())
+        return {};
+    return m_cells[*found].rect.translated(0, -verticalScrollBar()->value());
 }
 
 void HistoryGridView::scrollTo(const QUuid &id)
@@ -119,11 +194,13 @@ const HistoryGridView::Cell *HistoryGridView::cellAt(const QPointF &viewportPoin
     return nullptr;
 }
 
-void HistoryGridView::paintEvent(QPaintEvent *)
+void HistoryGridView::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
     const double top = verticalScrollBar()->value();
-    const QRectF visible(0, top, viewport()->width(), viewport()->height());
+    // Only what needs drawing again: a thumbnail's arrival or a fade repaints
+    // one cell, not the whole view.
+    const QRectF visible = QRectF(event->rect()).translated(0, top);
     p.translate(0, -top);
     const QDateTime now = m_model.now();
 
@@ -154,12 +231,14 @@ void HistoryGridView::paintEvent(QPaintEvent *)
         if (!cell.rect.intersects(visible.adjusted(0, -4, 0, 4)))
             continue;
         HistoryGridCell::Look look;
-        look.hovered = m_hovered == cell.item.id;
+        look.hover = hoverLevel(cell.item.id);
         look.selected = m_model.selectedIds().contains(cell.item.id);
         look.focused = m_model.focusedItemId() == cell.item.id;
         look.selectionMode = m_model.isSelectionMode();
-        if (look.hovered)
-            look.pressedOrHovered = m_hoveredButton;
+        if (m_hovered == cell.item.id) {
+            for (std::size_t b = 0; b < m_buttonFades.size(); ++b)
+                look.buttonGrowth[b] = eased(m_buttonFades[b]);
+        }
         HistoryGridCell::paint(p, cell.rect, cell.item, m_model.thumbnail(cell.item), look, palette(), now);
     }
 }
@@ -177,10 +256,14 @@ void HistoryGridView::mouseMoveEvent(QMouseEvent *event)
     std::optional<HistoryGridCell::Button> button;
     if (cell && !m_model.isSelectionMode())
         button = HistoryGridCell::buttonAt(cell->rect, toContent(event->position()));
+    if (hovered != m_hovered) {
+        // Another cell's buttons start at their plain size.
+        m_buttonFades.fill(0);
+    }
     if (hovered != m_hovered || button != m_hoveredButton) {
         m_hovered = hovered;
         m_hoveredButton = button;
-        viewport()->update();
+        startFades();
     }
     if (m_pressAt && m_pressed && (event->buttons() & Qt::LeftButton)
         && (event->position() - *m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
@@ -257,7 +340,7 @@ void HistoryGridView::leaveEvent(QEvent *event)
     if (m_hovered) {
         m_hovered.reset();
         m_hoveredButton.reset();
-        viewport()->update();
+        startFades();
     }
 }
 

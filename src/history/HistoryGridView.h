@@ -1,12 +1,17 @@
 #pragma once
 
+#include "history/HistoryDateGroup.h"
 #include "history/HistoryGridCell.h"
 #include "history/HistoryItem.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QTimer>
 
+#include <array>
 #include <optional>
 
 class QMenu;
@@ -45,6 +50,8 @@ public:
     QRectF cellRect(const QUuid &id) const;
     // Brings a cell into view.
     void scrollTo(const QUuid &id);
+    // How far a cell has faded into its look under the pointer: 0 to 1.
+    double hoverLevel(const QUuid &id) const;
 
     // The menu of a cell as its right click shows it; empty in selection
     // mode.
@@ -62,20 +69,33 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    void modelChanged();
     void relayout();
+    void startFades();
+    void advanceFades();
     const Cell *cellAt(const QPointF &viewportPoint) const;
     QPointF toContent(const QPointF &viewportPoint) const;
     void startDrag(const HistoryItem &item);
 
     HistoryViewModel &m_model;
+    // The sections laid out, as the model gave them.
+    QList<HistoryDateGroup> m_groups;
     QList<Section> m_sections;
     QList<Cell> m_cells;
+    // Where each item's cell is in m_cells.
+    QHash<QUuid, qsizetype> m_cellIndex;
     int m_columns = 1;
     int m_contentHeight = 0;
     std::optional<QUuid> m_hovered;
     std::optional<HistoryGridCell::Button> m_hoveredButton;
     std::optional<QPointF> m_pressAt;
     std::optional<QUuid> m_pressed;
+    // Hover fades, each as far along as it has come (0 to 1): the cells
+    // fading in or out, and the hovered cell's buttons growing or shrinking.
+    QHash<QUuid, double> m_hoverFades;
+    std::array<double, 5> m_buttonFades {};
+    QTimer m_fadeTimer;
+    QElapsedTimer m_fadeClock;
 };
 
 } // namespace framelark

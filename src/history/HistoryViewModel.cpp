@@ -4,31 +4,50 @@
 
 #include <QPointer>
 
+#include <array>
+#include <cstdlib>
+
 namespace framelark {
 
 namespace {
 
-// Whether `at` lies on the calendar day of `day`, in local time.
-bool sameDay(const QDateTime &at, const QDate &day)
-{
-    return at.toLocalTime().date() == day;
-}
+// The instants the date filters and sections compare captures with, worked
+// out once per pass over the list. Comparing each capture in local time
+// instead would ask the C library for the time zone per item, and it reads
+// the zone file again on every such call: most of the time a large history
+// took to filter.
+struct DateBounds {
+    qint64 startOfToday = 0;
+    qint64 startOfTomorrow = 0;
+    qint64 startOfYesterday = 0;
+    // The same clock time 7 and 30 calendar days back.
+    qint64 weekAgo = 0;
+    qint64 monthAgo = 0;
 
-// The instant `days` calendar days before `now`, at the same clock time.
-QDateTime daysBefore(const QDateTime &now, int days)
-{
-    return now.addDays(-days);
-}
+    explicit DateBounds(const QDateTime &now)
+    {
+        const QDateTime local = now.toLocalTime();
+        const QDate today = local.date();
+        startOfToday = today.startOfDay().toMSecsSinceEpoch();
+        startOfTomorrow = today.addDays(1).startOfDay().toMSecsSinceEpoch();
+        startOfYesterday = today.addDays(-1).startOfDay().toMSecsSinceEpoch();
+        weekAgo = local.addDays(-7).toMSecsSinceEpoch();
+        monthAgo = local.addDays(-30).toMSecsSinceEpoch();
+    }
 
-bool passesDateFilter(const HistoryItem &item, HistoryDateFilter filter, const QDateTime &now)
+    bool isToday(qint64 at) const { return at >= startOfToday && at < startOfTomorrow; }
+    bool isYesterday(qint64 at) const { return at >= startOfYesterday && at < startOfToday; }
+};
+
+bool passesDateFilter(const HistoryItem &item, HistoryDateFilter filter, const DateBounds &bounds)
 {
     switch (filter) {
     case HistoryDateFilter::today:
-        return sameDay(item.capturedAt, now.toLocalTime().date());
+        return bounds.isToday(item.capturedAt.toMSecsSinceEpoch());
     case HistoryDateFilter::lastWeek:
-        return item.capturedAt >= daysBefore(now, 7);
+        return item.capturedAt.toMSecsSinceEpoch() >= bounds.weekAgo;
     case HistoryDateFilter::lastMonth:
-        return item.capturedAt >= daysBefore(now, 30);
+        return item.capturedAt.toMSecsSinceEpoch() >= bounds.monthAgo;
     case HistoryDateFilter::all:
         return true;
     case HistoryDateFilter::favorites:
@@ -37,12 +56,54 @@ bool passesDateFilter(const HistoryItem &item, HistoryDateFilter filter, const Q
     return true;
 }
 
+// The items in the sections "Today", "Yesterday", "This Week", "This Month"
+// and "Older", each in the first that fits, empty sections left out.
+QList<HistoryDateGroup> inDateSections(const QList<HistoryItem> &items, const DateBounds &bounds)
+{
+    QList<HistoryDateGroup> groups {
+        {QStringLiteral("Today"), {}},
+        {QStringLiteral("Yesterday"), {}},
+        {QStringLiteral("This Week"), {}},
+        {QStringLiteral("This Month"), {}},
+        {QStringLiteral("Older"), {}},
+    };
+    QList<int> sections;
+    sections.reserve(items.size());
+    std::array<qsizetype, 5> sizes {};
+    for (const HistoryItem &item : items) {
+        const qint64 captured = item.capturedAt.toMSecsSinceEpoch();
+        int section = 4;
+        if (bounds.isToday(captured))
+            section = 0;
+        else if (bounds.isYesterday(captured))
+            section = 1;
+        else if (captured >= bounds.weekAgo)
+            section = 2;
+        else if (captured >= bounds.monthAgo)
+            section = 3;
+        sections << section;
+        ++sizes[std::size_t(section)];
+    }
+    for (std::size_t section = 0; section < sizes.size(); ++section)
+        groups[qsizetype(section)].items.reserve(sizes[section]);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        groups[sections[i]].items << items[i];
+    groups.removeIf([](const HistoryDateGroup &group) { return group.items.isEmpty(); });
+    return groups;
+}
+
+// Decoded thumbnails kept at hand, in bytes: about 550 of the largest, more
+// than a panel filling a large screen shows at once. Scrolling through a long
+// history would otherwise keep every one it passed (half a megabyte each).
+constexpr qsizetype thumbnailBudget = qsizetype(256) << 20;
+
 } // namespace
 
 HistoryViewModel::HistoryViewModel(HistoryStorageService &store, Actions actions, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_actions(std::move(actions))
+    , m_thumbnails(thumbnailBudget)
 {
 }
 
@@ -55,6 +116,7 @@ void HistoryViewModel::loadItems()
 {
     m_isLoading = true;
     m_items = m_store.items();
+    forgetShown();
     m_isLoading = false;
     emit changed();
 }
@@ -64,6 +126,7 @@ void HistoryViewModel::setDateFilter(HistoryDateFilter filter)
     if (m_dateFilter == filter)
         return;
     m_dateFilter = filter;
+    forgetShown();
     emit changed();
 }
 
@@ -72,6 +135,7 @@ void HistoryViewModel::setModeFilter(std::optional<HistoryCaptureMode> mode)
     if (m_modeFilter == mode)
         return;
     m_modeFilter = mode;
+    forgetShown();
     emit changed();
 }
 
@@ -80,6 +144,7 @@ void HistoryViewModel::setSearchText(const QString &text)
     if (m_searchText == text)
         return;
     m_searchText = text;
+    forgetShown();
     emit changed();
 }
 
@@ -133,51 +198,65 @@ std::optional<HistoryItem> HistoryViewModel::focusedItem() const
     return std::nullopt;
 }
 
-QList<HistoryItem> HistoryViewModel::filteredItems() const
+const HistoryViewModel::Shown &HistoryViewModel::shown() const
 {
+    // The clock moves on while the panel stays open: items pass from one
+    // section or filter window to the next in time, but a minute late at most.
+    constexpr qint64 freshFor = 60 * 1000;
     const QDateTime at = now();
+    if (m_shown && std::abs(m_shown->at.msecsTo(at)) < freshFor)
+        return *m_shown;
+
+    const DateBounds bounds(at);
     const QString query = m_searchText.toLower();
-    QList<HistoryItem> shown;
-    for (const HistoryItem &item : m_items) {
-        if (!passesDateFilter(item, m_dateFilter, at))
+    // Whether each mode's name holds the query, asked once rather than per item.
+    QList<HistoryCaptureMode> modesFound;
+    if (!query.isEmpty()) {
+        for (HistoryCaptureMode mode : allCases<HistoryCaptureMode>())
+            if (displayName(mode).toLower().contains(query))
+                modesFound << mode;
+    }
+    QList<qsizetype> passing;
+    passing.reserve(m_items.size());
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const HistoryItem &item = m_items[i];
+        if (!passesDateFilter(item, m_dateFilter, bounds))
             continue;
         if (m_modeFilter && item.mode != *m_modeFilter)
             continue;
-        if (!query.isEmpty() && !item.filename.toLower().contains(query)
-            && !displayName(item.mode).toLower().contains(query))
+        if (!query.isEmpty() && !modesFound.contains(item.mode) && !item.filename.contains(query, Qt::CaseInsensitive))
             continue;
-        shown << item;
+        passing << i;
     }
-    return shown;
+    Shown result;
+    result.at = at;
+    // Most often nothing is filtered out: then the list itself, shared.
+    if (passing.size() == m_items.size()) {
+        result.items = m_items;
+    } else {
+        result.items.reserve(passing.size());
+        for (const qsizetype i : std::as_const(passing))
+            result.items << m_items[i];
+    }
+
+    result.groups = inDateSections(result.items, bounds);
+    m_shown = std::move(result);
+    return *m_shown;
+}
+
+void HistoryViewModel::forgetShown()
+{
+    m_shown.reset();
+}
+
+QList<HistoryItem> HistoryViewModel::filteredItems() const
+{
+    return shown().items;
 }
 
 QList<HistoryDateGroup> HistoryViewModel::groupedItems() const
 {
-    const QDateTime at = now();
-    const QDate today = at.toLocalTime().date();
-    const QDateTime weekAgo = daysBefore(at, 7);
-    const QDateTime monthAgo = daysBefore(at, 30);
-    QList<HistoryDateGroup> groups {
-        {QStringLiteral("Today"), {}},
-        {QStringLiteral("Yesterday"), {}},
-        {QStringLiteral("This Week"), {}},
-        {QStringLiteral("This Month"), {}},
-        {QStringLiteral("Older"), {}},
-    };
-    for (const HistoryItem &item : filteredItems()) {
-        int section = 4;
-        if (sameDay(item.capturedAt, today))
-            section = 0;
-        else if (sameDay(item.capturedAt, today.addDays(-1)))
-            section = 1;
-        else if (item.capturedAt >= weekAgo)
-            section = 2;
-        else if (item.capturedAt >= monthAgo)
-            section = 3;
-        groups[section].items << item;
-    }
-    groups.removeIf([](const HistoryDateGroup &group) { return group.items.isEmpty(); });
-    return groups;
+    return shown().groups;
 }
 
 qint64 HistoryViewModel::storeBytes() const
@@ -196,8 +275,15 @@ QString HistoryViewModel::imagePath(const HistoryItem &item) const
 void HistoryViewModel::removeFromList(const QSet<QUuid> &ids)
 {
     m_items.removeIf([&](const HistoryItem &item) { return ids.contains(item.id); });
+    forgetShown();
     for (const QUuid &id : ids)
         m_thumbnails.remove(id);
+    m_thumbnailQueue.removeIf([&](const HistoryItem &item) {
+        if (!ids.contains(item.id))
+            return false;
+        m_thumbnailsInMaking.remove(item.id);
+        return true;
+    });
 }
 
 void HistoryViewModel::deleteItem(const HistoryItem &item)
@@ -223,6 +309,7 @@ void HistoryViewModel::toggleFavorite(const HistoryItem &item)
     for (HistoryItem &loaded : m_items) {
         if (loaded.id == item.id) {
             loaded = loaded.withFavorited(!loaded.isFavorited);
+            forgetShown();
             emit changed();
             return;
         }
@@ -259,30 +346,51 @@ void HistoryViewModel::reveal(const HistoryItem &item)
 
 QImage HistoryViewModel::thumbnail(const HistoryItem &item)
 {
-    if (const auto found = m_thumbnails.constFind(item.id); found != m_thumbnails.cend())
+    if (const QImage *found = m_thumbnails.object(item.id))
         return *found;
-    if (m_thumbnailsInMaking.contains(item.id))
+    if (m_thumbnailsInMaking.contains(item.id)) {
+        // Asked again while waiting: it is wanted now, so it goes next.
+        const qsizetype queued = std::find_if(m_thumbnailQueue.cbegin(), m_thumbnailQueue.cend(),
+                                     [&](const HistoryItem &waiting) { return waiting.id == item.id; })
+            - m_thumbnailQueue.cbegin();
+        if (queued < m_thumbnailQueue.size())
+            m_thumbnailQueue.move(queued, m_thumbnailQueue.size() - 1);
         return {};
-    // Made once per item, off the main thread, by the store, which never
-    // makes one for an item deleted meanwhile. A failure is tried again on
-    // the next request.
+    }
     m_thumbnailsInMaking.insert(item.id);
-    QPointer<HistoryViewModel> self(this);
-    const QUuid id = item.id;
-    m_store.thumbnail(item).then([self, id](const QImage &image) {
-        if (!self)
-            return;
-        self->m_thumbnailsInMaking.remove(id);
-        if (image.isNull())
-            return;
-        const bool stillListed
-            = std::any_of(self->m_items.cbegin(), self->m_items.cend(), [&](const HistoryItem &i) { return i.id == id; });
-        if (!stillListed)
-            return;
-        self->m_thumbnails.insert(id, image);
-        emit self->thumbnailReady(id);
-    });
+    m_thumbnailQueue.append(item);
+    startThumbnails();
     return {};
+}
+
+void HistoryViewModel::startThumbnails()
+{
+    // Made once per item while it is at hand, off the main thread, by the
+    // store, which never makes one for an item deleted meanwhile. A failure
+    // is tried again on the next request. The store makes them one at a time:
+    // handing it all that scrolling asked for would keep the cells now in
+    // view waiting behind the ones scrolled past, so it gets the most
+    // recently asked, two at a time (one made while the other is taken in).
+    constexpr int withStoreAtMost = 2;
+    while (m_thumbnailsWithStore < withStoreAtMost && !m_thumbnailQueue.isEmpty()) {
+        const HistoryItem item = m_thumbnailQueue.takeLast();
+        ++m_thumbnailsWithStore;
+        QPointer<HistoryViewModel> self(this);
+        const QUuid id = item.id;
+        m_store.thumbnail(item).then([self, id](const QImage &image) {
+            if (!self)
+                return;
+            --self->m_thumbnailsWithStore;
+            self->m_thumbnailsInMaking.remove(id);
+            const bool stillListed = std::any_of(self->m_items.cbegin(), self->m_items.cend(),
+                [&](const HistoryItem &listed) { return listed.id == id; });
+            if (!image.isNull() && stillListed) {
+                self->m_thumbnails.insert(id, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+                emit self->thumbnailReady(id);
+            }
+            self->startThumbnails();
+        });
+    }
 }
 
 void HistoryViewModel::moveFocusToNext()

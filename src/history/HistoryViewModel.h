@@ -5,8 +5,8 @@
 #include "history/HistoryDateGroup.h"
 #include "history/HistoryItem.h"
 
+#include <QCache>
 #include <QDateTime>
-#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -69,7 +69,9 @@ public:
     // order.
     QList<HistoryItem> filteredItems() const;
     // The filtered items in the sections "Today", "Yesterday", "This Week",
-    // "This Month" and "Older", empty sections left out.
+    // "This Month" and "Older", empty sections left out. Both lists are worked
+    // out again only when the list or a filter changed, or the clock moved on
+    // a minute: the same list (shared, not copied) comes back until then.
     QList<HistoryDateGroup> groupedItems() const;
     // The size of every stored item's picture, filters aside.
     qint64 storeBytes() const;
@@ -87,6 +89,8 @@ public:
 
     // The thumbnail when it is at hand; otherwise starts making it (once per
     // item) and gives a null image. `thumbnailReady` tells when it came.
+    // The least recently drawn are let go beyond a memory budget and read
+    // again from their files when wanted.
     QImage thumbnail(const HistoryItem &item);
     bool hasThumbnail(const QUuid &id) const { return m_thumbnails.contains(id); }
 
@@ -107,7 +111,15 @@ signals:
     void thumbnailReady(const QUuid &id);
 
 private:
+    struct Shown {
+        QList<HistoryItem> items;
+        QList<HistoryDateGroup> groups;
+        QDateTime at;
+    };
+    const Shown &shown() const;
+    void forgetShown();
     void removeFromList(const QSet<QUuid> &ids);
+    void startThumbnails();
     std::optional<QUuid> nextFocusAfterDeleting(const QUuid &id) const;
 
     HistoryStorageService &m_store;
@@ -121,8 +133,14 @@ private:
     QSet<QUuid> m_selectedIds;
     std::optional<QUuid> m_focusedItemId;
     bool m_isSearchFocused = false;
-    QHash<QUuid, QImage> m_thumbnails;
+    QCache<QUuid, QImage> m_thumbnails;
+    // Waiting for the store, the most recently asked last.
+    QList<HistoryItem> m_thumbnailQueue;
+    // Waiting or with the store.
     QSet<QUuid> m_thumbnailsInMaking;
+    int m_thumbnailsWithStore = 0;
+    // What the filters let through; worked out when first asked for.
+    mutable std::optional<Shown> m_shown;
 };
 
 } // namespace framelark

@@ -194,6 +194,26 @@ TEST(HistoryPanelView, CellsFocusOnClickOpenOnDoubleClickAndOfferTheirActions)
     EXPECT_EQ(HistoryGridCell::toolTip(HistoryGridCell::Button::favorite, true), "Remove from favorites");
 }
 
+TEST(HistoryPanelView, TheHoverLookFadesInAndOut)
+{
+    Panel p;
+    const QUuid older = p.f.record(2min);
+    const QUuid newer = p.f.record(1min);
+    p.open();
+    HistoryGridView *grid = p.view->grid();
+
+    QTest::mouseMove(p.gridViewport(), p.centreOf(newer));
+    EXPECT_TRUE(waitUntil([&] { return grid->hoverLevel(newer) == 1; }));
+
+    // Moving on: one fades out while the other fades in.
+    QTest::mouseMove(p.gridViewport(), p.centreOf(older));
+    EXPECT_TRUE(waitUntil([&] { return grid->hoverLevel(newer) == 0 && grid->hoverLevel(older) == 1; }));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(p.gridViewport(), &leave);
+    EXPECT_TRUE(waitUntil([&] { return grid->hoverLevel(older) == 0; }));
+}
+
 TEST(HistoryPanelView, TheGridFitsColumnsOf150To200Points)
 {
     Panel p;
@@ -248,7 +268,7 @@ TEST(HistoryPanelView, PicturesWithManyItemsFilteredAndEmpty)
         });
         p.model->setFocusedItemId(cells[1].item.id);
         QTest::mouseMove(p.gridViewport(), p.view->grid()->cellRect(cells[4].item.id).center().toPoint());
-        QApplication::processEvents();
+        waitUntil([&] { return p.view->grid()->hoverLevel(cells[4].item.id) == 1; });
         EXPECT_TRUE(p.view->grab().save(shotPath("history-panel-" + theme + ".png")));
 
         p.model->setSelectionMode(true);

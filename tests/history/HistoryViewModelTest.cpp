@@ -103,6 +103,47 @@ TEST(HistoryViewModel, SectionsTakeEachItemIntoTheFirstThatFits)
     EXPECT_EQ(titles, QStringList({"Today", "Older"}));
 }
 
+TEST(HistoryViewModel, SectionsAndDateFiltersFollowTheClockPastMidnight)
+{
+    HistoryPanelFixture f;
+    f.now = QDateTime(QDate(2026, 3, 11), QTime(23, 59, 30));
+    const QUuid lateToday = f.record(9min + 30s);
+    const QUuid almostAWeek = f.record(24h * 7 - 30s);
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    model.setDateFilter(HistoryDateFilter::lastWeek);
+    ASSERT_EQ(model.groupedItems().size(), 2);
+    EXPECT_EQ(model.groupedItems()[0].title, "Today");
+    EXPECT_EQ(idsOf(model.filteredItems()), QList<QUuid>({almostAWeek, lateToday}));
+
+    // Seventy seconds on, with no other change: a new day.
+    f.now = f.now.addSecs(70);
+    const QList<HistoryDateGroup> groups = model.groupedItems();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].title, "Yesterday");
+    EXPECT_EQ(idsOf(model.filteredItems()), QList<QUuid>({lateToday}));
+}
+
+TEST(HistoryViewModel, TheThumbnailsAskedForLastAreMadeFirst)
+{
+    HistoryPanelFixture f;
+    QList<HistoryItem> items;
+    for (int i = 0; i < 5; ++i)
+        items << *f.store.item(f.record(std::chrono::minutes(i + 1)));
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    QList<QUuid> arrived;
+    QObject::connect(&model, &HistoryViewModel::thumbnailReady, [&](const QUuid &id) { arrived << id; });
+
+    // The first two go to the store at once; of the rest, the one asked for
+    // again is wanted most, then the latest.
+    for (const HistoryItem &item : items)
+        model.thumbnail(item);
+    model.thumbnail(items[2]);
+    ASSERT_TRUE(waitUntil([&] { return arrived.size() == 5; }));
+    EXPECT_EQ(arrived, QList<QUuid>({items[0].id, items[1].id, items[2].id, items[4].id, items[3].id}));
+}
+
 TEST(HistoryViewModel, FocusWrapsAndADeletedFocusPassesToTheNeighbour)
 {
     HistoryPanelFixture f;
