@@ -5,7 +5,9 @@
 #include "editor/window/EditorPanel.h"
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/window/EditorView.h"
+#include "editor/window/InPlaceTextEditing.h"
 #include "editor/window/WindowLogging.h"
+#include "editor/window/ZoomableCanvasContainer.h"
 #include "platform/CanberraEventSounds.h"
 #include "platform/EventSounds.h"
 #include "settings/ExportSettings.h"
@@ -270,10 +272,17 @@ void EditorWindowCoordinator::succeed()
         m_services.sounds->play(successSounds);
 }
 
+void EditorWindowCoordinator::commitTyping()
+{
+    if (m_view)
+        m_view->canvasContainer().textEditing().commit();
+}
+
 void EditorWindowCoordinator::requestClose()
 {
     if (!m_panel || m_closing)
         return;
+    commitTyping();
     if (!m_store || !m_store->canUndo()) {
         closeEditor();
         return;
@@ -359,6 +368,7 @@ void EditorWindowCoordinator::done()
 {
     if (!m_store || !m_onDone || m_closing)
         return;
+    commitTyping();
     qCInfo(lcEditor) << "Editor done - rendering and sending back to thumbnail";
     renderAndSendBack();
 }
@@ -393,6 +403,7 @@ QCoro::Task<> EditorWindowCoordinator::renderAndSendBack()
 
 QCoro::Task<> EditorWindowCoordinator::save()
 {
+    commitTyping();
     const QPointer<EditorWindowCoordinator> self(this);
     std::shared_ptr<EditorStateManager> store = m_store;
     if (!store)
@@ -410,6 +421,7 @@ QCoro::Task<> EditorWindowCoordinator::save()
 
 QCoro::Task<> EditorWindowCoordinator::saveAs()
 {
+    commitTyping();
     const QPointer<EditorWindowCoordinator> self(this);
     std::shared_ptr<EditorStateManager> store = m_store;
     if (!store)
@@ -429,6 +441,7 @@ QCoro::Task<> EditorWindowCoordinator::saveAs()
 
 QCoro::Task<> EditorWindowCoordinator::copy()
 {
+    commitTyping();
     const QPointer<EditorWindowCoordinator> self(this);
     std::shared_ptr<EditorStateManager> store = m_store;
     if (!store)
@@ -446,6 +459,7 @@ QCoro::Task<> EditorWindowCoordinator::copy()
 
 QCoro::Task<> EditorWindowCoordinator::saveAndClose()
 {
+    commitTyping();
     const QPointer<EditorWindowCoordinator> self(this);
     std::shared_ptr<EditorStateManager> store = m_store;
     if (!store)
@@ -467,6 +481,7 @@ QCoro::Task<> EditorWindowCoordinator::saveAndClose()
 
 QCoro::Task<> EditorWindowCoordinator::saveAsAndClose()
 {
+    commitTyping();
     const QPointer<EditorWindowCoordinator> self(this);
     std::shared_ptr<EditorStateManager> store = m_store;
     if (!store)

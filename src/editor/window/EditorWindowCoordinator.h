@@ -86,6 +86,9 @@ signals:
 private:
     bool isImageDocument() const { return static_cast<bool>(m_onDone); }
     bool refuseWhileOpen();
+    // Ends a text being typed in place with what it shows, before the
+    // document is sent anywhere or the window asks about closing.
+    void commitTyping();
     void showEditorPanel();
     void dismissPanel();
     void fail(const QString &logLine, const QString &message);

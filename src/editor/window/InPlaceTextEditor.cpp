@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -51,7 +51,8 @@ QString normalisedBreaks(QString text)
 
 InPlaceTextEditor::InPlaceTextEditor(QWidget *parent)
     : QTextEdit(parent)
-    , m_placeholder(new QLabel(tr("Type here..."), this))
+    , m_placeholder(tr("Type here..."))
+    , m_placeholderColor(palette().color(QPalette::PlaceholderText))
 {
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
@@ -70,13 +71,6 @@ InPlaceTextEditor::InPlaceTextEditor(QWidget *parent)
     look.setColor(QPalette::Base, Qt::transparent);
     setPalette(look);
 
-    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_placeholder->setWordWrap(true);
-    QPalette placeholderLook = m_placeholder->palette();
-    placeholderLook.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-    m_placeholder->setPalette(placeholderLook);
-    m_placeholder->hide();
-
     connect(this, &QTextEdit::textChanged, this, &InPlaceTextEditor::handleTextChange);
     QWidget::hide();
 }
@@ -92,9 +86,10 @@ void InPlaceTextEditor::showEditor(const QString &text, QPointF position, QSizeF
     const int dpi = logicalDpiY();
     if (dpi > 0 && font.pointSizeF() > 0)
         shown.setPointSizeF(font.pointSizeF() * 72.0 / dpi);
-    const bool restyled = shown != this->font();
-    if (restyled)
+    if (shown != this->font()) {
         setFont(shown);
+        m_layoutChanged = true;
+    }
     QPalette look = palette();
     look.setColor(QPalette::Text, textColor);
     setPalette(look);
@@ -126,9 +121,8 @@ void InPlaceTextEditor::showEditor(const QString &text, QPointF position, QSizeF
     QWidget::show();
     raise();
     updatePlaceholder();
-    if (firstShow || restyled) {
+    if (firstShow || m_layoutChanged)
         recalculateSize();
-    }
     if (!firstShow)
         return;
     // The box must be in its window before it can take the focus.
@@ -144,7 +138,6 @@ void InPlaceTextEditor::hideEditor()
 {
     m_active = false;
     m_edgeDragging = false;
-    m_placeholder->hide();
     QWidget::hide();
 }
 
@@ -163,11 +156,28 @@ bool InPlaceTextEditor::commit()
     return true;
 }
 
+void InPlaceTextEditor::setMaxWidth(double width)
+{
+    if (width == m_maxWidth)
+        return;
+    m_maxWidth = width;
+    m_layoutChanged = true;
+}
+
+void InPlaceTextEditor::setScaleFactor(double factor)
+{
+    if (factor == m_scaleFactor)
+        return;
+    m_scaleFactor = factor;
+    m_layoutChanged = true;
+}
+
 void InPlaceTextEditor::setScaledPadding(double padding)
 {
     if (padding == m_padding)
         return;
     m_padding = padding;
+    m_layoutChanged = true;
     document()->setDocumentMargin(padding);
     updatePlaceholder();
 }
@@ -205,16 +215,17 @@ QSizeF InPlaceTextEditor::minimumBoxSize() const
 
 QString InPlaceTextEditor::placeholderText() const
 {
-    return m_placeholder->text();
+    return m_placeholder;
 }
 
 bool InPlaceTextEditor::isPlaceholderShown() const
 {
-    return m_placeholder->isVisible();
+    return m_active && isVisible() && document()->isEmpty();
 }
 
 void InPlaceTextEditor::recalculateSize()
 {
+    m_layoutChanged = false;
     QTextDocument *doc = document();
     const double p = m_padding;
     const QSizeF minimum = minimumBoxSize();
@@ -235,6 +246,12 @@ void InPlaceTextEditor::recalculateSize()
             for (int i = 0; lines && i < lines->lineCount(); ++i)
                 widest = std::max(widest, std::ceil(lines->lineAt(i).naturalTextWidth()));
         }
+        // An empty box is wide enough for its placeholder.
+        if (doc->isEmpty())
+            widest = std::ceil(QFontMetricsF(font(), viewport()).horizontalAdvance(m_placeholder));
+        // The caret needs its width at the end of the widest line, or that
+        // line would wrap in its own box.
+        widest += cursorWidth();
         width = std::max(minimum.width(), 2 * p + std::ceil(std::min(available, widest)));
         height = std::max(minimum.height(), layOut(width - 2 * p));
     } else {
@@ -272,19 +289,15 @@ void InPlaceTextEditor::recalculateSize()
 
 void InPlaceTextEditor::updatePlaceholder()
 {
-    const bool shown = isVisible() && document()->isEmpty();
-    if (shown) {
-        m_placeholder->setGeometry(rect());
-        const int margin = qRound(m_padding);
-        m_placeholder->setContentsMargins(margin, margin, margin, margin);
-        m_placeholder->setFont(font());
-        m_placeholder->setAlignment(document()->defaultTextOption().alignment() | Qt::AlignTop);
-    }
-    m_placeholder->setVisible(shown);
+    viewport()->update();
 }
 
 void InPlaceTextEditor::handleTextChange()
 {
+    // A hidden box changes only in its layout (a new padding, say): there is
+    // no edit to report.
+    if (!m_active)
+        return;
     emit contentChanged(toPlainText());
     updatePlaceholder();
     recalculateSize();
@@ -491,13 +504,15 @@ void InPlaceTextEditor::paintEvent(QPaintEvent *event)
         painter.setBrush(*m_backgroundColor);
         painter.drawRoundedRect(QRectF(viewport()->rect()), cornerRadius, cornerRadius);
     }
+    if (isPlaceholderShown()) {
+        // Where the first line of text will be, in its font and alignment.
+        QPainter painter(viewport());
+        painter.setPen(m_placeholderColor);
+        painter.setFont(font());
+        const QRectF inside = QRectF(viewport()->rect()).adjusted(m_padding, m_padding, -m_padding, -m_padding);
+        painter.drawText(inside, int(document()->defaultTextOption().alignment() | Qt::AlignTop), m_placeholder);
+    }
     QTextEdit::paintEvent(event);
-}
-
-void InPlaceTextEditor::resizeEvent(QResizeEvent *event)
-{
-    QTextEdit::resizeEvent(event);
-    m_placeholder->setGeometry(rect());
 }
 
 void InPlaceTextEditor::trace(const QString &line) const

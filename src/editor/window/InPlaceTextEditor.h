@@ -8,8 +8,6 @@
 
 #include <optional>
 
-class QLabel;
-
 namespace framelark {
 
 // The editable box laid over a text annotation while it is typed. It sits on
@@ -60,11 +58,11 @@ public:
     void recalculateSize();
 
     double maxWidth() const { return m_maxWidth; }
-    void setMaxWidth(double width) { m_maxWidth = width; }
+    void setMaxWidth(double width);
     double scaledPadding() const { return m_padding; }
     void setScaledPadding(double padding);
     double scaleFactor() const { return m_scaleFactor; }
-    void setScaleFactor(double factor) { m_scaleFactor = factor; }
+    void setScaleFactor(double factor);
     std::optional<QColor> backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(std::optional<QColor> color);
     // A width or height the user chose by dragging an edge; none to size
@@ -77,6 +75,7 @@ public:
     // The box with no user size is at least this large.
     QSizeF minimumBoxSize() const;
     QString placeholderText() const;
+    QColor placeholderColor() const { return m_placeholderColor; }
     bool isPlaceholderShown() const;
     bool isEdgeDragging() const { return m_edgeDragging; }
 
@@ -117,7 +116,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void handleTextChange();
@@ -128,9 +126,13 @@ private:
     qsizetype roomFor(const QTextCursor &cursor) const;
     void trace(const QString &line) const;
 
-    QLabel *m_placeholder = nullptr;
+    QString m_placeholder;
+    // The desktop's colour for hints, whatever colour the text takes.
+    QColor m_placeholderColor;
     bool m_active = false;
     bool m_edgeDragging = false;
+    // A measure changed since the box was last sized.
+    bool m_layoutChanged = false;
     double m_maxWidth = 300;
     double m_padding = 8;
     double m_scaleFactor = 1;

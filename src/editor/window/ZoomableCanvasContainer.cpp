@@ -4,6 +4,7 @@
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorZoom.h"
+#include "editor/window/InPlaceTextEditing.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@ ZoomableCanvasContainer::ZoomableCanvasContainer(EditorViewModel &viewModel, QWi
     , m_viewModel(viewModel)
     , m_store(viewModel.stateManager())
     , m_canvas(new CanvasView(viewModel))
+    , m_textEditing(new InPlaceTextEditing(viewModel, *m_canvas))
 {
     setFrameShape(QFrame::NoFrame);
     setAlignment(Qt::AlignCenter);

@@ -5,6 +5,7 @@
 namespace framelark {
 
 class CanvasView;
+class InPlaceTextEditing;
 class EditorStateManager;
 class EditorViewModel;
 
@@ -24,6 +25,8 @@ public:
     ~ZoomableCanvasContainer() override;
 
     CanvasView &canvas() const { return *m_canvas; }
+    // The text editor laid over the canvas while a text is typed.
+    InPlaceTextEditing &textEditing() const { return *m_textEditing; }
 
     // The zoom the canvas shows; setting it asks the view model.
     double zoomLevel() const { return m_zoomLevel; }
@@ -51,6 +54,7 @@ private:
     EditorViewModel &m_viewModel;
     EditorStateManager &m_store;
     CanvasView *m_canvas = nullptr;
+    InPlaceTextEditing *m_textEditing = nullptr;
     double m_zoomLevel = 1.0;
     double m_fitScale = 0;
 };

@@ -8,10 +8,12 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -106,25 +108,44 @@ const QString eAcuteCircumflex = QStringLiteral("e\u0301\u0302"); // one letter,
 
 TEST(InPlaceTextEditor, ShowsAPlaceholderOverAnEmptyText)
 {
-    Host host;
-    host.open();
-    InPlaceTextEditor &editor = *host.editor;
-    EXPECT_TRUE(editor.isActive());
-    EXPECT_TRUE(editor.isPlaceholderShown());
-    EXPECT_EQ(editor.placeholderText(), QStringLiteral("Type here..."));
-    const auto *label = editor.findChild<QLabel *>();
-    ASSERT_TRUE(label);
-    EXPECT_EQ(label->geometry(), editor.rect());
-    EXPECT_EQ(label->font(), editor.font());
-    EXPECT_TRUE(label->alignment().testFlag(Qt::AlignHCenter));
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), editor.palette().color(QPalette::PlaceholderText));
+    // Pixels of the text's colour and of the hint's colour in the box.
+    const auto inks = [](InPlaceTextEditor &editor) {
+        const QImage picture = editor.grab().toImage();
+        const QColor hint = editor.placeholderColor();
+        int text = 0, placeholder = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                text += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+                placeholder += std::abs(c.red() - hint.red()) < 24 && std::abs(c.green() - hint.green()) < 24
+                    && std::abs(c.blue() - hint.blue()) < 24 && c.red() < 200;
+            }
+        return std::pair {text, placeholder};
+    };
+    for (const double scale : {0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Host host;
+        host.open({}, scale);
+        InPlaceTextEditor &editor = *host.editor;
+        EXPECT_TRUE(editor.isActive());
+        EXPECT_TRUE(editor.isPlaceholderShown());
+        EXPECT_EQ(editor.placeholderText(), QStringLiteral("Type here..."));
+        // The hint fits its box, in the hint colour, not the text's.
+        EXPECT_GE(editor.width() - 2 * editor.scaledPadding(),
+            QFontMetricsF(editor.font(), editor.viewport()).horizontalAdvance(editor.placeholderText()));
+        const auto [textInk, hintInk] = inks(editor);
+        EXPECT_EQ(textInk, 0);
+        EXPECT_GT(hintInk, 10);
+        editor.grab().save(shotPath(QStringLiteral("in-place-editor-placeholder-%1.png").arg(qRound(scale * 100))));
 
-    QTest::keyClicks(&editor, QStringLiteral("Hi"));
-    EXPECT_EQ(host.text(), QStringLiteral("Hi"));
-    EXPECT_FALSE(editor.isPlaceholderShown());
-    QTest::keyClick(&editor, Qt::Key_Backspace);
-    QTest::keyClick(&editor, Qt::Key_Backspace);
-    EXPECT_TRUE(editor.isPlaceholderShown());
+        QTest::keyClicks(&editor, QStringLiteral("Hi"));
+        EXPECT_EQ(host.text(), QStringLiteral("Hi"));
+        EXPECT_FALSE(editor.isPlaceholderShown());
+        EXPECT_GT(inks(editor).first, 10);
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+        EXPECT_TRUE(editor.isPlaceholderShown());
+    }
 }
 
 TEST(InPlaceTextEditor, HoldsAtMost500CodeUnitsAndNeverSplitsACharacter)
@@ -332,11 +353,12 @@ TEST(InPlaceTextEditor, SizesTheBoxFromItsText)
     QList<QSizeF> reported;
     QObject::connect(&editor, &InPlaceTextEditor::sizeChanged, [&](QSizeF size) { reported << size; });
 
-    // Empty: the minimum, 2p + 100s by 2p + 30s, at any scale.
+    // A short text: the minimum, 2p + 100s by 2p + 30s, at any scale. An
+    // empty one is as wide as its placeholder needs, if that is wider.
     for (const double scale : {0.5, 1.0, 2.0}) {
         SCOPED_TRACE(scale);
         editor.hideEditor();
-        host.open({}, scale);
+        host.open(QStringLiteral("Hi"), scale);
         const QSizeF minimum(16 * scale + 100 * scale, 16 * scale + 30 * scale);
         EXPECT_EQ(editor.minimumBoxSize(), minimum);
         EXPECT_GE(editor.width(), qFloor(minimum.width()));
@@ -344,6 +366,12 @@ TEST(InPlaceTextEditor, SizesTheBoxFromItsText)
         EXPECT_GE(editor.height(), qFloor(minimum.height()));
         ASSERT_FALSE(reported.isEmpty());
         EXPECT_EQ(reported.last(), QSizeF(editor.size()));
+
+        editor.hideEditor();
+        host.open({}, scale);
+        const double hint = QFontMetricsF(editor.font(), editor.viewport()).horizontalAdvance(editor.placeholderText());
+        EXPECT_GE(editor.width(), std::max(minimum.width(), 16 * scale + hint));
+        EXPECT_LE(editor.width(), std::max(minimum.width(), 16 * scale + hint) + 3);
     }
 
     // Growing with the widest line up to the widest box, then wrapping.
@@ -360,6 +388,17 @@ TEST(InPlaceTextEditor, SizesTheBoxFromItsText)
     EXPECT_GT(editor.width(), 350);
     EXPECT_GT(editor.height(), oneLine);
     EXPECT_EQ(reported.last(), QSizeF(editor.size()));
+
+    // A line narrower than the widest box stays one line, at any scale.
+    for (const double scale : {0.5, 0.6, 0.65625, 1.0, 1.2, 1.3125, 1.5, 2.0, 3.3}) {
+        for (const QString &line : {QStringLiteral("hello there"), QStringLiteral("Wide and wider words"),
+                 QStringLiteral("MMMM iiii WWWW")}) {
+            editor.hideEditor();
+            host.open({}, scale);
+            QTest::keyClicks(&editor, line);
+            EXPECT_EQ(editor.document()->firstBlock().layout()->lineCount(), 1) << scale << " " << qPrintable(line);
+        }
+    }
 
     // The font follows the scale: the same text is twice as large at 2.
     editor.hideEditor();
