@@ -744,6 +744,10 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
             }},
         {"text-editing", {1.0},
             [&](EditorViewState &v) {
+                // As a double click starts it: the palette takes the text's
+                // style and the editor over it shows its content.
+                viewModel.styleManager().setTextStyle(document.texts[0].style);
+                viewModel.setEditingTextContent(document.texts[0].text);
                 v.selectionState = AnnotationSelectionState::text(
                     document.texts[0].id, TextInteractionMode::editing(document.texts[0].text));
             }},
