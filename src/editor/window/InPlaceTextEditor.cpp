@@ -4,6 +4,7 @@
 #include "editor/window/WindowLogging.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -52,7 +53,6 @@ QString normalisedBreaks(QString text)
 InPlaceTextEditor::InPlaceTextEditor(QWidget *parent)
     : QTextEdit(parent)
     , m_placeholder(tr("Type here..."))
-    , m_placeholderColor(palette().color(QPalette::PlaceholderText))
 {
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
@@ -211,6 +211,13 @@ void InPlaceTextEditor::setScaledUserHeight(std::optional<double> height)
 QSizeF InPlaceTextEditor::minimumBoxSize() const
 {
     return {2 * m_padding + 100 * m_scaleFactor, 2 * m_padding + 30 * m_scaleFactor};
+}
+
+QColor InPlaceTextEditor::placeholderColor() const
+{
+    // The desktop's, not the box's own palette, whose text takes the
+    // annotation's colour.
+    return QApplication::palette(this).color(QPalette::PlaceholderText);
 }
 
 QString InPlaceTextEditor::placeholderText() const
@@ -507,7 +514,7 @@ void InPlaceTextEditor::paintEvent(QPaintEvent *event)
     if (isPlaceholderShown()) {
         // Where the first line of text will be, in its font and alignment.
         QPainter painter(viewport());
-        painter.setPen(m_placeholderColor);
+        painter.setPen(placeholderColor());
         painter.setFont(font());
         const QRectF inside = QRectF(viewport()->rect()).adjusted(m_padding, m_padding, -m_padding, -m_padding);
         painter.drawText(inside, int(document()->defaultTextOption().alignment() | Qt::AlignTop), m_placeholder);

@@ -75,7 +75,8 @@ public:
     // The box with no user size is at least this large.
     QSizeF minimumBoxSize() const;
     QString placeholderText() const;
-    QColor placeholderColor() const { return m_placeholderColor; }
+    // The desktop's colour for hints, whatever colour the text takes.
+    QColor placeholderColor() const;
     bool isPlaceholderShown() const;
     bool isEdgeDragging() const { return m_edgeDragging; }
 
@@ -127,8 +128,6 @@ private:
     void trace(const QString &line) const;
 
     QString m_placeholder;
-    // The desktop's colour for hints, whatever colour the text takes.
-    QColor m_placeholderColor;
     bool m_active = false;
     bool m_edgeDragging = false;
     // A measure changed since the box was last sized.

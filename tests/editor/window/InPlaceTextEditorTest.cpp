@@ -122,8 +122,12 @@ TEST(InPlaceTextEditor, ShowsAPlaceholderOverAnEmptyText)
             }
         return std::pair {text, placeholder};
     };
+    const QList<std::pair<const char *, void (*)()>> desktops = {{"light", Theme::light}, {"dark", Theme::dark}};
+    for (const auto &[desktop, setTheme] : desktops)
     for (const double scale : {0.5, 1.0, 2.0}) {
         SCOPED_TRACE(scale);
+        SCOPED_TRACE(desktop);
+        setTheme();
         Host host;
         host.open({}, scale);
         InPlaceTextEditor &editor = *host.editor;
@@ -136,7 +140,10 @@ TEST(InPlaceTextEditor, ShowsAPlaceholderOverAnEmptyText)
         const auto [textInk, hintInk] = inks(editor);
         EXPECT_EQ(textInk, 0);
         EXPECT_GT(hintInk, 10);
-        editor.grab().save(shotPath(QStringLiteral("in-place-editor-placeholder-%1.png").arg(qRound(scale * 100))));
+        host.panel.grab(editor.geometry().adjusted(-20, -20, 20, 20))
+            .save(shotPath(QStringLiteral("in-place-editor-placeholder-%1-%2.png")
+                    .arg(QLatin1String(desktop))
+                    .arg(qRound(scale * 100))));
 
         QTest::keyClicks(&editor, QStringLiteral("Hi"));
         EXPECT_EQ(host.text(), QStringLiteral("Hi"));
@@ -146,6 +153,7 @@ TEST(InPlaceTextEditor, ShowsAPlaceholderOverAnEmptyText)
         QTest::keyClick(&editor, Qt::Key_Backspace);
         EXPECT_TRUE(editor.isPlaceholderShown());
     }
+    Theme::light();
 }
 
 TEST(InPlaceTextEditor, HoldsAtMost500CodeUnitsAndNeverSplitsACharacter)
