@@ -102,6 +102,16 @@ EditorViewState ActionReducer::reduce(
             [&](const TextCommitEdit &a) {
                 next.selectionState = AnnotationSelectionState::text(a.id, TextInteractionMode::selected());
             },
+            [&](const TextCancelEdit &a) {
+                // Cancelling ends the edit: a restored text stays selected, a
+                // new one (nothing to go back to) goes with its selection.
+                const auto *text = state.selectionState.as<AnnotationSelectionState::Text>();
+                const auto *editing = text ? text->mode.as<TextInteractionMode::Editing>() : nullptr;
+                if (editing && text->id == a.id)
+                    next.selectionState = editing->originalText.isEmpty()
+                        ? AnnotationSelectionState::none()
+                        : AnnotationSelectionState::text(a.id, TextInteractionMode::selected());
+            },
             [&](const TextEnterEdit &a) {
                 const QList<TextAnnotation> &texts = environment.stateManager.state().texts;
                 const auto text = std::find_if(

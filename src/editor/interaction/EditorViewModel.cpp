@@ -1,10 +1,15 @@
 #include "editor/interaction/EditorViewModel.h"
 
 #include "editor/interaction/ActionReducer.h"
+#include "editor/interaction/EditorViewModelSync.h"
 #include "editor/interaction/InteractionLogging.h"
+#include "editor/interaction/SnapCalculator.h"
+#include "editor/interaction/TextBoxResizing.h"
 #include "editor/interaction/TextToolReducer.h"
+#include "editor/model/EditorModifiers.h"
 #include "editor/model/EditorZoomRules.h"
 #include "editor/model/Overloaded.h"
+#include "editor/model/RectResizing.h"
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/RenderTraceLogger.h"
 
@@ -64,6 +69,29 @@ std::optional<Rect> intersection(const Rect &a, const Rect &b)
 
 } // namespace
 
+class EditorViewModel::InputScope
+{
+public:
+    explicit InputScope(EditorViewModel &viewModel)
+        : m_viewModel(viewModel)
+    {
+        ++m_viewModel.m_inputDepth;
+    }
+    ~InputScope()
+    {
+        if (--m_viewModel.m_inputDepth > 0)
+            return;
+        if (m_viewModel.m_sync)
+            m_viewModel.m_sync->settle();
+        m_viewModel.settleTextEditSession();
+    }
+    InputScope(const InputScope &) = delete;
+    InputScope &operator=(const InputScope &) = delete;
+
+private:
+    EditorViewModel &m_viewModel;
+};
+
 EditorViewModel::EditorViewModel(EditorStateManager &stateManager, PluginRegistry &registry, QObject *parent)
     : QObject(parent)
     , m_stateManager(stateManager)
@@ -72,6 +100,7 @@ EditorViewModel::EditorViewModel(EditorStateManager &stateManager, PluginRegistr
     , m_toolAdapter(std::make_unique<PluginToolAdapter>(registry))
 {
     setUiState(EditorUiState::editing(EditorViewState {}));
+    m_sync = std::make_unique<EditorViewModelSync>(*this);
 }
 
 EditorViewModel::~EditorViewModel() = default;
@@ -118,6 +147,7 @@ void EditorViewModel::dispatch(const EditorAction &action)
     const EditorViewState *current = viewState();
     if (!current)
         return;
+    InputScope scope(*this);
     const EditorViewState before = *current;
     const QString description = describe(action);
     RenderTraceLogger &trace = RenderTraceLogger::shared();
@@ -492,6 +522,7 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
     const EditorViewState *current = viewState();
     if (!current)
         return;
+    InputScope scope(*this);
     EditorViewState view = *current;
     const EditorState &document = m_stateManager.state();
 
@@ -508,6 +539,10 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
             }
         }
     }
+
+    // Anything else ends an in-place edit's step before a gesture of its own
+    // begins.
+    closeTextEditSession();
 
     // A double click on the selected arrow's midpoint resets its curve as a
     // step of its own and ends the press there.
@@ -544,11 +579,14 @@ void EditorViewModel::releaseEffectSelection()
 bool EditorViewModel::pressArrow(Point point, EditorViewState &view)
 {
     const QList<ArrowAnnotation> &arrows = m_stateManager.state().arrows;
+    // The arrow tool becomes current, as the palette follows the arrow, and
+    // keeps where the arrow began for the drag.
     const auto remember = [&](const ArrowAnnotation &arrow) {
-        if (auto *tool = std::get_if<ArrowToolState>(&view.toolState.value)) {
-            tool->originalState = arrow;
-            tool->dragStartPoint = point;
-        }
+        if (!view.toolState.is<ArrowToolState>())
+            view.toolState = ToolState::arrow({});
+        auto &tool = std::get<ArrowToolState>(view.toolState.value);
+        tool.originalState = arrow;
+        tool.dragStartPoint = point;
     };
     if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
         if (const ArrowAnnotation *arrow = findById(arrows, selected->id)) {
@@ -672,11 +710,13 @@ bool EditorViewModel::pressText(Point point, int clickCount, EditorViewState &vi
             setEditingTextContent(text->text);
         } else {
             view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
-            // A pending press that a drag may turn into a move.
-            if (auto *tool = std::get_if<TextToolState>(&view.toolState.value)) {
-                tool->dragStartPoint = point;
-                tool->originalState = *text;
-            }
+            // A pending press that a drag may turn into a move. The text tool
+            // becomes current, as the palette follows the text.
+            if (!view.toolState.is<TextToolState>())
+                view.toolState = ToolState::text({});
+            auto &tool = std::get<TextToolState>(view.toolState.value);
+            tool.dragStartPoint = point;
+            tool.originalState = *text;
         }
         releaseEffectSelection();
         m_styleManager->setActiveToolType(ToolType::text);
@@ -769,6 +809,8 @@ void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifi
                        textTool.style = m_styleManager->textStyle();
                        const auto result
                            = TextToolReducer::textMouseDown(point, m_stateManager.state().texts, textTool);
+                       if (const auto id = result.selection.selectedId())
+                           openTextEditSession(*id);
                        m_stateManager.updateTexts(result.texts);
                        view.selectionState = result.selection;
                        textTool = result.toolState;
@@ -776,6 +818,330 @@ void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifi
                    },
                },
         view.toolState.value);
+}
+
+// Pointer drag and release
+
+void EditorViewModel::handleMouseDrag(Point point, Qt::KeyboardModifiers modifiers)
+{
+    const EditorViewState *current = viewState();
+    if (!current)
+        return;
+    InputScope scope(*this);
+    EditorViewState view = *current;
+    if (dragSelection(point, modifiers, view))
+        return;
+    updateCreationPreview(point, modifiers, view);
+    storeViewState(view);
+}
+
+bool EditorViewModel::dragSelection(Point p, Qt::KeyboardModifiers modifiers, EditorViewState &view)
+{
+    const EditorState &document = m_stateManager.state();
+    const AnnotationSelectionState &selection = view.selectionState;
+
+    if (const auto *arrow = selection.as<AnnotationSelectionState::Arrow>();
+        arrow && !arrow->mode.is<ArrowInteractionMode::Idle>()) {
+        const auto *tool = view.toolState.as<ArrowToolState>();
+        if (!tool || !tool->originalState)
+            return true;
+        const ArrowAnnotation &o = *tool->originalState;
+        ArrowAnnotation moved = o;
+        if (const auto *moving = arrow->mode.as<ArrowInteractionMode::Moving>()) {
+            moved = o.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
+        } else if (const auto *handle = arrow->mode.as<ArrowInteractionMode::DraggingHandle>()) {
+            switch (handle->handle) {
+            case ArrowHandlePosition::start:
+                moved.startPoint = p;
+                break;
+            case ArrowHandlePosition::end:
+                moved.endPoint = p;
+                break;
+            case ArrowHandlePosition::midpoint:
+            case ArrowHandlePosition::controlPoint1:
+            case ArrowHandlePosition::controlPoint2:
+                moved = o.withControlPoint(p);
+                break;
+            }
+        }
+        m_stateManager.updateArrows(mapById(document.arrows, arrow->id, [&](ArrowAnnotation &a) { a = moved; }));
+        return true;
+    }
+
+    if (const auto *shape = selection.as<AnnotationSelectionState::Shape>()) {
+        if (const auto *moving = shape->mode.as<ShapeInteractionMode::Moving>()) {
+            Rect r = moving->originalState.rect.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
+            std::vector<SnapGuide> guides;
+            if (!(modifiers & alternateDragModifier)) {
+                QList<Rect> others;
+                for (const ShapeAnnotation &s : document.shapes) {
+                    if (s.id != shape->id)
+                        others.append(s.rect);
+                }
+                guides = SnapCalculator::guides(r, others, SnapCalculator::pullDistance);
+                r = SnapCalculator::snap(r, guides);
+            }
+            m_stateManager.updateShapes(mapById(document.shapes, shape->id, [&](ShapeAnnotation &s) {
+                s = moving->originalState;
+                s.rect = r;
+            }));
+            view.currentCursor = Cursor::closedHand;
+            view.snapGuides = guides;
+            storeViewState(view);
+            return true;
+        }
+        if (const auto *resizing = shape->mode.as<ShapeInteractionMode::ResizingRect>()) {
+            const Rect r = resizeByDrag(resizing->handle, resizing->originalRect, p, modifiers, minimumShapeSide);
+            m_stateManager.updateShapes(mapById(document.shapes, shape->id, [&](ShapeAnnotation &s) {
+                s = resizing->originalState;
+                s.rect = r;
+            }));
+            return true;
+        }
+    }
+
+    if (const auto *line = selection.as<AnnotationSelectionState::Line>()) {
+        std::optional<LineAnnotation> moved;
+        if (const auto *moving = line->mode.as<LineInteractionMode::Moving>()) {
+            moved = moving->originalState.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
+        } else if (const auto *resizing = line->mode.as<LineInteractionMode::Resizing>()) {
+            moved = resizing->originalState;
+            (resizing->handle == LineHandlePosition::start ? moved->startPoint : moved->endPoint) = p;
+        }
+        if (moved) {
+            m_stateManager.updateLines(mapById(document.lines, line->id, [&](LineAnnotation &l) { l = *moved; }));
+            return true;
+        }
+    }
+
+    if (const auto *counter = selection.as<AnnotationSelectionState::Counter>()) {
+        if (const auto *moving = counter->mode.as<CounterInteractionMode::Moving>()) {
+            const CounterAnnotation moved
+                = moving->originalState.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
+            m_stateManager.updateCounters(
+                mapById(document.counters, counter->id, [&](CounterAnnotation &c) { c = moved; }));
+            return true;
+        }
+    }
+
+    if (const auto *text = selection.as<AnnotationSelectionState::Text>()) {
+        const auto replaceText = [&](const TextAnnotation &changed) {
+            m_stateManager.updateTexts(mapById(document.texts, text->id, [&](TextAnnotation &t) { t = changed; }));
+        };
+        if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
+            replaceText(resizeTextBox(resizing->originalAnnotation, resizing->handle, resizing->startPoint, p));
+            return true;
+        }
+        if (text->mode.is<TextInteractionMode::Selected>()) {
+            const auto *tool = view.toolState.as<TextToolState>();
+            if (!tool || !tool->dragStartPoint || !tool->originalState)
+                return true;
+            const Point q = *tool->dragStartPoint;
+            // A press that barely moves stays a click.
+            if (distance(q, p) < textMoveThreshold)
+                return true;
+            const TextAnnotation original = *tool->originalState;
+            m_stateManager.beginInteractiveDrag();
+            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::moving(q, original));
+            replaceText(original.translated(p.x - q.x, p.y - q.y));
+            storeViewState(view);
+            return true;
+        }
+        if (const auto *moving = text->mode.as<TextInteractionMode::Moving>()) {
+            replaceText(moving->originalState.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y));
+            return true;
+        }
+    }
+    return false;
+}
+
+void EditorViewModel::updateCreationPreview(Point p, Qt::KeyboardModifiers modifiers, EditorViewState &view)
+{
+    PluginEditorCoordinator &coordinator = m_toolAdapter->coordinator();
+    const auto effectDrag = [&] { effectPointerDragged(p, modifiers); };
+    std::visit(Overloaded {
+                   [&](ArrowToolState &arrow) {
+                       coordinator.updateDrawing(p);
+                       const PluginAnnotationModelPtr &drawing = coordinator.drawingAnnotation();
+                       arrow.previewArrow = drawing ? coordinator.arrowAnnotation(*drawing) : std::nullopt;
+                   },
+                   [&](ShapeToolState &shape) {
+                       coordinator.updateDrawing(p);
+                       const PluginAnnotationModelPtr &drawing = coordinator.drawingAnnotation();
+                       shape.previewShape = drawing ? coordinator.shapeAnnotation(*drawing) : std::nullopt;
+                   },
+                   [&](LineToolState &line) {
+                       if (!line.dragStartPoint)
+                           return;
+                       LineAnnotation preview;
+                       preview.startPoint = *line.dragStartPoint;
+                       preview.endPoint = p;
+                       preview.style = line.style;
+                       line.previewLine = preview;
+                   },
+                   [&](TextToolState &textTool) {
+                       const QList<TextAnnotation> &texts = m_stateManager.state().texts;
+                       const auto result = TextToolReducer::textMouseDragged(texts, view.selectionState, p, textTool);
+                       if (result.texts != texts)
+                           m_stateManager.updateTexts(result.texts);
+                       view.selectionState = result.selection;
+                   },
+                   [&](ToolState::Obfuscate &) { effectDrag(); },
+                   [&](ToolState::Highlight &) { effectDrag(); },
+                   [&](ToolState::Spotlight &) { effectDrag(); },
+                   [&](auto &) {
+                       // A region pressed with another tool still follows the
+                       // pointer to its end.
+                       if (effectGestureRunning())
+                           effectDrag();
+                   },
+               },
+        view.toolState.value);
+}
+
+void EditorViewModel::handleMouseUp()
+{
+    const EditorViewState *current = viewState();
+    if (!current)
+        return;
+    InputScope scope(*this);
+    EditorViewState view = *current;
+    if (!releaseSelection(view))
+        commitCreation(view);
+    storeViewState(view);
+}
+
+bool EditorViewModel::releaseSelection(EditorViewState &view)
+{
+    const AnnotationSelectionState &selection = view.selectionState;
+    if (const auto *arrow = selection.as<AnnotationSelectionState::Arrow>();
+        arrow && !arrow->mode.is<ArrowInteractionMode::Idle>()) {
+        m_stateManager.endInteractiveDrag();
+        view.selectionState = AnnotationSelectionState::arrow(arrow->id, ArrowInteractionMode::idle());
+        if (auto *tool = std::get_if<ArrowToolState>(&view.toolState.value)) {
+            tool->originalState.reset();
+            tool->dragStartPoint.reset();
+        }
+        return true;
+    }
+    if (const auto *shape = selection.as<AnnotationSelectionState::Shape>();
+        shape && !shape->mode.is<ShapeInteractionMode::Idle>()) {
+        m_stateManager.endInteractiveDrag();
+        view.selectionState = AnnotationSelectionState::shape(shape->id, ShapeInteractionMode::idle());
+        view.snapGuides.clear();
+        return true;
+    }
+    if (const auto *line = selection.as<AnnotationSelectionState::Line>();
+        line && !line->mode.is<LineInteractionMode::Idle>()) {
+        m_stateManager.endInteractiveDrag();
+        view.selectionState = AnnotationSelectionState::line(line->id, LineInteractionMode::idle());
+        return true;
+    }
+    if (const auto *counter = selection.as<AnnotationSelectionState::Counter>();
+        counter && !counter->mode.is<CounterInteractionMode::Idle>()) {
+        m_stateManager.endInteractiveDrag();
+        view.selectionState = AnnotationSelectionState::counter(counter->id, CounterInteractionMode::idle());
+        if (auto *tool = std::get_if<CounterToolState>(&view.toolState.value)) {
+            tool->originalState.reset();
+            tool->dragStartPoint.reset();
+        }
+        return true;
+    }
+    if (const auto *text = selection.as<AnnotationSelectionState::Text>()) {
+        if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
+            // Back to typing, with what the text held when the edit began.
+            view.selectionState = AnnotationSelectionState::text(
+                text->id, TextInteractionMode::editing(resizing->editingOriginalText));
+            return true;
+        }
+        if (text->mode.is<TextInteractionMode::Moving>()) {
+            m_stateManager.endInteractiveDrag();
+            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
+            if (auto *tool = std::get_if<TextToolState>(&view.toolState.value)) {
+                tool->dragStartPoint.reset();
+                tool->originalState.reset();
+            }
+            return true;
+        }
+        if (text->mode.is<TextInteractionMode::Selected>())
+            return true;
+    }
+    return false;
+}
+
+void EditorViewModel::commitCreation(EditorViewState &view)
+{
+    const EditorState &document = m_stateManager.state();
+    std::visit(Overloaded {
+                   [&](ArrowToolState &arrow) {
+                       const auto arrows = m_toolAdapter->commitArrow(document.arrows);
+                       if (arrows != document.arrows)
+                           m_stateManager.updateArrows(arrows);
+                       arrow.previewArrow.reset();
+                       arrow.dragStartPoint.reset();
+                   },
+                   [&](ShapeToolState &shape) {
+                       const auto shapes = m_toolAdapter->commitShape(document.shapes);
+                       if (shapes != document.shapes)
+                           m_stateManager.updateShapes(shapes);
+                       shape.previewShape.reset();
+                       shape.dragStartPoint.reset();
+                   },
+                   [&](LineToolState &line) {
+                       if (line.previewLine
+                           && distance(line.previewLine->startPoint, line.previewLine->endPoint) >= minimumLineLength)
+                           m_stateManager.updateLines(document.lines + QList<LineAnnotation> {*line.previewLine});
+                       line.previewLine.reset();
+                       line.dragStartPoint.reset();
+                   },
+                   [&](TextToolState &textTool) {
+                       const auto result = TextToolReducer::textMouseUp(view.selectionState, textTool);
+                       view.selectionState = result.selection;
+                       textTool = result.toolState;
+                   },
+                   [&](ToolState::Obfuscate &) { effectPointerReleased(); },
+                   [&](ToolState::Highlight &) { effectPointerReleased(); },
+                   [&](ToolState::Spotlight &) { effectPointerReleased(); },
+                   [&](auto &) {
+                       if (effectGestureRunning())
+                           effectPointerReleased();
+                   },
+               },
+        view.toolState.value);
+}
+
+bool EditorViewModel::effectGestureRunning() const
+{
+    return m_effectDragOpen || !m_annotationManager->interactionMode().is<InteractionMode::Idle>();
+}
+
+// The text edit as one step
+
+void EditorViewModel::openTextEditSession(const QUuid &id)
+{
+    if (m_textEditSession == id)
+        return;
+    closeTextEditSession();
+    m_stateManager.beginInteractiveDrag();
+    m_textEditSession = id;
+}
+
+void EditorViewModel::closeTextEditSession()
+{
+    if (!m_textEditSession)
+        return;
+    m_textEditSession.reset();
+    m_stateManager.endInteractiveDrag();
+}
+
+void EditorViewModel::settleTextEditSession()
+{
+    const std::optional<QUuid> editing = editingTextId();
+    if (editing == m_textEditSession)
+        return;
+    closeTextEditSession();
+    if (editing)
+        openTextEditSession(*editing);
 }
 
 // Hover
@@ -892,22 +1258,6 @@ void EditorViewModel::handleMouseMoved(Point point)
     };
     hovered();
     storeViewState(view);
-}
-
-// The pointer gesture
-
-void EditorViewModel::handleMouseDrag(Point point, Qt::KeyboardModifiers modifiers)
-{
-    if (!viewState())
-        return;
-    effectPointerDragged(point, modifiers);
-}
-
-void EditorViewModel::handleMouseUp()
-{
-    // The effect tools end their gesture whatever the press began, so that
-    // an interactive drag never stays open.
-    effectPointerReleased();
 }
 
 // The effect tools' gestures

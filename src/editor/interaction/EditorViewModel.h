@@ -24,6 +24,8 @@
 
 namespace framelark {
 
+class EditorViewModelSync;
+
 // The view model of one editor window. Every view reads the editor's state
 // from it and changes the editor only through it: actions through
 // dispatch(), the pointer through its handlers. It shares the document's
@@ -40,6 +42,12 @@ public:
     static constexpr double effectTolerance = 12;
     static constexpr double shapeBodyTolerance = 8;
     static constexpr double counterHandleTolerance = 12;
+    // The smallest side a resized rectangle or ellipse keeps.
+    static constexpr double minimumShapeSide = 20;
+    // How far a pressed text must be dragged before it moves.
+    static constexpr double textMoveThreshold = 3;
+    // A drawn line shorter than this is dropped.
+    static constexpr double minimumLineLength = 5;
 
     // The tools come from `registry`; the program passes the shared one.
     explicit EditorViewModel(
@@ -128,15 +136,24 @@ public:
     // that the gesture is one undo step); a press on nothing creates with the
     // active tool.
     void handleMouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount);
-    // One drag step of the pointer pressed on the canvas, at an image point.
-    // The effect tools take the step (drawing, moving or reshaping a region).
+    // A drag after a press. It moves or reshapes what the press took hold of,
+    // recomputed on every event from the annotation as the press found it
+    // (a moved shape snaps to the other shapes' edges and centres unless Ctrl
+    // is held; Shift keeps a shape's proportions at a corner, Alt resizes it
+    // about its centre); with nothing held, the active tool shows what it is
+    // creating.
     void handleMouseDrag(Point point, Qt::KeyboardModifiers modifiers);
-    // The release that ends the gesture the last press began.
+    // The release: the gesture ends as one undo step, the held annotation
+    // stays selected at rest, or what the active tool created is added.
     void handleMouseUp();
     // Hover: the handles and text under the pointer, and the cursor.
     void handleMouseMoved(Point point);
     // What the pointer is over among shapes and regions; changes nothing.
     ShapeHoverResult handleMouseMovedOverShapes(Point point) const;
+
+    // True while one of the handlers above, or dispatch(), runs. Palette
+    // changes made meanwhile reach the editor once the outermost one ends.
+    bool isHandlingInput() const { return m_inputDepth > 0; }
 
     // The effect tools' part of one pointer gesture, each writing the effect
     // list back to the document only when it changed. A press that starts a
@@ -180,6 +197,28 @@ private:
     // The effect tools let go of their selection and drag.
     void releaseEffectSelection();
 
+    // The drag of what the press took hold of; false when nothing is held.
+    bool dragSelection(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
+    // The release of it; false when nothing is held.
+    bool releaseSelection(EditorViewState &view);
+    // With nothing held: what the active tool shows while dragging, and adds
+    // at the release.
+    void updateCreationPreview(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
+    void commitCreation(EditorViewState &view);
+    // A move, resize or scale of an effect region runs.
+    bool effectGestureRunning() const;
+
+    // An in-place text edit, with the box resizes and size reports during
+    // it, is one undo step: the store's gesture is open from the moment a
+    // text is opened for editing until it is closed.
+    void openTextEditSession(const QUuid &id);
+    void closeTextEditSession();
+    // Opens or closes it as the selection says.
+    void settleTextEditSession();
+    // Marks a handler running; the outermost one's end brings the palette
+    // sync and the text edit's gesture up to date.
+    class InputScope;
+
     // Stores the effect list when it differs from the document's.
     void writeEffects(const QList<EffectAnnotation> &effects);
     void closeEffectDrag();
@@ -200,6 +239,10 @@ private:
     // Whether the effect gesture under way opened the document's
     // interactive drag.
     bool m_effectDragOpen = false;
+    int m_inputDepth = 0;
+    // The text whose edit holds the store's gesture open.
+    std::optional<QUuid> m_textEditSession;
+    std::unique_ptr<EditorViewModelSync> m_sync;
 };
 
 } // namespace framelark

@@ -1,8 +1,26 @@
 #include "editor/model/RectResizing.h"
 
+#include "editor/model/EditorModifiers.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace framelark {
+
+namespace {
+
+bool movesLeftEdge(HandlePosition handle)
+{
+    return handle == HandlePosition::topLeft || handle == HandlePosition::bottomLeft || handle == HandlePosition::left;
+}
+
+bool movesBottomEdge(HandlePosition handle)
+{
+    return handle == HandlePosition::bottomLeft || handle == HandlePosition::bottom
+        || handle == HandlePosition::bottomRight;
+}
+
+} // namespace
 
 Rect resizeAnchored(HandlePosition handle, const Rect &r, Point p)
 {
@@ -46,6 +64,55 @@ Rect resizeFromCenter(HandlePosition handle, const Rect &r, Point p)
         return {c.x - dx, c.y - dy, 2 * dx, 2 * dy};
     }
     return r;
+}
+
+Rect resizeByDrag(
+    HandlePosition handle, const Rect &originalRect, Point pointer, Qt::KeyboardModifiers modifiers, double minimumSide)
+{
+    const Rect original = originalRect.normalized();
+    const Point center = original.center();
+    const bool fromCenter = modifiers & fromCenterModifier;
+    Rect r = (fromCenter ? resizeFromCenter(handle, original, pointer) : resizeAnchored(handle, original, pointer))
+                 .normalized();
+
+    const double ratio = original.width / std::max(original.height, 1.0);
+    if ((modifiers & keepAspectModifier) && isCorner(handle) && ratio > 0) {
+        const double current = r.height > 1.0 ? r.width / r.height : r.width;
+        if (ratio < current) {
+            // Too wide: the width follows the height.
+            const double width = ratio * r.height;
+            if (fromCenter)
+                r.x = center.x - width / 2;
+            else if (movesLeftEdge(handle))
+                r.x = r.maxX() - width;
+            r.width = width;
+        } else {
+            // Too tall: the height follows the width; the edge opposite the
+            // dragged corner stays.
+            const double height = r.width / ratio;
+            if (fromCenter)
+                r.y = center.y - height / 2;
+            else if (!movesBottomEdge(handle))
+                r.y = r.maxY() - height;
+            r.height = height;
+        }
+    }
+
+    if (r.width < minimumSide) {
+        if (fromCenter)
+            r.x = center.x - minimumSide / 2;
+        else if (movesLeftEdge(handle))
+            r.x = r.maxX() - minimumSide;
+        r.width = minimumSide;
+    }
+    if (r.height < minimumSide) {
+        if (fromCenter)
+            r.y = center.y - minimumSide / 2;
+        else if (!movesBottomEdge(handle))
+            r.y = r.maxY() - minimumSide;
+        r.height = minimumSide;
+    }
+    return r.normalized();
 }
 
 } // namespace framelark

@@ -3,6 +3,8 @@
 #include "editor/model/Geometry.h"
 #include "editor/model/HandlePosition.h"
 
+#include <Qt>
+
 namespace framelark {
 
 // Resizing a rectangle by one of its eight handles while the pointer drags
@@ -19,5 +21,14 @@ Rect resizeAnchored(HandlePosition handle, const Rect &rect, Point pointer);
 // dragged handle lies at the pointer's distance from it; edge handles change
 // one axis only. Never negative; it can reach 0.
 Rect resizeFromCenter(HandlePosition handle, const Rect &rect, Point pointer);
+
+// A handle drag as the editor does it for shapes and effect regions: anchored,
+// or about the original's centre with the from-centre modifier; with the
+// keep-aspect modifier a corner keeps the original's proportions; never
+// narrower or lower than `minimumSide`, the side opposite the dragged handle
+// staying where it is. The result is normalised, so a handle dragged past the
+// opposite side mirrors the rectangle instead of turning it inside out.
+Rect resizeByDrag(
+    HandlePosition handle, const Rect &original, Point pointer, Qt::KeyboardModifiers modifiers, double minimumSide);
 
 } // namespace framelark

@@ -32,17 +32,6 @@ QList<EffectAnnotation> withRect(QList<EffectAnnotation> effects, const QUuid &i
     return effects;
 }
 
-bool keepsLeftEdgeOff(HandlePosition handle)
-{
-    return handle == HandlePosition::topLeft || handle == HandlePosition::bottomLeft || handle == HandlePosition::left;
-}
-
-bool isBottomHandle(HandlePosition handle)
-{
-    return handle == HandlePosition::bottomLeft || handle == HandlePosition::bottom
-        || handle == HandlePosition::bottomRight;
-}
-
 } // namespace
 
 AnnotationManager::AnnotationManager(PluginRegistry &registry, QObject *parent)
@@ -270,51 +259,7 @@ Rect AnnotationManager::scaled(const InteractionMode::Scaling &scaling, Point po
 Rect AnnotationManager::resized(
     const InteractionMode::Resizing &resizing, Point point, Qt::KeyboardModifiers modifiers) const
 {
-    const HandlePosition handle = resizing.handle;
-    const Rect original = resizing.originalRect.normalized();
-    const Point center = original.center();
-    const bool fromCenter = modifiers & fromCenterModifier;
-    Rect r = (fromCenter ? resizeFromCenter(handle, original, point) : resizeAnchored(handle, original, point))
-                 .normalized();
-
-    const double ratio = original.width / std::max(original.height, 1.0);
-    if ((modifiers & keepAspectModifier) && isCorner(handle) && ratio > 0) {
-        const double current = r.height > 1.0 ? r.width / r.height : r.width;
-        if (ratio < current) {
-            // Too wide: the width follows the height.
-            const double width = ratio * r.height;
-            if (fromCenter)
-                r.x = center.x - width / 2;
-            else if (keepsLeftEdgeOff(handle))
-                r.x = r.maxX() - width;
-            r.width = width;
-        } else {
-            // Too tall: the height follows the width; the edge opposite the
-            // dragged corner stays.
-            const double height = r.width / ratio;
-            if (fromCenter)
-                r.y = center.y - height / 2;
-            else if (!isBottomHandle(handle))
-                r.y = r.maxY() - height;
-            r.height = height;
-        }
-    }
-
-    if (r.width < minimumSide) {
-        if (fromCenter)
-            r.x = center.x - minimumSide / 2;
-        else if (keepsLeftEdgeOff(handle))
-            r.x = r.maxX() - minimumSide;
-        r.width = minimumSide;
-    }
-    if (r.height < minimumSide) {
-        if (fromCenter)
-            r.y = center.y - minimumSide / 2;
-        else if (!isBottomHandle(handle))
-            r.y = r.maxY() - minimumSide;
-        r.height = minimumSide;
-    }
-    return r.normalized();
+    return resizeByDrag(resizing.handle, resizing.originalRect, point, modifiers, minimumSide);
 }
 
 QList<EffectAnnotation> AnnotationManager::handleMouseUp(const QList<EffectAnnotation> &effects)
@@ -412,7 +357,10 @@ QList<EffectAnnotation> AnnotationManager::restyleSelected(
 QList<EffectAnnotation> AnnotationManager::applyObfuscateMode(
     ObfuscateMode mode, const QList<EffectAnnotation> &effects) const
 {
-    return restyleSelected(EffectType::obfuscate, effects, [&](const EffectAnnotation &e) { return e.withMode(mode); });
+    // The region's own mode again changes nothing: a new mode would also
+    // draw a new random pattern.
+    return restyleSelected(EffectType::obfuscate, effects,
+        [&](const EffectAnnotation &e) { return e.style.mode == mode ? e : e.withMode(mode); });
 }
 
 QList<EffectAnnotation> AnnotationManager::applyIntensity(double intensity, const QList<EffectAnnotation> &effects) const

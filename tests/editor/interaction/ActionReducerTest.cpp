@@ -224,6 +224,32 @@ TEST(ActionReducerTest, EnteringEditTakesTheTextsContentFromTheDocument)
     EXPECT_EQ(reduce(state, TextEnterEdit {QUuid::createUuid()}), state);
 }
 
+TEST(ActionReducerTest, CancellingAnEditLeavesEditing)
+{
+    Reducer reduce;
+    const QUuid id = QUuid::createUuid();
+    const struct {
+        const char *name;
+        AnnotationSelectionState before;
+        QUuid cancelled;
+        AnnotationSelectionState after;
+    } cases[] = {
+        {"an existing text", AnnotationSelectionState::text(id, TextInteractionMode::editing(QStringLiteral("hi"))), id,
+            AnnotationSelectionState::text(id, TextInteractionMode::selected())},
+        {"a new text", AnnotationSelectionState::text(id, TextInteractionMode::editing({})), id,
+            AnnotationSelectionState::none()},
+        {"another text", AnnotationSelectionState::text(id, TextInteractionMode::editing({})), QUuid::createUuid(),
+            AnnotationSelectionState::text(id, TextInteractionMode::editing({}))},
+        {"outside editing", AnnotationSelectionState::text(id, TextInteractionMode::selected()), id,
+            AnnotationSelectionState::text(id, TextInteractionMode::selected())},
+    };
+    for (const auto &c : cases) {
+        EditorViewState state;
+        state.selectionState = c.before;
+        EXPECT_EQ(reduce(state, TextCancelEdit {c.cancelled}).selectionState, c.after) << c.name;
+    }
+}
+
 TEST(ActionReducerTest, EndingAnInteractionIdlesTheSelectionAndDropsThePress)
 {
     Reducer reduce;

@@ -526,10 +526,15 @@ TEST(EditorCreationTest, ATextPressOpensAnEmptyTextThatCancelRemoves)
     EXPECT_EQ(made.style, editor.vm().styleManager().textStyle());
     EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::text(made.id, TextInteractionMode::editing({})));
     EXPECT_TRUE(editor.vm().editingTextContent().isEmpty());
-    EXPECT_EQ(editor.steps(), 1);
+    // The edit is one step, recorded when it ends.
+    EXPECT_EQ(editor.steps(), 0);
+    EXPECT_TRUE(editor.store.isInteractiveDrag());
 
     editor.vm().dispatch(TextCancelEdit {made.id});
     EXPECT_TRUE(editor.doc().texts.isEmpty());
+    // A text opened and cancelled changed nothing, and leaves no step.
+    EXPECT_EQ(editor.steps(), 0);
+    EXPECT_FALSE(editor.store.isInteractiveDrag());
 }
 
 TEST(EditorCreationTest, AnEffectToolPressOnNothingStartsARegion)

@@ -1,0 +1,587 @@
+#include "editor/interaction/EditorViewModel.h"
+#include "editor/interaction/TextBoxResizing.h"
+
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace framelark;
+using namespace framelark::EditorActions;
+
+namespace {
+
+EditorState document()
+{
+    QImage image(QSize(400, 300), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return EditorState::fromImage(image, {});
+}
+
+ArrowAnnotation arrow(Point from, Point to)
+{
+    ArrowAnnotation a;
+    a.startPoint = from;
+    a.endPoint = to;
+    a.style.lineWidth = 4;
+    a.style.headSize = 20;
+    return a;
+}
+
+ShapeAnnotation rectangle(const Rect &rect)
+{
+    ShapeAnnotation s;
+    s.rect = rect;
+    s.style.lineWidth = 4;
+    return s;
+}
+
+LineAnnotation line(Point from, Point to)
+{
+    LineAnnotation l;
+    l.startPoint = from;
+    l.endPoint = to;
+    l.style.lineWidth = 3;
+    return l;
+}
+
+CounterAnnotation counter(Point at, qint64 number)
+{
+    CounterAnnotation c;
+    c.position = at;
+    c.number = number;
+    c.style.size = 40;
+    return c;
+}
+
+// A box of 100 x 40 at `at`.
+TextAnnotation text(Point at, const QString &content)
+{
+    TextAnnotation t;
+    t.position = at;
+    t.text = content;
+    t.userWidth = 100;
+    t.userHeight = 40;
+    return t;
+}
+
+EffectAnnotation effect(const Rect &rect, EffectType type = EffectType::highlight)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.effectType = type;
+    return e;
+}
+
+template<typename Annotation> Annotation byId(const QList<Annotation> &list, const QUuid &id)
+{
+    for (const Annotation &a : list) {
+        if (a.id == id)
+            return a;
+    }
+    ADD_FAILURE() << "no annotation " << id.toString().toStdString();
+    return {};
+}
+
+// A view model over a fresh 400 x 300 document with a registry of its own;
+// tools are chosen in the palette, as the window does.
+struct Editor {
+    PluginRegistry registry;
+    EditorStateManager store {document()};
+    std::unique_ptr<EditorViewModel> viewModel = std::make_unique<EditorViewModel>(store, registry);
+
+    EditorViewModel &vm() { return *viewModel; }
+    AnnotationStyleManager &palette() { return viewModel->styleManager(); }
+    const EditorState &doc() const { return store.state(); }
+    const EditorViewState &view() const { return viewModel->uiState().as<EditorUiState::Editing>()->viewState; }
+    const AnnotationSelectionState &selection() const { return view().selectionState; }
+    qsizetype steps() const { return store.undoStack().size(); }
+
+    void useTool(ToolType tool) { palette().setActiveToolType(tool); }
+    void setSelection(const AnnotationSelectionState &selection)
+    {
+        EditorViewState state = view();
+        state.selectionState = selection;
+        viewModel->setUiState(EditorUiState::editing(state));
+    }
+    void press(Point at, int clicks = 1) { viewModel->handleMouseDown(at, {}, clicks); }
+    void drag(Point to, Qt::KeyboardModifiers modifiers = {}) { viewModel->handleMouseDrag(to, modifiers); }
+    void release() { viewModel->handleMouseUp(); }
+    void click(Point at)
+    {
+        press(at);
+        release();
+    }
+    void gesture(Point from, const QList<Point> &through, Qt::KeyboardModifiers modifiers = {})
+    {
+        viewModel->handleMouseDown(from, modifiers, 1);
+        for (Point p : through)
+            drag(p, modifiers);
+        release();
+    }
+};
+
+} // namespace
+
+// Creation
+
+TEST(EditorCreationGestureTest, EachToolPreviewsWhileDraggingAndAddsOneAnnotationAtTheRelease)
+{
+    const struct {
+        ToolType tool;
+        std::function<bool(const EditorViewModel &)> previewShown;
+        std::function<void(const EditorState &)> check;
+    } cases[] = {
+        {ToolType::arrow, [](const EditorViewModel &vm) { return vm.previewArrow().has_value(); },
+            [](const EditorState &doc) {
+                ASSERT_EQ(doc.arrows.size(), 1);
+                EXPECT_EQ(doc.arrows.first().startPoint, (Point {20, 20}));
+                EXPECT_EQ(doc.arrows.first().endPoint, (Point {120, 80}));
+            }},
+        {ToolType::rectangle, [](const EditorViewModel &vm) { return vm.previewShape().has_value(); },
+            [](const EditorState &doc) {
+                ASSERT_EQ(doc.shapes.size(), 1);
+                EXPECT_EQ(doc.shapes.first().rect, (Rect {20, 20, 100, 60}));
+                EXPECT_EQ(doc.shapes.first().shapeType, ShapeType::rectangle);
+            }},
+        {ToolType::ellipse, [](const EditorViewModel &vm) { return vm.previewShape().has_value(); },
+            [](const EditorState &doc) {
+                ASSERT_EQ(doc.shapes.size(), 1);
+                EXPECT_EQ(doc.shapes.first().shapeType, ShapeType::ellipse);
+            }},
+        {ToolType::line, [](const EditorViewModel &vm) { return vm.previewLine().has_value(); },
+            [](const EditorState &doc) {
+                ASSERT_EQ(doc.lines.size(), 1);
+                EXPECT_EQ(doc.lines.first().startPoint, (Point {20, 20}));
+                EXPECT_EQ(doc.lines.first().endPoint, (Point {120, 80}));
+            }},
+        {ToolType::highlight,
+            [](const EditorViewModel &vm) { return vm.annotationManager().previewEffect().has_value(); },
+            [](const EditorState &doc) {
+                ASSERT_EQ(doc.effects.size(), 1);
+                EXPECT_EQ(doc.effects.first().rect, (Rect {20, 20, 100, 60}));
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(rawValue(c.tool).toStdString());
+        Editor editor;
+        editor.useTool(c.tool);
+        const EditorState original = editor.doc();
+        editor.press({20, 20});
+        editor.drag({60, 40});
+        editor.drag({120, 80});
+        EXPECT_TRUE(c.previewShown(editor.vm()));
+        // Drawing touches only the preview.
+        EXPECT_EQ(editor.steps(), 0);
+
+        editor.release();
+        c.check(editor.doc());
+        EXPECT_EQ(editor.steps(), 1);
+        EXPECT_FALSE(c.previewShown(editor.vm()));
+        EXPECT_FALSE(editor.store.isInteractiveDrag());
+        // What was made is not selected, and the tool stays for the next one.
+        EXPECT_EQ(editor.selection(), AnnotationSelectionState::none());
+        EXPECT_EQ(editor.view().currentTool(), c.tool);
+
+        editor.store.undo();
+        EXPECT_EQ(editor.doc(), original) << "one step takes it back";
+    }
+}
+
+TEST(EditorCreationGestureTest, ALineShorterThanFivePointsIsDroppedAndOneOfFiveKept)
+{
+    const struct {
+        double length;
+        bool kept;
+    } cases[] = {{4.9, false}, {5.0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        Editor editor;
+        const LineAnnotation existing = line({10, 10}, {10, 200});
+        editor.store.updateLines({existing});
+        editor.useTool(ToolType::line);
+        const qsizetype steps = editor.steps();
+        editor.gesture({100, 100}, {{100 + c.length, 100}});
+        EXPECT_FALSE(editor.vm().previewLine());
+        const auto *tool = editor.view().toolState.as<LineToolState>();
+        ASSERT_TRUE(tool);
+        EXPECT_FALSE(tool->dragStartPoint);
+        if (c.kept) {
+            ASSERT_EQ(editor.doc().lines.size(), 2);
+            EXPECT_EQ(editor.doc().lines.first(), existing);
+            EXPECT_EQ(editor.doc().lines.last().endPoint, (Point {105, 100}));
+            EXPECT_EQ(editor.steps(), steps + 1);
+        } else {
+            EXPECT_EQ(editor.doc().lines, QList<LineAnnotation> {existing});
+            EXPECT_EQ(editor.steps(), steps);
+        }
+    }
+}
+
+TEST(EditorCreationGestureTest, ARejectedArrowLeavesNothingBehind)
+{
+    Editor editor;
+    editor.useTool(ToolType::arrow);
+    const AnnotationSelectionState before = editor.selection();
+    editor.gesture({20, 20}, {{22, 21}});
+    EXPECT_TRUE(editor.doc().arrows.isEmpty());
+    EXPECT_EQ(editor.steps(), 0);
+    const auto *tool = editor.view().toolState.as<ArrowToolState>();
+    ASSERT_TRUE(tool);
+    EXPECT_FALSE(tool->previewArrow);
+    EXPECT_FALSE(tool->dragStartPoint);
+    EXPECT_EQ(editor.selection(), before);
+}
+
+TEST(EditorCreationGestureTest, WithTheSelectOrCounterToolADragOnNothingChangesNothing)
+{
+    for (ToolType tool : {ToolType::select, ToolType::counter}) {
+        SCOPED_TRACE(rawValue(tool).toStdString());
+        Editor editor;
+        editor.useTool(tool);
+        editor.press({50, 50});
+        const EditorState doc = editor.doc();
+        const EditorViewState view = editor.view();
+        QSignalSpy changes(&editor.vm(), &EditorViewModel::uiStateChanged);
+        editor.drag({120, 90});
+        editor.drag({200, 150});
+        EXPECT_EQ(editor.doc(), doc);
+        EXPECT_EQ(editor.view(), view);
+        EXPECT_EQ(changes.count(), 0);
+        editor.release();
+    }
+}
+
+TEST(EditorCreationGestureTest, EffectToolsGetTheModifiersOfTheDrag)
+{
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        Rect expected;
+    } cases[] = {
+        {{}, {50, 50, 200, 200}},
+        // Shift keeps the region's 2:1.
+        {Qt::ShiftModifier, {50, 50, 200, 100}},
+    };
+    for (const auto &c : cases) {
+        Editor editor;
+        const EffectAnnotation region = effect({50, 50, 100, 50});
+        editor.store.updateEffects({region});
+        editor.useTool(ToolType::highlight);
+        editor.click({100, 75});
+        ASSERT_EQ(editor.vm().annotationManager().selectedEffectId(), region.id);
+        const qsizetype steps = editor.steps();
+        editor.gesture({150, 100}, {{200, 180}, {250, 250}}, c.modifiers);
+        EXPECT_EQ(editor.doc().effects.first().rect, c.expected);
+        EXPECT_EQ(editor.steps(), steps + 1);
+        EXPECT_FALSE(editor.store.isInteractiveDrag());
+    }
+}
+
+TEST(EditorCreationGestureTest, ATextToolGestureOpensOneTextAndItsEditIsOneStep)
+{
+    Editor editor;
+    editor.useTool(ToolType::text);
+    editor.gesture({50, 60}, {{150, 160}});
+    ASSERT_EQ(editor.doc().texts.size(), 1);
+    const TextAnnotation made = editor.doc().texts.first();
+    // The drag does not stretch a new text; the release leaves it open.
+    EXPECT_EQ(made.position, (Point {50, 60}));
+    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(made.id, TextInteractionMode::editing({})));
+    EXPECT_EQ(editor.steps(), 0);
+
+    // What the window writes while the user types (the measured size, the
+    // text itself) joins the edit's step.
+    for (double width : {110.0, 120.0, 130.0})
+        editor.store.updateTexts({with(made, &TextAnnotation::size, std::optional<Size>(Size {width, 40}))});
+    editor.store.updateTexts({with(editor.doc().texts.first(), &TextAnnotation::text, QStringLiteral("typed"))});
+    editor.vm().dispatch(TextCommitEdit {made.id});
+    EXPECT_EQ(editor.doc().texts.first().text, QStringLiteral("typed"));
+    EXPECT_EQ(editor.steps(), 1);
+    EXPECT_FALSE(editor.store.isInteractiveDrag());
+    editor.store.undo();
+    EXPECT_TRUE(editor.doc().texts.isEmpty());
+}
+
+// Moving and reshaping what is selected
+
+TEST(EditorDragGestureTest, EachKindMovesAndReshapesByBodyAndHandleAsOneStep)
+{
+    const ArrowAnnotation theArrow = arrow({50, 200}, {250, 200});
+    const ShapeAnnotation theShape = rectangle({100, 50, 100, 50});
+    const LineAnnotation theLine = line({50, 250}, {150, 250});
+    const CounterAnnotation theCounter = counter({330, 100}, 1);
+    const TextAnnotation theText = text({220, 130}, QStringLiteral("note"));
+
+    const struct {
+        const char *name;
+        std::optional<Point> selectFirst;
+        Point press;
+        QList<Point> through;
+        std::function<void(const EditorState &)> check;
+    } cases[] = {
+        {"arrow by its body", {}, {150, 200}, {{160, 210}, {170, 230}},
+            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.arrows, theArrow.id), theArrow.translated(20, 30)); }},
+        {"arrow by its start", Point {150, 200}, {50, 200}, {{40, 190}, {30, 180}},
+            [&](const EditorState &doc) {
+                const ArrowAnnotation a = byId(doc.arrows, theArrow.id);
+                EXPECT_EQ(a.startPoint, (Point {30, 180}));
+                EXPECT_EQ(a.endPoint, theArrow.endPoint);
+            }},
+        {"arrow by its end", Point {150, 200}, {250, 200}, {{280, 260}},
+            [&](const EditorState &doc) {
+                const ArrowAnnotation a = byId(doc.arrows, theArrow.id);
+                EXPECT_EQ(a.startPoint, theArrow.startPoint);
+                EXPECT_EQ(a.endPoint, (Point {280, 260}));
+            }},
+        {"arrow by its midpoint", Point {150, 200}, {150, 200}, {{150, 180}, {150, 160}},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.arrows, theArrow.id), theArrow.withControlPoint(Point {150, 160}));
+            }},
+        {"shape by its outline", {}, {100, 75}, {{110, 85}, {130, 95}},
+            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.shapes, theShape.id).rect, (Rect {130, 70, 100, 50})); }},
+        {"shape by its bottom-right handle", Point {100, 75}, {200, 100}, {{220, 110}, {250, 130}},
+            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.shapes, theShape.id).rect, (Rect {100, 50, 150, 80})); }},
+        {"shape by its left handle past the right edge", Point {100, 75}, {100, 75}, {{260, 75}},
+            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.shapes, theShape.id).rect, (Rect {200, 50, 60, 50})); }},
+        {"line by its body", {}, {100, 250}, {{100, 270}},
+            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.lines, theLine.id), theLine.translated(0, 20)); }},
+        {"line by its start", Point {100, 250}, {50, 250}, {{20, 280}},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.lines, theLine.id), with(theLine, &LineAnnotation::startPoint, Point {20, 280}));
+            }},
+        {"line by its end", Point {100, 250}, {150, 250}, {{170, 280}},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.lines, theLine.id), with(theLine, &LineAnnotation::endPoint, Point {170, 280}));
+            }},
+        {"counter", {}, {330, 100}, {{340, 120}, {350, 130}},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.counters, theCounter.id), with(theCounter, &CounterAnnotation::position, Point {350, 130}));
+            }},
+        {"text by its box", {}, {240, 140}, {{241, 141}, {260, 170}},
+            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.texts, theText.id), theText.translated(20, 30)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        editor.store.updateArrows({theArrow});
+        editor.store.updateShapes({theShape});
+        editor.store.updateLines({theLine});
+        editor.store.updateCounters({theCounter});
+        editor.store.updateTexts({theText});
+        const EditorState original = editor.doc();
+        const qsizetype steps = editor.steps();
+        if (c.selectFirst) {
+            // Selecting by a click is no step.
+            editor.click(*c.selectFirst);
+            ASSERT_EQ(editor.steps(), steps);
+        }
+        editor.gesture(c.press, c.through);
+        c.check(editor.doc());
+        EXPECT_EQ(editor.steps(), steps + 1);
+        EXPECT_FALSE(editor.store.isInteractiveDrag());
+        // The annotation stays selected, at rest.
+        EXPECT_TRUE(editor.selection().selectedId());
+        EXPECT_EQ(editor.selection().withIdleInteraction(), editor.selection());
+        editor.store.undo();
+        EXPECT_EQ(editor.doc(), original);
+    }
+}
+
+TEST(EditorDragGestureTest, APressAndReleaseWithoutMovingAddsNoStep)
+{
+    Editor editor;
+    const ArrowAnnotation theArrow = arrow({50, 200}, {250, 200});
+    EffectAnnotation pixelated = effect({250, 20, 100, 60}, EffectType::obfuscate);
+    pixelated.style.mode = ObfuscateMode::pixelate;
+    pixelated.style.intensity = 20;
+    pixelated.style.seed = 7;
+    editor.store.updateArrows({theArrow});
+    editor.store.updateShapes({rectangle({100, 50, 100, 50})});
+    editor.store.updateCounters({counter({330, 150}, 1)});
+    editor.store.updateTexts({text({20, 20}, QStringLiteral("note"))});
+    editor.store.updateEffects({pixelated});
+    const EditorState original = editor.doc();
+    const qsizetype steps = editor.steps();
+    for (Point at : QList<Point> {{150, 200}, {50, 200}, {100, 75}, {330, 150}, {50, 30}, {300, 50}, {200, 280}}) {
+        editor.click(at);
+        editor.click(at);
+        EXPECT_EQ(editor.doc(), original) << at.x << "," << at.y;
+        EXPECT_EQ(editor.steps(), steps) << at.x << "," << at.y;
+        EXPECT_FALSE(editor.store.isInteractiveDrag());
+    }
+    // The arrow pressed last time is back at rest.
+    editor.click({150, 200});
+    EXPECT_EQ(editor.selection(), AnnotationSelectionState::arrow(theArrow.id, ArrowInteractionMode::idle()));
+}
+
+TEST(EditorDragGestureTest, AMovedShapeSnapsWithinEightPointsUnlessCtrlIsHeld)
+{
+    // The other shape's left edge is at x = 200; the moved one's left edge
+    // starts at x = 20 and its outline is pressed at (20, 175).
+    const struct {
+        double gap;
+        Qt::KeyboardModifiers modifiers;
+        bool snaps;
+    } cases[] = {
+        {7.9, {}, true},
+        {8.0, {}, false},
+        {7.9, Qt::ControlModifier, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.gap);
+        Editor editor;
+        const ShapeAnnotation other = rectangle({200, 20, 200, 60});
+        const ShapeAnnotation moved = rectangle({20, 150, 50, 50});
+        editor.store.updateShapes({other, moved});
+        // Neither an arrow nor a region is snapped to.
+        editor.store.updateArrows({arrow({20 + 180 + c.gap + 3, 290}, {390, 290})});
+        editor.store.updateEffects({effect({20 + 180 + c.gap - 2, 240, 40, 20})});
+        editor.press({20, 175});
+        editor.drag({20 + 180 + c.gap, 175}, c.modifiers);
+        const Rect rect = byId(editor.doc().shapes, moved.id).rect;
+        EXPECT_EQ(rect.x, c.snaps ? 200 : 200 + c.gap);
+        EXPECT_EQ(rect.y, 150);
+        EXPECT_EQ(editor.vm().snapGuides().empty(), !c.snaps);
+        EXPECT_EQ(editor.vm().currentCursor(), Cursor::closedHand);
+        editor.release();
+        // The release puts the guides away and keeps the shape selected.
+        EXPECT_TRUE(editor.vm().snapGuides().empty());
+        EXPECT_EQ(editor.selection(), AnnotationSelectionState::shape(moved.id, ShapeInteractionMode::idle()));
+    }
+}
+
+TEST(EditorDragGestureTest, AShapeCornerKeepsItsProportionsWithShiftAndItsCentreWithAlt)
+{
+    const struct {
+        const char *name;
+        Point press;
+        Point to;
+        Qt::KeyboardModifiers modifiers;
+        Rect expected;
+    } cases[] = {
+        {"Shift on a corner", {200, 100}, {300, 300}, Qt::ShiftModifier, {100, 50, 200, 100}},
+        {"Shift on an edge", {200, 75}, {300, 300}, Qt::ShiftModifier, {100, 50, 200, 50}},
+        {"Alt", {200, 75}, {220, 0}, Qt::AltModifier, {80, 50, 140, 50}},
+        {"down to 5 x 5 by the top-left", {100, 50}, {195, 95}, {}, {180, 80, 20, 20}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        const ShapeAnnotation shape = rectangle({100, 50, 100, 50});
+        editor.store.updateShapes({shape});
+        editor.click({100, 75});
+        editor.vm().handleMouseDown(c.press, c.modifiers, 1);
+        editor.drag(c.to, c.modifiers);
+        editor.release();
+        EXPECT_EQ(byId(editor.doc().shapes, shape.id).rect, c.expected);
+    }
+}
+
+TEST(EditorDragGestureTest, APressedTextMovesOnlyFromThreePointsOn)
+{
+    Editor editor;
+    const TextAnnotation note = text({100, 100}, QStringLiteral("note"));
+    editor.store.updateTexts({note});
+    editor.press({120, 110});
+    editor.drag({122.9, 110});
+    EXPECT_EQ(editor.doc().texts.first(), note);
+    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
+    EXPECT_FALSE(editor.store.isInteractiveDrag());
+
+    // From 3 points on it follows the whole way from the press.
+    editor.drag({123, 110});
+    EXPECT_EQ(editor.doc().texts.first(), note.translated(3, 0));
+    EXPECT_TRUE(editor.selection().as<AnnotationSelectionState::Text>()->mode.is<TextInteractionMode::Moving>());
+    editor.release();
+    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
+    const auto *tool = editor.view().toolState.as<TextToolState>();
+    ASSERT_TRUE(tool);
+    EXPECT_FALSE(tool->dragStartPoint || tool->originalState);
+
+    // A press released before moving keeps what the press recorded.
+    editor.press({120, 110});
+    editor.drag({121, 111});
+    editor.release();
+    tool = editor.view().toolState.as<TextToolState>();
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->dragStartPoint, (Point {120, 110}));
+    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
+}
+
+TEST(EditorDragGestureTest, ResizingATextBoxWhileEditingIsPartOfTheEditsOneStep)
+{
+    Editor editor;
+    const TextAnnotation note = text({100, 100}, QStringLiteral("note"));
+    editor.store.updateTexts({note});
+    const qsizetype steps = editor.steps();
+    editor.press({120, 110}, 2);
+    ASSERT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::editing(note.text)));
+    editor.vm().setEditingTextContent(QStringLiteral("note and more"));
+
+    // The right edge: twice the width, twice the font.
+    editor.gesture({200, 120}, {{250, 120}, {300, 125}});
+    const TextAnnotation resized = editor.doc().texts.first();
+    EXPECT_EQ(resized.userWidth, 200);
+    EXPECT_EQ(resized.style.fontSize, 2 * note.style.fontSize);
+    // Back to typing, with what the text held when the edit began.
+    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::editing(note.text)));
+    EXPECT_EQ(editor.steps(), steps);
+
+    editor.vm().dispatch(TextCommitEdit {note.id});
+    EXPECT_EQ(editor.steps(), steps + 1);
+    editor.store.undo();
+    EXPECT_EQ(editor.doc().texts.first(), note);
+}
+
+TEST(TextBoxResizingTest, EdgesScaleTheFontAndCornersFitIt)
+{
+    // A box of 100 x 40 at (100, 100), font 20, padding 8.
+    const TextAnnotation note = text({100, 100}, QStringLiteral("note"));
+    const Point start {200, 140};
+    const struct {
+        const char *name;
+        TextAnnotation original;
+        TextResizeHandle handle;
+        Point to;
+        Point position;
+        double width;
+        std::optional<double> height;
+        double fontSize;
+    } cases[] = {
+        {"wider by the right edge", note, TextResizeHandle::right, {300, 150}, {100, 100}, 200, 40, 40},
+        {"the font stops at 200", with(note, &TextAnnotation::style, with(note.style, &TextStyleProperties::fontSize, 150.0)),
+            TextResizeHandle::right, {300, 140}, {100, 100}, 200, 40, 200},
+        {"no narrower than 40", note, TextResizeHandle::right, {120, 140}, {100, 100}, 40, 40, 8},
+        {"the left edge keeps the right one", note, TextResizeHandle::left, {150, 140}, {50, 100}, 150, 40, 30},
+        {"an empty text keeps its font", with(note, &TextAnnotation::text, QString()), TextResizeHandle::topLeft,
+            {150, 120}, {50, 80}, 150, 60, 20},
+        {"no room inside the padding", with(note, &TextAnnotation::style, with(note.style, &TextStyleProperties::padding, 30.0)),
+            TextResizeHandle::bottomRight, {150, 150}, {100, 100}, 50, 50, 4},
+        {"no lower than 24", with(note, &TextAnnotation::text, QString()), TextResizeHandle::bottomRight,
+            {200, 100}, {100, 100}, 100, 24, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextAnnotation r = resizeTextBox(c.original, c.handle, start, c.to);
+        EXPECT_EQ(r.position, c.position);
+        EXPECT_EQ(r.userWidth, c.width);
+        EXPECT_EQ(r.userHeight, c.height);
+        EXPECT_EQ(r.style.fontSize, c.fontSize);
+        EXPECT_EQ(r.text, c.original.text);
+        EXPECT_EQ(r.style.padding, c.original.style.padding);
+    }
+
+    // A corner fits the largest font with which the text still fits.
+    const TextAnnotation fitted = resizeTextBox(note, TextResizeHandle::bottomRight, start, {400, 240});
+    EXPECT_EQ(fitted.userWidth, 300);
+    EXPECT_EQ(fitted.userHeight, 140);
+    EXPECT_GT(fitted.style.fontSize, note.style.fontSize);
+    const Size used = TextAnnotation::textLayoutSize(fitted.text, fitted.style.fontSize, fitted.style.alignment, 284);
+    EXPECT_LE(used.width, 284);
+    EXPECT_LE(used.height, 124);
+    const Size larger = TextAnnotation::textLayoutSize(fitted.text, fitted.style.fontSize + 1, fitted.style.alignment, 284);
+    EXPECT_TRUE(larger.width > 284 || larger.height > 124);
+}
