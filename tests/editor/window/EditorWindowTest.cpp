@@ -960,9 +960,9 @@ TEST(EditorWindow, TextTypedInPlaceLiesOverItsBoxAndCommitsAsOneStep)
         EXPECT_EQ(committed.text, QStringLiteral("hello there"));
         ASSERT_TRUE(committed.size);
         EXPECT_GE(committed.size->width, 116);
-        // The new box and its text: two steps, whatever sizes were shown
+        // The new box with its text: one step, whatever sizes were shown
         // while typing.
-        EXPECT_EQ(store.undoStack().size(), steps + 2);
+        EXPECT_EQ(store.undoStack().size(), steps + 1);
         EXPECT_TRUE(f.editor.panel()->isVisible());
         EXPECT_EQ(f.doneCalls + f.cancelCalls, 0);
     }
