@@ -4,10 +4,10 @@
 // - dragging an arrow, and a pixelated region, across the screenshot at zoom
 //   1: one step is the store's update of the annotation list and the
 //   canvas's repaint of the region that changed, to the painted frame;
-// - pointer drags at zoom 1 with the obfuscation tool, drawing a new blurred
+// - pointer drags at zoom 1: drawing a new arrow, drawing a new blurred
 //   region and moving an existing one: one step is a mouse-move event
-//   delivered to the canvas, through the view model and the effect tools,
-//   to the painted frame.
+//   delivered to the canvas, through the view model and the tools, to the
+//   painted frame.
 // Figures are wall time; "median_ms" and "p95_ms" come from the individual
 // events.
 #include "BenchMain.h"
@@ -154,14 +154,14 @@ BENCHMARK(BM_DragPixelation)->Unit(benchmark::kMillisecond)->Iterations(200)->Us
 
 // Presses at `from` (image points) on the canvas, then times each move of
 // the pressed pointer to the frame that shows it.
-void pointerDrag(benchmark::State &state, const std::optional<EffectAnnotation> &existing, Point from)
+void pointerDrag(benchmark::State &state, ToolType tool, const std::optional<EffectAnnotation> &existing, Point from)
 {
     OpenEditor open;
     CanvasView &canvas = open.canvas();
     int &paints = open.paints;
     EditorViewModel &viewModel = open.editor.view()->viewModel();
-    viewModel.styleManager().setActiveToolType(ToolType::obfuscate);
-    viewModel.dispatch(EditorActions::SelectTool {ToolType::obfuscate});
+    viewModel.styleManager().setActiveToolType(tool);
+    viewModel.dispatch(EditorActions::SelectTool {tool});
     if (existing) {
         open.editor.store()->updateEffects({*existing});
         waitForPaint(canvas, paints, paints + 1);
@@ -190,16 +190,22 @@ void pointerDrag(benchmark::State &state, const std::optional<EffectAnnotation> 
 
 void BM_PointerDrawBlur(benchmark::State &state)
 {
-    pointerDrag(state, std::nullopt, {300, 300});
+    pointerDrag(state, ToolType::obfuscate, std::nullopt, {300, 300});
 }
 BENCHMARK(BM_PointerDrawBlur)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+void BM_PointerDrawArrow(benchmark::State &state)
+{
+    pointerDrag(state, ToolType::arrow, std::nullopt, {300, 300});
+}
+BENCHMARK(BM_PointerDrawArrow)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 void BM_PointerMoveBlur(benchmark::State &state)
 {
     EffectAnnotation region;
     region.rect = {300, 300, 900, 500};
     region.style.mode = ObfuscateMode::blurSmooth;
-    pointerDrag(state, region, {750, 550});
+    pointerDrag(state, ToolType::obfuscate, region, {750, 550});
 }
 BENCHMARK(BM_PointerMoveBlur)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 

@@ -567,6 +567,58 @@ TEST(EditorWindow, PointerGesturesDrawSelectAndDeleteThroughTheViewModel)
     EXPECT_EQ(store.state().effects.last().id, last);
 }
 
+TEST(EditorWindow, ToolLettersAndPointerDragsDrawWithEachTool)
+{
+    Fixture f;
+    f.openImage(screenshot({1200, 800}));
+    EditorView &view = *f.editor.view();
+    EditorViewModel &viewModel = view.viewModel();
+    CanvasView &canvas = view.canvasContainer().canvas();
+    EditorStateManager &store = *f.editor.store();
+    SyntheticInput input;
+    struct Case {
+        quint32 letter;
+        QPointF from, to;
+        std::function<qsizetype()> count;
+        std::function<std::pair<QPointF, QPointF>()> lastEnds;
+    };
+    const auto rectEnds = [](const Rect &r) {
+        const QRectF q = r.toQRectF().normalized();
+        return std::pair(q.topLeft(), q.bottomRight());
+    };
+    const std::vector<Case> cases = {
+        {'a', {100, 600}, {400, 300}, [&] { return store.state().arrows.size(); },
+            [&] {
+                const ArrowAnnotation &a = store.state().arrows.last();
+                return std::pair(a.startPoint.toQPointF(), a.endPoint.toQPointF());
+            }},
+        {'r', {500, 100}, {800, 300}, [&] { return store.state().shapes.size(); },
+            [&] { return rectEnds(store.state().shapes.last().rect); }},
+        {'l', {100, 700}, {1000, 700}, [&] { return store.state().lines.size(); },
+            [&] {
+                const LineAnnotation &l = store.state().lines.last();
+                return std::pair(l.startPoint.toQPointF(), l.endPoint.toQPointF());
+            }},
+    };
+    for (const Case &c : cases) {
+        input.tap(c.letter);
+        const qsizetype before = c.count();
+        input.moveTo(screenPoint(canvas, canvas.viewPointAt(c.from)));
+        input.buttonDown();
+        for (int i = 1; i <= 6; ++i)
+            input.moveTo(screenPoint(canvas, canvas.viewPointAt(c.from + (c.to - c.from) * i / 6.0)));
+        input.buttonUp();
+        ASSERT_TRUE(waitUntil([&] { return c.count() == before + 1; })) << char(c.letter);
+        const auto [start, end] = c.lastEnds();
+        const double tolerance = 1.5 / canvas.scale();
+        EXPECT_NEAR(start.x(), c.from.x(), tolerance) << char(c.letter);
+        EXPECT_NEAR(start.y(), c.from.y(), tolerance) << char(c.letter);
+        EXPECT_NEAR(end.x(), c.to.x(), tolerance) << char(c.letter);
+        EXPECT_NEAR(end.y(), c.to.y(), tolerance) << char(c.letter);
+    }
+    EXPECT_FALSE(viewModel.previewArrow());
+}
+
 TEST(EditorWindow, HostsThePaletteAndTheSidePanelAndFollowsTheViewModel)
 {
     Fixture f;
