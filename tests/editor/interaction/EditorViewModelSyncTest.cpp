@@ -1,0 +1,291 @@
+#include "editor/interaction/EditorViewModel.h"
+
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace framelark;
+using namespace framelark::EditorActions;
+
+namespace {
+
+EditorState document()
+{
+    QImage image(QSize(400, 300), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return EditorState::fromImage(image, {});
+}
+
+EffectAnnotation effect(const Rect &rect, EffectType type)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.effectType = type;
+    if (type == EffectType::obfuscate) {
+        e.style.mode = ObfuscateMode::blurSmooth;
+        e.style.intensity = 10;
+    } else if (type == EffectType::highlight) {
+        e.style.highlightColor = Color::systemYellow();
+        e.style.highlightOpacity = 0.35;
+    }
+    return e;
+}
+
+// A view model over a fresh document with a registry of its own; the palette
+// is changed as its controls and the tool letters change it.
+struct Editor {
+    PluginRegistry registry;
+    EditorStateManager store {document()};
+    std::unique_ptr<EditorViewModel> viewModel = std::make_unique<EditorViewModel>(store, registry);
+
+    EditorViewModel &vm() { return *viewModel; }
+    AnnotationStyleManager &palette() { return viewModel->styleManager(); }
+    const EditorState &doc() const { return store.state(); }
+    const EditorViewState &view() const { return viewModel->uiState().as<EditorUiState::Editing>()->viewState; }
+    qsizetype steps() const { return store.undoStack().size(); }
+    void setSelection(const AnnotationSelectionState &selection)
+    {
+        EditorViewState state = view();
+        state.selectionState = selection;
+        viewModel->setUiState(EditorUiState::editing(state));
+    }
+};
+
+AnnotationSelectionState selectionOf(ToolType tool, const QUuid &id)
+{
+    switch (tool) {
+    case ToolType::arrow:
+        return AnnotationSelectionState::arrow(id);
+    case ToolType::rectangle:
+    case ToolType::ellipse:
+        return AnnotationSelectionState::shape(id);
+    case ToolType::line:
+        return AnnotationSelectionState::line(id);
+    case ToolType::counter:
+        return AnnotationSelectionState::counter(id);
+    case ToolType::text:
+        return AnnotationSelectionState::text(id, TextInteractionMode::selected());
+    default:
+        return AnnotationSelectionState::effect(id);
+    }
+}
+
+} // namespace
+
+TEST(EditorViewModelSyncTest, AToolChosenInThePaletteKeepsOrClearsTheSelection)
+{
+    const struct {
+        ToolType from;
+        ToolType selectedKind;
+        ToolType to;
+        bool kept;
+    } cases[] = {
+        {ToolType::arrow, ToolType::arrow, ToolType::rectangle, false},
+        {ToolType::rectangle, ToolType::rectangle, ToolType::ellipse, true},
+        // Rectangles and lines share their style: the selection stays, even
+        // though a plain tool switch would drop it.
+        {ToolType::rectangle, ToolType::rectangle, ToolType::line, true},
+        {ToolType::rectangle, ToolType::rectangle, ToolType::arrow, false},
+        {ToolType::rectangle, ToolType::rectangle, ToolType::text, false},
+        {ToolType::counter, ToolType::counter, ToolType::select, false},
+        {ToolType::select, ToolType::arrow, ToolType::rectangle, true},
+        {ToolType::select, ToolType::counter, ToolType::text, true},
+        {ToolType::highlight, ToolType::highlight, ToolType::arrow, true},
+        {ToolType::text, ToolType::text, ToolType::arrow, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(rawValue(c.from).toStdString() + " to " + rawValue(c.to).toStdString());
+        Editor editor;
+        editor.palette().setActiveToolType(c.from);
+        ASSERT_EQ(editor.view().currentTool(), c.from);
+        const AnnotationSelectionState selection = selectionOf(c.selectedKind, QUuid::createUuid());
+        editor.setSelection(selection);
+        editor.palette().setActiveToolType(c.to);
+        EXPECT_EQ(editor.view().currentTool(), c.to);
+        EXPECT_EQ(editor.vm().annotationManager().selectedToolType(), c.to);
+        EXPECT_EQ(editor.view().selectionState, c.kept ? selection : AnnotationSelectionState::none());
+    }
+}
+
+TEST(EditorViewModelSyncTest, ChoosingTheActiveToolAgainChangesNothing)
+{
+    Editor editor;
+    editor.palette().setActiveToolType(ToolType::arrow);
+    editor.setSelection(AnnotationSelectionState::arrow(QUuid::createUuid()));
+    QSignalSpy changes(&editor.vm(), &EditorViewModel::uiStateChanged);
+    editor.palette().setActiveToolType(ToolType::arrow);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(EditorViewModelSyncTest, AToolTakesItsOwnSettingsWithIt)
+{
+    Editor editor;
+    // The palette shows no obfuscation style: Blur (Smooth) at 10.
+    editor.palette().setActiveStyle(AnnotationStyle::arrow(ArrowStyleProperties::defaultStyle()));
+    editor.vm().annotationManager().setObfuscateMode(ObfuscateMode::pixelate);
+    editor.palette().setActiveToolType(ToolType::obfuscate);
+    EXPECT_EQ(editor.vm().annotationManager().obfuscateMode(), ObfuscateMode::blurSmooth);
+    EXPECT_EQ(editor.vm().annotationManager().obfuscateIntensity(), 10);
+
+    // The counter tool takes the palette's counter format and style.
+    editor.palette().setCounterFormat(CounterFormat::roman);
+    editor.palette().setCounterColor(Color::rgb(0, 0, 1));
+    editor.palette().setActiveToolType(ToolType::counter);
+    EXPECT_EQ(editor.vm().toolAdapter().counterFormat(), CounterFormat::roman);
+    EXPECT_EQ(editor.vm().toolAdapter().counterStyle().color, Color::rgb(0, 0, 1));
+}
+
+TEST(EditorViewModelSyncTest, AnArrowVariantRestylesTheSelectedArrowOrTheTool)
+{
+    Editor editor;
+    editor.palette().setActiveToolType(ToolType::arrow);
+    ArrowAnnotation arrow;
+    arrow.startPoint = {10, 10};
+    arrow.endPoint = {200, 100};
+    editor.store.updateArrows({arrow});
+
+    // Nothing selected: the arrow tool draws the next arrow curved.
+    editor.palette().setArrowVariant(ArrowVariant::curved);
+    EXPECT_EQ(editor.view().toolState.as<ArrowToolState>()->variant, ArrowVariant::curved);
+    EXPECT_EQ(editor.vm().toolAdapter().arrowVariant(), ArrowVariant::curved);
+
+    // Selected: the arrow changes as one step, and the tool is left alone.
+    editor.setSelection(AnnotationSelectionState::arrow(arrow.id));
+    const qsizetype steps = editor.steps();
+    editor.palette().setArrowVariant(ArrowVariant::doubleHeaded);
+    EXPECT_EQ(editor.doc().arrows.first(), arrow.withVariant(ArrowVariant::doubleHeaded));
+    EXPECT_EQ(editor.steps(), steps + 1);
+    EXPECT_EQ(editor.view().toolState.as<ArrowToolState>()->variant, ArrowVariant::curved);
+    EXPECT_EQ(editor.vm().toolAdapter().arrowVariant(), ArrowVariant::doubleHeaded);
+}
+
+TEST(EditorViewModelSyncTest, CounterChoicesRestyleTheSelectedCounterAndTheNextOne)
+{
+    Editor editor;
+    CounterAnnotation third;
+    third.number = 3;
+    third.position = {100, 100};
+    editor.store.updateCounters({third});
+    editor.setSelection(AnnotationSelectionState::counter(third.id));
+    const qsizetype steps = editor.steps();
+
+    editor.palette().setCounterFormat(CounterFormat::roman);
+    editor.palette().setCounterColor(Color::rgb(0, 0.5, 0));
+    editor.palette().setCounterSize(60);
+    const CounterAnnotation &changed = editor.doc().counters.first();
+    EXPECT_EQ(changed.number, 3);
+    EXPECT_EQ(changed.format, CounterFormat::roman);
+    EXPECT_EQ(changed.style.color, Color::rgb(0, 0.5, 0));
+    EXPECT_EQ(changed.style.size, 60);
+    EXPECT_EQ(changed.position, third.position);
+    EXPECT_EQ(editor.steps(), steps + 3);
+    EXPECT_EQ(editor.vm().toolAdapter().counterFormat(), CounterFormat::roman);
+    EXPECT_EQ(editor.vm().toolAdapter().counterStyle().size, 60);
+}
+
+TEST(EditorViewModelSyncTest, AnEffectStyleReachesOnlyASelectedEffectOfItsType)
+{
+    const struct {
+        EffectType selected;
+        qsizetype addedSteps;
+    } cases[] = {{EffectType::highlight, 1}, {EffectType::obfuscate, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(rawValue(c.selected).toStdString());
+        Editor editor;
+        const EffectAnnotation region = effect({50, 50, 100, 60}, c.selected);
+        editor.store.updateEffects({region});
+        editor.vm().handleMouseDown({100, 80}, {}, 1);
+        editor.vm().handleMouseUp();
+        ASSERT_EQ(editor.vm().annotationManager().selectedEffectId(), region.id);
+        const qsizetype steps = editor.steps();
+        editor.palette().setActiveToolType(ToolType::highlight);
+        editor.palette().setHighlightColor(Color::rgb(0, 1, 0));
+        EXPECT_EQ(editor.vm().annotationManager().highlightColor(), Color::rgb(0, 1, 0));
+        EXPECT_EQ(editor.steps(), steps + c.addedSteps);
+        if (c.addedSteps)
+            EXPECT_EQ(editor.doc().effects.first().style.highlightColor, Color::rgb(0, 1, 0));
+        else
+            EXPECT_EQ(editor.doc().effects.first(), region);
+    }
+}
+
+TEST(EditorViewModelSyncTest, ASelectedEffectBringsItsStyleToThePaletteAndLeavingItRestoresTheDefault)
+{
+    Editor editor;
+    EffectAnnotation pixelated = effect({50, 50, 100, 60}, EffectType::obfuscate);
+    pixelated.style.mode = ObfuscateMode::pixelate;
+    pixelated.style.intensity = 30;
+    pixelated.style.seed = 9;
+    editor.store.updateEffects({pixelated});
+    const EditorState before = editor.doc();
+
+    editor.vm().annotationManager().setSelectedEffectId(pixelated.id);
+    EXPECT_EQ(editor.palette().activeToolType(), ToolType::obfuscate);
+    EXPECT_EQ(editor.palette().obfuscateMode(), ObfuscateMode::pixelate);
+    EXPECT_EQ(editor.vm().annotationManager().obfuscateMode(), ObfuscateMode::pixelate);
+    EXPECT_EQ(editor.vm().annotationManager().obfuscateIntensity(), 30);
+    // Taking on the region's own style changes the region in nothing (its
+    // pattern included).
+    EXPECT_EQ(editor.doc(), before);
+
+    // Deselected in favour of an arrow: the palette stays as it is.
+    const SelectionContext context = editor.palette().selectionContext();
+    editor.setSelection(AnnotationSelectionState::arrow(QUuid::createUuid()));
+    editor.vm().annotationManager().setSelectedEffectId(std::nullopt);
+    EXPECT_EQ(editor.palette().selectionContext(), context);
+
+    // Deselected with nothing else selected: back to the tool's default.
+    editor.vm().annotationManager().setSelectedEffectId(pixelated.id);
+    editor.setSelection(AnnotationSelectionState::none());
+    editor.vm().annotationManager().setSelectedEffectId(std::nullopt);
+    EXPECT_EQ(editor.palette().selectionContext(), SelectionContext::none());
+    EXPECT_EQ(editor.palette().activeStyle(), editor.palette().defaultStyles().at(ToolType::obfuscate));
+}
+
+TEST(EditorViewModelSyncTest, ATextStyleRemeasuresTheSelectedTextWithinItsWidth)
+{
+    Editor editor;
+    TextAnnotation note;
+    note.text = QStringLiteral("note");
+    note.userWidth = 300;
+    note.userHeight = 80;
+    note.size = Size {300, 80};
+    editor.store.updateTexts({note});
+    editor.setSelection(AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
+    const qsizetype steps = editor.steps();
+    TextStyleProperties style = editor.palette().textStyle();
+    style.fontSize = 36;
+    editor.palette().setTextStyle(style);
+    const TextAnnotation &changed = editor.doc().texts.first();
+    EXPECT_EQ(changed.style, style);
+    EXPECT_EQ(changed.userWidth, 300);
+    EXPECT_FALSE(changed.userHeight);
+    EXPECT_FALSE(changed.size);
+    EXPECT_EQ(editor.steps(), steps + 1);
+}
+
+TEST(EditorViewModelSyncTest, APressOnAnotherKindWithADrawingToolKeepsWhatWasPressed)
+{
+    Editor editor;
+    CounterAnnotation badge;
+    badge.number = 1;
+    badge.position = {300, 150};
+    badge.style.size = 40;
+    editor.store.updateCounters({badge});
+    editor.palette().setActiveToolType(ToolType::arrow);
+    const qsizetype steps = editor.steps();
+
+    // The palette follows the counter to the counter tool; the counter stays
+    // held and the drag moves it.
+    editor.vm().handleMouseDown({300, 150}, {}, 1);
+    EXPECT_EQ(editor.palette().activeToolType(), ToolType::counter);
+    EXPECT_EQ(editor.vm().selectedCounterId(), badge.id);
+    editor.vm().handleMouseDrag({320, 170}, {});
+    editor.vm().handleMouseUp();
+    EXPECT_EQ(editor.doc().counters.first().position, (Point {320, 170}));
+    EXPECT_EQ(editor.steps(), steps + 1);
+    EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::counter(badge.id, CounterInteractionMode::idle()));
+}
