@@ -6,6 +6,7 @@
 #include "editor/interaction/SnapCalculator.h"
 #include "editor/interaction/TextBoxResizing.h"
 #include "editor/interaction/TextToolReducer.h"
+#include "editor/model/AnnotationLists.h"
 #include "editor/model/EditorModifiers.h"
 #include "editor/model/EditorZoomRules.h"
 #include "editor/model/Overloaded.h"
@@ -23,29 +24,6 @@ namespace framelark {
 namespace {
 
 const QString dispatchSource = QStringLiteral("dispatch(_:)");
-
-template<typename Annotation> const Annotation *findById(const QList<Annotation> &list, const QUuid &id)
-{
-    const auto found = std::find_if(list.cbegin(), list.cend(), [&](const Annotation &a) { return a.id == id; });
-    return found == list.cend() ? nullptr : &*found;
-}
-
-// The list with every element of `id` changed by `change`, in place.
-template<typename Annotation, typename Change>
-QList<Annotation> mapById(QList<Annotation> list, const QUuid &id, Change change)
-{
-    for (Annotation &a : list) {
-        if (a.id == id)
-            change(a);
-    }
-    return list;
-}
-
-template<typename Annotation> QList<Annotation> removeById(QList<Annotation> list, const QUuid &id)
-{
-    list.removeIf([&](const Annotation &a) { return a.id == id; });
-    return list;
-}
 
 // The area of a rectangle, 0 for one without extent.
 double area(const Rect &r)

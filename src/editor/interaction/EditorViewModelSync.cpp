@@ -1,6 +1,7 @@
 #include "editor/interaction/EditorViewModelSync.h"
 
 #include "editor/interaction/EditorViewModel.h"
+#include "editor/model/AnnotationLists.h"
 #include "editor/plugins/PropertyKeys.h"
 
 #include <algorithm>
@@ -44,25 +45,6 @@ bool belongsTo(const AnnotationSelectionState &selection, ToolType tool)
         return false;
     }
     return false;
-}
-
-template<typename Annotation> const Annotation *findById(const QList<Annotation> &list, const std::optional<QUuid> &id)
-{
-    if (!id)
-        return nullptr;
-    const auto found = std::find_if(list.cbegin(), list.cend(), [&](const Annotation &a) { return a.id == *id; });
-    return found == list.cend() ? nullptr : &*found;
-}
-
-// `list` with the element `id` changed by `change`.
-template<typename Annotation, typename Change>
-QList<Annotation> changedById(QList<Annotation> list, const QUuid &id, Change change)
-{
-    for (Annotation &a : list) {
-        if (a.id == id)
-            change(a);
-    }
-    return list;
 }
 
 } // namespace
@@ -157,8 +139,8 @@ bool EditorViewModelSync::carryChanges()
 
     const auto restyleCounter = [&](auto change) {
         const auto id = m_viewModel.selectedCounterId();
-        if (findById(store.state().counters, id))
-            store.updateCounters(changedById(store.state().counters, *id, change));
+        if (id && findById(store.state().counters, *id))
+            store.updateCounters(mapById(store.state().counters, *id, change));
     };
     carry(&Watched::counterColor, [&](const Color &, const Color &color) {
         restyleCounter([&](CounterAnnotation &c) { c.style.color = color; });
@@ -243,9 +225,9 @@ void EditorViewModelSync::arrowVariantChanged(ArrowVariant variant)
     EditorStateManager &store = m_viewModel.stateManager();
     const auto id = m_viewModel.selectedArrowId();
     m_viewModel.toolAdapter().setArrowVariant(variant);
-    if (findById(store.state().arrows, id)) {
+    if (id && findById(store.state().arrows, *id)) {
         store.updateArrows(
-            changedById(store.state().arrows, *id, [&](ArrowAnnotation &a) { a = a.withVariant(variant); }));
+            mapById(store.state().arrows, *id, [&](ArrowAnnotation &a) { a = a.withVariant(variant); }));
         return;
     }
     m_viewModel.dispatch(EditorActions::SetArrowVariant {variant});
@@ -256,7 +238,7 @@ void EditorViewModelSync::selectedEffectChanged(const std::optional<QUuid> &id)
     AnnotationStyleManager &palette = m_viewModel.styleManager();
     const QList<EffectAnnotation> &effects = m_viewModel.stateManager().state().effects;
     if (id) {
-        if (const EffectAnnotation *effect = findById(effects, id)) {
+        if (const EffectAnnotation *effect = findById(effects, *id)) {
             palette.select(*effect);
             m_viewModel.annotationManager().loadStyle(effects);
         }
@@ -272,12 +254,12 @@ void EditorViewModelSync::textStyleChanged(const TextStyleProperties &style)
 {
     EditorStateManager &store = m_viewModel.stateManager();
     const auto id = m_viewModel.selectedTextId();
-    const TextAnnotation *text = findById(store.state().texts, id);
+    const TextAnnotation *text = id ? findById(store.state().texts, *id) : nullptr;
     // The palette takes on a text's style when the text is selected; that
     // must not re-measure the text.
     if (!text || text->style == style)
         return;
-    store.updateTexts(changedById(store.state().texts, *id, [&](TextAnnotation &t) {
+    store.updateTexts(mapById(store.state().texts, *id, [&](TextAnnotation &t) {
         t.style = style;
         t.size.reset();
         t.userHeight.reset();
