@@ -514,14 +514,25 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray)
     return lines;
 }
 
-QImage TextLineFinder::lineImage(
-    const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight, int scale)
+QImage TextLineFinder::lineImage(const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight)
 {
     const Line &line = lines.at(index);
     const int margin = std::max(3, line.box.height() / 4);
     const QRect area = line.box.adjusted(-margin, -margin, margin, margin).intersected(gray.rect());
-    QImage image = gray.copy(area);
     const uchar background = medianGray(gray, area);
+
+    // The line reader scales a line to the height of its network from the
+    // glyphs' box and a few pixels above and below, cut off where the
+    // picture ends: a tight picture blows the glyphs up, and the network then
+    // runs over half as many more columns for the same text. A flat band of
+    // the line's background above and below keeps them at the size it reads
+    // best at. (Sideways, more room only makes it see marks before the first
+    // letter.)
+    const int border = (line.box.height() + 1) / 2;
+    QImage image(area.size() + QSize(0, 2 * border), QImage::Format_Grayscale8);
+    image.fill(background);
+    for (int y = 0; y < area.height(); ++y)
+        std::copy_n(gray.constScanLine(area.top() + y) + area.left(), area.width(), image.scanLine(border + y));
 
     QRegion others;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -530,15 +541,13 @@ QImage TextLineFinder::lineImage(
     }
     others -= line.box;
     for (const QRect &r : others) {
-        const QRect local = r.translated(-area.topLeft());
+        const QRect local = r.translated(QPoint(0, border) - area.topLeft());
         for (int y = local.top(); y <= local.bottom(); ++y)
             std::fill_n(image.scanLine(y) + local.left(), local.width(), background);
     }
 
     if (darkOnLight && line.lightOnDark)
         image.invertPixels();
-    if (scale > 1)
-        image = image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 

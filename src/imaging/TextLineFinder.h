@@ -36,9 +36,9 @@ public:
     // Line `index` of `lines` (as found in `gray`) with a margin of its own
     // background around it; what other lines reach into that margin is
     // painted over. With `darkOnLight`, a light-on-dark line comes back
-    // inverted. `scale` enlarges it (1: as it is).
-    static QImage lineImage(
-        const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight, int scale);
+    // inverted. Half a line height of plain background is added above and
+    // below. An 8-bit grey picture, glyphs at their size in the original.
+    static QImage lineImage(const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight);
 
     // The grey picture a colour one is read from.
     static QImage grayImage(const QImage &image);

@@ -23,10 +23,6 @@ namespace framelark {
 
 namespace {
 
-// Lines up to this height (glyphs of about 16 px) are read at twice their
-// size on the accurate level: the line reader misses small text far more
-// often.
-constexpr int enlargedLineHeight = 20;
 constexpr int idleWorkerMs = 60'000;
 
 struct EngineSetup {
@@ -94,10 +90,11 @@ LineReading readLine(const Layout &layout, std::size_t index, const EngineSetup 
     if (!api)
         return {std::nullopt, error};
     const TextLineFinder::Line &line = layout.lines[index];
-    const int scale = accurate && line.box.height() <= enlargedLineHeight ? 2 : 1;
-    const QImage image = TextLineFinder::lineImage(layout.gray, layout.lines, index, accurate, scale);
+    // Read at the size it was drawn: an enlarged line only makes the reader's
+    // network run over more columns (see TextLineFinder::lineImage).
+    const QImage image = TextLineFinder::lineImage(layout.gray, layout.lines, index, accurate);
     api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-    api->SetSourceResolution(96 * scale);
+    api->SetSourceResolution(96);
     if (api->Recognize(nullptr) != 0)
         return {};
     std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());

@@ -145,7 +145,7 @@ TEST(TextLineFinder, lineImageIsOneLineOnItsBackground)
     const Lines lines = TextLineFinder::findLines(gray);
     ASSERT_EQ(lines.size(), 2u);
 
-    const QImage upper = TextLineFinder::lineImage(gray, lines, 0, true, 1);
+    const QImage upper = TextLineFinder::lineImage(gray, lines, 0, true);
     // Dark on light now, with the lower line's glyphs painted over: outside
     // the line's own box, only its background remains.
     const int margin = (upper.height() - lines[0].box.height()) / 2;
@@ -154,9 +154,40 @@ TEST(TextLineFinder, lineImageIsOneLineOnItsBackground)
         for (int x = 0; x < upper.width(); ++x)
             ASSERT_GT(qGray(upper.pixel(x, y)), 200) << x << "," << y;
 
-    const QImage asItIs = TextLineFinder::lineImage(gray, lines, 0, false, 1);
+    const QImage asItIs = TextLineFinder::lineImage(gray, lines, 0, false);
     EXPECT_LT(qGray(asItIs.pixel(0, 0)), 60);
-    EXPECT_EQ(TextLineFinder::lineImage(gray, lines, 0, true, 2).size(), upper.size() * 2);
+}
+
+// The line reader scales the glyphs' box and a few pixels above and below it
+// to its network's height, stopping at the picture's edge. Half a line height
+// of background above and below keeps the glyphs at the size it was trained
+// on; a tight picture makes it read the same text over half as many more
+// columns.
+TEST(TextLineFinder, lineImageLeavesHalfALineOfBackgroundAboveAndBelow)
+{
+    QImage image = canvas({400, 40}, Qt::white);
+    // Against the picture's top edge, as text in a cropped screenshot can be.
+    draw(image, "Edge line", {20, 11}, Qt::black);
+    const QImage gray = TextLineFinder::grayImage(image);
+    const Lines lines = TextLineFinder::findLines(gray);
+    ASSERT_EQ(lines.size(), 1u);
+    const int half = lines[0].box.height() / 2;
+
+    const QImage picture = TextLineFinder::lineImage(gray, lines, 0, true);
+    ASSERT_EQ(picture.format(), QImage::Format_Grayscale8);
+    int top = picture.height();
+    int bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(bottom, top) << "no glyphs in the picture";
+    EXPECT_GE(top, half);
+    EXPECT_GE(picture.height() - 1 - bottom, half);
 }
 
 TEST(TextLineFinder, transparentPixelsCountAsWhite)
