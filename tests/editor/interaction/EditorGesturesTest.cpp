@@ -1,4 +1,4 @@
-#include "editor/interaction/EditorViewModel.h"
+#include "EditorFixture.h"
 #include "editor/interaction/TextBoxResizing.h"
 
 #include <QImage>
@@ -11,33 +11,12 @@
 
 using namespace framelark;
 using namespace framelark::EditorActions;
+using framelark::test::arrow;
+using framelark::test::document;
+using framelark::test::Editor;
+using framelark::test::rectangle;
 
 namespace {
-
-EditorState document()
-{
-    QImage image(QSize(400, 300), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return EditorState::fromImage(image, {});
-}
-
-ArrowAnnotation arrow(Point from, Point to)
-{
-    ArrowAnnotation a;
-    a.startPoint = from;
-    a.endPoint = to;
-    a.style.lineWidth = 4;
-    a.style.headSize = 20;
-    return a;
-}
-
-ShapeAnnotation rectangle(const Rect &rect)
-{
-    ShapeAnnotation s;
-    s.rect = rect;
-    s.style.lineWidth = 4;
-    return s;
-}
 
 LineAnnotation line(Point from, Point to)
 {
@@ -85,44 +64,6 @@ template<typename Annotation> Annotation byId(const QList<Annotation> &list, con
     ADD_FAILURE() << "no annotation " << id.toString().toStdString();
     return {};
 }
-
-// A view model over a fresh 400 x 300 document with a registry of its own;
-// tools are chosen in the palette, as the window does.
-struct Editor {
-    PluginRegistry registry;
-    EditorStateManager store {document()};
-    std::unique_ptr<EditorViewModel> viewModel = std::make_unique<EditorViewModel>(store, registry);
-
-    EditorViewModel &vm() { return *viewModel; }
-    AnnotationStyleManager &palette() { return viewModel->styleManager(); }
-    const EditorState &doc() const { return store.state(); }
-    const EditorViewState &view() const { return viewModel->uiState().as<EditorUiState::Editing>()->viewState; }
-    const AnnotationSelectionState &selection() const { return view().selectionState; }
-    qsizetype steps() const { return store.undoStack().size(); }
-
-    void useTool(ToolType tool) { palette().setActiveToolType(tool); }
-    void setSelection(const AnnotationSelectionState &selection)
-    {
-        EditorViewState state = view();
-        state.selectionState = selection;
-        viewModel->setUiState(EditorUiState::editing(state));
-    }
-    void press(Point at, int clicks = 1) { viewModel->handleMouseDown(at, {}, clicks); }
-    void drag(Point to, Qt::KeyboardModifiers modifiers = {}) { viewModel->handleMouseDrag(to, modifiers); }
-    void release() { viewModel->handleMouseUp(); }
-    void click(Point at)
-    {
-        press(at);
-        release();
-    }
-    void gesture(Point from, const QList<Point> &through, Qt::KeyboardModifiers modifiers = {})
-    {
-        viewModel->handleMouseDown(from, modifiers, 1);
-        for (Point p : through)
-            drag(p, modifiers);
-        release();
-    }
-};
 
 } // namespace
 

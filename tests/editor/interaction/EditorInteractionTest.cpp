@@ -1,4 +1,4 @@
-#include "editor/interaction/EditorViewModel.h"
+#include "EditorFixture.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -9,33 +9,11 @@
 
 using namespace framelark;
 using namespace framelark::EditorActions;
+using framelark::test::arrow;
+using framelark::test::Editor;
+using framelark::test::rectangle;
 
 namespace {
-
-EditorState document(QSize size = {400, 300})
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return EditorState::fromImage(image, {});
-}
-
-ArrowAnnotation arrow(Point from, Point to)
-{
-    ArrowAnnotation a;
-    a.startPoint = from;
-    a.endPoint = to;
-    a.style.lineWidth = 4;
-    a.style.headSize = 20;
-    return a;
-}
-
-ShapeAnnotation rectangle(const Rect &rect)
-{
-    ShapeAnnotation s;
-    s.rect = rect;
-    s.style.lineWidth = 4;
-    return s;
-}
 
 CounterAnnotation counter(Point at, qint64 number, QDateTime createdAt = QDateTime::currentDateTimeUtc())
 {
@@ -63,34 +41,6 @@ EffectAnnotation effect(const Rect &rect)
     e.effectType = EffectType::highlight;
     return e;
 }
-
-// A view model over a fresh document, with a registry of its own.
-struct Editor {
-    explicit Editor(QSize size = {400, 300})
-        : store(document(size))
-    {
-    }
-
-    PluginRegistry registry;
-    EditorStateManager store;
-    std::unique_ptr<EditorViewModel> viewModel = std::make_unique<EditorViewModel>(store, registry);
-
-    EditorViewModel &vm() { return *viewModel; }
-    const EditorState &doc() const { return store.state(); }
-    const EditorViewState &view() const { return viewModel->uiState().as<EditorUiState::Editing>()->viewState; }
-    qsizetype steps() const { return store.undoStack().size(); }
-
-    void setSelection(const AnnotationSelectionState &selection)
-    {
-        EditorViewState state = view();
-        state.selectionState = selection;
-        viewModel->setUiState(EditorUiState::editing(state));
-    }
-    void press(Point at, int clicks = 1, Qt::KeyboardModifiers modifiers = {})
-    {
-        viewModel->handleMouseDown(at, modifiers, clicks);
-    }
-};
 
 } // namespace
 

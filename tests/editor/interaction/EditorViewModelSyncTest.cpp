@@ -1,4 +1,4 @@
-#include "editor/interaction/EditorViewModel.h"
+#include "EditorFixture.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -9,15 +9,9 @@
 
 using namespace framelark;
 using namespace framelark::EditorActions;
+using framelark::test::Editor;
 
 namespace {
-
-EditorState document()
-{
-    QImage image(QSize(400, 300), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return EditorState::fromImage(image, {});
-}
 
 EffectAnnotation effect(const Rect &rect, EffectType type)
 {
@@ -33,26 +27,6 @@ EffectAnnotation effect(const Rect &rect, EffectType type)
     }
     return e;
 }
-
-// A view model over a fresh document with a registry of its own; the palette
-// is changed as its controls and the tool letters change it.
-struct Editor {
-    PluginRegistry registry;
-    EditorStateManager store {document()};
-    std::unique_ptr<EditorViewModel> viewModel = std::make_unique<EditorViewModel>(store, registry);
-
-    EditorViewModel &vm() { return *viewModel; }
-    AnnotationStyleManager &palette() { return viewModel->styleManager(); }
-    const EditorState &doc() const { return store.state(); }
-    const EditorViewState &view() const { return viewModel->uiState().as<EditorUiState::Editing>()->viewState; }
-    qsizetype steps() const { return store.undoStack().size(); }
-    void setSelection(const AnnotationSelectionState &selection)
-    {
-        EditorViewState state = view();
-        state.selectionState = selection;
-        viewModel->setUiState(EditorUiState::editing(state));
-    }
-};
 
 AnnotationSelectionState selectionOf(ToolType tool, const QUuid &id)
 {
