@@ -1,6 +1,7 @@
 // Resident memory of the running program at rest: started from the build with
 // a system tray to dock into, measured once its icon is docked and it has
-// settled. Needs an X server:
+// settled. Where it goes (the program's own heap, other anonymous memory, each
+// library's resident pages) is printed on standard error. Needs an X server:
 //   tests/support/run-isolated --display --screen 3840x2160x24 -- build/bench/framelark_bench_idle_memory
 #include "app/TrayHost.h"
 
@@ -13,6 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
 namespace {
 
 qint64 residentKiB(qint64 pid)
@@ -23,6 +28,42 @@ qint64 residentKiB(qint64 pid)
     const auto match
         = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// Resident KiB per mapped file (anonymous mappings as "[anonymous]", the heap
+// as "[heap]"), largest first, from /proc/<pid>/smaps.
+void printResidentBreakdown(qint64 pid)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    std::map<QString, qint64> byName;
+    QString current;
+    const QRegularExpression header(QStringLiteral("^[0-9a-f]+-[0-9a-f]+ \\S+ \\S+ \\S+ \\S+\\s*(.*)$"));
+    const QRegularExpression rss(QStringLiteral("^Rss:\\s+(\\d+) kB"));
+    // A file of /proc has no size: it is read whole, not to its end.
+    const QStringList lines = QString::fromLatin1(smaps.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        if (const auto match = header.match(line); match.hasMatch()) {
+            current = match.captured(1).isEmpty() ? QStringLiteral("[anonymous]") : match.captured(1);
+            continue;
+        }
+        if (const auto match = rss.match(line); match.hasMatch())
+            byName[current] += match.captured(1).toLongLong();
+    }
+    std::vector<std::pair<qint64, QString>> sorted;
+    for (const auto &[name, kib] : byName)
+        sorted.emplace_back(kib, name);
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::fprintf(stderr, "resident memory by mapping (KiB):\n");
+    qint64 rest = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i < 250)
+            std::fprintf(stderr, "  %8lld  %s\n", static_cast<long long>(sorted[i].first), qPrintable(sorted[i].second));
+        else
+            rest += sorted[i].first;
+    }
+    std::fprintf(stderr, "  %8lld  (%zu more)\n", static_cast<long long>(rest), sorted.size() > 25 ? sorted.size() - 25 : 0);
 }
 
 void spin(int ms)
@@ -47,6 +88,7 @@ void BM_IdleResidentMemory(benchmark::State &state)
         spin(2000);
         state.counters["idle_rss_MiB"] = double(residentKiB(program.processId())) / 1024.0;
         state.counters["tray_docked"] = tray.dockedIcons().isEmpty() ? 0 : 1;
+        printResidentBreakdown(program.processId());
         program.terminate();
         program.waitForFinished(5000);
     }

@@ -1,10 +1,11 @@
 #include "ocr/PhoneNumberFinder.h"
 
+#include "ocr/OCRLogging.h"
+#include "platform/TextEngines.h"
+
 #include <QLocale>
 
-#include <phonenumbers/phonenumbermatch.h>
-#include <phonenumbers/phonenumbermatcher.h>
-#include <phonenumbers/phonenumberutil.h>
+#include <mutex>
 
 namespace framelark {
 
@@ -35,21 +36,28 @@ QString PhoneNumberFinder::systemRegion()
 
 std::vector<PhoneNumberFinder::Match> PhoneNumberFinder::find(const QString &text) const
 {
-    using i18n::phonenumbers::PhoneNumberMatch;
-    using i18n::phonenumbers::PhoneNumberMatcher;
-    using i18n::phonenumbers::PhoneNumberUtil;
-
-    const std::string utf8 = text.toStdString();
-    PhoneNumberMatcher matcher(
-        *PhoneNumberUtil::GetInstance(), utf8, m_region.toStdString(), PhoneNumberMatcher::VALID, maxTries);
-    std::vector<Match> matches;
-    PhoneNumberMatch match;
-    while (matcher.HasNext() && matcher.Next(&match)) {
-        const qsizetype start = utf16Position(utf8, match.start());
-        const qsizetype end = utf16Position(utf8, match.start() + match.length());
-        matches.push_back({start, end - start});
+    QString error;
+    const TextEngines *engines = TextEngines::load(&error);
+    if (!engines) {
+        static std::once_flag told;
+        std::call_once(told, [&] { qCWarning(lcPiiDetection, "Phone numbers are not looked for: %s", qUtf8Printable(error)); });
+        return {};
     }
-    return matches;
+    struct Found {
+        const std::string &utf8;
+        std::vector<Match> matches;
+    };
+    const std::string utf8 = text.toStdString();
+    Found found {utf8, {}};
+    engines->findPhoneNumbers(utf8.c_str(), m_region.toLatin1().constData(), maxTries,
+        [](void *context, int start, int length) {
+            auto *f = static_cast<Found *>(context);
+            const qsizetype from = utf16Position(f->utf8, start);
+            const qsizetype to = utf16Position(f->utf8, start + length);
+            f->matches.push_back({from, to - from});
+        },
+        &found);
+    return std::move(found.matches);
 }
 
 } // namespace framelark

@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 #include "platform/PlatformLogging.h"
 #include "platform/TesseractLanguages.h"
+#include "platform/TextEngines.h"
 #include "imaging/TextLineFinder.h"
 
 #include <QThread>
@@ -11,10 +12,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
-
-#include <tesseract/baseapi.h>
-
-#include <omp.h>
 
 #include <memory>
 #include <numeric>
@@ -38,36 +35,38 @@ struct EngineSetup {
 class ThreadEngine
 {
 public:
-    tesseract::TessBaseAPI *get(const EngineSetup &setup, QString &error)
+    ~ThreadEngine() { reset(); }
+
+    FramelarkLineReader *get(const EngineSetup &setup, const TextEngines *&engines, QString &error)
     {
-        if (m_api && m_setup == setup)
-            return m_api.get();
-        m_api.reset();
-        // The engine parallelises inside a line with OpenMP; the lines are
-        // read in parallel already, and nested teams only spin and fight for
-        // the cores (a loaded machine slows down a hundredfold).
-        omp_set_max_active_levels(0);
-        auto api = std::make_unique<tesseract::TessBaseAPI>();
-        // Without its language model the line reader spells what it sees
-        // rather than the nearest word; warnings go nowhere.
-        const std::vector<std::string> names {"lstm_use_matrix", "debug_file"};
-        const std::vector<std::string> values {setup.languageCorrection ? "1" : "0", "/dev/null"};
+        engines = TextEngines::load(&error);
+        if (!engines)
+            return nullptr;
+        if (m_reader && m_setup == setup)
+            return m_reader;
+        reset();
         const QByteArray path = setup.dataPath.toLocal8Bit();
         const QByteArray languages = setup.languages.toLatin1();
-        if (api->Init(path.constData(), languages.constData(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
-                false)
-            != 0) {
+        m_reader = engines->openLineReader(path.constData(), languages.constData(), setup.languageCorrection);
+        if (!m_reader) {
             error = QStringLiteral("The text recognition engine could not load its data for %1").arg(setup.languages);
             return nullptr;
         }
-        api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        m_api = std::move(api);
+        m_engines = engines;
         m_setup = setup;
-        return m_api.get();
+        return m_reader;
     }
 
 private:
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    void reset()
+    {
+        if (m_reader)
+            m_engines->closeLineReader(m_reader);
+        m_reader = nullptr;
+    }
+
+    FramelarkLineReader *m_reader = nullptr;
+    const TextEngines *m_engines = nullptr;
     EngineSetup m_setup;
 };
 
@@ -86,26 +85,22 @@ struct LineReading {
 LineReading readLine(const Layout &layout, std::size_t index, const EngineSetup &setup, bool accurate)
 {
     QString error;
-    tesseract::TessBaseAPI *api = threadEngine.get(setup, error);
-    if (!api)
+    const TextEngines *engines = nullptr;
+    FramelarkLineReader *reader = threadEngine.get(setup, engines, error);
+    if (!reader)
         return {std::nullopt, error};
     const TextLineFinder::Line &line = layout.lines[index];
     // Read at the size it was drawn: an enlarged line only makes the reader's
     // network run over more columns (see TextLineFinder::lineImage).
     const QImage image = TextLineFinder::lineImage(layout.gray, layout.lines, index, accurate);
-    api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-    api->SetSourceResolution(96);
-    if (api->Recognize(nullptr) != 0)
-        return {};
-    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
-    if (!it)
-        return {};
-    const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-    const QString trimmed = text ? QString::fromUtf8(text.get()).trimmed() : QString();
+    float confidence = 0;
+    char *text = engines->readLine(
+        reader, image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), 96, &confidence);
+    const QString trimmed = text ? QString::fromUtf8(text).trimmed() : QString();
+    engines->free(text);
     if (trimmed.isEmpty())
         return {};
-    const float confidence = std::clamp(it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
-    return {RecognizedLine {trimmed, confidence, line.box}, {}};
+    return {RecognizedLine {trimmed, std::clamp(confidence / 100.0f, 0.0f, 1.0f), line.box}, {}};
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -590,6 +591,13 @@ QString clipboardText()
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
+// Whether the process has a file of this name mapped.
+bool mapsLibrary(qint64 pid, const QString &name)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && QString::fromLatin1(maps.readAll()).contains(name);
+}
+
 const QStringList invoiceLines = {
     QStringLiteral("Invoice 2024-117 is due on Friday"), QStringLiteral("Total: $1,249.00 (3 items)")};
 const QString invoiceText = invoiceLines.join(QLatin1Char('\n'));
@@ -605,6 +613,9 @@ protected:
         textWindow.show();
         ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == textWindow.picture(); }));
         startProgram();
+        // The recognition engine and its libraries (about 10 MB) stay out of
+        // the program until it first reads text.
+        EXPECT_FALSE(mapsLibrary(program.pid(), QStringLiteral("libtesseract")));
         before = windowIds();
         pressHotKey('8');
         ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
@@ -639,6 +650,7 @@ TEST_F(TextCaptureTest, textHotKeyAndADragPutTheTextOnTheClipboard)
     EXPECT_TRUE(program.output().contains(QStringLiteral("OCR text copied to clipboard (60 chars)")))
         << program.output().toStdString();
     EXPECT_FALSE(program.output().contains(QStringLiteral("Invoice"))) << program.output().toStdString();
+    EXPECT_TRUE(mapsLibrary(program.pid(), QStringLiteral("libtesseract")));
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 

@@ -1,0 +1,71 @@
+#include "platform/TextEnginesAbi.h"
+
+#include <tesseract/baseapi.h>
+
+#include <omp.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FramelarkLineReader {
+    tesseract::TessBaseAPI api;
+};
+
+extern "C" __attribute__((visibility("default"))) FramelarkLineReader *framelark_line_reader_open(
+    const char *dataPath, const char *languages, int languageCorrection)
+{
+    try {
+        // The engine parallelises inside a line with OpenMP; the lines are
+        // read in parallel already, and nested teams only spin and fight for
+        // the cores (a loaded machine slows down a hundredfold).
+        omp_set_max_active_levels(0);
+        auto reader = std::make_unique<FramelarkLineReader>();
+        // Without its language model the line reader spells what it sees
+        // rather than the nearest word; warnings go nowhere.
+        const std::vector<std::string> names {"lstm_use_matrix", "debug_file"};
+        const std::vector<std::string> values {languageCorrection ? "1" : "0", "/dev/null"};
+        if (reader->api.Init(dataPath, languages, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0)
+            return nullptr;
+        reader->api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        return reader.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) void framelark_line_reader_close(FramelarkLineReader *reader)
+{
+    delete reader;
+}
+
+extern "C" __attribute__((visibility("default"))) char *framelark_line_reader_read(FramelarkLineReader *reader,
+    const unsigned char *pixels, int width, int height, int bytesPerLine, int resolution, float *confidence)
+{
+    try {
+        tesseract::TessBaseAPI &api = reader->api;
+        api.SetImage(pixels, width, height, 1, bytesPerLine);
+        api.SetSourceResolution(resolution);
+        if (api.Recognize(nullptr) != 0)
+            return nullptr;
+        const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+        if (!it)
+            return nullptr;
+        const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        if (!text)
+            return nullptr;
+        *confidence = it->Confidence(tesseract::RIL_TEXTLINE);
+        // Handed over in memory of the C allocator, which the caller frees
+        // through this module.
+        return strdup(text.get());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) void framelark_engines_free(void *memory)
+{
+    std::free(memory);
+}
