@@ -58,7 +58,7 @@ void printResidentBreakdown(qint64 pid)
     std::fprintf(stderr, "resident memory by mapping (KiB):\n");
     qint64 rest = 0;
     for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i < 250)
+        if (i < 25)
             std::fprintf(stderr, "  %8lld  %s\n", static_cast<long long>(sorted[i].first), qPrintable(sorted[i].second));
         else
             rest += sorted[i].first;
