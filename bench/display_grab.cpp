@@ -70,6 +70,10 @@ void grabThroughLayer(benchmark::State &state, bool sharedMemory)
     X11DisplayCapture capture(screens());
     capture.setSharedMemoryAllowed(sharedMemory);
     const DisplayID id = DisplayID(state.range(0) + 1);
+    // As for the floor, the memory is there before the timing starts: the
+    // first grab of a process (fresh picture memory) is the session bench's
+    // business; on a loaded machine it would otherwise be the only iteration.
+    (void)QCoro::waitFor(capture.captureDisplay(id));
     for (auto _ : state) {
         std::optional<QImage> image = QCoro::waitFor(capture.captureDisplay(id));
         if (!image || image->size() != sizeOf(state))

@@ -32,6 +32,12 @@ qsizetype X11DisplayCapture::keptPictureBytes() const
     return QtConcurrent::run(m_worker.get(), [grabber] { return grabber->keptPictureBytes(); }).result();
 }
 
+qsizetype X11DisplayCapture::residentSharedBytes() const
+{
+    auto grabber = m_grabber;
+    return QtConcurrent::run(m_worker.get(), [grabber] { return grabber->residentSharedBytes(); }).result();
+}
+
 X11DisplayCapture::~X11DisplayCapture()
 {
     m_worker->waitForDone();

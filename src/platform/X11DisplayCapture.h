@@ -36,6 +36,8 @@ public:
     void setIdleRelease(std::chrono::milliseconds time) { m_idleRelease.setInterval(time); }
     // Bytes of picture memory kept for the next grab.
     qsizetype keptPictureBytes() const;
+    // Bytes of the grab's shared memory in this process's memory.
+    qsizetype residentSharedBytes() const;
 
 private:
     const Screens &m_screens;

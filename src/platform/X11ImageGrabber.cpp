@@ -7,12 +7,15 @@
 #include <xcb/xcb.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -64,16 +67,32 @@ void copyOpaque(uchar *to, const uchar *from, size_t bytes)
     size_t i = 0;
 #if defined(__SSE2__)
     // The compiler leaves this loop scalar at -O2; by hand it keeps up with
-    // the server's copy.
+    // the server's copy. Into another picture the stores bypass the cache:
+    // the picture is not read again soon, and its lines need not be fetched
+    // before they are overwritten, which halves the traffic.
     const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    const bool streaming = to != from && reinterpret_cast<uintptr_t>(to) % 16 == 0;
     for (; i + 64 <= bytes; i += 64) {
         const auto *p = reinterpret_cast<const __m128i *>(from + i);
         auto *q = reinterpret_cast<__m128i *>(to + i);
-        _mm_storeu_si128(q, _mm_or_si128(_mm_loadu_si128(p), alpha));
-        _mm_storeu_si128(q + 1, _mm_or_si128(_mm_loadu_si128(p + 1), alpha));
-        _mm_storeu_si128(q + 2, _mm_or_si128(_mm_loadu_si128(p + 2), alpha));
-        _mm_storeu_si128(q + 3, _mm_or_si128(_mm_loadu_si128(p + 3), alpha));
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(p), alpha);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(p + 1), alpha);
+        const __m128i c = _mm_or_si128(_mm_loadu_si128(p + 2), alpha);
+        const __m128i d = _mm_or_si128(_mm_loadu_si128(p + 3), alpha);
+        if (streaming) {
+            _mm_stream_si128(q, a);
+            _mm_stream_si128(q + 1, b);
+            _mm_stream_si128(q + 2, c);
+            _mm_stream_si128(q + 3, d);
+        } else {
+            _mm_storeu_si128(q, a);
+            _mm_storeu_si128(q + 1, b);
+            _mm_storeu_si128(q + 2, c);
+            _mm_storeu_si128(q + 3, d);
+        }
     }
+    if (streaming)
+        _mm_sfence();
 #endif
     for (; i + 4 <= bytes; i += 4) {
         quint32 pixel;
@@ -90,16 +109,21 @@ struct X11ImageGrabber::Private {
     QString connectionError;
     xcb_window_t root = 0;
     int rootDepth = 24;
+    QSize rootSize;
     bool shmAvailable = false;
     bool shmAllowed = true;
     // The two segments the server copies bands into, in turns.
     std::vector<std::shared_ptr<Segment>> bands;
     std::shared_ptr<PictureMemory> pictures = PictureMemory::create();
     static constexpr int bandSegments = 2;
-    // Small enough that keeping both costs the idle program half a
-    // megabyte; the server's copy per band outweighs the request around it
-    // even at 17 rows of a 3840-pixel screen.
-    static constexpr size_t bandBytes = size_t(256) << 10;
+    // Each band is a round trip, and on a busy machine each costs both
+    // processes a wait for a core: 16 bands for a 3840x2160 screen rather
+    // than 127 of 256 KiB halve the grab under load. The pages are let go
+    // while the program idles (see dropBandPages), so their size costs the
+    // idle program nothing.
+    static constexpr size_t bandBytes = size_t(2) << 20;
+    // Whether both sides have the segments' pages.
+    bool bandsTouched = false;
 
     bool open()
     {
@@ -119,6 +143,7 @@ struct X11ImageGrabber::Private {
             xcb_screen_next(&it);
         root = it.data->root;
         rootDepth = it.data->root_depth;
+        rootSize = QSize(it.data->width_in_pixels, it.data->height_in_pixels);
         const xcb_query_extension_reply_t *shm = xcb_get_extension_data(c, &xcb_shm_id);
         if (shm && shm->present) {
             xcb_shm_query_version_reply_t *version = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
@@ -128,28 +153,52 @@ struct X11ImageGrabber::Private {
         return true;
     }
 
-    // The band segments, made when missing and then filled once by each
-    // side, so their pages exist in both processes before a grab needs
-    // them. False when the server can't attach them (another IPC namespace).
+    // The band segments, made when missing, with their pages. False when
+    // the server can't attach them (another IPC namespace).
     bool ensureBands()
     {
-        if (!bands.empty())
-            return true;
-        for (int i = 0; i < bandSegments; ++i) {
-            auto segment = makeSegment(bandBytes);
-            if (!segment) {
-                bands.clear();
-                return false;
+        if (bands.empty()) {
+            for (int i = 0; i < bandSegments; ++i) {
+                auto segment = makeSegment(bandBytes);
+                if (!segment) {
+                    bands.clear();
+                    return false;
+                }
+                bands.push_back(std::move(segment));
             }
+            bandsTouched = false;
+        }
+        touchBands();
+        return true;
+    }
+
+    // Fills each segment once from each side, so that its pages exist in
+    // both processes before a grab needs them: 4 KiB pages of shared memory,
+    // each a fault on each side the first time.
+    void touchBands()
+    {
+        if (bandsTouched)
+            return;
+        const quint16 width = quint16(std::min<size_t>(1024, size_t(rootSize.width())));
+        const quint16 rows = quint16(std::min<size_t>(bandBytes / 4 / std::max<quint16>(width, 1), size_t(rootSize.height())));
+        for (const auto &segment : bands) {
             std::memset(segment->address, 0, segment->size);
-            const int rows = int(bandBytes / 4 / 1024);
             std::free(xcb_shm_get_image_reply(connection->c,
                 xcb_shm_get_image(
-                    connection->c, root, 0, 0, 1024, quint16(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0),
+                    connection->c, root, 0, 0, width, rows, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0),
                 nullptr));
-            bands.push_back(std::move(segment));
         }
-        return true;
+        bandsTouched = true;
+    }
+
+    // Gives the segments' pages back (in both processes; the segments stay
+    // attached): touching them again costs a few milliseconds at the next
+    // hot key, keeping them costs the idle program their size.
+    void dropBandPages()
+    {
+        for (const auto &segment : bands)
+            madvise(segment->address, segment->size, MADV_REMOVE);
+        bandsTouched = false;
     }
 
     std::shared_ptr<Segment> makeSegment(size_t size)
@@ -280,12 +329,15 @@ bool X11ImageGrabber::prepare()
 
 void X11ImageGrabber::reservePicture(QSize size)
 {
+    if (usesSharedMemory() && connection())
+        m_private->ensureBands();
     m_private->pictures->reserve(size);
 }
 
 void X11ImageGrabber::releasePictureMemory()
 {
     m_private->pictures->release();
+    m_private->dropBandPages();
 }
 
 void X11ImageGrabber::releaseSharedMemory()
@@ -297,6 +349,20 @@ void X11ImageGrabber::releaseSharedMemory()
 qsizetype X11ImageGrabber::keptPictureBytes() const
 {
     return m_private->pictures->keptBytes();
+}
+
+qsizetype X11ImageGrabber::residentSharedBytes() const
+{
+    qsizetype bytes = 0;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    for (const auto &segment : m_private->bands) {
+        std::vector<unsigned char> resident((segment->size + page - 1) / page);
+        if (mincore(segment->address, segment->size, resident.data()) != 0)
+            continue;
+        for (const unsigned char r : resident)
+            bytes += (r & 1) ? qsizetype(page) : 0;
+    }
+    return bytes;
 }
 
 void X11ImageGrabber::setSharedMemoryAllowed(bool allowed)

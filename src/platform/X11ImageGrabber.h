@@ -12,16 +12,17 @@ struct xcb_connection_t;
 namespace framelark {
 
 // Reads pixels from the X server over a connection of its own. Where the
-// server offers MIT-SHM, it copies the area band by band into two small
-// shared-memory segments (256 KiB each) kept for the grabber's life, and each band is copied
-// on into the picture while the server fills the other segment; with plain
-// GetImage otherwise. The pictures are in PictureMemory: huge pages, given back
-// when the picture goes. A fresh shared segment would cost a page fault per
-// 4 KiB on both sides of the connection (shared memory gets no huge pages),
-// about 0.1 s each for a 3840x2160 screen, and keeping a screen-sized one
-// would keep that much memory while the program waits. One worker thread owns
-// the grabber; the pictures it hands out may be used anywhere and may outlive
-// it.
+// server offers MIT-SHM, it copies the area band by band into two shared-memory
+// segments (2 MiB each) attached for the grabber's life, and each band is
+// copied on into the picture while the server fills the other segment; with
+// plain GetImage otherwise. The pictures are in PictureMemory: huge pages,
+// given back when the picture goes. A fresh shared segment would cost a page
+// fault per 4 KiB on both sides of the connection (shared memory gets no huge
+// pages), about 0.1 s each for a 3840x2160 screen, and keeping a screen-sized
+// one would keep that much memory while the program waits; the two bands'
+// pages are let go with the picture memory when grabs stop, and come back
+// when the next one is expected. One worker thread owns the grabber; the
+// pictures it hands out may be used anywhere and may outlive it.
 class X11ImageGrabber
 {
 public:
@@ -49,15 +50,18 @@ public:
     // well), so that the first grab finds them; false when the server can't
     // be reached.
     bool prepare();
-    // Makes the memory for a picture of `size` ready ahead of its grab.
+    // Makes the shared segments' pages and the memory for a picture of
+    // `size` ready ahead of its grab.
     void reservePicture(QSize size);
-    // Lets go of the memory kept for the next picture, as when no grab has
-    // come for a while.
+    // Lets go of the memory kept for the next picture and of the shared
+    // segments' pages, as when no grab has come for a while.
     void releasePictureMemory();
     // Lets go of the shared segments as well, for a grabber used rarely.
     void releaseSharedMemory();
     // Bytes kept for the next picture.
     qsizetype keptPictureBytes() const;
+    // Bytes of the shared segments' pages in this process's memory.
+    qsizetype residentSharedBytes() const;
     // Turns MIT-SHM off, as on a server that has none.
     void setSharedMemoryAllowed(bool allowed);
 

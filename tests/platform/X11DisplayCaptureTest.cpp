@@ -105,9 +105,21 @@ TEST(X11DisplayCaptureLifetimeTest, PictureMemoryWaitsForTheNextGrabUntilGrabsSt
     picture = grab(capture, id);
     EXPECT_EQ(capture.keptPictureBytes(), 0) << "the next grab takes the kept memory";
     picture = QImage();
-    // Then the time without a grab runs out.
+    EXPECT_GT(capture.residentSharedBytes(), 0);
+    // Then the time without a grab runs out: the picture memory goes, and so
+    // do the shared segments' pages.
     capture.setIdleRelease(std::chrono::milliseconds(1));
     EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() == 0; }));
+
+    // The next hot key brings the pages back before the grab, and the grab
+    // still holds the screen.
+    capture.setIdleRelease(std::chrono::hours(1));
+    capture.expectGrab();
+    EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() > 0; }));
+    PatternWindow window(QRect(50, 70, 200, 120), patternImage({200, 120}, 3));
+    ASSERT_TRUE(showOnScreen(window, capture, id));
+    EXPECT_TRUE(grab(capture, id).copy(window.geometry()) == window.picture());
 }
 
 TEST(X11DisplayCaptureLifetimeTest, UnknownDisplayGivesNothing)
