@@ -153,8 +153,8 @@ struct X11ImageGrabber::Private {
         return true;
     }
 
-    // The band segments, made when missing, with their pages. False when
-    // the server can't attach them (another IPC namespace).
+    // The band segments, made when missing; false when the server can't
+    // attach them (another IPC namespace). Their pages come with touchBands.
     bool ensureBands()
     {
         if (bands.empty()) {
@@ -168,7 +168,6 @@ struct X11ImageGrabber::Private {
             }
             bandsTouched = false;
         }
-        touchBands();
         return true;
     }
 
@@ -238,6 +237,7 @@ struct X11ImageGrabber::Private {
         const size_t stride = size_t(area.width()) * 4;
         if (stride > bandBytes || !ensureBands())
             return QImage();
+        touchBands();
         QImage image = pictures->picture(area.size(), format);
         if (image.isNull())
             return QStringLiteral("Not enough memory for a picture of %1x%2").arg(area.width()).arg(area.height());
@@ -329,8 +329,8 @@ bool X11ImageGrabber::prepare()
 
 void X11ImageGrabber::reservePicture(QSize size)
 {
-    if (usesSharedMemory() && connection())
-        m_private->ensureBands();
+    if (usesSharedMemory() && connection() && m_private->ensureBands())
+        m_private->touchBands();
     m_private->pictures->reserve(size);
 }
 

@@ -46,9 +46,9 @@ public:
     Result grabRoot(const QRect &area);
 
     bool usesSharedMemory() const;
-    // Connects and makes the shared segments ready (the server's side as
-    // well), so that the first grab finds them; false when the server can't
-    // be reached.
+    // Connects and attaches the shared segments, so that the first grab
+    // finds them (their pages come when a grab is expected); false when the
+    // server can't be reached.
     bool prepare();
     // Makes the shared segments' pages and the memory for a picture of
     // `size` ready ahead of its grab.

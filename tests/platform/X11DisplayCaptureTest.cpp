@@ -97,6 +97,9 @@ TEST(X11DisplayCaptureLifetimeTest, PictureMemoryWaitsForTheNextGrabUntilGrabsSt
     X11DisplayCapture capture(screens);
     // Never idle while grabbing, however slow the machine.
     capture.setIdleRelease(std::chrono::hours(1));
+    // Before the first grab is expected, nothing screen-related is resident.
+    EXPECT_EQ(capture.residentSharedBytes(), 0);
+    EXPECT_EQ(capture.keptPictureBytes(), 0);
     const qsizetype screenBytes = qsizetype(1920) * 1080 * 4;
     QImage picture = grab(capture, id);
     EXPECT_EQ(capture.keptPictureBytes(), 0);
