@@ -2,11 +2,13 @@
 
 #include "capture/OverlayGlyphs.h"
 #include "capture/OverlayStyle.h"
+#include "platform/X11OverlaySurface.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -15,15 +17,6 @@ namespace framelark {
 namespace {
 const QString instructionText = QStringLiteral("Click to capture window \u2022 ESC to cancel");
 const QColor dimming(0, 0, 0, 77);
-
-QImage dimmed(const QImage &picture, int times)
-{
-    QImage result = picture.convertToFormat(QImage::Format_RGB32);
-    QPainter painter(&result);
-    for (int i = 0; i < times; ++i)
-        painter.fillRect(QRectF(QPointF(0, 0), result.deviceIndependentSize()), dimming);
-    return result;
-}
 } // namespace
 
 WindowPickerOverlayView::WindowPickerOverlayView(QList<WindowInfo> candidates, QList<WindowInfo> stack,
@@ -37,17 +30,29 @@ WindowPickerOverlayView::WindowPickerOverlayView(QList<WindowInfo> candidates, Q
     , m_onCancel(std::move(onCancel))
 {
     setWindowTitle(QStringLiteral("Framelark Window Picker"));
+    // Mapped without a background: the window shows the screen it covers
+    // until the server dims it, and no window memory of Qt's is made.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(OverlayGlyphs::cameraCursor());
-    if (!background.isNull()) {
-        // The window's own dimming and the view's, as two layers: the
-        // highlighted window loses only the view's.
-        m_dimmedOnce = dimmed(background, 1);
-        m_dimmedTwice = dimmed(background, 2);
-    }
+    m_background = background.isNull() || background.format() == QImage::Format_RGB32
+        ? std::move(background)
+        : background.convertToFormat(QImage::Format_RGB32);
     setGeometry(screenGeometry);
+}
+
+WindowPickerOverlayView::~WindowPickerOverlayView()
+{
+    // The surface goes before its window.
+    m_surface.reset();
+}
+
+QColor WindowPickerOverlayView::dimmingColor()
+{
+    return dimming;
 }
 
 void WindowPickerOverlayView::present()
@@ -92,7 +97,7 @@ void WindowPickerOverlayView::updateHoveredWindow(QPointF p)
         return;
     const QRegion before = hoverRegion();
     m_hoveredWindow = hit;
-    update(before | hoverRegion());
+    render(before | hoverRegion());
 }
 
 std::optional<QRectF> WindowPickerOverlayView::highlightRect() const
@@ -128,23 +133,78 @@ QRegion WindowPickerOverlayView::hoverRegion() const
     return region;
 }
 
-void WindowPickerOverlayView::paintEvent(QPaintEvent *event)
+double WindowPickerOverlayView::pixelRatio() const
 {
-    QPainter painter(this);
-    const QRectF dirty = event->rect();
-    const auto r = highlightRect();
-    if (!m_dimmedTwice.isNull()) {
-        const double ratio = m_dimmedTwice.devicePixelRatio();
-        painter.drawImage(dirty, m_dimmedTwice, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
-        if (r) {
-            const QRectF shown = r->intersected(dirty);
-            painter.drawImage(shown, m_dimmedOnce, QRectF(shown.topLeft() * ratio, shown.size() * ratio));
-        }
-    } else {
-        painter.fillRect(dirty, Qt::black);
-    }
+    return m_background.isNull() ? devicePixelRatioF() : m_background.devicePixelRatio();
+}
 
-    if (r) {
+void WindowPickerOverlayView::drawFirstFrame()
+{
+    m_firstFrameDrawn = true;
+    if (m_background.isNull() || !m_surface->canDim()) {
+        render(QRegion(rect()));
+        return;
+    }
+    // The window shows the screen as it was, which is the picture: the
+    // server dims it where it is, twice (the window's own dimming and the
+    // view's, as two layers: the highlighted window loses only the view's),
+    // and only the decorations go from here.
+    const QRect native(QPoint(0, 0), (QSizeF(size()) * pixelRatio()).toSize());
+    m_surface->dim(native, dimming);
+    m_surface->dim(native, dimming);
+    render(hoverRegion() | instructionBox().toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void WindowPickerOverlayView::render(const QRegion &region)
+{
+    if (!m_surface || !m_firstFrameDrawn)
+        return;
+    const double ratio = pixelRatio();
+    const QRect native(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    for (const QRect &area : region.intersected(rect())) {
+        const QRect pixels
+            = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect().intersected(native);
+        if (!pixels.isEmpty())
+            m_surface->put(compose(pixels), pixels.topLeft());
+    }
+    m_surface->flush();
+}
+
+QImage WindowPickerOverlayView::compose(const QRect &pixels) const
+{
+    const double ratio = pixelRatio();
+    QImage piece = m_background.isNull() ? QImage() : m_background.copy(pixels);
+    if (piece.size() != pixels.size()) {
+        piece = QImage(pixels.size(), QImage::Format_RGB32);
+        piece.fill(Qt::black);
+    }
+    // Dimmed twice, as the server dims the first frame, and once inside the
+    // highlighted window; a pixel whose centre lies in it is inside.
+    QRectF clear;
+    if (const auto r = highlightRect())
+        clear = QRectF(r->topLeft() * ratio, r->size() * ratio);
+    const X11OverlaySurface::Dimming dimmed(dimming);
+    for (int y = 0; y < piece.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(piece.scanLine(y));
+        const double centreY = pixels.y() + y + 0.5;
+        const bool rowInside = centreY >= clear.top() && centreY < clear.bottom();
+        for (int x = 0; x < piece.width(); ++x) {
+            const double centreX = pixels.x() + x + 0.5;
+            line[x] = dimmed(line[x]);
+            if (!rowInside || centreX < clear.left() || centreX >= clear.right())
+                line[x] = dimmed(line[x]);
+        }
+    }
+    piece.setDevicePixelRatio(ratio);
+    QPainter painter(&piece);
+    painter.translate(-QPointF(pixels.topLeft()) / ratio);
+    drawDecorations(painter);
+    return piece;
+}
+
+void WindowPickerOverlayView::drawDecorations(QPainter &painter) const
+{
+    if (const auto r = highlightRect()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(OverlayStyle::accent(255), 4));
         painter.setBrush(Qt::NoBrush);
@@ -158,18 +218,51 @@ void WindowPickerOverlayView::paintEvent(QPaintEvent *event)
         painter.setPen(Qt::white);
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, labelText(*m_hoveredWindow));
     }
-    drawInstructions(painter);
+    painter.setFont(OverlayStyle::font(16, QFont::Medium));
+    painter.setPen(Qt::white);
+    painter.drawText(instructionBox(), Qt::AlignCenter, instructionText);
 }
 
-void WindowPickerOverlayView::drawInstructions(QPainter &painter) const
+QRectF WindowPickerOverlayView::instructionBox() const
 {
-    const QFont font = OverlayStyle::font(16, QFont::Medium);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(OverlayStyle::font(16, QFont::Medium));
     const QSizeF size(metrics.horizontalAdvance(instructionText), metrics.height());
-    const QRectF box(width() / 2.0 - size.width() / 2, height() - 40 - size.height(), size.width(), size.height());
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(box, Qt::AlignCenter, instructionText);
+    return QRectF(width() / 2.0 - size.width() / 2, height() - 40 - size.height(), size.width(), size.height());
+}
+
+void WindowPickerOverlayView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QWindow *window = windowHandle();
+    if (window && window != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        m_window->installEventFilter(this);
+    }
+}
+
+void WindowPickerOverlayView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The next showing starts afresh, and the surface goes before its window.
+    m_surface.reset();
+    m_firstFrameDrawn = false;
+}
+
+bool WindowPickerOverlayView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && isVisible()) {
+        if (!m_surface)
+            m_surface = std::make_unique<X11OverlaySurface>(quint32(winId()));
+        // The first exposure is the window coming up over the screen it
+        // shows; later ones (another window went away) need their pixels.
+        if (!m_firstFrameDrawn)
+            drawFirstFrame();
+        else
+            render(QRegion(rect()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WindowPickerOverlayView::mouseMoveEvent(QMouseEvent *event)

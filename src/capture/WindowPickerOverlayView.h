@@ -4,16 +4,23 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace framelark {
 
+class X11OverlaySurface;
+
 // The window picker's full-screen overlay on the primary screen: the frozen
 // picture of the screen, dimmed, with the window under the pointer brought
-// out by a blue outline and its application's name.
+// out by a blue outline and its application's name. Like the region
+// selector it draws through an X11OverlaySurface, with no screen-sized memory:
+// the server dims the screen the window shows, and only the highlight, the
+// label and the instructions are composed here.
 class WindowPickerOverlayView : public QWidget
 {
     Q_OBJECT
@@ -26,9 +33,12 @@ public:
     WindowPickerOverlayView(QList<WindowInfo> candidates, QList<WindowInfo> stack, const QRect &screenGeometry,
         QImage background, std::function<void(const WindowInfo &)> onSelect, std::function<void()> onCancel,
         QWidget *parent = nullptr);
+    ~WindowPickerOverlayView() override;
 
     const QList<WindowInfo> &windows() const { return m_windows; }
     const std::optional<WindowInfo> &hoveredWindow() const { return m_hoveredWindow; }
+    // The frozen picture of the screen.
+    const QImage &background() const { return m_background; }
 
     // Highlights the candidate under `p` (view coordinates): the topmost
     // window there, when it is a candidate.
@@ -45,21 +55,42 @@ public:
 
     void present();
 
+    // The colour laid over the screen, and once more outside the highlighted
+    // window.
+    static QColor dimmingColor();
+
+    // Nothing draws through Qt's window memory.
+    QPaintEngine *paintEngine() const override { return nullptr; }
+
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QRegion hoverRegion() const;
-    void drawInstructions(QPainter &painter) const;
+    QRectF instructionBox() const;
+    void drawDecorations(QPainter &painter) const;
+    // The first frame: the server dims the whole window twice, the
+    // decorations go from here.
+    void drawFirstFrame();
+    // Sends the area's pixels (view coordinates) once the first frame is up.
+    void render(const QRegion &region);
+    // The window's pixels in `pixels` (native), composed here.
+    QImage compose(const QRect &pixels) const;
+    double pixelRatio() const;
 
     QList<WindowInfo> m_windows;
     QList<WindowInfo> m_stack;
     QRect m_screenGeometry;
-    QImage m_dimmedOnce;
-    QImage m_dimmedTwice;
+    // The screen's picture, opaque.
+    QImage m_background;
+    QPointer<QWindow> m_window;
+    std::unique_ptr<X11OverlaySurface> m_surface;
+    bool m_firstFrameDrawn = false;
     std::function<void(const WindowInfo &)> m_onSelect;
     std::function<void()> m_onCancel;
     std::optional<WindowInfo> m_hoveredWindow;

@@ -8,6 +8,8 @@
 #include "platform/X11Windows.h"
 #include "support/TestSupport.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 using namespace framelark;
@@ -135,6 +137,50 @@ TEST_F(WindowPickerTest, HoverHighlightsTheWindowTheUserSeesWithItsLabel)
     const QRectF label = *picker->overlayView()->labelRect();
     EXPECT_NEAR(label.bottom(), frontFrame.top() - 8, 0.01);
     EXPECT_NEAR(label.center().x(), QRectF(frontFrame).center().x(), 0.5);
+}
+
+// The frozen picture under two fills of the dimming colour, pixel for pixel,
+// wherever nothing is drawn above it, and under one inside the highlighted
+// window: the parts the server dims and the parts composed here agree.
+TEST_F(WindowPickerTest, DimmedPictureIsExactlyThePictureUnderTheDimmingColour)
+{
+    open();
+    input.moveTo(1000, 700);
+    ASSERT_TRUE(waitUntil([&] { return hovered() == idOf(front); }));
+    const QImage picture = picker->overlayView()->background().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    QImage once = picture;
+    QImage twice = picture;
+    {
+        QPainter painter(&once);
+        painter.fillRect(once.rect(), WindowPickerOverlayView::dimmingColor());
+    }
+    {
+        QPainter painter(&twice);
+        painter.fillRect(twice.rect(), WindowPickerOverlayView::dimmingColor());
+        painter.fillRect(twice.rect(), WindowPickerOverlayView::dimmingColor());
+    }
+    const auto differences = [](const QImage &shot, const QImage &wanted, const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += (shot.pixel(x, y) & 0xffffff) != (wanted.pixel(x, y) & 0xffffff);
+        return count;
+    };
+    // The frame is drawn after the hover moved: wait for the highlight's
+    // inside to be there.
+    const QRect inside = frontFrame.adjusted(10, 10, -10, -10);
+    QImage shot;
+    EXPECT_TRUE(waitUntil([&] {
+        shot = grabRoot().convertToFormat(QImage::Format_RGB32);
+        return differences(shot, once, inside) == 0;
+    }));
+    saveShot(shot, QStringLiteral("picker-exact"));
+    EXPECT_EQ(differences(shot, once, inside), 0);
+    // Away from the highlight, its label and the instructions at the bottom.
+    EXPECT_EQ(differences(shot, twice, QRect(0, 0, 1920, 340)), 0);
+    EXPECT_EQ(differences(shot, twice, QRect(0, 340, 580, 600)), 0);
+    EXPECT_EQ(differences(shot, twice, QRect(1220, 340, 700, 600)), 0);
 }
 
 TEST_F(WindowPickerTest, WindowWithoutApplicationIsLabelledUnknown)
