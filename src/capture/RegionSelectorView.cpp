@@ -4,6 +4,7 @@
 #include "capture/OverlayStyle.h"
 #include "capture/QuickToolbarPanel.h"
 
+#include "capture/FrozenOverlay.h"
 #include "platform/X11OverlaySurface.h"
 
 #include <QFontDatabase>
@@ -46,6 +47,9 @@ QRect outward(const QRectF &r)
 
 RegionSelectorView::RegionSelectorView(QWidget *parent)
     : QWidget(parent)
+    , m_overlay(new FrozenOverlay(this,
+          {[this](X11OverlaySurface &surface, QSize pixels) { drawFirstFrame(surface, pixels); },
+              [this](const QRect &pixels) { return compose(pixels); }, [this] { return pixelRatio(); }}))
 {
     dimensionFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     dimensionFont.setPixelSize(12);
@@ -63,6 +67,7 @@ RegionSelectorView::RegionSelectorView(QWidget *parent)
 RegionSelectorView::~RegionSelectorView()
 {
     stopMagnifier();
+    m_overlay->hidden();
 }
 
 void RegionSelectorView::setBackground(QImage image)
@@ -423,17 +428,7 @@ QRegion RegionSelectorView::decorationRegion(const SelectionState &state) const
 
 void RegionSelectorView::render(const QRegion &region)
 {
-    if (!m_surface || !m_firstFrameDrawn)
-        return;
-    const double ratio = pixelRatio();
-    const QRect native(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
-    for (const QRect &area : region.intersected(rect())) {
-        const QRect pixels
-            = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect().intersected(native);
-        if (!pixels.isEmpty())
-            m_surface->put(compose(pixels), pixels.topLeft());
-    }
-    m_surface->flush();
+    m_overlay->render(region);
 }
 
 double RegionSelectorView::pixelRatio() const
@@ -455,17 +450,7 @@ QImage RegionSelectorView::compose(const QRect &pixels) const
     QRectF clear;
     if (rect && rect->width > 0 && rect->height > 0)
         clear = QRectF(rect->toQRectF().topLeft() * ratio, rect->toQRectF().size() * ratio);
-    const X11OverlaySurface::Dimming dimmed(overlayColor);
-    for (int y = 0; y < piece.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(piece.scanLine(y));
-        const double centreY = pixels.y() + y + 0.5;
-        const bool rowInside = centreY >= clear.top() && centreY < clear.bottom();
-        for (int x = 0; x < piece.width(); ++x) {
-            const double centreX = pixels.x() + x + 0.5;
-            if (!rowInside || centreX < clear.left() || centreX >= clear.right())
-                line[x] = dimmed(line[x]);
-        }
-    }
+    FrozenOverlay::dim(piece, pixels.topLeft(), clear, overlayColor, 1);
     piece.setDevicePixelRatio(ratio);
     QPainter painter(&piece);
     painter.translate(-QPointF(pixels.topLeft()) / ratio);
@@ -485,17 +470,15 @@ void RegionSelectorView::prepareDrawing() const
     painter.drawText(QPointF(0, 0), QStringLiteral("0123456789 x"));
 }
 
-void RegionSelectorView::drawFirstFrame()
+void RegionSelectorView::drawFirstFrame(X11OverlaySurface &surface, QSize pixels)
 {
-    m_firstFrameDrawn = true;
-    if (m_opaqueBackground.isNull() || !m_surface->canDim()) {
+    if (m_opaqueBackground.isNull() || !surface.canDim()) {
         render(QRegion(rect()));
         return;
     }
     // The window shows the screen as it was, which is the picture: the
     // server dims it where it is, and only the decorations go from here.
-    const double ratio = pixelRatio();
-    m_surface->dim(QRect(QPoint(0, 0), (QSizeF(size()) * ratio).toSize()), overlayColor);
+    surface.dim(QRect(QPoint(0, 0), pixels), overlayColor);
     render(decorationRegion(m_state));
 }
 
@@ -618,36 +601,13 @@ void RegionSelectorView::resizeEvent(QResizeEvent *event)
 void RegionSelectorView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    QWindow *window = this->window()->windowHandle();
-    if (window && window != m_window) {
-        if (m_window)
-            m_window->removeEventFilter(this);
-        m_window = window;
-        m_window->installEventFilter(this);
-    }
+    m_overlay->shown();
 }
 
 void RegionSelectorView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    // The next showing starts afresh, and the surface goes before its window.
-    m_surface.reset();
-    m_firstFrameDrawn = false;
-}
-
-bool RegionSelectorView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && isVisible()) {
-        if (!m_surface)
-            m_surface = std::make_unique<X11OverlaySurface>(quint32(window()->winId()));
-        // The first exposure is the window coming up over the screen it
-        // shows; later ones (another window went away) need their pixels.
-        if (!m_firstFrameDrawn)
-            drawFirstFrame();
-        else
-            render(QRegion(rect()));
-    }
-    return QWidget::eventFilter(watched, event);
+    m_overlay->hidden();
 }
 
 } // namespace framelark

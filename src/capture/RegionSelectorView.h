@@ -21,6 +21,7 @@ namespace framelark {
 
 class MagnifierView;
 class QuickToolbarPanel;
+class FrozenOverlay;
 class X11OverlaySurface;
 
 // The content of one screen's selection overlay: the frozen picture of the
@@ -116,7 +117,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setState(const SelectionState &state);
@@ -130,7 +130,7 @@ private:
     void drawDimensionLabel(QPainter &painter) const;
     // The first frame: the server dims the whole window, the decorations go
     // from here.
-    void drawFirstFrame();
+    void drawFirstFrame(X11OverlaySurface &surface, QSize pixels);
     // Sends the area's pixels (view coordinates) once the first frame is up.
     void render(const QRegion &region);
     // The window's pixels in `pixels` (native), composed here: the picture,
@@ -147,9 +147,7 @@ private:
     QPointer<MagnifierView> m_magnifierView;
     QPointer<QuickToolbarPanel> m_quickToolbar;
     QTimer *m_magnifierUpdateTimer = nullptr;
-    QPointer<QWindow> m_window;
-    std::unique_ptr<X11OverlaySurface> m_surface;
-    bool m_firstFrameDrawn = false;
+    FrozenOverlay *m_overlay;
 };
 
 } // namespace framelark

@@ -1,5 +1,6 @@
 #include "capture/WindowPickerOverlayView.h"
 
+#include "capture/FrozenOverlay.h"
 #include "capture/OverlayGlyphs.h"
 #include "capture/OverlayStyle.h"
 #include "platform/X11OverlaySurface.h"
@@ -8,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -28,6 +28,9 @@ WindowPickerOverlayView::WindowPickerOverlayView(QList<WindowInfo> candidates, Q
     , m_screenGeometry(screenGeometry)
     , m_onSelect(std::move(onSelect))
     , m_onCancel(std::move(onCancel))
+    , m_overlay(new FrozenOverlay(this,
+          {[this](X11OverlaySurface &surface, QSize pixels) { drawFirstFrame(surface, pixels); },
+              [this](const QRect &pixels) { return compose(pixels); }, [this] { return pixelRatio(); }}))
 {
     setWindowTitle(QStringLiteral("Framelark Window Picker"));
     // Mapped without a background: the window shows the screen it covers
@@ -47,7 +50,7 @@ WindowPickerOverlayView::WindowPickerOverlayView(QList<WindowInfo> candidates, Q
 WindowPickerOverlayView::~WindowPickerOverlayView()
 {
     // The surface goes before its window.
-    m_surface.reset();
+    m_overlay->hidden();
 }
 
 QColor WindowPickerOverlayView::dimmingColor()
@@ -97,7 +100,7 @@ void WindowPickerOverlayView::updateHoveredWindow(QPointF p)
         return;
     const QRegion before = hoverRegion();
     m_hoveredWindow = hit;
-    render(before | hoverRegion());
+    m_overlay->render(before | hoverRegion());
 }
 
 std::optional<QRectF> WindowPickerOverlayView::highlightRect() const
@@ -138,36 +141,19 @@ double WindowPickerOverlayView::pixelRatio() const
     return m_background.isNull() ? devicePixelRatioF() : m_background.devicePixelRatio();
 }
 
-void WindowPickerOverlayView::drawFirstFrame()
+void WindowPickerOverlayView::drawFirstFrame(X11OverlaySurface &surface, QSize pixels)
 {
-    m_firstFrameDrawn = true;
-    if (m_background.isNull() || !m_surface->canDim()) {
-        render(QRegion(rect()));
+    if (m_background.isNull() || !surface.canDim()) {
+        m_overlay->render(QRegion(rect()));
         return;
     }
     // The window shows the screen as it was, which is the picture: the
     // server dims it where it is, twice (the window's own dimming and the
     // view's, as two layers: the highlighted window loses only the view's),
     // and only the decorations go from here.
-    const QRect native(QPoint(0, 0), (QSizeF(size()) * pixelRatio()).toSize());
-    m_surface->dim(native, dimming);
-    m_surface->dim(native, dimming);
-    render(hoverRegion() | instructionBox().toAlignedRect().adjusted(-1, -1, 1, 1));
-}
-
-void WindowPickerOverlayView::render(const QRegion &region)
-{
-    if (!m_surface || !m_firstFrameDrawn)
-        return;
-    const double ratio = pixelRatio();
-    const QRect native(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
-    for (const QRect &area : region.intersected(rect())) {
-        const QRect pixels
-            = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect().intersected(native);
-        if (!pixels.isEmpty())
-            m_surface->put(compose(pixels), pixels.topLeft());
-    }
-    m_surface->flush();
+    surface.dim(QRect(QPoint(0, 0), pixels), dimming);
+    surface.dim(QRect(QPoint(0, 0), pixels), dimming);
+    m_overlay->render(hoverRegion() | instructionBox().toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 QImage WindowPickerOverlayView::compose(const QRect &pixels) const
@@ -183,18 +169,7 @@ QImage WindowPickerOverlayView::compose(const QRect &pixels) const
     QRectF clear;
     if (const auto r = highlightRect())
         clear = QRectF(r->topLeft() * ratio, r->size() * ratio);
-    const X11OverlaySurface::Dimming dimmed(dimming);
-    for (int y = 0; y < piece.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(piece.scanLine(y));
-        const double centreY = pixels.y() + y + 0.5;
-        const bool rowInside = centreY >= clear.top() && centreY < clear.bottom();
-        for (int x = 0; x < piece.width(); ++x) {
-            const double centreX = pixels.x() + x + 0.5;
-            line[x] = dimmed(line[x]);
-            if (!rowInside || centreX < clear.left() || centreX >= clear.right())
-                line[x] = dimmed(line[x]);
-        }
-    }
+    FrozenOverlay::dim(piece, pixels.topLeft(), clear, dimming, 2, 1);
     piece.setDevicePixelRatio(ratio);
     QPainter painter(&piece);
     painter.translate(-QPointF(pixels.topLeft()) / ratio);
@@ -233,36 +208,13 @@ QRectF WindowPickerOverlayView::instructionBox() const
 void WindowPickerOverlayView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    QWindow *window = windowHandle();
-    if (window && window != m_window) {
-        if (m_window)
-            m_window->removeEventFilter(this);
-        m_window = window;
-        m_window->installEventFilter(this);
-    }
+    m_overlay->shown();
 }
 
 void WindowPickerOverlayView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    // The next showing starts afresh, and the surface goes before its window.
-    m_surface.reset();
-    m_firstFrameDrawn = false;
-}
-
-bool WindowPickerOverlayView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && isVisible()) {
-        if (!m_surface)
-            m_surface = std::make_unique<X11OverlaySurface>(quint32(winId()));
-        // The first exposure is the window coming up over the screen it
-        // shows; later ones (another window went away) need their pixels.
-        if (!m_firstFrameDrawn)
-            drawFirstFrame();
-        else
-            render(QRegion(rect()));
-    }
-    return QWidget::eventFilter(watched, event);
+    m_overlay->hidden();
 }
 
 void WindowPickerOverlayView::mouseMoveEvent(QMouseEvent *event)

@@ -4,15 +4,14 @@
 
 #include <QImage>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace framelark {
 
+class FrozenOverlay;
 class X11OverlaySurface;
 
 // The window picker's full-screen overlay on the primary screen: the frozen
@@ -68,7 +67,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QRegion hoverRegion() const;
@@ -76,9 +74,7 @@ private:
     void drawDecorations(QPainter &painter) const;
     // The first frame: the server dims the whole window twice, the
     // decorations go from here.
-    void drawFirstFrame();
-    // Sends the area's pixels (view coordinates) once the first frame is up.
-    void render(const QRegion &region);
+    void drawFirstFrame(X11OverlaySurface &surface, QSize pixels);
     // The window's pixels in `pixels` (native), composed here.
     QImage compose(const QRect &pixels) const;
     double pixelRatio() const;
@@ -88,12 +84,10 @@ private:
     QRect m_screenGeometry;
     // The screen's picture, opaque.
     QImage m_background;
-    QPointer<QWindow> m_window;
-    std::unique_ptr<X11OverlaySurface> m_surface;
-    bool m_firstFrameDrawn = false;
     std::function<void(const WindowInfo &)> m_onSelect;
     std::function<void()> m_onCancel;
     std::optional<WindowInfo> m_hoveredWindow;
+    FrozenOverlay *m_overlay;
 };
 
 } // namespace framelark

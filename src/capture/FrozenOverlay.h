@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class QWindow;
+
+namespace framelark {
+
+class X11OverlaySurface;
+
+// Draws a full-screen overlay view over the frozen screen its window covers,
+// through an X11OverlaySurface rather than Qt's window memory (the view
+// draws nothing through Qt: WA_PaintOnScreen, no paint engine). It watches the
+// view's window: the first exposure is the window coming up over the screen
+// it shows, drawn by the view's first frame (the server dims in place, the
+// decorations go from the view); later ones (another window went away) get
+// all their pixels again, as the view composes them. Main thread only.
+class FrozenOverlay : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Drawing {
+        // The first frame on the surface, for an area of the given native
+        // size.
+        std::function<void(X11OverlaySurface &surface, QSize pixels)> firstFrame;
+        // The window's pixels in an area (native pixels), composed by the view.
+        std::function<QImage(const QRect &pixels)> compose;
+        // Native pixels per logical one.
+        std::function<double()> pixelRatio;
+    };
+
+    FrozenOverlay(QWidget *view, Drawing drawing);
+    ~FrozenOverlay() override;
+
+    // From the view's showEvent and hideEvent: the next showing starts
+    // afresh, and the surface goes before its window.
+    void shown();
+    void hidden();
+    // Sends the area's pixels (view coordinates) once the first frame is up.
+    void render(const QRegion &region);
+
+    // Lays the dimming colour `times` times over each pixel of `piece` (whose
+    // top-left is at `origin` in native pixels) outside `clear`, and
+    // `timesInside` times over those whose centre lies in it, exactly as the
+    // server dims the first frame.
+    static void dim(QImage &piece, QPoint origin, const QRectF &clear, const QColor &colour, int times,
+        int timesInside = 0);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_view;
+    Drawing m_drawing;
+    QPointer<QWindow> m_window;
+    std::unique_ptr<X11OverlaySurface> m_surface;
+    bool m_firstFrameDrawn = false;
+};
+
+} // namespace framelark
