@@ -2,6 +2,7 @@
 
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/model/AnnotationLists.h"
 #include "editor/model/TextLayout.h"
 #include "editor/model/With.h"
 #include "editor/window/CanvasView.h"
@@ -11,23 +12,11 @@
 #include <QEvent>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace framelark {
 
 namespace {
-
-// The document's texts with the one of `id` changed by `change`.
-QList<TextAnnotation> changedText(
-    const QList<TextAnnotation> &texts, const QUuid &id, const std::function<void(TextAnnotation &)> &change)
-{
-    QList<TextAnnotation> result = texts;
-    for (TextAnnotation &text : result)
-        if (text.id == id)
-            change(text);
-    return result;
-}
 
 bool isTypingMode(const EditorViewModel &viewModel)
 {
@@ -145,7 +134,7 @@ void InPlaceTextEditing::reportSize(QSizeF size)
     EditorStateManager &store = m_viewModel.stateManager();
     const EditorState &state = store.state();
     store.setState(with(state, &EditorState::texts,
-        changedText(state.texts, editing->id, [&](TextAnnotation &text) { text.size = inImage; })));
+        mapById(state.texts, editing->id, [&](TextAnnotation &text) { text.size = inImage; })));
 }
 
 void InPlaceTextEditing::restoreSize()
@@ -156,7 +145,7 @@ void InPlaceTextEditing::restoreSize()
     EditorStateManager &store = m_viewModel.stateManager();
     const EditorState &state = store.state();
     store.setState(with(state, &EditorState::texts,
-        changedText(state.texts, *m_shownId, [&](TextAnnotation &text) { text.size = before; })));
+        mapById(state.texts, *m_shownId, [&](TextAnnotation &text) { text.size = before; })));
 }
 
 void InPlaceTextEditing::commitText(const QString &text)
@@ -199,7 +188,7 @@ void InPlaceTextEditing::endEdit(const std::optional<QString> &text)
             const double width = committed.userWidth.value_or(2 * style.padding + std::max(measured.width, 100.0));
             committed.size = Size {width, 2 * style.padding + measured.height};
         }
-        store.updateTexts(changedText(store.state().texts, committed.id, [&](TextAnnotation &t) { t = committed; }));
+        store.updateTexts(mapById(store.state().texts, committed.id, [&](TextAnnotation &t) { t = committed; }));
     }
     m_viewModel.dispatch(EditorActions::TextCommitEdit {editing->id});
 }
@@ -221,7 +210,7 @@ void InPlaceTextEditing::overflowHeight()
     if (!id)
         return;
     EditorStateManager &store = m_viewModel.stateManager();
-    store.updateTexts(changedText(store.state().texts, *id, [](TextAnnotation &text) { text.userHeight.reset(); }));
+    store.updateTexts(mapById(store.state().texts, *id, [](TextAnnotation &text) { text.userHeight.reset(); }));
 }
 
 Point InPlaceTextEditing::imagePoint(QPointF canvasPoint) const
