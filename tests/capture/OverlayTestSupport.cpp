@@ -17,6 +17,16 @@
 
 namespace framelark::test {
 
+int differingPixels(const QImage &shot, const QImage &wanted, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += (shot.pixel(x, y) & 0xffffff) != (wanted.pixel(x, y) & 0xffffff);
+    }
+    return count;
+}
+
 XTestInput::XTestInput()
 {
     m_connection = xcb_connect(nullptr, nullptr);

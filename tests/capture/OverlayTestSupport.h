@@ -24,6 +24,10 @@ struct _XCBKeySymbols;
 
 namespace framelark::test {
 
+// How many pixels of `area` differ in colour between `shot` and `wanted`
+// (alpha ignored: screen grabs carry none).
+int differingPixels(const QImage &shot, const QImage &wanted, const QRect &area);
+
 // Input from "another client": a connection of its own that sends XTest
 // events, as a person's mouse and keyboard would.
 class XTestInput

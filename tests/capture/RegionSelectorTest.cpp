@@ -340,17 +340,10 @@ TEST_F(RegionSelectorTest, DimmedPictureIsExactlyThePictureUnderTheDimmingColour
         QPainter painter(&expected);
         painter.fillRect(expected.rect(), view()->overlayColor);
     }
-    const auto differences = [](const QImage &shot, const QImage &wanted, const QRect &area) {
-        int count = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                count += (shot.pixel(x, y) & 0xffffff) != (wanted.pixel(x, y) & 0xffffff);
-        return count;
-    };
     // Away from the instruction box in the middle and the crosshair.
     const QImage idle = grabRoot().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(differences(idle, expected, QRect(0, 0, 1600, 400)), 0);
-    EXPECT_EQ(differences(idle, expected, QRect(0, 700, 1920, 380)), 0);
+    EXPECT_EQ(differingPixels(idle, expected, QRect(0, 0, 1600, 400)), 0);
+    EXPECT_EQ(differingPixels(idle, expected, QRect(0, 700, 1920, 380)), 0);
 
     input.moveTo(200, 150);
     input.press();
@@ -358,9 +351,9 @@ TEST_F(RegionSelectorTest, DimmedPictureIsExactlyThePictureUnderTheDimmingColour
     input.moveTo(900, 650);
     waitUntil([] { return false; }, 50);
     const QImage dragging = grabRoot().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(differences(dragging, picture, QRect(210, 160, 680, 480)), 0);
-    EXPECT_EQ(differences(dragging, expected, QRect(0, 700, 1920, 380)), 0);
-    EXPECT_EQ(differences(dragging, expected, QRect(1000, 0, 920, 700)), 0);
+    EXPECT_EQ(differingPixels(dragging, picture, QRect(210, 160, 680, 480)), 0);
+    EXPECT_EQ(differingPixels(dragging, expected, QRect(0, 700, 1920, 380)), 0);
+    EXPECT_EQ(differingPixels(dragging, expected, QRect(1000, 0, 920, 700)), 0);
     input.release();
     EXPECT_TRUE(result());
 }

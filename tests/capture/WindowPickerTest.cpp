@@ -160,27 +160,20 @@ TEST_F(WindowPickerTest, DimmedPictureIsExactlyThePictureUnderTheDimmingColour)
         painter.fillRect(twice.rect(), WindowPickerOverlayView::dimmingColor());
         painter.fillRect(twice.rect(), WindowPickerOverlayView::dimmingColor());
     }
-    const auto differences = [](const QImage &shot, const QImage &wanted, const QRect &area) {
-        int count = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                count += (shot.pixel(x, y) & 0xffffff) != (wanted.pixel(x, y) & 0xffffff);
-        return count;
-    };
     // The frame is drawn after the hover moved: wait for the highlight's
     // inside to be there.
     const QRect inside = frontFrame.adjusted(10, 10, -10, -10);
     QImage shot;
     EXPECT_TRUE(waitUntil([&] {
         shot = grabRoot().convertToFormat(QImage::Format_RGB32);
-        return differences(shot, once, inside) == 0;
+        return differingPixels(shot, once, inside) == 0;
     }));
     saveShot(shot, QStringLiteral("picker-exact"));
-    EXPECT_EQ(differences(shot, once, inside), 0);
+    EXPECT_EQ(differingPixels(shot, once, inside), 0);
     // Away from the highlight, its label and the instructions at the bottom.
-    EXPECT_EQ(differences(shot, twice, QRect(0, 0, 1920, 340)), 0);
-    EXPECT_EQ(differences(shot, twice, QRect(0, 340, 580, 600)), 0);
-    EXPECT_EQ(differences(shot, twice, QRect(1220, 340, 700, 600)), 0);
+    EXPECT_EQ(differingPixels(shot, twice, QRect(0, 0, 1920, 340)), 0);
+    EXPECT_EQ(differingPixels(shot, twice, QRect(0, 340, 580, 600)), 0);
+    EXPECT_EQ(differingPixels(shot, twice, QRect(1220, 340, 700, 600)), 0);
 }
 
 TEST_F(WindowPickerTest, WindowWithoutApplicationIsLabelledUnknown)
