@@ -403,83 +403,30 @@ QCoro::Task<> EditorWindowCoordinator::renderAndSendBack()
 
 QCoro::Task<> EditorWindowCoordinator::save()
 {
-    commitTyping();
-    const QPointer<EditorWindowCoordinator> self(this);
-    std::shared_ptr<EditorStateManager> store = m_store;
-    if (!store)
-        co_return;
-    try {
-        const QUrl url = co_await store->save();
-        qCInfo(lcEditor, "Saved to %s", qUtf8Printable(url.fileName()));
-        if (self)
-            self->succeed();
-    } catch (const std::exception &error) {
-        if (self)
-            self->fail(QStringLiteral("Save failed"), describe(error));
-    }
+    return sendDocument(Sending::save, AfterSending::keepWindow);
 }
 
 QCoro::Task<> EditorWindowCoordinator::saveAs()
 {
-    commitTyping();
-    const QPointer<EditorWindowCoordinator> self(this);
-    std::shared_ptr<EditorStateManager> store = m_store;
-    if (!store)
-        co_return;
-    try {
-        const std::optional<QUrl> url = co_await store->saveAs();
-        if (!url)
-            co_return;
-        qCInfo(lcEditor, "Exported to %s", qUtf8Printable(url->fileName()));
-        if (self)
-            self->succeed();
-    } catch (const std::exception &error) {
-        if (self)
-            self->fail(QStringLiteral("Export failed"), describe(error));
-    }
+    return sendDocument(Sending::saveAs, AfterSending::keepWindow);
 }
 
 QCoro::Task<> EditorWindowCoordinator::copy()
 {
-    commitTyping();
-    const QPointer<EditorWindowCoordinator> self(this);
-    std::shared_ptr<EditorStateManager> store = m_store;
-    if (!store)
-        co_return;
-    try {
-        co_await store->copyToClipboard();
-        qCInfo(lcEditor) << "Copied to clipboard";
-        if (self)
-            self->succeed();
-    } catch (const std::exception &error) {
-        if (self)
-            self->fail(QStringLiteral("Copy failed"), describe(error));
-    }
+    return sendDocument(Sending::copy, AfterSending::keepWindow);
 }
 
 QCoro::Task<> EditorWindowCoordinator::saveAndClose()
 {
-    commitTyping();
-    const QPointer<EditorWindowCoordinator> self(this);
-    std::shared_ptr<EditorStateManager> store = m_store;
-    if (!store)
-        co_return;
-    try {
-        const QUrl url = co_await store->save();
-        qCInfo(lcEditor, "Saved to %s", qUtf8Printable(url.fileName()));
-    } catch (const std::exception &error) {
-        // Nothing was written: the window stays with every edit.
-        if (self)
-            self->fail(QStringLiteral("Save failed"), describe(error));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    self->succeed();
-    self->closeEditor();
+    return sendDocument(Sending::save, AfterSending::closeWindow);
 }
 
 QCoro::Task<> EditorWindowCoordinator::saveAsAndClose()
+{
+    return sendDocument(Sending::saveAs, AfterSending::closeWindow);
+}
+
+QCoro::Task<> EditorWindowCoordinator::sendDocument(Sending sending, AfterSending after)
 {
     commitTyping();
     const QPointer<EditorWindowCoordinator> self(this);
@@ -487,19 +434,37 @@ QCoro::Task<> EditorWindowCoordinator::saveAsAndClose()
     if (!store)
         co_return;
     try {
-        const std::optional<QUrl> url = co_await store->saveAs();
-        if (!url)
-            co_return;
-        qCInfo(lcEditor, "Exported to %s", qUtf8Printable(url->fileName()));
+        switch (sending) {
+        case Sending::save: {
+            const QUrl url = co_await store->save();
+            qCInfo(lcEditor, "Saved to %s", qUtf8Printable(url.fileName()));
+            break;
+        }
+        case Sending::saveAs: {
+            const std::optional<QUrl> url = co_await store->saveAs();
+            if (!url)
+                co_return;
+            qCInfo(lcEditor, "Exported to %s", qUtf8Printable(url->fileName()));
+            break;
+        }
+        case Sending::copy:
+            co_await store->copyToClipboard();
+            qCInfo(lcEditor) << "Copied to clipboard";
+            break;
+        }
     } catch (const std::exception &error) {
-        if (self)
-            self->fail(QStringLiteral("Export failed"), describe(error));
+        // Nothing was written: the window stays with every edit.
+        if (self) {
+            static const char *const failures[] = {"Save failed", "Export failed", "Copy failed"};
+            self->fail(QString::fromLatin1(failures[int(sending)]), describe(error));
+        }
         co_return;
     }
     if (!self)
         co_return;
     self->succeed();
-    self->closeEditor();
+    if (after == AfterSending::closeWindow)
+        self->closeEditor();
 }
 
 } // namespace framelark

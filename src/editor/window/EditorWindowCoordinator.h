@@ -97,6 +97,13 @@ private:
     QCoro::Task<> copyAndClose();
     QCoro::Task<> saveAndClose();
     QCoro::Task<> saveAsAndClose();
+    // The save, save as and copy flows: the document is sent, a success
+    // plays its sound (and closes the window when asked), a failure keeps the
+    // window and every edit with the error shown. A cancelled save as does
+    // nothing.
+    enum class Sending { save, saveAs, copy };
+    enum class AfterSending { keepWindow, closeWindow };
+    QCoro::Task<> sendDocument(Sending sending, AfterSending after);
     void askAboutChanges();
 
     Services m_services;
