@@ -1,5 +1,6 @@
 // Grabbing a whole 3840x2160 and 5120x2880 screen through the display capture
-// layer, against the floor on X11 (the X server's own copy of the screen into
+// layer (grabs that follow each other, and grabs while an earlier picture is
+// still in use), against the floor on X11 (the X server's own copy of the screen into
 // a shared-memory segment that is already there, the pixels left as they
 // come), Qt's own screen grab and a single-thread copy of the same bytes.
 //
@@ -9,6 +10,7 @@
 #include "platform/FakeScreens.h"
 #include "platform/X11DisplayCapture.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
@@ -65,7 +67,9 @@ void report(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * qint64(size.width()) * size.height() * 4);
 }
 
-void grabThroughLayer(benchmark::State &state, bool sharedMemory)
+enum class Held { Nothing, APicture };
+
+void grabThroughLayer(benchmark::State &state, bool sharedMemory, Held held = Held::Nothing)
 {
     X11DisplayCapture capture(screens());
     capture.setSharedMemoryAllowed(sharedMemory);
@@ -74,6 +78,17 @@ void grabThroughLayer(benchmark::State &state, bool sharedMemory)
     // first grab of a process (fresh picture memory) is the session bench's
     // business; on a loaded machine it would otherwise be the only iteration.
     (void)QCoro::waitFor(capture.captureDisplay(id));
+    // Grabs that follow each other find the memory the server writes into
+    // ready, once it has been made between them.
+    QElapsedTimer waited;
+    waited.start();
+    while (sharedMemory && !capture.sharedPictureReady() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // A picture still in use (a card on the screen) has that memory: the
+    // grabs go through the bands.
+    std::optional<QImage> kept;
+    if (held == Held::APicture)
+        kept = QCoro::waitFor(capture.captureDisplay(id));
     for (auto _ : state) {
         std::optional<QImage> image = QCoro::waitFor(capture.captureDisplay(id));
         if (!image || image->size() != sizeOf(state))
@@ -86,6 +101,11 @@ void grabThroughLayer(benchmark::State &state, bool sharedMemory)
 void BM_DisplayCaptureLayer(benchmark::State &state)
 {
     grabThroughLayer(state, true);
+}
+
+void BM_DisplayCaptureLayerWhileAPictureIsHeld(benchmark::State &state)
+{
+    grabThroughLayer(state, true, Held::APicture);
 }
 
 void BM_DisplayCaptureLayerGetImageOnly(benchmark::State &state)
@@ -152,6 +172,7 @@ void BM_MemcpySameBytes(benchmark::State &state)
 
 BENCHMARK(BM_BareSharedMemoryGetImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayCaptureLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DisplayCaptureLayerWhileAPictureIsHeld)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayCaptureLayerGetImageOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QScreenGrabWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpySameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

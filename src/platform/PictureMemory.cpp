@@ -39,6 +39,7 @@ struct PictureMemory::Private {
     // One block, the last one freed, while grabs follow each other.
     Block *kept = nullptr;
     bool keeping = false;
+    std::function<void()> onKept;
 };
 
 void PictureMemory::Block::free(Block *block)
@@ -123,12 +124,17 @@ void PictureMemory::reserve(QSize size)
 void PictureMemory::giveBack(Block *block)
 {
     Block *unneeded = block;
+    std::function<void()> onKept;
     {
         std::lock_guard lock(m_private->mutex);
-        if (m_private->keeping)
+        if (m_private->keeping) {
             unneeded = std::exchange(m_private->kept, block);
+            onKept = m_private->onKept;
+        }
     }
     Block::free(unneeded);
+    if (onKept)
+        onKept();
 }
 
 void PictureMemory::release()
@@ -140,6 +146,12 @@ void PictureMemory::release()
         kept = std::exchange(m_private->kept, nullptr);
     }
     Block::free(kept);
+}
+
+void PictureMemory::setOnKept(std::function<void()> onKept)
+{
+    std::lock_guard lock(m_private->mutex);
+    m_private->onKept = std::move(onKept);
 }
 
 qsizetype PictureMemory::keptBytes() const

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 
 namespace framelark {
@@ -33,6 +34,9 @@ public:
     void release();
     // Bytes kept for the next picture.
     qsizetype keptBytes() const;
+    // Called, on whichever thread frees it, each time a picture's memory is
+    // kept for the next one.
+    void setOnKept(std::function<void()> onKept);
 
 private:
     struct Block;

@@ -8,14 +8,63 @@
 
 #include <qcorofuture.h>
 
+#include <mutex>
+
 namespace framelark {
+
+// Readies the grabber's shared picture a step at a time on the worker, each
+// step a job of its own, so that a grab asked for meanwhile goes first.
+// Started from whichever thread frees a picture; steps stop once the capture
+// is gone.
+struct X11DisplayCapture::Preparation : std::enable_shared_from_this<Preparation> {
+    std::mutex mutex;
+    QThreadPool *worker = nullptr;
+    std::weak_ptr<X11ImageGrabber> grabber;
+    bool running = false;
+
+    void start()
+    {
+        std::lock_guard lock(mutex);
+        if (!worker || running)
+            return;
+        running = true;
+        post();
+    }
+
+    void post()
+    {
+        worker->start([self = shared_from_this()] { self->step(); });
+    }
+
+    void step()
+    {
+        const std::shared_ptr<X11ImageGrabber> g = grabber.lock();
+        const bool more = g && g->prepareSharedPicture();
+        std::lock_guard lock(mutex);
+        running = more && worker;
+        if (running)
+            post();
+    }
+
+    void stop()
+    {
+        std::lock_guard lock(mutex);
+        worker = nullptr;
+    }
+};
 
 X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     : m_screens(screens)
     , m_worker(std::make_unique<QThreadPool>())
     , m_grabber(std::make_shared<X11ImageGrabber>())
+    , m_preparation(std::make_shared<Preparation>())
 {
     m_worker->setMaxThreadCount(1);
+    m_preparation->worker = m_worker.get();
+    m_preparation->grabber = m_grabber;
+    // Once a picture has gone and grabs may follow, the memory the server
+    // writes the next one into is made ready meanwhile.
+    m_grabber->setOnPictureKept([preparation = m_preparation] { preparation->start(); });
     (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber] { grabber->prepare(); });
     // A tray program waits long between grabs: it keeps no screen-sized
     // memory meanwhile.
@@ -40,7 +89,14 @@ qsizetype X11DisplayCapture::residentSharedBytes() const
 
 X11DisplayCapture::~X11DisplayCapture()
 {
+    m_preparation->stop();
     m_worker->waitForDone();
+}
+
+bool X11DisplayCapture::sharedPictureReady() const
+{
+    auto grabber = m_grabber;
+    return QtConcurrent::run(m_worker.get(), [grabber] { return grabber->sharedPictureReady(); }).result();
 }
 
 void X11DisplayCapture::setSharedMemoryAllowed(bool allowed)

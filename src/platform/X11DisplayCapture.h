@@ -38,11 +38,16 @@ public:
     qsizetype keptPictureBytes() const;
     // Bytes of the grab's shared memory in this process's memory.
     qsizetype residentSharedBytes() const;
+    // Whether the next grab of the screen last grabbed is written by the X
+    // server straight into memory kept for it.
+    bool sharedPictureReady() const;
 
 private:
     const Screens &m_screens;
     std::unique_ptr<QThreadPool> m_worker;
     std::shared_ptr<X11ImageGrabber> m_grabber;
+    struct Preparation;
+    std::shared_ptr<Preparation> m_preparation;
     QTimer m_idleRelease;
 };
 

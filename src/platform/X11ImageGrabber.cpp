@@ -3,6 +3,7 @@
 #include "platform/PictureMemory.h"
 #include "platform/PlatformLogging.h"
 
+#include <xcb/render.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -18,7 +19,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace framelark {
 
@@ -46,6 +52,69 @@ struct Segment {
         xcb_shm_detach(connection->c, id);
         xcb_flush(connection->c);
         shmdt(address);
+    }
+};
+
+// Picture memory the X server writes into itself: a shared segment under a
+// 32-bit pixmap, into which RENDER copies the root window and makes every
+// pixel opaque in the same pass, as fast as the server's plain copy into
+// shared memory and with no copy of ours after it. Shared memory gets no
+// huge pages here, so the server's first write of each 4 KiB page costs it a
+// fault (about 0.1 s for a 3840x2160 screen): that is paid band by band while
+// nobody waits (prepareSharedPicture), never during a grab.
+struct SharedPicture {
+    std::shared_ptr<Segment> segment;
+    xcb_pixmap_t pixmap = 0;
+    xcb_render_picture_t target = 0;
+    QSize size;
+    // Rows the server has written once, its pages mapped on its side.
+    int writtenRows = 0;
+
+    bool ready() const { return writtenRows >= size.height(); }
+
+    ~SharedPicture()
+    {
+        // The server lets the segment go once the pixmap over it has gone.
+        xcb_connection_t *c = segment->connection->c;
+        if (target)
+            xcb_render_free_picture(c, target);
+        if (pixmap)
+            xcb_free_pixmap(c, pixmap);
+        xcb_flush(c);
+    }
+};
+
+// The one shared picture: kept for the next grab, lent to a picture, or none.
+struct SharedSlot {
+    std::mutex mutex;
+    std::unique_ptr<SharedPicture> kept;
+    bool lent = false;
+    bool keeping = false;
+    // The memory kept for pictures in bands, let go while this is kept.
+    std::shared_ptr<PictureMemory> pictures;
+};
+
+// What a picture in shared memory holds, given back when the picture goes.
+struct SharedLease {
+    std::shared_ptr<SharedSlot> slot;
+    std::unique_ptr<SharedPicture> picture;
+
+    static void giveBack(void *info)
+    {
+        // The picture's memory goes with the lease unless it is kept.
+        const std::unique_ptr<SharedLease> lease(static_cast<SharedLease *>(info));
+        bool kept = false;
+        {
+            std::lock_guard lock(lease->slot->mutex);
+            lease->slot->lent = false;
+            if (lease->slot->keeping && !lease->slot->kept) {
+                lease->slot->kept = std::move(lease->picture);
+                kept = true;
+            }
+        }
+        // One screen's memory waits for the next grab, not two.
+        if (kept)
+            lease->slot->pictures->release();
     }
 };
 
@@ -124,6 +193,18 @@ struct X11ImageGrabber::Private {
     static constexpr size_t bandBytes = size_t(2) << 20;
     // Whether both sides have the segments' pages.
     bool bandsTouched = false;
+    // Screen-sized memory the server writes root grabs into itself, made
+    // ready while grabs follow each other (see SharedPicture).
+    std::shared_ptr<SharedSlot> shared = std::make_shared<SharedSlot>();
+    bool sharedPixmaps = false;
+    // The server refused a shared picture once: bands only from then on.
+    bool sharedPictureRefused = false;
+    xcb_visualid_t rootVisual = 0;
+    xcb_render_pictformat_t rootFormat = 0;
+    xcb_render_pictformat_t opaqueTargetFormat = 0;
+    xcb_render_picture_t rootPicture = 0;
+    // The last area of the root grabbed: the shared picture is made for it.
+    QRect lastRootArea;
 
     bool open()
     {
@@ -143,11 +224,13 @@ struct X11ImageGrabber::Private {
             xcb_screen_next(&it);
         root = it.data->root;
         rootDepth = it.data->root_depth;
+        rootVisual = it.data->root_visual;
         rootSize = QSize(it.data->width_in_pixels, it.data->height_in_pixels);
         const xcb_query_extension_reply_t *shm = xcb_get_extension_data(c, &xcb_shm_id);
         if (shm && shm->present) {
             xcb_shm_query_version_reply_t *version = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
             shmAvailable = version != nullptr;
+            sharedPixmaps = version && version->shared_pixmaps && version->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
             std::free(version);
         }
         return true;
@@ -230,6 +313,133 @@ struct X11ImageGrabber::Private {
         return segment;
     }
 
+    // The picture formats of the root window and of a 32-bit pixmap, and a
+    // picture of the root that includes its windows; false without RENDER.
+    bool ensureRootPicture()
+    {
+        if (rootPicture)
+            return true;
+        xcb_connection_t *c = connection->c;
+        const xcb_query_extension_reply_t *render = xcb_get_extension_data(c, &xcb_render_id);
+        if (!render || !render->present)
+            return false;
+        auto *formats = xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr);
+        if (!formats)
+            return false;
+        for (auto it = xcb_render_query_pict_formats_formats_iterator(formats); it.rem;
+             xcb_render_pictforminfo_next(&it)) {
+            const xcb_render_pictforminfo_t &f = *it.data;
+            if (f.type == XCB_RENDER_PICT_TYPE_DIRECT && f.depth == 32 && f.direct.alpha_mask == 0xff
+                && f.direct.alpha_shift == 24 && f.direct.red_mask == 0xff && f.direct.red_shift == 16
+                && f.direct.green_shift == 8 && f.direct.blue_shift == 0)
+                opaqueTargetFormat = f.id;
+        }
+        for (auto screen = xcb_render_query_pict_formats_screens_iterator(formats); screen.rem;
+             xcb_render_pictscreen_next(&screen))
+            for (auto depth = xcb_render_pictscreen_depths_iterator(screen.data); depth.rem;
+                 xcb_render_pictdepth_next(&depth))
+                for (auto visual = xcb_render_pictdepth_visuals_iterator(depth.data); visual.rem;
+                     xcb_render_pictvisual_next(&visual))
+                    if (visual.data->visual == rootVisual)
+                        rootFormat = visual.data->format;
+        std::free(formats);
+        if (!rootFormat || !opaqueTargetFormat)
+            return false;
+        rootPicture = xcb_generate_id(c);
+        const quint32 includeInferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+        xcb_render_create_picture(c, rootPicture, root, rootFormat, XCB_RENDER_CP_SUBWINDOW_MODE, &includeInferiors);
+        return true;
+    }
+
+    // A shared picture of `size`, its pages there on this side (one call,
+    // about 16 ms for 3840x2160); none when the server can't have one.
+    std::unique_ptr<SharedPicture> makeSharedPicture(QSize size)
+    {
+        if (!sharedPixmaps || !ensureRootPicture())
+            return nullptr;
+        xcb_connection_t *c = connection->c;
+        auto segment = makeSegment(size_t(size.width()) * 4 * size_t(size.height()));
+        if (!segment)
+            return nullptr;
+        if (madvise(segment->address, segment->size, MADV_POPULATE_WRITE) != 0)
+            for (size_t at = 0; at < segment->size; at += 4096)
+                static_cast<volatile char *>(segment->address)[at] = 0;
+        auto picture = std::make_unique<SharedPicture>();
+        picture->segment = std::move(segment);
+        picture->size = size;
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        xcb_generic_error_t *error = xcb_request_check(c,
+            xcb_shm_create_pixmap_checked(c, pixmap, root, quint16(size.width()), quint16(size.height()), 32,
+                picture->segment->id, 0));
+        if (error) {
+            std::free(error);
+            return nullptr;
+        }
+        picture->pixmap = pixmap;
+        picture->target = xcb_generate_id(c);
+        xcb_render_create_picture(c, picture->target, pixmap, opaqueTargetFormat, 0, nullptr);
+        return picture;
+    }
+
+    // Has the server copy `rows` rows of `area` of the root, from `firstRow`
+    // on, into the shared picture, and waits until it has.
+    bool writeRows(SharedPicture &picture, const QRect &area, int firstRow, int rows)
+    {
+        xcb_connection_t *c = connection->c;
+        xcb_generic_error_t *error = xcb_request_check(c,
+            xcb_render_composite_checked(c, XCB_RENDER_PICT_OP_SRC, rootPicture, XCB_NONE, picture.target,
+                qint16(area.x()), qint16(area.y() + firstRow), 0, 0, 0, qint16(firstRow), quint16(area.width()),
+                quint16(rows)));
+        if (!error)
+            return true;
+        qCInfo(lcPlatform) << "The X server refused to copy the screen into shared memory (X error"
+                           << error->error_code << "); grabbing through bands";
+        std::free(error);
+        sharedPictureRefused = true;
+        return false;
+    }
+
+    // The area of the root straight into the kept shared picture when it is
+    // ready and of that size; a null picture otherwise.
+    QImage grabIntoSharedPicture(const QRect &area, QImage::Format format)
+    {
+        std::unique_ptr<SharedPicture> picture;
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->keeping = true;
+            if (shared->kept && shared->kept->ready() && shared->kept->size == area.size()) {
+                picture = std::move(shared->kept);
+                shared->lent = true;
+            }
+        }
+        if (!picture)
+            return {};
+        if (!writeRows(*picture, area, 0, area.height())) {
+            std::lock_guard lock(shared->mutex);
+            shared->lent = false;
+            return {};
+        }
+        uchar *bits = static_cast<uchar *>(picture->segment->address);
+        auto *lease = new SharedLease {shared, std::move(picture)};
+        return QImage(bits, area.width(), area.height(), qsizetype(area.width()) * 4, format, SharedLease::giveBack,
+            lease);
+    }
+
+    // Lets go of the kept shared picture; one lent to a picture goes with it.
+    void dropSharedPicture()
+    {
+        std::unique_ptr<SharedPicture> unneeded;
+        std::lock_guard lock(shared->mutex);
+        shared->keeping = false;
+        unneeded = std::move(shared->kept);
+    }
+
+    bool sharedPictureReadyFor(QSize size) const
+    {
+        std::lock_guard lock(shared->mutex);
+        return shared->kept && shared->kept->ready() && shared->kept->size == size;
+    }
+
     // The area through the band segments into a new picture; a null picture
     // (and nothing else done) when the segments are not at hand.
     X11ImageGrabber::Result grabInBands(quint32 drawable, const QRect &area, int depth, QImage::Format format)
@@ -286,7 +496,9 @@ struct X11ImageGrabber::Private {
 
 X11ImageGrabber::X11ImageGrabber()
     : m_private(std::make_unique<Private>())
-{ }
+{
+    m_private->shared->pictures = m_private->pictures;
+}
 
 X11ImageGrabber::~X11ImageGrabber() = default;
 
@@ -331,37 +543,114 @@ void X11ImageGrabber::reservePicture(QSize size)
 {
     if (usesSharedMemory() && connection() && m_private->ensureBands())
         m_private->touchBands();
-    m_private->pictures->reserve(size);
+    {
+        std::lock_guard lock(m_private->shared->mutex);
+        m_private->shared->keeping = true;
+    }
+    if (!m_private->sharedPictureReadyFor(size))
+        m_private->pictures->reserve(size);
 }
 
 void X11ImageGrabber::releasePictureMemory()
 {
     m_private->pictures->release();
+    m_private->dropSharedPicture();
     m_private->dropBandPages();
 }
 
 void X11ImageGrabber::releaseSharedMemory()
 {
     m_private->pictures->release();
+    m_private->dropSharedPicture();
     m_private->bands.clear();
+}
+
+void X11ImageGrabber::setOnPictureKept(std::function<void()> onKept)
+{
+    m_private->pictures->setOnKept(std::move(onKept));
+}
+
+bool X11ImageGrabber::prepareSharedPicture()
+{
+    Private &d = *m_private;
+    if (!usesSharedMemory() || d.sharedPictureRefused || d.lastRootArea.isEmpty() || !connection())
+        return false;
+    std::unique_ptr<SharedPicture> unneeded;
+    {
+        std::lock_guard lock(d.shared->mutex);
+        if (!d.shared->keeping || d.shared->lent)
+            return false;
+        if (d.shared->kept && d.shared->kept->size != d.lastRootArea.size())
+            unneeded = std::move(d.shared->kept);
+    }
+    unneeded.reset();
+    // Nothing lent, so the kept picture is this thread's alone from here on.
+    SharedPicture *picture = d.shared->kept.get();
+    if (!picture) {
+        std::unique_ptr<SharedPicture> made = d.makeSharedPicture(d.lastRootArea.size());
+        if (!made) {
+            qCInfo(lcPlatform) << "No screen-sized shared memory from the X server; grabbing through bands";
+            d.sharedPictureRefused = true;
+            return false;
+        }
+        std::lock_guard lock(d.shared->mutex);
+        d.shared->kept = std::move(made);
+        return true;
+    }
+    if (picture->ready()) {
+        d.pictures->release();
+        return false;
+    }
+    // A band at a time: each costs the server a few milliseconds of page
+    // faults, short enough that nobody notices, and a grab asked for
+    // meanwhile goes between two of them.
+    const int rows = std::min(
+        picture->size.height() - picture->writtenRows, int(Private::bandBytes / (size_t(picture->size.width()) * 4)));
+    if (!d.writeRows(*picture, d.lastRootArea, picture->writtenRows, rows)) {
+        d.dropSharedPicture();
+        return false;
+    }
+    picture->writtenRows += rows;
+    if (!picture->ready())
+        return true;
+    // The next grab lands here: the memory kept in its place can go.
+    d.pictures->release();
+    return false;
+}
+
+bool X11ImageGrabber::sharedPictureReady() const
+{
+    std::lock_guard lock(m_private->shared->mutex);
+    return m_private->shared->kept && m_private->shared->kept->ready();
 }
 
 qsizetype X11ImageGrabber::keptPictureBytes() const
 {
-    return m_private->pictures->keptBytes();
+    qsizetype bytes = m_private->pictures->keptBytes();
+    std::lock_guard lock(m_private->shared->mutex);
+    if (m_private->shared->kept && m_private->shared->kept->ready())
+        bytes += qsizetype(m_private->shared->kept->segment->size);
+    return bytes;
 }
 
 qsizetype X11ImageGrabber::residentSharedBytes() const
 {
-    qsizetype bytes = 0;
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    for (const auto &segment : m_private->bands) {
-        std::vector<unsigned char> resident((segment->size + page - 1) / page);
-        if (mincore(segment->address, segment->size, resident.data()) != 0)
-            continue;
+    const auto residentBytes = [page](const Segment &segment) {
+        qsizetype bytes = 0;
+        std::vector<unsigned char> resident((segment.size + page - 1) / page);
+        if (mincore(segment.address, segment.size, resident.data()) != 0)
+            return bytes;
         for (const unsigned char r : resident)
             bytes += (r & 1) ? qsizetype(page) : 0;
-    }
+        return bytes;
+    };
+    qsizetype bytes = 0;
+    for (const auto &segment : m_private->bands)
+        bytes += residentBytes(*segment);
+    std::lock_guard lock(m_private->shared->mutex);
+    if (m_private->shared->kept)
+        bytes += residentBytes(*m_private->shared->kept->segment);
     return bytes;
 }
 
@@ -399,6 +688,12 @@ X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &are
     const size_t bytes = size_t(stride) * size_t(area.height());
 
     if (usesSharedMemory()) {
+        if (drawable == m_private->root) {
+            m_private->lastRootArea = area;
+            QImage direct = m_private->grabIntoSharedPicture(area, format);
+            if (!direct.isNull())
+                return direct;
+        }
         Result banded = m_private->grabInBands(drawable, area, depth, format);
         if (std::holds_alternative<QString>(banded) || !std::get<QImage>(banded).isNull())
             return banded;

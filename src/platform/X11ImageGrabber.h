@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -21,7 +22,10 @@ namespace framelark {
 // pages), about 0.1 s each for a 3840x2160 screen, and keeping a screen-sized
 // one would keep that much memory while the program waits; the two bands'
 // pages are let go with the picture memory when grabs stop, and come back
-// when the next one is expected. One worker thread owns the grabber; the
+// when the next one is expected. While grabs follow each other, though, one
+// screen-sized segment is made ready between them (prepareSharedPicture), and
+// the server copies the next screen straight into it: the grab then costs
+// what the server's own copy costs. One worker thread owns the grabber; the
 // pictures it hands out may be used anywhere and may outlive it.
 class X11ImageGrabber
 {
@@ -58,7 +62,20 @@ public:
     void releasePictureMemory();
     // Lets go of the shared segments as well, for a grabber used rarely.
     void releaseSharedMemory();
-    // Bytes kept for the next picture.
+    // Readies, one step per call, a screen-sized shared picture that the
+    // next grab of the root area last grabbed is written into by the server
+    // itself, with no copy of ours; true while steps remain. Each step is
+    // short (a band of the server's first writes), so that a grab asked for
+    // meanwhile waits for one step at most. Made only while grabs follow each
+    // other; the memory kept for the next picture in its place is let go once
+    // it is ready, and it goes with that memory when grabs stop.
+    bool prepareSharedPicture();
+    bool sharedPictureReady() const;
+    // Called, on whichever thread frees it, each time the memory of a picture
+    // that the server could not write itself is kept for the next one: a
+    // moment to prepare the shared picture.
+    void setOnPictureKept(std::function<void()> onKept);
+    // Bytes ready for the next picture.
     qsizetype keptPictureBytes() const;
     // Bytes of the shared segments' pages in this process's memory.
     qsizetype residentSharedBytes() const;

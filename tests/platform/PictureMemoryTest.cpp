@@ -33,6 +33,23 @@ TEST(PictureMemoryTest, FreedMemoryServesTheNextPictureUntilReleased)
     EXPECT_GT(memory->keptBytes(), 0);
 }
 
+// The owner hears each time memory is kept (to make the next grab's memory
+// ready then), and not when it goes back at once.
+TEST(PictureMemoryTest, TellsWhenFreedMemoryIsKept)
+{
+    const auto memory = PictureMemory::create();
+    int kept = 0;
+    memory->setOnKept([&kept] { ++kept; });
+    QImage picture = memory->picture({640, 480}, QImage::Format_RGB32);
+    EXPECT_EQ(kept, 0);
+    picture = QImage();
+    EXPECT_EQ(kept, 1);
+    picture = memory->picture({640, 480}, QImage::Format_RGB32);
+    memory->release();
+    picture = QImage();
+    EXPECT_EQ(kept, 1);
+}
+
 // Made ready ahead of a grab (while a flow waits anyway), the memory serves
 // that picture and any smaller one.
 TEST(PictureMemoryTest, ReservedMemoryServesTheNextPictureOfThatSizeOrLess)

@@ -36,7 +36,12 @@ void saveForInspection(const QImage &image, const char *name)
 
 } // namespace
 
-class X11DisplayCaptureTest : public ::testing::TestWithParam<bool>
+// The ways a grab reaches the picture: the server writes it into memory kept
+// for it (grabs that follow each other), through the bands (while that memory
+// is in use), or plain GetImage (a server without shared memory).
+enum class GrabPath { StraightIntoKeptMemory, ThroughBands, GetImage };
+
+class X11DisplayCaptureTest : public ::testing::TestWithParam<GrabPath>
 {
 protected:
     X11Screens screens;
@@ -46,11 +51,18 @@ protected:
 TEST_P(X11DisplayCaptureTest, PictureHoldsTheScreenPixelsExactly)
 {
     X11DisplayCapture capture(screens);
-    capture.setSharedMemoryAllowed(GetParam());
+    capture.setSharedMemoryAllowed(GetParam() != GrabPath::GetImage);
     PatternWindow window(QRect(130, 170, 300, 200), patternImage({300, 200}));
     ASSERT_TRUE(showOnScreen(window, capture, primaryId()));
+    QImage inUse;
+    if (GetParam() != GrabPath::GetImage) {
+        ASSERT_TRUE(waitUntil([&] { return capture.sharedPictureReady(); }));
+    }
+    if (GetParam() == GrabPath::ThroughBands)
+        inUse = grab(capture, primaryId());
 
     const QImage image = grab(capture, primaryId());
+    EXPECT_FALSE(capture.sharedPictureReady()) << "a picture holds the kept memory";
     EXPECT_EQ(image.size(), QSize(1920, 1080));
     EXPECT_EQ(image.devicePixelRatio(), 1.0);
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
@@ -69,7 +81,58 @@ TEST_P(X11DisplayCaptureTest, PictureHoldsTheScreenPixelsExactly)
     EXPECT_TRUE(opaque);
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedMemoryAndGetImage, X11DisplayCaptureTest, ::testing::Values(true, false));
+INSTANTIATE_TEST_SUITE_P(EveryPath, X11DisplayCaptureTest,
+    ::testing::Values(GrabPath::StraightIntoKeptMemory, GrabPath::ThroughBands, GrabPath::GetImage),
+    [](const ::testing::TestParamInfo<GrabPath> &info) {
+        switch (info.param) {
+        case GrabPath::StraightIntoKeptMemory:
+            return "StraightIntoKeptMemory";
+        case GrabPath::ThroughBands:
+            return "ThroughBands";
+        case GrabPath::GetImage:
+            return "GetImage";
+        }
+        return "";
+    });
+
+// Between grabs that follow each other, screen-sized memory is made ready
+// for the server to write the next picture into, in place of the memory kept
+// for it, and it goes as that memory does when grabs stop. A picture in it
+// keeps its pixels while later grabs are taken.
+TEST(X11DisplayCaptureLifetimeTest, TheNextGrabLandsInMemoryMadeReadyBetweenGrabs)
+{
+    X11Screens screens;
+    const DisplayID id = screens.primary()->id;
+    X11DisplayCapture capture(screens);
+    capture.setIdleRelease(std::chrono::hours(1));
+    const qsizetype screenBytes = qsizetype(1920) * 1080 * 4;
+    const QRect place(300, 200, 160, 100);
+    PatternWindow window(place, patternImage(place.size(), 1));
+    ASSERT_TRUE(showOnScreen(window, capture, id));
+    ASSERT_TRUE(waitUntil([&] { return capture.sharedPictureReady(); }));
+    EXPECT_EQ(capture.keptPictureBytes(), screenBytes) << "one screen's memory kept, not two";
+
+    QImage first = grab(capture, id);
+    EXPECT_FALSE(capture.sharedPictureReady());
+    EXPECT_TRUE(first.copy(place) == window.picture());
+
+    window.setPicture(patternImage(place.size(), 2));
+    ASSERT_TRUE(waitUntil([&] { return grab(capture, id).copy(place) == window.picture(); }));
+    EXPECT_TRUE(first.copy(place) == patternImage(place.size(), 1)) << "a later grab wrote into a held picture";
+
+    QImage again = first;
+    again = QImage();
+    EXPECT_FALSE(capture.sharedPictureReady()) << "a copy of the picture still holds it";
+
+    // Let go, the memory waits for the next grab; when grabs stop, it goes.
+    first = QImage();
+    EXPECT_TRUE(capture.sharedPictureReady());
+    EXPECT_EQ(capture.keptPictureBytes(), screenBytes) << "one screen's memory kept, not two";
+    capture.setIdleRelease(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() == 0; }));
+    EXPECT_FALSE(capture.sharedPictureReady());
+}
 
 TEST(X11DisplayCaptureLifetimeTest, HeldPicturesKeepTheirPixels)
 {
