@@ -273,6 +273,26 @@ struct X11ImageGrabber::Private {
         bandsTouched = true;
     }
 
+    // Has the server copy `area` of the root through the bands once, without
+    // reading the pixels. After a long idle time the server's first copy of
+    // the screen is several times slower than the next (about 30 ms against
+    // 4 for 3840x2160 here): this one is taken while the user waits anyway.
+    void rehearseGrab(const QRect &area)
+    {
+        const size_t stride = size_t(area.width()) * 4;
+        if (area.isEmpty() || stride > bandBytes || bands.empty())
+            return;
+        xcb_connection_t *c = connection->c;
+        const int rowsPerBand = int(bandBytes / stride);
+        std::vector<xcb_shm_get_image_cookie_t> cookies;
+        for (int y = 0; y < area.height(); y += rowsPerBand)
+            cookies.push_back(xcb_shm_get_image(c, root, qint16(area.x()), qint16(area.y() + y),
+                quint16(area.width()), quint16(std::min(rowsPerBand, area.height() - y)), ~0u,
+                XCB_IMAGE_FORMAT_Z_PIXMAP, bands[cookies.size() % bands.size()]->id, 0));
+        for (const auto cookie : cookies)
+            std::free(xcb_shm_get_image_reply(c, cookie, nullptr));
+    }
+
     // Gives the segments' pages back (in both processes; the segments stay
     // attached): touching them again costs a few milliseconds at the next
     // hot key, keeping them costs the idle program their size.
@@ -547,8 +567,13 @@ void X11ImageGrabber::reservePicture(QSize size)
         std::lock_guard lock(m_private->shared->mutex);
         m_private->shared->keeping = true;
     }
-    if (!m_private->sharedPictureReadyFor(size))
-        m_private->pictures->reserve(size);
+    if (m_private->sharedPictureReadyFor(size))
+        return;
+    m_private->pictures->reserve(size);
+    if (usesSharedMemory() && m_private->bandsTouched) {
+        const QRect last = m_private->lastRootArea;
+        m_private->rehearseGrab(last.size() == size ? last : QRect(QPoint(0, 0), size));
+    }
 }
 
 void X11ImageGrabber::releasePictureMemory()

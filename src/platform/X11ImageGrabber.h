@@ -55,7 +55,9 @@ public:
     // server can't be reached.
     bool prepare();
     // Makes the shared segments' pages and the memory for a picture of
-    // `size` ready ahead of its grab.
+    // `size` ready ahead of its grab, and has the server copy the screen once
+    // (its first copy after a long idle time is the slow one); nothing to do
+    // when the grab will land in the shared picture.
     void reservePicture(QSize size);
     // Lets go of the memory kept for the next picture and of the shared
     // segments' pages, as when no grab has come for a while.
