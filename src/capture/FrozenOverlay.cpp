@@ -67,15 +67,19 @@ void FrozenOverlay::dim(
 
 bool FrozenOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && m_view->isVisible()) {
-        if (!m_surface)
+    // Only the first exposure draws here: Qt tells of the mapping twice, and
+    // later losses come from the surface with their areas.
+    if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && m_view->isVisible()
+        && !m_firstFrameDrawn) {
+        if (!m_surface) {
             m_surface = std::make_unique<X11OverlaySurface>(quint32(m_view->window()->winId()));
-        if (!m_firstFrameDrawn) {
-            m_firstFrameDrawn = true;
-            m_drawing.firstFrame(*m_surface, (QSizeF(m_view->size()) * m_drawing.pixelRatio()).toSize());
-        } else {
-            render(QRegion(m_view->rect()));
+            m_surface->onLostPixels([this](const QRect &pixels) {
+                const double ratio = m_drawing.pixelRatio();
+                render(QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio).toAlignedRect());
+            });
         }
+        m_firstFrameDrawn = true;
+        m_drawing.firstFrame(*m_surface, (QSizeF(m_view->size()) * m_drawing.pixelRatio()).toSize());
     }
     return QObject::eventFilter(watched, event);
 }

@@ -21,8 +21,8 @@ class X11OverlaySurface;
 // draws nothing through Qt: WA_PaintOnScreen, no paint engine). It watches the
 // view's window: the first exposure is the window coming up over the screen
 // it shows, drawn by the view's first frame (the server dims in place, the
-// decorations go from the view); later ones (another window went away) get
-// all their pixels again, as the view composes them. Main thread only.
+// decorations go from the view); areas lost later (another window went away)
+// get their pixels again, as the view composes them. Main thread only.
 class FrozenOverlay : public QObject
 {
     Q_OBJECT

@@ -2,11 +2,16 @@
 
 #include "platform/QtX11Connection.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+
 #include <xcb/render.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace framelark {
 
@@ -34,12 +39,44 @@ xcb_render_pictformat_t formatOf(xcb_connection_t *c, xcb_visualid_t visual)
 
 } // namespace
 
-struct X11OverlaySurface::Private {
+struct X11OverlaySurface::Private : QAbstractNativeEventFilter {
     xcb_connection_t *connection = nullptr;
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
     xcb_render_picture_t picture = 0;
     quint8 depth = 24;
+    // The sequence number of the first drawing request.
+    std::optional<quint32> firstDrawn;
+    std::function<void(const QRect &)> lostPixels;
+    QRect losing;
+
+    void drawn(xcb_void_cookie_t cookie)
+    {
+        if (!firstDrawn)
+            firstDrawn = cookie.sequence;
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || !lostPixels)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_EXPOSE)
+            return false;
+        const auto *expose = static_cast<const xcb_expose_event_t *>(message);
+        if (expose->window != window)
+            return false;
+        // An event carries the sequence number of the last request the
+        // server had handled when it made the event, so one from before
+        // the first drawing is older than it.
+        if (firstDrawn && qint32(event->full_sequence - *firstDrawn) >= 0)
+            losing |= QRect(expose->x, expose->y, expose->width, expose->height);
+        if (expose->count == 0 && !losing.isEmpty()) {
+            const QRect lost = std::exchange(losing, QRect());
+            lostPixels(lost);
+        }
+        return false;
+    }
 };
 
 X11OverlaySurface::X11OverlaySurface(quint32 window)
@@ -70,6 +107,8 @@ X11OverlaySurface::X11OverlaySurface(quint32 window)
 
 X11OverlaySurface::~X11OverlaySurface()
 {
+    if (d->lostPixels && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(d.get());
     if (!d->connection)
         return;
     if (d->picture)
@@ -92,7 +131,8 @@ void X11OverlaySurface::dim(const QRect &area, const QColor &colour)
     const xcb_render_color_t color {
         channel(colour.red()), channel(colour.green()), channel(colour.blue()), quint16(colour.alpha() * 257)};
     const xcb_rectangle_t rectangle {qint16(area.x()), qint16(area.y()), quint16(area.width()), quint16(area.height())};
-    xcb_render_fill_rectangles(d->connection, XCB_RENDER_PICT_OP_OVER, d->picture, color, 1, &rectangle);
+    d->drawn(
+        xcb_render_fill_rectangles(d->connection, XCB_RENDER_PICT_OP_OVER, d->picture, color, 1, &rectangle));
 }
 
 void X11OverlaySurface::put(const QImage &pixels, QPoint at)
@@ -107,9 +147,9 @@ void X11OverlaySurface::put(const QImage &pixels, QPoint at)
     const int rowsPerRequest = std::max(1, int(maxBytes / size_t(stride)));
     for (int y = 0; y < opaque.height(); y += rowsPerRequest) {
         const int rows = std::min(rowsPerRequest, opaque.height() - y);
-        xcb_put_image(d->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, d->window, d->gc, quint16(opaque.width()),
+        d->drawn(xcb_put_image(d->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, d->window, d->gc, quint16(opaque.width()),
             quint16(rows), qint16(at.x()), qint16(at.y() + y), 0, d->depth, quint32(stride * rows),
-            opaque.constScanLine(y));
+            opaque.constScanLine(y)));
     }
 }
 
@@ -117,6 +157,15 @@ void X11OverlaySurface::flush()
 {
     if (d->connection)
         xcb_flush(d->connection);
+}
+
+void X11OverlaySurface::onLostPixels(std::function<void(const QRect &pixels)> handler)
+{
+    if (!d->connection || !QCoreApplication::instance())
+        return;
+    if (!d->lostPixels)
+        QCoreApplication::instance()->installNativeEventFilter(d.get());
+    d->lostPixels = std::move(handler);
 }
 
 X11OverlaySurface::Dimming::Dimming(const QColor &colour)

@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace framelark {
@@ -37,6 +38,13 @@ public:
     void put(const QImage &pixels, QPoint at);
     // Sends what was asked for.
     void flush();
+    // Areas of the window whose pixels the server lost after the first
+    // drawing went out (a window that covered it went away), in native
+    // pixels, once the server has told all of one loss. Exposures from
+    // before the first drawing are left out: it covered them, and sending
+    // the whole screen again for the mapping's own exposure would hold the
+    // overlay up for a tenth of a second.
+    void onLostPixels(std::function<void(const QRect &pixels)> handler);
 
     // What dim() makes of a pixel, for the parts composed here: both must
     // agree to the last bit, and the server rounds its own way. A table per

@@ -471,17 +471,43 @@ TEST_F(RegionSelectorTest, DestroyingTheCoordinatorEndsTheSelectionAndFreesTheIn
     EXPECT_TRUE(input.canGrabPointer());
 }
 
+// The frozen picture under one fill of the dimming colour.
+QImage dimmedPicture(const RegionSelectorView &view)
+{
+    QImage expected = view.background().convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&expected);
+    painter.fillRect(expected.rect(), view.overlayColor);
+    return expected;
+}
+
 TEST_F(RegionSelectorTest, PanelsComeBackOnTopWhenTheUserPresses)
 {
     open();
+    const QImage expected = dimmedPicture(*view());
     // A window that pops up over the panel, as a notification would.
+    const QRect popupFrame(1500, 100, 200, 200);
     std::unique_ptr<QWidget> popup(
-        showColoredWindow(QRect(1500, 100, 200, 200), QColor(250, 0, 250), QStringLiteral("Popup"), false));
+        showColoredWindow(popupFrame, QColor(250, 0, 250), QStringLiteral("Popup"), false));
     ASSERT_EQ(grabRoot().pixelColor(1600, 200), QColor(250, 0, 250));
     input.moveTo(1000, 600);
     input.press();
-    EXPECT_TRUE(waitUntil([] { return grabRoot().pixelColor(1600, 200) != QColor(250, 0, 250); }));
+    // On top again, and the pixels the popup held are the overlay's.
+    EXPECT_TRUE(waitUntil([&] { return differingPixels(grabRoot(), expected, popupFrame) == 0; }));
     input.release();
+}
+
+TEST_F(RegionSelectorTest, AWindowThatGoesAwayFromAboveTheOverlayLeavesItWhole)
+{
+    open();
+    const QImage expected = dimmedPicture(*view());
+    const QRect popupFrame(1400, 150, 300, 200);
+    std::unique_ptr<QWidget> popup(
+        showColoredWindow(popupFrame, QColor(250, 0, 250), QStringLiteral("Popup"), false));
+    ASSERT_EQ(grabRoot().pixelColor(popupFrame.center()), QColor(250, 0, 250));
+    popup.reset();
+    EXPECT_TRUE(waitUntil([&] { return differingPixels(grabRoot(), expected, popupFrame) == 0; }));
+    // The rest of the overlay is as it was.
+    EXPECT_EQ(differingPixels(grabRoot(), expected, QRect(0, 700, 1920, 380)), 0);
 }
 
 TEST_F(RegionSelectorTest, CoordinatorGoneWhileWaitingForTheKeyboard)
