@@ -1,6 +1,6 @@
 // How fast a region capture answers, without its deliberate pauses (the
-// thumbnails' 0.15 s hide, left out, and the 0.5 s after the selection, timed
-// and taken off): from the hot key to the selection overlay on screen, and
+// thumbnails' 0.15 s hide and the 0.5 s after the selection, both run as in
+// the program and taken off): from the hot key to the selection overlay on screen, and
 // from the release of the drag to the thumbnail on screen. The busy picture
 // under the overlay is another program's window. Needs an X server with XTest; the figures that
 // count come from a 3840x2160 screen:
@@ -105,7 +105,8 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     settle(300);
 
     FloatingThumbnailCoordinator &thumbnails = FloatingThumbnailCoordinator::shared();
-    thumbnails.hideSettleDelayMs = 0;
+    // The hide wait runs as in the program: the screen is made ready for the
+    // grab during it, so leaving it out would time work the user never waits for.
     CaptureManager::Dependencies dependencies = CaptureManager::desktopDependencies();
     // The pause after the selection runs as in the program, since the
     // desktop settles during it (the windows under the overlay repaint, the
@@ -143,7 +144,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
             state.SkipWithError("no overlay");
             break;
         }
-        const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
+        const double overlayMs = double(timer.nsecsElapsed()) / 1e6 - thumbnails.hideSettleDelayMs;
 
         desktop.pointer(from);
         settle(30);
