@@ -1,6 +1,6 @@
 // How fast a region capture answers, without its deliberate pauses (the
 // thumbnails' 0.15 s hide and the 0.5 s after the selection, both run as in
-// the program and taken off): from the hot key to the selection overlay on screen, and
+// the program, timed and taken off): from the hot key to the selection overlay on screen, and
 // from the release of the drag to the thumbnail on screen. The busy picture
 // under the overlay is another program's window. Needs an X server with XTest; the figures that
 // count come from a 3840x2160 screen:
@@ -84,6 +84,14 @@ QCoro::Task<void> measuredSleep(std::chrono::milliseconds duration, qint64 *slep
     *sleptNs += timer.nsecsElapsed();
 }
 
+QCoro::Task<void> measuredHide(FloatingThumbnailCoordinator &thumbnails, qint64 *hiddenNs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    co_await thumbnails.hideAllTemporarily();
+    *hiddenNs += timer.nsecsElapsed();
+}
+
 void BM_RegionCaptureResponse(benchmark::State &state)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -105,8 +113,9 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     settle(300);
 
     FloatingThumbnailCoordinator &thumbnails = FloatingThumbnailCoordinator::shared();
-    // The hide wait runs as in the program: the screen is made ready for the
-    // grab during it, so leaving it out would time work the user never waits for.
+    // The hide wait runs as in the program, timed and taken off: the screen
+    // is made ready for the grab during it, so leaving it out would time work
+    // the user never waits for.
     CaptureManager::Dependencies dependencies = CaptureManager::desktopDependencies();
     // The pause after the selection runs as in the program, since the
     // desktop settles during it (the windows under the overlay repaint, the
@@ -114,8 +123,9 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     qint64 sleptNs = 0;
     dependencies.sleep = [&sleptNs](std::chrono::milliseconds duration) { return measuredSleep(duration, &sleptNs); };
     CaptureManager manager(dependencies);
-    manager.setThumbnails(
-        {[&thumbnails] { return thumbnails.hideAllTemporarily(); }, [&thumbnails] { thumbnails.restoreHidden(); }});
+    qint64 hiddenNs = 0;
+    manager.setThumbnails({[&thumbnails, &hiddenNs] { return measuredHide(thumbnails, &hiddenNs); },
+        [&thumbnails] { thumbnails.restoreHidden(); }});
     manager.setOnCaptureComplete([&thumbnails](const CaptureResult &result) { thumbnails.show(result); });
     X11GlobalHotKeys keys;
     GlobalHotkeyService hotKeys(keys, manager, {[] { return true; }, [] {}});
@@ -132,6 +142,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
         for (const auto &[id, size] : desktop.mapped())
             before.insert(id);
 
+        hiddenNs = 0;
         QElapsedTimer timer;
         timer.start();
         desktop.key(0xffe3, true);
@@ -144,7 +155,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
             state.SkipWithError("no overlay");
             break;
         }
-        const double overlayMs = double(timer.nsecsElapsed()) / 1e6 - thumbnails.hideSettleDelayMs;
+        const double overlayMs = double(timer.nsecsElapsed() - hiddenNs) / 1e6;
 
         desktop.pointer(from);
         settle(30);

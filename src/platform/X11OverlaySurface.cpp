@@ -131,8 +131,7 @@ void X11OverlaySurface::dim(const QRect &area, const QColor &colour)
     const xcb_render_color_t color {
         channel(colour.red()), channel(colour.green()), channel(colour.blue()), quint16(colour.alpha() * 257)};
     const xcb_rectangle_t rectangle {qint16(area.x()), qint16(area.y()), quint16(area.width()), quint16(area.height())};
-    d->drawn(
-        xcb_render_fill_rectangles(d->connection, XCB_RENDER_PICT_OP_OVER, d->picture, color, 1, &rectangle));
+    d->drawn(xcb_render_fill_rectangles(d->connection, XCB_RENDER_PICT_OP_OVER, d->picture, color, 1, &rectangle));
 }
 
 void X11OverlaySurface::put(const QImage &pixels, QPoint at)

@@ -299,8 +299,7 @@ TEST_F(RegionSelectorTest, DrawsTheFrozenScreenDimmedWithTheSelectionClearAndIts
     input.moveTo(400, 300);
     input.moveTo(600.7, 430.2);
     // The moves arrive one by one; the label follows the last one.
-    ASSERT_TRUE(waitUntil(
-        [this] { return view()->dimensionLabelText() == QStringLiteral(" 320 \u00D7 250 "); }))
+    ASSERT_TRUE(waitUntil([this] { return view()->dimensionLabelText() == QStringLiteral(" 320 \u00D7 250 "); }))
         << view()->dimensionLabelText().value_or(QStringLiteral("no label")).toStdString();
     const QRectF label = *view()->dimensionLabelRect();
     EXPECT_NEAR(label.center().x(), 440, 0.5);
@@ -486,8 +485,7 @@ TEST_F(RegionSelectorTest, PanelsComeBackOnTopWhenTheUserPresses)
     const QImage expected = dimmedPicture(*view());
     // A window that pops up over the panel, as a notification would.
     const QRect popupFrame(1500, 100, 200, 200);
-    std::unique_ptr<QWidget> popup(
-        showColoredWindow(popupFrame, QColor(250, 0, 250), QStringLiteral("Popup"), false));
+    std::unique_ptr<QWidget> popup(showColoredWindow(popupFrame, QColor(250, 0, 250), QStringLiteral("Popup"), false));
     ASSERT_EQ(grabRoot().pixelColor(1600, 200), QColor(250, 0, 250));
     input.moveTo(1000, 600);
     input.press();
@@ -501,8 +499,7 @@ TEST_F(RegionSelectorTest, AWindowThatGoesAwayFromAboveTheOverlayLeavesItWhole)
     open();
     const QImage expected = dimmedPicture(*view());
     const QRect popupFrame(1400, 150, 300, 200);
-    std::unique_ptr<QWidget> popup(
-        showColoredWindow(popupFrame, QColor(250, 0, 250), QStringLiteral("Popup"), false));
+    std::unique_ptr<QWidget> popup(showColoredWindow(popupFrame, QColor(250, 0, 250), QStringLiteral("Popup"), false));
     ASSERT_EQ(grabRoot().pixelColor(popupFrame.center()), QColor(250, 0, 250));
     popup.reset();
     EXPECT_TRUE(waitUntil([&] { return differingPixels(grabRoot(), expected, popupFrame) == 0; }));
