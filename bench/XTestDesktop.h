@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPoint>
 #include <QRgb>
 #include <QSize>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -30,10 +32,13 @@ inline bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 20
     return true;
 }
 
-// Runs the event loop for the given time.
+// Runs the event loop for the given time, asleep between events: a long
+// wait must not take a core from the program being measured.
 inline void settle(int ms)
 {
-    spinUntil([] { return false; }, ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Input and pixels on a connection of the bench's own, through XTest. Each

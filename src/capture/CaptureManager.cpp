@@ -2,6 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "capture/Characters.h"
+#include "capture/DeliberateWait.h"
 #include "capture/CaptureLogging.h"
 #include "capture/PermissionService.h"
 #include "capture/RegionSelectorCoordinator.h"
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QSettings>
 
-#include <qcorotimer.h>
 
 #include <cmath>
 
@@ -72,7 +72,7 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
         = [](WindowInfo window) -> QCoro::Task<QImage> { co_return co_await windowService->captureWindow(window); };
     d.screens = screens;
     d.pointerPosition = [] { return QPointF(QCursor::pos()); };
-    d.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
+    d.sleep = [](std::chrono::milliseconds duration) { return waitDeliberately(duration); };
     return d;
 }
 

@@ -56,10 +56,12 @@ struct X11DisplayCapture::Preparation : std::enable_shared_from_this<Preparation
 X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     : m_screens(screens)
     , m_worker(std::make_unique<QThreadPool>())
+    , m_memoryWorker(std::make_unique<QThreadPool>())
     , m_grabber(std::make_shared<X11ImageGrabber>())
     , m_preparation(std::make_shared<Preparation>())
 {
     m_worker->setMaxThreadCount(1);
+    m_memoryWorker->setMaxThreadCount(1);
     m_preparation->worker = m_worker.get();
     m_preparation->grabber = m_grabber;
     // Once a picture has gone and grabs may follow, the memory the server
@@ -90,6 +92,7 @@ qsizetype X11DisplayCapture::residentSharedBytes() const
 X11DisplayCapture::~X11DisplayCapture()
 {
     m_preparation->stop();
+    m_memoryWorker->waitForDone();
     m_worker->waitForDone();
 }
 
@@ -117,7 +120,10 @@ void X11DisplayCapture::expectGrab()
     if (largest.isEmpty())
         return;
     m_idleRelease.start();
-    (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber, largest] { grabber->reservePicture(largest); });
+    if (m_reservingMemory.isFinished())
+        m_reservingMemory = QtConcurrent::run(
+            m_memoryWorker.get(), [grabber = m_grabber, largest] { grabber->reservePictureMemory(largest); });
+    (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber, largest] { grabber->readyForGrab(largest); });
 }
 
 QCoro::Task<std::optional<QImage>> X11DisplayCapture::captureDisplay(DisplayID id)
@@ -131,6 +137,11 @@ QCoro::Task<std::optional<QImage>> X11DisplayCapture::captureDisplay(DisplayID i
     // future's result, which would keep a copy (and its memory) alive after
     // the caller dropped the picture. The future is made
     // outside the co_await: g++ 12 mishandles a lambda temporary inside one.
+    // The picture's memory first, if it is being made ready.
+    if (!m_reservingMemory.isFinished()) {
+        QFuture<void> reserving = m_reservingMemory;
+        co_await reserving;
+    }
     auto slot = std::make_shared<X11ImageGrabber::Result>();
     QFuture<void> future
         = QtConcurrent::run(m_worker.get(), [grabber, area, slot] { *slot = grabber->grabRoot(area); });

@@ -3,6 +3,7 @@
 #include "platform/DisplayCapture.h"
 #include "platform/Screens.h"
 
+#include <QFuture>
 #include <QTimer>
 
 #include <chrono>
@@ -26,7 +27,8 @@ public:
 
     // Throws PlatformError when the X server can't deliver the picture.
     QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID id) override;
-    // Readies the memory for a picture of the largest screen on the worker.
+    // Readies the memory for a picture of the largest screen, and the
+    // server's side of the grab, each on a worker of its own.
     void expectGrab() override;
 
     // Plain GetImage only, as on a server without MIT-SHM.
@@ -45,6 +47,11 @@ public:
 private:
     const Screens &m_screens;
     std::unique_ptr<QThreadPool> m_worker;
+    // Fresh memory for the next picture, made ready while the worker has the
+    // server copy the screen: after a long idle time each costs about as
+    // long as the wait before a grab, one after the other they would not fit.
+    std::unique_ptr<QThreadPool> m_memoryWorker;
+    QFuture<void> m_reservingMemory;
     std::shared_ptr<X11ImageGrabber> m_grabber;
     struct Preparation;
     std::shared_ptr<Preparation> m_preparation;

@@ -262,7 +262,8 @@ struct X11ImageGrabber::Private {
         if (bandsTouched)
             return;
         const quint16 width = quint16(std::min<size_t>(1024, size_t(rootSize.width())));
-        const quint16 rows = quint16(std::min<size_t>(bandBytes / 4 / std::max<quint16>(width, 1), size_t(rootSize.height())));
+        const quint16 rows
+            = quint16(std::min<size_t>(bandBytes / 4 / std::max<quint16>(width, 1), size_t(rootSize.height())));
         for (const auto &segment : bands) {
             std::memset(segment->address, 0, segment->size);
             std::free(xcb_shm_get_image_reply(connection->c,
@@ -286,9 +287,9 @@ struct X11ImageGrabber::Private {
         const int rowsPerBand = int(bandBytes / stride);
         std::vector<xcb_shm_get_image_cookie_t> cookies;
         for (int y = 0; y < area.height(); y += rowsPerBand)
-            cookies.push_back(xcb_shm_get_image(c, root, qint16(area.x()), qint16(area.y() + y),
-                quint16(area.width()), quint16(std::min(rowsPerBand, area.height() - y)), ~0u,
-                XCB_IMAGE_FORMAT_Z_PIXMAP, bands[cookies.size() % bands.size()]->id, 0));
+            cookies.push_back(xcb_shm_get_image(c, root, qint16(area.x()), qint16(area.y() + y), quint16(area.width()),
+                quint16(std::min(rowsPerBand, area.height() - y)), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                bands[cookies.size() % bands.size()]->id, 0));
         for (const auto cookie : cookies)
             std::free(xcb_shm_get_image_reply(c, cookie, nullptr));
     }
@@ -389,8 +390,8 @@ struct X11ImageGrabber::Private {
         picture->size = size;
         const xcb_pixmap_t pixmap = xcb_generate_id(c);
         xcb_generic_error_t *error = xcb_request_check(c,
-            xcb_shm_create_pixmap_checked(c, pixmap, root, quint16(size.width()), quint16(size.height()), 32,
-                picture->segment->id, 0));
+            xcb_shm_create_pixmap_checked(
+                c, pixmap, root, quint16(size.width()), quint16(size.height()), 32, picture->segment->id, 0));
         if (error) {
             std::free(error);
             return nullptr;
@@ -412,8 +413,8 @@ struct X11ImageGrabber::Private {
                 quint16(rows)));
         if (!error)
             return true;
-        qCInfo(lcPlatform) << "The X server refused to copy the screen into shared memory (X error"
-                           << error->error_code << "); grabbing through bands";
+        qCInfo(lcPlatform) << "The X server refused to copy the screen into shared memory (X error" << error->error_code
+                           << "); grabbing through bands";
         std::free(error);
         sharedPictureRefused = true;
         return false;
@@ -441,8 +442,8 @@ struct X11ImageGrabber::Private {
         }
         uchar *bits = static_cast<uchar *>(picture->segment->address);
         auto *lease = new SharedLease {shared, std::move(picture)};
-        return QImage(bits, area.width(), area.height(), qsizetype(area.width()) * 4, format, SharedLease::giveBack,
-            lease);
+        return QImage(
+            bits, area.width(), area.height(), qsizetype(area.width()) * 4, format, SharedLease::giveBack, lease);
     }
 
     // Lets go of the kept shared picture; one lent to a picture goes with it.
@@ -559,7 +560,7 @@ bool X11ImageGrabber::prepare()
     return true;
 }
 
-void X11ImageGrabber::reservePicture(QSize size)
+void X11ImageGrabber::readyForGrab(QSize size)
 {
     if (usesSharedMemory() && connection() && m_private->ensureBands())
         m_private->touchBands();
@@ -569,11 +570,16 @@ void X11ImageGrabber::reservePicture(QSize size)
     }
     if (m_private->sharedPictureReadyFor(size))
         return;
-    m_private->pictures->reserve(size);
     if (usesSharedMemory() && m_private->bandsTouched) {
         const QRect last = m_private->lastRootArea;
         m_private->rehearseGrab(last.size() == size ? last : QRect(QPoint(0, 0), size));
     }
+}
+
+void X11ImageGrabber::reservePictureMemory(QSize size)
+{
+    if (!m_private->sharedPictureReadyFor(size))
+        m_private->pictures->reserve(size);
 }
 
 void X11ImageGrabber::releasePictureMemory()

@@ -54,11 +54,16 @@ public:
     // finds them (their pages come when a grab is expected); false when the
     // server can't be reached.
     bool prepare();
-    // Makes the shared segments' pages and the memory for a picture of
-    // `size` ready ahead of its grab, and has the server copy the screen once
-    // (its first copy after a long idle time is the slow one); nothing to do
-    // when the grab will land in the shared picture.
-    void reservePicture(QSize size);
+    // Makes the shared segments' pages ready ahead of a grab of `size`, and
+    // has the server copy the screen once (its first copy after a long idle
+    // time is the slow one); no copy when the grab will land in the shared
+    // picture.
+    void readyForGrab(QSize size);
+    // Makes the memory for a picture of `size` ready ahead of its grab,
+    // unless the grab will land in the shared picture. Pure memory work with
+    // no X connection: it may run on a thread of its own, beside
+    // readyForGrab(), and must be done before the grab.
+    void reservePictureMemory(QSize size);
     // Lets go of the memory kept for the next picture and of the shared
     // segments' pages, as when no grab has come for a while.
     void releasePictureMemory();

@@ -1,5 +1,6 @@
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 
+#include "capture/DeliberateWait.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "history/HistoryStorageService.h"
 #include "platform/DesktopWorkspace.h"
@@ -24,7 +25,6 @@
 
 #include <QPointer>
 
-#include <qcorotimer.h>
 
 namespace framelark {
 
@@ -303,7 +303,7 @@ QCoro::Task<> FloatingThumbnailCoordinator::hideAllTemporarily()
             service->panel()->hide();
     }
     if (hideSettleDelayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(hideSettleDelayMs));
+        co_await waitDeliberately(std::chrono::milliseconds(hideSettleDelayMs));
 }
 
 void FloatingThumbnailCoordinator::restoreHidden()

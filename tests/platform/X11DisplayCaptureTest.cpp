@@ -188,6 +188,20 @@ TEST(X11DisplayCaptureLifetimeTest, PictureMemoryWaitsForTheNextGrabUntilGrabsSt
     EXPECT_TRUE(grab(capture, id).copy(window.geometry()) == window.picture());
 }
 
+// The memory made ready at the hot key is the memory the grab lands in: no
+// second screen's worth.
+TEST(X11DisplayCaptureLifetimeTest, TheGrabAfterTheHotKeyTakesTheMemoryMadeReadyForIt)
+{
+    X11Screens screens;
+    const DisplayID id = screens.primary()->id;
+    X11DisplayCapture capture(screens);
+    capture.setIdleRelease(std::chrono::hours(1));
+    capture.expectGrab();
+    const QImage picture = grab(capture, id);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(capture.keptPictureBytes(), 0);
+}
+
 TEST(X11DisplayCaptureLifetimeTest, UnknownDisplayGivesNothing)
 {
     X11Screens screens;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <qcorotask.h>
+
+#include <chrono>
+
+namespace framelark {
+
+// A wait the user sits through on purpose (the thumbnails leaving the
+// screen, the overlay going before the grab): it ends when it should. Qt's
+// default timers may end one up to a twentieth of its length late, which the
+// user would wait on top. Main thread.
+QCoro::Task<> waitDeliberately(std::chrono::milliseconds duration);
+
+} // namespace framelark
