@@ -198,6 +198,10 @@ protected:
         if (outcome)
             waitUntil([this] { return outcome->done; });
         waitUntil([] { return false; }, 20);
+        // The panels go with deleteLater(), which the program's event loop
+        // carries out and processEvents() never does: each test leaves none
+        // behind for the next.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     std::shared_ptr<Outcome<T>> outcome;
