@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -38,6 +42,14 @@ LargeMapping mapLarge(std::size_t bytes)
     ::madvise(address, size, MADV_HUGEPAGE);
 #endif
     return {address, size};
+}
+
+void populatePages(void *address, std::size_t bytes)
+{
+    if (::madvise(address, bytes, MADV_POPULATE_WRITE) == 0)
+        return;
+    for (std::size_t at = 0; at < bytes; at += 4096)
+        static_cast<volatile char *>(address)[at] = 0;
 }
 
 namespace {

@@ -17,6 +17,11 @@ struct LargeMapping {
 };
 LargeMapping mapLarge(std::size_t bytes);
 
+// Has the kernel provide every page of the writable memory at `address` now,
+// in one call where it offers that, else by writing one byte a page (the
+// memory's contents may change: call it on memory not yet in use).
+void populatePages(void *address, std::size_t bytes);
+
 // A new picture, every pixel transparent (zero). One of a quarter of a
 // megabyte or more gets a mapping of its own that the kernel may back with
 // huge pages and that is unmapped when the last copy goes: on these machines

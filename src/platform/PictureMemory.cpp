@@ -4,10 +4,6 @@
 
 #include <sys/mman.h>
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -108,10 +104,7 @@ void PictureMemory::reserve(QSize size)
     void *address = mapLarge(needed).address;
     if (!address)
         return;
-    // The pages now, in one call where the kernel offers it.
-    if (madvise(address, needed, MADV_POPULATE_WRITE) != 0)
-        for (size_t at = 0; at < needed; at += 4096)
-            static_cast<volatile char *>(address)[at] = 0;
+    populatePages(address, needed);
     Block *unneeded = new Block {address, needed, {}};
     {
         std::lock_guard lock(m_private->mutex);

@@ -1,5 +1,6 @@
 #include "platform/X11ImageGrabber.h"
 
+#include "imaging/ImageMemory.h"
 #include "platform/PictureMemory.h"
 #include "platform/PlatformLogging.h"
 
@@ -21,10 +22,6 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 namespace framelark {
 
@@ -382,9 +379,7 @@ struct X11ImageGrabber::Private {
         auto segment = makeSegment(size_t(size.width()) * 4 * size_t(size.height()));
         if (!segment)
             return nullptr;
-        if (madvise(segment->address, segment->size, MADV_POPULATE_WRITE) != 0)
-            for (size_t at = 0; at < segment->size; at += 4096)
-                static_cast<volatile char *>(segment->address)[at] = 0;
+        populatePages(segment->address, segment->size);
         auto picture = std::make_unique<SharedPicture>();
         picture->segment = std::move(segment);
         picture->size = size;
