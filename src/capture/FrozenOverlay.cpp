@@ -12,7 +12,9 @@ FrozenOverlay::FrozenOverlay(QWidget *view, Drawing drawing)
     : QObject(view)
     , m_view(view)
     , m_drawing(std::move(drawing))
-{ }
+{
+    view->installEventFilter(this);
+}
 
 FrozenOverlay::~FrozenOverlay() = default;
 
@@ -67,6 +69,10 @@ void FrozenOverlay::dim(
 
 bool FrozenOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view && event->type() == QEvent::Show)
+        shown();
+    else if (watched == m_view && event->type() == QEvent::Hide)
+        hidden();
     // Only the first exposure draws here: Qt tells of the mapping twice, and
     // later losses come from the surface with their areas.
     if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && m_view->isVisible()

@@ -41,9 +41,9 @@ public:
     FrozenOverlay(QWidget *view, Drawing drawing);
     ~FrozenOverlay() override;
 
-    // From the view's showEvent and hideEvent: the next showing starts
-    // afresh, and the surface goes before its window.
-    void shown();
+    // Each showing of the view starts afresh (the overlay watches the view's
+    // show and hide events). hidden() is also for the view's destructor:
+    // the surface goes before its window.
     void hidden();
     // Sends the area's pixels (view coordinates) once the first frame is up.
     void render(const QRegion &region);
@@ -52,13 +52,15 @@ public:
     // top-left is at `origin` in native pixels) outside `clear`, and
     // `timesInside` times over those whose centre lies in it, exactly as the
     // server dims the first frame.
-    static void dim(QImage &piece, QPoint origin, const QRectF &clear, const QColor &colour, int times,
-        int timesInside = 0);
+    static void dim(
+        QImage &piece, QPoint origin, const QRectF &clear, const QColor &colour, int times, int timesInside = 0);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void shown();
+
     QWidget *m_view;
     Drawing m_drawing;
     QPointer<QWindow> m_window;

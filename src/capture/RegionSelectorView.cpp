@@ -598,16 +598,4 @@ void RegionSelectorView::resizeEvent(QResizeEvent *event)
     render(QRegion(rect()));
 }
 
-void RegionSelectorView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_overlay->shown();
-}
-
-void RegionSelectorView::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_overlay->hidden();
-}
-
 } // namespace framelark

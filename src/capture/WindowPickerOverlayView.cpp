@@ -205,18 +205,6 @@ QRectF WindowPickerOverlayView::instructionBox() const
     return QRectF(width() / 2.0 - size.width() / 2, height() - 40 - size.height(), size.width(), size.height());
 }
 
-void WindowPickerOverlayView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_overlay->shown();
-}
-
-void WindowPickerOverlayView::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_overlay->hidden();
-}
-
 void WindowPickerOverlayView::mouseMoveEvent(QMouseEvent *event)
 {
     updateHoveredWindow(event->globalPosition() - QPointF(m_screenGeometry.topLeft()));
