@@ -1,3 +1,5 @@
+#include "EditorFixture.h"
+
 #include "editor/interaction/ArrowHitTester.h"
 #include "editor/interaction/CounterHitTester.h"
 #include "editor/interaction/LineHitTester.h"
@@ -13,23 +15,13 @@ using namespace framelark;
 
 namespace {
 
-ArrowAnnotation straightArrow(Point from, Point to)
-{
-    ArrowAnnotation arrow;
-    arrow.startPoint = from;
-    arrow.endPoint = to;
-    arrow.style.lineWidth = 4;
-    arrow.style.headSize = 20;
-    return arrow;
-}
-
 const ArrowHitTester arrowTester {.handleRadius = 20, .hitTestPadding = 20};
 
 } // namespace
 
 TEST(ArrowHitTesterTest, HandlesAreTriedInOrderWithTheirGrabZones)
 {
-    const ArrowAnnotation arrow = straightArrow({0, 0}, {200, 0});
+    const ArrowAnnotation arrow = test::arrow({0, 0}, {200, 0});
     const struct {
         Point point;
         std::optional<ArrowHandlePosition> expected;
@@ -56,13 +48,13 @@ TEST(ArrowHitTesterTest, HandlesAreTriedInOrderWithTheirGrabZones)
 
 TEST(ArrowHitTesterTest, TheBendAndTheCurvesControlPointsAreHandles)
 {
-    ArrowAnnotation bent = straightArrow({0, 0}, {200, 0});
+    ArrowAnnotation bent = test::arrow({0, 0}, {200, 0});
     bent.cp1 = Point {100, 80};
     // The midpoint handle follows the bend; halfway on the chord is nothing.
     EXPECT_EQ(arrowTester.hitTestArrowHandle(bent, {100, 70}, 20), ArrowHandlePosition::midpoint);
     EXPECT_EQ(arrowTester.hitTestArrowHandle(bent, {100, 0}, 20), std::nullopt);
 
-    ArrowAnnotation curved = straightArrow({0, 0}, {300, 0});
+    ArrowAnnotation curved = test::arrow({0, 0}, {300, 0});
     curved.variant = ArrowVariant::curved;
     curved.cp1 = Point {100, 60};
     curved.cp2 = Point {200, 60};
@@ -75,14 +67,14 @@ TEST(ArrowHitTesterTest, TheBendAndTheCurvesControlPointsAreHandles)
 
 TEST(ArrowHitTesterTest, AnArrowWithoutLengthHasNoGrabZones)
 {
-    const ArrowAnnotation dot = straightArrow({50, 50}, {50, 50});
+    const ArrowAnnotation dot = test::arrow({50, 50}, {50, 50});
     EXPECT_EQ(arrowTester.hitTestArrowHandle(dot, {50, 69}, 20), ArrowHandlePosition::midpoint);
     EXPECT_EQ(arrowTester.hitTestArrowHandle(dot, {50, 71}, 20), std::nullopt);
 }
 
 TEST(ArrowHitTesterTest, TheBodyIsABandAlongTheShaftAndTheHeadsBox)
 {
-    const ArrowAnnotation arrow = straightArrow({0, 0}, {200, 0});
+    const ArrowAnnotation arrow = test::arrow({0, 0}, {200, 0});
     EXPECT_TRUE(arrowTester.hitTestArrowBody(arrow, {75, 0}));
     // The band is 20 wide: 10 either side of the centre line.
     EXPECT_TRUE(arrowTester.hitTestArrowBody(arrow, {75, 9.5}));
@@ -103,7 +95,7 @@ TEST(ArrowHitTesterTest, TheBodyIsABandAlongTheShaftAndTheHeadsBox)
 
 TEST(ArrowHitTesterTest, ACurvedBodyFollowsItsCurveNotItsChord)
 {
-    ArrowAnnotation curved = straightArrow({0, 0}, {300, 0});
+    ArrowAnnotation curved = test::arrow({0, 0}, {300, 0});
     curved.variant = ArrowVariant::curved;
     curved.cp1 = Point {100, 120};
     curved.cp2 = Point {200, 120};
