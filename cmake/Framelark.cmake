@@ -11,6 +11,17 @@ function(framelark_warnings target)
   endif()
 endfunction()
 
+# framelark_beside_text_engines(<target>): a program that runs from the build
+# and may read text finds the text engines module where every program looks
+# first, beside itself.
+function(framelark_beside_text_engines target)
+  add_dependencies(${target} framelark_text_engines)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:framelark_text_engines>
+            $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:framelark_text_engines>
+    VERBATIM)
+endfunction()
+
 # framelark_library(<name> [DEPS <targets>...])
 function(framelark_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -51,6 +62,7 @@ function(framelark_test folder)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} framelark_testsupport)
   framelark_warnings(${name})
+  framelark_beside_text_engines(${name})
   set(runner ${PROJECT_SOURCE_DIR}/tests/support/run-isolated)
   set(mode --offscreen)
   if(ARG_DISPLAY)
@@ -75,4 +87,5 @@ function(framelark_bench name)
   add_executable(framelark_bench_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   target_link_libraries(framelark_bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   framelark_warnings(framelark_bench_${name})
+  framelark_beside_text_engines(framelark_bench_${name})
 endfunction()

@@ -3,45 +3,51 @@
 #include "platform/PlatformLogging.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <memory>
 
 namespace framelark {
 
 namespace {
 
+const QString moduleName = QStringLiteral("framelark_text_engines.so");
+
 struct Loaded {
     TextEngines engines;
     QString error;
+    // Kept, never deleted: engines made by the module may live until the
+    // process ends, so it is never unloaded.
+    QLibrary *library = nullptr;
 };
 
 Loaded loadModule()
 {
     Loaded result;
-    QStringList places;
-    if (QCoreApplication::instance())
-        places.append(QCoreApplication::applicationDirPath() + QStringLiteral("/framelark_text_engines.so"));
-    places.append(QStringLiteral(FRAMELARK_TEXT_ENGINES_MODULE));
+    const QStringList places = TextEngines::places();
     QString path;
-    for (const QString &place : std::as_const(places)) {
+    for (const QString &place : places) {
         if (QFileInfo::exists(place)) {
             path = place;
             break;
         }
     }
     if (path.isEmpty()) {
-        result.error = QStringLiteral("The text engines module is not installed (looked for %1)")
-                           .arg(places.join(QStringLiteral(", ")));
+        result.error = QStringLiteral("Text recognition is not installed: its module %1 is missing (looked for %2)")
+                           .arg(moduleName, places.join(QStringLiteral(", ")));
         return result;
     }
-    // Never unloaded: engines made by it may live until the process ends.
-    auto *library = new QLibrary(path);
-    library->setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library->load()) {
-        result.error = QStringLiteral("The text engines module could not be loaded: %1").arg(library->errorString());
-        delete library;
+    auto loading = std::make_unique<QLibrary>(path);
+    loading->setLoadHints(QLibrary::PreventUnloadHint);
+    if (!loading->load()) {
+        result.error
+            = QStringLiteral("Text recognition could not load its module %1: %2").arg(path, loading->errorString());
         return result;
     }
+    QLibrary *library = loading.release();
+    result.library = library;
     TextEngines &e = result.engines;
     e.openLineReader = reinterpret_cast<FramelarkLineReaderOpen>(library->resolve("framelark_line_reader_open"));
     e.closeLineReader = reinterpret_cast<FramelarkLineReaderClose>(library->resolve("framelark_line_reader_close"));
@@ -57,6 +63,15 @@ Loaded loadModule()
 }
 
 } // namespace
+
+QStringList TextEngines::places()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return {programFolder + QLatin1Char('/') + moduleName,
+        QDir::cleanPath(programFolder + QStringLiteral("/" FRAMELARK_TEXT_ENGINES_FROM_PROGRAM "/") + moduleName)};
+}
 
 const TextEngines *TextEngines::load(QString *error)
 {

@@ -3,11 +3,13 @@
 #include "platform/TextEnginesAbi.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace framelark {
 
-// The text engines module, loaded on first use (from the program's own folder,
-// else from where the build put it) and kept for the process's life.
+// The text engines module, loaded on first use and kept for the process's
+// life. It is found from the program's own location, never from where it was
+// built, so a copy of the program finds the module installed with it.
 // Thread-safe.
 class TextEngines
 {
@@ -21,6 +23,10 @@ public:
     // The module's entry points; null when it can't be loaded, and `error`
     // then says why.
     static const TextEngines *load(QString *error = nullptr);
+    // Where the module is looked for, in this order: beside the program (the
+    // build folder, and every test program, has it there), then in the
+    // program's own library folder (lib/framelark of an installed prefix).
+    static QStringList places();
 };
 
 } // namespace framelark

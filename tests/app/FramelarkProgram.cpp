@@ -1,17 +1,19 @@
 #include "app/FramelarkProgram.h"
 
 #include "support/TestSupport.h"
+#include "support/TextFixture.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <csignal>
 
 namespace framelark::test {
 
-FramelarkProgram::FramelarkProgram()
+FramelarkProgram::FramelarkProgram(const QString &executable)
 {
-    m_process.setProgram(QStringLiteral(FRAMELARK_EXECUTABLE));
+    m_process.setProgram(executable);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("framelark.app.debug=true"));
@@ -31,6 +33,13 @@ void FramelarkProgram::enableDebugLines(const QString &category)
     QProcessEnvironment environment = m_process.processEnvironment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
         environment.value(QStringLiteral("QT_LOGGING_RULES")) + QStringLiteral(";%1.debug=true").arg(category));
+    m_process.setProcessEnvironment(environment);
+}
+
+void FramelarkProgram::setEnvironmentValue(const QString &name, const QString &value)
+{
+    QProcessEnvironment environment = m_process.processEnvironment();
+    environment.insert(name, value);
     m_process.setProcessEnvironment(environment);
 }
 
@@ -79,6 +88,35 @@ qint64 FramelarkProgram::residentKiB() const
     const auto match
         = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+bool FramelarkProgram::mapsFile(const QString &name) const
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
+    return maps.open(QIODevice::ReadOnly) && QString::fromLatin1(maps.readAll()).contains(name);
+}
+
+QImage textPicture(const QStringList &lines, QSize size)
+{
+    QImage text(size, QImage::Format_RGB32);
+    text.fill(Qt::white);
+    QPainter painter(&text);
+    QFont font(TextFixture::fontFamily());
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(QColor(0x24, 0x29, 0x2f));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(20, 40 + int(i) * 35, lines[i]);
+    return text;
+}
+
+QString clipboardText()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    if (!xclip.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
 } // namespace framelark::test

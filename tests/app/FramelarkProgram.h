@@ -1,20 +1,26 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace framelark::test {
 
-// The framelark executable of this build, run as a separate process on the
-// test's display, bus and folders.
+// A framelark executable (by default this build's), run as a separate
+// process on the test's display, bus and folders.
 class FramelarkProgram
 {
 public:
-    FramelarkProgram();
+    explicit FramelarkProgram(const QString &executable = QStringLiteral(FRAMELARK_EXECUTABLE));
     ~FramelarkProgram();
 
     // Turns on a log category's debug lines (before start()).
     void enableDebugLines(const QString &category);
+    // Sets a variable of the program's environment (before start()).
+    void setEnvironmentValue(const QString &name, const QString &value);
+    // The folder the program starts in (before start()).
+    void setWorkingDirectory(const QString &folder) { m_process.setWorkingDirectory(folder); }
     bool start();
     // Waits until the program has registered its hot keys.
     bool waitUntilHotKeysHeld(int timeoutMs = 10000);
@@ -33,10 +39,18 @@ public:
     QString output();
     // Resident memory in KiB, from /proc.
     qint64 residentKiB() const;
+    // Whether the running program has a file whose path holds `name` mapped.
+    bool mapsFile(const QString &name) const;
 
 private:
     QProcess m_process;
     QString m_output;
 };
+
+// Lines of 16 px text on white, as a document window shows them.
+QImage textPicture(const QStringList &lines, QSize size);
+
+// The text on the clipboard, read as another program reads it.
+QString clipboardText();
 
 } // namespace framelark::test

@@ -567,37 +567,6 @@ TEST_F(FramelarkProgramTest, quittingHandsTheCopiedPngToTheClipboardManagerAndNo
 
 namespace {
 
-// Lines of 16 px text on white, as a document window shows them.
-QImage textPicture(const QStringList &lines, QSize size)
-{
-    QImage text(size, QImage::Format_RGB32);
-    text.fill(Qt::white);
-    QPainter painter(&text);
-    QFont font(TextFixture::fontFamily());
-    font.setPixelSize(16);
-    painter.setFont(font);
-    painter.setPen(QColor(0x24, 0x29, 0x2f));
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        painter.drawText(20, 40 + int(i) * 35, lines[i]);
-    return text;
-}
-
-QString clipboardText()
-{
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-    if (!xclip.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(xclip.readAllStandardOutput());
-}
-
-// Whether the process has a file of this name mapped.
-bool mapsLibrary(qint64 pid, const QString &name)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && QString::fromLatin1(maps.readAll()).contains(name);
-}
-
 const QStringList invoiceLines = {
     QStringLiteral("Invoice 2024-117 is due on Friday"), QStringLiteral("Total: $1,249.00 (3 items)")};
 const QString invoiceText = invoiceLines.join(QLatin1Char('\n'));
@@ -615,7 +584,7 @@ protected:
         startProgram();
         // The recognition engine and its libraries (about 10 MB) stay out of
         // the program until it first reads text.
-        EXPECT_FALSE(mapsLibrary(program.pid(), QStringLiteral("libtesseract")));
+        EXPECT_FALSE(program.mapsFile(QStringLiteral("libtesseract")));
         before = windowIds();
         pressHotKey('8');
         ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
@@ -650,7 +619,7 @@ TEST_F(TextCaptureTest, textHotKeyAndADragPutTheTextOnTheClipboard)
     EXPECT_TRUE(program.output().contains(QStringLiteral("OCR text copied to clipboard (60 chars)")))
         << program.output().toStdString();
     EXPECT_FALSE(program.output().contains(QStringLiteral("Invoice"))) << program.output().toStdString();
-    EXPECT_TRUE(mapsLibrary(program.pid(), QStringLiteral("libtesseract")));
+    EXPECT_TRUE(program.mapsFile(QStringLiteral("libtesseract")));
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
