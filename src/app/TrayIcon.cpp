@@ -2,6 +2,7 @@
 
 #include "app/AppLogging.h"
 #include "capture/OverlayGlyphs.h"
+#include "settings/AboutSettingsView.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -36,6 +37,8 @@ void TrayIcon::show()
 
 QIcon TrayIcon::icon()
 {
+    if (const QIcon installed = AboutSettingsView::installedIcon(); !installed.isNull())
+        return installed;
     // Names icon themes give a screenshot tool, then a plain camera.
     for (const char *name : {"accessories-screenshot", "applets-screenshooter", "camera-photo"})
         if (QIcon::hasThemeIcon(QLatin1String(name)))

@@ -21,8 +21,9 @@ public:
     void show();
     QSystemTrayIcon *systemTrayIcon() const { return m_icon; }
 
-    // The icon theme's screenshot (or camera) icon, or the program's own
-    // drawing where the theme has none.
+    // The program's icon as installed into the icon theme; where the theme
+    // lacks it, the theme's screenshot (or camera) icon, or else the
+    // program's own drawing.
     static QIcon icon();
     // A viewfinder that shows on light and dark panels alike.
     static QIcon drawnIcon();

@@ -16,6 +16,12 @@ QString AboutSettingsView::applicationVersion()
     return version.isEmpty() ? QStringLiteral("1.0") : version;
 }
 
+QIcon AboutSettingsView::installedIcon()
+{
+    const QString name = QStringLiteral("framelark");
+    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
+}
+
 QString AboutSettingsView::versionText()
 {
     return tr("Version %1").arg(applicationVersion());
@@ -28,7 +34,16 @@ AboutSettingsView::AboutSettingsView(QWidget *parent)
     layout->setContentsMargins(20, 28, 20, 20);
     layout->setSpacing(16);
 
-    layout->addWidget(new SymbolView(Symbol::viewfinder, Color::systemBlue().toQColor(), 48), 0, Qt::AlignHCenter);
+    constexpr int pictureSize = 48;
+    if (const QIcon icon = installedIcon(); !icon.isNull()) {
+        auto *picture = new QLabel(this);
+        picture->setObjectName(QStringLiteral("applicationIcon"));
+        picture->setPixmap(icon.pixmap(pictureSize, pictureSize));
+        layout->addWidget(picture, 0, Qt::AlignHCenter);
+    } else {
+        layout->addWidget(
+            new SymbolView(Symbol::viewfinder, Color::systemBlue().toQColor(), pictureSize), 0, Qt::AlignHCenter);
+    }
 
     auto *nameAndVersion = new QVBoxLayout;
     nameAndVersion->setSpacing(4);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 namespace framelark {
 
-// The "About" page: the program's picture, name, version and tagline.
+// The "About" page: the program's picture (its installed icon, else the
+// viewfinder symbol), name, version and tagline.
 class AboutSettingsView : public QWidget
 {
     Q_OBJECT
@@ -15,6 +17,9 @@ public:
     static QString versionText();
     // The program's version, "1.0" when it has none.
     static QString applicationVersion();
+    // The program's own icon as installed with it into the icon theme
+    // ("framelark" in hicolor), or a null icon where the theme lacks it.
+    static QIcon installedIcon();
 };
 
 } // namespace framelark

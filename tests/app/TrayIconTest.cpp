@@ -1,13 +1,12 @@
 #include "app/TrayIcon.h"
 
+#include "support/IconTheme.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -59,32 +58,28 @@ TEST(TrayIcon, theDrawnIconShowsOnLightAndDarkPanels)
     sheet.scaled(sheet.size() * 4).save(QDir(dir).filePath(QStringLiteral("tray-icons.png")));
 }
 
-// Where the desktop's icon theme has a screenshot icon, that is the icon.
+// The program's own icon where the desktop's icon theme has it (installed
+// with the program), else the theme's screenshot icon, else the program's
+// own drawing.
 TEST(TrayIcon, comesFromTheIconThemeWhereItHasOne)
 {
-    const QStringList paths = QIcon::themeSearchPaths();
-    const QString theme = QIcon::themeName();
-    QTemporaryDir root;
-    const QString folder = root.filePath(QStringLiteral("Desk/22x22/apps"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile index(root.filePath(QStringLiteral("Desk/index.theme")));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=Desk\nDirectories=22x22/apps\n\n[22x22/apps]\nSize=22\nType=Fixed\n");
-    index.close();
-    QImage picture(22, 22, QImage::Format_ARGB32);
-    picture.fill(Qt::magenta);
-    ASSERT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("accessories-screenshot.png"))));
-
-    QIcon::setThemeSearchPaths({root.path()});
-    QIcon::setThemeName(QStringLiteral("Desk"));
-    const QIcon icon = TrayIcon::icon();
-    EXPECT_EQ(icon.name(), QStringLiteral("accessories-screenshot"));
-    EXPECT_EQ(icon.pixmap(22).toImage().pixelColor(11, 11), QColor(Qt::magenta));
-
-    // Without it, the program's own drawing.
-    QIcon::setThemeName(QStringLiteral("NoSuchTheme"));
-    EXPECT_TRUE(TrayIcon::icon().name().isEmpty());
-    EXPECT_FALSE(TrayIcon::icon().pixmap(22).isNull());
-    QIcon::setThemeSearchPaths(paths);
-    QIcon::setThemeName(theme);
+    const struct {
+        QList<std::pair<QString, QColor>> icons;
+        QString expected; // empty: drawn
+        QColor colour;
+    } cases[] = {
+        {{{"framelark", Qt::blue}, {"accessories-screenshot", Qt::magenta}}, "framelark", Qt::blue},
+        {{{"accessories-screenshot", Qt::magenta}, {"camera-photo", Qt::green}}, "accessories-screenshot", Qt::magenta},
+        {{}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        test::IconTheme theme(QStringLiteral("Desk"), c.icons);
+        const QIcon icon = TrayIcon::icon();
+        EXPECT_EQ(icon.name().toStdString(), c.expected.toStdString());
+        ASSERT_FALSE(icon.pixmap(22).isNull());
+        if (c.colour.isValid()) {
+            EXPECT_EQ(icon.pixmap(22).toImage().pixelColor(11, 11), c.colour);
+        }
+    }
 }
