@@ -30,7 +30,8 @@ public:
     explicit DataDetector(QString phoneRegion);
 
     // Every match in the text by its position; where two overlap, the one
-    // that starts first (or, starting together, the longer) stays.
+    // that starts first (or, starting together, the longer) stays. Throws
+    // what PhoneNumberFinder throws.
     std::vector<Match> matches(const QString &text) const;
 
 private:

@@ -1,11 +1,9 @@
 #include "ocr/PhoneNumberFinder.h"
 
-#include "ocr/OCRLogging.h"
+#include "platform/PlatformError.h"
 #include "platform/TextEngines.h"
 
 #include <QLocale>
-
-#include <mutex>
 
 namespace framelark {
 
@@ -38,11 +36,9 @@ std::vector<PhoneNumberFinder::Match> PhoneNumberFinder::find(const QString &tex
 {
     QString error;
     const TextEngines *engines = TextEngines::load(&error);
-    if (!engines) {
-        static std::once_flag told;
-        std::call_once(told, [&] { qCWarning(lcPiiDetection, "Phone numbers are not looked for: %s", qUtf8Printable(error)); });
-        return {};
-    }
+    // A line passed over would be a phone number left showing.
+    if (!engines)
+        throw PlatformError(QStringLiteral("Phone numbers can't be looked for: %1").arg(error));
     struct Found {
         const std::string &utf8;
         std::vector<Match> matches;

@@ -22,6 +22,8 @@ public:
     // international numbers.
     explicit PhoneNumberFinder(QString region);
 
+    // Throws PlatformError when the matcher can't be loaded (the text
+    // engines module is missing).
     std::vector<Match> find(const QString &text) const;
 
     // The country of the system's locale ("US"), or empty.

@@ -166,6 +166,11 @@ QString TesseractTextRecognizer::engineLanguages(const QStringList &tags) const
 QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
     QImage image, TextRecognitionRequest request)
 {
+    // Without the module nothing is read, and the caller hears it whatever
+    // the picture holds, not only when it has lines to read.
+    QString missing;
+    if (!TextEngines::load(&missing))
+        throw PlatformError(missing);
     const EngineSetup setup {m_dataPath, engineLanguages(request.languages), request.languageCorrection};
     const bool accurate = request.effort == TextRecognitionRequest::Effort::accurate;
 

@@ -17,6 +17,15 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// The end of a redaction that could not read or search the text: nothing
+// is redacted, and the user is told why.
+EditorAction failure(const std::exception &error)
+{
+    const QString message = describe(error);
+    qCCritical(lcAutoRedact, "Auto-redact failed: %s", qUtf8Printable(message));
+    return EditorActions::AutoRedactFailed {message};
+}
+
 } // namespace
 
 AutoRedaction::Services AutoRedaction::Services::shared()
@@ -71,9 +80,7 @@ QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
         QCoro::Task<QList<TextObservation>> reading = recognizeText(*services.recognizer, std::move(picture));
         observations = co_await std::move(reading);
     } catch (const std::exception &error) {
-        const QString message = describe(error);
-        qCCritical(lcAutoRedact, "Auto-redact failed: %s", qUtf8Printable(message));
-        co_return EditorActions::AutoRedactFailed {message};
+        co_return failure(error);
     }
 
     qCInfo(lcAutoRedact, "OCR for PII: %lld observations", static_cast<long long>(observations.size()));
@@ -84,7 +91,12 @@ QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
             static_cast<long long>(o.text.size()), double(o.confidence), o.boundingBox.x, o.boundingBox.y,
             o.boundingBox.width, o.boundingBox.height);
 
-    const QList<RedactionRegion> regions = services.detection->detectPII(observations, size);
+    QList<RedactionRegion> regions;
+    try {
+        regions = services.detection->detectPII(observations, size);
+    } catch (const std::exception &error) {
+        co_return failure(error);
+    }
     QList<EffectAnnotation> effects;
     for (const RedactionRegion &region : regions)
         effects.append(effect(region));

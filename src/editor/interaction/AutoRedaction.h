@@ -58,8 +58,8 @@ public:
     // One redaction of `picture` (see shownPicture): its text read, the
     // lines with personal data found, one effect made per line. Gives the
     // action that ends the redaction: completed with the effects (none when
-    // nothing was found), or failed with the recogniser's message. Never
-    // throws. The log tells counts, kinds and boxes, never the text.
+    // nothing was found), or failed with the recogniser's or the detection's
+    // message (then nothing is redacted, rather than less). Never throws. The log tells counts, kinds and boxes, never the text.
     static QCoro::Task<EditorAction> run(Services services, QImage picture);
 };
 

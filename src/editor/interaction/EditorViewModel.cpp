@@ -171,7 +171,10 @@ void EditorViewModel::applySideEffects(
                        mergeDetectedEffects(a.effects);
                        setAutoRedacting(false);
                    },
-                   [&](const AutoRedactFailed &) { setAutoRedacting(false); },
+                   [&](const AutoRedactFailed &a) {
+                       setAutoRedacting(false);
+                       emit autoRedactFailed(a.message);
+                   },
                    [&](const DeleteSelected &) { deleteSelection(before); },
                    [&](const ZoomToActualSize &) {
                        const double scale = fitScale(after.availableSize);

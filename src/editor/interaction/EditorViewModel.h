@@ -172,6 +172,9 @@ public:
 signals:
     void uiStateChanged(const framelark::EditorUiState &state);
     void autoRedactingChanged(bool running);
+    // A redaction that ended without redacting anything, with the reason to
+    // show the user.
+    void autoRedactFailed(const QString &message);
     void editingTextContentChanged(const QString &text);
 
 private:

@@ -74,6 +74,14 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     m_error->setPalette(errorPalette);
     m_error->hide();
     column->addWidget(m_error);
+    // A redaction that failed says why, until the next one starts: the
+    // screenshot it was asked to hide things in is still as it was.
+    connect(m_viewModel.get(), &EditorViewModel::autoRedactFailed, this,
+        [this](const QString &message) { showError(tr("Redact failed: %1").arg(message)); });
+    connect(m_viewModel.get(), &EditorViewModel::autoRedactingChanged, this, [this](bool running) {
+        if (running)
+            clearError();
+    });
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);

@@ -2,6 +2,7 @@
 
 #include "ocr/PiiDetectionService.h"
 #include "platform/FakeTextRecognizer.h"
+#include "platform/PlatformError.h"
 #include "platform/TesseractTextRecognizer.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
@@ -311,6 +312,34 @@ TEST(AutoRedactionTest, NothingFoundOrAFailedReadingLeavesTheDocumentAndAllowsAn
     ASSERT_TRUE(editor.redact());
     EXPECT_EQ(editor.effects().size(), 1);
     EXPECT_EQ(fake.requests.size(), 3);
+}
+
+// A kind of data that can't be looked for (the phone number matcher missing)
+// fails the whole redaction with the reason: it never hides less in silence.
+TEST(AutoRedactionTest, ASearchThatCannotRunRedactsNothingAndSaysWhy)
+{
+    struct BrokenDetection : PiiDetectionServiceProtocol {
+        QList<RedactionRegion> detectPII(const QList<TextObservation> &, Size) const override
+        {
+            throw PlatformError(QStringLiteral("Phone numbers can't be looked for: the module is missing"));
+        }
+    } broken;
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    FakeTextRecognizer fake;
+    fake.lines = {{QStringLiteral("jane.doe@example.com"), 0.9f, QRect(10, 10, 300, 20)}};
+    Editor editor(image, fake);
+    editor.viewModel->setAutoRedactServices({&fake, &broken});
+    QSignalSpy failed(editor.viewModel.get(), &EditorViewModel::autoRedactFailed);
+    LogRecorder log(QStringLiteral("framelark.autoredact"));
+
+    ASSERT_TRUE(editor.redact());
+    EXPECT_TRUE(editor.effects().isEmpty());
+    EXPECT_FALSE(editor.store.canUndo());
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().first().toString().toStdString(),
+        "Phone numbers can't be looked for: the module is missing");
+    EXPECT_TRUE(log.contains("Auto-redact failed: Phone numbers can't be looked for: the module is missing"));
 }
 
 // An editor closed while its text is read takes nothing with it.

@@ -15,7 +15,9 @@
 #include "editor/window/ZoomIndicator.h"
 #include "editor/window/ZoomableCanvasContainer.h"
 #include "platform/FakeClipboard.h"
+#include "ocr/PiiDetectionService.h"
 #include "platform/FakeEventSounds.h"
+#include "platform/FakeTextRecognizer.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportSettings.h"
 #include "support/GoldenPicture.h"
@@ -977,6 +979,36 @@ TEST(EditorWindow, ThePaletteRedactButtonRedactsAndShowsItRuns)
     ASSERT_EQ(f.editor.store()->state().effects.size(), 1);
     const Rect region = f.editor.store()->state().effects[0].rect;
     EXPECT_TRUE(QRectF(region.x, region.y, region.width, region.height).intersects(QRectF(addressLine)));
+}
+
+// A redaction that can't read the text says why in the editor, redacting
+// nothing; the next run takes the message away as it starts.
+TEST(EditorWindow, AFailedRedactionSaysWhyUntilTheNextOneStarts)
+{
+    Fixture f;
+    f.openImage();
+    FakeTextRecognizer recognizer;
+    recognizer.failure = QStringLiteral("Text recognition is not installed: its module is missing");
+    const PiiDetectionService detection(QStringLiteral("US"));
+    EditorViewModel &viewModel = f.editor.view()->viewModel();
+    viewModel.setAutoRedactServices({&recognizer, &detection});
+    QAbstractButton *redact = f.editor.view()->palette().autoRedactButton();
+    ASSERT_TRUE(redact);
+
+    redact->click();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel.isAutoRedacting(); }));
+    EXPECT_EQ(f.editor.view()->errorText().toStdString(),
+        "Redact failed: Text recognition is not installed: its module is missing");
+    EXPECT_TRUE(f.editor.store()->state().effects.isEmpty());
+    EXPECT_FALSE(f.editor.store()->canUndo());
+
+    recognizer.failure.reset();
+    recognizer.held = true;
+    redact->click();
+    EXPECT_TRUE(f.editor.view()->errorText().isEmpty());
+    recognizer.release();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel.isAutoRedacting(); }));
+    EXPECT_TRUE(f.editor.view()->errorText().isEmpty());
 }
 
 TEST(EditorWindow, TextTypedInPlaceLiesOverItsBoxAndCommitsAsOneStep)
