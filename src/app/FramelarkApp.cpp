@@ -68,7 +68,7 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
         manager.setScrollCapture(&ScrollCaptureService::shared(), &ScrollCaptureControlPanel::shared());
     };
     d.registerHotKeys = [] { GlobalHotkeyService::shared().registerHotKeys(); };
-    d.cleanupExpiredHistory = [] { HistoryCleanupService::cleanupExpiredItems(); };
+    d.cleanupExpiredHistory = [] { HistoryCleanupService::startCleanup(); };
     d.startPermissionService = [] { PermissionService::shared(); };
     d.checkPendingPermission = [] { return PermissionService::shared().checkPendingPermission(); };
     d.onboarding = []() -> OnboardingService & { return OnboardingService::shared(); };
@@ -108,6 +108,7 @@ FramelarkApp::FramelarkApp(QObject *parent)
     commands.toggleHistory = [this] { history().togglePanel(); };
     m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands);
     m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu());
+    m_retention = std::make_unique<HistoryRetention>(ExportSettings::shared());
 
     m_termination = std::make_unique<TerminationSignal>([this] {
         qCInfo(lcApp) << "Terminated by the session; quitting";

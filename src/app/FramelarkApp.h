@@ -15,6 +15,7 @@ namespace framelark {
 
 class DesktopWorkspace;
 class HistoryCoordinator;
+class HistoryRetention;
 class SystemClipboard;
 
 class AppState;
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<SystemClipboard> m_clipboard;
     std::unique_ptr<DesktopWorkspace> m_workspace;
     std::unique_ptr<HistoryCoordinator> m_history;
+    std::unique_ptr<HistoryRetention> m_retention;
 };
 
 } // namespace framelark

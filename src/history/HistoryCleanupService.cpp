@@ -4,7 +4,16 @@
 #include "history/HistoryStorageService.h"
 #include "settings/ExportSettings.h"
 
+#include <QCoreApplication>
+
 namespace framelark {
+
+void HistoryCleanupService::startCleanup()
+{
+    // Queued behind whatever the launch still has to do; the deletions
+    // themselves leave the list in one pass and go to disk off this thread.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { cleanupExpiredItems(); });
+}
 
 int HistoryCleanupService::cleanupExpiredItems()
 {
@@ -34,21 +43,31 @@ int HistoryCleanupService::cleanupExpiredItems(HistoryStorageService &store, qin
             lcHistoryCleanup, "Retention period of %lld days is out of range; no history item expires", retentionDays);
         return 0;
     }
+    // Compared as instants: comparing each capture with a local time would
+    // look the time zone up once per item.
+    const qint64 cutoffMs = cutoff.toMSecsSinceEpoch();
     QList<QUuid> expired;
     for (const HistoryItem &item : store.items()) {
-        if (item.capturedAt < cutoff)
+        if (item.capturedAt.toMSecsSinceEpoch() < cutoffMs && !item.isFavorited)
             expired.append(item.id);
     }
-    // Counted by what really left the store: a read-only store refuses.
-    long deleted = 0;
-    for (const QUuid &id : std::as_const(expired)) {
-        store.deleteItem(id);
-        if (!store.item(id))
-            ++deleted;
-    }
-    if (deleted > 0)
-        qCInfo(lcHistoryCleanup, "Cleaned up %ld expired history items", deleted);
+    if (expired.isEmpty() || store.isReadOnly())
+        return 0;
+    store.deleteItems(expired);
+    const long deleted = long(expired.size());
+    qCInfo(lcHistoryCleanup, "Cleaned up %ld expired history items", deleted);
     return int(deleted);
+}
+
+HistoryRetention::HistoryRetention(ExportSettings &settings, std::function<void()> cleanup, QObject *parent)
+    : QObject(parent)
+    , m_cleanup(
+          cleanup ? std::move(cleanup) : std::function<void()>([] { HistoryCleanupService::cleanupExpiredItems(); }))
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { m_cleanup(); });
+    connect(&settings, &ExportSettings::historyRetentionDaysChanged, &m_settle, qOverload<>(&QTimer::start));
 }
 
 } // namespace framelark

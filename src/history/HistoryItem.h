@@ -49,7 +49,8 @@ struct HistoryItem {
     // The image file name of a new item with this id.
     static QString filenameFor(const QUuid &id) { return idText(id) + QStringLiteral(".png"); }
     // The thumbnail file name, always derived from the id.
-    QString thumbnailFilename() const { return idText() + QStringLiteral("_thumb.jpg"); }
+    QString thumbnailFilename() const { return thumbnailFilenameFor(id); }
+    static QString thumbnailFilenameFor(const QUuid &id) { return idText(id) + QStringLiteral("_thumb.jpg"); }
 
     // Whether `filename` is a plain file name that stays inside the images
     // folder when used as a path: not empty, no "/", no "..", no NUL.

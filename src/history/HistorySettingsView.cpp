@@ -45,6 +45,11 @@ HistorySettingsView::HistorySettingsView(ExportSettings &settings, HistoryStorag
     retentionRow->addStretch();
     retentionRow->addWidget(m_stepper);
     history->addRow(retentionRow);
+    auto *retentionNote = PageStyle::label(
+        tr("Older screenshots are deleted a moment after this changes, and at each start. Favorites are kept."),
+        PageStyle::TextStyle::caption, PageStyle::Tone::secondary);
+    retentionNote->setWordWrap(true);
+    history->addRow(retentionNote);
 
     FormSection *storage = form->addSection(tr("Storage"));
     m_diskUsage->setWordWrap(false);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -57,6 +58,8 @@ HistoryStorageService::HistoryStorageService(Options options, QObject *parent)
             AtomicFile::removeStaleTemporaries(folder);
     }
     loadIndex();
+    if (!isReadOnly() && m_indexReadWhole)
+        removeUnnamedFiles();
 }
 
 HistoryStorageService::~HistoryStorageService()
@@ -151,8 +154,10 @@ void HistoryStorageService::loadIndex()
     for (const HistoryItem &item : std::as_const(m_items))
         m_liveIds.insert(item.id);
 
-    if (decoded.intact)
+    if (decoded.intact) {
+        m_indexReadWhole = true;
         return;
+    }
     qCCritical(lcHistoryStorage, "Failed to load history index: %s", qPrintable(decoded.error));
     qCWarning(lcHistoryStorage, "Recovered %lld history items from the damaged index; %lld entries were unreadable",
         qint64(m_items.size()), qint64(decoded.damagedEntries));
@@ -187,6 +192,43 @@ bool HistoryStorageService::keepDamagedIndexAside(const QByteArray &data)
     }
     qCWarning(lcHistoryStorage, "Kept the damaged history index as %s", qPrintable(aside));
     return true;
+}
+
+void HistoryStorageService::removeUnnamedFiles()
+{
+    QSet<QString> images;
+    for (const HistoryItem &item : std::as_const(m_items))
+        images.insert(item.filename);
+    // On the serial worker, ahead of any capture's image: an image is always
+    // written there before its entry exists, so none can be taken for a
+    // leftover. Thumbnails are made apart and are checked against the live
+    // entries at the moment of removal.
+    // The future is not needed: the destructor waits for the worker.
+    (void)QtConcurrent::run(&m_worker, [this, images] {
+        static const QRegularExpression ownImage(
+            QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$"));
+        static const QRegularExpression ownThumbnail(
+            QStringLiteral("^([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})_thumb\\.jpg$"));
+        qint64 removed = 0;
+        // Only names the store itself gives: anything else someone put in
+        // these folders stays.
+        for (const QString &name : QDir(m_imagesDir).entryList(QDir::Files | QDir::Hidden)) {
+            if (ownImage.match(name).hasMatch() && !images.contains(name)
+                && QFile::remove(m_imagesDir + QLatin1Char('/') + name))
+                ++removed;
+        }
+        for (const QString &name : QDir(m_thumbnailsDir).entryList(QDir::Files | QDir::Hidden)) {
+            const QRegularExpressionMatch match = ownThumbnail.match(name);
+            if (!match.hasMatch())
+                continue;
+            QMutexLocker lock(&m_mutex);
+            if (!m_liveIds.contains(QUuid::fromString(match.captured(1)))
+                && QFile::remove(m_thumbnailsDir + QLatin1Char('/') + name))
+                ++removed;
+        }
+        if (removed > 0)
+            qCInfo(lcHistoryStorage, "Removed %lld history files no entry named", removed);
+    });
 }
 
 std::optional<HistoryItem> HistoryStorageService::item(const QUuid &id) const
@@ -348,65 +390,76 @@ QFuture<bool> HistoryStorageService::toggleFavorite(const QUuid &id)
 
 QFuture<bool> HistoryStorageService::deleteItem(const QUuid &id)
 {
-    const qsizetype index = indexOf(id);
-    if (index < 0 || refuseChange("deletion"))
+    return deleteItems({id});
+}
+
+QFuture<bool> HistoryStorageService::deleteItems(const QList<QUuid> &ids)
+{
+    const QSet<QUuid> doomed(ids.cbegin(), ids.cend());
+    if (doomed.isEmpty() || !std::any_of(m_items.cbegin(), m_items.cend(), [&](const HistoryItem &item) {
+            return doomed.contains(item.id);
+        }))
         return readyFuture(false);
-    const HistoryItem item = m_items.takeAt(index);
-    QStringList files;
-    // An edited index may have two entries name one image, or share one id;
-    // a file stays while an entry it belongs to does.
-    const auto sharedWith = [this](auto belongsTo) { return std::any_of(m_items.cbegin(), m_items.cend(), belongsTo); };
-    const bool imageShared = sharedWith([&item](const HistoryItem &other) { return other.filename == item.filename; });
-    const bool thumbnailShared = sharedWith([&item](const HistoryItem &other) { return other.id == item.id; });
-    if (const std::optional<QString> image = imagePath(item); image && !imageShared)
-        files.append(*image);
-    if (!thumbnailShared)
-        files.append(thumbnailPath(item));
+    if (refuseChange("deletion"))
+        return readyFuture(false);
+    // Only the list changes here; the files' paths are made, and removed, by
+    // the worker.
+    QList<Removal> removals;
+    removals.reserve(doomed.size());
+    m_items.removeIf([&](const HistoryItem &item) {
+        if (!doomed.contains(item.id))
+            return false;
+        removals.append({item.filename, item.id});
+        return true;
+    });
     {
         QMutexLocker lock(&m_mutex);
-        m_liveIds.remove(id);
+        for (const QUuid &id : doomed)
+            m_liveIds.remove(id);
     }
     emit itemsChanged();
-    QFuture<bool> saved = saveIndex(files);
-    qCInfo(lcHistoryStorage, "Deleted history item %s", qPrintable(HistoryItem::idText(id)));
-    return saved;
+    // A line per item for thousands of them would be most of the work.
+    if (removals.size() == 1)
+        qCInfo(lcHistoryStorage, "Deleted history item %s", qPrintable(HistoryItem::idText(removals.first().id)));
+    else
+        qCInfo(lcHistoryStorage, "Deleted %lld history items", qint64(removals.size()));
+    return saveIndex(std::move(removals));
 }
 
 QFuture<bool> HistoryStorageService::clearAll()
 {
     if (refuseChange("clearing"))
         return readyFuture(false);
-    QStringList files;
-    for (const HistoryItem &item : std::as_const(m_items)) {
-        if (const std::optional<QString> image = imagePath(item))
-            files.append(*image);
-        files.append(thumbnailPath(item));
-    }
+    QList<Removal> removals;
+    removals.reserve(m_items.size());
+    for (const HistoryItem &item : std::as_const(m_items))
+        removals.append({item.filename, item.id});
     m_items.clear();
     {
         QMutexLocker lock(&m_mutex);
         m_liveIds.clear();
     }
     emit itemsChanged();
-    QFuture<bool> saved = saveIndex(files);
+    QFuture<bool> saved = saveIndex(std::move(removals));
     qCInfo(lcHistoryStorage, "Cleared all history");
     return saved;
 }
 
-QFuture<bool> HistoryStorageService::saveIndex(QStringList filesToRemove)
+QFuture<bool> HistoryStorageService::saveIndex(QList<Removal> removals)
 {
     {
         QMutexLocker lock(&m_mutex);
         m_latest.items = m_items;
         ++m_latest.generation;
     }
-    return QtConcurrent::run(&m_worker, [this, files = std::move(filesToRemove)] { return writePendingIndex(files); });
+    return QtConcurrent::run(&m_worker, [this, removals = std::move(removals)] { return writePendingIndex(removals); });
 }
 
-bool HistoryStorageService::writePendingIndex(const QStringList &filesToRemove)
+bool HistoryStorageService::writePendingIndex(const QList<Removal> &removals)
 {
-    m_pendingRemovals += filesToRemove;
+    m_pendingRemovals += removals;
     Snapshot snapshot;
+    bool newerQueued = false;
     {
         QMutexLocker lock(&m_mutex);
         snapshot = m_latest;
@@ -424,10 +477,37 @@ bool HistoryStorageService::writePendingIndex(const QStringList &filesToRemove)
         }
         m_savedGeneration = snapshot.generation;
     }
-    for (const QString &file : std::as_const(m_pendingRemovals))
-        QFile::remove(file);
-    m_pendingRemovals.clear();
+    {
+        QMutexLocker lock(&m_mutex);
+        newerQueued = m_latest.generation > snapshot.generation;
+    }
+    // Deletions one after another (the Delete key held down) each queue a
+    // save: the files go with the last of them, checked once.
+    if (!m_pendingRemovals.isEmpty() && !newerQueued)
+        removeFiles(std::exchange(m_pendingRemovals, {}), snapshot.items);
     return true;
+}
+
+void HistoryStorageService::removeFiles(const QList<Removal> &removals, const QList<HistoryItem> &saved) const
+{
+    // An edited index may have two entries name one image, or share one id:
+    // a file stays while an entry it belongs to is in the index.
+    QSet<QString> images;
+    QSet<QUuid> ids;
+    for (const Removal &removal : removals) {
+        // A name that is no plain file name never leads out of the folder.
+        if (HistoryItem::isPlainFileName(removal.imageName))
+            images.insert(removal.imageName);
+        ids.insert(removal.id);
+    }
+    for (const HistoryItem &item : saved) {
+        images.remove(item.filename);
+        ids.remove(item.id);
+    }
+    for (const QString &image : std::as_const(images))
+        QFile::remove(m_imagesDir + QLatin1Char('/') + image);
+    for (const QUuid &id : std::as_const(ids))
+        QFile::remove(m_thumbnailsDir + QLatin1Char('/') + HistoryItem::thumbnailFilenameFor(id));
 }
 
 bool HistoryStorageService::flush()

@@ -34,7 +34,9 @@ class Notifications;
 // into index.json by a serial worker, so no call blocks on encoding or disk.
 // The index is replaced atomically; a change whose save failed stays in memory
 // and is written with the next change or by flush(). Files of deleted items
-// are removed only once an index without them is on disk.
+// are removed only once an index without them is on disk; image and
+// thumbnail files that no entry names (a crash between the index and the
+// removals leaves some) are removed when the owner opens the store.
 //
 // One process at a time owns a store (a lock file inside it; one that names
 // no process is taken over). Another process, or a process that could not
@@ -103,6 +105,9 @@ public:
     QFuture<bool> updateSavedTo(const QUuid &id, const QUrl &url);
     QFuture<bool> toggleFavorite(const QUuid &id);
     QFuture<bool> deleteItem(const QUuid &id);
+    // Deletes every item with one of the ids in one pass and one index save,
+    // however many there are.
+    QFuture<bool> deleteItems(const QList<QUuid> &ids);
     QFuture<bool> clearAll();
 
     // The item's thumbnail (fitted into 200 x 150 points at twice the pixel
@@ -127,14 +132,23 @@ private:
         QList<HistoryItem> items;
         quint64 generation = 0;
     };
+    // The files of an entry that left the list, removed once an index
+    // without it is on disk, unless an entry still there names them too.
+    struct Removal {
+        // As the entry gave it; see HistoryItem::hasPlainFilename().
+        QString imageName;
+        QUuid id;
+    };
 
     void ensureDirectories();
     void acquireLock();
     void tellCaptureNotRecorded();
     void loadIndex();
     bool keepDamagedIndexAside(const QByteArray &data);
-    QFuture<bool> saveIndex(QStringList filesToRemove = {});
-    bool writePendingIndex(const QStringList &filesToRemove);
+    void removeUnnamedFiles();
+    QFuture<bool> saveIndex(QList<Removal> removals = {});
+    bool writePendingIndex(const QList<Removal> &removals);
+    void removeFiles(const QList<Removal> &removals, const QList<HistoryItem> &saved) const;
     bool refuseChange(const char *what) const;
     qsizetype indexOf(const QUuid &id) const;
 
@@ -146,6 +160,9 @@ private:
     Access m_access = Access::readWrite;
     qint64 m_lockOwner = 0;
     bool m_toldCaptureNotRecorded = false;
+    // The index was there and read whole: only then does every file the
+    // store owns have its entry, and a file without one is a leftover.
+    bool m_indexReadWhole = false;
     std::unique_ptr<QLockFile> m_lock;
     QList<HistoryItem> m_items;
     // Serial worker for the index, images and removals.
@@ -159,7 +176,7 @@ private:
     QSet<QUuid> m_liveIds;
     // Worker only.
     quint64 m_savedGeneration = 0;
-    QStringList m_pendingRemovals;
+    QList<Removal> m_pendingRemovals;
 };
 
 } // namespace framelark

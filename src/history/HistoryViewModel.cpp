@@ -295,8 +295,7 @@ void HistoryViewModel::deleteItem(const HistoryItem &item)
 
 void HistoryViewModel::deleteSelected()
 {
-    for (const QUuid &id : std::as_const(m_selectedIds))
-        m_store.deleteItem(id);
+    m_store.deleteItems(QList<QUuid>(m_selectedIds.cbegin(), m_selectedIds.cend()));
     removeFromList(m_selectedIds);
     m_selectedIds.clear();
     m_isSelectionMode = false;

@@ -58,6 +58,7 @@ constexpr Range defaultPadding {0, 300};
 constexpr Range defaultCornerRadius {0, 50};
 constexpr Range defaultShadowBlur {0, 50};
 constexpr Range defaultShadowOpacity {0, 1};
+constexpr Range historyRetentionDays {7, 90};
 } // namespace range
 
 template<typename T> T clamped(T value, Range range)
@@ -445,7 +446,8 @@ void ExportSettings::setHistoryEnabled(bool value)
 }
 void ExportSettings::setHistoryRetentionDays(qint64 value)
 {
-    assign(m_historyRetentionDays, value, &ExportSettings::historyRetentionDaysChanged);
+    assign(m_historyRetentionDays, clamped(value, range::historyRetentionDays),
+        &ExportSettings::historyRetentionDaysChanged);
 }
 void ExportSettings::setDefaultBackgroundType(const QString &value)
 {

@@ -2,10 +2,14 @@
 
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryIndex.h"
+#include "settings/ExportSettings.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +20,9 @@ using namespace framelark::test;
 
 namespace {
 
-// A store whose items were captured at the given times (newest first).
-QList<HistoryItem> writeStore(const QString &root, const QList<QDateTime> &times)
+// A store whose items were captured at the given times (newest first); the
+// ones at the positions given are favourites.
+QList<HistoryItem> writeStore(const QString &root, const QList<QDateTime> &times, const QList<int> &favourites = {})
 {
     QList<HistoryItem> items;
     for (const QDateTime &time : times) {
@@ -25,7 +30,7 @@ QList<HistoryItem> writeStore(const QString &root, const QList<QDateTime> &times
         item.id = QUuid::createUuid();
         item.filename = HistoryItem::filenameFor(item.id);
         item.capturedAt = time.toUTC();
-        item.isFavorited = items.size() % 2 == 1;
+        item.isFavorited = favourites.contains(int(items.size()));
         QDir().mkpath(root + "/images");
         writeFile(root + "/images/" + item.filename, "png");
         items.append(item);
@@ -36,7 +41,7 @@ QList<HistoryItem> writeStore(const QString &root, const QList<QDateTime> &times
 
 } // namespace
 
-TEST(HistoryCleanupServiceTest, RemovesExactlyTheItemsOlderThanThePeriod)
+TEST(HistoryCleanupServiceTest, RemovesExactlyTheItemsOlderThanThePeriodButNotFavourites)
 {
     // Whole seconds, as stored.
     const QDateTime now(QDate(2026, 6, 15), QTime(12, 0, 0), Qt::LocalTime);
@@ -44,20 +49,26 @@ TEST(HistoryCleanupServiceTest, RemovesExactlyTheItemsOlderThanThePeriod)
     const struct {
         const char *name;
         QDateTime capturedAt;
+        bool favourite;
         bool kept;
     } cases[] = {
-        {"an hour ago", now.addSecs(-3600), true},
-        {"29 days 23 hours ago", now.addDays(-29).addSecs(-23 * 3600), true},
-        {"exactly at the cut-off", cutoff, true},
-        {"a second before the cut-off", cutoff.addSecs(-1), false},
-        {"30 days and a minute ago", cutoff.addSecs(-60), false},
-        {"a year ago (a favourite)", now.addYears(-1), false},
+        {"an hour ago", now.addSecs(-3600), false, true},
+        {"29 days 23 hours ago", now.addDays(-29).addSecs(-23 * 3600), false, true},
+        {"exactly at the cut-off", cutoff, false, true},
+        {"a second before the cut-off", cutoff.addSecs(-1), false, false},
+        {"30 days and a minute ago", cutoff.addSecs(-60), false, false},
+        {"a year ago, a favourite", now.addYears(-1), true, true},
+        {"two years ago", now.addYears(-2), false, false},
     };
     QList<QDateTime> times;
-    for (const auto &c : cases)
+    QList<int> favourites;
+    for (const auto &c : cases) {
+        if (c.favourite)
+            favourites.append(int(times.size()));
         times.append(c.capturedAt);
+    }
     const QString root = freshStoreRoot();
-    const QList<HistoryItem> items = writeStore(root, times);
+    const QList<HistoryItem> items = writeStore(root, times, favourites);
 
     LogCapture log;
     {
@@ -65,7 +76,7 @@ TEST(HistoryCleanupServiceTest, RemovesExactlyTheItemsOlderThanThePeriod)
         EXPECT_EQ(HistoryCleanupService::cleanupExpiredItems(store, 30, now), 3);
         EXPECT_TRUE(store.flush());
     }
-    EXPECT_EQ(log.startingWith("Deleted history item ").size(), 3);
+    EXPECT_TRUE(log.contains("Deleted 3 history items"));
     EXPECT_TRUE(log.contains("Cleaned up 3 expired history items"));
 
     HistoryStorageService store(storeOptions(root));
@@ -131,4 +142,31 @@ TEST(HistoryCleanupServiceTest, AStoreThatRefusesDeletionsReportsNoneDeleted)
     EXPECT_TRUE(log.startingWith("Cleaned up").isEmpty()) << qPrintable(log.messages().join('\n'));
     EXPECT_TRUE(store.item(items[1].id));
     EXPECT_TRUE(QFile::exists(root + "/images/" + items[1].filename));
+}
+
+TEST(HistoryCleanupServiceTest, AChangedPeriodAppliesOnceItHasSettled)
+{
+    QTemporaryDir dir;
+    ExportSettings settings(std::make_unique<QSettings>(dir.filePath("Framelark.conf"), QSettings::IniFormat));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString root = freshStoreRoot();
+    const QList<HistoryItem> items = writeStore(root, {now.addDays(-1), now.addDays(-12), now.addDays(-20)});
+    HistoryStorageService store(storeOptions(root));
+    QList<qint64> periods;
+    HistoryRetention retention(settings, [&] {
+        periods.append(settings.historyRetentionDays());
+        HistoryCleanupService::cleanupExpiredItems(store, settings.historyRetentionDays());
+    });
+
+    // Stepping down through three values deletes what the last one lets go,
+    // once.
+    settings.setHistoryRetentionDays(23);
+    settings.setHistoryRetentionDays(16);
+    settings.setHistoryRetentionDays(9);
+    EXPECT_TRUE(retention.isPending());
+    EXPECT_EQ(store.items().size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return !periods.isEmpty(); }));
+    EXPECT_EQ(periods, QList<qint64> {9});
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_EQ(store.items()[0].id, items[0].id);
 }

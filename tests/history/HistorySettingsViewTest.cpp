@@ -56,11 +56,9 @@ TEST(HistorySettingsView, TheStepperMovesBySevenDaysAndStopsAtSevenAndNinety)
     }
     EXPECT_EQ(down, QList<qint64>({23, 16, 9, 7, 7, 7}));
 
-    // A stored value outside the range is shown as it is and steps back in.
+    // A value outside the range, written by hand, is taken as the nearest end.
     f.settings.setHistoryRetentionDays(365);
-    EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 365 days");
-    f.page.retentionStepper()->upButton()->click();
-    EXPECT_EQ(f.settings.historyRetentionDays(), 365);
-    f.page.retentionStepper()->downButton()->click();
-    EXPECT_EQ(f.settings.historyRetentionDays(), 90);
+    EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 90 days");
+    f.settings.setHistoryRetentionDays(-5);
+    EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 7 days");
 }

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace framelark;
 using namespace framelark::test;
 
@@ -570,13 +572,105 @@ TEST(HistorySharedStoreTest, LivesInTheUserDataFolderAndFollowsTheSettings)
     settings.setHistoryEnabled(false);
     EXPECT_EQ(record(store), std::nullopt);
     settings.setHistoryEnabled(true);
-    const std::optional<QUuid> old = record(store, testImage(), QDateTime::currentDateTime().addDays(-3));
+    const std::optional<QUuid> old = record(store, testImage(), QDateTime::currentDateTime().addDays(-10));
     const std::optional<QUuid> recent = record(store, testImage(), QDateTime::currentDateTime().addDays(-1));
     ASSERT_TRUE(old && recent);
 
-    settings.setHistoryRetentionDays(2);
+    settings.setHistoryRetentionDays(7);
     EXPECT_EQ(HistoryCleanupService::cleanupExpiredItems(), 1);
     EXPECT_EQ(ids(store.items()), QList<QUuid> {*recent});
     EXPECT_TRUE(store.flush());
     settings.setHistoryRetentionDays(30);
+}
+
+TEST_F(HistoryStorageServiceTest, ManyItemsLeaveInOnePassWithOneIndexSave)
+{
+    QList<HistoryItem> items;
+    QDir().mkpath(root + "/images");
+    QDir().mkpath(root + "/thumbnails");
+    for (int i = 0; i < 40; ++i) {
+        HistoryItem item;
+        item.id = QUuid::createUuid();
+        item.filename = HistoryItem::filenameFor(item.id);
+        item.capturedAt = baseTime.addSecs(-i * 60);
+        writeFile(root + "/images/" + item.filename, "png");
+        writeFile(root + "/thumbnails/" + item.thumbnailFilename(), "jpeg");
+        items.append(item);
+    }
+    writeFile(index(), HistoryIndex::encode(items));
+    std::atomic<int> saves = 0;
+    HistoryStorageService::Options options = storeOptions(root);
+    options.beforeIndexReplace = [&saves] { ++saves; };
+    auto store = open(options);
+    QSignalSpy changed(store.get(), &HistoryStorageService::itemsChanged);
+
+    QList<QUuid> doomed;
+    QList<QUuid> kept;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (i % 4 == 0)
+            kept.append(items[i].id);
+        else
+            doomed.append(items[i].id);
+    LogCapture log;
+    EXPECT_TRUE(store->deleteItems(doomed).result());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(ids(store->items()), kept);
+    EXPECT_TRUE(log.contains("Deleted 30 history items"));
+    for (const HistoryItem &item : std::as_const(items)) {
+        const bool stays = kept.contains(item.id);
+        EXPECT_EQ(QFile::exists(root + "/images/" + item.filename), stays);
+        EXPECT_EQ(QFile::exists(root + "/thumbnails/" + item.thumbnailFilename()), stays);
+    }
+    EXPECT_EQ(ids(open()->items()), kept);
+
+    // Ids no longer there change nothing and save nothing.
+    EXPECT_FALSE(store->deleteItems(doomed).result());
+    EXPECT_FALSE(store->deleteItems({}).result());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(changed.size(), 1);
+}
+
+// What a crash between the index save and the removals leaves: files that no
+// entry names. The owner removes its own leftovers when it opens the store,
+// and only when the index was read whole.
+TEST_F(HistoryStorageServiceTest, FilesNoEntryNamesGoWhenTheOwnerOpensAWholeIndex)
+{
+    const QString kept = "AAAAAAAA-0000-4000-8000-000000000001";
+    const QString left = "BBBBBBBB-0000-4000-8000-000000000002";
+    const struct {
+        const char *name;
+        QByteArray index; // empty: no index file
+        bool holdLock;
+        bool leftoversGo;
+    } cases[] = {
+        {"whole index", "[" + entry(kept, kept + ".png", "2026-01-03T10:00:00Z") + "]", false, true},
+        {"damaged index", "[" + entry(kept, kept + ".png", "2026-01-03T10:00:00Z") + ",{\"id\":", false, false},
+        {"no index", {}, false, false},
+        {"another instance owns it", "[" + entry(kept, kept + ".png", "2026-01-03T10:00:00Z") + "]", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString caseRoot = freshStoreRoot();
+        QDir().mkpath(caseRoot + "/images");
+        QDir().mkpath(caseRoot + "/thumbnails");
+        if (!c.index.isEmpty())
+            writeFile(caseRoot + "/index.json", c.index);
+        const QStringList ownLeftovers = {"images/" + left + ".png", "thumbnails/" + left + "_thumb.jpg"};
+        const QStringList alwaysKept = {"images/" + kept + ".png", "images/holiday.png", "images/notes.txt",
+            "images/" + left.toLower() + ".png", "thumbnails/" + kept + "_thumb.jpg", "thumbnails/cover.jpg"};
+        for (const QString &file : ownLeftovers + alwaysKept)
+            writeFile(caseRoot + "/" + file, "bytes");
+        QLockFile owner(caseRoot + "/index.lock");
+        if (c.holdLock) {
+            ASSERT_TRUE(owner.tryLock(0));
+        }
+
+        auto store = open(storeOptions(caseRoot));
+        EXPECT_TRUE(store->flush());
+        for (const QString &file : ownLeftovers)
+            EXPECT_EQ(QFile::exists(caseRoot + "/" + file), !c.leftoversGo) << qPrintable(file);
+        for (const QString &file : alwaysKept)
+            EXPECT_TRUE(QFile::exists(caseRoot + "/" + file)) << qPrintable(file);
+    }
 }
