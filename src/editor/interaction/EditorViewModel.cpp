@@ -744,7 +744,11 @@ void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifi
                    [&](ToolState::Obfuscate &) { effectPointerPressed(point, modifiers); },
                    [&](ToolState::Highlight &) { effectPointerPressed(point, modifiers); },
                    [&](ToolState::Spotlight &) { effectPointerPressed(point, modifiers); },
+                   // A new annotation takes what the palette shows at the
+                   // press.
                    [&](ArrowToolState &arrow) {
+                       arrow.style = m_styleManager->arrowStyle();
+                       arrow.variant = m_styleManager->arrowVariant();
                        m_toolAdapter->setArrowVariant(arrow.variant);
                        activate(ToolType::arrow);
                        m_toolAdapter->setArrowStyle(arrow.style);
@@ -755,6 +759,7 @@ void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifi
                        coordinator.beginDrawing(point);
                    },
                    [&](ShapeToolState &shape) {
+                       shape.style = m_styleManager->shapeStyle();
                        m_toolAdapter->activateShapeTool(shape.shapeType);
                        m_toolAdapter->setShapeStyle(shape.style);
                        m_toolAdapter->shapeStyleBag();
@@ -764,6 +769,7 @@ void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifi
                        coordinator.beginDrawing(point);
                    },
                    [&](LineToolState &line) {
+                       line.style = m_styleManager->shapeStyle();
                        LineAnnotation preview;
                        preview.startPoint = point;
                        preview.endPoint = point;
@@ -772,6 +778,8 @@ void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifi
                        line.previewLine = preview;
                    },
                    [&](CounterToolState &counterTool) {
+                       counterTool.style = m_styleManager->counterStyle();
+                       counterTool.format = m_styleManager->counterFormat();
                        activate(ToolType::counter);
                        m_toolAdapter->setCounterStyle(counterTool.style);
                        m_toolAdapter->setCounterFormat(counterTool.format);

@@ -236,6 +236,17 @@ ShapeStyleProperties AnnotationStyleManager::shapeStyle() const
     return ShapeStyleProperties::defaultStyle();
 }
 
+ArrowStyleProperties AnnotationStyleManager::arrowStyle() const
+{
+    if (const auto *active = m_activeStyle.as<ArrowStyleProperties>())
+        return *active;
+    if (const auto found = m_defaultStyles.find(ToolType::arrow); found != m_defaultStyles.end()) {
+        if (const auto *stored = found->second.as<ArrowStyleProperties>())
+            return *stored;
+    }
+    return ArrowStyleProperties::defaultStyle();
+}
+
 Color AnnotationStyleManager::arrowColor() const
 {
     return colorOf(m_activeStyle).value_or(Color::systemRed());

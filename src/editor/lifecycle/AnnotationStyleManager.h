@@ -77,6 +77,9 @@ public:
     // The selected shape's style while a shape is selected, else the stored
     // shape style, else the shapes' default.
     ShapeStyleProperties shapeStyle() const;
+    // The arrow style the palette shows: the active style while it is an
+    // arrow style, else the stored arrow style, else the arrows' default.
+    ArrowStyleProperties arrowStyle() const;
 
     // The palette's controls. Each write changes the active style and stores
     // it as its tool's style; arrow and obfuscation writes apply only while

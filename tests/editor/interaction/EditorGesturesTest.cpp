@@ -132,6 +132,130 @@ TEST(EditorCreationGestureTest, EachToolPreviewsWhileDraggingAndAddsOneAnnotatio
     }
 }
 
+TEST(EditorCreationGestureTest, ANewAnnotationTakesWhatThePaletteShowsAtThePress)
+{
+    const Color blue = Color::systemBlue();
+    const struct {
+        const char *name;
+        ToolType tool;
+        std::function<void(AnnotationStyleManager &)> choose;
+        std::function<void(const EditorState &)> check;
+    } cases[] = {
+        {"thin blue arrow", ToolType::arrow,
+            [&](AnnotationStyleManager &p) {
+                p.setArrowColor(blue);
+                p.setArrowLineWidth(5);
+            },
+            [&](const EditorState &doc) {
+                ASSERT_EQ(doc.arrows.size(), 1);
+                EXPECT_EQ(doc.arrows[0].style.color, blue);
+                EXPECT_EQ(doc.arrows[0].style.lineWidth, 5);
+                EXPECT_EQ(doc.arrows[0].style.headSize, 20);
+                EXPECT_EQ(doc.arrows[0].variant, ArrowVariant::standard);
+            }},
+        {"double arrow", ToolType::arrow, [](AnnotationStyleManager &p) { p.setArrowVariant(ArrowVariant::doubleHeaded); },
+            [](const EditorState &doc) {
+                ASSERT_EQ(doc.arrows.size(), 1);
+                EXPECT_EQ(doc.arrows[0].variant, ArrowVariant::doubleHeaded);
+            }},
+        {"green fat rectangle", ToolType::rectangle,
+            [](AnnotationStyleManager &p) { p.setShapeStyle(Color::systemGreen(), 8, 1); },
+            [](const EditorState &doc) {
+                ASSERT_EQ(doc.shapes.size(), 1);
+                EXPECT_EQ(doc.shapes[0].style, (ShapeStyleProperties {Color::systemGreen(), 8, 1}));
+            }},
+        {"thin blue ellipse", ToolType::ellipse, [&](AnnotationStyleManager &p) { p.setShapeStyle(blue, 2, 1); },
+            [&](const EditorState &doc) {
+                ASSERT_EQ(doc.shapes.size(), 1);
+                EXPECT_EQ(doc.shapes[0].shapeType, ShapeType::ellipse);
+                EXPECT_EQ(doc.shapes[0].style, (ShapeStyleProperties {blue, 2, 1}));
+            }},
+        {"purple line", ToolType::line, [](AnnotationStyleManager &p) { p.setShapeStyle(Color::systemPurple(), 5, 1); },
+            [](const EditorState &doc) {
+                ASSERT_EQ(doc.lines.size(), 1);
+                EXPECT_EQ(doc.lines[0].style, (ShapeStyleProperties {Color::systemPurple(), 5, 1}));
+            }},
+        {"large roman blue counter", ToolType::counter,
+            [&](AnnotationStyleManager &p) {
+                p.setCounterFormat(CounterFormat::roman);
+                p.setCounterColor(blue);
+                p.setCounterSize(60);
+            },
+            [&](const EditorState &doc) {
+                ASSERT_EQ(doc.counters.size(), 1);
+                EXPECT_EQ(doc.counters[0].format, CounterFormat::roman);
+                EXPECT_EQ(doc.counters[0].style.color, blue);
+                EXPECT_EQ(doc.counters[0].style.size, 60);
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        editor.useTool(c.tool);
+        c.choose(editor.palette());
+        const AnnotationStyle shown = editor.palette().activeStyle();
+        editor.gesture({20, 20}, {{120, 80}});
+        c.check(editor.doc());
+        // The palette still shows what the user chose (a counter placed is
+        // selected, and shows the same).
+        EXPECT_EQ(editor.palette().activeStyle(), shown);
+        EXPECT_EQ(editor.palette().counterFormat(), c.tool == ToolType::counter ? CounterFormat::roman : CounterFormat::arabic);
+    }
+}
+
+TEST(EditorCreationGestureTest, ACommittedArrowKeepsThePalettesWidthAndHead)
+{
+    // The palette's four widths and the heads that come with them.
+    const struct {
+        ArrowVariant variant;
+        double lineWidth;
+        double committedWidth;
+        double committedHead;
+    } cases[] = {
+        {ArrowVariant::standard, 5, 5, 20},
+        {ArrowVariant::standard, 10, 10, 40},
+        {ArrowVariant::standard, 15, 15, 60},
+        {ArrowVariant::standard, 20, 20, 80},
+        {ArrowVariant::doubleHeaded, 20, 20, 80},
+        // Fancy arrows are drawn larger than the palette says.
+        {ArrowVariant::fancy, 20, 30, 104},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lineWidth);
+        Editor editor;
+        editor.useTool(ToolType::arrow);
+        editor.palette().setArrowColor(Color::systemBlue());
+        editor.palette().setArrowLineWidth(c.lineWidth);
+        editor.palette().setArrowVariant(c.variant);
+        editor.gesture({10, 10}, {{200, 120}});
+        ASSERT_EQ(editor.doc().arrows.size(), 1);
+        const ArrowAnnotation &made = editor.doc().arrows[0];
+        EXPECT_EQ(made.variant, c.variant);
+        EXPECT_EQ(made.style.lineWidth, c.committedWidth);
+        EXPECT_DOUBLE_EQ(made.style.headSize, c.committedHead);
+        EXPECT_EQ(made.style.color, Color::systemBlue());
+    }
+}
+
+TEST(EditorCreationGestureTest, AnArrowTakesThePalettesVariantAfterAnotherArrowWasSelected)
+{
+    Editor editor;
+    ArrowAnnotation curved = arrow({50, 250}, {250, 250});
+    curved = curved.withVariant(ArrowVariant::curved);
+    editor.store.updateArrows({curved});
+    editor.useTool(ToolType::arrow);
+    editor.palette().setArrowVariant(ArrowVariant::doubleHeaded);
+    // Selecting the curved arrow shows its variant, and the palette keeps
+    // showing it once the arrow is let go.
+    editor.click(curved.endPoint);
+    editor.click({380, 20});
+    ASSERT_EQ(editor.palette().arrowVariant(), ArrowVariant::curved);
+    editor.gesture({20, 20}, {{150, 90}});
+    ASSERT_EQ(editor.doc().arrows.size(), 2);
+    EXPECT_EQ(editor.doc().arrows[0], curved);
+    EXPECT_EQ(editor.doc().arrows[1].variant, ArrowVariant::curved);
+}
+
 TEST(EditorCreationGestureTest, ALineShorterThanFivePointsIsDroppedAndOneOfFiveKept)
 {
     const struct {

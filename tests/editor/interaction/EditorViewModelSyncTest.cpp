@@ -156,8 +156,19 @@ TEST(EditorViewModelSyncTest, CounterChoicesRestyleTheSelectedCounterAndTheNextO
     EXPECT_EQ(changed.style.size, 60);
     EXPECT_EQ(changed.position, third.position);
     EXPECT_EQ(editor.steps(), steps + 3);
-    EXPECT_EQ(editor.vm().toolAdapter().counterFormat(), CounterFormat::roman);
-    EXPECT_EQ(editor.vm().toolAdapter().counterStyle().size, 60);
+
+    // The next counter is made as the palette shows it, and the palette
+    // keeps showing it.
+    editor.useTool(ToolType::counter);
+    editor.click({250, 200});
+    ASSERT_EQ(editor.doc().counters.size(), 2);
+    const CounterAnnotation &next = editor.doc().counters.last();
+    EXPECT_EQ(next.number, 4);
+    EXPECT_EQ(next.format, CounterFormat::roman);
+    EXPECT_EQ(next.style.color, Color::rgb(0, 0.5, 0));
+    EXPECT_EQ(next.style.size, 60);
+    EXPECT_EQ(editor.palette().counterFormat(), CounterFormat::roman);
+    EXPECT_EQ(editor.palette().counterSize(), 60);
 }
 
 TEST(EditorViewModelSyncTest, AnEffectStyleReachesOnlyASelectedEffectOfItsType)

@@ -41,7 +41,7 @@ CounterAnnotation counter(qint64 number, qint64 createdAtSeconds)
 
 } // namespace
 
-TEST(PluginToolAdapterTest, ACommittedArrowKeepsThePalettesWidthAndHead)
+TEST(PluginToolAdapterTest, ACommittedArrowCarriesTheStyleWrittenIntoItsBag)
 {
     // The palette's four widths and the heads that come with them, and the
     // default style (15 / 60).
