@@ -2,7 +2,7 @@
 
 #include "editor/rendering/ArrowPathBuilder.h"
 
-#include <QPainterPathStroker>
+#include <QPolygonF>
 
 namespace framelark {
 
@@ -43,23 +43,25 @@ std::optional<ArrowHandlePosition> ArrowHitTester::hitTestArrowHandle(
 
 bool ArrowHitTester::hitTestArrowBody(const ArrowAnnotation &arrow, Point point) const
 {
+    // The bounding box holds the whole drawn outline.
     if (!arrow.boundingRect().grown(hitTestPadding).contains(point))
         return false;
-    QPainterPathStroker stroker;
-    stroker.setWidth(hitTestPadding);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setMiterLimit(10);
-    QPainterPath band = stroker.createStroke(ArrowPathBuilder::arrowBodyPath(arrow));
-    band.setFillRule(Qt::WindingFill);
-    if (band.contains(point.toQPointF()))
+    QPainterPath outline = ArrowPathBuilder::path(arrow);
+    outline.setFillRule(Qt::WindingFill);
+    if (outline.contains(point.toQPointF()))
         return true;
-    QPainterPath heads = ArrowPathBuilder::arrowHeadPath(
-        arrow.endPoint, ArrowPathBuilder::endHeadAngle(arrow), arrow.style.headSize);
-    if (arrow.variant == ArrowVariant::doubleHeaded)
-        heads.addPath(ArrowPathBuilder::arrowHeadPath(
-            arrow.startPoint, ArrowPathBuilder::startHeadAngle(arrow), arrow.style.headSize));
-    return Rect::fromQRectF(heads.boundingRect()).grown(hitTestPadding).contains(point);
+    // Measured to the flattened outline: a stroke around it would fold over
+    // itself where the outline turns tighter than the padding (the round
+    // tail of a thin arrow, a small head's tip) and leave holes.
+    for (const QPolygonF &ring : outline.toSubpathPolygons()) {
+        for (qsizetype i = 0; i < ring.size(); ++i) {
+            const Point from = Point::fromQPointF(ring[i]);
+            const Point to = Point::fromQPointF(ring[(i + 1) % ring.size()]);
+            if (distance(point, closestPointOnSegment(from, to, point)) <= hitTestPadding)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace framelark

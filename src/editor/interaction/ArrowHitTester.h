@@ -12,8 +12,9 @@ namespace framelark {
 // at exactly the limit hit.
 struct ArrowHitTester {
     double handleRadius = 20;
-    // The band around the centre line, and around the heads, that still hits.
-    double hitTestPadding = 20;
+    // How far outside the drawn arrow (its shaft and heads, as wide as its
+    // style makes them) a press still hits it.
+    double hitTestPadding = 8;
 
     bool operator==(const ArrowHitTester &) const = default;
 
@@ -23,9 +24,8 @@ struct ArrowHitTester {
     // last quarter of the shaft that counts as the start or the end.
     std::optional<ArrowHandlePosition> hitTestArrowHandle(
         const ArrowAnnotation &arrow, Point point, double radius) const;
-    // Near the centre line (a stroke hitTestPadding wide), or inside the box
-    // of the heads grown by the padding. Paths are built only once the
-    // arrow's grown bounding box holds the point.
+    // On the arrow as it is drawn, or within hitTestPadding of it. Paths are
+    // built only once the arrow's grown bounding box holds the point.
     bool hitTestArrowBody(const ArrowAnnotation &arrow, Point point) const;
 };
 

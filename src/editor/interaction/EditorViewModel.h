@@ -233,7 +233,7 @@ private:
     std::unique_ptr<AnnotationManager> m_annotationManager;
     std::unique_ptr<AnnotationStyleManager> m_styleManager;
     std::unique_ptr<PluginToolAdapter> m_toolAdapter;
-    const ArrowHitTester m_arrowHitTester {.handleRadius = 20, .hitTestPadding = 20};
+    const ArrowHitTester m_arrowHitTester {.handleRadius = 20, .hitTestPadding = shapeBodyTolerance};
     const ShapeHitTester m_shapeHitTester {.handleSize = 12};
     const CounterHitTester m_counterHitTester {};
     const TextHitTester m_textHitTester {};

@@ -21,9 +21,9 @@ struct ShapeHitTester {
     // The first handle within `tolerance`, clockwise from the top-left
     // corner.
     std::optional<HandlePosition> hitTestShapeHandle(Point point, const Rect &rect, double tolerance) const;
-    // Within half the stroke plus `tolerance` of the outline: the four edges
-    // of a rectangle, a ring around an ellipse (an ellipse without width or
-    // height is never hit).
+    // Within half the stroke plus `tolerance` of the outline as it is drawn:
+    // the four edges of a rectangle, the ring of an ellipse (one without
+    // width or height is drawn, and hit, as a line).
     bool hitTestShapeBody(const ShapeAnnotation &shape, Point point, double tolerance) const;
 };
 

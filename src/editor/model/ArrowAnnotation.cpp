@@ -1,6 +1,7 @@
 #include "editor/model/ArrowAnnotation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace framelark {
 
@@ -84,12 +85,33 @@ ArrowAnnotation ArrowAnnotation::withControlPoint(std::optional<Point> point) co
     return copy;
 }
 
+namespace {
+
+// `value` divided by `factor`, without the last bit of noise the division
+// may add to a value that `factor` multiplied before: widths and heads come
+// in plain numbers, and going back must give them as they were.
+double scaledBack(double value, double factor)
+{
+    const double back = value / factor;
+    const double plain = std::round(back * 1e6) / 1e6;
+    return std::abs(plain - back) <= 1e-9 * std::max(1.0, std::abs(back)) ? plain : back;
+}
+
+} // namespace
+
 ArrowAnnotation ArrowAnnotation::withVariant(ArrowVariant newVariant) const
 {
     if (newVariant == variant)
         return *this;
     ArrowAnnotation copy = *this;
     copy.variant = newVariant;
+    if (newVariant == ArrowVariant::fancy) {
+        copy.style.lineWidth = style.lineWidth * fancyLineWidthFactor;
+        copy.style.headSize = style.headSize * fancyHeadSizeFactor;
+    } else if (variant == ArrowVariant::fancy) {
+        copy.style.lineWidth = scaledBack(style.lineWidth, fancyLineWidthFactor);
+        copy.style.headSize = scaledBack(style.headSize, fancyHeadSizeFactor);
+    }
     if (newVariant == ArrowVariant::curved) {
         const auto [first, second] = defaultCurve(startPoint, endPoint);
         copy.cp1 = first;
@@ -98,10 +120,6 @@ ArrowAnnotation ArrowAnnotation::withVariant(ArrowVariant newVariant) const
     }
     copy.cp1 = effectiveControlPoint();
     copy.cp2 = std::nullopt;
-    if (newVariant == ArrowVariant::fancy) {
-        copy.style.lineWidth = style.lineWidth * 1.5;
-        copy.style.headSize = style.headSize * 1.3;
-    }
     return copy;
 }
 

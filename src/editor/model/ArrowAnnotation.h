@@ -23,6 +23,10 @@ struct ArrowAnnotation {
     std::optional<Point> cp2; // used by the curved variant
     ArrowStyleProperties style;
 
+    // A fancy arrow carries a heavier stroke and a larger head in its style.
+    static constexpr double fancyLineWidthFactor = 1.5;
+    static constexpr double fancyHeadSizeFactor = 1.3;
+
     bool operator==(const ArrowAnnotation &) const = default;
 
     // The bend a curved arrow starts with: both control points on the same
@@ -46,7 +50,8 @@ struct ArrowAnnotation {
     // control points on the point, or back to the default curve without one.
     ArrowAnnotation withControlPoint(std::optional<Point> point) const;
     // Changing into fancy scales the line width by 1.5 and the head by 1.3;
-    // leaving it keeps them. Curved starts from the default curve; leaving
+    // leaving it scales them back, so that switching to fancy and back keeps
+    // the arrow as it was. Curved starts from the default curve; leaving
     // curved keeps the bend as one point.
     ArrowAnnotation withVariant(ArrowVariant newVariant) const;
 };

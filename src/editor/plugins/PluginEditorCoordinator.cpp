@@ -80,8 +80,8 @@ std::optional<ArrowAnnotation> PluginEditorCoordinator::arrowAnnotation(const Pl
     arrow.style.headAngle = std::numbers::pi / 6;
     switch (geometry->variant) {
     case ArrowVariant::fancy:
-        arrow.style.lineWidth *= 1.5;
-        arrow.style.headSize *= 1.3;
+        arrow.style.lineWidth *= ArrowAnnotation::fancyLineWidthFactor;
+        arrow.style.headSize *= ArrowAnnotation::fancyHeadSizeFactor;
         arrow.cp1 = geometry->controlPoint;
         break;
     case ArrowVariant::curved: {

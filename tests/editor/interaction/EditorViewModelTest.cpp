@@ -56,7 +56,7 @@ TEST(EditorViewModelTest, StartsEditingWithItsManagersAndTesters)
     EXPECT_FALSE(vm.isAutoRedacting());
     EXPECT_TRUE(vm.editingTextContent().isEmpty());
 
-    EXPECT_EQ(vm.arrowHitTester(), (ArrowHitTester {.handleRadius = 20, .hitTestPadding = 20}));
+    EXPECT_EQ(vm.arrowHitTester(), (ArrowHitTester {.handleRadius = 20, .hitTestPadding = 8}));
     EXPECT_EQ(vm.shapeHitTester().handleSize, 12);
     EXPECT_EQ(vm.lineHitTester().handleSize, 12);
     // Both coordinators share the one registry, which the first filled.

@@ -15,7 +15,7 @@ using namespace framelark;
 
 namespace {
 
-const ArrowHitTester arrowTester {.handleRadius = 20, .hitTestPadding = 20};
+const ArrowHitTester arrowTester {.handleRadius = 20, .hitTestPadding = 8};
 
 } // namespace
 
@@ -72,25 +72,65 @@ TEST(ArrowHitTesterTest, AnArrowWithoutLengthHasNoGrabZones)
     EXPECT_EQ(arrowTester.hitTestArrowHandle(dot, {50, 71}, 20), std::nullopt);
 }
 
-TEST(ArrowHitTesterTest, TheBodyIsABandAlongTheShaftAndTheHeadsBox)
+TEST(ArrowHitTesterTest, TheBodyIsHitWhereItIsDrawnPlusEightPoints)
 {
-    const ArrowAnnotation arrow = test::arrow({0, 0}, {200, 0});
-    EXPECT_TRUE(arrowTester.hitTestArrowBody(arrow, {75, 0}));
-    // The band is 20 wide: 10 either side of the centre line.
-    EXPECT_TRUE(arrowTester.hitTestArrowBody(arrow, {75, 9.5}));
-    EXPECT_FALSE(arrowTester.hitTestArrowBody(arrow, {75, 11}));
-    // Near the tip the head's box grown by 20 still hits: a head of 20 is
-    // 26 wide, so the box reaches 13 + 20 off the line (its far edge out).
-    EXPECT_TRUE(arrowTester.hitTestArrowBody(arrow, {195, 32.9}));
-    EXPECT_FALSE(arrowTester.hitTestArrowBody(arrow, {195, 33}));
-    EXPECT_TRUE(arrowTester.hitTestArrowBody(arrow, {195, -33}));
-    // Only the double arrow has a head's box at its tail.
-    EXPECT_FALSE(arrowTester.hitTestArrowBody(arrow, {5, 25}));
-    ArrowAnnotation both = arrow;
+    // Long arrows along the x axis, each as the palette makes them; the
+    // shaft is the line width wide, the head 1.3 x its size across, its base
+    // 0.65 x its size before the tip.
+    const struct {
+        const char *name;
+        ArrowVariant variant;
+        double lineWidth;
+        double headSize;
+    } arrows[] = {
+        {"thin", ArrowVariant::standard, 5, 20},
+        {"medium", ArrowVariant::standard, 10, 40},
+        {"thick", ArrowVariant::standard, 15, 60},
+        {"fat", ArrowVariant::standard, 20, 80},
+        {"fat fancy", ArrowVariant::fancy, 30, 104},
+        {"fat double", ArrowVariant::doubleHeaded, 20, 80},
+    };
+    for (const auto &a : arrows) {
+        SCOPED_TRACE(a.name);
+        ArrowAnnotation arrow = test::arrow({0, 0}, {400, 0});
+        arrow.variant = a.variant;
+        arrow.style.lineWidth = a.lineWidth;
+        arrow.style.headSize = a.headSize;
+        const double shaft = a.lineWidth / 2;
+        const double base = 400 - 0.65 * a.headSize;
+        const double corner = 0.65 * a.headSize;
+        // A double arrow's tail is a head's tip, a single one's is round.
+        const double tail = a.variant == ArrowVariant::doubleHeaded ? 0 : shaft;
+        const struct {
+            const char *where;
+            Point point;
+            bool hit;
+        } cases[] = {
+            {"on the centre line", {150, 0}, true},
+            {"on the shaft's edge", {150, shaft}, true},
+            {"7.9 beside the shaft", {150, shaft + 7.9}, true},
+            {"8.1 beside the shaft", {150, -shaft - 8.1}, false},
+            {"7 beyond the tip", {407, 0}, true},
+            {"9 beyond the tip", {409, 0}, false},
+            {"7 outside a head's corner", {base, corner + 7}, true},
+            {"9 outside a head's corner", {base, -corner - 9}, false},
+            {"inside the head", {base + 5, corner / 2}, true},
+            {"7 behind the tail", {-tail - 7, 0}, true},
+            {"9 behind the tail", {-tail - 9, 0}, false},
+            {"far away", {200, 200}, false},
+        };
+        for (const auto &c : cases)
+            EXPECT_EQ(arrowTester.hitTestArrowBody(arrow, c.point), c.hit) << c.where;
+    }
+
+    // Only a double arrow has a head at its tail.
+    ArrowAnnotation single = test::arrow({0, 0}, {400, 0});
+    single.style.lineWidth = 20;
+    single.style.headSize = 80;
+    ArrowAnnotation both = single;
     both.variant = ArrowVariant::doubleHeaded;
-    EXPECT_TRUE(arrowTester.hitTestArrowBody(both, {5, 25}));
-    // Far away the cheap box test answers alone.
-    EXPECT_FALSE(arrowTester.hitTestArrowBody(arrow, {500, 500}));
+    EXPECT_FALSE(arrowTester.hitTestArrowBody(single, {52, 45}));
+    EXPECT_TRUE(arrowTester.hitTestArrowBody(both, {52, 45}));
 }
 
 TEST(ArrowHitTesterTest, ACurvedBodyFollowsItsCurveNotItsChord)
@@ -139,6 +179,12 @@ TEST(ShapeHitTesterTest, BodiesAreHitOnTheirOutlineOnly)
     ellipse.shapeType = ShapeType::ellipse;
     ShapeAnnotation flat = ellipse;
     flat.rect = {100, 100, 0, 100};
+    ShapeAnnotation thin = ellipse;
+    thin.rect = {100, 150, 200, 2};
+    ShapeAnnotation wide = ellipse;
+    wide.rect = {100, 100, 400, 40};
+    ShapeAnnotation tall = ellipse;
+    tall.rect = {100, 100, 40, 400};
 
     const struct {
         const char *name;
@@ -156,7 +202,20 @@ TEST(ShapeHitTesterTest, BodiesAreHitOnTheirOutlineOnly)
         {"just inside the ring", ellipse, {291, 150}, true},
         {"ellipse centre", ellipse, {200, 150}, false},
         {"well outside the ellipse", ellipse, {330, 150}, false},
-        {"ellipse without width", flat, {100, 150}, false},
+        // An ellipse without width is drawn as a line, and hit as one.
+        {"on an ellipse without width", flat, {100, 150}, true},
+        {"beside an ellipse without width", flat, {111, 150}, false},
+        // Long and thin: hit where drawn, 10 points round it, however flat.
+        {"9 beyond a 200 x 2 ellipse's end", thin, {309, 151}, true},
+        {"11 beyond a 200 x 2 ellipse's end", thin, {311, 151}, false},
+        {"220 beyond a 200 x 2 ellipse's end", thin, {520, 151}, false},
+        {"over the middle of a 200 x 2 ellipse", thin, {200, 141}, true},
+        {"9 above a 400 x 40 ellipse's top", wide, {300, 91}, true},
+        {"11 above a 400 x 40 ellipse's top", wide, {300, 89}, false},
+        {"in the middle of a 400 x 40 ellipse", wide, {300, 120}, false},
+        {"9 beside a 400 x 40 ellipse's end", wide, {509, 120}, true},
+        {"9 beside a 40 x 400 ellipse's side", tall, {111, 300}, false},
+        {"9 beside a 40 x 400 ellipse's side, outwards", tall, {91, 300}, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tester.hitTestShapeBody(c.shape, c.point, 8), c.hit) << c.name;

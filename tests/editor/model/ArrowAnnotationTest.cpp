@@ -77,7 +77,7 @@ TEST(ArrowAnnotationTest, BoundingBoxGrowsByTheLargerPad)
     EXPECT_EQ(a.boundingRect(), (Rect {-20, -70, 250, 160}));
 }
 
-TEST(ArrowAnnotationTest, FancyMultipliesOnEveryEntry)
+TEST(ArrowAnnotationTest, FancyScalesTheStrokeAndLeavingItScalesItBack)
 {
     auto a = arrow({0, 0}, {50, 50});
     a.style.lineWidth = 4;
@@ -88,10 +88,23 @@ TEST(ArrowAnnotationTest, FancyMultipliesOnEveryEntry)
     EXPECT_EQ(fancy.style.color, a.style.color);
     EXPECT_EQ(fancy.style.headAngle, a.style.headAngle);
     EXPECT_EQ(fancy.withVariant(ArrowVariant::fancy), fancy);
-    const auto back = fancy.withVariant(ArrowVariant::standard);
-    EXPECT_EQ(back.style.lineWidth, 6);
-    EXPECT_EQ(back.style.headSize, 26);
-    EXPECT_DOUBLE_EQ(back.withVariant(ArrowVariant::fancy).style.lineWidth, 9);
+
+    // Back and forth, through every other variant and with the palette's
+    // widths and heads, the arrow ends as it began.
+    for (const auto &[width, head] : {std::pair(5.0, 20.0), {10.0, 40.0}, {15.0, 60.0}, {20.0, 80.0}, {3.5, 13.0}}) {
+        for (ArrowVariant other : {ArrowVariant::standard, ArrowVariant::curved, ArrowVariant::doubleHeaded}) {
+            SCOPED_TRACE(width);
+            auto start = arrow({0, 0}, {150, 60});
+            start.style.lineWidth = width;
+            start.style.headSize = head;
+            start = start.withVariant(other);
+            auto toggled = start;
+            for (int i = 0; i < 5; ++i)
+                toggled = toggled.withVariant(ArrowVariant::fancy).withVariant(other);
+            EXPECT_EQ(toggled.style, start.style);
+            EXPECT_EQ(toggled.variant, other);
+        }
+    }
 }
 
 TEST(ArrowAnnotationTest, CurvedResetsTheCurve)
