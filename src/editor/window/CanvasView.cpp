@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace framelark {
 
@@ -44,11 +46,16 @@ CanvasView::CanvasView(EditorViewModel &viewModel, QWidget *parent)
     connect(&m_viewModel, &EditorViewModel::uiStateChanged, this, [this] { updateChrome(); });
     AnnotationManager &effects = m_viewModel.annotationManager();
     connect(&effects, &AnnotationManager::selectedEffectIdChanged, this, [this] { updateChrome(); });
-    // A region being drawn shows its effect live.
-    connect(&effects, &AnnotationManager::previewEffectChanged, this, [this] {
-        renderPreview();
-        updateChrome();
-    });
+    // A region being drawn shows its effect live; a spotlight dims all
+    // around it, so while one is drawn the whole canvas changes.
+    connect(&effects, &AnnotationManager::previewEffectChanged, this,
+        [this](const std::optional<EffectAnnotation> &effect) {
+            renderPreview();
+            const bool spotlight = effect && effect->effectType == EffectType::spotlight;
+            if (spotlight || std::exchange(m_drawingSpotlight, spotlight))
+                update();
+            updateChrome();
+        });
 }
 
 CanvasChrome::Mapping CanvasView::mapping() const
@@ -181,6 +188,18 @@ std::optional<QRectF> CanvasView::changedArea(const EditorState &before, const E
     const auto add = [&area](QRectF rect, double margin) {
         area |= rect.normalized().adjusted(-margin, -margin, margin, margin);
     };
+    if (before.effects != after.effects) {
+        // A spotlight dims the whole picture around it: one that comes, goes
+        // or changes changes every pixel outside it too.
+        const auto spotlights = [](const QList<EffectAnnotation> &effects) {
+            QList<EffectAnnotation> found;
+            std::copy_if(effects.cbegin(), effects.cend(), std::back_inserter(found),
+                [](const EffectAnnotation &e) { return e.effectType == EffectType::spotlight; });
+            return found;
+        };
+        if (spotlights(before.effects) != spotlights(after.effects))
+            return std::nullopt;
+    }
     if (before.effects != after.effects)
         for (const auto *list : {&before.effects, &after.effects})
             for (const EffectAnnotation &effect : *list)

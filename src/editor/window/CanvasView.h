@@ -49,7 +49,8 @@ public:
 
     // The part of the view that differs between two documents that share
     // their canvas and screenshot: where annotations (or effects) were or
-    // are. Empty for equal documents; none when everything must be redrawn.
+    // are. Empty for equal documents; none when everything must be redrawn
+    // (a text typed, a spotlight that dims all around it).
     std::optional<QRectF> changedArea(const EditorState &before, const EditorState &after) const;
     // Where the marks of the view model's state lie now (previews,
     // selection, hover, text frames), in view pixels; the whole view while
@@ -93,6 +94,7 @@ private:
     // The handle of the selected shape under the pointer.
     std::optional<HandlePosition> m_shapeHoverHandle;
     QRectF m_chromeShown; // where the marks were last drawn
+    bool m_drawingSpotlight = false; // the region being drawn is a spotlight
     QPointF m_panFrom;
 };
 

@@ -25,6 +25,8 @@
 #include "support/TestSupport.h"
 #include "support/TextFixture.h"
 
+#include "EditorWindowFixture.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -47,82 +49,6 @@ namespace {
 
 constexpr quint32 keyS = 's', keyA = 'a', keyO = 'o', key1 = '1', keyEqual = '=', keySpace = ' ';
 
-QImage screenshot(QSize size = {640, 400})
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(QColor(236, 238, 242));
-    QPainter painter(&picture);
-    painter.fillRect(QRect(40, 40, size.width() / 2, size.height() / 3), QColor(0, 122, 255));
-    painter.fillRect(QRect(size.width() / 2, size.height() / 2, size.width() / 3, size.height() / 4), QColor(40, 40, 48));
-    return picture;
-}
-
-struct Fixture {
-    QTemporaryDir dir {QDir(testTempDir()).filePath(QStringLiteral("editor-window-XXXXXX"))};
-    ExportSettings settings {
-        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
-    FakeClipboard clipboard;
-    ClipboardExporter clipboardWriter {clipboard};
-    FakeEventSounds sounds;
-    EditorWindowCoordinator editor {{
-        .makeStore =
-            [this](EditorState state) {
-                return std::make_shared<EditorStateManager>(std::move(state), settings, clipboardWriter);
-            },
-        .documentDefaults = [] { return DocumentDefaults {}; },
-        .availableArea = [] { return QRect(0, 0, 1440, 900); },
-        .sounds = &sounds,
-    }};
-    int doneCalls = 0;
-    int cancelCalls = 0;
-    QImage returned;
-
-    Fixture() { settings.setSaveFolder(QUrl::fromLocalFile(saveFolder())); }
-    QString saveFolder() const { return dir.filePath(QStringLiteral("saved")); }
-    QStringList savedFiles() const { return QDir(saveFolder()).entryList(QDir::Files); }
-
-    void openImage(const QImage &image = screenshot())
-    {
-        editor.openEditor(
-            image,
-            [this](const QImage &rendered) {
-                ++doneCalls;
-                returned = rendered;
-            },
-            [this] { ++cancelCalls; });
-        ASSERT_TRUE(editor.panel());
-        EXPECT_TRUE(waitUntil([&] { return editor.panel()->isVisible() && editor.panel()->isActiveWindow(); }));
-    }
-    QString openFile(const QImage &image = screenshot())
-    {
-        const QString path = dir.filePath(QStringLiteral("Picture.png"));
-        image.save(path);
-        editor.openEditor(QUrl::fromLocalFile(path));
-        EXPECT_TRUE(editor.panel());
-        EXPECT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isActiveWindow(); }));
-        return path;
-    }
-    bool waitClosed() { return waitUntil([&] { return !editor.panel(); }); }
-    // One undoable edit.
-    void edit()
-    {
-        ArrowAnnotation arrow;
-        arrow.id = QUuid::createUuid();
-        arrow.startPoint = {40, 300};
-        arrow.endPoint = {300, 80};
-        editor.store()->updateArrows({arrow});
-    }
-    QPushButton *sheetButton(const QString &title)
-    {
-        if (!editor.sheet())
-            return nullptr;
-        for (QAbstractButton *button : editor.sheet()->buttons())
-            if (button->text() == title)
-                return qobject_cast<QPushButton *>(button);
-        return nullptr;
-    }
-};
-
 // A document whose redaction cannot be drawn, so it never renders.
 void breakRendering(EditorStateManager &store)
 {
@@ -130,11 +56,6 @@ void breakRendering(EditorStateManager &store)
     broken.rect = {10, 10, 40, 40};
     broken.style.intensity = 10;
     store.updateEffects({broken});
-}
-
-QPoint screenPoint(const QWidget &widget, QPointF local)
-{
-    return widget.mapToGlobal(local.toPoint());
 }
 
 } // namespace
@@ -889,34 +810,6 @@ int differingPixels(const QImage &a, const QImage &b, const QRect &area)
         for (int x = area.left(); x <= area.right(); ++x)
             count += a.pixel(x, y) != b.pixel(x, y);
     return count;
-}
-
-// Opens a text at `at` (image points) with the text tool and waits for its
-// in-place editor to take the keys.
-InPlaceTextEditor &startText(Fixture &f, SyntheticInput &input, QPointF at)
-{
-    EditorView &view = *f.editor.view();
-    ZoomableCanvasContainer &container = view.canvasContainer();
-    CanvasView &canvas = container.canvas();
-    InPlaceTextEditor &editor = container.textEditing().editor();
-    view.viewModel().dispatch(EditorActions::SelectTool {ToolType::text});
-    EXPECT_TRUE(waitUntil([&] {
-        const QPoint inCanvas = canvas.viewPointAt(at).toPoint();
-        container.ensureVisible(inCanvas.x(), inCanvas.y(), 300, 200);
-        return container.viewport()->rect().contains(canvas.mapTo(container.viewport(), inCanvas));
-    }));
-    input.moveTo(screenPoint(canvas, canvas.viewPointAt(at)));
-    input.buttonDown();
-    input.buttonUp();
-    EXPECT_TRUE(waitUntil([&] { return editor.isActive() && editor.hasFocus(); }));
-    return editor;
-}
-
-void typeLetters(SyntheticInput &input, const QString &letters)
-{
-    for (const QChar letter : letters)
-        input.tap(letter.unicode());
-    input.sync();
 }
 
 // Pixels of the default text colour inside `area`.
