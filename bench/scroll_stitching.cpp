@@ -1,18 +1,22 @@
 // Stitching a scrolling capture: aligning a 1200x800 frame with the one before
-// (exact rows, fixed bars, noise), adding a frame to a tall picture (the cost
+// (exact rows, fixed bars, noise; speckled and rendered text; and a scroll
+// too fast for the frames to share anything, which must cost no more), adding a frame to a tall picture (the cost
 // must not follow the picture's height), the live preview's copy, and the
 // one copy of the whole picture when the capture ends.
 
 #include "imaging/ImageRegistration.h"
 #include "scroll/FrameStitcher.h"
 
+#include "BenchMain.h"
 #include "support/DocumentPicture.h"
+#include "support/TextPage.h"
 
 #include <benchmark/benchmark.h>
 
 using namespace framelark;
 using framelark::test::documentPicture;
 using framelark::test::ScrollingView;
+using framelark::test::textPagePicture;
 using framelark::test::withNoise;
 
 namespace {
@@ -38,21 +42,29 @@ const ScrollingView &pageWithBars()
     return view;
 }
 
-void alignPair(benchmark::State &state, const ScrollingView &view, int noise)
+const ScrollingView &textPage()
+{
+    static const ScrollingView view {textPagePicture(QSize(frameSize.width(), 6000)), frameSize};
+    return view;
+}
+
+// Two frames `moved` rows apart; none expected when they share nothing.
+void alignPair(benchmark::State &state, const ScrollingView &view, int noise, int moved = 120)
 {
     QImage earlier = view.frame(1000);
-    QImage later = view.frame(1120);
+    QImage later = view.frame(1000 + moved);
     if (noise > 0) {
         earlier = withNoise(earlier, noise, 1);
         later = withNoise(later, noise, 2);
     }
+    const bool shared = moved < frameSize.height();
     for (auto _ : state) {
         auto alignment = alignVertically(earlier, later);
         benchmark::DoNotOptimize(alignment);
-        if (!alignment || alignment->offset != 120)
+        if (shared ? (!alignment || alignment->offset != moved) : alignment.has_value())
             state.SkipWithError("wrong offset");
     }
-    state.SetLabel("1200x800, moved 120 rows");
+    state.SetLabel(shared ? "1200x800, moved " + std::to_string(moved) + " rows" : "1200x800, nothing shared");
 }
 
 void BM_AlignExactRows(benchmark::State &state)
@@ -72,6 +84,24 @@ void BM_AlignUnderNoise(benchmark::State &state)
     alignPair(state, page(), 3);
 }
 BENCHMARK(BM_AlignUnderNoise)->Unit(benchmark::kMillisecond);
+
+void BM_AlignTooFarApart(benchmark::State &state)
+{
+    alignPair(state, page(), int(state.range(0)), 1500);
+}
+BENCHMARK(BM_AlignTooFarApart)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_AlignText(benchmark::State &state)
+{
+    alignPair(state, textPage(), int(state.range(0)));
+}
+BENCHMARK(BM_AlignText)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_AlignTextTooFarApart(benchmark::State &state)
+{
+    alignPair(state, textPage(), int(state.range(0)), 1500);
+}
+BENCHMARK(BM_AlignTextTooFarApart)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // A stitcher whose picture is `rows` tall, ended by the frame at `scroll`.
 FrameStitcher tallStitcher(int rows, int &scroll)
@@ -129,4 +159,8 @@ BENCHMARK(BM_WholePictureAtTheEnd)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The text page is drawn with a font: that needs an application.
+    return framelark::bench::runPictureBenchmarks(argc, argv);
+}

@@ -54,6 +54,7 @@ void FrameStitcher::reset()
     m_reference = QImage();
     m_frameCount = 0;
     m_limitReached = false;
+    m_lost = false;
 }
 
 void FrameStitcher::seed(const QImage &frame)
@@ -64,6 +65,7 @@ void FrameStitcher::seed(const QImage &frame)
     m_tail = QImage();
     m_reference = first;
     m_limitReached = false;
+    m_lost = false;
     appendRows(first, 0, first.height());
 }
 
@@ -75,7 +77,13 @@ FrameStitcher::Step FrameStitcher::add(const QImage &frame)
     }
     if (m_limitReached)
         return {Outcome::limitReached, 0};
-    const QImage next = as32Bit(frame);
+    const Step step = take(as32Bit(frame));
+    m_lost = step.outcome == Outcome::notAligned;
+    return step;
+}
+
+FrameStitcher::Step FrameStitcher::take(const QImage &next)
+{
     const std::optional<VerticalAlignment> alignment = alignVertically(m_reference, next);
     if (!alignment)
         return {Outcome::notAligned, 0};

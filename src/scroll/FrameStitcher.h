@@ -27,7 +27,10 @@ public:
         cropped,
         // The content did not move (or moved less than the noise floor).
         unchanged,
-        // The frame could not be aligned with the one before.
+        // The frame shares nothing that shows where it belongs with the last
+        // frame taken in (the user scrolled too fast): it is left out, and
+        // later frames are aligned with that last frame until one fits,
+        // so a gap is never stitched over.
         notAligned,
         // The user scrolled up by more than most of the picture.
         cropTooLarge,
@@ -69,6 +72,9 @@ public:
     QSize size() const { return {m_reference.width(), m_committedRows + m_tail.height()}; }
     double devicePixelRatio() const { return m_reference.devicePixelRatio(); }
     bool limitReached() const { return m_limitReached; }
+    // The last frame could not be aligned: the picture waits for the user
+    // to scroll back to where it ends.
+    bool isLost() const { return m_lost; }
 
     // The whole picture in one piece; null when empty or when the memory for
     // it cannot be had.
@@ -86,6 +92,8 @@ private:
     };
 
     void seed(const QImage &frame);
+    // Aligns a frame (32-bit) with the reference and takes in what it adds.
+    Step take(const QImage &next);
     void cut(int rows);
     void appendRows(const QImage &frame, int from, int to);
     void setTail(const QImage &frame, int rows);
@@ -116,6 +124,7 @@ private:
     QImage m_reference;
     int m_frameCount = 0;
     bool m_limitReached = false;
+    bool m_lost = false;
 };
 
 } // namespace framelark

@@ -116,11 +116,13 @@ void ScrollCaptureOverlayManager::updateWarning(bool show)
             panel->overlayView()->setShowWarning(show);
 }
 
-void ScrollCaptureOverlayManager::updateNotice(const QString &notice)
+void ScrollCaptureOverlayManager::updateNotice(const QString &notice, const QString &detail)
 {
-    for (const auto &panel : m_panels)
-        if (panel->overlayView()->notice() != notice)
-            panel->overlayView()->setNotice(notice);
+    for (const auto &panel : m_panels) {
+        ScrollCaptureOverlayView *view = panel->overlayView();
+        if (view->notice() != notice || view->noticeDetail() != detail)
+            view->setNotice(notice, detail);
+    }
 }
 
 void ScrollCaptureOverlayManager::updateLivePreview(const QImage &image, double progress, double totalHeight)

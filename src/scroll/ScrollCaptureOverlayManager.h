@@ -39,8 +39,9 @@ public:
     void updateDirection(ScrollOverlayDirection direction);
     void updateWarning(bool show);
     // A message in the overlay's banner (the picture reached its size
-    // limit); empty for none.
-    void updateNotice(const QString &notice);
+    // limit, the frames stopped lining up), with an optional word on what
+    // to do; empty for none.
+    void updateNotice(const QString &notice, const QString &detail = {});
     void updateLivePreview(const QImage &image, double progress, double totalHeight);
     // Safe when nothing is shown.
     void hideOverlay();

@@ -139,9 +139,10 @@ void ScrollCaptureOverlayView::setShowWarning(bool show)
     shapeChanged();
 }
 
-void ScrollCaptureOverlayView::setNotice(const QString &notice)
+void ScrollCaptureOverlayView::setNotice(const QString &notice, const QString &detail)
 {
     m_notice = notice;
+    m_noticeDetail = detail;
     shapeChanged();
 }
 
@@ -187,11 +188,20 @@ void ScrollCaptureOverlayView::resizeEvent(QResizeEvent *event)
     emit decorationsChanged();
 }
 
-QString ScrollCaptureOverlayView::bannerText() const
+QList<ScrollCaptureOverlayView::BannerPart> ScrollCaptureOverlayView::bannerParts() const
 {
+    const QFont headline = OverlayStyle::font(13, QFont::DemiBold);
+    const QFont plain = OverlayStyle::font(13, QFont::Normal);
+    // A headline in amber, and what it means or what to do after a dash.
+    auto parts = [&](const QString &title, const QString &detail) {
+        QList<BannerPart> list {{title, headline, style::amber()}};
+        if (!detail.isEmpty())
+            list += {{QStringLiteral("\u2014"), plain, style::amber(0.6)}, {detail, plain, style::lightGrey()}};
+        return list;
+    };
     if (!m_notice.isEmpty())
-        return m_notice;
-    return QStringLiteral("Scrolling up detected \u2014 Content may be cropped");
+        return parts(m_notice, m_noticeDetail);
+    return parts(QStringLiteral("Scrolling up detected"), QStringLiteral("Content may be cropped"));
 }
 
 std::optional<ScrollCaptureOverlayView::Layout> ScrollCaptureOverlayView::layout() const
@@ -216,9 +226,10 @@ std::optional<ScrollCaptureOverlayView::Layout> ScrollCaptureOverlayView::layout
         14 + 6 + indicator.horizontalAdvance(indicatorText(m_scrollDirection)) + 16, badge.height());
     const double groupWidth = badge.width() + spacing + indicatorSize.width();
     const bool banner = !m_notice.isEmpty() || m_showWarning;
-    const QFontMetricsF bannerMetrics(OverlayStyle::font(13, QFont::DemiBold));
-    const double bannerWidth
-        = std::max(bannerMinWidth, 20 + 28 + bannerMetrics.horizontalAdvance(bannerText()) + 20 + 20);
+    double textWidth = 0;
+    for (const BannerPart &part : bannerParts())
+        textWidth += QFontMetricsF(part.font).horizontalAdvance(part.text) + 10;
+    const double bannerWidth = std::max(bannerMinWidth, 20 + 28 + textWidth + 20);
     const double stackHeight = badge.height() + (banner ? spacing + bannerHeight : 0);
     double groupTop = framed.top() - spacing - badge.height();
     double bannerTop = groupTop - spacing - bannerHeight;
@@ -388,20 +399,7 @@ void ScrollCaptureOverlayView::drawWarningBanner(QPainter &painter, const QRectF
     double x = banner.left() + 20;
     style::drawWarning(painter, QRectF(x, banner.center().y() - 9, 18, 18), style::amber());
     x += 28;
-    struct Part {
-        QString text;
-        QFont font;
-        QColor color;
-    };
-    QList<Part> parts;
-    if (!m_notice.isEmpty()) {
-        parts = {{m_notice, OverlayStyle::font(13, QFont::DemiBold), style::amber()}};
-    } else {
-        parts = {{QStringLiteral("Scrolling up detected"), OverlayStyle::font(13, QFont::DemiBold), style::amber()},
-            {QStringLiteral("\u2014"), OverlayStyle::font(13, QFont::Normal), style::amber(0.6)},
-            {QStringLiteral("Content may be cropped"), OverlayStyle::font(13, QFont::Normal), style::lightGrey()}};
-    }
-    for (const Part &part : parts) {
+    for (const BannerPart &part : bannerParts()) {
         const QFontMetricsF metrics(part.font);
         painter.setFont(part.font);
         painter.setPen(part.color);

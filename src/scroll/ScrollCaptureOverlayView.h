@@ -3,6 +3,9 @@
 #include "editor/model/Geometry.h"
 #include "scroll/ScrollOverlayDirection.h"
 
+#include <QColor>
+#include <QFont>
+#include <QList>
 #include <QPoint>
 #include <QRegion>
 #include <QTimer>
@@ -50,9 +53,11 @@ public:
     bool showWarning() const { return m_showWarning; }
     void setShowWarning(bool show);
     // A message for the banner in place of the scrolling-up warning (the
-    // picture reached its size limit); empty for none.
+    // picture reached its size limit, the frames stopped lining up): a
+    // headline and an optional word on what to do; empty for none.
     QString notice() const { return m_notice; }
-    void setNotice(const QString &notice);
+    QString noticeDetail() const { return m_noticeDetail; }
+    void setNotice(const QString &notice, const QString &detail = {});
     // The direction badge goes on the region's left, away from the preview.
     void setDirectionBadgeOnLeft(bool left);
 
@@ -84,8 +89,15 @@ private:
         std::optional<QRectF> glow;
     };
 
+    // One text of the banner's line, drawn after the one before.
+    struct BannerPart {
+        QString text;
+        QFont font;
+        QColor color;
+    };
+
     std::optional<Layout> layout() const;
-    QString bannerText() const;
+    QList<BannerPart> bannerParts() const;
     void drawBorder(QPainter &painter, const QRectF &r) const;
     void drawCornerMarks(QPainter &painter, const QRectF &r) const;
     void drawRecordingBadge(QPainter &painter, const QRectF &badge) const;
@@ -102,6 +114,7 @@ private:
     ScrollOverlayDirection m_scrollDirection = ScrollOverlayDirection::down;
     bool m_showWarning = false;
     QString m_notice;
+    QString m_noticeDetail;
     bool m_directionBadgeOnLeft = false;
     QTimer m_pulseTimer;
     double m_pulsePhase = 0;

@@ -14,6 +14,7 @@
 #include <qcorotimer.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -91,6 +92,7 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     m_captureRect = rect;
     m_displayID = displayID;
     m_limitNoticeShown = false;
+    m_lost = false;
     setCapturing(true);
     setState(ScrollCaptureState::capturing(0));
     qCInfo(lcScrollCapture, "Starting scroll capture for rect: %s", qUtf8Printable(rectNotation(rect)));
@@ -211,13 +213,36 @@ void ScrollCaptureService::presentProgress(const StitchResult &stitched)
         overlay->updateLivePreview(stitched.preview, progress, m_currentTotalHeight);
         overlay->updateWarning(m_scrollDirection == ScrollOverlayDirection::up);
     }
-    if (stitched.limitReached && !m_limitNoticeShown) {
+    presentNotice(stitched);
+}
+
+void ScrollCaptureService::presentNotice(const StitchResult &stitched)
+{
+    ScrollCaptureOverlayManager *overlay = m_dependencies.overlay;
+    if (stitched.limitReached) {
         // The picture keeps what it has; the user is told on the overlay.
-        m_limitNoticeShown = true;
-        const QString notice = ScrollCaptureError::memoryPressure(int(m_currentTotalHeight)).description();
-        qCWarning(lcScrollCapture, "%s", qUtf8Printable(notice));
-        if (m_dependencies.overlay)
-            m_dependencies.overlay->updateNotice(notice);
+        if (!std::exchange(m_limitNoticeShown, true)) {
+            const QString notice = ScrollCaptureError::memoryPressure(int(m_currentTotalHeight)).description();
+            qCWarning(lcScrollCapture, "%s", qUtf8Printable(notice));
+            if (overlay)
+                overlay->updateNotice(notice);
+        }
+        return;
+    }
+    if (stitched.lost == m_lost)
+        return;
+    // The frames stopped lining up with the picture's end: the picture
+    // waits there, and the user is told at once to scroll back to it.
+    m_lost = stitched.lost;
+    if (m_lost)
+        qCWarning(lcScrollCapture, "%s", qUtf8Printable(ScrollCaptureError::noOverlapDetected().description()));
+    else
+        qCInfo(lcScrollCapture, "Frames line up again, stitching goes on");
+    if (overlay) {
+        if (m_lost)
+            overlay->updateNotice(QStringLiteral("Scrolled too fast"), QStringLiteral("Scroll back to continue"));
+        else
+            overlay->updateNotice({});
     }
 }
 

@@ -91,6 +91,9 @@ private:
     void setDirection(ScrollOverlayDirection direction);
     void setTotalHeight(double height);
     void presentProgress(const StitchResult &stitched);
+    // The banner's message: the size limit, or frames that no longer line
+    // up with the picture.
+    void presentNotice(const StitchResult &stitched);
     void endPresentation();
 
     Dependencies m_dependencies;
@@ -111,6 +114,8 @@ private:
     // The session whose tick is in flight; ticks do not pile up.
     quint64 m_tickSession = 0;
     bool m_limitNoticeShown = false;
+    // The last frame did not line up with the picture's end.
+    bool m_lost = false;
 };
 
 } // namespace framelark

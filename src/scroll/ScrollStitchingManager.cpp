@@ -113,6 +113,7 @@ QCoro::Task<std::optional<StitchResult>> ScrollStitchingManager::query(bool whol
               result.frameCount = stitcher->frameCount();
               result.totalHeight = logicalHeight(*stitcher);
               result.limitReached = stitcher->limitReached();
+              result.lost = stitcher->isLost();
               if (whole)
                   qCInfo(lcStitching, "Stitching complete: %ld frames, %fpx height", long(result.frameCount),
                       result.totalHeight);

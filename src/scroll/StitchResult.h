@@ -18,6 +18,9 @@ struct StitchResult {
     double totalHeight = 0;
     // The picture reached its size limit and takes no more frames.
     bool limitReached = false;
+    // The last frame shared nothing with the picture's end (the user
+    // scrolled too fast); the picture waits for the user to scroll back.
+    bool lost = false;
 
     bool operator==(const StitchResult &) const = default;
 };

@@ -1,6 +1,7 @@
 #include "imaging/ImageRegistration.h"
 
 #include "support/DocumentPicture.h"
+#include "support/TextPage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 using namespace framelark;
 using framelark::test::documentPicture;
 using framelark::test::ScrollingView;
+using framelark::test::textPagePicture;
 using framelark::test::withNoise;
 
 namespace {
@@ -39,6 +41,22 @@ ScrollingView withBars(QSize size, int header, int footer, int sidebar = 0, int 
     return view;
 }
 
+// Rendered text: rows repeat all over the page (line gaps, empty lines, the
+// blank right half), unlike the speckled page. In the table's cases the page
+// is left null and drawn when the test runs: drawing text needs the
+// application, and the cases are made before it.
+ScrollingView text(QSize size, int header = 0, int footer = 0, int sidebar = 0, int scrollBar = 0)
+{
+    return {QImage(), size, header, footer, sidebar, scrollBar};
+}
+
+ScrollingView withPage(ScrollingView view)
+{
+    if (view.page.isNull())
+        view.page = textPagePicture(QSize(view.size.width(), 6000));
+    return view;
+}
+
 class ImageRegistrationTest : public ::testing::TestWithParam<Case>
 {
 };
@@ -50,8 +68,9 @@ class ImageRegistrationTest : public ::testing::TestWithParam<Case>
 TEST_P(ImageRegistrationTest, findsHowFarTheContentMoved)
 {
     const Case &c = GetParam();
-    QImage earlier = c.view.frame(c.earlierScroll);
-    QImage later = c.view.frame(c.laterScroll);
+    const ScrollingView view = withPage(c.view);
+    QImage earlier = view.frame(c.earlierScroll);
+    QImage later = view.frame(c.laterScroll);
     if (c.noise > 0) {
         earlier = withNoise(earlier, c.noise, 1);
         later = withNoise(later, c.noise, 2);
@@ -63,10 +82,11 @@ TEST_P(ImageRegistrationTest, findsHowFarTheContentMoved)
     EXPECT_EQ(alignment->offset, *c.offset);
     if (*c.offset != 0) {
         // The fixed bands are found, and at most a line's blank gap beside them.
+        const int gap = c.view.page.isNull() ? test::textPageLineHeight : 5;
         EXPECT_GE(alignment->fixedTop, c.view.header);
-        EXPECT_LE(alignment->fixedTop, c.view.header + 5);
+        EXPECT_LE(alignment->fixedTop, c.view.header + gap);
         EXPECT_GE(alignment->fixedBottom, c.view.footer);
-        EXPECT_LE(alignment->fixedBottom, c.view.footer + 5);
+        EXPECT_LE(alignment->fixedBottom, c.view.footer + gap);
     }
 }
 
@@ -83,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(Frames, ImageRegistrationTest,
         Case {"noiseWithStickyBars", withBars({900, 600}, 48, 32), 100, 150, 3, 50},
         Case {"noiseScrolledUp", plain({800, 500}), 600, 470, 3, -130},
         Case {"noCommonRows", plain({800, 500}), 0, 1500, 0, std::nullopt},
-        Case {"noCommonRowsUnderNoise", plain({800, 500}), 0, 1500, 3, std::nullopt}),
+        Case {"noCommonRowsUnderNoise", plain({800, 500}), 0, 1500, 3, std::nullopt},
+        Case {"textScrolledDown", text({800, 450}), 1000, 1171, 0, 171},
+        Case {"textScrolledUp", text({800, 450}), 1000, 700, 0, -300},
+        Case {"textWithBars", text({900, 500}, 40, 24, 120, 16), 2000, 2090, 0, 90},
+        Case {"textWithBarsUnderNoise", text({900, 500}, 40, 24, 120, 16), 2000, 2090, 3, 90},
+        Case {"textUpUnderNoise", text({800, 450}), 1000, 860, 3, -140}),
     [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
 
 TEST(ImageRegistration, aCaretThatBlinkedIsNotAMove)
@@ -118,4 +143,50 @@ TEST(ImageRegistration, picturesInOtherFormatsAreCompared)
     const QImage later = page.copy(0, 45, 400, 300).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ASSERT_TRUE(alignVertically(earlier, later).has_value());
     EXPECT_EQ(alignVertically(earlier, later)->offset, 45);
+}
+
+// A scroll too fast for two frames to share any rows (several pages in one
+// go) gives no offset at all, never a guess: rows of rendered text look much
+// alike from line to line, and a wrong offset would stitch a seam nobody
+// sees. Frames that share enough rows still give theirs.
+TEST(ImageRegistration, framesOfTextThatShareNoRowsAreNeverAligned)
+{
+    struct View {
+        const char *name;
+        ScrollingView view;
+    };
+    ScrollingView dark = withPage(text({800, 450}));
+    dark.page.invertPixels();
+    const View views[] = {
+        {"plain", withPage(text({800, 450}))},
+        {"dark", dark},
+        {"with bars", withPage(text({800, 450}, 40, 24, 120, 16))},
+    };
+    for (const View &v : views) {
+        const int viewport = v.view.viewport();
+        for (const int start : {400, 2333}) {
+            const QImage earlier = v.view.frame(start);
+            for (int jump = viewport; jump <= viewport + 360; jump += 18) {
+                for (const int sign : {1, -1}) {
+                    const std::optional<VerticalAlignment> alignment
+                        = alignVertically(earlier, v.view.frame(start + sign * jump));
+                    EXPECT_FALSE(alignment.has_value())
+                        << v.name << ", from " << start << " by " << sign * jump << ": " << alignment->offset;
+                }
+            }
+            for (const int shared : {100, 250}) {
+                const int moved = viewport - shared;
+                const std::optional<VerticalAlignment> alignment = alignVertically(earlier, v.view.frame(start + moved));
+                ASSERT_TRUE(alignment.has_value()) << v.name << ", sharing " << shared;
+                EXPECT_EQ(alignment->offset, moved) << v.name << ", sharing " << shared;
+            }
+        }
+    }
+    // Under noise the rows are compared by brightness: the same holds.
+    const ScrollingView noisy = withPage(text({800, 450}, 40, 24, 120, 16));
+    for (const int jump : {noisy.viewport() + 30, noisy.viewport() + 200}) {
+        const QImage earlier = withNoise(noisy.frame(1000), 3, 1);
+        const QImage later = withNoise(noisy.frame(1000 + jump), 3, 2);
+        EXPECT_EQ(alignVertically(earlier, later), std::nullopt) << jump;
+    }
 }

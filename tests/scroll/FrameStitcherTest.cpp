@@ -1,6 +1,7 @@
 #include "scroll/FrameStitcher.h"
 
 #include "support/DocumentPicture.h"
+#include "support/TextPage.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ using namespace framelark;
 using framelark::test::documentPicture;
 using framelark::test::largestDifference;
 using framelark::test::ScrollingView;
+using framelark::test::textPagePicture;
 using framelark::test::withNoise;
 
 namespace {
@@ -23,6 +25,20 @@ ScrollingView view(QSize size, int header = 0, int footer = 0)
     ScrollingView v {documentPicture(QSize(size.width(), 6000), 3), size};
     v.header = header;
     v.footer = footer;
+    return v;
+}
+
+// A page of rendered text under a toolbar and over a status bar. The page
+// is drawn when the test runs (see givesThePageBack).
+ScrollingView textView(QSize size)
+{
+    return {QImage(), size, 40, 24};
+}
+
+ScrollingView withPage(ScrollingView v)
+{
+    if (v.page.isNull())
+        v.page = textPagePicture(QSize(v.size.width(), 6000));
     return v;
 }
 
@@ -52,9 +68,11 @@ void keep(const QImage &got, const QImage &expected, const std::string &name)
 TEST_P(FrameStitcherTest, givesThePageBack)
 {
     const Sequence &s = GetParam();
+    // Text needs the application, which the cases are made before.
+    const ScrollingView view = withPage(s.view);
     FrameStitcher stitcher;
     for (size_t i = 0; i < s.scrolls.size(); ++i) {
-        QImage frame = s.view.frame(s.scrolls[i]);
+        QImage frame = view.frame(s.scrolls[i]);
         if (s.noise > 0)
             frame = withNoise(frame, s.noise, quint32(i + 1));
         if (i == 0) {
@@ -64,7 +82,7 @@ TEST_P(FrameStitcherTest, givesThePageBack)
             EXPECT_NE(step.outcome, Outcome::notAligned) << "frame " << i;
         }
     }
-    const QImage expected = s.view.stitched(s.scrolls.front(), s.scrolls.back());
+    const QImage expected = view.stitched(s.scrolls.front(), s.scrolls.back());
     const QImage got = stitcher.image();
     ASSERT_EQ(got.size(), expected.size());
     const int difference = largestDifference(got, expected);
@@ -79,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Sequences, FrameStitcherTest,
         Sequence {"stickyHeaderAndFooter", view({900, 600}, 48, 32), {0, 100, 180, 180, 300, 250, 400, 520}},
         Sequence {"slowScrollingAddsUp", view({600, 400}), {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30}},
         Sequence {"noise", view({800, 500}), {0, 77, 150, 150, 260, 230, 390}, 3},
-        Sequence {"noiseWithStickyBars", view({900, 600}, 48, 32), {0, 60, 140, 100, 240}, 3}),
+        Sequence {"noiseWithStickyBars", view({900, 600}, 48, 32), {0, 60, 140, 100, 240}, 3},
+        Sequence {"text", textView({800, 450}), {0, 150, 300, 300, 520, 480, 700, 703, 706, 900}},
+        Sequence {"textUnderNoise", textView({800, 450}), {0, 150, 330, 250, 500}, 3}),
     [](const ::testing::TestParamInfo<Sequence> &info) { return info.param.name; });
 
 TEST(FrameStitcher, countsTheFramesThatChangedThePicture)
@@ -191,4 +211,32 @@ TEST(FrameStitcher, previewFitsItsBoundAndKeepsTheShape)
     }
     // (Two rows off gives about 25.)
     EXPECT_LT(total / tall.height(), 8.0);
+}
+
+// Three pages down in one go leaves nothing to join the frame to: it is left
+// out, and so is every frame after it until the user scrolls back to where
+// the picture ends; the picture then goes on from there without a seam.
+TEST(FrameStitcher, aScrollTooFastIsNeverStitchedOver)
+{
+    const ScrollingView v = withPage(textView({800, 450}));
+    FrameStitcher stitcher;
+    stitcher.start(v.frame(0));
+    EXPECT_EQ(stitcher.add(v.frame(200)).outcome, Outcome::appended);
+    EXPECT_FALSE(stitcher.isLost());
+    const QSize before = stitcher.size();
+
+    for (const int far : {1200, 1900, 600}) {
+        EXPECT_EQ(stitcher.add(v.frame(far)).outcome, Outcome::notAligned) << far;
+        EXPECT_TRUE(stitcher.isLost()) << far;
+        EXPECT_EQ(stitcher.size(), before) << far;
+    }
+    // Back within reach of the last frame taken in.
+    EXPECT_EQ(stitcher.add(v.frame(450)).outcome, Outcome::appended);
+    EXPECT_FALSE(stitcher.isLost());
+    EXPECT_EQ(stitcher.add(v.frame(560)).outcome, Outcome::appended);
+    const QImage expected = v.stitched(0, 560);
+    const QImage got = stitcher.image();
+    EXPECT_EQ(got, expected);
+    if (got != expected)
+        keep(got, expected, "tooFast");
 }

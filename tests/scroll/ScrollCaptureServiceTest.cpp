@@ -9,6 +9,7 @@
 #include "platform/QtPrinters.h"
 #include "support/DocumentPicture.h"
 #include "support/Gate.h"
+#include "support/TextPage.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 
@@ -26,6 +27,7 @@ using framelark::test::documentPicture;
 using framelark::test::Gate;
 using framelark::test::LogRecorder;
 using framelark::test::ScrollingView;
+using framelark::test::textPagePicture;
 
 namespace {
 
@@ -299,3 +301,27 @@ TEST(ScrollCaptureService, thePictureStopsGrowingAtItsLimitAndSaysSo)
     EXPECT_EQ(f.stop()->image, f.view.stitched(0, 600));
 }
 
+
+// Pages scrolled past between two frames leave the picture where it was, and
+// the overlay says at once that the scroll was too fast (logged once, as a
+// warning); scrolling back to where the picture ends takes the capture on.
+TEST(ScrollCaptureService, aScrollTooFastIsToldAndTheCaptureWaitsForTheUserToScrollBack)
+{
+    Fixture f;
+    f.view = ScrollingView {textPagePicture({600, 8000}), {600, 400}};
+    f.start();
+    f.tick(150);
+    LogRecorder log;
+    f.tick(1400);
+    EXPECT_EQ(f.service->currentTotalHeight(), 550);
+    EXPECT_EQ(f.overlayView()->notice(), "Scrolled too fast");
+    EXPECT_EQ(f.overlayView()->noticeDetail(), "Scroll back to continue");
+    f.tick(2100);
+    EXPECT_EQ(f.service->currentTotalHeight(), 550);
+    EXPECT_EQ(log.messages("framelark.scrollcapture").count("No overlap detected between frames. Try scrolling slower."), 1);
+
+    f.tick(420);
+    EXPECT_TRUE(f.overlayView()->notice().isEmpty());
+    EXPECT_EQ(f.service->currentTotalHeight(), 820);
+    EXPECT_EQ(f.stop()->image, f.view.stitched(0, 420));
+}
