@@ -23,10 +23,13 @@ struct VerticalAlignment {
 // of the same size in a 32-bit format (RGB32 or ARGB32). Bands that stay in
 // place are left out of the comparison: rows at the top and the bottom
 // (sticky headers and footers) and columns at the sides (sidebars); a column
-// group that agrees with neither (a scroll bar) is outvoted. Exact rows are
-// matched by hashes; when noise leaves no row exact, rows are compared by
-// their brightness. None when the pictures share no content at any offset,
-// show nothing to tell offsets apart, or differ in size or format.
+// group that agrees with neither (a scroll bar) is outvoted. Only rows that
+// show something count for an offset: blank rows and the gaps between lines
+// match at every offset and prove none. Exact rows are matched by hashes;
+// pictures that carry noise are compared by brightness. None when the
+// pictures share no content (the content scrolled further than a picture's
+// height), show nothing to tell offsets apart, or differ in size: never a
+// guess.
 std::optional<VerticalAlignment> alignVertically(const QImage &earlier, const QImage &later);
 
 } // namespace framelark
