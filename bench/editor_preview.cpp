@@ -111,7 +111,7 @@ void BM_MoveEffect(benchmark::State &state)
     std::vector<double> seconds;
     std::vector<double> updates;
     double dx = 12;
-    store.beginInteractiveDrag();
+    const auto gesture = store.beginInteractiveDrag();
     for (auto _ : state) {
         const double start = now(oneThread);
         Rect &moved = effects.last().rect;
@@ -127,7 +127,7 @@ void BM_MoveEffect(benchmark::State &state)
         seconds.push_back(s);
         updates.push_back(updated - start);
     }
-    store.endInteractiveDrag();
+    store.endInteractiveDrag(gesture);
     reportEvents(state, seconds);
     std::sort(updates.begin(), updates.end());
     state.counters["update_median_ms"] = updates[updates.size() / 2] * 1e3;

@@ -111,7 +111,7 @@ template<typename Step> void drag(benchmark::State &state, Step step)
     CanvasView &canvas = open.canvas();
     int &paints = open.paints;
     EditorStateManager &store = *open.editor.store();
-    store.beginInteractiveDrag();
+    const auto gesture = store.beginInteractiveDrag();
     std::vector<double> times;
     int i = 0;
     for (auto _ : state) {
@@ -122,7 +122,7 @@ template<typename Step> void drag(benchmark::State &state, Step step)
         waitForPaint(canvas, paints, before + 1);
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    store.endInteractiveDrag();
+    store.endInteractiveDrag(gesture);
     report(state, times);
     state.counters["paint_ms"] = open.paintMs;
 }

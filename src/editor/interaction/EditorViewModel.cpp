@@ -308,6 +308,13 @@ void EditorViewModel::cancelTextEdit(const QUuid &id, const EditorViewState &bef
     // must not overwrite or remove it.
     if (!editing || text->id != id)
         return;
+    // The whole edit goes back: what was typed, and the box's size and style
+    // changed while typing.
+    if (m_textEditSession == id) {
+        m_textEditSession.reset();
+        if (const auto gesture = std::exchange(m_textEditGesture, std::nullopt))
+            m_stateManager.cancelInteractiveDrag(*gesture);
+    }
     const QList<TextAnnotation> &texts = m_stateManager.state().texts;
     if (editing->originalText.isEmpty())
         m_stateManager.updateTexts(removeById(texts, id));
@@ -353,7 +360,7 @@ bool EditorViewModel::handleKeyDown(int key)
         dispatch(EditorActions::DeleteSelected {});
         return true;
     case Qt::Key_Escape:
-        return cancelEffectInteraction();
+        return cancelGesture();
     default:
         return false;
     }
@@ -504,6 +511,10 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
     if (!current)
         return;
     InputScope scope(*this);
+    // A gesture whose release never came ends here.
+    endPointerGesture();
+    m_pointerDown = true;
+    m_pressCancelled = false;
     EditorViewState view = *current;
     const EditorState &document = m_stateManager.state();
 
@@ -573,7 +584,7 @@ bool EditorViewModel::pressArrow(Point point, EditorViewState &view)
         if (const ArrowAnnotation *arrow = findById(arrows, selected->id)) {
             if (const auto handle = m_arrowHitTester.hitTestArrowHandle(*arrow, point, m_arrowHitTester.handleRadius)) {
                 remember(*arrow);
-                m_stateManager.beginInteractiveDrag();
+                beginPointerGesture();
                 view.selectionState = AnnotationSelectionState::arrow(
                     arrow->id, ArrowInteractionMode::draggingHandle(arrow->id, *handle, point));
                 return true;
@@ -584,7 +595,7 @@ bool EditorViewModel::pressArrow(Point point, EditorViewState &view)
         if (!m_arrowHitTester.hitTestArrowBody(*arrow, point))
             continue;
         remember(*arrow);
-        m_stateManager.beginInteractiveDrag();
+        beginPointerGesture();
         view.selectionState
             = AnnotationSelectionState::arrow(arrow->id, ArrowInteractionMode::moving(arrow->id, point));
         releaseEffectSelection();
@@ -602,7 +613,7 @@ bool EditorViewModel::pressShape(Point point, EditorViewState &view)
     if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Shape>()) {
         if (const ShapeAnnotation *shape = findById(shapes, selected->id)) {
             if (const auto handle = m_shapeHitTester.hitTestShapeHandle(point, shape->rect, m_shapeHitTester.handleSize)) {
-                m_stateManager.beginInteractiveDrag();
+                beginPointerGesture();
                 view.selectionState = AnnotationSelectionState::shape(
                     shape->id, ShapeInteractionMode::resizingRect(shape->id, *handle, point, shape->rect, *shape));
                 return true;
@@ -612,7 +623,7 @@ bool EditorViewModel::pressShape(Point point, EditorViewState &view)
     for (auto shape = shapes.crbegin(); shape != shapes.crend(); ++shape) {
         if (!m_shapeHitTester.hitTestShapeBody(*shape, point, shapeBodyTolerance))
             continue;
-        m_stateManager.beginInteractiveDrag();
+        beginPointerGesture();
         view.selectionState
             = AnnotationSelectionState::shape(shape->id, ShapeInteractionMode::moving(shape->id, point, *shape));
         releaseEffectSelection();
@@ -633,7 +644,7 @@ bool EditorViewModel::pressLine(Point point, EditorViewState &view)
     if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Line>()) {
         if (const LineAnnotation *line = findById(lines, selected->id)) {
             if (const auto end = m_lineHitTester.hitTestLineHandle(*line, point)) {
-                m_stateManager.beginInteractiveDrag();
+                beginPointerGesture();
                 view.selectionState
                     = AnnotationSelectionState::line(line->id, LineInteractionMode::resizing(line->id, *end, *line));
                 return true;
@@ -643,7 +654,7 @@ bool EditorViewModel::pressLine(Point point, EditorViewState &view)
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         if (!m_lineHitTester.hitTestLineBody(*line, point))
             continue;
-        m_stateManager.beginInteractiveDrag();
+        beginPointerGesture();
         view.selectionState
             = AnnotationSelectionState::line(line->id, LineInteractionMode::moving(line->id, point, *line));
         releaseEffectSelection();
@@ -668,7 +679,7 @@ bool EditorViewModel::pressCounter(Point point, EditorViewState &view)
             tool->originalState = *counter;
             tool->dragStartPoint = point;
         }
-        m_stateManager.beginInteractiveDrag();
+        beginPointerGesture();
         view.selectionState = AnnotationSelectionState::counter(
             counter->id, CounterInteractionMode::moving(counter->id, point, *counter));
         releaseEffectSelection();
@@ -790,6 +801,9 @@ void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifi
                        counter.number = PluginToolAdapter::nextCounterNumber(counters);
                        counter.format = m_toolAdapter->counterFormat();
                        counter.style = m_toolAdapter->counterStyle();
+                       // Placed at the press, and a step at the release: Escape
+                       // before it takes the counter back.
+                       beginPointerGesture();
                        m_stateManager.updateCounters(counters + QList<CounterAnnotation> {counter});
                        view.selectionState = AnnotationSelectionState::counter(counter.id);
                        m_styleManager->select(counter);
@@ -814,7 +828,7 @@ void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifi
 void EditorViewModel::handleMouseDrag(Point point, Qt::KeyboardModifiers modifiers)
 {
     const EditorViewState *current = viewState();
-    if (!current)
+    if (!current || m_pressCancelled)
         return;
     InputScope scope(*this);
     EditorViewState view = *current;
@@ -930,7 +944,7 @@ bool EditorViewModel::dragSelection(Point p, Qt::KeyboardModifiers modifiers, Ed
             if (distance(q, p) < textMoveThreshold)
                 return true;
             const TextAnnotation original = *tool->originalState;
-            m_stateManager.beginInteractiveDrag();
+            beginPointerGesture();
             view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::moving(q, original));
             replaceText(original.translated(p.x - q.x, p.y - q.y));
             storeViewState(view);
@@ -946,8 +960,13 @@ bool EditorViewModel::dragSelection(Point p, Qt::KeyboardModifiers modifiers, Ed
 
 void EditorViewModel::updateCreationPreview(Point p, Qt::KeyboardModifiers modifiers, EditorViewState &view)
 {
-    PluginEditorCoordinator &coordinator = m_toolAdapter->coordinator();
+    // A region pressed with any tool follows the pointer to its end.
     const auto effectDrag = [&] { effectPointerDragged(p, modifiers); };
+    if (effectGestureRunning()) {
+        effectDrag();
+        return;
+    }
+    PluginEditorCoordinator &coordinator = m_toolAdapter->coordinator();
     std::visit(Overloaded {
                    [&](ArrowToolState &arrow) {
                        coordinator.updateDrawing(p);
@@ -978,12 +997,7 @@ void EditorViewModel::updateCreationPreview(Point p, Qt::KeyboardModifiers modif
                    [&](ToolState::Obfuscate &) { effectDrag(); },
                    [&](ToolState::Highlight &) { effectDrag(); },
                    [&](ToolState::Spotlight &) { effectDrag(); },
-                   [&](auto &) {
-                       // A region pressed with another tool still follows the
-                       // pointer to its end.
-                       if (effectGestureRunning())
-                           effectDrag();
-                   },
+                   [](auto &) {},
                },
         view.toolState.value);
 }
@@ -991,12 +1005,15 @@ void EditorViewModel::updateCreationPreview(Point p, Qt::KeyboardModifiers modif
 void EditorViewModel::handleMouseUp()
 {
     const EditorViewState *current = viewState();
-    if (!current)
+    m_pointerDown = false;
+    if (!current || std::exchange(m_pressCancelled, false))
         return;
     InputScope scope(*this);
     EditorViewState view = *current;
     if (!releaseSelection(view))
         commitCreation(view);
+    // Whatever the press opened ends with the release, whatever the tool.
+    endPointerGesture();
     storeViewState(view);
 }
 
@@ -1005,7 +1022,7 @@ bool EditorViewModel::releaseSelection(EditorViewState &view)
     const AnnotationSelectionState &selection = view.selectionState;
     if (const auto *arrow = selection.as<AnnotationSelectionState::Arrow>();
         arrow && !arrow->mode.is<ArrowInteractionMode::Idle>()) {
-        m_stateManager.endInteractiveDrag();
+        endPointerGesture();
         view.selectionState = AnnotationSelectionState::arrow(arrow->id, ArrowInteractionMode::idle());
         if (auto *tool = std::get_if<ArrowToolState>(&view.toolState.value)) {
             tool->originalState.reset();
@@ -1015,20 +1032,20 @@ bool EditorViewModel::releaseSelection(EditorViewState &view)
     }
     if (const auto *shape = selection.as<AnnotationSelectionState::Shape>();
         shape && !shape->mode.is<ShapeInteractionMode::Idle>()) {
-        m_stateManager.endInteractiveDrag();
+        endPointerGesture();
         view.selectionState = AnnotationSelectionState::shape(shape->id, ShapeInteractionMode::idle());
         view.snapGuides.clear();
         return true;
     }
     if (const auto *line = selection.as<AnnotationSelectionState::Line>();
         line && !line->mode.is<LineInteractionMode::Idle>()) {
-        m_stateManager.endInteractiveDrag();
+        endPointerGesture();
         view.selectionState = AnnotationSelectionState::line(line->id, LineInteractionMode::idle());
         return true;
     }
     if (const auto *counter = selection.as<AnnotationSelectionState::Counter>();
         counter && !counter->mode.is<CounterInteractionMode::Idle>()) {
-        m_stateManager.endInteractiveDrag();
+        endPointerGesture();
         view.selectionState = AnnotationSelectionState::counter(counter->id, CounterInteractionMode::idle());
         if (auto *tool = std::get_if<CounterToolState>(&view.toolState.value)) {
             tool->originalState.reset();
@@ -1044,7 +1061,7 @@ bool EditorViewModel::releaseSelection(EditorViewState &view)
             return true;
         }
         if (text->mode.is<TextInteractionMode::Moving>()) {
-            m_stateManager.endInteractiveDrag();
+            endPointerGesture();
             view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
             if (auto *tool = std::get_if<TextToolState>(&view.toolState.value)) {
                 tool->dragStartPoint.reset();
@@ -1060,6 +1077,10 @@ bool EditorViewModel::releaseSelection(EditorViewState &view)
 
 void EditorViewModel::commitCreation(EditorViewState &view)
 {
+    if (effectGestureRunning()) {
+        effectPointerReleased();
+        return;
+    }
     const EditorState &document = m_stateManager.state();
     std::visit(Overloaded {
                    [&](ArrowToolState &arrow) {
@@ -1091,17 +1112,79 @@ void EditorViewModel::commitCreation(EditorViewState &view)
                    [&](ToolState::Obfuscate &) { effectPointerReleased(); },
                    [&](ToolState::Highlight &) { effectPointerReleased(); },
                    [&](ToolState::Spotlight &) { effectPointerReleased(); },
-                   [&](auto &) {
-                       if (effectGestureRunning())
-                           effectPointerReleased();
-                   },
+                   [](auto &) {},
                },
         view.toolState.value);
 }
 
 bool EditorViewModel::effectGestureRunning() const
 {
-    return m_effectDragOpen || !m_annotationManager->interactionMode().is<InteractionMode::Idle>();
+    return !m_annotationManager->interactionMode().is<InteractionMode::Idle>();
+}
+
+void EditorViewModel::beginPointerGesture()
+{
+    if (!m_pointerGesture)
+        m_pointerGesture = m_stateManager.beginInteractiveDrag();
+}
+
+void EditorViewModel::endPointerGesture()
+{
+    if (const auto gesture = std::exchange(m_pointerGesture, std::nullopt))
+        m_stateManager.endInteractiveDrag(*gesture);
+}
+
+bool EditorViewModel::cancelGesture()
+{
+    const EditorViewState *current = viewState();
+    if (!current || !m_pointerDown)
+        return false;
+    // Escape again with the button still held changes nothing more, and
+    // still does not reach the window.
+    if (m_pressCancelled)
+        return true;
+    InputScope scope(*this);
+    EditorViewState view = *current;
+    // What is being drawn goes; what was moved or reshaped goes back with
+    // the document below.
+    m_annotationManager->cancelInteraction(m_stateManager.state().effects);
+    m_toolAdapter->cancelDrawing();
+    std::visit(Overloaded {
+                   [](ArrowToolState &arrow) {
+                       arrow.previewArrow.reset();
+                       arrow.dragStartPoint.reset();
+                       arrow.originalState.reset();
+                   },
+                   [](ShapeToolState &shape) {
+                       shape.previewShape.reset();
+                       shape.dragStartPoint.reset();
+                   },
+                   [](LineToolState &line) {
+                       line.previewLine.reset();
+                       line.dragStartPoint.reset();
+                   },
+                   [](CounterToolState &counter) {
+                       counter.originalState.reset();
+                       counter.dragStartPoint.reset();
+                   },
+                   [](TextToolState &text) {
+                       text.dragStartPoint.reset();
+                       text.originalState.reset();
+                   },
+                   [](auto &) {},
+               },
+        view.toolState.value);
+    if (const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+        text && text->mode.is<TextInteractionMode::Moving>())
+        view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
+    else if (!view.selectionState.is<AnnotationSelectionState::Text>())
+        view.selectionState = view.selectionState.withIdleInteraction();
+    view.snapGuides.clear();
+    if (const auto gesture = std::exchange(m_pointerGesture, std::nullopt))
+        m_stateManager.cancelInteractiveDrag(*gesture);
+    m_pressCancelled = true;
+    storeViewState(view);
+    return true;
 }
 
 // The text edit as one step
@@ -1111,7 +1194,7 @@ void EditorViewModel::openTextEditSession(const QUuid &id)
     if (m_textEditSession == id)
         return;
     closeTextEditSession();
-    m_stateManager.beginInteractiveDrag();
+    m_textEditGesture = m_stateManager.beginInteractiveDrag();
     m_textEditSession = id;
 }
 
@@ -1120,7 +1203,8 @@ void EditorViewModel::closeTextEditSession()
     if (!m_textEditSession)
         return;
     m_textEditSession.reset();
-    m_stateManager.endInteractiveDrag();
+    if (const auto gesture = std::exchange(m_textEditGesture, std::nullopt))
+        m_stateManager.endInteractiveDrag(*gesture);
 }
 
 void EditorViewModel::settleTextEditSession()
@@ -1253,13 +1337,9 @@ void EditorViewModel::handleMouseMoved(Point point)
 
 void EditorViewModel::effectPointerPressed(Point point, Qt::KeyboardModifiers modifiers)
 {
-    // A gesture whose release never came ends here.
-    closeEffectDrag();
     const auto effects = m_annotationManager->handleMouseDown(point, m_stateManager.state().effects, modifiers);
-    if (!m_annotationManager->interactionMode().is<InteractionMode::Idle>()) {
-        m_stateManager.beginInteractiveDrag();
-        m_effectDragOpen = true;
-    }
+    if (!m_annotationManager->interactionMode().is<InteractionMode::Idle>())
+        beginPointerGesture();
     writeEffects(effects);
 }
 
@@ -1271,30 +1351,13 @@ void EditorViewModel::effectPointerDragged(Point point, Qt::KeyboardModifiers mo
 void EditorViewModel::effectPointerReleased()
 {
     writeEffects(m_annotationManager->handleMouseUp(m_stateManager.state().effects));
-    closeEffectDrag();
-}
-
-bool EditorViewModel::cancelEffectInteraction()
-{
-    if (m_annotationManager->interactionMode().is<InteractionMode::Idle>())
-        return false;
-    writeEffects(m_annotationManager->cancelInteraction(m_stateManager.state().effects));
-    closeEffectDrag();
-    return true;
+    endPointerGesture();
 }
 
 void EditorViewModel::writeEffects(const QList<EffectAnnotation> &effects)
 {
     if (effects != m_stateManager.state().effects)
         m_stateManager.updateEffects(effects);
-}
-
-void EditorViewModel::closeEffectDrag()
-{
-    if (!m_effectDragOpen)
-        return;
-    m_effectDragOpen = false;
-    m_stateManager.endInteractiveDrag();
 }
 
 } // namespace framelark

@@ -124,9 +124,14 @@ public:
     void updatePreview(Size available);
 
     // A key on the canvas; true when it was used. Delete and Backspace delete
-    // the selection; Escape puts back a region being moved, resized or
-    // scaled, and is left to the window otherwise.
+    // the selection; Escape while the pointer is held cancels the gesture
+    // (cancelGesture()), and is left to the window otherwise.
     bool handleKeyDown(int key);
+    // While the pointer is held: puts what the press took hold of back where
+    // it was, or drops what the active tool is creating, with no undo step;
+    // the rest of that press (its drags and release) then does nothing.
+    // False when the pointer is not held.
+    bool cancelGesture();
 
     // A press on the canvas at an image point. Tests, in a fixed order, the
     // text being edited's resize handles, the selected arrow's handles,
@@ -157,17 +162,14 @@ public:
 
     // The effect tools' part of one pointer gesture, each writing the effect
     // list back to the document only when it changed. A press that starts a
-    // move, resize or scale of a region opens an interactive drag on the
+    // move, resize or scale of a region opens the pointer's gesture on the
     // document, and the release (or Escape) closes it, so that one such drag
     // is one undo step however many events it has; drawing a new region is
-    // one step at the release. Every release that follows an effect press
-    // must reach effectPointerReleased(), whatever tool is active.
+    // one step at the release. The drags and the release after a press on a
+    // region come here whatever tool is active.
     void effectPointerPressed(Point point, Qt::KeyboardModifiers modifiers);
     void effectPointerDragged(Point point, Qt::KeyboardModifiers modifiers);
     void effectPointerReleased();
-    // Escape: puts a region being moved, resized or scaled back where the
-    // drag began, leaving no undo step. False when no such drag runs.
-    bool cancelEffectInteraction();
 
 signals:
     void uiStateChanged(const framelark::EditorUiState &state);
@@ -210,6 +212,11 @@ private:
     void commitCreation(EditorViewState &view);
     // A move, resize or scale of an effect region runs.
     bool effectGestureRunning() const;
+    // The pointer's gesture on the document: opened by a press that takes
+    // hold of an annotation (or a drag that starts moving a text), closed by
+    // the release or cancelled by Escape.
+    void beginPointerGesture();
+    void endPointerGesture();
 
     // An in-place text edit, with the box resizes and size reports during
     // it, is one undo step: the store's gesture is open from the moment a
@@ -224,7 +231,6 @@ private:
 
     // Stores the effect list when it differs from the document's.
     void writeEffects(const QList<EffectAnnotation> &effects);
-    void closeEffectDrag();
 
     EditorUiState m_uiState = EditorUiState::idle();
     bool m_isAutoRedacting = false;
@@ -239,12 +245,15 @@ private:
     const TextHitTester m_textHitTester {};
     const LineHitTester m_lineHitTester {.handleSize = 12};
     QString m_editingTextContent;
-    // Whether the effect gesture under way opened the document's
-    // interactive drag.
-    bool m_effectDragOpen = false;
+    std::optional<EditorStateManager::Gesture> m_pointerGesture;
+    // From a press to its release.
+    bool m_pointerDown = false;
+    // The press was cancelled: its drags and release do nothing.
+    bool m_pressCancelled = false;
     int m_inputDepth = 0;
-    // The text whose edit holds the store's gesture open.
+    // The text whose edit holds the store's gesture open, and that gesture.
     std::optional<QUuid> m_textEditSession;
+    std::optional<EditorStateManager::Gesture> m_textEditGesture;
     std::unique_ptr<EditorViewModelSync> m_sync;
 };
 

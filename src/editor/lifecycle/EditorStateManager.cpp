@@ -40,6 +40,14 @@ void traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount, c
         QString::fromLatin1(kind), int(oldCount), int(newCount), {}, QString::fromLatin1(caller));
 }
 
+// `document` in the phase `now` is in: going back and forth through the
+// history, or cancelling a gesture, never starts or ends a save.
+EditorState inPhaseOf(EditorState document, const EditorState &now)
+{
+    document.lifecycle = now.lifecycle;
+    return document;
+}
+
 } // namespace
 
 EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
@@ -140,21 +148,45 @@ void EditorStateManager::reportUnsavedChange(bool hadUnsavedChanges)
 
 void EditorStateManager::undo(const std::optional<QUuid> &editingTextId)
 {
-    if (editingTextId || m_undoStack.isEmpty())
+    if (editingTextId)
+        return;
+    if (mustWait()) {
+        m_waitingHistory.append(HistoryStep::undo);
+        qCDebug(lcEditorState, "Undo waits for the running gesture or export");
+        return;
+    }
+    undoNow();
+}
+
+void EditorStateManager::redo(const std::optional<QUuid> &editingTextId)
+{
+    if (editingTextId)
+        return;
+    if (mustWait()) {
+        m_waitingHistory.append(HistoryStep::redo);
+        qCDebug(lcEditorState, "Redo waits for the running gesture or export");
+        return;
+    }
+    redoNow();
+}
+
+void EditorStateManager::undoNow()
+{
+    if (m_undoStack.isEmpty())
         return;
     const bool hadUnsavedChanges = hasUnsavedChanges();
     const EditorState previous = m_undoStack.takeLast();
     m_redoStack.append(m_state);
     emit undoStackChanged();
     emit redoStackChanged();
-    assign(previous);
+    assign(inPhaseOf(previous, m_state));
     reportUnsavedChange(hadUnsavedChanges);
     qCDebug(lcEditorState, "Undo - stack: %ld, redo: %ld", long(m_undoStack.size()), long(m_redoStack.size()));
 }
 
-void EditorStateManager::redo(const std::optional<QUuid> &editingTextId)
+void EditorStateManager::redoNow()
 {
-    if (editingTextId || m_redoStack.isEmpty())
+    if (m_redoStack.isEmpty())
         return;
     const bool hadUnsavedChanges = hasUnsavedChanges();
     const EditorState next = m_redoStack.takeLast();
@@ -163,32 +195,93 @@ void EditorStateManager::redo(const std::optional<QUuid> &editingTextId)
     m_undoStack.append(m_state);
     emit redoStackChanged();
     emit undoStackChanged();
-    assign(next);
+    assign(inPhaseOf(next, m_state));
     reportUnsavedChange(hadUnsavedChanges);
     qCDebug(lcEditorState, "Redo - stack: %ld, redo: %ld", long(m_undoStack.size()), long(m_redoStack.size()));
 }
 
-void EditorStateManager::beginInteractiveDrag()
+void EditorStateManager::runWaitingHistorySoon()
 {
-    if (m_dragBase)
+    if (m_waitingHistory.isEmpty() || mustWait() || m_historyRunScheduled)
         return;
-    m_dragBase = m_state;
-    emit interactiveDragChanged(true);
+    // After the call that ended the wait has returned, so that a gesture's
+    // owner is done with it before the history moves under it.
+    m_historyRunScheduled = true;
+    QMetaObject::invokeMethod(this, &EditorStateManager::runWaitingHistory, Qt::QueuedConnection);
 }
 
-void EditorStateManager::endInteractiveDrag()
+void EditorStateManager::runWaitingHistory()
 {
-    if (!m_dragBase)
+    m_historyRunScheduled = false;
+    while (!m_waitingHistory.isEmpty() && !mustWait()) {
+        if (m_waitingHistory.takeFirst() == HistoryStep::undo)
+            undoNow();
+        else
+            redoNow();
+    }
+}
+
+EditorStateManager::Gesture EditorStateManager::beginInteractiveDrag()
+{
+    const bool first = m_gestures.isEmpty();
+    m_gestures.append({++m_lastGesture, m_state});
+    if (first)
+        emit interactiveDragChanged(true);
+    return m_lastGesture;
+}
+
+std::optional<EditorState> EditorStateManager::interactiveDragBaseState() const
+{
+    if (m_gestures.isEmpty())
+        return std::nullopt;
+    return m_gestures.first().base;
+}
+
+void EditorStateManager::endInteractiveDrag(Gesture gesture)
+{
+    const auto found = std::find_if(
+        m_gestures.cbegin(), m_gestures.cend(), [&](const RunningGesture &g) { return g.id == gesture; });
+    if (found == m_gestures.cend())
         return;
-    const EditorState base = std::move(*m_dragBase);
-    m_dragBase.reset();
+    // The step goes back to where the first of overlapping gestures began.
+    const EditorState base = m_gestures.first().base;
+    m_gestures.erase(found);
+    if (!m_gestures.isEmpty())
+        return;
     const bool hadUnsavedChanges = hasUnsavedChanges();
-    if (base != m_state) {
+    // A save that began meanwhile changes only the phase: no step for it.
+    if (inPhaseOf(base, m_state) != m_state) {
         pushUndo(base);
         clearRedo();
     }
     reportUnsavedChange(hadUnsavedChanges);
     emit interactiveDragChanged(false);
+    runWaitingHistorySoon();
+}
+
+void EditorStateManager::cancelInteractiveDrag(Gesture gesture)
+{
+    const auto found = std::find_if(
+        m_gestures.cbegin(), m_gestures.cend(), [&](const RunningGesture &g) { return g.id == gesture; });
+    if (found == m_gestures.cend())
+        return;
+    assign(inPhaseOf(found->base, m_state));
+    endInteractiveDrag(gesture);
+}
+
+EditorStateManager::Busy::Busy(EditorStateManager &store)
+    : m_store(store)
+{
+    if (m_store.m_busy++ == 0)
+        emit m_store.busyChanged(true);
+}
+
+EditorStateManager::Busy::~Busy()
+{
+    if (--m_store.m_busy > 0)
+        return;
+    emit m_store.busyChanged(false);
+    m_store.runWaitingHistorySoon();
 }
 
 void EditorStateManager::updateEffects(const QList<EffectAnnotation> &effects)
@@ -327,6 +420,7 @@ void EditorStateManager::updateKeepingAnnotationsOnContent(EditorState next)
 
 QCoro::Task<void> EditorStateManager::copyToClipboard()
 {
+    const Busy busy(*this);
     ClipboardExporter &clipboard = m_clipboard ? *m_clipboard : ExportManager::shared().clipboardExporter();
     auto copying = m_exporter.copyToClipboard(m_state, clipboard);
     co_await std::move(copying);
@@ -360,6 +454,7 @@ QCoro::Task<std::optional<QUrl>> EditorStateManager::saveAs()
 
 EditorStateManager::ExportPhase::ExportPhase(EditorStateManager &store)
     : m_store(store)
+    , m_busy(store)
 {
     m_store.setState(m_store.m_state.withExportStarted());
 }

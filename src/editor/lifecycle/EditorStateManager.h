@@ -26,10 +26,12 @@ class ExportSettingsProtocol;
 // replacement with update(), the per-kind list replacements of the canvas
 // tools and the setters of the side panel. It keeps up to 50 earlier
 // documents to undo to (snapshots share the screenshot and unchanged lists)
-// and the undone ones to redo. A pointer gesture, a slider drag or a text
-// edit is bracketed by beginInteractiveDrag() and endInteractiveDrag() and
-// becomes one undo step. The live preview follows every change before
-// observers hear of it. Signals fire only on a real change. Main thread only.
+// and the undone ones to redo. A pointer gesture, a slider drag, a dialog or
+// a text edit is bracketed by beginInteractiveDrag() and endInteractiveDrag()
+// and becomes one undo step. Undo and redo never change the document's
+// phase, and wait while a gesture or work on the document runs. The live
+// preview follows every change before observers hear of it. Signals fire
+// only on a real change. Main thread only.
 //
 // It also sends the document out: to the clipboard, to the save folder and to
 // a file the user picks, each rendered on its own export renderer's worker.
@@ -59,9 +61,13 @@ public:
     void update(const EditorState &next);
 
     // Both do nothing while the text with `editingTextId` is being edited in
-    // place (its own editor undoes typing then).
+    // place (its own editor undoes typing then). While a gesture or work on
+    // the document runs they wait, and run in the order asked once all of it
+    // is over. The document keeps the phase it is in.
     void undo(const std::optional<QUuid> &editingTextId = std::nullopt);
     void redo(const std::optional<QUuid> &editingTextId = std::nullopt);
+    // Undo and redo asked for and not yet run.
+    qsizetype waitingHistorySteps() const { return m_waitingHistory.size(); }
 
     const QList<EditorState> &undoStack() const { return m_undoStack; }
     const QList<EditorState> &redoStack() const { return m_redoStack; }
@@ -71,14 +77,36 @@ public:
     // can tell: there is something to undo, or the oldest steps were dropped.
     bool hasUnsavedChanges() const { return !m_undoStack.isEmpty() || m_droppedHistory; }
 
-    // A gesture: updates between the two are one undo step, recorded when it
-    // ends, and none when the document ends as it began. Beginning again while
-    // one runs keeps the first beginning.
-    void beginInteractiveDrag();
-    void endInteractiveDrag();
-    bool isInteractiveDrag() const { return m_dragBase.has_value(); }
-    // The document as the running gesture found it.
-    const std::optional<EditorState> &interactiveDragBaseState() const { return m_dragBase; }
+    // A gesture: updates while one runs are one undo step, recorded when the
+    // last running gesture ends, and none when the document ends as it
+    // began. Each gesture is ended only through the handle its beginning
+    // gave, so nobody ends another's; gestures that overlap (a dialog opened
+    // while a text is typed) are one step together. Ending a gesture that
+    // ended already does nothing.
+    using Gesture = quint64;
+    Gesture beginInteractiveDrag();
+    void endInteractiveDrag(Gesture gesture);
+    // Puts the document back as it was when `gesture` began, in the phase it
+    // is in now, and ends the gesture: what it did leaves no step.
+    void cancelInteractiveDrag(Gesture gesture);
+    bool isInteractiveDrag() const { return !m_gestures.isEmpty(); }
+    // The document as the first running gesture found it.
+    std::optional<EditorState> interactiveDragBaseState() const;
+
+    // Marks work that reads the document as it is (a save, a copy, a
+    // render) while it lives: undo and redo wait for it.
+    class Busy
+    {
+    public:
+        explicit Busy(EditorStateManager &store);
+        ~Busy();
+        Busy(const Busy &) = delete;
+        Busy &operator=(const Busy &) = delete;
+
+    private:
+        EditorStateManager &m_store;
+    };
+    bool isBusy() const { return m_busy > 0; }
 
     void updateEffects(const QList<EffectAnnotation> &effects);
     void updateArrows(const QList<ArrowAnnotation> &arrows);
@@ -137,6 +165,7 @@ signals:
     void redoStackChanged();
     void interactiveDragChanged(bool dragging);
     void unsavedChangesChanged(bool hasUnsavedChanges);
+    void busyChanged(bool busy);
 
 private:
     void initialize();
@@ -147,6 +176,13 @@ private:
     void reportUnsavedChange(bool hadUnsavedChanges);
     void detectInitialInset();
     void renderPreview();
+    enum class HistoryStep { undo, redo };
+    void undoNow();
+    void redoNow();
+    // Runs the undo and redo that waited, once nothing runs any more.
+    void runWaitingHistorySoon();
+    void runWaitingHistory();
+    bool mustWait() const { return isInteractiveDrag() || isBusy(); }
     // The undoable step to `next` with the crop of `next`, the annotations
     // moved by the shift of the shown part of the screenshot.
     void updateKeepingAnnotationsOnContent(EditorState next);
@@ -163,6 +199,7 @@ private:
 
     private:
         EditorStateManager &m_store;
+        Busy m_busy;
     };
 
     EditorState m_state;
@@ -173,7 +210,15 @@ private:
     ClipboardExporter *m_clipboard = nullptr;
     QList<EditorState> m_undoStack;
     QList<EditorState> m_redoStack;
-    std::optional<EditorState> m_dragBase;
+    struct RunningGesture {
+        Gesture id;
+        EditorState base;
+    };
+    QList<RunningGesture> m_gestures;
+    Gesture m_lastGesture = 0;
+    int m_busy = 0;
+    QList<HistoryStep> m_waitingHistory;
+    bool m_historyRunScheduled = false;
     bool m_droppedHistory = false;
 };
 

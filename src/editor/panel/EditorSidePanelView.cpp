@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace framelark {
 
 EditorSidePanelView::EditorSidePanelView(EditorStateManager &store, SystemWallpaperDiscovery &discovery,
@@ -95,8 +97,8 @@ EditorSidePanelView::~EditorSidePanelView()
 {
     // A drag or a colour dialog cut short by the panel going away still
     // ends as one step.
-    if (m_editOpen)
-        m_store.endInteractiveDrag();
+    if (m_edit)
+        m_store.endInteractiveDrag(*m_edit);
 }
 
 QSize EditorSidePanelView::sizeHint() const
@@ -118,20 +120,19 @@ void EditorSidePanelView::refresh()
 
 void EditorSidePanelView::beginEdit()
 {
-    if (m_editOpen)
-        return;
-    m_editOpen = true;
-    m_store.beginInteractiveDrag();
+    if (!m_edit)
+        m_edit = m_store.beginInteractiveDrag();
 }
 
 void EditorSidePanelView::finishEdit(bool keep)
 {
-    if (!m_editOpen)
+    const auto edit = std::exchange(m_edit, std::nullopt);
+    if (!edit)
         return;
-    m_editOpen = false;
-    if (!keep && m_store.interactiveDragBaseState())
-        m_store.update(*m_store.interactiveDragBaseState());
-    m_store.endInteractiveDrag();
+    if (keep)
+        m_store.endInteractiveDrag(*edit);
+    else
+        m_store.cancelInteractiveDrag(*edit);
     refresh();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/WallpapersSectionView.h"
 
 #include <QScrollArea>
@@ -9,7 +10,6 @@ namespace framelark {
 class BackgroundSectionView;
 class BlurredBackgroundsView;
 class CanvasControlsView;
-class EditorStateManager;
 class SystemWallpaperDiscovery;
 
 // The column beside the editor's canvas in which the user frames the
@@ -48,7 +48,8 @@ private:
     WallpapersSectionView *m_wallpapers;
     BlurredBackgroundsView *m_blurred;
     CanvasControlsView *m_controls;
-    bool m_editOpen = false;
+    // The slider drag or colour dialog running, one undo step when it ends.
+    std::optional<EditorStateManager::Gesture> m_edit;
 };
 
 } // namespace framelark

@@ -286,8 +286,15 @@ QList<EffectAnnotation> AnnotationManager::handleMouseUp(const QList<EffectAnnot
 
 QList<EffectAnnotation> AnnotationManager::cancelInteraction(const QList<EffectAnnotation> &effects)
 {
-    if (m_interactionMode.is<InteractionMode::Idle>())
+    if (m_interactionMode.is<InteractionMode::Idle>()) {
+        // A region being drawn goes without a trace.
+        if (m_dragStartPoint) {
+            m_coordinator->cancelDrawing();
+            m_dragStartPoint.reset();
+            setPreviewEffect(std::nullopt);
+        }
         return effects;
+    }
     QList<EffectAnnotation> result = effects;
     for (auto original = m_originalGeometries.cbegin(); original != m_originalGeometries.cend(); ++original)
         result = withRect(result, original.key(), original.value());

@@ -100,8 +100,9 @@ public:
     // Ends the drag, or adds the drawn region when it is big enough (it is
     // not selected).
     QList<EffectAnnotation> handleMouseUp(const QList<EffectAnnotation> &effects);
-    // Puts the regions of a running drag back where it began; the selection
-    // and the preview stay. `effects` as given when nothing runs.
+    // Puts the regions of a running drag back where it began (the selection
+    // stays), or drops a region being drawn. `effects` as given when nothing
+    // runs.
     QList<EffectAnnotation> cancelInteraction(const QList<EffectAnnotation> &effects);
     // Removes the selected region and clears the selection.
     QList<EffectAnnotation> deleteSelectedEffect(const QList<EffectAnnotation> &effects);

@@ -52,6 +52,12 @@ void PluginEditorCoordinator::finishDrawing()
     setDrawingStartPoint(std::nullopt);
 }
 
+void PluginEditorCoordinator::cancelDrawing()
+{
+    setDrawingAnnotation(nullptr);
+    setDrawingStartPoint(std::nullopt);
+}
+
 PluginAnnotationModelPtr PluginEditorCoordinator::createAnnotation(
     const AnnotationToolPlugin &plugin, Point from, Point to) const
 {

@@ -56,6 +56,8 @@ public:
     // Files the drawing's model when it is big enough, selects it, and ends
     // the drawing.
     void finishDrawing();
+    // Ends the drawing without filing anything.
+    void cancelDrawing();
 
     // An arrow model as the document's arrow: a fresh id, the bag's colour,
     // width, head size and opacity (fancy arrows 1.5 x wider, 1.3 x the head),

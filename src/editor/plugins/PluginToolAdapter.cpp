@@ -99,6 +99,12 @@ QList<ShapeAnnotation> PluginToolAdapter::commitShape(const QList<ShapeAnnotatio
     return result;
 }
 
+void PluginToolAdapter::cancelDrawing()
+{
+    m_coordinator->cancelDrawing();
+    endDrawing();
+}
+
 void PluginToolAdapter::endDrawing()
 {
     m_drawingStartPoint.reset();

@@ -78,6 +78,8 @@ public:
     // The same for rectangles and ellipses, whose size the coordinator has
     // judged already.
     QList<ShapeAnnotation> commitShape(const QList<ShapeAnnotation> &shapes);
+    // Drops the arrow or shape being drawn.
+    void cancelDrawing();
 
     // One above the largest number, 1 for none; gaps are not filled.
     static qint64 nextCounterNumber(const QList<CounterAnnotation> &counters);

@@ -382,6 +382,7 @@ QCoro::Task<> EditorWindowCoordinator::renderAndSendBack()
     QImage rendered;
     QString failure;
     try {
+        const EditorStateManager::Busy rendering(*store);
         rendered = co_await store->exporter().renderImage(store->state());
     } catch (const std::exception &error) {
         failure = describe(error);

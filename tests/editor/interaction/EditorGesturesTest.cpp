@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/TestSupport.h"
 #include "editor/interaction/TextBoxResizing.h"
 
 #include <QImage>
@@ -452,6 +453,127 @@ TEST(EditorDragGestureTest, EachKindMovesAndReshapesByBodyAndHandleAsOneStep)
         EXPECT_EQ(editor.selection().withIdleInteraction(), editor.selection());
         editor.store.undo();
         EXPECT_EQ(editor.doc(), original);
+    }
+}
+
+TEST(EditorDragGestureTest, APressOnARegionIsOneStepAndEndsWithItsReleaseWhateverTheTool)
+{
+    for (ToolType tool : {ToolType::arrow, ToolType::rectangle, ToolType::ellipse, ToolType::line, ToolType::text,
+             ToolType::counter, ToolType::select}) {
+        SCOPED_TRACE(rawValue(tool).toStdString());
+        Editor editor;
+        const EffectAnnotation region = effect({50, 50, 100, 60});
+        editor.store.updateEffects({region});
+        editor.useTool(tool);
+        // A click selects the region (the palette follows it); its
+        // bottom-right handle then resizes it.
+        editor.click({100, 80});
+        ASSERT_EQ(editor.vm().annotationManager().selectedEffectId(), region.id);
+        editor.useTool(tool);
+        const qsizetype steps = editor.steps();
+        editor.gesture({150, 110}, {{160, 120}, {170, 130}});
+        EXPECT_EQ(editor.doc().effects.first().rect, (Rect {50, 50, 120, 80}));
+        EXPECT_EQ(editor.steps(), steps + 1);
+        EXPECT_FALSE(editor.store.isInteractiveDrag());
+        EXPECT_TRUE(editor.doc().arrows.isEmpty() && editor.doc().shapes.isEmpty() && editor.doc().lines.isEmpty());
+
+        // The next change is a step of its own, and undo takes the steps
+        // back one by one.
+        editor.store.setPadding(20);
+        EXPECT_EQ(editor.steps(), steps + 2);
+        editor.store.undo();
+        EXPECT_EQ(editor.doc().effects.first().rect, (Rect {50, 50, 120, 80}));
+        editor.store.undo();
+        EXPECT_EQ(editor.doc().effects.first(), region);
+    }
+}
+
+TEST(EditorDragGestureTest, UndoAskedDuringADragWaitsForItsEndThenTakesItBack)
+{
+    Editor editor;
+    const ArrowAnnotation theArrow = arrow({50, 200}, {250, 200});
+    editor.store.updateArrows({theArrow});
+    editor.store.setPadding(10);
+    editor.press({150, 200});
+    editor.drag({160, 220});
+    editor.store.undo();
+    editor.drag({170, 240});
+    EXPECT_EQ(editor.doc().arrows.first(), theArrow.translated(20, 40));
+    EXPECT_EQ(editor.doc().canvas.padding, 10);
+    editor.release();
+    ASSERT_TRUE(test::waitUntil([&] { return editor.store.waitingHistorySteps() == 0; }));
+    // The drag went back, as one step; the steps before it are all there.
+    EXPECT_EQ(editor.doc().arrows.first(), theArrow);
+    EXPECT_EQ(editor.doc().canvas.padding, 10);
+    editor.store.undo();
+    EXPECT_EQ(editor.doc().canvas.padding, 0);
+    editor.store.undo();
+    EXPECT_TRUE(editor.doc().arrows.isEmpty());
+}
+
+TEST(EditorDragGestureTest, EscapePutsBackWhatThePressHeldOrDropsWhatItWasMakingWithoutAStep)
+{
+    const ArrowAnnotation theArrow = arrow({50, 200}, {250, 200});
+    const ShapeAnnotation theShape = rectangle({100, 50, 100, 50});
+    const LineAnnotation theLine = line({50, 250}, {150, 250});
+    const CounterAnnotation theCounter = counter({330, 100}, 1);
+    const TextAnnotation theText = text({220, 130}, QStringLiteral("note"));
+    const struct {
+        const char *name;
+        ToolType tool;
+        std::optional<Point> selectFirst;
+        Point press;
+        QList<Point> through;
+    } cases[] = {
+        {"moving an arrow", ToolType::select, {}, {150, 200}, {{160, 210}, {170, 230}}},
+        {"an arrow's end", ToolType::arrow, Point {150, 200}, {250, 200}, {{280, 260}}},
+        {"moving a shape", ToolType::select, {}, {100, 75}, {{110, 85}, {130, 95}}},
+        {"a shape's corner", ToolType::rectangle, Point {100, 75}, {200, 100}, {{250, 130}}},
+        {"a line's start", ToolType::line, Point {100, 250}, {50, 250}, {{20, 280}}},
+        {"moving a counter", ToolType::counter, {}, {330, 100}, {{350, 130}}},
+        {"moving a text", ToolType::select, {}, {240, 140}, {{241, 141}, {260, 170}}},
+        {"drawing an arrow", ToolType::arrow, {}, {20, 20}, {{60, 40}, {120, 80}}},
+        {"drawing an ellipse", ToolType::ellipse, {}, {20, 20}, {{120, 80}}},
+        {"drawing a line", ToolType::line, {}, {20, 20}, {{120, 80}}},
+        {"placing a counter", ToolType::counter, {}, {30, 280}, {{40, 285}}},
+        {"drawing a region", ToolType::obfuscate, {}, {300, 200}, {{380, 280}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        editor.store.updateArrows({theArrow});
+        editor.store.updateShapes({theShape});
+        editor.store.updateLines({theLine});
+        editor.store.updateCounters({theCounter});
+        editor.store.updateTexts({theText});
+        editor.useTool(c.tool);
+        if (c.selectFirst)
+            editor.click(*c.selectFirst);
+        const EditorState original = editor.doc();
+        const qsizetype steps = editor.steps();
+
+        editor.press(c.press);
+        for (Point p : c.through)
+            editor.drag(p);
+        EXPECT_TRUE(editor.vm().handleKeyDown(Qt::Key_Escape));
+        EXPECT_EQ(editor.doc(), original);
+        EXPECT_FALSE(editor.vm().previewArrow() || editor.vm().previewShape() || editor.vm().previewLine());
+        EXPECT_FALSE(editor.vm().annotationManager().previewEffect());
+        // The rest of the press does nothing, and Escape again stays here.
+        editor.drag({300, 290});
+        EXPECT_TRUE(editor.vm().handleKeyDown(Qt::Key_Escape));
+        editor.release();
+        EXPECT_EQ(editor.doc(), original);
+        EXPECT_EQ(editor.steps(), steps);
+        EXPECT_FALSE(editor.store.isInteractiveDrag());
+        EXPECT_EQ(editor.selection().withIdleInteraction(), editor.selection());
+
+        // With the button up Escape is the window's; the next gesture works.
+        EXPECT_FALSE(editor.vm().handleKeyDown(Qt::Key_Escape));
+        editor.useTool(ToolType::line);
+        editor.gesture({20, 150}, {{120, 150}});
+        EXPECT_EQ(editor.doc().lines.size(), 2);
+        EXPECT_EQ(editor.steps(), steps + 1);
     }
 }
 

@@ -313,24 +313,24 @@ TEST(EditorPointerPressTest, KindsAreTriedInAFixedOrderWhateverTheDrawingOrder)
     editor.press({150, 100});
     EXPECT_EQ(editor.vm().selectedArrowId(), later.id);
     EXPECT_TRUE(editor.store.isInteractiveDrag());
-    editor.store.endInteractiveDrag();
+    editor.release();
     editor.press({60, 100});
     EXPECT_EQ(editor.view().selectionState,
         AnnotationSelectionState::arrow(a.id, ArrowInteractionMode::moving(a.id, {60, 100})));
     EXPECT_EQ(editor.vm().styleManager().activeToolType(), ToolType::arrow);
-    editor.store.endInteractiveDrag();
+    editor.release();
 
     // A press on a shape's outline (not inside it) moves it.
     editor.press({200, 150});
     EXPECT_EQ(editor.view().selectionState,
         AnnotationSelectionState::shape(s.id, ShapeInteractionMode::moving(s.id, {200, 150}, s)));
-    editor.store.endInteractiveDrag();
+    editor.release();
     // Its handle resizes it now that it is selected.
     editor.press({200, 190});
     EXPECT_EQ(editor.view().selectionState,
         AnnotationSelectionState::shape(
             s.id, ShapeInteractionMode::resizingRect(s.id, HandlePosition::bottomRight, {200, 190}, s.rect, s)));
-    editor.store.endInteractiveDrag();
+    editor.release();
     // Inside it is nothing: the selection goes and nothing is made.
     editor.press({120, 150});
     EXPECT_TRUE(editor.view().selectionState.isNone());
@@ -458,9 +458,12 @@ TEST(EditorCreationTest, ACounterIsOneStepNumberedAboveTheLargest)
     const CounterAnnotation &made = editor.doc().counters.last();
     EXPECT_EQ(made.number, 6);
     EXPECT_EQ(made.position, (Point {200, 150}));
-    EXPECT_EQ(editor.steps(), steps + 1);
     EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::counter(made.id));
     EXPECT_EQ(editor.vm().styleManager().activeToolType(), ToolType::counter);
+    // Placed at the press, one step once the button is let go.
+    editor.release();
+    EXPECT_EQ(editor.doc().counters.size(), 4);
+    EXPECT_EQ(editor.steps(), steps + 1);
     EXPECT_FALSE(editor.store.isInteractiveDrag());
 }
 

@@ -142,16 +142,19 @@ TEST(EditorViewModelTest, EscapeDuringAMovePutsTheRegionBackWithoutAStep)
     ASSERT_EQ(editor.effects().size(), 1);
     const qsizetype steps = editor.store.undoStack().size();
 
-    vm.effectPointerPressed({50, 40}, {});
-    vm.effectPointerDragged({90, 90}, {});
+    vm.handleMouseDown({50, 40}, {}, 1);
+    vm.handleMouseDrag({90, 90}, {});
     EXPECT_EQ(editor.effects().first().rect, (Rect {50, 60, 100, 60}));
-    EXPECT_TRUE(vm.cancelEffectInteraction());
+    EXPECT_TRUE(vm.handleKeyDown(Qt::Key_Escape));
     EXPECT_EQ(editor.effects().first().rect, (Rect {10, 10, 100, 60}));
     EXPECT_EQ(editor.store.undoStack().size(), steps);
     EXPECT_FALSE(editor.store.isInteractiveDrag());
     EXPECT_EQ(vm.annotationManager().selectedEffectId(), editor.effects().first().id);
-    // The release after Escape, and Escape while nothing runs, change nothing.
-    vm.effectPointerReleased();
-    EXPECT_FALSE(vm.cancelEffectInteraction());
+    // The drags and the release after Escape, and Escape with the pointer
+    // up, change nothing.
+    vm.handleMouseDrag({120, 120}, {});
+    vm.handleMouseUp();
+    EXPECT_EQ(editor.effects().first().rect, (Rect {10, 10, 100, 60}));
+    EXPECT_FALSE(vm.handleKeyDown(Qt::Key_Escape));
     EXPECT_EQ(editor.store.undoStack().size(), steps);
 }

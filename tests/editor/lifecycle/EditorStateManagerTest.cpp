@@ -1,6 +1,8 @@
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/model/With.h"
 
 #include "support/LogRecorder.h"
+#include "support/TestSupport.h"
 
 #include "editor/rendering/RenderTraceLogger.h"
 
@@ -83,10 +85,7 @@ TEST(EditorStateManagerTest, AChangeThatChangesNothingIsNoStep)
         [&] { store.setPadding(10); },
         [&] { store.updateArrows(store.state().arrows); },
         [&] { store.setAutoBalance(false); },
-        [&] {
-            store.beginInteractiveDrag();
-            store.endInteractiveDrag();
-        },
+        [&] { store.endInteractiveDrag(store.beginInteractiveDrag()); },
     };
     for (const auto &change : sameAgain)
         change();
@@ -96,10 +95,10 @@ TEST(EditorStateManagerTest, AChangeThatChangesNothingIsNoStep)
     EXPECT_EQ(changed.count(), 0);
 
     // A gesture that ends where it began is no step either.
-    store.beginInteractiveDrag();
+    const auto gesture = store.beginInteractiveDrag();
     store.setPadding(33);
     store.setPadding(10);
-    store.endInteractiveDrag();
+    store.endInteractiveDrag(gesture);
     EXPECT_EQ(paddings(store.undoStack()), (QList<double> {0}));
 }
 
@@ -127,9 +126,9 @@ TEST(EditorStateManagerTest, UnsavedChangesAreReportedOnlyWhenTheAnswerChanges)
     store.undo();
     store.undo();
     store.redo();
-    store.beginInteractiveDrag();
+    const auto gesture = store.beginInteractiveDrag();
     store.setPadding(5);
-    store.endInteractiveDrag();
+    store.endInteractiveDrag(gesture);
 
     QList<bool> answers;
     for (const auto &call : unsaved)
@@ -143,17 +142,15 @@ TEST(EditorStateManagerTest, AGestureIsOneStepRecordedWhenItEnds)
     store.setPadding(7);
     const EditorState before = store.state();
 
-    for (int i = 0; i < 10; ++i)
-        store.beginInteractiveDrag();
+    const auto gesture = store.beginInteractiveDrag();
     QList<ArrowAnnotation> arrows {arrow({0, 0}, {10, 10})};
     for (int step = 1; step <= 30; ++step) {
         arrows[0] = arrows[0].translated(1, 0);
         store.updateArrows(arrows);
-        store.beginInteractiveDrag();
     }
     EXPECT_EQ(store.undoStack().size(), 1) << "nothing is recorded while the gesture runs";
     EXPECT_EQ(store.interactiveDragBaseState(), before);
-    store.endInteractiveDrag();
+    store.endInteractiveDrag(gesture);
 
     ASSERT_EQ(store.undoStack().size(), 2);
     EXPECT_EQ(store.undoStack().last(), before);
@@ -162,9 +159,52 @@ TEST(EditorStateManagerTest, AGestureIsOneStepRecordedWhenItEnds)
     store.undo();
     EXPECT_EQ(store.state(), before);
 
-    // Ending twice, or without a beginning, records nothing.
-    store.endInteractiveDrag();
+    // Ending twice, or a gesture never begun, records nothing.
+    store.endInteractiveDrag(gesture);
+    store.endInteractiveDrag(gesture + 100);
     EXPECT_EQ(store.undoStack().size(), 1);
+}
+
+TEST(EditorStateManagerTest, AGestureIsEndedOnlyByItsOwnerAndOverlappingOnesAreOneStep)
+{
+    EditorStateManager store(document());
+    // A text typed in place, and a colour dialog opened meanwhile.
+    const auto typing = store.beginInteractiveDrag();
+    store.updateTexts({TextAnnotation {}});
+    const auto dialog = store.beginInteractiveDrag();
+    store.setImageBorderColor(Color::black());
+    // Another gesture's end (here, one long over) ends neither.
+    store.endInteractiveDrag(dialog + 1);
+    EXPECT_TRUE(store.isInteractiveDrag());
+    store.endInteractiveDrag(dialog);
+    EXPECT_TRUE(store.isInteractiveDrag());
+    EXPECT_TRUE(store.undoStack().isEmpty());
+    store.updateTexts({with(TextAnnotation {}, &TextAnnotation::text, QStringLiteral("typed"))});
+    store.endInteractiveDrag(typing);
+    ASSERT_EQ(store.undoStack().size(), 1);
+    store.undo();
+    EXPECT_EQ(store.state().texts.size(), 0);
+    EXPECT_EQ(store.state().image.borderColor, document().image.borderColor);
+}
+
+TEST(EditorStateManagerTest, ACancelledGestureLeavesTheDocumentAsItBeganAndNoStep)
+{
+    EditorStateManager store(document());
+    store.setPadding(10);
+    const EditorState before = store.state();
+    const auto typing = store.beginInteractiveDrag();
+    store.updateTexts({TextAnnotation {}});
+    // A cancelled dialog inside the typing takes back only its own part.
+    const auto dialog = store.beginInteractiveDrag();
+    store.setImageBorderColor(Color::black());
+    store.cancelInteractiveDrag(dialog);
+    EXPECT_EQ(store.state().texts.size(), 1);
+    EXPECT_EQ(store.state().image.borderColor, before.image.borderColor);
+    EXPECT_TRUE(store.isInteractiveDrag());
+    store.cancelInteractiveDrag(typing);
+    EXPECT_EQ(store.state(), before);
+    EXPECT_EQ(paddings(store.undoStack()), (QList<double> {0}));
+    EXPECT_FALSE(store.isInteractiveDrag());
 }
 
 TEST(EditorStateManagerTest, ALongGestureNeverPushesEarlierStepsOut)
@@ -173,10 +213,10 @@ TEST(EditorStateManagerTest, ALongGestureNeverPushesEarlierStepsOut)
     for (int i = 1; i <= 49; ++i)
         store.setPadding(i);
     // A slider dragged over its whole range.
-    store.beginInteractiveDrag();
+    const auto gesture = store.beginInteractiveDrag();
     for (int v = 0; v <= 300; ++v)
         store.setPadding(v);
-    store.endInteractiveDrag();
+    store.endInteractiveDrag(gesture);
 
     ASSERT_EQ(store.undoStack().size(), 50);
     EXPECT_EQ(store.undoStack().first().canvas.padding, 0);
@@ -224,7 +264,47 @@ TEST(EditorStateManagerTest, ChangesAreRefusedWhileExportingButUndoAndRedoWork)
         store.undo();
         store.undo();
         EXPECT_EQ(store.state().canvas.padding, 0) << name;
+        // Undo and redo keep the phase: the save still runs, and once it is
+        // over, redo brings back no exporting document.
+        EXPECT_TRUE(store.state().lifecycle.is<EditorLifecycle::Exporting>()) << name;
+        store.setState(store.state().withExportFinished());
+        store.redo();
+        EXPECT_TRUE(store.state().lifecycle.is<EditorLifecycle::Editing>()) << name;
+        store.setPadding(33);
+        EXPECT_EQ(store.state().canvas.padding, 33) << name;
     }
+}
+
+TEST(EditorStateManagerTest, UndoAndRedoWaitForRunningWorkAndGesturesThenRunInOrder)
+{
+    EditorStateManager store(document());
+    store.setPadding(10);
+    store.setPadding(20);
+    {
+        // A save: exporting, and the store busy while it reads the document.
+        store.setState(store.state().withExportStarted());
+        const EditorStateManager::Busy saving(store);
+        store.undo();
+        store.redo();
+        store.undo();
+        EXPECT_EQ(store.state().canvas.padding, 20);
+        EXPECT_EQ(store.waitingHistorySteps(), 3);
+        store.setState(store.state().withExportFinished());
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return store.waitingHistorySteps() == 0; }));
+    EXPECT_EQ(store.state().canvas.padding, 10);
+    EXPECT_TRUE(store.state().lifecycle.is<EditorLifecycle::Editing>());
+
+    // Undo asked while a slider is held takes back the drag once it ends.
+    const auto gesture = store.beginInteractiveDrag();
+    store.setPadding(40);
+    store.setPadding(50);
+    store.undo();
+    EXPECT_EQ(store.state().canvas.padding, 50);
+    store.endInteractiveDrag(gesture);
+    ASSERT_TRUE(test::waitUntil([&] { return store.waitingHistorySteps() == 0; }));
+    EXPECT_EQ(store.state().canvas.padding, 10);
+    EXPECT_EQ(paddings(store.undoStack()), (QList<double> {0}));
 }
 
 TEST(EditorStateManagerTest, UndoAndRedoWaitWhileATextIsEditedInPlace)
