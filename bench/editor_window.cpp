@@ -53,6 +53,18 @@ void report(benchmark::State &state, std::vector<double> &times)
     state.counters["p95_ms"] = times[times.size() * 95 / 100];
 }
 
+// Effects the preview could not draw (it blacks their areas out instead),
+// counted so that a figure never comes from a frame that skipped the work.
+int failedEffects = 0;
+QtMessageHandler previousHandler = nullptr;
+
+void countFailedEffects(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtCriticalMsg && message.contains(QLatin1String("effects failed")))
+        ++failedEffects;
+    previousHandler(type, context, message);
+}
+
 void waitForPaint(CanvasView &canvas, int &paints, int wanted)
 {
     while (paints < wanted)
@@ -156,6 +168,7 @@ BENCHMARK(BM_DragPixelation)->Unit(benchmark::kMillisecond)->Iterations(200)->Us
 // the pressed pointer to the frame that shows it.
 void pointerDrag(benchmark::State &state, ToolType tool, const std::optional<EffectAnnotation> &existing, Point from)
 {
+    failedEffects = 0;
     OpenEditor open;
     CanvasView &canvas = open.canvas();
     int &paints = open.paints;
@@ -184,6 +197,10 @@ void pointerDrag(benchmark::State &state, ToolType tool, const std::optional<Eff
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     send(QEvent::MouseButtonRelease, {from.x + 20, from.y + 10}, Qt::LeftButton);
+    if (failedEffects > 0) {
+        state.SkipWithError("the preview drew no effect");
+        return;
+    }
     report(state, times);
     state.counters["paint_ms"] = open.paintMs;
 }
@@ -205,6 +222,7 @@ void BM_PointerMoveBlur(benchmark::State &state)
     EffectAnnotation region;
     region.rect = {300, 300, 900, 500};
     region.style.mode = ObfuscateMode::blurSmooth;
+    region.style.intensity = defaultIntensity(ObfuscateMode::blurSmooth);
     pointerDrag(state, ToolType::obfuscate, region, {750, 550});
 }
 BENCHMARK(BM_PointerMoveBlur)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
@@ -216,5 +234,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    previousHandler = qInstallMessageHandler(countFailedEffects);
     return bench::runBenchmarks(argc, argv);
 }
