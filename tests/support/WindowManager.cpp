@@ -81,10 +81,26 @@ bool WindowManager::start(int timeoutMs)
             xcb_flush(connection);
         }
     }
+    // The probe is withdrawn, and its id kept, until the window manager has
+    // let go of it: a client that connects next may be handed the same id,
+    // and the manager would take that client's window for the probe.
+    bool released = !framed;
+    if (framed) {
+        xcb_unmap_window(connection, probe);
+        xcb_unmap_notify_event_t withdrawn {};
+        withdrawn.response_type = XCB_UNMAP_NOTIFY;
+        withdrawn.event = screen->root;
+        withdrawn.window = probe;
+        xcb_send_event(connection, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char *>(&withdrawn));
+        xcb_flush(connection);
+        released = waitUntil([&] { return parentOf(connection, probe) == screen->root; });
+    }
     xcb_destroy_window(connection, probe);
     xcb_flush(connection);
     xcb_disconnect(connection);
-    return framed;
+    return framed && released;
 }
 
 void WindowManager::stop()
