@@ -27,7 +27,7 @@ namespace framelark {
 
 namespace {
 
-constexpr auto thumbnailsHideWait = 150ms;
+// The longest the overlay may take to leave the screen before the shot.
 constexpr auto afterRegionSelection = 500ms;
 constexpr auto afterWindowPick = 200ms;
 constexpr auto afterTextSelection = 300ms;
@@ -70,6 +70,13 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
     // A coroutine of its own, so the window outlives the wait.
     d.captureWindow
         = [](WindowInfo window) -> QCoro::Task<QImage> { co_return co_await windowService->captureWindow(window); };
+    // One overlay is open at a time: the one that closed last is leaving.
+    d.overlayGone = [](std::chrono::milliseconds bound, QRect within) -> QCoro::Task<void> {
+        QCoro::Task<void> selector = regionSelector->overlayGone(bound, within);
+        co_await selector;
+        QCoro::Task<void> picker = windowPicker->overlayGone(bound, within);
+        co_await picker;
+    };
     d.screens = screens;
     d.pointerPosition = [] { return QPointF(QCursor::pos()); };
     d.sleep = [](std::chrono::milliseconds duration) { return waitDeliberately(duration); };
@@ -139,7 +146,8 @@ QCoro::Task<void> CaptureManager::captureWindow()
         qCInfo(lcCapture, "Window capture cancelled");
         co_return;
     }
-    co_await m_dependencies.sleep(afterWindowPick);
+    const QRectF frame(window->frame);
+    co_await overlayGone(afterWindowPick, frame, screenAt(frame.center()));
 
     QCoro::Task<CaptureResult> capture = captureWindow(*window);
     QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Window capture");
@@ -156,7 +164,7 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
     // The screen under the pointer when the request came, even if the
     // pointer moves while the thumbnails go away.
     const QPointF pointer = m_dependencies.pointerPosition();
-    const auto screen = m_dependencies.screens ? m_dependencies.screens->screenAt(pointer) : std::nullopt;
+    const auto screen = screenAt(pointer);
     const DisplayID display = screen ? screen->id : 0;
     qCInfo(lcCapture, "Starting fullscreen capture on display %u (mouse at x:%.1f, y:%.1f)", display, pointer.x(),
         pointer.y());
@@ -476,14 +484,28 @@ bool CaptureManager::scrollCaptureRunning() const
 }
 
 QCoro::Task<void> CaptureManager::pauseAfterSelection(
-    const RegionSelectionResult &selection, const char *captureName, std::chrono::milliseconds overlayGone)
+    const RegionSelectionResult &selection, const char *captureName, std::chrono::milliseconds overlayGoneBound)
 {
     if (selection.delay > 0) {
         qCInfo(lcCapture, "%s capture scheduled in %fs", captureName, selection.delay);
         co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection.delay * 1000)));
     } else {
-        co_await m_dependencies.sleep(overlayGone);
+        const auto screen = m_dependencies.screens ? m_dependencies.screens->screen(selection.display) : std::nullopt;
+        co_await overlayGone(overlayGoneBound, selection.rect.toQRectF(), screen);
     }
+}
+
+QCoro::Task<void> CaptureManager::overlayGone(
+    std::chrono::milliseconds bound, const QRectF &area, std::optional<ScreenInfo> screen)
+{
+    if (!m_dependencies.overlayGone) {
+        co_await m_dependencies.sleep(bound);
+        co_return;
+    }
+    // Off every screen (a window beyond the desktop's edge): wherever the
+    // overlay was.
+    const QRect within = screen ? screen->nativeArea(area) : QRect(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21);
+    co_await m_dependencies.overlayGone(bound, within);
 }
 
 bool CaptureManager::mayStartFlow() const
@@ -510,8 +532,6 @@ QCoro::Task<void> CaptureManager::hideThumbnails()
 {
     if (m_thumbnails.hideAllTemporarily)
         co_await m_thumbnails.hideAllTemporarily();
-    else
-        co_await m_dependencies.sleep(thumbnailsHideWait);
 }
 
 void CaptureManager::restoreThumbnails()
@@ -541,6 +561,11 @@ void CaptureManager::setLastResult(const CaptureResult &result)
     // program runs.
     m_lastResult = result.withImage(QImage());
     emit lastResultChanged();
+}
+
+std::optional<ScreenInfo> CaptureManager::screenAt(const QPointF &point) const
+{
+    return m_dependencies.screens ? m_dependencies.screens->screenAt(point) : std::nullopt;
 }
 
 std::optional<QRect> CaptureManager::screenFrame(DisplayID display) const

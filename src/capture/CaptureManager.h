@@ -24,10 +24,13 @@ namespace framelark {
 
 // Turns a capture request into a CaptureResult and hands it on. Each flow
 // runs the same frame: the screen access gate, hiding the floating
-// thumbnails, the user's choice (region or window), a short pause so the
-// overlay is gone from the shot, one capture, restoring the thumbnails and
-// the hand-over. Flows never throw; the single-shot captures throw
-// CaptureError and guard against running twice at once.
+// thumbnails, the user's choice (region or window), a pause until the
+// overlay is gone from the screen, one capture, restoring the thumbnails and
+// the hand-over. The pauses last only as long as the screen still shows
+// windows of ours, never longer than 0.15 s for the thumbnails and 0.5 s
+// (region, scrolling), 0.3 s (text) or 0.2 s (window) for the overlay.
+// Flows never throw; the single-shot captures throw CaptureError and guard
+// against running twice at once.
 class CaptureManager : public QObject, public CaptureServiceProtocol
 {
     Q_OBJECT
@@ -53,15 +56,22 @@ public:
         std::function<void()> expectSelection;
         std::function<QCoro::Task<QImage>(WindowInfo window)> captureWindow;
 
+        // Finishes once the selection overlay the user just chose with is
+        // gone from the screen within `within` (native pixels of the X
+        // screen), or `bound` after it started to go. Optional: without it
+        // the flows wait `bound`.
+        std::function<QCoro::Task<void>(std::chrono::milliseconds bound, QRect within)> overlayGone;
+
         const Screens *screens = nullptr;
         std::function<QPointF()> pointerPosition;
-        // The flows' deliberate pauses; a test may shorten them.
+        // The delay a selection asks for before its capture.
         std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
     };
 
     // What the floating thumbnails offer the flows; set by the application.
     struct Thumbnails {
-        // Takes every thumbnail off the screen and returns after 0.15 s.
+        // Takes every thumbnail off the screen and returns once the screen
+        // shows none (0.15 s at most).
         std::function<QCoro::Task<void>()> hideAllTemporarily;
         std::function<void()> restoreHidden;
     };
@@ -177,9 +187,13 @@ private:
     QCoro::Task<void> handOver(QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName);
     // The pause between a region selection and the shot: the selection's
     // own delay (logged as "<captureName> capture scheduled in ..."), or
-    // `overlayGone`, long enough for the overlay to be gone from the screen.
+    // until the overlay is gone from the screen within the selection, for
+    // `overlayGoneBound` at most.
     QCoro::Task<void> pauseAfterSelection(
-        const RegionSelectionResult &selection, const char *captureName, std::chrono::milliseconds overlayGone);
+        const RegionSelectionResult &selection, const char *captureName, std::chrono::milliseconds overlayGoneBound);
+    // Until the overlay is gone from the screen within `area` (global
+    // logical coordinates on `screen`), for `bound` at most.
+    QCoro::Task<void> overlayGone(std::chrono::milliseconds bound, const QRectF &area, std::optional<ScreenInfo> screen);
     // False (and logged) when another interactive flow is running.
     bool mayStartFlow() const;
     // A scrolling capture runs, or its bar is still up.
@@ -196,6 +210,7 @@ private:
     void beginSingleShot();
     void setCapturing(bool value);
     void setLastResult(const CaptureResult &result);
+    std::optional<ScreenInfo> screenAt(const QPointF &point) const;
     std::optional<QRect> screenFrame(DisplayID display) const;
 
     Dependencies m_dependencies;

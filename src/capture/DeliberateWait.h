@@ -6,10 +6,9 @@
 
 namespace framelark {
 
-// A wait the user sits through on purpose (the thumbnails leaving the
-// screen, the overlay going before the grab): it ends when it should. Qt's
-// default timers may end one up to a twentieth of its length late, which the
-// user would wait on top. Main thread.
+// A wait the user asked for (a capture a few seconds after the selection):
+// it ends when it should. Qt's default timers may end one up to a twentieth
+// of its length late, which the user would wait on top. Main thread.
 QCoro::Task<> waitDeliberately(std::chrono::milliseconds duration);
 
 } // namespace framelark

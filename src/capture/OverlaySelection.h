@@ -3,9 +3,13 @@
 #include "capture/OverlayContinuation.h"
 #include "capture/OverlayInputGrab.h"
 #include "capture/OverlaySession.h"
+#include "platform/WindowDeparture.h"
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 
 #include <qcorotask.h>
 
@@ -19,9 +23,10 @@ namespace framelark {
 
 // The life of one selection overlay, whatever it draws: the claim on the
 // process's overlay slot, the pointer and keyboard it holds, the one caller
-// waiting for its result, and the result it ended with. The owner keeps its
-// windows and ends the selection in two steps: close() with the result,
-// hiding its windows, then handOver().
+// waiting for its result, the result it ended with, and its windows leaving
+// the screen after a choice. The owner keeps its windows and ends the
+// selection in two steps: close() with the result, hiding its windows, then
+// handOver().
 template<typename Result> class OverlaySelection
 {
 public:
@@ -41,6 +46,7 @@ public:
         m_active = true;
         m_ended = false;
         m_outcome.reset();
+        m_departure.reset();
         return true;
     }
 
@@ -78,8 +84,10 @@ public:
     }
 
     // Ends the selection with `outcome` and gives back the input; false when
-    // none was open. The owner hides its windows and then calls handOver().
-    bool close(Outcome outcome)
+    // none was open. The owner hides `windows`, its windows, and then calls
+    // handOver(). After a choice, the windows are watched as they leave the
+    // screen, for the capture that follows (see gone()).
+    bool close(Outcome outcome, const QList<QWindow *> &windows)
     {
         if (!m_active)
             return false;
@@ -87,7 +95,22 @@ public:
         m_ended = true;
         m_outcome = std::move(outcome);
         m_grab.release();
+        if (m_outcome)
+            m_departure = std::make_shared<WindowDeparture>(windows);
         return true;
+    }
+
+    // Finishes once the windows of the last selection that ended with a
+    // choice are gone from the screen within `within` (native pixels; none:
+    // wherever they were), or `bound` after they started to go; at once when
+    // there are none.
+    QCoro::Task<void> gone(std::chrono::milliseconds bound, std::optional<QRect> within)
+    {
+        const std::shared_ptr<WindowDeparture> departure = std::exchange(m_departure, nullptr);
+        if (!departure)
+            co_return;
+        QCoro::Task<bool> going = departure->gone(bound, within);
+        co_await going;
     }
 
     // Frees the overlay slot and resumes the waiting caller, from the event
@@ -105,6 +128,7 @@ private:
     bool m_active = false;
     bool m_ended = false;
     Outcome m_outcome;
+    std::shared_ptr<WindowDeparture> m_departure;
     // Outlives this object, so that a wait for the input that comes back
     // after the owner is gone touches nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace framelark {
 
@@ -126,6 +127,12 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
     co_return co_await std::move(waiting);
 }
 
+QCoro::Task<void> RegionSelectorCoordinator::overlayGone(std::chrono::milliseconds bound, std::optional<QRect> within)
+{
+    QCoro::Task<void> going = m_selection.gone(bound, within);
+    co_await going;
+}
+
 RegionSelectorView *RegionSelectorCoordinator::keyView() const
 {
     return m_keyView;
@@ -139,7 +146,10 @@ void RegionSelectorCoordinator::cancel()
 
 void RegionSelectorCoordinator::finish(std::optional<RegionSelectionResult> result)
 {
-    if (!m_selection.close(std::move(result)))
+    QList<QWindow *> windows;
+    for (RegionSelectorPanel *panel : std::as_const(m_panels))
+        windows.append(panel->windowHandle());
+    if (!m_selection.close(std::move(result), windows))
         return;
     const QList<RegionSelectorPanel *> panels = std::exchange(m_panels, {});
     for (RegionSelectorPanel *panel : panels) {

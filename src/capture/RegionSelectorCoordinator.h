@@ -43,6 +43,11 @@ public:
     // alone are about 3 MB.
     void prepare();
 
+    // Finishes once the panels of the last selection the user completed are
+    // gone from the screen within `within` (native pixels; none: wherever
+    // they were), or `bound` after they started to go.
+    QCoro::Task<void> overlayGone(std::chrono::milliseconds bound, std::optional<QRect> within);
+
     bool isSelecting() const { return m_selection.isActive(); }
     // Shown and holding the pointer and the keyboard.
     bool isReady() const { return m_selection.isReady(); }

@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 
-#include <qcorotimer.h>
-
 #include <memory>
 
 namespace framelark {
@@ -30,8 +28,10 @@ QCoro::Task<QImage> ScreenCaptureService::captureDisplay(DisplayID displayID, bo
         qCDebug(lcScreenCapture, "Excluding app from capture: %s (PID: %d)",
             qUtf8Printable(QCoreApplication::applicationName()), int(QCoreApplication::applicationPid()));
         hider = std::make_unique<OwnWindowsHider>(screen->logicalGeometry);
-        if (hider->hiddenCount() > 0)
-            co_await QCoro::sleepFor(m_repaintTime);
+        if (hider->hiddenCount() > 0) {
+            QCoro::Task<bool> hiding = hider->gone(m_repaintTime, screen->nativeGeometry);
+            co_await hiding;
+        }
     }
     std::optional<QImage> image = co_await m_capture.captureDisplay(displayID);
     hider.reset();

@@ -27,9 +27,10 @@ public:
     // server's failure (PlatformError) as it comes.
     QCoro::Task<QImage> captureDisplay(DisplayID displayID, bool excludingOwnApp);
 
-    // How long the windows our hidden ones uncovered get to repaint before
-    // the grab (on a desktop without a compositor nothing holds their
-    // pictures meanwhile).
+    // How long the windows our hidden ones uncovered get at most to draw
+    // themselves again before the grab (on a desktop without a compositor
+    // nothing holds their pictures meanwhile); the grab goes as soon as the
+    // screen shows they have.
     void setRepaintTime(std::chrono::milliseconds time) { m_repaintTime = time; }
 
 private:

@@ -7,6 +7,7 @@
 #include "capture/WindowPickerOverlayView.h"
 
 #include <QCursor>
+#include <QWindow>
 
 namespace framelark {
 
@@ -99,6 +100,12 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
     co_return co_await std::move(waiting);
 }
 
+QCoro::Task<void> WindowPickerCoordinator::overlayGone(std::chrono::milliseconds bound, std::optional<QRect> within)
+{
+    QCoro::Task<void> going = m_selection.gone(bound, within);
+    co_await going;
+}
+
 WindowPickerOverlayView *WindowPickerCoordinator::overlayView() const
 {
     return m_overlayView;
@@ -112,7 +119,10 @@ void WindowPickerCoordinator::cancel()
 
 void WindowPickerCoordinator::finish(std::optional<WindowInfo> window)
 {
-    if (!m_selection.close(std::move(window)))
+    QList<QWindow *> windows;
+    if (m_overlayView)
+        windows.append(m_overlayView->windowHandle());
+    if (!m_selection.close(std::move(window), windows))
         return;
     if (m_overlayView) {
         m_overlayView->hide();

@@ -39,6 +39,11 @@ public:
     // least 100 x 100, on screen, at the normal level.
     static QList<WindowInfo> pickableWindows(const QList<WindowInfo> &all);
 
+    // Finishes once the overlay of the last pick is gone from the screen
+    // within `within` (native pixels; none: wherever it was), or `bound`
+    // after it started to go.
+    QCoro::Task<void> overlayGone(std::chrono::milliseconds bound, std::optional<QRect> within);
+
     bool isPicking() const { return m_selection.isActive(); }
     // Shown and holding the pointer and the keyboard.
     bool isReady() const { return m_selection.isReady(); }

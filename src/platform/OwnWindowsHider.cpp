@@ -1,6 +1,7 @@
 #include "platform/OwnWindowsHider.h"
 
 #include "platform/QtX11Connection.h"
+#include "platform/WindowDeparture.h"
 
 #include <QGuiApplication>
 #include <QRegion>
@@ -56,6 +57,7 @@ OwnWindowsHider::OwnWindowsHider(const QRect &area)
     ++activeHiders;
     m_active = true;
     xcb_connection_t *c = qtX11Connection();
+    QList<QWindow *> hiding;
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || window->property(keepInCapturesProperty).toBool())
             continue;
@@ -66,13 +68,13 @@ OwnWindowsHider::OwnWindowsHider(const QRect &area)
             continue;
         if (c && !isDesktopTopLevel(c, xcb_window_t(window->winId())))
             continue;
+        hiding.append(window);
+    }
+    m_departure = std::make_unique<WindowDeparture>(hiding);
+    for (QWindow *window : std::as_const(hiding)) {
         window->setVisible(false);
         m_hidden.append(window);
     }
-    // The grab runs on another connection: make sure the server has taken
-    // the windows off the screen first.
-    if (c && !m_hidden.isEmpty())
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 OwnWindowsHider::~OwnWindowsHider()
@@ -80,11 +82,18 @@ OwnWindowsHider::~OwnWindowsHider()
     restore();
 }
 
+QCoro::Task<bool> OwnWindowsHider::gone(std::chrono::milliseconds bound, std::optional<QRect> within)
+{
+    QCoro::Task<bool> going = m_departure->gone(bound, within);
+    co_return co_await going;
+}
+
 void OwnWindowsHider::restore()
 {
     if (!m_active)
         return;
     m_active = false;
+    m_departure.reset();
     awaitingRestore().append(m_hidden);
     m_hidden.clear();
     if (--activeHiders > 0)

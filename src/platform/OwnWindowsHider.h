@@ -5,12 +5,20 @@
 #include <QRect>
 #include <QWindow>
 
+#include <qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
 namespace framelark {
+
+class WindowDeparture;
 
 // Takes this program's own windows out of the way of a screen grab: X11 can't
 // leave windows out of a picture, so the visible top-level windows over the
-// area are hidden (and the server has unmapped them before the constructor
-// returns) and shown again when the hider goes. A window with the property
+// area are hidden and shown again when the hider goes; gone() says when the
+// screen no longer shows them. A window with the property
 // `keepInCapturesProperty` set to true stays.
 class OwnWindowsHider
 {
@@ -27,12 +35,17 @@ public:
     // then they come back with the last one. The destructor does this too.
     void restore();
     int hiddenCount() const { return int(m_hidden.size()); }
+    // Finishes once the screen shows nothing of the hidden windows within
+    // `within` (native pixels), or `bound` after they were hidden; see
+    // WindowDeparture.
+    QCoro::Task<bool> gone(std::chrono::milliseconds bound, std::optional<QRect> within = std::nullopt);
 
     // Marks a window to stay in pictures of the screen.
     static void keepInCaptures(QWindow *window);
 
 private:
     QList<QPointer<QWindow>> m_hidden;
+    std::unique_ptr<WindowDeparture> m_departure;
     bool m_active = false;
 };
 

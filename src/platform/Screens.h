@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 namespace framelark {
@@ -24,6 +25,19 @@ struct ScreenInfo {
     QPointF logicalPoint(const QPointF &native) const
     {
         return QPointF(logicalGeometry.topLeft()) + (native - QPointF(nativeGeometry.topLeft())) / devicePixelRatio;
+    }
+
+    // A global logical area of this screen in the X screen's pixels, rounded
+    // outward to whole pixels.
+    QRect nativeArea(const QRectF &logical) const
+    {
+        const auto native = [this](const QPointF &point) {
+            return QPointF(nativeGeometry.topLeft()) + (point - QPointF(logicalGeometry.topLeft())) * devicePixelRatio;
+        };
+        const QPointF topLeft = native(logical.topLeft());
+        const QPointF bottomRight = native(logical.bottomRight());
+        return QRect(QPoint(int(std::floor(topLeft.x())), int(std::floor(topLeft.y()))),
+            QPoint(int(std::ceil(bottomRight.x())) - 1, int(std::ceil(bottomRight.y())) - 1));
     }
 
     bool operator==(const ScreenInfo &) const = default;

@@ -1,9 +1,9 @@
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 
-#include "capture/DeliberateWait.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "history/HistoryStorageService.h"
 #include "platform/DesktopWorkspace.h"
+#include "platform/WindowDeparture.h"
 #include "platform/SystemClipboard.h"
 #include "platform/X11Screens.h"
 #include "settings/ExportManager.h"
@@ -24,6 +24,7 @@
 #include "thumbnail/ThumbnailSettings.h"
 
 #include <QPointer>
+#include <QWindow>
 
 
 namespace framelark {
@@ -297,13 +298,18 @@ void FloatingThumbnailCoordinator::layoutPanels(bool animated, std::optional<int
 
 QCoro::Task<> FloatingThumbnailCoordinator::hideAllTemporarily()
 {
+    QList<QWindow *> shown;
+    for (const auto &vm : m_models)
+        if (auto *service = panelService(vm->id()); service && service->panel() && service->panel()->isVisible())
+            shown.append(service->panel()->windowHandle());
+    WindowDeparture departure(shown);
     for (const auto &vm : m_models) {
         vm->setTemporarilyHidden(true);
         if (auto *service = panelService(vm->id()); service && service->panel())
             service->panel()->hide();
     }
-    if (hideSettleDelayMs > 0)
-        co_await waitDeliberately(std::chrono::milliseconds(hideSettleDelayMs));
+    QCoro::Task<bool> going = departure.gone(std::chrono::milliseconds(hideSettleDelayMs));
+    co_await going;
 }
 
 void FloatingThumbnailCoordinator::restoreHidden()

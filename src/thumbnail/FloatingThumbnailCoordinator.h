@@ -51,7 +51,7 @@ public:
     void dismiss(const QUuid &id);
     void openEditor(const QUuid &id, const QImage &image);
     // Hides every thumbnail while a capture is taken; finishes once the
-    // screen had time to repaint without them.
+    // screen shows none of them (at once when none was on screen).
     QCoro::Task<> hideAllTemporarily();
     void restoreHidden();
     void panelDragStateChanged(const QUuid &id, bool dragging);
@@ -70,8 +70,8 @@ public:
     bool isFollowingMouse() const { return m_mouseMonitor.isActive(); }
     std::optional<DisplayID> currentScreen() const { return m_currentScreen; }
 
-    // The pause after hiding, so that the screen shows no thumbnail when the
-    // capture grabs it.
+    // The longest wait after hiding for the screen to show no thumbnail; the
+    // capture goes on as soon as it shows none.
     int hideSettleDelayMs = 150;
 
 signals:

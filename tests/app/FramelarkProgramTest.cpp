@@ -322,6 +322,39 @@ TEST_F(FramelarkProgramTest, fullscreenHotKeyWorksWithoutATrayAndSaysSoOnce)
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
+// A card still on the screen at the next hot key is not in that picture,
+// even where the window beneath it (another program's, drawn only when the
+// server asks) needs a moment to draw itself again.
+TEST_F(FramelarkProgramTest, aCardOnTheScreenAtTheHotKeyIsNotInTheNextPicture)
+{
+    const QRect corner(0, 560, 800, 520);
+    PatternWindow beneath(corner, patternImage(corner.size(), 5));
+    beneath.show();
+    ASSERT_TRUE(waitUntil([&] { return grabScreen(corner) == beneath.picture(); }));
+    startProgram();
+    const QImage expected = grabScreen(QGuiApplication::primaryScreen()->geometry());
+    const QSet<quint32> before = windowIds();
+
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    const QSet<quint32> withOneCard = windowIds();
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(withOneCard); }, 5000)) << program.output().toStdString();
+
+    ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 2; }, 10000)) << program.output().toStdString();
+    for (const QString &name : savedPictures()) {
+        QImage saved;
+        ASSERT_TRUE(waitUntil([&] { return saved.load(saveFolder() + QLatin1Char('/') + name); }));
+        saved = saved.convertToFormat(QImage::Format_RGB32);
+        if (saved != expected) {
+            saved.save(testTempDir() + QStringLiteral("/got-") + name);
+            ADD_FAILURE() << name.toStdString() << " shows more than the screen (see " << testTempDir().toStdString()
+                          << ")";
+        }
+    }
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
 TEST_F(FramelarkProgramTest, windowHotKeyAndAClickGiveThatWindowAlone)
 {
     TrayHost tray;

@@ -84,6 +84,12 @@ struct Fixture {
     std::function<QImage(const ScreenInfo &)> picture = screenPicture;
     QList<std::pair<DisplayID, bool>> displayCaptures;
     QList<std::chrono::milliseconds> sleeps;
+    // The waits for the selection overlay to leave the screen: their
+    // longest length and the area (native pixels) that must show it gone.
+    QList<std::pair<std::chrono::milliseconds, QRect>> overlayWaits;
+    int windowCaptures = 0;
+    // Captures made when the user last chose a region or a window.
+    qsizetype capturesAtChoice = 0;
     QStringList events;
     QList<CaptureResult> completed;
 
@@ -123,10 +129,12 @@ struct Fixture {
             events << "select";
             if (holdSelection)
                 co_await qCoro(&gate, &Gate::opened);
+            capturesAtChoice = displayCaptures.size() + windowCaptures;
             co_return selection;
         };
         d.selectWindow = [this]() -> QCoro::Task<std::optional<WindowInfo>> {
             events << "pick";
+            capturesAtChoice = displayCaptures.size() + windowCaptures;
             co_return window;
         };
         d.captureDisplay = [this](DisplayID display, bool excluding) -> QCoro::Task<QImage> {
@@ -141,6 +149,7 @@ struct Fixture {
             co_return picture(*screen);
         };
         d.captureWindow = [this](WindowInfo w) -> QCoro::Task<QImage> {
+            ++windowCaptures;
             if (captureFailure)
                 throw *captureFailure;
             co_return pattern(w.frame.size(), 1);
@@ -148,6 +157,11 @@ struct Fixture {
         d.expectCapture = [this] {
             if (recordExpectations)
                 events << "expect";
+        };
+        d.overlayGone = [this](std::chrono::milliseconds bound, QRect within) -> QCoro::Task<void> {
+            EXPECT_EQ(displayCaptures.size() + windowCaptures, capturesAtChoice) << "the shot came before the overlay went";
+            overlayWaits.append({bound, within});
+            co_return;
         };
         d.screens = &screens;
         d.pointerPosition = [this] { return pointer; };
@@ -167,9 +181,11 @@ TEST(CaptureManager, regionCaptureHandsOverExactlyTheSelectedPixelsOfTheScreenIt
         ScreenInfo screen;
         Rect rect;
         QRect pixels;
+        // The selection on the X screen, where the overlay must be gone.
+        QRect native;
     } cases[] = {
-        {screenA, {10, 20, 100, 50}, {10, 20, 100, 50}},
-        {screenB, {1930, 20, 100, 50}, {20, 40, 200, 100}},
+        {screenA, {10, 20, 100, 50}, {10, 20, 100, 50}, {10, 20, 100, 50}},
+        {screenB, {1930, 20, 100, 50}, {20, 40, 200, 100}, {1940, 40, 200, 100}},
     };
     for (const auto &c : cases) {
         Fixture f;
@@ -178,7 +194,8 @@ TEST(CaptureManager, regionCaptureHandsOverExactlyTheSelectedPixelsOfTheScreenIt
         test::runTask(f.manager.captureRegion());
 
         EXPECT_EQ(f.events, QStringList({"hide", "select", "restore", "complete"}));
-        EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({500ms}));
+        EXPECT_TRUE(f.sleeps.isEmpty());
+        EXPECT_EQ(f.overlayWaits, (QList<std::pair<std::chrono::milliseconds, QRect>>({{500ms, c.native}})));
         EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{c.screen.id, true}})));
         ASSERT_EQ(f.completed.size(), 1);
         const CaptureResult &result = f.completed.first();
@@ -458,7 +475,9 @@ TEST(CaptureManager, windowFlow)
         LogRecorder log;
         test::runTask(f.manager.captureWindow());
         EXPECT_EQ(f.events, QStringList({"hide", "pick", "restore", "complete"}));
-        EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({200ms}));
+        EXPECT_TRUE(f.sleeps.isEmpty());
+        EXPECT_EQ(f.overlayWaits,
+            (QList<std::pair<std::chrono::milliseconds, QRect>>({{200ms, QRect(40, 60, 300, 200)}})));
         ASSERT_EQ(f.completed.size(), 1);
         EXPECT_EQ(f.completed[0].mode, CaptureMode::window(77));
         EXPECT_EQ(f.completed[0].rect, Rect({40, 60, 300, 200}));
@@ -484,6 +503,7 @@ TEST(CaptureManager, fullscreenTakesTheScreenUnderThePointerWhenTheRequestCame)
     test::runTask(f.manager.captureFullscreen());
     EXPECT_EQ(f.events, QStringList({"hide", "restore", "complete"}));
     EXPECT_TRUE(f.sleeps.isEmpty());
+    EXPECT_TRUE(f.overlayWaits.isEmpty());
     EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{2, false}})));
     ASSERT_EQ(log.lines.size(), 2);
     EXPECT_EQ(
@@ -572,7 +592,8 @@ TEST(CaptureManager, textCaptureReadsTheSelectionWithTheProgramsOwnWindowsInTheS
     test::runTask(f.manager.captureOCR());
 
     EXPECT_EQ(f.events, QStringList({"hide", "select", "restore", "recognize", "panel Hello"}));
-    EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({300ms}));
+    EXPECT_TRUE(f.sleeps.isEmpty());
+    EXPECT_EQ(f.overlayWaits, (QList<std::pair<std::chrono::milliseconds, QRect>>({{300ms, QRect(10, 20, 100, 50)}})));
     EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{1, false}})));
     ASSERT_EQ(f.text.pictures.size(), 1);
     EXPECT_EQ(f.text.pictures.first(), screenPicture(screenA).copy(10, 20, 100, 50));
@@ -797,7 +818,8 @@ TEST(CaptureManager, scrollDoneHandsTheStitchedCaptureOver)
     ScrollFixture f;
     test::runTask(f.manager.captureScroll());
     EXPECT_EQ(f.events, QStringList({"hide", "select", "start 1", "show bar"}));
-    EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({500ms}));
+    EXPECT_TRUE(f.sleeps.isEmpty());
+    EXPECT_EQ(f.overlayWaits, (QList<std::pair<std::chrono::milliseconds, QRect>>({{500ms, QRect(10, 20, 100, 50)}})));
     EXPECT_EQ(f.scroll.startedRect, Rect({10, 20, 100, 50}));
     EXPECT_EQ(f.scroll.barRect, Rect({10, 20, 100, 50}));
 
@@ -899,6 +921,7 @@ TEST(CaptureManager, aDelayedSelectionWaitsItsOwnTimeBeforeTheScrollCaptureStart
     LogRecorder log;
     test::runTask(f.manager.captureScroll());
     EXPECT_EQ(f.sleeps, QList<std::chrono::milliseconds>({2000ms}));
+    EXPECT_TRUE(f.overlayWaits.isEmpty());
     EXPECT_EQ(log.messages(), QStringList({"Scroll capture scheduled in 2.000000s"}));
     EXPECT_EQ(f.events, QStringList({"hide", "select", "start 1", "show bar"}));
 }

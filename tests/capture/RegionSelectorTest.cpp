@@ -6,6 +6,7 @@
 #include "capture/RegionSelectorView.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11Screens.h"
+#include "support/SelfDrawingWindow.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,34 @@ TEST_F(RegionSelectorTest, TheResultComesWithThePanelsHiddenAndTheyGoAfterwards)
                 return false;
         return true;
     }));
+}
+
+// After a choice the capture waits for the overlay to be gone from the
+// screen within the selection: over a window that draws itself, until that
+// window has drawn there again (the screen keeps the overlay's pixels, its
+// frame around the selection among them, until then).
+TEST_F(RegionSelectorTest, TheOverlayIsGoneOnceTheSelectionIsDrawnAgain)
+{
+    using namespace std::chrono_literals;
+    SelfDrawingWindow beneath(
+        QRect(150, 100, 500, 400), QColor(30, 160, 60), SelfDrawingWindow::Stacking::aboveOthers);
+    open();
+    input.drag({200, 150}, {520, 400});
+    ASSERT_TRUE(result());
+    const QRect selection(200, 150, 320, 250);
+    bool gone = false;
+    const auto waitForIt = [&]() -> QCoro::Task<> {
+        co_await coordinator.overlayGone(1h, selection);
+        gone = true;
+    };
+    QCoro::Task<> waiting = waitForIt();
+    ASSERT_TRUE(waitUntil([&] { return beneath.exposed().contains(selection); }));
+    ASSERT_TRUE(catchUpWithServer());
+    EXPECT_FALSE(gone);
+
+    beneath.drawExposed();
+    ASSERT_TRUE(waitUntil([&] { return gone; }));
+    EXPECT_EQ(screenPixel(selection.topLeft()), beneath.colour());
 }
 
 TEST_F(RegionSelectorTest, ReleaseCompletesOnlyAboveTenByTen)

@@ -1,5 +1,7 @@
 #include "ThumbnailFixture.h"
 
+#include "support/SelfDrawingWindow.h"
+
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailItemView.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
@@ -201,6 +203,38 @@ TEST_F(CoordinatorTest, hiddenDuringACaptureAndBackAfterIt)
     EXPECT_EQ(panelOf(a)->pos(), slot(1));
     timers.made[0]->fire(1);
     EXPECT_NEAR(a->remainingTime(), 1.4, 1e-9);
+}
+
+// The capture goes on once the screen shows no card, not after a fixed
+// pause: at once with none on the screen, and over a window that draws
+// itself, once that window has drawn where the card was.
+TEST_F(CoordinatorTest, hidingLastsUntilTheScreenShowsNoCard)
+{
+    coordinator->hideSettleDelayMs = 3'600'000;
+    {
+        QCoro::Task<> hiding = coordinator->hideAllTemporarily();
+        EXPECT_TRUE(hiding.isReady()) << "waited with no card on the screen";
+    }
+
+    SelfDrawingWindow beneath(QRect(0, 700, 500, 300), QColor(30, 160, 60));
+    auto vm = present(Qt::red);
+    const QRect card = panelOf(vm)->frameGeometry();
+    ASSERT_TRUE(waitUntil([&] { return screenPixel(card.center()) != beneath.colour(); }));
+    bool hidden = false;
+    const auto hide = [&]() -> QCoro::Task<> {
+        co_await coordinator->hideAllTemporarily();
+        hidden = true;
+    };
+    QCoro::Task<> hiding = hide();
+    ASSERT_TRUE(waitUntil([&] { return !beneath.exposed().isEmpty(); }));
+    ASSERT_TRUE(catchUpWithServer());
+    EXPECT_FALSE(hidden) << "the screen still shows the card";
+
+    beneath.drawExposed();
+    ASSERT_TRUE(waitUntil([&] { return hidden; }));
+    EXPECT_EQ(screenPixel(card.center()), beneath.colour());
+    coordinator->restoreHidden();
+    EXPECT_TRUE(panelOf(vm)->isVisible());
 }
 
 TEST_F(CoordinatorTest, editorRoundTrip)
