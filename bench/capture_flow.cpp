@@ -1,9 +1,9 @@
-// How fast a region capture answers, without its deliberate pauses (the
-// thumbnails' 0.15 s hide and the 0.5 s after the selection, both run as in
-// the program, timed and taken off): from the hot key to the selection overlay on screen, and
-// from the release of the drag to the thumbnail on screen. The busy picture
-// under the overlay is another program's window. Needs an X server with XTest; the figures that
-// count come from a 3840x2160 screen:
+// How fast a region capture answers, its waits included (for the cards and
+// the overlay to leave the screen, which last as long as the screen shows
+// them): from the hot key to the selection overlay on screen, and from the
+// release of the drag to the thumbnail on screen. The busy picture under the
+// overlay is another program's window. Needs an X server with XTest; the
+// figures that count come from a 3840x2160 screen:
 //   tests/support/run-isolated --display --screen 3840x2160x24 -- build/bench/framelark_bench_capture_flow
 #include "XTestDesktop.h"
 
@@ -24,7 +24,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <qcorotimer.h>
 
 #include <cstdlib>
 
@@ -76,22 +75,6 @@ public:
     }
 };
 
-QCoro::Task<void> measuredSleep(std::chrono::milliseconds duration, qint64 *sleptNs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    co_await QCoro::sleepFor(duration);
-    *sleptNs += timer.nsecsElapsed();
-}
-
-QCoro::Task<void> measuredHide(FloatingThumbnailCoordinator &thumbnails, qint64 *hiddenNs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    co_await thumbnails.hideAllTemporarily();
-    *hiddenNs += timer.nsecsElapsed();
-}
-
 void BM_RegionCaptureResponse(benchmark::State &state)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -113,18 +96,8 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     settle(300);
 
     FloatingThumbnailCoordinator &thumbnails = FloatingThumbnailCoordinator::shared();
-    // The hide wait runs as in the program, timed and taken off: the screen
-    // is made ready for the grab during it, so leaving it out would time work
-    // the user never waits for.
-    CaptureManager::Dependencies dependencies = CaptureManager::desktopDependencies();
-    // The pause after the selection runs as in the program, since the
-    // desktop settles during it (the windows under the overlay repaint, the
-    // overlay's memory goes back); its length is taken off the figure.
-    qint64 sleptNs = 0;
-    dependencies.sleep = [&sleptNs](std::chrono::milliseconds duration) { return measuredSleep(duration, &sleptNs); };
-    CaptureManager manager(dependencies);
-    qint64 hiddenNs = 0;
-    manager.setThumbnails({[&thumbnails, &hiddenNs] { return measuredHide(thumbnails, &hiddenNs); },
+    CaptureManager manager(CaptureManager::desktopDependencies());
+    manager.setThumbnails({[&thumbnails] { return thumbnails.hideAllTemporarily(); },
         [&thumbnails] { thumbnails.restoreHidden(); }});
     manager.setOnCaptureComplete([&thumbnails](const CaptureResult &result) { thumbnails.show(result); });
     X11GlobalHotKeys keys;
@@ -142,7 +115,6 @@ void BM_RegionCaptureResponse(benchmark::State &state)
         for (const auto &[id, size] : desktop.mapped())
             before.insert(id);
 
-        hiddenNs = 0;
         QElapsedTimer timer;
         timer.start();
         desktop.key(0xffe3, true);
@@ -155,7 +127,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
             state.SkipWithError("no overlay");
             break;
         }
-        const double overlayMs = double(timer.nsecsElapsed() - hiddenNs) / 1e6;
+        const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
 
         desktop.pointer(from);
         settle(30);
@@ -164,7 +136,6 @@ void BM_RegionCaptureResponse(benchmark::State &state)
             desktop.pointer(from + (to - from) * i / 6);
             settle(15);
         }
-        sleptNs = 0;
         timer.restart();
         desktop.button(false);
         const bool shown = spinUntil([&] {
@@ -173,7 +144,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
                     return true;
             return false;
         });
-        const double thumbnailMs = double(timer.nsecsElapsed() - sleptNs) / 1e6;
+        const double thumbnailMs = double(timer.nsecsElapsed()) / 1e6;
         if (!shown) {
             state.SkipWithError("no thumbnail");
             break;

@@ -9,9 +9,8 @@
 // closed. Region captures: the time from the hot key to the dimmed overlay on
 // screen, then Escape. Each series counts the first capture of the fresh
 // process, and ends with one capture after a long idle time (--idle seconds,
-// 600 by default, as after a coffee break). The flows' deliberate 0.15 s wait
-// (the thumbnails leave the screen) is taken off every time. Quitting: the
-// time from SIGTERM until the process has ended, with and without cards.
+// 600 by default, as after a coffee break). Quitting: the time from SIGTERM
+// until the process has ended, with and without cards.
 //
 //   tests/support/run-isolated --display --screen 3840x2160x24 --
 //       build/bench/framelark_bench_capture_session [--idle 600] [--captures 20]
@@ -49,8 +48,6 @@ using framelark::bench::settle;
 using framelark::bench::spinUntil;
 
 constexpr const char *backdropArgument = "--backdrop";
-// The flows' deliberate wait while the thumbnails leave the screen.
-constexpr double hideWaitMs = 150;
 
 int idleSeconds = 600;
 int captureCount = 20;
@@ -325,12 +322,12 @@ void BM_WholeScreenCaptures(benchmark::State &state)
             }
             settle(300);
             const Memory after = memoryOf(program.pid());
-            latencies.append(shownMs - hideWaitMs);
+            latencies.append(shownMs);
             memory.append(after.rss);
             std::fprintf(stderr,
                 "  %-12s card after %6.1f ms (grab %5.1f ms)  rss %6.1f MiB (anonymous %6.1f, shared %5.1f) peak "
                 "%6.1f\n",
-                label, shownMs - hideWaitMs, program.lastGrabMs(), after.rss, after.anon, after.shmem, after.peak);
+                label, shownMs, program.lastGrabMs(), after.rss, after.anon, after.shmem, after.peak);
             return true;
         };
 
@@ -383,7 +380,7 @@ void BM_RegionOverlay(benchmark::State &state)
                 state.SkipWithError("no overlay");
                 return false;
             }
-            const double ms = double(timer.nsecsElapsed()) / 1e6 - hideWaitMs;
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
             const Memory open = memoryOf(program.pid());
             session.desktop.key(0xff1b, true);
             session.desktop.key(0xff1b, false);
