@@ -79,6 +79,12 @@ function(framelark_test folder)
   endif()
   add_test(NAME ${flat} COMMAND ${runner} ${mode} --screen ${ARG_SCREEN} -- $<TARGET_FILE:${name}>)
   set_tests_properties(${flat} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${flat})
+  if(FRAMELARK_SANITIZE)
+    # Reports with the stack that led there; the programs a test starts (the
+    # program itself among them) inherit this.
+    set_tests_properties(${flat} PROPERTIES ENVIRONMENT
+      "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1")
+  endif()
 endfunction()
 
 # framelark_bench(<name> LIBS <targets>...) for bench/<name>.cpp

@@ -1,7 +1,15 @@
 # Shared by scripts/run and scripts/test.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=${FRAMELARK_BUILD_DIR:-$ROOT/build}
+# FRAMELARK_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer,
+# in a build folder of its own.
+SANITIZE=OFF
+[ "${FRAMELARK_SANITIZE:-0}" = 0 ] || SANITIZE=ON
+if [ $SANITIZE = ON ]; then
+  BUILD=${FRAMELARK_BUILD_DIR:-$ROOT/build-sanitize}
+else
+  BUILD=${FRAMELARK_BUILD_DIR:-$ROOT/build}
+fi
 
 # Installs whatever packages of the given lists are missing.
 ensure_packages() {
@@ -24,7 +32,10 @@ ensure_packages() {
 configure_and_build() {
   local werror=OFF
   [ -n "${CI:-}" ] && werror=ON
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DFRAMELARK_WERROR=$werror >/dev/null
+  local options=(-DFRAMELARK_WERROR=$werror -DFRAMELARK_SANITIZE=$SANITIZE)
+  # The benchmarks measure the normal build; a sanitized one has no use for them.
+  [ $SANITIZE = OFF ] || options+=(-DFRAMELARK_BENCH=OFF)
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja "${options[@]}" >/dev/null
   # Qt's generated moc lists can go stale in a reused build folder when files
   # come and go (a pull, a branch switch); start them afresh then.
   local sources

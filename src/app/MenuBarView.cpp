@@ -102,26 +102,29 @@ void MenuBarView::syncMenu()
 void MenuBarView::choose(MenuBarItem::Command command)
 {
     using Command = MenuBarItem::Command;
-    auto startCapture = [this](QCoro::Task<void> (CaptureViewModel::*entry)()) {
-        QTimer::singleShot(0, &m_viewModel, [this, entry] { (m_viewModel.*entry)(); });
+    // The capture's entry as a plain function object: with a pointer to
+    // member, g++ 12's undefined-behaviour sanitizer misreads the call's
+    // dynamic type and aborts the capture.
+    auto startCapture = [this](auto entry) {
+        QTimer::singleShot(0, &m_viewModel, [this, entry] { entry(m_viewModel); });
     };
     switch (command) {
     case Command::separator:
         break;
     case Command::captureRegion:
-        startCapture(&CaptureViewModel::captureRegion);
+        startCapture([](CaptureViewModel &model) { return model.captureRegion(); });
         break;
     case Command::captureWindow:
-        startCapture(&CaptureViewModel::captureWindow);
+        startCapture([](CaptureViewModel &model) { return model.captureWindow(); });
         break;
     case Command::captureFullscreen:
-        startCapture(&CaptureViewModel::captureFullscreen);
+        startCapture([](CaptureViewModel &model) { return model.captureFullscreen(); });
         break;
     case Command::captureScroll:
-        startCapture(&CaptureViewModel::captureScroll);
+        startCapture([](CaptureViewModel &model) { return model.captureScroll(); });
         break;
     case Command::captureOCR:
-        startCapture(&CaptureViewModel::captureOCR);
+        startCapture([](CaptureViewModel &model) { return model.captureOCR(); });
         break;
     case Command::toggleHistory:
         if (m_commands.toggleHistory)

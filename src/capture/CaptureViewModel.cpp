@@ -12,27 +12,27 @@ CaptureViewModel::CaptureViewModel(CaptureServiceProtocol &captureService, QObje
 
 QCoro::Task<void> CaptureViewModel::captureRegion()
 {
-    return run(&CaptureServiceProtocol::captureRegion);
+    return run([](CaptureServiceProtocol &service) { return service.captureRegion(); });
 }
 
 QCoro::Task<void> CaptureViewModel::captureWindow()
 {
-    return run(&CaptureServiceProtocol::captureWindow);
+    return run([](CaptureServiceProtocol &service) { return service.captureWindow(); });
 }
 
 QCoro::Task<void> CaptureViewModel::captureFullscreen()
 {
-    return run(&CaptureServiceProtocol::captureFullscreen);
+    return run([](CaptureServiceProtocol &service) { return service.captureFullscreen(); });
 }
 
 QCoro::Task<void> CaptureViewModel::captureScroll()
 {
-    return run(&CaptureServiceProtocol::captureScroll);
+    return run([](CaptureServiceProtocol &service) { return service.captureScroll(); });
 }
 
 QCoro::Task<void> CaptureViewModel::captureOCR()
 {
-    return run(&CaptureServiceProtocol::captureOCR);
+    return run([](CaptureServiceProtocol &service) { return service.captureOCR(); });
 }
 
 QCoro::Task<void> CaptureViewModel::run(Flow flow)
@@ -46,7 +46,7 @@ QCoro::Task<void> CaptureViewModel::run(Flow flow)
     emit errorChanged();
 
     try {
-        QCoro::Task<void> running = (m_captureService.*flow)();
+        QCoro::Task<void> running = flow(m_captureService);
         co_await running;
     } catch (const std::exception &error) {
         // The flows report their own failures; anything that still gets here

@@ -7,6 +7,7 @@
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace framelark {
@@ -42,7 +43,10 @@ signals:
     void errorChanged();
 
 private:
-    using Flow = QCoro::Task<void> (CaptureServiceProtocol::*)();
+    // A plain function object: g++ 12 misjudges a call through a pointer to
+    // member here (a false "uninitialized" warning, and the sanitizer build's
+    // type check misreading the call).
+    using Flow = std::function<QCoro::Task<void>(CaptureServiceProtocol &)>;
     QCoro::Task<void> run(Flow flow);
     void setCapturing(bool value);
 

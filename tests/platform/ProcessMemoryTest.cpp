@@ -63,6 +63,9 @@ TEST(ProcessMemoryChild, StartsWithHugePages)
 // find the user's own setting.
 TEST(ProcessMemoryTest, TheProgramRestartsItselfOnceWithHugePagesAndLeavesNoTrace)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator replaces glibc's, whose tunables then do nothing";
+#endif
     QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
     const bool hugePagesOffered = mode.open(QIODevice::ReadOnly) && !mode.readAll().contains("[never]");
     QProcess child;

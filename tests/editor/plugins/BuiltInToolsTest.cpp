@@ -236,7 +236,9 @@ TEST(BuiltInToolsTest, EffectsFallBackValueByValue)
             for (auto v = c.style->cbegin(); v != c.style->cend(); ++v)
                 style->insertValue(v.key(), v.value());
         }
-        const auto *g = spotlight.createAnnotation({0, 0}, {10, 10}, style)->geometryAs<SpotlightGeometry>();
+        // The model is kept: the geometry lives inside it.
+        const auto model = spotlight.createAnnotation({0, 0}, {10, 10}, style);
+        const auto *g = model->geometryAs<SpotlightGeometry>();
         ASSERT_TRUE(g);
         EXPECT_EQ(g->dimmingOpacity, c.dimming);
         EXPECT_EQ(g->cornerRadius, c.radius);
@@ -254,8 +256,9 @@ TEST(BuiltInToolsTest, EffectsFallBackValueByValue)
         {QVariantMap {{"highlightColor", "green"}, {"highlightOpacity", -1.0}}, Color::systemYellow(), 0.35},
     };
     for (const auto &c : highlights) {
-        const auto *g = highlight.createAnnotation({0, 0}, {10, 10}, c.style ? bagOf(highlight, *c.style) : nullptr)
-                            ->geometryAs<HighlightGeometry>();
+        const auto model
+            = highlight.createAnnotation({0, 0}, {10, 10}, c.style ? bagOf(highlight, *c.style) : nullptr);
+        const auto *g = model->geometryAs<HighlightGeometry>();
         ASSERT_TRUE(g);
         EXPECT_EQ(g->color, c.color);
         EXPECT_EQ(g->opacity, c.opacity);
