@@ -10,6 +10,8 @@
 
 namespace framelark::test {
 
+// An address sanitizer build reports crashes itself, better.
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 // Filled in outside the handler, read inside it: a handler may only call
@@ -53,11 +55,11 @@ void report(int signal)
 }
 
 } // namespace
+#endif
 
 void installCrashReport()
 {
 #if !defined(__SANITIZE_ADDRESS__)
-    // An address sanitizer build reports crashes itself, better.
     ::testing::UnitTest::GetInstance()->listeners().Append(new RunningTestName);
     // backtrace() loads libgcc on its first call, which must not happen in
     // the handler.
