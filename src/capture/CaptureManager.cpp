@@ -181,12 +181,6 @@ QCoro::Task<void> CaptureManager::captureScroll()
 {
     if (!mayStartFlow())
         co_return;
-    // One scrolling capture at a time: a second bar over the first would
-    // leave the first one on the screen, holding Escape.
-    if (scrollCaptureRunning()) {
-        qCInfo(lcCapture, "Capture request ignored: a scrolling capture is in progress");
-        co_return;
-    }
     if (!m_scrollCaptureService || !m_scrollControls) {
         qCInfo(lcCapture, "Scrolling capture is not available");
         co_return;
@@ -510,10 +504,19 @@ QCoro::Task<void> CaptureManager::overlayGone(
 
 bool CaptureManager::mayStartFlow() const
 {
-    if (!m_flowRunning)
-        return true;
-    qCInfo(lcCapture, "Capture request ignored: another capture is in progress");
-    return false;
+    if (m_flowRunning) {
+        qCInfo(lcCapture, "Capture request ignored: another capture is in progress");
+        return false;
+    }
+    // A scrolling capture runs on after its flow has ended. A second one
+    // would put a bar over the first, still holding Escape; any other
+    // selection overlay would be taken off the screen by the frames' grabs
+    // and lose its keyboard grab with it.
+    if (scrollCaptureRunning()) {
+        qCInfo(lcCapture, "Capture request ignored: a scrolling capture is in progress");
+        return false;
+    }
+    return true;
 }
 
 void CaptureManager::expectCapture()

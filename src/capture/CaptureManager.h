@@ -194,7 +194,8 @@ private:
     // Until the overlay is gone from the screen within `area` (global
     // logical coordinates on `screen`), for `bound` at most.
     QCoro::Task<void> overlayGone(std::chrono::milliseconds bound, const QRectF &area, std::optional<ScreenInfo> screen);
-    // False (and logged) when another interactive flow is running.
+    // False (and logged) when another interactive flow or a scrolling
+    // capture is running.
     bool mayStartFlow() const;
     // A scrolling capture runs, or its bar is still up.
     bool scrollCaptureRunning() const;

@@ -894,6 +894,38 @@ TEST(CaptureManager, aSecondScrollCaptureIsRefusedWhileOneRuns)
     }
 }
 
+// While a scrolling capture runs, every other capture is refused as a busy
+// flow is: its overlay would be taken off the screen by every frame's grab.
+TEST(CaptureManager, otherCapturesAreRefusedWhileAScrollCaptureRuns)
+{
+    ScrollFixture f;
+    FakeTextCapture text {f};
+    f.manager.setTextCapture(&text);
+    f.window = WindowInfo {7, "Editor", "app", QRect(10, 10, 300, 200)};
+    test::runTask(f.manager.captureScroll());
+    ASSERT_TRUE(f.scroll.shown);
+    f.events.clear();
+    using Flow = QCoro::Task<void> (CaptureManager::*)();
+    const std::pair<const char *, Flow> flows[] = {
+        {"region", qOverload<>(&CaptureManager::captureRegion)},
+        {"window", qOverload<>(&CaptureManager::captureWindow)},
+        {"fullscreen", qOverload<>(&CaptureManager::captureFullscreen)},
+        {"text", &CaptureManager::captureOCR},
+    };
+    for (const auto &[name, flow] : flows) {
+        LogRecorder log(QStringLiteral("framelark.capture"));
+        test::runTask((f.manager.*flow)());
+        EXPECT_TRUE(f.events.isEmpty()) << name << ": " << f.events.join(", ").toStdString();
+        EXPECT_EQ(log.messages(), QStringList({"Capture request ignored: a scrolling capture is in progress"})) << name;
+    }
+
+    // Once it ended, the others run again.
+    f.scroll.onCancel();
+    f.events.clear();
+    test::runTask(f.manager.captureRegion());
+    EXPECT_EQ(f.events, QStringList({"hide", "select", "restore", "complete"}));
+}
+
 TEST(CaptureManager, scrollEscapeInTheSelectorRestoresTheThumbnailsAndStartsNothing)
 {
     ScrollFixture f;
