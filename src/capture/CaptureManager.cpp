@@ -9,6 +9,7 @@
 #include "capture/ScreenCaptureService.h"
 #include "capture/WindowCaptureService.h"
 #include "capture/WindowPickerCoordinator.h"
+#include "platform/DBusNotifications.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11Screens.h"
 #include "platform/X11Windows.h"
@@ -80,6 +81,8 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
     d.screens = screens;
     d.pointerPosition = [] { return QPointF(QCursor::pos()); };
     d.sleep = [](std::chrono::milliseconds duration) { return waitDeliberately(duration); };
+    static auto *notifications = new DBusNotifications;
+    d.tellFailure = [](const QString &summary, const QString &body) { notifications->post(summary, body); };
     return d;
 }
 
@@ -202,6 +205,12 @@ QCoro::Task<void> CaptureManager::captureScroll()
 
     QCoro::Task<void> starting = m_scrollCaptureService->startCapture(selection->rect, selection->display);
     co_await starting;
+    if (!m_scrollCaptureService->isCapturing()) {
+        // No first frame: there is nothing to scroll, and no bar to press.
+        hidden.restore();
+        tellScrollCaptureFailed();
+        co_return;
+    }
     // The user scrolls now; Done or Cancel end the capture, and only then
     // do the thumbnails come back. The first of the two to come wins.
     hidden.keepHidden();
@@ -232,6 +241,18 @@ QCoro::Task<void> CaptureManager::finishScrollCapture()
     }
     m_scrollControls->hide();
     restoreThumbnails();
+    if (!result)
+        tellScrollCaptureFailed();
+}
+
+void CaptureManager::tellScrollCaptureFailed()
+{
+    const QString failure = m_scrollCaptureService->failure();
+    if (failure.isEmpty())
+        return;
+    qCCritical(lcCapture, "Scroll capture failed: %s", qUtf8Printable(failure));
+    if (m_dependencies.tellFailure)
+        m_dependencies.tellFailure(QStringLiteral("Scroll Capture Failed"), failure);
 }
 
 void CaptureManager::cancelScrollCapture()

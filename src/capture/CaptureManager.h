@@ -66,6 +66,9 @@ public:
         std::function<QPointF()> pointerPosition;
         // The delay a selection asks for before its capture.
         std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
+        // Tells the user that a capture failed when nothing on the screen
+        // shows it (a desktop notification). Optional.
+        std::function<void(const QString &summary, const QString &body)> tellFailure;
     };
 
     // What the floating thumbnails offer the flows; set by the application.
@@ -202,6 +205,8 @@ private:
     // What the scrolling capture's Done and Cancel do.
     QCoro::Task<void> finishScrollCapture();
     void cancelScrollCapture();
+    // Logs and tells the user why the scrolling capture failed.
+    void tellScrollCaptureFailed();
     void expectCapture();
     void expectSelection();
     QCoro::Task<void> hideThumbnails();

@@ -4,6 +4,8 @@
 #include "editor/model/Geometry.h"
 #include "platform/PlatformIds.h"
 
+#include <QString>
+
 #include <qcorotask.h>
 
 #include <optional>
@@ -25,6 +27,10 @@ public:
     virtual QCoro::Task<std::optional<CaptureResult>> stopCapture() = 0;
     // Ends the capture and throws its frames away.
     virtual void cancelCapture() = 0;
+    // What the last capture failed on, in the user's words: a start that
+    // took no first frame, or a stop that gave no picture. Empty when it
+    // runs, gave a picture or was cancelled.
+    virtual QString failure() const = 0;
 };
 
 } // namespace framelark

@@ -7,8 +7,12 @@ QString ScrollCaptureError::description() const
     switch (m_kind) {
     case Kind::memoryPressure:
         return QStringLiteral("Stitched image too large (%1px). Consider capturing in sections.").arg(m_height);
-    case Kind::captureFailed:
-        return QStringLiteral("Capture failed: ") + m_message;
+    case Kind::captureFailed: {
+        // The message is often a capture error's own description, which
+        // says so already.
+        const QString prefix = QStringLiteral("Capture failed: ");
+        return m_message.startsWith(prefix) ? m_message : prefix + m_message;
+    }
     case Kind::noOverlapDetected:
         return QStringLiteral("No overlap detected between frames. Try scrolling slower.");
     case Kind::registrationFailed:

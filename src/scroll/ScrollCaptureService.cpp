@@ -296,6 +296,12 @@ void ScrollCaptureService::cancelCapture()
     qCInfo(lcScrollCapture, "Scroll capture cancelled");
 }
 
+QString ScrollCaptureService::failure() const
+{
+    const auto *failed = m_currentState.as<ScrollCaptureState::Error>();
+    return failed ? failed->error.description() : QString();
+}
+
 void ScrollCaptureService::endPresentation()
 {
     if (m_dependencies.overlay)

@@ -60,6 +60,7 @@ public:
     QCoro::Task<void> startCapture(Rect rect, DisplayID displayID) override;
     QCoro::Task<std::optional<CaptureResult>> stopCapture() override;
     void cancelCapture() override;
+    QString failure() const override;
 
     Rect captureRect() const { return m_captureRect; }
     DisplayID displayID() const { return m_displayID; }

@@ -132,6 +132,9 @@ struct Fixture {
             capturesAtChoice = displayCaptures.size() + windowCaptures;
             co_return selection;
         };
+        d.tellFailure = [this](const QString &summary, const QString &body) {
+            events << QStringLiteral("tell %1: %2").arg(summary, body);
+        };
         d.selectWindow = [this]() -> QCoro::Task<std::optional<WindowInfo>> {
             events << "pick";
             capturesAtChoice = displayCaptures.size() + windowCaptures;
@@ -753,7 +756,7 @@ public:
     {
         m_events << QStringLiteral("start %1").arg(display);
         startedRect = rect;
-        capturing = true;
+        capturing = !startFails;
         co_return;
     }
     QCoro::Task<std::optional<CaptureResult>> stopCapture() override
@@ -767,6 +770,7 @@ public:
         m_events << "cancel";
         capturing = false;
     }
+    QString failure() const override { return failureText; }
 
     bool isShown() const override { return shown; }
     void show(Rect rect, std::function<void()> done, std::function<void()> cancel) override
@@ -784,6 +788,8 @@ public:
     }
 
     bool capturing = false;
+    bool startFails = false;
+    QString failureText;
     bool shown = false;
     Rect startedRect;
     Rect barRect;
@@ -854,6 +860,43 @@ TEST(CaptureManager, scrollCancelAndDoneWithoutAPictureEndWithoutAHandOver)
         EXPECT_TRUE(f.completed.isEmpty()) << c.name;
         EXPECT_FALSE(f.manager.lastResult().has_value()) << c.name;
         EXPECT_TRUE(log.lines.isEmpty()) << c.name;
+    }
+}
+
+// A capture that fails is told, not just logged: a first frame that cannot
+// be taken ends the flow without a bar to press, and a Done whose picture
+// cannot be made says why once the bar is gone.
+TEST(CaptureManager, aScrollCaptureThatFailsTellsTheUserWhy)
+{
+    {
+        ScrollFixture f;
+        f.scroll.startFails = true;
+        f.scroll.failureText = "Capture failed: Display not found";
+        LogRecorder log(QStringLiteral("framelark.capture"));
+        test::runTask(f.manager.captureScroll());
+        EXPECT_EQ(f.events, QStringList({"hide", "select", "start 1", "restore",
+                                "tell Scroll Capture Failed: Capture failed: Display not found"}));
+        EXPECT_FALSE(f.scroll.shown);
+        EXPECT_EQ(log.messages(), QStringList({"Scroll capture failed: Capture failed: Display not found"}));
+        // Nothing runs on: the next scrolling capture may start.
+        f.scroll.startFails = false;
+        f.events.clear();
+        test::runTask(f.manager.captureScroll());
+        EXPECT_EQ(f.events, QStringList({"hide", "select", "start 1", "show bar"}));
+    }
+    {
+        ScrollFixture f;
+        test::runTask(f.manager.captureScroll());
+        f.scroll.result.reset();
+        f.scroll.failureText = "Stitched image too large (90000px). Consider capturing in sections.";
+        LogRecorder log(QStringLiteral("framelark.capture"));
+        f.scroll.onDone();
+        ASSERT_TRUE(test::waitUntil([&] { return f.events.size() == 8; })) << f.events.join(", ").toStdString();
+        EXPECT_EQ(f.events.mid(4), QStringList({"stop", "hide bar", "restore",
+                                       "tell Scroll Capture Failed: Stitched image too large (90000px). "
+                                       "Consider capturing in sections."}));
+        EXPECT_EQ(log.messages(),
+            QStringList({"Scroll capture failed: Stitched image too large (90000px). Consider capturing in sections."}));
     }
 }
 

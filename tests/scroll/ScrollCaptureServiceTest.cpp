@@ -236,6 +236,8 @@ TEST(ScrollCaptureService, aFirstFrameThatFailsEndsTheCaptureWithAnError)
     EXPECT_FALSE(f.service->isTimerRunning());
     EXPECT_FALSE(f.overlay.isShown());
     EXPECT_TRUE(log.contains("Failed to capture initial frame: Capture failed: the X server said no"));
+    // Told once, not "Capture failed: Capture failed: ...".
+    EXPECT_EQ(f.service->failure(), "Capture failed: the X server said no");
     EXPECT_FALSE(f.stop().has_value());
 }
 
