@@ -126,7 +126,7 @@ void BM_Effect(benchmark::State &state)
                 4 * std::size_t(area.width()));
         pass.time();
         const Stopwatch watch(state.range(2) == 1);
-        FilterManager::shared().applyEffects(image, {effect});
+        FilterManager::shared().applyEffects(image, {effect}, RedactionNoise::forPreview());
         const double seconds = watch.seconds();
         state.SetIterationTime(seconds);
         total += seconds;
@@ -238,13 +238,13 @@ void BM_FinalRender(benchmark::State &state)
 {
     const bench::PoolThreads threads(state.range(2) == 1);
     const EditorState document = richDocument(state.range(0) == 1, state.range(1) == 1);
-    const QSize output = DocumentRenderer::render(document).size();
+    const QSize output = DocumentRenderer::render(document, RedactionNoise::forPreview()).size();
     MemoryPass pass(output, QRect(QPoint(0, 0), output));
     double total = 0;
     for (auto _ : state) {
         pass.time();
         const Stopwatch watch(state.range(2) == 1);
-        const QImage picture = DocumentRenderer::render(document);
+        const QImage picture = DocumentRenderer::render(document, RedactionNoise::forPreview());
         const double seconds = watch.seconds();
         benchmark::DoNotOptimize(picture.constBits());
         state.SetIterationTime(seconds);

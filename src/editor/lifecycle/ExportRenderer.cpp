@@ -3,7 +3,9 @@
 #include "editor/model/EditorError.h"
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/RenderingLogging.h"
+#include "platform/PlatformError.h"
 #include "platform/SerialWorker.h"
+#include "platform/SystemRandomness.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettingsProtocol.h"
@@ -21,10 +23,10 @@ namespace {
 
 using RenderResult = std::variant<QImage, EditorError>;
 
-RenderResult renderOnWorker(const EditorState &state)
+RenderResult renderOnWorker(const EditorState &state, const RedactionNoise &noise)
 {
     try {
-        return DocumentRenderer::render(state);
+        return DocumentRenderer::render(state, noise);
     } catch (const EditorError &error) {
         return error;
     }
@@ -42,7 +44,12 @@ RenderResult renderOnWorker(const EditorState &state)
 } // namespace
 
 ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings)
+    : ExportRenderer(settings, SystemRandomness::shared())
+{ }
+
+ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness)
     : m_settings(settings)
+    , m_randomness(randomness)
 {
     makeSerialWorker(m_worker, QStringLiteral("ExportRenderer"));
 }
@@ -54,9 +61,17 @@ ExportRenderer::~ExportRenderer()
 
 QCoro::Task<QImage> ExportRenderer::renderImage(EditorState state)
 {
+    RedactionNoise::Key key;
+    try {
+        m_randomness.fill(key.data(), sizeof key);
+    } catch (const PlatformError &error) {
+        qCCritical(
+            lcEditorExport, "No random numbers for the redactions' noise: %s", qUtf8Printable(error.description()));
+        throw EditorError::exportFailed(error.description());
+    }
     // A named future, not a temporary: g++ 12 destroys temporaries of a
     // co_await expression a second time when the coroutine later throws.
-    auto rendering = QtConcurrent::run(&m_worker, [state] { return renderOnWorker(state); });
+    auto rendering = QtConcurrent::run(&m_worker, [state, key] { return renderOnWorker(state, RedactionNoise(key)); });
     RenderResult result = co_await rendering;
     if (const auto *error = std::get_if<EditorError>(&result))
         throw *error;

@@ -14,24 +14,32 @@ namespace framelark {
 
 class ClipboardExporter;
 class ExportSettingsProtocol;
+class Randomness;
 
 // Renders an editor document to its final picture, or to a PNG or JPEG file,
 // on a worker of its own (one render at a time) that the main thread awaits,
 // so the editor stays responsive. Every call renders the document value it is
 // given; edits made meanwhile do not change the result. Each editor window
 // has its own renderer.
+//
+// Every render leaves the program, so each draws a fresh key from
+// `randomness` for the noise of its secure blurs and pixellations: no two
+// copies of a redacted area are alike, and none can be matched against
+// guesses redacted the same way.
 class ExportRenderer
 {
 public:
     // Reads the JPEG quality from `settings` when a JPEG is written.
     explicit ExportRenderer(const ExportSettingsProtocol &settings);
+    ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness);
     ~ExportRenderer();
     ExportRenderer(const ExportRenderer &) = delete;
     ExportRenderer &operator=(const ExportRenderer &) = delete;
 
     // The document's final picture, its size the canvas's output size.
     // Throws EditorError::exportFailed when it cannot be rendered (its
-    // effects included: a picture is never given without its redactions).
+    // effects included: a picture is never given without its redactions)
+    // or the system has no random numbers for its noise.
     QCoro::Task<QImage> renderImage(EditorState state);
 
     // Renders the document and writes it to `url` in `format`, creating the
@@ -56,6 +64,7 @@ public:
 
 private:
     const ExportSettingsProtocol &m_settings;
+    Randomness &m_randomness;
     QThreadPool m_worker;
     FileExporter m_writer;
 };

@@ -104,7 +104,7 @@ void copyRows(QImage &output, const QImage &shown, QPoint at)
 
 } // namespace
 
-QImage DocumentRenderer::render(const EditorState &state)
+QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &noise)
 {
     const QImage &screenshot = state.image.image;
     if (screenshot.isNull())
@@ -137,7 +137,7 @@ QImage DocumentRenderer::render(const EditorState &state)
     QImage finished;
     try {
         if (!inPlace)
-            finished = FilterManager::shared().applyingEffects(shown, state.effects);
+            finished = FilterManager::shared().applyingEffects(shown, state.effects, noise);
     } catch (const EffectError &error) {
         fail(-5, QStringLiteral("Failed to apply effects: ") + error.description());
     }
@@ -191,7 +191,7 @@ QImage DocumentRenderer::render(const EditorState &state)
         copyRows(output, shown, imageRect.topLeft());
         QImage view = subImageView(output, imageRect);
         try {
-            FilterManager::shared().applyEffects(view, state.effects);
+            FilterManager::shared().applyEffects(view, state.effects, noise);
         } catch (const EffectError &error) {
             fail(-5, QStringLiteral("Failed to apply effects: ") + error.description());
         }

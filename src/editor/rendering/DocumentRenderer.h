@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/EditorState.h"
+#include "imaging/RedactionNoise.h"
 
 #include <QImage>
 
@@ -17,12 +18,14 @@ public:
     // The largest side a rendered picture may have.
     static constexpr int maximumSide = 32767;
 
-    // Renders the document. Throws EditorError::exportFailed with the reason
-    // when the picture cannot be made ("Failed to create graphics context"
-    // for a picture too large for memory or beyond maximumSide) or the
-    // effects cannot be applied ("Failed to apply effects: ..."): a picture
-    // whose redactions are missing is never returned.
-    static QImage render(const EditorState &state);
+    // Renders the document, its secure blurs and pixellations with `noise`
+    // (a fresh key for a picture that leaves the program). Throws
+    // EditorError::exportFailed with the reason when the picture cannot be
+    // made ("Failed to create graphics context" for a picture too large for
+    // memory or beyond maximumSide) or the effects cannot be applied ("Failed
+    // to apply effects: ..."): a picture whose redactions are missing is
+    // never returned.
+    static QImage render(const EditorState &state, const RedactionNoise &noise);
 };
 
 } // namespace framelark

@@ -19,9 +19,9 @@ namespace framelark {
 
 namespace {
 
-// Opacity of the noise laid over a secure blur and over a pixellation.
-constexpr double secureBlurNoise = 0.03;
-constexpr double pixellateNoise = 0.02;
+// Opacity of the grain laid over a secure blur and over a pixellation.
+constexpr double secureBlurGrain = 0.03;
+constexpr double pixellateGrain = 0.02;
 
 struct Spotlight {
     Rect rect;
@@ -90,8 +90,8 @@ const FilterManager &FilterManager::shared()
 }
 
 FilterManager::FilterManager()
-    : m_secureBlurNoise(secureBlurNoise)
-    , m_pixellateNoise(pixellateNoise)
+    : m_secureBlurGrain(secureBlurGrain)
+    , m_pixellateGrain(pixellateGrain)
 { }
 
 QRect FilterManager::effectArea(const Rect &rect, QSize imageSize)
@@ -118,17 +118,19 @@ void FilterManager::blurSmooth(QImage &image, const Rect &rect, double radius) c
         fail("Blur smooth filter failed");
 }
 
-void FilterManager::blurSecure(QImage &image, const Rect &rect, double radius) const
+void FilterManager::blurSecure(
+    QImage &image, const Rect &rect, double radius, const GaussianBlur::BlurNoise &noise) const
 {
     const QRect area = effectArea(rect, image.size());
     if (area.isEmpty())
         return;
     const QRect source = effectArea(grown(rect, 2 * radius), image.size());
-    if (!GaussianBlur::blurArea(image, area, source, radius, &m_secureBlurNoise))
+    if (!GaussianBlur::blurArea(image, area, source, radius, noise))
         fail("Secure blur filter failed");
 }
 
-void FilterManager::pixellate(QImage &image, std::uint64_t seed, const Rect &rect, double scale) const
+void FilterManager::pixellate(
+    QImage &image, std::uint64_t seed, const Rect &rect, double scale, const Pixellate::CellNoise &noise) const
 {
     const QRect area = effectArea(rect, image.size());
     if (area.isEmpty())
@@ -142,11 +144,12 @@ void FilterManager::pixellate(QImage &image, std::uint64_t seed, const Rect &rec
     const double jitterY = generator.uniform(-scale / 2, scale / 2);
     const Point centre {bottomUp.center().x + jitterX, bottomUp.center().y + jitterY};
     const QPointF origin(centre.x, flipY(centre.y, height));
-    if (!Pixellate::pixellateArea(image, area, origin, scale, &m_pixellateNoise))
+    if (!Pixellate::pixellateArea(image, area, origin, scale, noise))
         fail("Pixelate filter failed");
 }
 
-void FilterManager::applyEffects(QImage &image, const QList<EffectAnnotation> &effects) const
+void FilterManager::applyEffects(
+    QImage &image, const QList<EffectAnnotation> &effects, const RedactionNoise &noise) const
 {
     if (effects.isEmpty())
         return;
@@ -155,7 +158,11 @@ void FilterManager::applyEffects(QImage &image, const QList<EffectAnnotation> &e
 
     std::vector<Spotlight> spotlights;
     double dimming = 0;
+    // Each effect draws its noise from a stream of its own, so that two
+    // effects over one area never repeat each other's noise.
+    std::uint64_t stream = 0;
     for (const EffectAnnotation &effect : effects) {
+        ++stream;
         const EffectStyleProperties &style = effect.style;
         switch (effect.effectType) {
         case EffectType::obfuscate: {
@@ -175,10 +182,11 @@ void FilterManager::applyEffects(QImage &image, const QList<EffectAnnotation> &e
                 blurSmooth(image, effect.rect, intensity);
                 break;
             case ObfuscateMode::blurSecure:
-                blurSecure(image, effect.rect, intensity);
+                blurSecure(image, effect.rect, intensity, {&noise, stream, secureBlurNoise, &m_secureBlurGrain});
                 break;
             case ObfuscateMode::pixelate:
-                pixellate(image, style.seed.value_or(0), effect.rect, intensity);
+                pixellate(image, style.seed.value_or(0), effect.rect, intensity,
+                    {&noise, stream, pixellateNoise, &m_pixellateGrain});
                 break;
             case ObfuscateMode::blackout: {
                 const QRect area = effectArea(effect.rect, image.size());
@@ -218,7 +226,8 @@ void FilterManager::applyEffects(QImage &image, const QList<EffectAnnotation> &e
         applySpotlights(image, spotlights, dimming);
 }
 
-QImage FilterManager::applyingEffects(const QImage &image, const QList<EffectAnnotation> &effects) const
+QImage FilterManager::applyingEffects(
+    const QImage &image, const QList<EffectAnnotation> &effects, const RedactionNoise &noise) const
 {
     const QImage::Format format
         = image.format() == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
@@ -230,7 +239,7 @@ QImage FilterManager::applyingEffects(const QImage &image, const QList<EffectAnn
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, image);
     }
-    applyEffects(copy, effects);
+    applyEffects(copy, effects, noise);
     return copy;
 }
 

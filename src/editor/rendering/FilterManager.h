@@ -1,7 +1,10 @@
 #pragma once
 
 #include "editor/model/EffectAnnotation.h"
+#include "imaging/GaussianBlur.h"
 #include "imaging/NoiseOverlay.h"
+#include "imaging/Pixellate.h"
+#include "imaging/RedactionNoise.h"
 
 #include <QImage>
 #include <QList>
@@ -13,10 +16,24 @@ namespace framelark {
 // secure blur, pixellation and blackout of an area, highlight fills, and
 // spotlights, which dim everything outside a set of rounded rectangles. Both
 // the live preview and the final render use it, so they show the same
-// pixels. Stateless beyond its fixed noise patterns: any thread may call it.
+// pixels. Stateless beyond its fixed grain patterns: any thread may call it.
+//
+// A smooth blur is only a look: the same pixels always blur the same way, so
+// what it covers can be found again by blurring guesses. A secure blur and a
+// pixellation take their noise from the RedactionNoise they are given, which
+// for a picture that leaves the program holds a fresh key: guesses redacted
+// the same way then match the result no better than the true content does.
+// A blackout keeps nothing of what it covers.
 class FilterManager
 {
 public:
+    // How far a secure blur's samples move, in standard deviations of the
+    // blurred area's own pixels (see GaussianBlur::BlurNoise).
+    static constexpr double secureBlurNoise = 0.3;
+    // How far a pixellated cell's colour moves, in standard deviations of
+    // the cell's own pixels (see Pixellate::CellNoise).
+    static constexpr double pixellateNoise = 2;
+
     static const FilterManager &shared();
 
     // Applies `effects` to `image` (RGB32 or ARGB32_Premultiplied, not shared
@@ -33,12 +50,16 @@ public:
     // filter that cannot run throw EffectError; `image` may then hold some
     // effects and must not be shown. Highlights and spotlights missing a
     // value are skipped, as they hide nothing.
-    void applyEffects(QImage &image, const QList<EffectAnnotation> &effects) const;
+    //
+    // `noise` is RedactionNoise::forPreview() on screen and a fresh key for
+    // every picture that leaves the program.
+    void applyEffects(QImage &image, const QList<EffectAnnotation> &effects, const RedactionNoise &noise) const;
 
     // A copy of `image` with the effects applied, as RGB32 when `image` is
     // opaque RGB32 and as ARGB32_Premultiplied otherwise. Throws EffectError
     // as applyEffects does, and when the copy cannot be made.
-    QImage applyingEffects(const QImage &image, const QList<EffectAnnotation> &effects) const;
+    QImage applyingEffects(
+        const QImage &image, const QList<EffectAnnotation> &effects, const RedactionNoise &noise) const;
 
     // The pixels an effect's rectangle covers: grown outward to whole pixels
     // and cut to a picture of `imageSize`. Empty when it misses the picture
@@ -49,11 +70,14 @@ private:
     FilterManager();
 
     void blurSmooth(QImage &image, const Rect &rect, double radius) const;
-    void blurSecure(QImage &image, const Rect &rect, double radius) const;
-    void pixellate(QImage &image, std::uint64_t seed, const Rect &rect, double scale) const;
+    void blurSecure(QImage &image, const Rect &rect, double radius, const GaussianBlur::BlurNoise &noise) const;
+    void pixellate(
+        QImage &image, std::uint64_t seed, const Rect &rect, double scale, const Pixellate::CellNoise &noise) const;
 
-    NoiseOverlay m_secureBlurNoise;
-    NoiseOverlay m_pixellateNoise;
+    // The faint grain over secure blurs and pixellations: a look, the same
+    // in every picture. What hides is the fresh noise beneath it.
+    NoiseOverlay m_secureBlurGrain;
+    NoiseOverlay m_pixellateGrain;
 };
 
 } // namespace framelark

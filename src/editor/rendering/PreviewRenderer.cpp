@@ -176,7 +176,7 @@ void PreviewRenderer::updateEffects(QList<EffectAnnotation> effects)
             m_written.append(area);
     }
     try {
-        FilterManager::shared().applyEffects(m_effectsBuffer, list);
+        FilterManager::shared().applyEffects(m_effectsBuffer, list, RedactionNoise::forPreview());
     } catch (const EffectError &error) {
         // What a redaction was to hide never shows: its area stays black.
         qCCritical(lcPreviewRenderer, "Preview effects failed: %s", qUtf8Printable(error.description()));

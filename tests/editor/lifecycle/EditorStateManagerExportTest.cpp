@@ -126,7 +126,7 @@ TEST(EditorStateManagerExportTest, CopyPutsTheRenderedDocumentOnTheClipboard)
     EXPECT_EQ(paste.exitCode(), 0) << paste.readAllStandardError().toStdString();
     const QImage pasted = QImage::fromData(paste.readAllStandardOutput(), "PNG");
     EXPECT_EQ(pasted.size(), QSize(152, 112));
-    EXPECT_TRUE(samePicture(pasted, DocumentRenderer::render(document())));
+    EXPECT_TRUE(samePicture(pasted, DocumentRenderer::render(document(), RedactionNoise::forPreview())));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(isEditing(store));
 }
@@ -207,8 +207,8 @@ TEST(EditorStateManagerExportTest, SaveKeepsAFileOfTheGeneratedName)
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
     EXPECT_EQ(f.savedFiles(), (QStringList {"Shot.png", "Shot_1.png", "Shot_2.png"}));
-    EXPECT_TRUE(samePicture(
-        QImage(QDir(f.saveFolder()).filePath(QStringLiteral("Shot_2.png"))), DocumentRenderer::render(document())));
+    EXPECT_TRUE(samePicture(QImage(QDir(f.saveFolder()).filePath(QStringLiteral("Shot_2.png"))),
+        DocumentRenderer::render(document(), RedactionNoise::forPreview())));
 }
 
 // Whatever fails, the caller hears why and the document is editing again.
@@ -263,7 +263,7 @@ TEST(EditorStateManagerExportTest, SaveAsWritesWhereTheUserChose)
     nameField->setText(chosen);
     QTest::keyClick(nameField, Qt::Key_Return);
     EXPECT_EQ(runTask(std::move(saving)), QUrl::fromLocalFile(chosen));
-    EXPECT_TRUE(samePicture(QImage(chosen), DocumentRenderer::render(document())));
+    EXPECT_TRUE(samePicture(QImage(chosen), DocumentRenderer::render(document(), RedactionNoise::forPreview())));
     EXPECT_TRUE(store.state().arrows.isEmpty());
     EXPECT_TRUE(isEditing(store));
 }
@@ -333,7 +333,8 @@ TEST(EditorStateManagerExportTest, CopyDuringASaveAndAPhaseChangedMeanwhile)
     ASSERT_NE(dialog, nullptr);
 
     runTask(store.copyToClipboard());
-    EXPECT_TRUE(samePicture(QImage::fromData(f.clipboard.png, "PNG"), DocumentRenderer::render(document())));
+    EXPECT_TRUE(samePicture(
+        QImage::fromData(f.clipboard.png, "PNG"), DocumentRenderer::render(document(), RedactionNoise::forPreview())));
     EXPECT_TRUE(isExporting(store));
 
     EditorState failed = store.state();

@@ -1,6 +1,7 @@
 #include "editor/lifecycle/ExportRenderer.h"
 #include "editor/model/EditorError.h"
 #include "editor/rendering/DocumentRenderer.h"
+#include "platform/FakeRandomness.h"
 #include "platform/ImageCodec.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
@@ -24,10 +25,18 @@ struct Fixture {
     QTemporaryDir dir {QDir(testTempDir()).filePath(QStringLiteral("export-XXXXXX"))};
     ExportSettings settings {
         std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
-    ExportRenderer renderer {settings};
+    FakeRandomness randomness;
+    ExportRenderer renderer {settings, randomness};
 
     QString path(const QString &name) const { return dir.filePath(name); }
 };
+
+// The noise of the render that drew the key starting at `first` from the
+// fake: each key is two of its counter's words.
+RedactionNoise drawnFrom(std::uint64_t first)
+{
+    return RedactionNoise(RedactionNoise::Key {first, first + 1});
+}
 
 EditorState document()
 {
@@ -43,7 +52,8 @@ EditorState document()
         = BackgroundStyle::gradient(GradientConfig::linear({Color::systemBlue(), Color::systemPink()}, 90));
     state.image.cornerRadius = 6;
     EffectAnnotation blur;
-    blur.rect = {10, 10, 40, 30};
+    // Over the edge of the blue box: a flat area would need no noise.
+    blur.rect = {0, 0, 40, 30};
     blur.style.mode = ObfuscateMode::blurSecure;
     blur.style.intensity = 8;
     blur.style.seed = 3;
@@ -69,7 +79,37 @@ TEST(ExportRendererTest, RendersOnItsWorkerAtTheOutputSize)
     const QImage picture = runTask(f.renderer.renderImage(state));
     EXPECT_EQ(picture.size(), QSize(160, 120));
     EXPECT_EQ(picture.devicePixelRatio(), 1.0);
-    EXPECT_EQ(picture, DocumentRenderer::render(state));
+    EXPECT_EQ(picture, DocumentRenderer::render(state, drawnFrom(1)));
+}
+
+// Every picture that leaves the program has its own noise in its secure
+// areas: a second render of the same document differs there, and only there.
+TEST(ExportRendererTest, EachRenderDrawsFreshNoiseFromTheSystem)
+{
+    ExportSettings settings {std::make_unique<QSettings>(QString(), QSettings::IniFormat)};
+    ExportRenderer renderer {settings};
+    const EditorState state = document();
+    const QImage first = runTask(renderer.renderImage(state));
+    const QImage second = runTask(renderer.renderImage(state));
+    const QRect blurred = QRect(20, 20, 40, 30); // the blur's area, past the padding
+    EXPECT_NE(first.copy(blurred), second.copy(blurred));
+    QImage outside[2] = {first, second};
+    for (QImage &picture : outside)
+        QPainter(&picture).fillRect(blurred, Qt::black);
+    EXPECT_EQ(outside[0], outside[1]);
+}
+
+// Without random numbers there is no picture to give: its redactions would
+// be guessable.
+TEST(ExportRendererTest, NoRandomnessNoPicture)
+{
+    Fixture f;
+    f.randomness.failing = true;
+    const QString target = f.path(QStringLiteral("never.png"));
+    EXPECT_THROW(runTask(f.renderer.renderImage(document())), EditorError);
+    EXPECT_THROW(
+        runTask(f.renderer.exportFile(document(), QUrl::fromLocalFile(target), ImageFormat::png)), EditorError);
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 // A PNG holds exactly the rendered picture; the missing folders are made and
@@ -84,7 +124,7 @@ TEST(ExportRendererTest, WritesThePngIntoFoldersItCreates)
     EXPECT_EQ(written, QUrl::fromLocalFile(target));
     const QImage read(target);
     ASSERT_FALSE(read.isNull());
-    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32_Premultiplied), DocumentRenderer::render(state));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32_Premultiplied), DocumentRenderer::render(state, drawnFrom(1)));
     EXPECT_EQ(QDir(f.path(QStringLiteral("new/deeper"))).entryList(QDir::Files).join(u' ').toStdString(), "shot.png");
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("Exported shot.png in ")));
 }
@@ -94,11 +134,13 @@ TEST(ExportRendererTest, WritesJpegAtTheSettingsQuality)
 {
     Fixture f;
     const EditorState state = document();
-    const QImage picture = DocumentRenderer::render(state);
+    std::uint64_t key = 1;
     for (double quality : {0.9, 0.3}) {
         f.settings.setJpegQuality(quality);
         const QString target = f.path(QStringLiteral("shot-%1.jpg").arg(quality));
         runTask(f.renderer.exportFile(state, QUrl::fromLocalFile(target), ImageFormat::jpeg));
+        const QImage picture = DocumentRenderer::render(state, drawnFrom(key));
+        key += 2;
         EXPECT_EQ(contents(target), encodeJpeg(picture, quality).value_or(QByteArray())) << quality;
     }
 }

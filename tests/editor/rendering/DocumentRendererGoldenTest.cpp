@@ -55,8 +55,8 @@ void expectGoldens(const std::vector<Case> &cases, int tolerance = 1, qint64 all
     for (const Case &c : cases) {
         EditorState state = framed();
         c.edit(state);
-        EXPECT_TRUE(matchesGolden(
-            DocumentRenderer::render(state), goldenFolder(), QString::fromLatin1(c.name), tolerance, allowedPixels));
+        EXPECT_TRUE(matchesGolden(DocumentRenderer::render(state, RedactionNoise::forPreview()), goldenFolder(),
+            QString::fromLatin1(c.name), tolerance, allowedPixels));
     }
 }
 

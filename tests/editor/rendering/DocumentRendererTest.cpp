@@ -61,7 +61,7 @@ TEST(DocumentRendererTest, DrawsTheScreenshotPixelForPixel)
         state.canvas.padding = padding;
         state.canvas.aspectRatio = AspectRatio::standard;
         state.canvas.background = BackgroundStyle::solid(Color::white());
-        const QImage picture = DocumentRenderer::render(state);
+        const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
         const QRect at = CanvasLayout::of(state).imageRect;
         EXPECT_EQ(picture.size(), CanvasLayout::of(state).outputSize);
         EXPECT_EQ(picture.copy(at).convertToFormat(QImage::Format_RGB32), screenshot) << padding;
@@ -78,7 +78,7 @@ TEST(DocumentRendererTest, AutoBalanceDrawsOnlyTheCrop)
     state.canvas.autoBalance = true;
     state.canvas.autoBalanceCropRect = {10, 8, 40, 30};
     state.effects = {blackout({0, 0, 5, 5})};
-    const QImage picture = DocumentRenderer::render(state);
+    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
     EXPECT_EQ(picture.size(), QSize(52, 42));
     QImage expected = screenshot.copy(10, 8, 40, 30);
     for (int y = 0; y < 5; ++y)
@@ -97,7 +97,7 @@ TEST(DocumentRendererTest, TransparentPartsStayTransparent)
     state.canvas.padding = 20;
     state.image.cornerRadius = 8;
     state.shadow = {true, {0, 6}, 10, 0.8f, Color::black()};
-    const QImage picture = DocumentRenderer::render(state);
+    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
     const QRect image = CanvasLayout::of(state).imageRect;
     int shadowed = 0;
     for (int y = 0; y < picture.height(); ++y)
@@ -113,7 +113,7 @@ TEST(DocumentRendererTest, TransparentPartsStayTransparent)
 
     // With opacity 0 there is no shadow at all.
     state.shadow.opacity = 0;
-    const QImage none = DocumentRenderer::render(state);
+    const QImage none = DocumentRenderer::render(state, RedactionNoise::forPreview());
     for (int y = 0; y < none.height(); ++y)
         for (int x = 0; x < none.width(); ++x)
             ASSERT_EQ(qAlpha(none.pixel(x, y)), 0) << x << "," << y;
@@ -131,9 +131,9 @@ TEST(DocumentRendererTest, OpaqueAndTranslucentScreenshotsRenderAlike)
     state.image.borderWidth = 2;
     state.shadow = {true, {2, 4}, 8, 0.5f, Color::black()};
     state.effects = {blur({0, 0, 30, 30}, 10), blackout({60, 40, 30, 30})};
-    const QImage opaque = DocumentRenderer::render(state);
+    const QImage opaque = DocumentRenderer::render(state, RedactionNoise::forPreview());
     state.image.image = state.image.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage drawn = DocumentRenderer::render(state);
+    const QImage drawn = DocumentRenderer::render(state, RedactionNoise::forPreview());
     const PictureDifference d = comparePictures(opaque, drawn, 1);
     EXPECT_EQ(d.differingPixels, 0) << "largest difference " << d.maxChannel << "; "
                                     << writeForInspection(opaque, QStringLiteral("in-place")).toStdString() << ", "
@@ -148,7 +148,7 @@ TEST(DocumentRendererTest, BlurredBackgroundShowsOnlyTheRedactedScreenshot)
     state.canvas.padding = 20;
     state.canvas.background = BackgroundStyle::blurred(BlurIntensity::light);
     state.effects = {blackout({0, 0, 64, 48})};
-    const QImage picture = DocumentRenderer::render(state);
+    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             ASSERT_EQ(picture.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
@@ -164,7 +164,7 @@ TEST(DocumentRendererTest, FailsWhenAnEffectCannotBeApplied)
         broken.style.intensity.reset();
         state.effects = {blackout({30, 4, 10, 10}), broken};
         try {
-            DocumentRenderer::render(state);
+            DocumentRenderer::render(state, RedactionNoise::forPreview());
             ADD_FAILURE() << "rendered without its redaction";
         } catch (const EditorError &error) {
             EXPECT_EQ(error.kind(), EditorError::Kind::exportFailed);
@@ -180,7 +180,7 @@ TEST(DocumentRendererTest, RefusesAPictureBeyondItsLargestSide)
     EditorState state = documentOn(sampleScreenshot());
     state.canvas.padding = 20000;
     try {
-        DocumentRenderer::render(state);
+        DocumentRenderer::render(state, RedactionNoise::forPreview());
         ADD_FAILURE() << "rendered a picture of " << CanvasLayout::of(state).outputSize.width() << " pixels";
     } catch (const EditorError &error) {
         EXPECT_EQ(error.description(), QStringLiteral("Export failed: Failed to create graphics context"));
@@ -202,7 +202,7 @@ TEST(DocumentRendererTest, AnnotationsFollowTheScreenshot)
     counter.style.strokeWidth = 0;
     counter.style.color = Color::rgb(0, 0, 1);
     state.counters = {counter};
-    const QImage picture = DocumentRenderer::render(state);
+    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
     const QPoint corner = CanvasLayout::of(state).imageRect.topLeft();
     EXPECT_EQ(corner, QPoint(10, 10));
     EXPECT_EQ(picture.pixel(corner + QPoint(2, 2)), qRgb(0, 0, 255));
@@ -222,7 +222,7 @@ TEST(DocumentRendererTest, TextStaysInsideItsWrappedBox)
     text.style.textColor = Color::black();
     text.style.fontSize = 14;
     state.texts = {text};
-    const QImage picture = DocumentRenderer::render(state);
+    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
     const QRect box = text.boundingRect().toQRectF().toAlignedRect();
     const Ink ink = inkAround(picture, box, qRgb(255, 255, 255));
     EXPECT_GT(ink.inside, 200);
@@ -258,10 +258,10 @@ TEST(DocumentRendererTest, BandsOfRowsDrawTheSamePictureAsOneThread)
         counter.number = i + 1;
         state.counters.append(counter);
     }
-    const QImage shared = DocumentRenderer::render(state);
+    const QImage shared = DocumentRenderer::render(state, RedactionNoise::forPreview());
     const int before = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    const QImage single = DocumentRenderer::render(state);
+    const QImage single = DocumentRenderer::render(state, RedactionNoise::forPreview());
     QThreadPool::globalInstance()->setMaxThreadCount(before);
     const PictureDifference d = comparePictures(shared, single);
     EXPECT_EQ(d.differingPixels, 0) << "largest difference " << d.maxChannel << "; "

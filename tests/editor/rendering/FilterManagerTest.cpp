@@ -5,10 +5,14 @@
 #include "editor/rendering/SeededGenerator.h"
 #include "support/GoldenPicture.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -56,7 +60,7 @@ QImage uniform(QSize size, QColor color, QImage::Format format = QImage::Format_
 
 QImage applied(const QImage &image, const QList<EffectAnnotation> &effects)
 {
-    return FilterManager::shared().applyingEffects(image, effects);
+    return FilterManager::shared().applyingEffects(image, effects, RedactionNoise::forPreview());
 }
 
 } // namespace
@@ -192,23 +196,24 @@ TEST(FilterManagerTest, ObfuscationReplacesTranslucentPixelsInsteadOfBlendingOve
     const Rect area {10, 10, 30, 20};
     for (const ObfuscateMode mode : {ObfuscateMode::blurSmooth, ObfuscateMode::blurSecure, ObfuscateMode::pixelate}) {
         const QImage result = applied(secret, {obfuscation(area, mode, 10, 3)});
-        int stripe = 0;
+        // Stripes would set every column apart from the next; the noise of
+        // the secure modes only sets cells or gentle slopes apart.
+        std::vector<int> steps;
         for (int y = 12; y < 28; ++y)
             for (int x = 12; x < 37; ++x)
-                stripe = std::max(stripe, std::abs(qRed(result.pixel(x, y)) - qRed(result.pixel(x + 1, y))));
-        EXPECT_LE(stripe, 8) << rawValue(mode).toStdString();
+                steps.push_back(std::abs(qRed(result.pixel(x, y)) - qRed(result.pixel(x + 1, y))));
+        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+        EXPECT_LE(steps[steps.size() / 2], 8) << rawValue(mode).toStdString();
     }
 }
 
 // The cell grid is placed from the area's centre in bottom-up picture
 // coordinates, shifted by the seed's two jitters: the same seed gives the
-// same grid on every render.
+// same grid on every render. A checkerboard on that grid comes out as it
+// went in (cells of one colour keep it, noise or not); on any other grid its
+// cells would mix.
 TEST(FilterManagerTest, PixelationGridFollowsTheSeed)
 {
-    QImage ramp(100, 80, QImage::Format_RGB32);
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 100; ++x)
-            ramp.setPixel(x, y, qRgb(std::clamp((x - 10) * 4, 0, 255), std::clamp((y - 20) * 6, 0, 255), 0));
     const Rect rect {10, 20, 60, 40};
     const double scale = 10;
     const std::uint64_t seed = 5;
@@ -227,6 +232,12 @@ TEST(FilterManagerTest, PixelationGridFollowsTheSeed)
     for (int y = 21; y < 60; ++y)
         if (std::floor((y + 0.5 - originY) / scale) != std::floor((y - 0.5 - originY) / scale))
             expectedRows.insert(y);
+    QImage ramp(100, 80, QImage::Format_RGB32);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const int cell = int(std::floor((x + 0.5 - originX) / scale) + std::floor((y + 0.5 - originY) / scale));
+            ramp.setPixel(x, y, cell % 2 ? qRgb(230, 40, 0) : qRgb(20, 200, 0));
+        }
 
     const QImage once = applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed)});
     EXPECT_EQ(once, applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed)}));
@@ -237,7 +248,7 @@ TEST(FilterManagerTest, PixelationGridFollowsTheSeed)
         if (std::abs(qRed(once.pixel(x, 40)) - qRed(once.pixel(x - 1, 40))) > 12)
             columns.insert(x);
     for (int y = 21; y < 60; ++y)
-        if (std::abs(qGreen(once.pixel(40, y)) - qGreen(once.pixel(40, y - 1))) > 12)
+        if (std::abs(qRed(once.pixel(40, y)) - qRed(once.pixel(40, y - 1))) > 12)
             rows.insert(y);
     EXPECT_EQ(columns, expectedColumns);
     EXPECT_EQ(rows, expectedRows);
@@ -267,4 +278,36 @@ TEST(FilterManagerTest, AppliedCopyKeepsTheOriginalAndAnOpaqueFormat)
     EXPECT_EQ(result.format(), QImage::Format_RGB32);
     const QImage other = applied(opaque.convertToFormat(QImage::Format_ARGB32), {});
     EXPECT_EQ(other.format(), QImage::Format_ARGB32_Premultiplied);
+}
+
+// Secure blurs and pixellations take their noise from the key they are
+// given, each effect from a stream of its own; a smooth blur, a blackout and
+// everything outside the effects do not depend on it.
+TEST(FilterManagerTest, SecureModesFollowTheNoiseKey)
+{
+    const QImage image = sampleScreenshot({120, 80});
+    const RedactionNoise one(RedactionNoise::Key {1, 1});
+    const RedactionNoise two(RedactionNoise::Key {2, 2});
+    const auto with = [&](const RedactionNoise &noise, const QList<EffectAnnotation> &effects) {
+        return FilterManager::shared().applyingEffects(image, effects, noise);
+    };
+    const Rect area {10, 10, 60, 40};
+    for (const ObfuscateMode mode : {ObfuscateMode::blurSecure, ObfuscateMode::pixelate}) {
+        const QList<EffectAnnotation> effects {obfuscation(area, mode, 15, 4)};
+        EXPECT_EQ(with(one, effects), with(one, effects)) << rawValue(mode).toStdString();
+        const QImage first = with(one, effects);
+        const QImage second = with(two, effects);
+        EXPECT_NE(first.copy(10, 10, 60, 40), second.copy(10, 10, 60, 40)) << rawValue(mode).toStdString();
+        QImage outside[2] = {first, second};
+        for (QImage &picture : outside)
+            QPainter(&picture).fillRect(10, 10, 60, 40, Qt::black);
+        EXPECT_EQ(outside[0], outside[1]) << rawValue(mode).toStdString();
+    }
+    // Two equal effects over one area do not repeat one noise.
+    const EffectAnnotation blur = obfuscation(area, ObfuscateMode::blurSecure, 15, 4);
+    EXPECT_NE(with(one, {blur}), with(one, {obfuscation({0, 0, 1, 1}, ObfuscateMode::blackout, 1), blur}).copy());
+    for (const ObfuscateMode mode : {ObfuscateMode::blurSmooth, ObfuscateMode::blackout}) {
+        const QList<EffectAnnotation> effects {obfuscation(area, mode, 15, 4)};
+        EXPECT_EQ(with(one, effects), with(two, effects)) << rawValue(mode).toStdString();
+    }
 }

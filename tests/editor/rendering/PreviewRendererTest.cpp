@@ -1,5 +1,6 @@
 #include "RenderingTestSupport.h"
 
+#include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/PreviewRenderer.h"
 #include "support/DocumentPicture.h"
@@ -70,6 +71,23 @@ QImage painted(const PreviewRenderer &preview)
     return picture;
 }
 
+// The areas of secure blurs and pixellations in a picture `scale` times the
+// final picture's size, left out of the comparison: their noise belongs to
+// the resolution it is drawn at, so a reduced preview shows other noise than
+// the reduced final picture (and every exported picture has its own).
+QList<QRect> noisyAreas(const EditorState &state, double scale)
+{
+    const CanvasLayout layout = CanvasLayout::of(state);
+    QList<QRect> areas;
+    for (const EffectAnnotation &e : state.effects) {
+        if (e.style.mode != ObfuscateMode::blurSecure && e.style.mode != ObfuscateMode::pixelate)
+            continue;
+        const QRectF r = e.rect.toQRectF().translated(layout.imageRect.topLeft());
+        areas.append(QRectF(r.topLeft() * scale, r.size() * scale).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
+    return areas;
+}
+
 } // namespace
 
 TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
@@ -112,7 +130,7 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
     for (const auto &c : cases) {
         EditorState state = page();
         c.edit(state);
-        const QImage final = DocumentRenderer::render(state);
+        const QImage final = DocumentRenderer::render(state, RedactionNoise::forPreview());
         // Scales that put every edge on a whole device pixel, one of them on a
         // screen of ratio 2, match the reduced final picture closely; at any
         // other scale edges fall between pixels, and the two match once
@@ -129,6 +147,10 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
             QImage shown = painted(preview);
             shown.setDevicePixelRatio(1);
             QImage expected = final.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            for (const QRect &area : noisyAreas(state, double(shown.width()) / final.width())) {
+                QPainter(&shown).fillRect(area, Qt::black);
+                QPainter(&expected).fillRect(area, Qt::black);
+            }
             if (!at.whole) {
                 const QSize quarter = shown.size() / 4;
                 shown = shown.scaled(quarter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

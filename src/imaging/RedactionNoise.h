@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace framelark {
+
+// The noise that stands between a secure blur or a pixellation and the
+// pixels it covers. Without it either is a fixed function of those pixels:
+// whoever can list what an area may have held (a four-digit code, a name
+// from a staff list) redacts each guess the same way and keeps the one whose
+// pixels match. Every value here comes from a keyed pseudo-random function
+// (SipHash-2-4) of its place, so it is unknown to anyone without the key,
+// and the same key gives the same values however the work is shared out
+// over the cores. A picture that leaves the program is drawn with a key of
+// fresh system randomness; the editor's own view uses a fixed key, so that
+// it stays still while the user works.
+class RedactionNoise
+{
+public:
+    using Key = std::array<std::uint64_t, 2>;
+
+    explicit RedactionNoise(Key key)
+        : m_key(key)
+    { }
+
+    // The fixed noise of the editor's view; never for a picture that leaves
+    // the program.
+    static const RedactionNoise &forPreview();
+
+    // 64 random bits for place (i, j) of stream `stream`.
+    std::uint64_t bits(std::uint64_t stream, std::int64_t i, std::int64_t j) const;
+    // A value of the standard normal distribution for the same place.
+    double normal(std::uint64_t stream, std::int64_t i, std::int64_t j) const;
+
+    // A value that noise moved beyond 0...top brought back by reflecting it
+    // at the edge it crossed. Cutting it off instead would give the exact
+    // value away wherever the noise went past the edge: on a white
+    // background, half the time.
+    static double reflected(double value, double top);
+
+private:
+    Key m_key;
+};
+
+} // namespace framelark

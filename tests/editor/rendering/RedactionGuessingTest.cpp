@@ -1,0 +1,152 @@
+#include "RenderingTestSupport.h"
+
+#include "editor/rendering/FilterManager.h"
+#include "imaging/GaussianBlur.h"
+#include "imaging/Pixellate.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+// What a guesser does with a redacted short code: knowing the font, the
+// size and the place, they redact every candidate the same way and keep the
+// candidate whose pixels come closest to the redacted picture.
+
+QImage codeLine(int code, int pixelSize, QRect *line = nullptr)
+{
+    QImage image(pixelSize * 8, pixelSize * 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    const QString text = QStringLiteral("Code: %1").arg(code, 4, 10, QLatin1Char('0'));
+    const QPoint at(pixelSize / 2, pixelSize * 2);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(at, text);
+    if (line)
+        *line = QFontMetrics(font).boundingRect(text).translated(at).adjusted(-2, -2, 2, 2);
+    return image;
+}
+
+// The mode's filter over the line as the editor applies it (see
+// FilterManager), with fresh noise from `key`, or none: the guesser knows
+// the program and everything about the picture but the key, and so redacts
+// each candidate without noise, which is what a redaction of it looks like
+// on average.
+QImage redacted(int code, int pixelSize, ObfuscateMode mode, double intensity, std::optional<std::uint64_t> key)
+{
+    QRect line;
+    QImage picture = codeLine(code, pixelSize, &line);
+    const RedactionNoise noise(RedactionNoise::Key {key.value_or(0), ~key.value_or(0)});
+    const RedactionNoise *fresh = key ? &noise : nullptr;
+    const int margin = int(2 * intensity);
+    bool done = false;
+    switch (mode) {
+    case ObfuscateMode::blurSmooth:
+        done = GaussianBlur::blurArea(
+            picture, line, line.adjusted(-margin, -margin, margin, margin) & picture.rect(), intensity);
+        break;
+    case ObfuscateMode::blurSecure:
+        done = GaussianBlur::blurArea(picture, line, line.adjusted(-margin, -margin, margin, margin) & picture.rect(),
+            intensity, {fresh, 1, FilterManager::secureBlurNoise, nullptr});
+        break;
+    case ObfuscateMode::pixelate:
+        done = Pixellate::pixellateArea(
+            picture, line, QRectF(line).center(), intensity, {fresh, 1, FilterManager::pixellateNoise, nullptr});
+        break;
+    case ObfuscateMode::blackout:
+        break;
+    }
+    EXPECT_TRUE(done);
+    return picture.copy(line);
+}
+
+double distance(const QImage &a, const QImage &b)
+{
+    double d = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int r = qRed(p) - qRed(q), g = qGreen(p) - qGreen(q), bl = qBlue(p) - qBlue(q);
+            d += r * r + g * g + bl * bl;
+        }
+    return d;
+}
+
+struct Attack {
+    // For each redacted copy, the candidates (the true code among them)
+    // whose redaction matches it at least as well as the true code's.
+    std::vector<int> asClose;
+    int candidates = 0;
+};
+
+Attack guess(int secret, int pixelSize, ObfuscateMode mode, double intensity)
+{
+    // Every 100th code and the true code's neighbours, which differ from it
+    // in the last digit only.
+    std::vector<int> codes;
+    for (int code = 0; code < 10000; code += 100)
+        codes.push_back(code);
+    for (int code = secret - 5; code <= secret + 5; ++code)
+        if (code % 100 != 0)
+            codes.push_back(code);
+    std::vector<QImage> references;
+    for (int code : codes)
+        references.push_back(redacted(code, pixelSize, mode, intensity, std::nullopt));
+    const QImage &own = references[std::size_t(std::find(codes.begin(), codes.end(), secret) - codes.begin())];
+    Attack attack;
+    attack.candidates = int(codes.size());
+    // Five copies of the redacted line, as five exports give.
+    for (std::uint64_t key = 1; key <= 5; ++key) {
+        const QImage observed = redacted(secret, pixelSize, mode, intensity, key);
+        const double truth = distance(observed, own);
+        attack.asClose.push_back(int(std::count_if(references.begin(), references.end(),
+            [&](const QImage &reference) { return distance(observed, reference) <= truth; })));
+    }
+    return attack;
+}
+
+} // namespace
+
+// The smooth blur is a look only: the guesser singles out the code at once.
+// That is what the secure modes would give without their fresh noise.
+TEST(RedactionGuessingTest, TheSmoothBlurGivesTheCodeAway)
+{
+    for (int pixelSize : {14, 24}) {
+        const Attack attack = guess(4831, pixelSize, ObfuscateMode::blurSmooth, 10);
+        for (int asClose : attack.asClose)
+            EXPECT_EQ(asClose, 1) << pixelSize << " px";
+    }
+}
+
+// Under a secure blur or the Redact button's pixellation the true code
+// matches no better than many other codes, at the small and the large size,
+// in every copy.
+TEST(RedactionGuessingTest, SecureModesLeaveTheCodeAmongManyOthers)
+{
+    const struct {
+        ObfuscateMode mode;
+        double intensity;
+    } modes[] = {{ObfuscateMode::blurSecure, 25}, {ObfuscateMode::blurSecure, 15}, {ObfuscateMode::pixelate, 20}};
+    for (const auto &m : modes)
+        for (int pixelSize : {14, 24}) {
+            const Attack attack = guess(4831, pixelSize, m.mode, m.intensity);
+            for (int asClose : attack.asClose)
+                EXPECT_GE(asClose * 20, attack.candidates)
+                    << rawValue(m.mode).toStdString() << " " << m.intensity << " at " << pixelSize << " px: only "
+                    << asClose << " of " << attack.candidates << " candidates match as well as the true code";
+        }
+}
