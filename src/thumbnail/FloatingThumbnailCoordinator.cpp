@@ -115,7 +115,16 @@ DisplayID FloatingThumbnailCoordinator::primaryDisplay() const
 QCoro::Task<> FloatingThumbnailCoordinator::present(CaptureResult capture)
 {
     if (!m_services.settings->showFloatingThumbnail()) {
-        co_await copyOnly(m_services.exportService, capture.image);
+        // Without a card the capture is still kept as history and the
+        // clipboard settings say: the switches are independent of each other.
+        if (m_services.settings->autoCopyToClipboard()) {
+            QCoro::Task<> copying = copyOnly(m_services.exportService, capture.image);
+            co_await copying;
+        }
+        if (m_services.history) {
+            QCoro::Task<std::optional<ThumbnailHistory::Record>> recording = m_services.history->addItem(capture);
+            co_await recording;
+        }
         co_return;
     }
 

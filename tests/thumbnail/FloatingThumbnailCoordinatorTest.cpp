@@ -118,14 +118,30 @@ TEST_F(CoordinatorTest, anEvictedThumbnailWhoseSaveFailsStaysOnScreen)
     EXPECT_EQ(exporter.saved.size(), 2);
 }
 
-TEST_F(CoordinatorTest, withThumbnailsOffACaptureIsOnlyCopied)
+// No card: the capture is recorded all the same, and copied only when
+// auto-copy is on.
+TEST_F(CoordinatorTest, withThumbnailsOffACaptureIsRecordedAndCopiedOnlyWithAutoCopy)
 {
     settings.showThumbnail = false;
+    for (const bool autoCopy : {false, true}) {
+        SCOPED_TRACE(autoCopy ? "auto-copy on" : "auto-copy off");
+        settings.autoCopy = autoCopy;
+        history.items.clear();
+        exporter.copied.clear();
+        runTask(coordinator->present(capture(Qt::red)));
+        EXPECT_TRUE(coordinator->viewModels().isEmpty());
+        ASSERT_EQ(history.items.size(), 1);
+        EXPECT_EQ(QImage(history.items[0].imagePath).pixelColor(1, 1), QColor(Qt::red));
+        ASSERT_EQ(exporter.copied.size(), autoCopy ? 1 : 0);
+        if (autoCopy) {
+            EXPECT_EQ(exporter.copied[0].pixelColor(1, 1), QColor(Qt::red));
+        }
+    }
+    // History switched off records nothing.
+    history.enabled = false;
+    history.items.clear();
     runTask(coordinator->present(capture(Qt::red)));
-    EXPECT_TRUE(coordinator->viewModels().isEmpty());
     EXPECT_TRUE(history.items.isEmpty());
-    ASSERT_EQ(exporter.copied.size(), 1);
-    EXPECT_EQ(exporter.copied[0].pixelColor(1, 1), QColor(Qt::red));
 }
 
 // The panel does not wait for the history: it is on the screen while the
