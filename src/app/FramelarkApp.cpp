@@ -12,17 +12,18 @@
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCleanupService.h"
-#include "ocr/OCRServiceProtocol.h"
-#include "ocr/OCRSettings.h"
-#include "ocr/OCRTextCapture.h"
-#include "scroll/ScrollCaptureControlPanel.h"
-#include "scroll/ScrollCaptureService.h"
 #include "history/HistoryCoordinator.h"
 #include "history/HistorySettingsView.h"
 #include "history/HistoryStorageService.h"
+#include "ocr/OCRServiceProtocol.h"
+#include "ocr/OCRSettings.h"
+#include "ocr/OCRTextCapture.h"
 #include "platform/DesktopWorkspace.h"
+#include "platform/ImageCodec.h"
 #include "platform/SystemClipboard.h"
 #include "platform/SystemWallpaperDiscovery.h"
+#include "scroll/ScrollCaptureControlPanel.h"
+#include "scroll/ScrollCaptureService.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/OCRSettingsView.h"
@@ -97,6 +98,7 @@ FramelarkApp::FramelarkApp(QObject *parent)
 {
     ServiceContainer &container = ServiceContainer::makeShared();
     qApp->setQuitOnLastWindowClosed(false);
+    allowLargestPictures();
     EditorCoordinator::setShared(&EditorWindowCoordinator::instance());
 
     PermissionService::shared().setRequestQuit([this] { return m_delegate->requestQuit(); });
@@ -154,12 +156,14 @@ HistoryCoordinator &FramelarkApp::history()
     };
     history.saveAs = [](const QString &path) {
         const QImage image(path);
-        if (!image.isNull())
-            ExportManager::shared().saveAs(image);
+        if (image.isNull())
+            return false;
+        ExportManager::shared().saveAs(image);
+        return true;
     };
     history.openInEditor = [](const QString &path) {
-        if (EditorCoordinator *editor = EditorCoordinator::shared())
-            editor->openEditor(QUrl::fromLocalFile(path));
+        EditorCoordinator *editor = EditorCoordinator::shared();
+        return !editor || !editor->openEditor(QUrl::fromLocalFile(path));
     };
     history.reveal = [this](const QString &path) { m_workspace->revealFile(path); };
     m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), std::move(history));

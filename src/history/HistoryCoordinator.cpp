@@ -1,9 +1,11 @@
 #include "history/HistoryCoordinator.h"
 
+#include "history/HistoryGridView.h"
 #include "history/HistoryLogging.h"
 #include "history/HistoryPanelView.h"
 #include "history/HistoryPreviewWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,7 +13,10 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace framelark {
 
@@ -25,13 +30,21 @@ QString frameText(const QRect &r)
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The text is the user's to edit: numbers far outside any desktop are refused
+// before they become a rectangle, whose arithmetic would overflow.
 std::optional<QRect> parseFrame(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
+    constexpr double farthest = 1 << 20;
     QList<double> values;
     for (auto it = number.globalMatch(text); it.hasNext();)
         values << it.next().captured().toDouble();
-    if (values.size() != 4 || values[2] <= 0 || values[3] <= 0)
+    if (values.size() != 4)
+        return std::nullopt;
+    for (const double value : std::as_const(values))
+        if (!std::isfinite(value) || std::abs(value) > farthest)
+            return std::nullopt;
+    if (values[2] < 1 || values[3] < 1)
         return std::nullopt;
     return QRect(qRound(values[0]), qRound(values[1]), qRound(values[2]), qRound(values[3]));
 }
@@ -69,9 +82,14 @@ std::optional<QRect> HistoryCoordinator::savedFrame() const
     const std::optional<QRect> frame = parseFrame(QSettings().value(frameKey).toString());
     if (!frame)
         return std::nullopt;
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(*frame))
+    // Used where it meets a screen it fits on: a frame larger than every
+    // screen it touches would be a window nobody can see whole or move.
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect available = screen->availableGeometry();
+        if (available.intersects(*frame) && frame->width() <= available.width()
+            && frame->height() <= available.height())
             return frame;
+    }
     return std::nullopt;
 }
 
@@ -79,10 +97,7 @@ void HistoryCoordinator::openPanel()
 {
     qCInfo(lcHistoryPanel) << "Opening history panel";
     // A panel still fading out goes at once; the new one takes its place.
-    if (m_panel) {
-        m_panel->removeEventFilter(this);
-        delete m_panel;
-    }
+    delete m_panel;
     auto *model = new HistoryViewModel(m_store, m_actions);
     model->loadItems();
 
@@ -104,6 +119,9 @@ void HistoryCoordinator::openPanel()
         }
     }
     panel->installEventFilter(this);
+    // Keys reach the panel's own handling before whichever control has the
+    // focus, as long as the panel is open.
+    qApp->installEventFilter(this);
     m_panel = panel;
     m_view = view;
     m_model = model;
@@ -112,6 +130,7 @@ void HistoryCoordinator::openPanel()
     panel->show();
     panel->raise();
     panel->activateWindow();
+    view->grid()->setFocus(Qt::ActiveWindowFocusReason);
     auto *fade = new QPropertyAnimation(panel, "windowOpacity", panel);
     fade->setDuration(300);
     fade->setEndValue(1.0);
@@ -131,6 +150,7 @@ void HistoryCoordinator::closePanel()
     }
     QSettings().setValue(frameKey, frameText(panel->geometry()));
     panel->removeEventFilter(this);
+    qApp->removeEventFilter(this);
     auto *fade = new QPropertyAnimation(panel, "windowOpacity", panel);
     fade->setDuration(200);
     fade->setEndValue(0.0);
@@ -151,22 +171,24 @@ void HistoryCoordinator::closePanel()
 
 bool HistoryCoordinator::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_panel) {
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            closePanel();
-            return true;
-        }
-        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (event->type() == QEvent::KeyPress)
-                return handleKeyDown(key);
-            // Claim the keys before any control's shortcut sees them.
-            event->accept();
-            return false;
-        }
+    if (watched == m_panel && event->type() == QEvent::Close) {
+        event->ignore();
+        closePanel();
+        return true;
     }
-    return QObject::eventFilter(watched, event);
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    // Keys go to the focus widget: any control of the panel, not a window
+    // of its own (a dialog, a menu, the preview) that it opened.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!m_panel || !widget || widget->window() != m_panel)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claim the keys before any control's shortcut sees them.
+        event->accept();
+        return false;
+    }
+    return handleKeyDown(static_cast<QKeyEvent *>(event));
 }
 
 bool HistoryCoordinator::handleKeyDown(QKeyEvent *event)
@@ -175,18 +197,26 @@ bool HistoryCoordinator::handleKeyDown(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        if (model)
+        // In selection mode the key acts on what is selected.
+        if (model && model->isSelectionMode()) {
+            if (m_view)
+                m_view->deleteSelected();
+        } else if (model) {
             model->deleteFocusedItem();
+            if (m_view && model->focusedItemId())
+                m_view->grid()->scrollTo(*model->focusedItemId());
+        }
         return true;
     case Qt::Key_Left:
-    case Qt::Key_Up:
-        if (model)
-            model->moveFocusToPrevious();
-        return true;
     case Qt::Key_Right:
+    case Qt::Key_Up:
     case Qt::Key_Down:
-        if (model)
-            model->moveFocusToNext();
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (m_view)
+            m_view->grid()->navigate(event->key());
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -238,6 +268,15 @@ void HistoryCoordinator::togglePreview()
     if (!item)
         return;
     m_preview = new HistoryPreviewWindow(m_model->imagePath(*item));
+    // The keys go back to the panel the preview was opened from.
+    // Once the preview is gone: a window another program activated
+    // meanwhile keeps the keys.
+    connect(m_preview, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_panel && m_panel->isVisible() && !QApplication::activeWindow())
+                m_panel->activateWindow();
+        });
+    });
     m_preview->show();
     m_preview->raise();
     m_preview->activateWindow();

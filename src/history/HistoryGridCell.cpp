@@ -96,6 +96,11 @@ QString toolTip(Button button, bool favorited)
     return {};
 }
 
+QString missingPictureText()
+{
+    return QStringLiteral("Picture missing");
+}
+
 QString relativeTime(const QDateTime &capturedAt, const QDateTime &now)
 {
     const qint64 seconds = std::max<qint64>(0, capturedAt.secsTo(now));
@@ -134,6 +139,14 @@ void paint(QPainter &p, const QRectF &cell, const HistoryItem &item, const QImag
         const QRectF target(cell.center().x() - drawn.width() / 2, cell.center().y() - drawn.height() / 2,
             drawn.width(), drawn.height());
         p.drawImage(target, thumbnail);
+    } else if (look.pictureUnusable) {
+        p.fillRect(cell, PageStyle::secondaryFill(palette, 0.1));
+        const QColor ink = PageStyle::textColor(palette, PageStyle::Tone::secondary);
+        const QRectF mark(cell.center().x() - 11, cell.center().y() - 20, 22, 22);
+        Symbols::draw(p, Symbol::warningTriangleFill, mark, ink);
+        p.setPen(ink);
+        p.drawText(QRectF(cell.left() + 4, mark.bottom() + 4, cell.width() - 8, p.fontMetrics().height() + 2),
+            Qt::AlignHCenter | Qt::AlignTop, missingPictureText());
     } else {
         p.fillRect(cell, PageStyle::secondaryFill(palette, 0.1));
         // A still spinner: the thumbnail is on its way.

@@ -14,7 +14,8 @@ class QPalette;
 namespace framelark {
 
 // How one cell of the history grid looks and where its hover buttons are:
-// the thumbnail (or a placeholder while it is made), the mode badge, the
+// the thumbnail (or a placeholder while it is made, or a warning when the
+// picture is missing or cannot be read), the mode badge, the
 // favourite star and the capture time, or, under the pointer, a dark veil
 // with five round buttons; the selection mark in selection mode; a border
 // for the selected and the focused item.
@@ -30,6 +31,9 @@ struct Look {
     bool selected = false;
     bool focused = false;
     bool selectionMode = false;
+    // The picture is missing or cannot be read: the cell says so in place of
+    // the thumbnail.
+    bool pictureUnusable = false;
     // How far each hover button (by `Button`) has grown towards 1.1 times its
     // size; the one under the pointer grows.
     std::array<double, 5> buttonGrowth {};
@@ -43,6 +47,8 @@ QRectF buttonRect(const QRectF &cell, Button button);
 // The hover button at a point; none outside them.
 std::optional<Button> buttonAt(const QRectF &cell, const QPointF &point);
 QString toolTip(Button button, bool favorited);
+// What a cell whose picture cannot be used says.
+QString missingPictureText();
 // "2 min. ago", "3 hr. ago", "5 days ago" and so on.
 QString relativeTime(const QDateTime &capturedAt, const QDateTime &now);
 

@@ -9,12 +9,16 @@
 #include <QEasingCurve>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QUrl>
+
+#include <limits>
 
 namespace framelark {
 
@@ -54,13 +58,18 @@ HistoryGridView::HistoryGridView(HistoryViewModel &model, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(30);
     connect(&model, &HistoryViewModel::changed, this, &HistoryGridView::modelChanged);
     connect(&model, &HistoryViewModel::thumbnailReady, viewport(), [this](const QUuid &id) {
         const QRectF r = cellRect(id);
         if (!r.isNull())
             viewport()->update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
+    });
+    // Scrolling by the user chooses what stays in view.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_relayingOut)
+            m_anchor.reset();
     });
     m_fadeTimer.setInterval(16);
     connect(&m_fadeTimer, &QTimer::timeout, this, &HistoryGridView::advanceFades);
@@ -79,6 +88,22 @@ void HistoryGridView::modelChanged()
 
 void HistoryGridView::relayout()
 {
+    // Captures come and go while the panel is open: the capture at the top
+    // of the view when the user last scrolled stays where it is, unless the
+    // view is at the very top, where new captures appear.
+    const QScopedValueRollback<bool> relayingOut(m_relayingOut, true);
+    const int scrolled = verticalScrollBar()->value();
+    if (scrolled == 0) {
+        m_anchor.reset();
+    } else if (!m_anchor || !m_cellIndex.contains(m_anchor->first)) {
+        m_anchor.reset();
+        for (const Cell &cell : std::as_const(m_cells)) {
+            if (cell.rect.bottom() > scrolled) {
+                m_anchor = std::pair(cell.item.id, cell.rect.top() - scrolled);
+                break;
+            }
+        }
+    }
     const double width = viewport()->width();
     const double usable = std::max(minimumColumn, width - 2 * sidePadding);
     m_columns = std::max(1, int((usable + gridSpacing) / (minimumColumn + gridSpacing)));
@@ -117,6 +142,10 @@ void HistoryGridView::relayout()
     m_contentHeight = int(std::ceil(y + 12));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    if (m_anchor) {
+        if (const auto found = m_cellIndex.constFind(m_anchor->first); found != m_cellIndex.cend())
+            verticalScrollBar()->setValue(int(std::lround(m_cells[*found].rect.top() - m_anchor->second)));
+    }
     if (m_hovered && cellRect(*m_hovered).isNull())
         m_hovered.reset();
     m_hoverFades.removeIf([this](const auto &fade) { return !m_cellIndex.contains(fade.key()); });
@@ -180,6 +209,106 @@ void HistoryGridView::scrollTo(const QUuid &id)
         bar->setValue(bar->value() + int(std::ceil(r.bottom() - viewport()->height())) + 4);
 }
 
+qsizetype HistoryGridView::cellInRow(qsizetype from, int direction, double reach) const
+{
+    // Rows are the cells sharing a top, in order down the grid. The target
+    // is the next row in the chosen direction, or the furthest one within
+    // reach.
+    const QRectF origin = m_cells[from].rect;
+    std::optional<double> targetTop;
+    for (qsizetype i = from + direction; i >= 0 && i < m_cells.size(); i += direction) {
+        const double top = m_cells[i].rect.top();
+        const double step = (top - origin.top()) * direction;
+        if (step < 0.5)
+            continue;
+        if (targetTop && step > reach)
+            break;
+        targetTop = top;
+    }
+    if (!targetTop)
+        return from;
+    qsizetype best = from;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        const QRectF r = m_cells[i].rect;
+        if (std::abs(r.top() - *targetTop) >= 0.5)
+            continue;
+        const double distance = std::abs(r.center().x() - origin.center().x());
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool HistoryGridView::navigate(int key)
+{
+    if (m_cells.isEmpty()) {
+        switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
+    const qsizetype last = m_cells.size() - 1;
+    std::optional<qsizetype> current;
+    if (const std::optional<QUuid> focused = m_model.focusedItemId()) {
+        if (const auto found = m_cellIndex.constFind(*focused); found != m_cellIndex.cend())
+            current = *found;
+    }
+    const double page = std::max(1.0, double(viewport()->height()));
+    qsizetype next = 0;
+    switch (key) {
+    case Qt::Key_Right:
+        next = current && *current < last ? *current + 1 : 0;
+        break;
+    case Qt::Key_Left:
+        next = current && *current > 0 ? *current - 1 : last;
+        break;
+    case Qt::Key_Down:
+        next = current ? cellInRow(*current, 1, 0) : 0;
+        break;
+    case Qt::Key_Up:
+        next = current ? cellInRow(*current, -1, 0) : last;
+        break;
+    case Qt::Key_PageDown:
+        next = current ? cellInRow(*current, 1, page) : 0;
+        break;
+    case Qt::Key_PageUp:
+        next = current ? cellInRow(*current, -1, page) : last;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    default:
+        return false;
+    }
+    const QUuid id = m_cells[next].item.id;
+    m_model.setFocusedItemId(id);
+    scrollTo(id);
+    return true;
+}
+
+void HistoryGridView::keyPressEvent(QKeyEvent *event)
+{
+    if (navigate(event->key()))
+        event->accept();
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
 QPointF HistoryGridView::toContent(const QPointF &viewportPoint) const
 {
     return viewportPoint + QPointF(0, verticalScrollBar()->value());
@@ -235,6 +364,7 @@ void HistoryGridView::paintEvent(QPaintEvent *event)
         look.selected = m_model.selectedIds().contains(cell.item.id);
         look.focused = m_model.focusedItemId() == cell.item.id;
         look.selectionMode = m_model.isSelectionMode();
+        look.pictureUnusable = m_model.isPictureUnusable(cell.item.id);
         if (m_hovered == cell.item.id) {
             for (std::size_t b = 0; b < m_buttonFades.size(); ++b)
                 look.buttonGrowth[b] = eased(m_buttonFades[b]);

@@ -25,7 +25,9 @@ class HistoryViewModel;
 // only they ask for their thumbnails, so a long history opens and scrolls
 // without waiting. A click focuses a cell (or, in selection mode, toggles it);
 // a double click opens it in the editor; the right button opens its menu; a
-// drag carries its image file out.
+// drag carries its image file out. The grid takes the keyboard: the arrow
+// keys move the focus by cell and by row, Home and End to the ends, Page Up
+// and Page Down by a screenful, and the focused cell is kept in view.
 class HistoryGridView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -50,6 +52,13 @@ public:
     QRectF cellRect(const QUuid &id) const;
     // Brings a cell into view.
     void scrollTo(const QUuid &id);
+    // Moves the focus for a navigation key (the arrows, Home, End, Page Up,
+    // Page Down) and brings it into view; false for any other key. Left and
+    // Right go through the cells in order and wrap at the ends; Up and Down
+    // go to the nearest cell of the row above or below, across sections,
+    // and stop at the first and last rows. With nothing focused, a key going
+    // forward focuses the first cell and one going back the last.
+    bool navigate(int key);
     // How far a cell has faded into its look under the pointer: 0 to 1.
     double hoverLevel(const QUuid &id) const;
 
@@ -66,6 +75,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
@@ -74,6 +84,9 @@ private:
     void startFades();
     void advanceFades();
     const Cell *cellAt(const QPointF &viewportPoint) const;
+    // The cell of the row next to `from` (+1 below, -1 above; rows at most
+    // `reach` points apart) nearest it across; `from` when there is none.
+    qsizetype cellInRow(qsizetype from, int direction, double reach) const;
     QPointF toContent(const QPointF &viewportPoint) const;
     void startDrag(const HistoryItem &item);
 
@@ -85,6 +98,10 @@ private:
     // Where each item's cell is in m_cells.
     QHash<QUuid, qsizetype> m_cellIndex;
     int m_columns = 1;
+    // The capture at the top of the view and how far below the top it
+    // showed, from the user's last scrolling on.
+    std::optional<std::pair<QUuid, double>> m_anchor;
+    bool m_relayingOut = false;
     int m_contentHeight = 0;
     std::optional<QUuid> m_hovered;
     std::optional<HistoryGridCell::Button> m_hoveredButton;

@@ -115,31 +115,8 @@ QFrame *divider(QFrame::Shape shape)
     return line;
 }
 
-QWidget *makeEmptyState()
-{
-    auto *empty = new QWidget;
-    auto *layout = new QVBoxLayout(empty);
-    layout->setSpacing(12);
-    layout->addStretch();
-    auto *symbol = new QLabel;
-    symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(Symbols::icon(Symbol::clockArrow,
-        PageStyle::textColor(empty->palette(), PageStyle::Tone::secondary), 40)
-                          .pixmap(40, 40, QIcon::Normal));
-    layout->addWidget(symbol);
-    auto *title = PageStyle::label(QObject::tr("No Screenshots Yet"), PageStyle::TextStyle::title2);
-    QFont medium = title->font();
-    medium.setWeight(QFont::Medium);
-    title->setFont(medium);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    auto *note = PageStyle::label(QObject::tr("Screenshots will appear here after capture"),
-        PageStyle::TextStyle::body, PageStyle::Tone::secondary);
-    note->setAlignment(Qt::AlignCenter);
-    layout->addWidget(note);
-    layout->addStretch();
-    return empty;
-}
+// How long a notice stays, in milliseconds.
+constexpr int noticeMs = 8000;
 
 } // namespace
 
@@ -156,7 +133,10 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     , m_selection(new QToolButton)
     , m_main(new QStackedWidget)
     , m_grid(new HistoryGridView(model))
-    , m_empty(makeEmptyState())
+    , m_empty(new QWidget)
+    , m_emptyTitle(PageStyle::label({}, PageStyle::TextStyle::title2))
+    , m_emptyNote(PageStyle::label({}, PageStyle::TextStyle::body, PageStyle::Tone::secondary))
+    , m_notice(PageStyle::label({}))
     , m_selectionBar(new QWidget)
     , m_selectionCount(PageStyle::label({}, PageStyle::TextStyle::body, PageStyle::Tone::secondary))
     , m_selectAll(new QPushButton(tr("Select All")))
@@ -165,6 +145,24 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     , m_statusText(PageStyle::label({}, PageStyle::TextStyle::caption, PageStyle::Tone::secondary))
 {
     setMinimumSize(320, 400);
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setSpacing(12);
+    emptyColumn->addStretch();
+    auto *symbol = new QLabel;
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(Symbols::icon(Symbol::clockArrow, PageStyle::textColor(palette(), PageStyle::Tone::secondary), 40)
+                          .pixmap(40, 40, QIcon::Normal));
+    emptyColumn->addWidget(symbol);
+    QFont medium = m_emptyTitle->font();
+    medium.setWeight(QFont::Medium);
+    m_emptyTitle->setFont(medium);
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_emptyTitle);
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    m_emptyNote->setWordWrap(true);
+    emptyColumn->addWidget(m_emptyNote);
+    emptyColumn->addStretch();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -178,12 +176,16 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setWidgetResizable(true);
+    // The keyboard belongs to the grid: a chip or the row that scrolls them
+    // never takes it, so clicking one leaves the arrows moving the focus.
+    chipScroll->setFocusPolicy(Qt::NoFocus);
     auto *chips = new QWidget;
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(4);
     for (HistoryDateFilter filter : allCases<HistoryDateFilter>()) {
         auto *chip = new FilterChip(title(filter), chipSymbol(filter));
+        chip->setFocusPolicy(Qt::NoFocus);
         connect(chip, &QAbstractButton::clicked, this, [this, filter] {
             m_model.setDateFilter(filter);
             refresh();
@@ -217,6 +219,21 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     m_main->addWidget(m_grid);
     m_main->addWidget(m_empty);
     layout->addWidget(m_main, 1);
+
+    // A failed action's notice, in a band above the bars below.
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(12, 6, 12, 6);
+    m_notice->setAutoFillBackground(true);
+    QPalette warning = m_notice->palette();
+    QColor band = Color::systemOrange().toQColor();
+    band.setAlphaF(0.2);
+    warning.setColor(QPalette::Window, band);
+    m_notice->setPalette(warning);
+    m_notice->hide();
+    layout->addWidget(m_notice);
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(noticeMs);
+    connect(&m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
 
     auto *selectionRow = new QHBoxLayout(m_selectionBar);
     selectionRow->setContentsMargins(12, 8, 12, 8);
@@ -258,9 +275,53 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
             ids.insert(item.id);
         m_model.setSelectedIds(ids);
     });
-    connect(m_deleteSelected, &QPushButton::clicked, &m_model, &HistoryViewModel::deleteSelected);
+    connect(m_deleteSelected, &QPushButton::clicked, this, &HistoryPanelView::deleteSelected);
+    connect(&m_model, &HistoryViewModel::actionFailed, this, &HistoryPanelView::showNotice);
     connect(&m_model, &HistoryViewModel::changed, this, &HistoryPanelView::refresh);
     refresh();
+}
+
+void HistoryPanelView::showNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->show();
+    m_noticeTimer.start();
+}
+
+void HistoryPanelView::deleteSelected()
+{
+    const qsizetype count = m_model.selectedIds().size();
+    if (count == 0 || m_confirmation)
+        return;
+    if (count == 1) {
+        m_model.deleteSelected();
+        return;
+    }
+    // Several at once cannot be taken back: asked first, as clearing the
+    // whole history is. Return and Escape keep them.
+    const QString question = tr("Delete %1 Screenshots?").arg(count);
+    m_confirmation = new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::NoButton, this);
+    m_confirmation->setInformativeText(
+        tr("This will permanently delete the %1 selected screenshots. This action cannot be undone.").arg(count));
+    m_confirmation->setWindowModality(Qt::WindowModal);
+    m_confirmation->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *cancel = m_confirmation->addButton(QMessageBox::Cancel);
+    cancel->setText(tr("Cancel"));
+    QPushButton *remove = m_confirmation->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    m_confirmation->setDefaultButton(cancel);
+    m_confirmation->setEscapeButton(cancel);
+    // The ids asked about, not whatever is selected when the answer comes.
+    const QSet<QUuid> asked = m_model.selectedIds();
+    connect(remove, &QPushButton::clicked, this, [this, asked] {
+        m_model.setSelectedIds(asked);
+        m_model.deleteSelected();
+    });
+    // The keys come back to the panel whichever way the question ends, also
+    // where no window manager hands them back.
+    connect(m_confirmation, &QDialog::finished, this, [this] { window()->activateWindow(); });
+    m_confirmation->open();
+    m_confirmation->activateWindow();
+    cancel->setFocus();
 }
 
 void HistoryPanelView::refresh()
@@ -278,6 +339,11 @@ void HistoryPanelView::refresh()
 
     const qsizetype shown = m_model.filteredItems().size();
     m_main->setCurrentWidget(shown == 0 ? m_empty : static_cast<QWidget *>(m_grid));
+    // Captures the filters hide are not "none yet".
+    const bool hidden = shown == 0 && !m_model.items().isEmpty();
+    m_emptyTitle->setText(hidden ? tr("No Matching Screenshots") : tr("No Screenshots Yet"));
+    m_emptyNote->setText(hidden ? tr("No screenshot matches the chosen date and mode filters")
+                                : tr("Screenshots will appear here after capture"));
     m_selectionBar->setVisible(selecting);
     m_selectionCount->setText(tr("%1 selected").arg(m_model.selectedIds().size()));
     m_deleteSelected->setEnabled(!m_model.selectedIds().isEmpty());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -16,8 +19,9 @@ class HistoryViewModel;
 
 // The content of the history panel, top to bottom: the date filter chips, the
 // mode menu and the selection switch; the grid in date sections or, when
-// nothing passes the filters, the empty state; the selection bar in
-// selection mode; the status line while the store holds items.
+// nothing passes the filters, the empty state; a notice when an action could
+// not be done; the selection bar in selection mode; the status line while
+// the store holds items.
 class HistoryPanelView : public QWidget
 {
     Q_OBJECT
@@ -27,11 +31,21 @@ public:
     // "3 screenshots • 1.2 MB".
     static QString summaryText(qsizetype itemCount, qint64 diskUsageBytes);
 
+    // "Delete Selected" and the Delete key in selection mode: one capture goes
+    // at once; more are deleted once the user confirms.
+    void deleteSelected();
+    // The question before deleting several, while it is shown.
+    QMessageBox *deleteConfirmation() const { return m_confirmation; }
+
     QList<QAbstractButton *> filterChips() const { return m_chips; }
     QComboBox *modePicker() const { return m_mode; }
     QToolButton *selectionButton() const { return m_selection; }
     HistoryGridView *grid() const { return m_grid; }
     QWidget *emptyState() const { return m_empty; }
+    QLabel *emptyTitle() const { return m_emptyTitle; }
+    QLabel *emptyNote() const { return m_emptyNote; }
+    // What the last failed action said, while it is shown.
+    QLabel *notice() const { return m_notice; }
     QWidget *selectionBar() const { return m_selectionBar; }
     QLabel *selectionCount() const { return m_selectionCount; }
     QPushButton *selectAllButton() const { return m_selectAll; }
@@ -41,6 +55,7 @@ public:
 
 private:
     void refresh();
+    void showNotice(const QString &text);
 
     HistoryViewModel &m_model;
     QList<QAbstractButton *> m_chips;
@@ -49,6 +64,11 @@ private:
     QStackedWidget *m_main;
     HistoryGridView *m_grid;
     QWidget *m_empty;
+    QLabel *m_emptyTitle;
+    QLabel *m_emptyNote;
+    QLabel *m_notice;
+    QTimer m_noticeTimer;
+    QPointer<QMessageBox> m_confirmation;
     QWidget *m_selectionBar;
     QLabel *m_selectionCount;
     QPushButton *m_selectAll;

@@ -16,8 +16,6 @@ HistoryPreviewWindow::HistoryPreviewWindow(const QString &imagePath, QWidget *pa
     : QWidget(parent, Qt::Window)
 {
     QImageReader reader(imagePath);
-    // Tall scrolling captures are larger than the reader's default limit.
-    reader.setAllocationLimit(2048);
     m_image = reader.read();
     setWindowTitle(QFileInfo(imagePath).fileName());
     setAttribute(Qt::WA_DeleteOnClose);

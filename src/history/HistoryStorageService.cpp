@@ -29,8 +29,6 @@ constexpr double thumbnailWidth = 200;
 constexpr double thumbnailHeight = 150;
 constexpr double thumbnailPixelRatio = 2;
 constexpr double thumbnailQuality = 0.8;
-// Enough for a 20000 x 20000 capture.
-constexpr int maxThumbnailSourceMegabytes = 2048;
 
 QFuture<bool> readyFuture(bool value)
 {
@@ -551,10 +549,6 @@ QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
         if (!image || !live())
             return {};
         QImageReader reader(*image);
-        // The reader's default limit refuses any picture above 32 million
-        // pixels, which a tall scrolling capture easily is; the worker reads
-        // one picture at a time.
-        reader.setAllocationLimit(maxThumbnailSourceMegabytes);
         const QImage full = reader.read();
         if (full.isNull() || full.width() <= 0 || full.height() <= 0)
             return {};

@@ -2,6 +2,7 @@
 
 #include "history/HistoryStorageService.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <array>
@@ -118,6 +119,32 @@ void HistoryViewModel::loadItems()
     m_items = m_store.items();
     forgetShown();
     m_isLoading = false;
+    // Unique: loading again does not follow twice.
+    connect(&m_store, &HistoryStorageService::itemsChanged, this, &HistoryViewModel::followStore, Qt::UniqueConnection);
+    emit changed();
+}
+
+void HistoryViewModel::followStore()
+{
+    m_items = m_store.items();
+    forgetShown();
+    QSet<QUuid> present;
+    present.reserve(m_items.size());
+    for (const HistoryItem &item : std::as_const(m_items))
+        present.insert(item.id);
+    // What left the store leaves the selection and the caches; the focus
+    // keeps its id, so a deleted focus passes on as its deleter decides.
+    m_selectedIds.removeIf([&](const QUuid &id) { return !present.contains(id); });
+    for (const QUuid &id : m_thumbnails.keys())
+        if (!present.contains(id))
+            m_thumbnails.remove(id);
+    m_thumbnailQueue.removeIf([&](const HistoryItem &item) {
+        if (present.contains(item.id))
+            return false;
+        m_thumbnailsInMaking.remove(item.id);
+        return true;
+    });
+    m_unusable.removeIf([&](const QUuid &id) { return !present.contains(id); });
     emit changed();
 }
 
@@ -272,31 +299,15 @@ QString HistoryViewModel::imagePath(const HistoryItem &item) const
     return m_store.imagePath(item).value_or(QString());
 }
 
-void HistoryViewModel::removeFromList(const QSet<QUuid> &ids)
-{
-    m_items.removeIf([&](const HistoryItem &item) { return ids.contains(item.id); });
-    forgetShown();
-    for (const QUuid &id : ids)
-        m_thumbnails.remove(id);
-    m_thumbnailQueue.removeIf([&](const HistoryItem &item) {
-        if (!ids.contains(item.id))
-            return false;
-        m_thumbnailsInMaking.remove(item.id);
-        return true;
-    });
-}
-
 void HistoryViewModel::deleteItem(const HistoryItem &item)
 {
+    // The list follows through the store's change.
     m_store.deleteItem(item.id);
-    removeFromList({item.id});
-    emit changed();
 }
 
 void HistoryViewModel::deleteSelected()
 {
     m_store.deleteItems(QList<QUuid>(m_selectedIds.cbegin(), m_selectedIds.cend()));
-    removeFromList(m_selectedIds);
     m_selectedIds.clear();
     m_isSelectionMode = false;
     emit changed();
@@ -305,41 +316,61 @@ void HistoryViewModel::deleteSelected()
 void HistoryViewModel::toggleFavorite(const HistoryItem &item)
 {
     m_store.toggleFavorite(item.id);
-    for (HistoryItem &loaded : m_items) {
-        if (loaded.id == item.id) {
-            loaded = loaded.withFavorited(!loaded.isFavorited);
-            forgetShown();
-            emit changed();
-            return;
-        }
+}
+
+std::optional<QString> HistoryViewModel::pictureProblem(const HistoryItem &item) const
+{
+    const QString path = imagePath(item);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return tr("its picture is missing from the history folder");
+    if (m_unusable.contains(item.id))
+        return tr("its picture cannot be read");
+    return std::nullopt;
+}
+
+void HistoryViewModel::fail(const QString &action, const HistoryItem &item)
+{
+    const QString why = pictureProblem(item).value_or(tr("its picture cannot be read"));
+    if (!m_unusable.contains(item.id)) {
+        m_unusable.insert(item.id);
+        emit changed();
     }
+    emit actionFailed(tr("%1: %2.").arg(action, why));
 }
 
 void HistoryViewModel::copyItem(const HistoryItem &item)
 {
-    const QString path = imagePath(item);
-    if (!path.isEmpty() && m_actions.copyImage)
-        m_actions.copyImage(path);
+    if (pictureProblem(item) || (m_actions.copyImage && !m_actions.copyImage(imagePath(item))))
+        fail(tr("Cannot copy the screenshot"), item);
 }
 
 void HistoryViewModel::saveAs(const HistoryItem &item)
 {
-    const QString path = imagePath(item);
-    if (!path.isEmpty() && m_actions.saveAs)
-        m_actions.saveAs(path);
+    if (pictureProblem(item) || (m_actions.saveAs && !m_actions.saveAs(imagePath(item))))
+        fail(tr("Cannot save the screenshot"), item);
 }
 
 void HistoryViewModel::openInEditor(const HistoryItem &item)
 {
-    const QString path = imagePath(item);
-    if (!path.isEmpty() && m_actions.openInEditor)
-        m_actions.openInEditor(path);
+    if (pictureProblem(item) || (m_actions.openInEditor && !m_actions.openInEditor(imagePath(item))))
+        fail(tr("Cannot open the screenshot in the editor"), item);
 }
 
 void HistoryViewModel::reveal(const HistoryItem &item)
 {
+    // The file the user saved is the one they look for; the history's own
+    // copy when there is none (any more).
+    if (item.savedTo && QFileInfo(*item.savedTo).isFile()) {
+        if (m_actions.reveal)
+            m_actions.reveal(*item.savedTo);
+        return;
+    }
     const QString path = imagePath(item);
-    if (!path.isEmpty() && m_actions.reveal)
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        fail(tr("Cannot show the screenshot in its folder"), item);
+        return;
+    }
+    if (m_actions.reveal)
         m_actions.reveal(path);
 }
 
@@ -347,6 +378,9 @@ QImage HistoryViewModel::thumbnail(const HistoryItem &item)
 {
     if (const QImage *found = m_thumbnails.object(item.id))
         return *found;
+    // Asking again would only fail again.
+    if (m_unusable.contains(item.id))
+        return {};
     if (m_thumbnailsInMaking.contains(item.id)) {
         // Asked again while waiting: it is wanted now, so it goes next.
         const qsizetype queued = std::find_if(m_thumbnailQueue.cbegin(), m_thumbnailQueue.cend(),
@@ -385,6 +419,10 @@ void HistoryViewModel::startThumbnails()
                 [&](const HistoryItem &listed) { return listed.id == id; });
             if (!image.isNull() && stillListed) {
                 self->m_thumbnails.insert(id, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+                emit self->thumbnailReady(id);
+            } else if (stillListed) {
+                // Missing or damaged: the cell says so instead of waiting.
+                self->m_unusable.insert(id);
                 emit self->thumbnailReady(id);
             }
             self->startThumbnails();

@@ -19,30 +19,33 @@ namespace framelark {
 
 class HistoryStorageService;
 
-// The state behind the history panel: a snapshot of the store's list, the
-// filters, the selection and the keyboard focus, and the thumbnails at hand.
-// It derives what the grid shows and performs the items' actions. Lives on
-// the main thread; `changed()` fires only on a real change.
+// The state behind the history panel: the store's list, followed as it
+// changes, the filters, the selection and the keyboard focus, and the
+// thumbnails at hand. It derives what the grid shows and performs the items'
+// actions. Lives on the main thread; `changed()` fires only on a real change.
 class HistoryViewModel : public QObject
 {
     Q_OBJECT
 public:
-    // What the model asks of the rest of the program.
+    // What the model asks of the rest of the program. Each that takes a
+    // picture answers false when the picture could not be read.
     struct Actions {
-        // Puts an item's picture on the clipboard; false when it could not.
+        // Puts an item's picture on the clipboard.
         std::function<bool(const QString &imagePath)> copyImage;
         // Saves a copy through the save dialog.
-        std::function<void(const QString &imagePath)> saveAs;
-        std::function<void(const QString &imagePath)> openInEditor;
-        std::function<void(const QString &imagePath)> reveal;
+        std::function<bool(const QString &imagePath)> saveAs;
+        std::function<bool(const QString &imagePath)> openInEditor;
+        // Shows a file in the desktop's file manager.
+        std::function<void(const QString &path)> reveal;
         // The current time; the clock by default.
         std::function<QDateTime()> now;
     };
 
     HistoryViewModel(HistoryStorageService &store, Actions actions, QObject *parent = nullptr);
 
-    // Copies the store's list; captures recorded later show after the next
-    // load.
+    // Copies the store's list. The model follows the store from then on: a
+    // capture recorded or deleted anywhere shows at once, and the focus and
+    // the selection of the items still there are kept.
     void loadItems();
 
     const QList<HistoryItem> &items() const { return m_items; }
@@ -79,13 +82,21 @@ public:
     QString imagePath(const HistoryItem &item) const;
 
     void deleteItem(const HistoryItem &item);
-    // Deletes every selected item and leaves selection mode.
+    // Deletes every selected item, in one batch, and leaves selection mode.
     void deleteSelected();
     void toggleFavorite(const HistoryItem &item);
+    // The picture's actions. One that cannot be done (the picture is
+    // missing or cannot be read) says why through `actionFailed`.
     void copyItem(const HistoryItem &item);
     void saveAs(const HistoryItem &item);
     void openInEditor(const HistoryItem &item);
+    // Shows the file the capture was last saved to, while it exists, and
+    // otherwise its picture in the history folder.
     void reveal(const HistoryItem &item);
+
+    // Whether the item's picture was found missing or unreadable (its
+    // thumbnail could not be made, or an action failed on it).
+    bool isPictureUnusable(const QUuid &id) const { return m_unusable.contains(id); }
 
     // The thumbnail when it is at hand; otherwise starts making it (once per
     // item) and gives a null image. `thumbnailReady` tells when it came.
@@ -109,6 +120,8 @@ signals:
     // Anything the grid shows changed, thumbnails aside.
     void changed();
     void thumbnailReady(const QUuid &id);
+    // An action could not be done; `message` says what and why.
+    void actionFailed(const QString &message);
 
 private:
     struct Shown {
@@ -118,7 +131,10 @@ private:
     };
     const Shown &shown() const;
     void forgetShown();
-    void removeFromList(const QSet<QUuid> &ids);
+    void followStore();
+    // Why the item's picture cannot be used; none while it seems fine.
+    std::optional<QString> pictureProblem(const HistoryItem &item) const;
+    void fail(const QString &action, const HistoryItem &item);
     void startThumbnails();
     std::optional<QUuid> nextFocusAfterDeleting(const QUuid &id) const;
 
@@ -138,6 +154,7 @@ private:
     QList<HistoryItem> m_thumbnailQueue;
     // Waiting or with the store.
     QSet<QUuid> m_thumbnailsInMaking;
+    QSet<QUuid> m_unusable;
     int m_thumbnailsWithStore = 0;
     // What the filters let through; worked out when first asked for.
     mutable std::optional<Shown> m_shown;

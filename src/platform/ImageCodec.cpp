@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLogging.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
 
@@ -902,5 +903,10 @@ std::optional<QByteArray> joinDeflateStreams(const QList<QByteArray> &streams)
 }
 
 } // namespace detail
+
+void allowLargestPictures()
+{
+    QImageReader::setAllocationLimit(largestPictureMegabytes);
+}
 
 } // namespace framelark

@@ -15,6 +15,18 @@ std::optional<QByteArray> encodePng(const QImage &image);
 // quality in 0...1
 std::optional<QByteArray> encodeJpeg(const QImage &image, double quality);
 
+// The largest picture, decoded, that the process's image readers accept, in
+// MiB. The largest picture the program makes is a scrolling capture at its
+// bound (512 MiB); framed in the editor and kept again it grows, and this
+// leaves it room four times over. Files claiming more are refused unread.
+constexpr int largestPictureMegabytes = 2048;
+
+// Sets Qt's image reader limit, one setting for the whole process (128 MB
+// unless changed), to `largestPictureMegabytes`. Called once at start, so
+// that opening a tall capture does not depend on what happened to be read
+// before it.
+void allowLargestPictures();
+
 namespace detail {
 // Joins whole raw deflate streams into one that inflates to their contents
 // in order; none when a stream before the last is damaged. The PNG encoder

@@ -29,9 +29,6 @@ namespace {
 
 using WriteResult = std::variant<QUrl, ExportError>;
 
-// Enough for a 20000 x 20000 capture.
-constexpr int maxReadMegabytes = 2048;
-
 // "name.png" -> "name_1.png", "name_2.png", ... until one is free.
 QString firstFreeName(const QString &path)
 {
@@ -212,9 +209,6 @@ QCoro::Task<std::optional<QImage>> FileExporter::read(QUrl url)
             return std::nullopt;
         QImageReader reader(url.toLocalFile());
         reader.setAutoTransform(true);
-        // The reader's default limit refuses any picture above 32 million
-        // pixels, which a tall scrolling capture easily is.
-        reader.setAllocationLimit(maxReadMegabytes);
         QImage image = reader.read();
         if (image.isNull())
             return std::nullopt;

@@ -4,9 +4,14 @@
 #include "app/ServiceContainer.h"
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
+#include "editor/lifecycle/EditorCoordinator.h"
+#include "editor/model/EditorState.h"
+#include "history/HistoryCoordinator.h"
+#include "history/HistoryPanelView.h"
 #include "history/HistoryStorageService.h"
 #include "ocr/OCRService.h"
 #include "ocr/PiiDetectionService.h"
+#include "platform/ImageCodec.h"
 #include "scroll/ScrollCaptureService.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
@@ -16,12 +21,37 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 using namespace framelark;
+
+namespace {
+
+// The history store this process opens in-process stays held for the rest
+// of the run: it lives apart from the data folder of the programs the other
+// tests start.
+HistoryStorageService &inProcessHistory()
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString own = test::testTempDir() + QStringLiteral("/in-process-data");
+    QDir().mkpath(own);
+    qputenv("XDG_DATA_HOME", own.toUtf8());
+    HistoryStorageService &store = HistoryStorageService::shared();
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
+    return store;
+}
+
+} // namespace
 
 TEST(FramelarkApp, makesOneContainerOfTheSharedServicesAndOpensNoWindow)
 {
@@ -50,20 +80,8 @@ TEST(FramelarkApp, makesOneContainerOfTheSharedServicesAndOpensNoWindow)
 
 TEST(FramelarkApp, preferencesOpensOneWindowAndBringsItForward)
 {
-    // The History page opens this process's history store, which then stays
-    // held for the rest of the run: it is kept apart from the data folder of
-    // the programs the other tests start.
-    {
-        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-        const QString own = test::testTempDir() + QStringLiteral("/in-process-data");
-        QDir().mkpath(own);
-        qputenv("XDG_DATA_HOME", own.toUtf8());
-        HistoryStorageService::shared();
-        if (dataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", dataHome);
-    }
+    // The History page opens this process's history store.
+    inProcessHistory();
     FramelarkApp app;
     app.menuBarView().choose(MenuBarItem::Command::openPreferences);
     QPointer<PreferencesView> window = app.preferencesWindow();
@@ -88,4 +106,53 @@ TEST(FramelarkApp, preferencesOpensOneWindowAndBringsItForward)
     ASSERT_TRUE(app.preferencesWindow());
     EXPECT_EQ(app.preferencesWindow()->currentIndex(), 0);
     app.preferencesWindow()->close();
+}
+
+// A scrolling capture 1,200 pixels wide passes Qt's own reader limit (128 MB)
+// at about 28,000 rows; the program makes them far taller.
+TEST(FramelarkApp, opensTheTallCapturesItMakesFromTheirFilesFromTheStart)
+{
+    QImageReader::setAllocationLimit(128);
+    FramelarkApp app;
+    EXPECT_EQ(QImageReader::allocationLimit(), largestPictureMegabytes);
+
+    QImage tall(1200, 28100, QImage::Format_RGB32);
+    tall.fill(QColor(0x20, 0x60, 0xa0));
+    const QString path = test::testTempDir() + QStringLiteral("/tall.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodePng(tall).value_or(QByteArray()));
+    file.close();
+    const EditorState document
+        = EditorState::fromFile(QUrl::fromLocalFile(path), ExportSettings::shared().documentDefaults());
+    EXPECT_EQ(document.image.image.size(), tall.size());
+}
+
+TEST(FramelarkApp, aHistoryPictureTheEditorCannotOpenIsToldInThePanel)
+{
+    HistoryStorageService &store = inProcessHistory();
+    FramelarkApp app;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const std::optional<QUuid> id = test::runTask(
+        store.addItem(picture, QDateTime::currentDateTime(), CaptureMode::region({0, 0, 64, 48}, 1), {0, 0, 64, 48}));
+    ASSERT_TRUE(id);
+    // Whole on disk but not a picture any more.
+    QFile damaged(*store.imagePath(*store.item(*id)));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("\x89PNG damaged");
+    damaged.close();
+
+    HistoryCoordinator &history = app.history();
+    history.openPanel();
+    ASSERT_TRUE(test::waitUntil([&] { return history.panel()->isActiveWindow(); }));
+    history.viewModel()->setFocusedItemId(*id);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(history.panelView()->notice()->isVisible());
+    EXPECT_EQ(
+        history.panelView()->notice()->text(), "Cannot open the screenshot in the editor: its picture cannot be read.");
+    EXPECT_FALSE(EditorCoordinator::shared()->isEditorVisible());
+    history.closePanel();
+    ASSERT_TRUE(test::waitUntil([&] { return !history.panel(); }));
+    store.deleteItem(*id);
 }

@@ -16,16 +16,25 @@ struct HistoryPanelFixture {
     QDateTime now {QDate(2026, 3, 11), QTime(12, 0)};
     HistoryStorageService store {storeOptions(freshStoreRoot())};
     QStringList copied, saved, edited, revealed;
+    // What the picture actions answer: false as for a picture that cannot
+    // be read.
+    bool picturesReadable = true;
 
     HistoryViewModel::Actions actions()
     {
         HistoryViewModel::Actions a;
         a.copyImage = [this](const QString &path) {
             copied << path;
-            return true;
+            return picturesReadable;
         };
-        a.saveAs = [this](const QString &path) { saved << path; };
-        a.openInEditor = [this](const QString &path) { edited << path; };
+        a.saveAs = [this](const QString &path) {
+            saved << path;
+            return picturesReadable;
+        };
+        a.openInEditor = [this](const QString &path) {
+            edited << path;
+            return picturesReadable;
+        };
         a.reveal = [this](const QString &path) { revealed << path; };
         a.now = [this] { return now; };
         return a;

@@ -9,9 +9,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -57,6 +62,8 @@ TEST(HistoryPanelView, AnEmptyStoreShowsTheEmptyStateAndNoStatusLine)
     Panel p;
     p.open();
     EXPECT_TRUE(p.view->emptyState()->isVisible());
+    EXPECT_EQ(p.view->emptyTitle()->text(), "No Screenshots Yet");
+    EXPECT_EQ(p.view->emptyNote()->text(), "Screenshots will appear here after capture");
     EXPECT_FALSE(p.view->statusBar()->isVisible());
     EXPECT_FALSE(p.view->selectionBar()->isVisible());
     QStringList chips;
@@ -92,6 +99,9 @@ TEST(HistoryPanelView, FiltersThatHideEverythingShowTheEmptyStateOverTheWholeSto
     p.view->filterChips()[0]->click(); // Today
     EXPECT_EQ(p.model->dateFilter(), HistoryDateFilter::today);
     EXPECT_TRUE(p.view->emptyState()->isVisible());
+    // There are screenshots: the filters hide them.
+    EXPECT_EQ(p.view->emptyTitle()->text(), "No Matching Screenshots");
+    EXPECT_EQ(p.view->emptyNote()->text(), "No screenshot matches the chosen date and mode filters");
     EXPECT_TRUE(p.view->statusBar()->isVisible());
     EXPECT_EQ(p.view->statusText()->text(), "0 screenshots \u2022 " + byteCountText(bytes));
     EXPECT_TRUE(p.view->filterChips()[0]->isChecked());
@@ -194,6 +204,57 @@ TEST(HistoryPanelView, CellsFocusOnClickOpenOnDoubleClickAndOfferTheirActions)
     EXPECT_EQ(HistoryGridCell::toolTip(HistoryGridCell::Button::favorite, true), "Remove from favorites");
 }
 
+TEST(HistoryPanelView, CapturesComeAndGoWhileItIsOpenAndTheViewStaysPut)
+{
+    Panel p;
+    p.open();
+    EXPECT_TRUE(p.view->emptyState()->isVisible());
+    // Taken while the panel is open: it shows at once.
+    const QUuid first = p.f.record(10min);
+    EXPECT_TRUE(p.view->grid()->isVisible());
+    EXPECT_FALSE(p.view->grid()->cellRect(first).isNull());
+    for (int i = 0; i < 30; ++i)
+        p.f.record(std::chrono::minutes(9 * 60 + i));
+
+    // At the top, a new capture appears there.
+    const QUuid newest = p.f.record(1min);
+    EXPECT_EQ(p.view->grid()->cells().first().item.id, newest);
+    EXPECT_GE(p.view->grid()->cellRect(newest).top(), 0);
+
+    // Scrolled down, the capture showing at the top stays where it is (the
+    // ones after it move on by a place each).
+    QScrollBar *bar = p.view->grid()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const HistoryGridView::Cell *anchor = nullptr;
+    for (const HistoryGridView::Cell &cell : p.view->grid()->cells())
+        if (!anchor && p.view->grid()->cellRect(cell.item.id).bottom() > 0)
+            anchor = &cell;
+    ASSERT_NE(anchor, nullptr);
+    const QUuid anchorId = anchor->item.id;
+    const double before = p.view->grid()->cellRect(anchorId).top();
+    for (int i = 0; i < 4; ++i)
+        p.f.record(std::chrono::seconds(30 - i));
+    EXPECT_EQ(p.view->grid()->cellRect(anchorId).top(), before);
+    // Deleted elsewhere, cleared from Preferences: gone from the panel too.
+    p.f.store.clearAll();
+    EXPECT_TRUE(p.view->emptyState()->isVisible());
+    EXPECT_EQ(p.view->emptyTitle()->text(), "No Screenshots Yet");
+}
+
+TEST(HistoryPanelView, AnActionThatFailsSaysWhyInThePanel)
+{
+    Panel p;
+    const QUuid id = p.f.record(1min);
+    QFile::remove(*p.f.store.imagePath(*p.f.store.item(id)));
+    p.open();
+    EXPECT_FALSE(p.view->notice()->isVisible());
+    QTest::mouseDClick(p.gridViewport(), Qt::LeftButton, {}, p.centreOf(id));
+    EXPECT_TRUE(p.view->notice()->isVisible());
+    EXPECT_EQ(p.view->notice()->text(),
+        "Cannot open the screenshot in the editor: its picture is missing from the history folder.");
+    EXPECT_TRUE(p.f.edited.isEmpty());
+}
+
 TEST(HistoryPanelView, TheHoverLookFadesInAndOut)
 {
     Panel p;
@@ -289,46 +350,153 @@ TEST(HistoryPanelView, PicturesWithManyItemsFilteredAndEmpty)
     Theme::light();
 }
 
+// Keys as a keyboard sends them: to whichever widget has the focus.
+void press(int key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+}
+
 TEST(HistoryCoordinator, KeysMoveDeleteOpenAndEscapeLeavesSelectionFirst)
 {
     HistoryPanelFixture f;
-    const QUuid b = f.record(2min);
-    const QUuid a = f.record(1min);
+    // Three columns at the default width: "Today" holds a row of three and a
+    // row of one, "Older" a row of three.
+    const QUuid o2 = f.record(24h * 42);
+    const QUuid o1 = f.record(24h * 41);
+    const QUuid o0 = f.record(24h * 40);
+    const QUuid t3 = f.record(4min);
+    const QUuid t2 = f.record(3min);
+    const QUuid t1 = f.record(2min);
+    const QUuid t0 = f.record(1min);
     HistoryCoordinator coordinator(f.store, f.actions());
     coordinator.openPanel();
-    ASSERT_TRUE(coordinator.isPanelVisible());
     QWidget *panel = coordinator.panel();
     HistoryViewModel *model = coordinator.viewModel();
+    ASSERT_TRUE(waitUntil([&] { return panel->isActiveWindow(); }));
+    ASSERT_EQ(coordinator.panelView()->grid()->columnCount(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), coordinator.panelView()->grid());
 
-    QTest::keyClick(panel, Qt::Key_Right);
-    EXPECT_EQ(model->focusedItemId(), a);
-    QTest::keyClick(panel, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(model->focusedItemId(), b);
-    QTest::keyClick(panel, Qt::Key_Right);
-    EXPECT_EQ(model->focusedItemId(), a);
-    QTest::keyClick(panel, Qt::Key_Left);
-    EXPECT_EQ(model->focusedItemId(), b);
-    QTest::keyClick(panel, Qt::Key_Return);
-    EXPECT_EQ(f.edited.size(), 1);
-    QTest::keyClick(panel, Qt::Key_C, Qt::ControlModifier);
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QUuid focused;
+    } moves[] = {
+        {Qt::Key_Right, {}, t0},
+        {Qt::Key_Right, {}, t1},
+        {Qt::Key_Down, {}, t3}, // the next row's nearest cell
+        {Qt::Key_Down, Qt::ShiftModifier, o0}, // into the next section; Shift changes nothing
+        {Qt::Key_Down, {}, o0}, // the last row: it stays
+        {Qt::Key_Right, {}, o1},
+        {Qt::Key_Up, {}, t3},
+        {Qt::Key_Up, {}, t0},
+        {Qt::Key_Up, {}, t0}, // the first row: it stays
+        {Qt::Key_Left, {}, o2}, // wraps to the last
+        {Qt::Key_Right, {}, t0}, // and back to the first
+        {Qt::Key_End, {}, o2},
+        {Qt::Key_Home, {}, t0},
+        {Qt::Key_PageDown, {}, o0},
+        {Qt::Key_PageUp, {}, t0},
+    };
+    for (const auto &move : moves) {
+        press(move.key, move.modifiers);
+        ASSERT_EQ(model->focusedItemId(), move.focused) << QKeySequence(move.key).toString().toStdString();
+    }
+
+    // A chip clicked with the mouse leaves the keyboard with the grid: Space
+    // then previews, it does not press the chip.
+    QAbstractButton *favorites = coordinator.panelView()->filterChips()[4];
+    QTest::mouseClick(coordinator.panelView()->filterChips()[3], Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), coordinator.panelView()->grid());
+    press(Qt::Key_Right);
+    EXPECT_EQ(model->focusedItemId(), t1);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(favorites->isChecked());
+    EXPECT_EQ(model->dateFilter(), HistoryDateFilter::all);
+    ASSERT_TRUE(waitUntil([&] { return coordinator.preview() && coordinator.preview()->isVisible(); }));
+    coordinator.preview()->close();
+    ASSERT_TRUE(waitUntil([&] { return !coordinator.preview() && panel->isActiveWindow(); }));
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(f.edited, QStringList({*f.store.imagePath(*f.store.item(t1))}));
+    press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(f.copied.size(), 1);
     // Ctrl+Shift+C is another shortcut.
     QKeyEvent shifted(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(coordinator.handleKeyDown(&shifted));
 
-    model->setSelectionMode(true);
-    model->setSelectedIds({a, b});
-    QTest::keyClick(panel, Qt::Key_Delete);
-    EXPECT_FALSE(f.store.item(b));
-    EXPECT_TRUE(f.store.item(a));
-    EXPECT_EQ(model->focusedItemId(), a);
+    // Outside selection mode Delete takes the focused capture; the focus
+    // passes to the next.
+    press(Qt::Key_Delete);
+    EXPECT_FALSE(f.store.item(t1));
+    EXPECT_EQ(model->focusedItemId(), t2);
 
-    QTest::keyClick(panel, Qt::Key_Escape);
+    // In selection mode it takes the selection, after asking: Return keeps
+    // them, "Delete" deletes them and leaves the focused one alone.
+    model->setSelectionMode(true);
+    model->setSelectedIds({o1, o2});
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return coordinator.panelView()->deleteConfirmation(); }));
+    QMessageBox *question = coordinator.panelView()->deleteConfirmation();
+    ASSERT_TRUE(
+        waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == question; }));
+    EXPECT_EQ(question->text(), "Delete 2 Screenshots?");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !coordinator.panelView()->deleteConfirmation(); }));
+    EXPECT_TRUE(f.store.item(o1) && f.store.item(o2));
+    EXPECT_EQ(model->selectedIds(), QSet<QUuid>({o1, o2}));
+    press(Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return coordinator.panelView()->deleteConfirmation(); }));
+    question = coordinator.panelView()->deleteConfirmation();
+    for (QAbstractButton *button : question->buttons())
+        if (button->text() == "Delete")
+            button->click();
+    EXPECT_FALSE(f.store.item(o1));
+    EXPECT_FALSE(f.store.item(o2));
+    EXPECT_TRUE(f.store.item(t2));
+    EXPECT_FALSE(model->isSelectionMode());
+
+    // Escape leaves selection mode first, then closes.
+    ASSERT_TRUE(waitUntil([&] { return panel->isActiveWindow(); }));
+    model->setSelectionMode(true);
+    model->setSelectedIds({t0});
+    press(Qt::Key_Escape);
     EXPECT_FALSE(model->isSelectionMode());
     EXPECT_TRUE(model->selectedIds().isEmpty());
     EXPECT_TRUE(coordinator.panel());
-    QTest::keyClick(panel, Qt::Key_Escape);
+    press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !coordinator.panel(); }));
+    Q_UNUSED(t3);
+}
+
+TEST(HistoryCoordinator, TheFocusedCellIsKeptInView)
+{
+    HistoryPanelFixture f;
+    QList<QUuid> ids;
+    for (int i = 0; i < 30; ++i)
+        ids.prepend(f.record(std::chrono::minutes(i + 1)));
+    HistoryCoordinator coordinator(f.store, f.actions());
+    coordinator.openPanel();
+    coordinator.panel()->resize(HistoryCoordinator::minimumSize);
+    ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
+    HistoryGridView *grid = coordinator.panelView()->grid();
+    const auto focusedInView = [&] {
+        const QRectF cell = grid->cellRect(*coordinator.viewModel()->focusedItemId());
+        return QRectF(grid->viewport()->rect()).contains(cell);
+    };
+    for (const int key : {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_Left}) {
+        press(key);
+        EXPECT_TRUE(focusedInView()) << QKeySequence(key).toString().toStdString();
+    }
+    // Page Down goes more than a row down, and every press of it further.
+    press(Qt::Key_Home);
+    press(Qt::Key_PageDown);
+    const qsizetype afterOnePage = ids.indexOf(*coordinator.viewModel()->focusedItemId());
+    EXPECT_GT(afterOnePage, grid->columnCount());
+    press(Qt::Key_PageDown);
+    EXPECT_GT(ids.indexOf(*coordinator.viewModel()->focusedItemId()), afterOnePage);
+    EXPECT_TRUE(focusedInView());
 }
 
 TEST(HistoryCoordinator, SpaceShowsAndHidesThePreviewOfTheFocusedItem)
@@ -378,5 +546,49 @@ TEST(HistoryCoordinator, TheFrameIsKeptAndAReopeningDuringTheFadeKeepsAWorkingPa
     QSettings().setValue(HistoryCoordinator::frameKey, "{{90000, 90000}, {400, 500}}");
     coordinator.openPanel();
     EXPECT_EQ(coordinator.panel()->size(), HistoryCoordinator::defaultSize);
+    QSettings().remove(HistoryCoordinator::frameKey);
+}
+
+TEST(HistoryCoordinator, AStoredFrameIsUsedOnlyWhenItFitsAScreen)
+{
+    HistoryPanelFixture f;
+    f.record(1min);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *stored;
+        std::optional<QRect> used; // none: the centred default
+    } cases[] = {
+        {"{{40, 50}, {400, 500}}", QRect(40, 50, 400, 500)},
+        {"{{-100, -20}, {400, 500}}", QRect(-100, -20, 400, 500)},
+        {"{{2147483647, 2147483647}, {2147483647, 2147483647}}", std::nullopt},
+        {"{{0, 0}, {100000, 100000}}", std::nullopt},
+        {"{{0, 0}, {1e400, 500}}", std::nullopt},
+        {"{{-99999999999999999999, 0}, {400, 500}}", std::nullopt},
+        {"{{90000, 90000}, {400, 500}}", std::nullopt},
+        {"{{0, 0}, {0, 500}}", std::nullopt},
+        {"rubbish", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        QSettings().setValue(HistoryCoordinator::frameKey, QString::fromLatin1(c.stored));
+        HistoryCoordinator coordinator(f.store, f.actions());
+        coordinator.openPanel();
+        ASSERT_TRUE(coordinator.panel());
+        const QRect frame = coordinator.panel()->geometry();
+        if (c.used) {
+            EXPECT_EQ(frame, *c.used);
+        } else {
+            EXPECT_EQ(frame.size(), HistoryCoordinator::defaultSize);
+            EXPECT_TRUE(screen.contains(frame));
+        }
+        // What is saved on close is the frame the panel really had.
+        coordinator.closePanel();
+        EXPECT_EQ(QSettings().value(HistoryCoordinator::frameKey).toString(),
+            QStringLiteral("{{%1, %2}, {%3, %4}}")
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(frame.width())
+                .arg(frame.height()));
+    }
     QSettings().remove(HistoryCoordinator::frameKey);
 }

@@ -3,6 +3,7 @@
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryIndex.h"
 #include "platform/FakeNotifications.h"
+#include "platform/ImageCodec.h"
 #include "platform/QtPrinters.h"
 #include "settings/ExportSettings.h"
 #include "support/TestSupport.h"
@@ -243,9 +244,11 @@ TEST_F(HistoryStorageServiceTest, ThumbnailsAreMadeOnDemandAndNeverForADeletedIt
     EXPECT_EQ(filesIn(root + "/thumbnails").size(), 2);
 }
 
-TEST_F(HistoryStorageServiceTest, AVeryLargeCaptureGetsAThumbnail)
+TEST_F(HistoryStorageServiceTest, AVeryLargeCaptureGetsAThumbnailWithTheProgramsReaderLimit)
 {
-    // Above the 128 MB an image reader accepts unless told otherwise.
+    // Above the 128 MB an image reader accepts unless told otherwise; the
+    // program allows more at start.
+    allowLargestPictures();
     auto store = open();
     const QUuid tall = *record(*store, testImage(2000, 20000));
     const QImage thumbnail = runTask(store->thumbnail(*store->item(tall)));

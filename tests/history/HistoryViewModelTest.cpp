@@ -254,3 +254,104 @@ TEST(HistoryViewModel, ThumbnailsAreMadeOnceAndNeverForAnItemDeletedMeanwhile)
     again.thumbnail(keptItem);
     ASSERT_TRUE(waitUntil([&] { return again.hasThumbnail(kept); }));
 }
+
+TEST(HistoryViewModel, FollowsTheStoreKeepingTheFocusAndTheSelection)
+{
+    HistoryPanelFixture f;
+    const QUuid b = f.record(2min);
+    const QUuid a = f.record(1min);
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    model.setFocusedItemId(a);
+    model.setSelectionMode(true);
+    model.setSelectedIds({a, b});
+    QSignalSpy changed(&model, &HistoryViewModel::changed);
+
+    // A capture taken while the panel is open.
+    const QUuid c = f.record(0s);
+    EXPECT_EQ(idsOf(model.filteredItems()), QList<QUuid>({c, a, b}));
+    EXPECT_EQ(model.focusedItemId(), a);
+    EXPECT_EQ(model.selectedIds(), QSet<QUuid>({a, b}));
+    EXPECT_GE(changed.size(), 1);
+
+    // Deleted elsewhere: it leaves the list and the selection.
+    f.store.deleteItem(b);
+    EXPECT_EQ(idsOf(model.items()), QList<QUuid>({c, a}));
+    EXPECT_EQ(model.selectedIds(), QSet<QUuid>({a}));
+
+    // Cleared from Preferences: nothing is left to open.
+    f.store.clearAll();
+    EXPECT_TRUE(model.items().isEmpty());
+    EXPECT_TRUE(model.selectedIds().isEmpty());
+    EXPECT_FALSE(model.focusedItem());
+    model.openFocusedItemInEditor();
+    EXPECT_TRUE(f.edited.isEmpty());
+}
+
+TEST(HistoryViewModel, AMissingOrUnreadablePictureSaysSoInsteadOfWaiting)
+{
+    HistoryPanelFixture f;
+    const QUuid damaged = f.record(2min);
+    const QUuid missing = f.record(1min);
+    writeFile(*f.store.imagePath(*f.store.item(damaged)), "not a picture");
+    QFile::remove(*f.store.imagePath(*f.store.item(missing)));
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    QStringList failures;
+    QObject::connect(&model, &HistoryViewModel::actionFailed, [&](const QString &message) { failures << message; });
+
+    // Both thumbnails fail once, and the cells stop waiting for them.
+    for (const HistoryItem &item : model.items())
+        model.thumbnail(item);
+    ASSERT_TRUE(waitUntil([&] { return model.isPictureUnusable(damaged) && model.isPictureUnusable(missing); }));
+    EXPECT_TRUE(model.thumbnail(*f.store.item(missing)).isNull());
+
+    const HistoryItem gone = *f.store.item(missing);
+    model.openInEditor(gone);
+    model.copyItem(gone);
+    model.saveAs(gone);
+    model.reveal(gone);
+    const HistoryItem unreadable = *f.store.item(damaged);
+    model.setFocusedItemId(damaged);
+    model.openFocusedItemInEditor();
+    EXPECT_EQ(failures,
+        QStringList({
+            "Cannot open the screenshot in the editor: its picture is missing from the history folder.",
+            "Cannot copy the screenshot: its picture is missing from the history folder.",
+            "Cannot save the screenshot: its picture is missing from the history folder.",
+            "Cannot show the screenshot in its folder: its picture is missing from the history folder.",
+            "Cannot open the screenshot in the editor: its picture cannot be read.",
+        }));
+    EXPECT_TRUE(f.edited.isEmpty() && f.copied.isEmpty() && f.saved.isEmpty() && f.revealed.isEmpty());
+    Q_UNUSED(unreadable);
+}
+
+TEST(HistoryViewModel, AnActionThatCannotReadThePictureSaysSo)
+{
+    HistoryPanelFixture f;
+    const QUuid id = f.record(1min);
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    QStringList failures;
+    QObject::connect(&model, &HistoryViewModel::actionFailed, [&](const QString &message) { failures << message; });
+    f.picturesReadable = false;
+    model.openInEditor(*f.store.item(id));
+    EXPECT_EQ(f.edited.size(), 1);
+    EXPECT_EQ(failures, QStringList({"Cannot open the screenshot in the editor: its picture cannot be read."}));
+    EXPECT_TRUE(model.isPictureUnusable(id));
+}
+
+TEST(HistoryViewModel, ShowInFolderShowsTheSavedFileWhileItExists)
+{
+    HistoryPanelFixture f;
+    const QUuid id = f.record(1min);
+    const QString saved = testTempDir() + "/Desktop-copy.png";
+    writeFile(saved, "png");
+    f.store.updateSavedTo(id, QUrl::fromLocalFile(saved));
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    model.reveal(*f.store.item(id));
+    QFile::remove(saved);
+    model.reveal(*f.store.item(id));
+    EXPECT_EQ(f.revealed, QStringList({saved, *f.store.imagePath(*f.store.item(id))}));
+}

@@ -1,4 +1,5 @@
 #include "settings/FileExporter.h"
+#include "platform/ImageCodec.h"
 #include "settings/SettingsTestSupport.h"
 
 #include <QDir>
@@ -171,9 +172,11 @@ TEST(FileExporterTest, AKeptFileGetsTheUsualPermissions)
     EXPECT_EQ(QFileInfo(kept.toLocalFile()).permissions(), QFileInfo(replaced.toLocalFile()).permissions());
 }
 
-TEST(FileExporterTest, ReadsBackAVeryLargePicture)
+TEST(FileExporterTest, ReadsBackAVeryLargePictureWithTheProgramsReaderLimit)
 {
-    // Above the 128 MB an image reader accepts unless told otherwise.
+    // Above the 128 MB an image reader accepts unless told otherwise; the
+    // program allows more at start.
+    allowLargestPictures();
     QTemporaryDir dir;
     FileExporter exporter;
     QImage tall(2000, 20000, QImage::Format_ARGB32);

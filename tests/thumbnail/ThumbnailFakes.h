@@ -211,7 +211,11 @@ public:
         cancel = std::move(onCancel);
         visible = true;
     }
-    void openEditor(const QUrl &url) override { openedUrls.append(url); }
+    std::optional<EditorError> openEditor(const QUrl &url) override
+    {
+        openedUrls.append(url);
+        return std::nullopt;
+    }
     bool isEditorVisible() const override { return visible; }
     void bringEditorToFront() override { ++broughtToFront; }
     void requestClose() override { ++closeRequests; }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "editor/model/EditorError.h"
+
 #include <QImage>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace framelark {
 
@@ -23,9 +26,11 @@ public:
     // with Done (before the window closes); Cancel runs when the window closes
     // any other way. At most one of them runs per opening.
     virtual void openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel) = 0;
-    // Opens the editor on an image file; a file that cannot be read opens
-    // nothing.
-    virtual void openEditor(const QUrl &url) = 0;
+    // Opens the editor on an image file. A file that cannot be read opens
+    // nothing and gives the error, for the caller to show where the user
+    // asked; none once the editor shows the file (or an editor already open
+    // came forward instead).
+    virtual std::optional<EditorError> openEditor(const QUrl &url) = 0;
 
     // Whether the editor window exists and is shown.
     virtual bool isEditorVisible() const = 0;

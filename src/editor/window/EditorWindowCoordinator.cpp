@@ -127,21 +127,22 @@ void EditorWindowCoordinator::openEditor(const QImage &image, DoneCallback onDon
     showEditorPanel();
 }
 
-void EditorWindowCoordinator::openEditor(const QUrl &url)
+std::optional<EditorError> EditorWindowCoordinator::openEditor(const QUrl &url)
 {
     qCInfo(lcEditor, "Opening editor for %s", qUtf8Printable(url.fileName()));
     if (refuseWhileOpen())
-        return;
+        return std::nullopt;
     try {
         EditorState state = EditorState::fromFile(url, m_services.documentDefaults());
         m_store = m_services.makeStore(std::move(state));
     } catch (const EditorError &error) {
         qCWarning(lcEditor, "Failed to open editor: %s", qUtf8Printable(error.description()));
-        return;
+        return error;
     }
     m_onDone = {};
     m_onCancel = {};
     showEditorPanel();
+    return std::nullopt;
 }
 
 void EditorWindowCoordinator::showEditorPanel()

@@ -50,7 +50,7 @@ public:
     static EditorWindowCoordinator &instance();
 
     void openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel) override;
-    void openEditor(const QUrl &url) override;
+    std::optional<EditorError> openEditor(const QUrl &url) override;
     bool isEditorVisible() const override;
     void bringEditorToFront() override;
     void requestClose() override;
