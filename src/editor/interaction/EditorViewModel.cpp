@@ -45,6 +45,25 @@ std::optional<Rect> intersection(const Rect &a, const Rect &b)
     return Rect {left, top, right - left, bottom - top};
 }
 
+// Whether the annotation `selection` names is in `document`.
+bool selectionExists(const AnnotationSelectionState &selection, const EditorState &document)
+{
+    return std::visit(Overloaded {
+                          [&](const AnnotationSelectionState::Arrow &s) { return findById(document.arrows, s.id) != nullptr; },
+                          [&](const AnnotationSelectionState::Shape &s) { return findById(document.shapes, s.id) != nullptr; },
+                          [&](const AnnotationSelectionState::Counter &s) {
+                              return findById(document.counters, s.id) != nullptr;
+                          },
+                          [&](const AnnotationSelectionState::Effect &s) {
+                              return findById(document.effects, s.id) != nullptr;
+                          },
+                          [&](const AnnotationSelectionState::Text &s) { return findById(document.texts, s.id) != nullptr; },
+                          [&](const AnnotationSelectionState::Line &s) { return findById(document.lines, s.id) != nullptr; },
+                          [](const AnnotationSelectionState::None &) { return true; },
+                      },
+        selection.value);
+}
+
 } // namespace
 
 class EditorViewModel::InputScope
@@ -59,6 +78,7 @@ public:
     {
         if (--m_viewModel.m_inputDepth > 0)
             return;
+        m_viewModel.dropVanishedSelection();
         if (m_viewModel.m_sync)
             m_viewModel.m_sync->settle();
         m_viewModel.settleTextEditSession();
@@ -78,6 +98,18 @@ EditorViewModel::EditorViewModel(EditorStateManager &stateManager, PluginRegistr
     , m_toolAdapter(std::make_unique<PluginToolAdapter>(registry))
 {
     setUiState(EditorUiState::editing(EditorViewState {}));
+    // A region selected or let go by the effect tools' own hand (a right
+    // click) is the editor's selection; changes made while input is handled
+    // are taken there.
+    connect(m_annotationManager.get(), &AnnotationManager::selectedEffectIdChanged, this, [this] {
+        if (!isHandlingInput())
+            adoptEffectSelection();
+    });
+    // Undo and redo may take the selected annotation away.
+    connect(&m_stateManager, &EditorStateManager::stateChanged, this, [this] {
+        if (!isHandlingInput())
+            dropVanishedSelection();
+    });
     m_sync = std::make_unique<EditorViewModelSync>(*this);
 }
 
@@ -87,8 +119,42 @@ void EditorViewModel::setUiState(const EditorUiState &state)
 {
     const bool changed = !(state == m_uiState);
     m_uiState = state;
+    // The effect tools treat as selected the region selected here, and
+    // nothing else: there is one selection.
+    if (const EditorViewState *view = viewState()) {
+        const auto *region = view->selectionState.as<AnnotationSelectionState::Effect>();
+        const std::optional<QUuid> selected = region ? std::optional<QUuid>(region->id) : std::nullopt;
+        if (m_annotationManager->selectedEffectId() != selected)
+            m_annotationManager->setSelectedEffectId(selected);
+    }
     if (changed)
         emit uiStateChanged(m_uiState);
+}
+
+void EditorViewModel::adoptEffectSelection()
+{
+    const EditorViewState *current = viewState();
+    if (!current)
+        return;
+    EditorViewState view = *current;
+    const std::optional<QUuid> region = m_annotationManager->selectedEffectId();
+    if (region && findById(m_stateManager.state().effects, *region))
+        view.selectionState = AnnotationSelectionState::effect(*region);
+    else if (view.selectionState.is<AnnotationSelectionState::Effect>())
+        view.selectionState = AnnotationSelectionState::none();
+    storeViewState(view);
+}
+
+void EditorViewModel::dropVanishedSelection()
+{
+    const EditorViewState *current = viewState();
+    if (!current || selectionExists(current->selectionState, m_stateManager.state()))
+        return;
+    EditorViewState view = *current;
+    view.selectionState = AnnotationSelectionState::none();
+    storeViewState(view);
+    m_styleManager->setSelectionContext(SelectionContext::none());
+    m_styleManager->applyDefaultStyleForActiveTool();
 }
 
 void EditorViewModel::setAutoRedacting(bool running)
@@ -284,9 +350,10 @@ void EditorViewModel::deleteSelection(const EditorViewState &state)
                    [&](const AnnotationSelectionState::Text &s) {
                        m_stateManager.updateTexts(removeById(document.texts, s.id));
                    },
-                   [&](const AnnotationSelectionState::Effect &) {
-                       // The effect tools delete the region they have selected.
-                       const auto effects = m_annotationManager->deleteSelectedEffect(document.effects);
+                   [&](const AnnotationSelectionState::Effect &s) {
+                       // The region selected, which the effect tools let go.
+                       m_annotationManager->setInteractionMode(InteractionMode::idle());
+                       const auto effects = removeById(document.effects, s.id);
                        deleted = effects != document.effects;
                        if (deleted)
                            m_stateManager.updateEffects(effects);
@@ -554,10 +621,12 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
         return;
     }
 
-    if (!m_annotationManager->selectedEffectId()) {
-        m_styleManager->setSelectionContext(SelectionContext::none());
-        m_styleManager->applyDefaultStyleForActiveTool();
-    }
+    // A press on nothing lets go of a selected region too, whatever the tool.
+    if (view.selectionState.is<AnnotationSelectionState::Effect>())
+        view.selectionState = AnnotationSelectionState::none();
+    releaseEffectSelection();
+    m_styleManager->setSelectionContext(SelectionContext::none());
+    m_styleManager->applyDefaultStyleForActiveTool();
     createAnnotation(point, modifiers, view);
     storeViewState(view);
 }

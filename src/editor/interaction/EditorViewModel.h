@@ -188,6 +188,10 @@ private:
     void applyStyleToSelection(const AnnotationStyle &style, const EditorViewState &state);
     void deleteSelection(const EditorViewState &state);
     void mergeDetectedEffects(const QList<EffectAnnotation> &detected);
+    // The region the effect tools selected or let go becomes the selection.
+    void adoptEffectSelection();
+    // A selection whose annotation is gone from the document goes too.
+    void dropVanishedSelection();
     void cancelTextEdit(const QUuid &id, const EditorViewState &before);
 
     // The press steps; each answers whether it took the press.

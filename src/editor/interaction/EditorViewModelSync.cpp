@@ -67,6 +67,26 @@ EditorViewModelSync::EditorViewModelSync(EditorViewModel &viewModel)
     watch(&AnnotationStyleManager::defaultSpotlightCornerRadiusChanged);
     connect(&viewModel.annotationManager(), &AnnotationManager::selectedEffectIdChanged, this,
         &EditorViewModelSync::changed);
+    connect(palette, &AnnotationStyleManager::editStarted, this, &EditorViewModelSync::paletteEditStarted);
+    connect(palette, &AnnotationStyleManager::editFinished, this, &EditorViewModelSync::paletteEditFinished);
+}
+
+void EditorViewModelSync::paletteEditStarted()
+{
+    m_paletteEdits.append(m_viewModel.stateManager().beginInteractiveDrag());
+}
+
+void EditorViewModelSync::paletteEditFinished(bool keep)
+{
+    if (m_paletteEdits.isEmpty())
+        return;
+    // What the edit changed reaches the document before its step is made.
+    changed();
+    const EditorStateManager::Gesture edit = m_paletteEdits.takeLast();
+    if (keep)
+        m_viewModel.stateManager().endInteractiveDrag(edit);
+    else
+        m_viewModel.stateManager().cancelInteractiveDrag(edit);
 }
 
 EditorViewModelSync::Watched EditorViewModelSync::current() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/AnnotationStyle.h"
 #include "editor/model/ArrowVariant.h"
 #include "editor/model/Color.h"
@@ -8,6 +9,7 @@
 #include "editor/model/TextStyleProperties.h"
 #include "editor/model/ToolType.h"
 
+#include <QList>
 #include <QObject>
 #include <QUuid>
 
@@ -22,10 +24,12 @@ class EditorViewModel;
 // changes nowhere itself; this watches it and the effect tools' selected
 // region, and when a watched value really changes carries the change into the
 // view model (by dispatching), into the other holders and into the selected
-// annotation (one undo step per restyle). Changes made while the view model
-// handles an event are carried once that event is over, compared with the
-// values seen before it, so a press that selects an annotation has selected
-// it before its style flows back. Main thread only.
+// annotation (one undo step per restyle, or per palette edit: a popover
+// slider or the colour dialog restyles it as one step, and a cancelled
+// dialog leaves none). Changes made while the view model handles an event are
+// carried once that event is over, compared with the values seen before it,
+// so a press that selects an annotation has selected it before its style
+// flows back. Main thread only.
 class EditorViewModelSync : public QObject
 {
     Q_OBJECT
@@ -71,8 +75,13 @@ private:
     // document.
     template<typename Apply> void restyleSelectedEffect(Apply apply);
 
+    void paletteEditStarted();
+    void paletteEditFinished(bool keep);
+
     EditorViewModel &m_viewModel;
     Watched m_seen;
+    // The document's gestures of the palette edits running, latest last.
+    QList<EditorStateManager::Gesture> m_paletteEdits;
     bool m_settling = false;
     bool m_again = false;
 };

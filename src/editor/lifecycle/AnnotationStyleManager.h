@@ -64,6 +64,12 @@ public:
     // keep the active style.
     void applyDefaultStyleForActiveTool();
 
+    // A palette control held open (a popover slider, the colour dialog):
+    // what it changes until it lets go is one edit, kept or dropped as a
+    // whole. Each beginning is followed by one end.
+    void beginEdit() { emit editStarted(); }
+    void endEdit(bool keep) { emit editFinished(keep); }
+
     // The palette takes on the selected annotation's tool and style. An
     // effect whose style lacks what the palette shows changes nothing.
     void select(const ArrowAnnotation &arrow);
@@ -115,6 +121,8 @@ signals:
     void defaultHighlightOpacityChanged(double opacity);
     void defaultSpotlightDimmingOpacityChanged(double opacity);
     void defaultSpotlightCornerRadiusChanged(double radius);
+    void editStarted();
+    void editFinished(bool keep);
 
 private:
     template<typename T, typename Signal> void assign(T &field, const T &value, Signal changed);

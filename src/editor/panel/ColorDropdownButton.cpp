@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace framelark {
 
 namespace {
@@ -61,7 +63,11 @@ ColorDropdownButton::ColorDropdownButton(
 {
     setToolTip(helpTag);
     connect(this, &QAbstractButton::clicked, this, &ColorDropdownButton::togglePopover);
-    connect(m_chooser, &ColorChooser::started, this, [this] { m_colorBeforeDialog = m_binding.read(); });
+    connect(m_chooser, &ColorChooser::started, this, [this] {
+        m_colorBeforeDialog = m_binding.read();
+        m_binding.beginEdit();
+        m_dialogEditOpen = true;
+    });
     connect(m_chooser, &ColorChooser::colorEdited, this, [this](const Color &color) {
         m_binding.write(color);
         refresh();
@@ -71,8 +77,17 @@ ColorDropdownButton::ColorDropdownButton(
             m_binding.write(m_colorBeforeDialog);
             refresh();
         }
+        if (std::exchange(m_dialogEditOpen, false))
+            m_binding.endEdit(accepted);
     });
     refresh();
+}
+
+ColorDropdownButton::~ColorDropdownButton()
+{
+    // A dialog going with its dropdown keeps what it showed.
+    if (m_dialogEditOpen)
+        m_binding.endEdit(true);
 }
 
 void ColorDropdownButton::refresh()

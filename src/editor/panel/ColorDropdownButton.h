@@ -18,14 +18,16 @@ class ColorChooser;
 // matching the bound colour outlined in the accent colour), a divider and a
 // palette button that opens the colour dialog. A swatch writes its colour
 // and closes the popover; the dialog writes every colour the user passes
-// through, and the colour it started from again when cancelled. The dialog
-// and its connections go with the dropdown.
+// through, and the colour it started from again when cancelled, all of it
+// one edit of the palette, kept or dropped as a whole. The dialog and its
+// connections go with the dropdown.
 class ColorDropdownButton : public StyleDropdownButton
 {
     Q_OBJECT
 public:
     ColorDropdownButton(const QString &helpTag, std::vector<Color> presets, StyleBinding<Color> binding,
         QWidget *parent = nullptr);
+    ~ColorDropdownButton() override;
 
     void refresh() override;
     const std::vector<Color> &presets() const { return m_presets; }
@@ -43,6 +45,7 @@ private:
     StyleBinding<Color> m_binding;
     ColorChooser *m_chooser;
     Color m_colorBeforeDialog;
+    bool m_dialogEditOpen = false;
     QPointer<QAbstractButton> m_paletteButton;
 };
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace framelark {
 
@@ -20,6 +21,18 @@ SliderDropdownButton::SliderDropdownButton(Range range, StyleBinding<double> bin
     setToolTip(m_look.helpTag);
     connect(this, &QAbstractButton::clicked, this, &SliderDropdownButton::togglePopover);
     refresh();
+}
+
+SliderDropdownButton::~SliderDropdownButton()
+{
+    // A popover going with its dropdown (the tool changed) ends its edit.
+    endEdit();
+}
+
+void SliderDropdownButton::endEdit()
+{
+    if (std::exchange(m_editOpen, false))
+        m_binding.endEdit(true);
 }
 
 void SliderDropdownButton::refresh()
@@ -56,6 +69,10 @@ void SliderDropdownButton::togglePopover()
         refresh();
     });
     refresh();
+    endEdit();
+    m_binding.beginEdit();
+    m_editOpen = true;
+    connect(popover(), &QObject::destroyed, this, &SliderDropdownButton::endEdit);
     showPopover();
 }
 

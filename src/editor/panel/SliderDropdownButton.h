@@ -12,6 +12,8 @@ namespace framelark {
 // A style dropdown whose choice is a slider in a popover under the chip,
 // with the value as text above it. The slider writes every value it passes
 // and the popover stays open while it is used; a click outside closes it.
+// Everything written while the popover is open (drags, keys, the wheel) is
+// one edit of the palette.
 class SliderDropdownButton : public StyleDropdownButton
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ public:
     };
 
     SliderDropdownButton(Range range, StyleBinding<double> binding, Look look, QWidget *parent = nullptr);
+    ~SliderDropdownButton() override;
 
     void refresh() override;
     const Range &range() const { return m_range; }
@@ -38,12 +41,14 @@ public:
 
 private:
     void togglePopover();
+    void endEdit();
 
     Range m_range;
     StyleBinding<double> m_binding;
     Look m_look;
     QPointer<QSlider> m_slider;
     QPointer<QLabel> m_label;
+    bool m_editOpen = false;
 };
 
 } // namespace framelark

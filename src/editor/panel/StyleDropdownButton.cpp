@@ -56,6 +56,9 @@ StyleDropdownButton::StyleDropdownButton(QWidget *parent)
 {
     setFixedHeight(chipHeight);
     setCursor(Qt::PointingHandCursor);
+    // A click leaves the keys where they were (the text being typed, the
+    // canvas); Tab still reaches the chip.
+    setFocusPolicy(Qt::TabFocus);
     setFont(PanelStyle::font(font(), 10, QFont::Medium));
 }
 

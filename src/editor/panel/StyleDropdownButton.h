@@ -15,10 +15,14 @@ class QVBoxLayout;
 namespace framelark {
 
 // A two-way link to one value of the style palette: how to read it now and
-// how to write a new one. The palette makes them; a dropdown only uses them.
+// how to write a new one, and how to mark a run of writes (a popover slider
+// dragged, a colour dialog open) as one edit, kept or dropped as a whole.
+// The palette makes them; a dropdown only uses them.
 template<typename T> struct StyleBinding {
     std::function<T()> read;
     std::function<void(const T &)> write;
+    std::function<void()> beginEdit = [] {};
+    std::function<void(bool keep)> endEdit = [](bool) {};
 };
 
 // The base of the palette's style dropdowns: a 28 px chip on the dark strip

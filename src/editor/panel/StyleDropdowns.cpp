@@ -59,11 +59,19 @@ MenuDropdownButton::Look fixedLook(PaletteGlyph glyph, const QString &helpTag)
         [helpTag](double) { return helpTag; }};
 }
 
-StyleDropdownButton *colorDropdown(
-    const QString &helpTag, const std::vector<Color> &presets, std::function<Color()> read,
-    std::function<void(const Color &)> write)
+// A binding whose runs of writes (a popover slider, a colour dialog) are
+// one edit of the palette.
+template<typename T>
+StyleBinding<T> editing(AnnotationStyleManager &styles, std::function<T()> read, std::function<void(const T &)> write)
 {
-    return new ColorDropdownButton(helpTag, presets, {std::move(read), std::move(write)});
+    return {std::move(read), std::move(write), [&styles] { styles.beginEdit(); },
+        [&styles](bool keep) { styles.endEdit(keep); }};
+}
+
+StyleDropdownButton *colorDropdown(AnnotationStyleManager &styles, const QString &helpTag,
+    const std::vector<Color> &presets, std::function<Color()> read, std::function<void(const Color &)> write)
+{
+    return new ColorDropdownButton(helpTag, presets, editing<Color>(styles, std::move(read), std::move(write)));
 }
 
 PaletteGlyph arrowGlyph(ArrowVariant variant)
@@ -177,7 +185,7 @@ const std::vector<double> &textFontSizes()
 
 StyleDropdownButton *arrowColor(AnnotationStyleManager &styles)
 {
-    return colorDropdown(QObject::tr("Color"), shapeColorPresets(), [&styles] { return styles.arrowColor(); },
+    return colorDropdown(styles, QObject::tr("Color"), shapeColorPresets(), [&styles] { return styles.arrowColor(); },
         [&styles](const Color &c) { styles.setArrowColor(c); });
 }
 
@@ -222,28 +230,28 @@ StyleDropdownButton *intensity(AnnotationStyleManager &styles)
 {
     const IntensityRange range = intensityRange(styles.obfuscateMode());
     return new SliderDropdownButton({range.lower, range.upper, 1},
-        {[&styles] { return styles.obfuscateIntensity(); },
-            [&styles](const double &v) { styles.setObfuscateIntensity(v); }},
+        editing<double>(styles, [&styles] { return styles.obfuscateIntensity(); },
+            [&styles](const double &v) { styles.setObfuscateIntensity(v); }),
         {PaletteGlyph::sliders, QObject::tr("Intensity"), integerText, integerText});
 }
 
 StyleDropdownButton *highlightColor(AnnotationStyleManager &styles)
 {
-    return colorDropdown(QObject::tr("Color"), highlightColorPresets(), [&styles] { return styles.highlightColor(); },
+    return colorDropdown(styles, QObject::tr("Color"), highlightColorPresets(), [&styles] { return styles.highlightColor(); },
         [&styles](const Color &c) { styles.setHighlightColor(c); });
 }
 
 StyleDropdownButton *highlightOpacity(AnnotationStyleManager &styles)
 {
     return new SliderDropdownButton({0.1, 1.0, 0.05},
-        {[&styles] { return styles.highlightOpacity(); },
-            [&styles](const double &v) { styles.setHighlightOpacity(v); }},
+        editing<double>(styles, [&styles] { return styles.highlightOpacity(); },
+            [&styles](const double &v) { styles.setHighlightOpacity(v); }),
         {PaletteGlyph::circleLeftHalfFilled, QObject::tr("Opacity"), percentText, percentText});
 }
 
 StyleDropdownButton *shapeColor(AnnotationStyleManager &styles)
 {
-    return colorDropdown(QObject::tr("Color"), shapeColorPresets(), [&styles] { return styles.shapeStyle().color; },
+    return colorDropdown(styles, QObject::tr("Color"), shapeColorPresets(), [&styles] { return styles.shapeStyle().color; },
         [&styles](const Color &c) {
             const ShapeStyleProperties now = styles.shapeStyle();
             styles.setShapeStyle(c, now.lineWidth, now.opacity);
@@ -269,7 +277,7 @@ StyleDropdownButton *shapeStrokeWidth(AnnotationStyleManager &styles)
 
 StyleDropdownButton *counterColor(AnnotationStyleManager &styles)
 {
-    return colorDropdown(QObject::tr("Color"), shapeColorPresets(), [&styles] { return styles.counterColor(); },
+    return colorDropdown(styles, QObject::tr("Color"), shapeColorPresets(), [&styles] { return styles.counterColor(); },
         [&styles](const Color &c) { styles.setCounterColor(c); });
 }
 
@@ -301,23 +309,23 @@ StyleDropdownButton *counterSize(AnnotationStyleManager &styles)
 StyleDropdownButton *spotlightDimming(AnnotationStyleManager &styles)
 {
     return new SliderDropdownButton({0.5, 0.9, 0.05},
-        {[&styles] { return styles.defaultSpotlightDimmingOpacity(); },
-            [&styles](const double &v) { styles.setDefaultSpotlightDimmingOpacity(std::clamp(v, 0.5, 0.9)); }},
+        editing<double>(styles, [&styles] { return styles.defaultSpotlightDimmingOpacity(); },
+            [&styles](const double &v) { styles.setDefaultSpotlightDimmingOpacity(std::clamp(v, 0.5, 0.9)); }),
         {PaletteGlyph::circleBottomHalfFilled, QObject::tr("Dimming"), percentText, percentText});
 }
 
 StyleDropdownButton *spotlightCornerRadius(AnnotationStyleManager &styles)
 {
     return new SliderDropdownButton({0, 30, 1},
-        {[&styles] { return styles.defaultSpotlightCornerRadius(); },
-            [&styles](const double &v) { styles.setDefaultSpotlightCornerRadius(std::clamp(v, 0.0, 30.0)); }},
+        editing<double>(styles, [&styles] { return styles.defaultSpotlightCornerRadius(); },
+            [&styles](const double &v) { styles.setDefaultSpotlightCornerRadius(std::clamp(v, 0.0, 30.0)); }),
         {PaletteGlyph::cornerHandles, QObject::tr("Corner Radius"), integerText,
             [](double v) { return integerText(v) + QStringLiteral("px"); }});
 }
 
 StyleDropdownButton *textColor(AnnotationStyleManager &styles)
 {
-    return colorDropdown(QObject::tr("Text Color"), textColorPresets(),
+    return colorDropdown(styles, QObject::tr("Text Color"), textColorPresets(),
         [&styles] { return styles.textStyle().textColor; },
         [&styles](const Color &c) {
             TextStyleProperties style = styles.textStyle();

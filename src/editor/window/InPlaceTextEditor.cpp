@@ -138,7 +138,11 @@ void InPlaceTextEditor::hideEditor()
 {
     m_active = false;
     m_edgeDragging = false;
+    const bool hadFocus = window()->focusWidget() == this;
     QWidget::hide();
+    // The keys go back to the canvas the box lies on, never to a hidden box.
+    if (hadFocus && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 void InPlaceTextEditor::ensureFocus()
@@ -395,6 +399,12 @@ void InPlaceTextEditor::keyPressEvent(QKeyEvent *event)
             QTextEdit::keyPressEvent(event);
             return;
         }
+        // With text selected in the box, Ctrl+C copies that text.
+        if (*command == EditorPanel::Command::copy && textCursor().hasSelection()) {
+            event->accept();
+            copy();
+            return;
+        }
         // Save, copy and close take what is on screen: the text first.
         if (*command == EditorPanel::Command::save || *command == EditorPanel::Command::saveAs
             || *command == EditorPanel::Command::copy || *command == EditorPanel::Command::close)
@@ -442,8 +452,10 @@ void InPlaceTextEditor::insertFromMimeData(const QMimeData *source)
 void InPlaceTextEditor::focusOutEvent(QFocusEvent *event)
 {
     QTextEdit::focusOutEvent(event);
-    // Another window or a menu taking the keys leaves the edit open.
-    if (!m_active || event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    // Another window, a menu or a popover (and a control in it: a colour
+    // swatch, a slider) taking the keys leaves the edit open.
+    if (!m_active || event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason
+        || QApplication::activePopupWidget())
         return;
     // A press on the text box's resize handles resizes it and goes on typing.
     if (event->reason() == Qt::MouseFocusReason && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)

@@ -21,11 +21,13 @@ namespace framelark {
 // It keeps no document state: it reports what happens and its owner writes
 // the document, then pushes the style, scale and user size back in. Ctrl+Return
 // or leaving the box commits; Escape cancels and goes no further (the window
-// stays open); Return types a line break. Ctrl+S and Ctrl+C commit and go on
-// to the window, so that what is saved or copied holds what is on screen.
-// Undo and redo inside the box undo typing. Presses within a few points of
-// its left or right edge or its lower-right corner drag that edge instead of
-// moving the caret.
+// stays open); Return types a line break. Ctrl+C with text selected in the
+// box copies that text, as Ctrl+X and Ctrl+V cut and paste; otherwise Ctrl+S
+// and Ctrl+C commit and go on to the window, so that what is saved or copied
+// holds what is on screen. Undo and redo inside the box undo typing. Presses
+// within a few points of its left or right edge or its lower-right corner
+// drag that edge instead of moving the caret. When the box hides, the keys go
+// back to the canvas.
 //
 // Units are view points of the parent: image points times `scaleFactor`.
 class InPlaceTextEditor : public QTextEdit

@@ -217,23 +217,27 @@ TEST(EditorSideEffectsTest, DeletingTheSelection)
     EXPECT_TRUE(editor.view().selectionState.isNone());
     EXPECT_EQ(editor.vm().styleManager().selectionContext(), SelectionContext::none());
 
-    // An effect selection deletes what the effect tools have selected; with
-    // nothing selected there, nothing goes and the palette is left alone.
+    // A selected region is the one the effect tools hold too, and goes as
+    // one step.
     const EffectAnnotation region = effect({0, 0, 50, 50});
-    editor.store.updateEffects({region});
-    editor.vm().styleManager().setSelectionContext(SelectionContext::arrow(QUuid::createUuid()));
-    const SelectionContext context = editor.vm().styleManager().selectionContext();
+    const EffectAnnotation other = effect({100, 100, 50, 50});
+    editor.store.updateEffects({region, other});
     editor.setSelection(AnnotationSelectionState::effect(region.id));
+    EXPECT_EQ(editor.vm().annotationManager().selectedEffectId(), region.id);
     const qsizetype steps = editor.steps();
     editor.vm().dispatch(DeleteSelected {});
-    EXPECT_EQ(editor.doc().effects.size(), 1);
-    EXPECT_EQ(editor.steps(), steps);
-    EXPECT_EQ(editor.vm().styleManager().selectionContext(), context);
+    EXPECT_EQ(editor.doc().effects, QList<EffectAnnotation> {other});
+    EXPECT_EQ(editor.steps(), steps + 1);
+    EXPECT_FALSE(editor.vm().annotationManager().selectedEffectId());
+    EXPECT_EQ(editor.vm().styleManager().selectionContext(), SelectionContext::none());
 
-    editor.vm().annotationManager().setSelectedEffectId(region.id);
-    editor.setSelection(AnnotationSelectionState::effect(region.id));
+    // One the effect tools select by themselves (a right click) is selected
+    // all the same, and Backspace deletes it.
+    editor.vm().annotationManager().selectEffect({120, 120}, editor.doc().effects);
+    EXPECT_EQ(editor.selection(), AnnotationSelectionState::effect(other.id));
     EXPECT_TRUE(editor.vm().handleKeyDown(Qt::Key_Backspace));
     EXPECT_TRUE(editor.doc().effects.isEmpty());
+    EXPECT_TRUE(editor.selection().isNone());
 }
 
 TEST(EditorSideEffectsTest, DetectedRegionsAreMergedByTheirOverlap)
@@ -410,13 +414,13 @@ TEST(EditorPointerPressTest, AnEffectPressSelectsItOnBothSidesWithoutWritingTheD
     EXPECT_EQ(editor.vm().annotationManager().selectedEffectId(), region.id);
     EXPECT_EQ(editor.steps(), steps);
 
-    // With an effect selected, a press on nothing keeps it selected and the
-    // palette's context as it is.
-    const SelectionContext context = editor.vm().styleManager().selectionContext();
-    editor.vm().effectPointerReleased();
+    // A press on nothing lets go of it on both sides, and the palette shows
+    // its tool's own style again.
+    editor.release();
     editor.press({300, 250});
-    EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::effect(region.id));
-    EXPECT_EQ(editor.vm().styleManager().selectionContext(), context);
+    EXPECT_TRUE(editor.view().selectionState.isNone());
+    EXPECT_FALSE(editor.vm().annotationManager().selectedEffectId());
+    EXPECT_EQ(editor.vm().styleManager().selectionContext(), SelectionContext::none());
 }
 
 TEST(EditorCreationTest, EachToolStartsOrMakesItsAnnotation)

@@ -28,22 +28,41 @@ EffectAnnotation effect(const Rect &rect, EffectType type)
     return e;
 }
 
-AnnotationSelectionState selectionOf(ToolType tool, const QUuid &id)
+// A selection of an annotation that `tool` draws, added to the document.
+AnnotationSelectionState selectionOf(ToolType tool, EditorStateManager &store)
 {
     switch (tool) {
-    case ToolType::arrow:
-        return AnnotationSelectionState::arrow(id);
+    case ToolType::arrow: {
+        const ArrowAnnotation arrow;
+        store.updateArrows({arrow});
+        return AnnotationSelectionState::arrow(arrow.id);
+    }
     case ToolType::rectangle:
-    case ToolType::ellipse:
-        return AnnotationSelectionState::shape(id);
-    case ToolType::line:
-        return AnnotationSelectionState::line(id);
-    case ToolType::counter:
-        return AnnotationSelectionState::counter(id);
-    case ToolType::text:
-        return AnnotationSelectionState::text(id, TextInteractionMode::selected());
-    default:
-        return AnnotationSelectionState::effect(id);
+    case ToolType::ellipse: {
+        const ShapeAnnotation shape;
+        store.updateShapes({shape});
+        return AnnotationSelectionState::shape(shape.id);
+    }
+    case ToolType::line: {
+        const LineAnnotation line;
+        store.updateLines({line});
+        return AnnotationSelectionState::line(line.id);
+    }
+    case ToolType::counter: {
+        const CounterAnnotation counter;
+        store.updateCounters({counter});
+        return AnnotationSelectionState::counter(counter.id);
+    }
+    case ToolType::text: {
+        const TextAnnotation text;
+        store.updateTexts({text});
+        return AnnotationSelectionState::text(text.id, TextInteractionMode::selected());
+    }
+    default: {
+        const EffectAnnotation region = effect({10, 10, 50, 50}, EffectType::highlight);
+        store.updateEffects({region});
+        return AnnotationSelectionState::effect(region.id);
+    }
     }
 }
 
@@ -75,7 +94,7 @@ TEST(EditorViewModelSyncTest, AToolChosenInThePaletteKeepsOrClearsTheSelection)
         Editor editor;
         editor.palette().setActiveToolType(c.from);
         ASSERT_EQ(editor.view().currentTool(), c.from);
-        const AnnotationSelectionState selection = selectionOf(c.selectedKind, QUuid::createUuid());
+        const AnnotationSelectionState selection = selectionOf(c.selectedKind, editor.store);
         editor.setSelection(selection);
         editor.palette().setActiveToolType(c.to);
         EXPECT_EQ(editor.view().currentTool(), c.to);
@@ -88,7 +107,9 @@ TEST(EditorViewModelSyncTest, ChoosingTheActiveToolAgainChangesNothing)
 {
     Editor editor;
     editor.palette().setActiveToolType(ToolType::arrow);
-    editor.setSelection(AnnotationSelectionState::arrow(QUuid::createUuid()));
+    const ArrowAnnotation arrow;
+    editor.store.updateArrows({arrow});
+    editor.setSelection(AnnotationSelectionState::arrow(arrow.id));
     QSignalSpy changes(&editor.vm(), &EditorViewModel::uiStateChanged);
     editor.palette().setActiveToolType(ToolType::arrow);
     EXPECT_EQ(changes.count(), 0);

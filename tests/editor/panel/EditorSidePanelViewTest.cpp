@@ -13,6 +13,7 @@
 #include "editor/panel/PanelSlider.h"
 #include "settings/BackgroundTiles.h"
 #include "settings/ColorCircleButton.h"
+#include "support/SyntheticInput.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -120,13 +121,62 @@ TEST_F(SidePanelTest, ASliderDragIsOneUndoStepThatGoesBackToWhereTheDragBegan)
     EXPECT_EQ(document().canvas.padding, 20);
     EXPECT_EQ(controls().paddingSlider()->currentValue(), 20);
 
-    // A key press on a slider is a change of its own.
-    controls().cornersSlider()->slider()->setFocus();
-    QTest::keyClick(controls().cornersSlider()->slider(), Qt::Key_Right);
-    QTest::keyClick(controls().cornersSlider()->slider(), Qt::Key_Right);
-    EXPECT_EQ(document().image.cornerRadius, 2);
+    // Keys pressed one after the other on a slider are one step; a key the
+    // slider does not use ends the burst at once.
+    PanelSlider *corners = controls().cornersSlider()->slider();
+    corners->setFocus();
+    const qsizetype before = store.undoStack().size();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(corners, Qt::Key_Right);
+    EXPECT_EQ(document().image.cornerRadius, 3);
+    QTest::keyClick(corners, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(store.isInteractiveDrag());
+    EXPECT_EQ(store.undoStack().size(), before + 1);
+    // A moment later the next key is a step of its own.
+    QTest::keyClick(corners, Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return !store.isInteractiveDrag(); }));
+    EXPECT_EQ(store.undoStack().size(), before + 2);
     store.undo();
-    EXPECT_EQ(document().image.cornerRadius, 1);
+    EXPECT_EQ(document().image.cornerRadius, 3);
+    store.undo();
+    EXPECT_EQ(document().image.cornerRadius, 0);
+}
+
+TEST_F(SidePanelTest, TheWheelScrollsThePanelOverASliderWithoutTheFocusAndTurnsOneThatHasIt)
+{
+    panel->resize(EditorSidePanelView::idealWidth, 300);
+    QScrollBar *scroll = panel->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0; }));
+    PanelSlider *padding = controls().paddingSlider();
+    panel->ensureWidgetVisible(padding);
+    ASSERT_TRUE(waitUntil([&] { return padding->visibleRegion().boundingRect().height() == padding->height(); }));
+    const int scrolled = scroll->value();
+    SyntheticInput input;
+    input.moveTo(padding->mapToGlobal(padding->rect().center()));
+    for (int i = 0; i < 3; ++i) {
+        input.buttonDown(5); // the wheel, a notch down
+        input.buttonUp(5);
+    }
+    ASSERT_TRUE(waitUntil([&] { return scroll->value() > scrolled; }));
+    EXPECT_EQ(document().canvas.padding, 0);
+    EXPECT_TRUE(store.undoStack().isEmpty());
+
+    // With the focus, the wheel turns the slider: a burst of notches is one
+    // step.
+    panel->ensureWidgetVisible(padding);
+    ASSERT_TRUE(waitUntil([&] { return padding->visibleRegion().boundingRect().height() == padding->height(); }));
+    panel->activateWindow();
+    padding->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return padding->hasFocus(); }));
+    input.moveTo(padding->mapToGlobal(padding->rect().center()));
+    for (int i = 0; i < 4; ++i) {
+        input.buttonDown(4); // a notch up
+        input.buttonUp(4);
+    }
+    ASSERT_TRUE(waitUntil([&] { return document().canvas.padding > 0 && !store.isInteractiveDrag(); }));
+    EXPECT_EQ(store.undoStack().size(), 1);
+    store.undo();
+    EXPECT_EQ(document().canvas.padding, 0);
 }
 
 TEST_F(SidePanelTest, EverySliderWritesThroughItsOwnOperationWithItsClamp)

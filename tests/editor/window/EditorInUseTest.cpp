@@ -4,8 +4,16 @@
 
 #include "EditorWindowFixture.h"
 
+#include "editor/panel/ColorChooser.h"
+#include "editor/panel/ColorDropdownButton.h"
+#include "editor/panel/FloatingAnnotationToolbar.h"
+#include "editor/panel/SliderDropdownButton.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
 #include <QScreen>
+#include <QStyleOptionSlider>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -33,6 +41,44 @@ void dragOnCanvas(SyntheticInput &input, const CanvasView &canvas, QPointF from,
     for (int i = 1; i <= 6; ++i)
         pointAt(input, canvas, from + (to - from) * i / 6.0);
     input.buttonUp();
+}
+
+// Clicks the middle of a widget with the left button.
+void clickOn(SyntheticInput &input, const QWidget &widget)
+{
+    input.moveTo(widget.mapToGlobal(widget.rect().center()));
+    input.buttonDown();
+    input.buttonUp();
+}
+
+// The palette's dropdown with this help tag, once the palette shows it.
+template<typename Dropdown> Dropdown *dropdown(EditorView &view, const QString &helpTag)
+{
+    Dropdown *found = nullptr;
+    waitUntil([&] {
+        for (StyleDropdownButton *candidate : view.palette().styleDropdowns()) {
+            if (candidate->toolTip() == helpTag && candidate->isVisible())
+                found = qobject_cast<Dropdown *>(candidate);
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Where the handle of a slider is, on screen.
+QPoint handleOf(const QSlider &slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    option.singleStep = slider.singleStep();
+    option.pageStep = slider.pageStep();
+    const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+    return slider.mapToGlobal(handle.center());
 }
 
 QImage white(QSize size)
@@ -161,4 +207,245 @@ TEST(EditorInUse, ResizingARegionWithTheArrowToolIsOneStepAndUndoTakesItBackAlon
     input.chord({SyntheticInput::controlL, 'z'});
     ASSERT_TRUE(waitUntil([&] { return store.state().effects.first().rect == region.rect; }));
     EXPECT_EQ(store.state().effects.size(), 1);
+}
+
+TEST(EditorInUse, APopoverSliderDraggedOrTurnedByKeysOnARegionIsOneStep)
+{
+    Fixture f;
+    f.openImage(white({800, 500}));
+    EditorView &view = *f.editor.view();
+    CanvasView &canvas = view.canvasContainer().canvas();
+    EditorStateManager &store = *f.editor.store();
+    SyntheticInput input;
+    EffectAnnotation region;
+    region.rect = {100, 100, 200, 100};
+    region.style.mode = ObfuscateMode::pixelate;
+    region.style.intensity = 20;
+    store.updateEffects({region});
+    const qsizetype steps = store.undoStack().size();
+
+    dragOnCanvas(input, canvas, {200, 150}, {200, 150});
+    auto *intensity = dropdown<SliderDropdownButton>(view, QStringLiteral("Intensity"));
+    ASSERT_TRUE(intensity);
+    clickOn(input, *intensity);
+    ASSERT_TRUE(waitUntil([&] { return intensity->isPopoverOpen() && intensity->slider()->isVisible(); }));
+    QSlider &slider = *intensity->slider();
+    // The handle dragged to the far end, through many values...
+    const QPoint from = handleOf(slider);
+    input.moveTo(from);
+    input.buttonDown();
+    for (int i = 1; i <= 10; ++i)
+        input.moveTo(from + QPoint(i * 12, 0));
+    input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return store.state().effects.first().style.intensity > 35; }));
+    // ... and the keys on it.
+    for (int i = 0; i < 3; ++i)
+        input.tap(0xff51); // Left
+    input.tap(SyntheticInput::escape); // closes the popover
+    ASSERT_TRUE(waitUntil([&] { return !intensity->isPopoverOpen() && !store.isInteractiveDrag(); }));
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    EXPECT_TRUE(f.editor.isEditorVisible());
+
+    input.chord({SyntheticInput::controlL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.state().effects.first().style.intensity == 20; }));
+    EXPECT_EQ(store.undoStack().size(), steps);
+}
+
+TEST(EditorInUse, TheColourDialogIsOneStepAndItsCancelLeavesNone)
+{
+    Fixture f;
+    f.openImage(white({800, 500}));
+    EditorView &view = *f.editor.view();
+    CanvasView &canvas = view.canvasContainer().canvas();
+    EditorStateManager &store = *f.editor.store();
+    SyntheticInput input;
+    ArrowAnnotation arrow;
+    arrow.startPoint = {100, 300};
+    arrow.endPoint = {400, 300};
+    store.updateArrows({arrow});
+    dragOnCanvas(input, canvas, {250, 300}, {250, 300});
+    ASSERT_TRUE(waitUntil([&] { return view.viewModel().selectedArrowId() == arrow.id; }));
+    const qsizetype steps = store.undoStack().size();
+
+    auto *color = dropdown<ColorDropdownButton>(view, QStringLiteral("Color"));
+    ASSERT_TRUE(color);
+    const auto passThrough = [&](bool keep) {
+        clickOn(input, *color);
+        ASSERT_TRUE(waitUntil([&] { return color->paletteButton() && color->paletteButton()->isVisible(); }));
+        clickOn(input, *color->paletteButton());
+        ASSERT_TRUE(waitUntil([&] { return color->chooser()->dialog() && color->chooser()->dialog()->isVisible(); }));
+        QColorDialog *dialog = color->chooser()->dialog();
+        // The user passes through colours; the arrow shows each.
+        for (const QColor c : {QColor(Qt::green), QColor(Qt::cyan), QColor(Qt::blue)})
+            dialog->setCurrentColor(c);
+        EXPECT_EQ(store.state().arrows.first().style.color, Color::fromQColor(QColor(Qt::blue)));
+        keep ? dialog->accept() : dialog->reject();
+        ASSERT_TRUE(waitUntil([&] { return !color->chooser()->isOpen() && !store.isInteractiveDrag(); }));
+    };
+    passThrough(false);
+    EXPECT_EQ(store.state().arrows.first().style.color, arrow.style.color);
+    EXPECT_EQ(store.undoStack().size(), steps);
+    passThrough(true);
+    EXPECT_EQ(store.state().arrows.first().style.color, Color::fromQColor(QColor(Qt::blue)));
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+
+    // The keys are the canvas's again: Ctrl+Z takes the colour back at once.
+    input.chord({SyntheticInput::controlL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.first().style.color == arrow.style.color; }));
+}
+
+TEST(EditorInUse, OneSelectionWhicheverWayARegionIsChosenOrLetGo)
+{
+    Fixture f;
+    f.openImage(white({800, 500}));
+    EditorView &view = *f.editor.view();
+    CanvasView &canvas = view.canvasContainer().canvas();
+    EditorStateManager &store = *f.editor.store();
+    QAbstractButton &trash = *view.palette().deleteButton();
+    SyntheticInput input;
+    EffectAnnotation region;
+    region.rect = {100, 100, 200, 100};
+    region.style.mode = ObfuscateMode::blurSmooth;
+    region.style.intensity = 10;
+    store.updateEffects({region});
+    const auto click = [&](QPointF at) { dragOnCanvas(input, canvas, at, at); };
+
+    // With the blur tool: a click selects the region, one on nothing lets go
+    // of it, and then Delete deletes nothing.
+    view.styleManager().setActiveToolType(ToolType::obfuscate);
+    click({200, 150});
+    ASSERT_TRUE(waitUntil([&] { return trash.isVisible(); }));
+    click({600, 400});
+    ASSERT_TRUE(waitUntil([&] { return !trash.isVisible(); }));
+    EXPECT_FALSE(view.viewModel().annotationManager().selectedEffectId());
+    input.tap(0xffff); // Delete
+    input.sync(50);
+    EXPECT_EQ(store.state().effects.size(), 1);
+
+    // Chosen with the right button, it is selected, and Delete deletes it.
+    input.moveTo(screenPoint(canvas, canvas.viewPointAt({200, 150})));
+    input.buttonDown(3);
+    input.buttonUp(3);
+    ASSERT_TRUE(waitUntil([&] { return trash.isVisible(); }));
+    input.tap(0xffff);
+    ASSERT_TRUE(waitUntil([&] { return store.state().effects.isEmpty() && !trash.isVisible(); }));
+    input.chord({SyntheticInput::controlL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.state().effects.size() == 1; }));
+
+    // With the select tool a click on nothing lets go of it too.
+    view.styleManager().setActiveToolType(ToolType::select);
+    click({200, 150});
+    ASSERT_TRUE(waitUntil([&] { return trash.isVisible(); }));
+    click({600, 400});
+    ASSERT_TRUE(waitUntil([&] { return !trash.isVisible(); }));
+
+    // An arrow selected and then undone away takes the Delete button with it.
+    view.styleManager().setActiveToolType(ToolType::arrow);
+    dragOnCanvas(input, canvas, {400, 300}, {700, 400});
+    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.size() == 1; }));
+    click({550, 350});
+    ASSERT_TRUE(waitUntil([&] { return trash.isVisible(); }));
+    input.chord({SyntheticInput::controlL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !trash.isVisible(); }));
+    EXPECT_FALSE(view.viewModel().hasSelection());
+}
+
+TEST(EditorInUse, TheKeysReachTheCanvasAgainOnceATextEndsByTheKeyboard)
+{
+    Fixture f;
+    f.openImage(white({800, 500}));
+    EditorView &view = *f.editor.view();
+    CanvasView &canvas = view.canvasContainer().canvas();
+    EditorStateManager &store = *f.editor.store();
+    SyntheticInput input;
+
+    InPlaceTextEditor &editor = startText(f, input, {100, 100});
+    typeLetters(input, QStringLiteral("hi"));
+    input.chord({SyntheticInput::controlL, SyntheticInput::returnKey});
+    ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &canvas; }));
+    // A tool letter, then Ctrl+Z, reach the editor, not the hidden box.
+    input.tap('r');
+    ASSERT_TRUE(waitUntil([&] { return view.styleManager().activeToolType() == ToolType::rectangle; }));
+    input.chord({SyntheticInput::controlL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.state().texts.isEmpty(); }));
+
+    // After Escape, too.
+    startText(f, input, {100, 300});
+    typeLetters(input, QStringLiteral("gone"));
+    input.tap(SyntheticInput::escape);
+    ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
+    input.tap('e');
+    ASSERT_TRUE(waitUntil([&] { return view.styleManager().activeToolType() == ToolType::ellipse; }));
+    EXPECT_TRUE(store.state().texts.isEmpty());
+    // Escape now is the window's again.
+    input.tap(SyntheticInput::escape);
+    EXPECT_TRUE(waitUntil([&] { return !f.editor.isEditorVisible() || f.editor.sheet(); }));
+}
+
+TEST(EditorInUse, TheTextColourDropdownKeepsTheTextOpenForTyping)
+{
+    Fixture f;
+    f.openImage(white({800, 500}));
+    EditorView &view = *f.editor.view();
+    EditorStateManager &store = *f.editor.store();
+    SyntheticInput input;
+    view.styleManager().setActiveToolType(ToolType::text);
+    InPlaceTextEditor &editor = startText(f, input, {100, 100});
+    typeLetters(input, QStringLiteral("ab"));
+
+    auto *color = dropdown<ColorDropdownButton>(view, QStringLiteral("Text Color"));
+    ASSERT_TRUE(color);
+    clickOn(input, *color);
+    ASSERT_TRUE(waitUntil([&] { return color->swatchButtons().size() == 8; }));
+    clickOn(input, *color->swatchButtons()[3]); // blue
+
+    ASSERT_TRUE(waitUntil([&] { return !color->isPopoverOpen(); }));
+    EXPECT_TRUE(editor.isActive());
+    ASSERT_TRUE(waitUntil([&] { return editor.hasFocus(); }));
+    typeLetters(input, QStringLiteral("c"));
+    ASSERT_TRUE(waitUntil([&] { return editor.toPlainText() == QStringLiteral("abc"); }));
+
+    // Ctrl+Return ends the text, not the editor.
+    input.chord({SyntheticInput::controlL, SyntheticInput::returnKey});
+    ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
+    input.sync(100);
+    EXPECT_EQ(f.doneCalls, 0);
+    EXPECT_TRUE(f.editor.isEditorVisible());
+    ASSERT_EQ(store.state().texts.size(), 1);
+    EXPECT_EQ(store.state().texts.first().text, QStringLiteral("abc"));
+    EXPECT_EQ(store.state().texts.first().style.textColor, Color::systemBlue());
+    EXPECT_EQ(store.undoStack().size(), 1);
+}
+
+TEST(EditorInUse, CutCopyAndPasteInTheBoxActOnItsText)
+{
+    Fixture f;
+    f.openImage(white({800, 500}));
+    EditorStateManager &store = *f.editor.store();
+    SyntheticInput input;
+    InPlaceTextEditor &editor = startText(f, input, {100, 100});
+    typeLetters(input, QStringLiteral("hello"));
+    input.chord({SyntheticInput::controlL, 'a'});
+    input.chord({SyntheticInput::controlL, 'c'});
+    ASSERT_TRUE(waitUntil([&] { return QApplication::clipboard()->text() == QStringLiteral("hello"); }));
+    EXPECT_TRUE(editor.isActive());
+    EXPECT_EQ(f.clipboard.changes, 0);
+    input.chord({SyntheticInput::controlL, 'x'});
+    ASSERT_TRUE(waitUntil([&] { return editor.toPlainText().isEmpty(); }));
+    input.chord({SyntheticInput::controlL, 'v'});
+    input.chord({SyntheticInput::controlL, 'v'});
+    ASSERT_TRUE(waitUntil([&] { return editor.toPlainText() == QStringLiteral("hellohello"); }));
+    input.chord({SyntheticInput::controlL, SyntheticInput::returnKey});
+    ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
+    EXPECT_EQ(store.state().texts.first().text, QStringLiteral("hellohello"));
+    EXPECT_EQ(f.clipboard.changes, 0);
+
+    // With nothing selected in the box, Ctrl+C still copies the picture with
+    // the text in it.
+    startText(f, input, {100, 300});
+    typeLetters(input, QStringLiteral("more"));
+    input.chord({SyntheticInput::controlL, 'c'});
+    ASSERT_TRUE(waitUntil([&] { return f.clipboard.changes == 1; }));
 }

@@ -681,12 +681,11 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
         const char *name;
         std::vector<double> zooms;
         std::function<void(EditorViewState &)> set;
-        bool effectSelected = false;
     };
     const std::vector<Case> cases = {
-        {"shape-selected-arrow-drawn-guides", {0.5, 1.0, 2.0},
+        {"region-selected-arrow-drawn-guides", {0.5, 1.0, 2.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::shape(document.shapes[0].id);
+                v.selectionState = AnnotationSelectionState::effect(document.effects[0].id);
                 ArrowToolState arrow;
                 arrow.previewArrow = drawn;
                 v.toolState = ToolState::arrow(arrow);
@@ -694,8 +693,9 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
                     {SnapGuide::Orientation::horizontal, 335, SnapGuide::Type::center}};
                 v.hoveredTextId = document.texts[0].id;
                 v.hoverHandle = HandlePosition::bottomRight;
-            },
-            true},
+            }},
+        {"shape-selected", {1.0},
+            [&](EditorViewState &v) { v.selectionState = AnnotationSelectionState::shape(document.shapes[0].id); }},
         {"arrow-selected", {1.0},
             [&](EditorViewState &v) {
                 v.selectionState = AnnotationSelectionState::arrow(document.arrows[0].id);
@@ -730,8 +730,6 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
     for (const Case &c : cases) {
         EditorViewState state;
         c.set(state);
-        viewModel.annotationManager().setSelectedEffectId(
-            c.effectSelected ? std::optional(document.effects[0].id) : std::nullopt);
         for (const double zoom : c.zooms) {
             state.zoomLevel = zoom;
             viewModel.setUiState(EditorUiState::editing(state));
