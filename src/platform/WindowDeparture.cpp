@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <qcorosignal.h>
+#include <qcorotimer.h>
 
 #include <xcb/damage.h>
 #include <xcb/shape.h>
@@ -270,7 +270,9 @@ QCoro::Task<bool> WindowDeparture::gone(std::chrono::milliseconds bound, std::op
     if (!p->settled() && remaining.count() > 0) {
         p->waiting = true;
         p->wake.start(remaining);
-        co_await qCoro(&p->wake, &QTimer::timeout);
+        // The timer's own awaiter: awaiting its timeout signal would bind
+        // the signal's private tag, which Qt passes as null, to a reference.
+        co_await &p->wake;
         p->waiting = false;
     }
     p->outcome = p->settled();

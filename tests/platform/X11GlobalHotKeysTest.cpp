@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <xcb/xcb.h>
 
 using namespace framelark;
@@ -17,10 +19,12 @@ constexpr Qt::KeyboardModifiers ctrlSuper = Qt::ControlModifier | Qt::MetaModifi
 constexpr quint16 xControlSuper = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4;
 
 struct Recorder {
-    QList<quint32> ids;
+    // A std::vector: Qt 6.4 compares an empty QList that kept its storage
+    // with another through memcmp on a null pointer.
+    std::vector<quint32> ids;
     GlobalHotKeys::Handler handler()
     {
-        return [this](quint32 id) { ids.append(id); };
+        return [this](quint32 id) { ids.push_back(id); };
     }
 };
 
@@ -47,7 +51,7 @@ TEST(X11GlobalHotKeys, deliversExactlyTheRegisteredCombinations)
     struct Case {
         const char *name;
         QList<quint32> keysyms;
-        QList<quint32> expected;
+        std::vector<quint32> expected;
     };
     const QList<Case> cases = {
         {"ctrl+super+4", {SyntheticInput::controlL, SyntheticInput::superL, '4'}, {4}},
@@ -82,7 +86,7 @@ TEST(X11GlobalHotKeys, pressesCountWithCapsLockOrNumLockOn)
         input.chord({SyntheticInput::controlL, SyntheticInput::superL, '6'});
         input.tap(lock); // off again
         input.sync(60);
-        EXPECT_EQ(recorder.ids, QList<quint32>({6})) << lock;
+        EXPECT_EQ(recorder.ids, std::vector<quint32>({6})) << lock;
     }
 }
 
@@ -109,7 +113,7 @@ TEST(X11GlobalHotKeys, aCombinationHeldByAnotherProgramFailsAloneAndTheOthersWor
     input.chord({SyntheticInput::controlL, SyntheticInput::superL, '6'});
     input.chord({SyntheticInput::controlL, SyntheticInput::superL, '4'});
     input.sync(60);
-    EXPECT_EQ(recorder.ids, QList<quint32>({6, 4}));
+    EXPECT_EQ(recorder.ids, std::vector<quint32>({6, 4}));
 }
 
 TEST(X11GlobalHotKeys, givesTheCombinationsBackWhenDestroyed)
