@@ -627,8 +627,20 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
     releaseEffectSelection();
     m_styleManager->setSelectionContext(SelectionContext::none());
     m_styleManager->applyDefaultStyleForActiveTool();
-    createAnnotation(point, modifiers, view);
+    // A press beside the picture (on its frame) makes it from the nearest
+    // point of the picture.
+    createAnnotation(onPicture(point), modifiers, view);
     storeViewState(view);
+}
+
+Point EditorViewModel::onPicture(Point point) const
+{
+    const QSize shown = CanvasLayout::of(m_stateManager.state()).imageRect.size();
+    const auto clamp = [](double value, double upper) {
+        value = std::min(value, upper);
+        return value >= 0 ? value : 0.0; // a NaN fails the test too
+    };
+    return {clamp(point.x, shown.width()), clamp(point.y, shown.height())};
 }
 
 void EditorViewModel::releaseEffectSelection()
@@ -894,11 +906,13 @@ void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifi
 
 // Pointer drag and release
 
-void EditorViewModel::handleMouseDrag(Point point, Qt::KeyboardModifiers modifiers)
+void EditorViewModel::handleMouseDrag(Point pointer, Qt::KeyboardModifiers modifiers)
 {
     const EditorViewState *current = viewState();
     if (!current || m_pressCancelled)
         return;
+    // What is dragged stays on the picture.
+    const Point point = onPicture(pointer);
     InputScope scope(*this);
     EditorViewState view = *current;
     if (dragSelection(point, modifiers, view))

@@ -133,20 +133,21 @@ public:
     // False when the pointer is not held.
     bool cancelGesture();
 
-    // A press on the canvas at an image point. Tests, in a fixed order, the
-    // text being edited's resize handles, the selected arrow's handles,
-    // arrows, the selected shape's handles, shapes, the selected line's ends,
-    // lines, counters, texts and effect regions, and selects, moves, resizes
-    // or edits the first hit (a move or reshape opens an interactive drag, so
+    // A press on the canvas at an image point, which may lie beside the
+    // picture (on its frame). Tests, in a fixed order, the text being
+    // edited's resize handles, the selected arrow's handles, arrows, the
+    // selected shape's handles, shapes, the selected line's ends, lines,
+    // counters, texts and effect regions, and selects, moves, resizes or
+    // edits the first hit (a move or reshape opens an interactive drag, so
     // that the gesture is one undo step); a press on nothing creates with the
-    // active tool.
+    // active tool, from the nearest point of the picture.
     void handleMouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount);
-    // A drag after a press. It moves or reshapes what the press took hold of,
-    // recomputed on every event from the annotation as the press found it
-    // (a moved shape snaps to the other shapes' edges and centres unless Ctrl
-    // is held; Shift keeps a shape's proportions at a corner, Alt resizes it
-    // about its centre); with nothing held, the active tool shows what it is
-    // creating.
+    // A drag after a press, held to the picture. It moves or reshapes what
+    // the press took hold of, recomputed on every event from the annotation
+    // as the press found it (a moved shape snaps to the other shapes' edges
+    // and centres unless Ctrl is held; Shift keeps a shape's proportions at a
+    // corner, Alt resizes it about its centre); with nothing held, the active
+    // tool shows what it is creating.
     void handleMouseDrag(Point point, Qt::KeyboardModifiers modifiers);
     // The release: the gesture ends as one undo step, the held annotation
     // stays selected at rest, or what the active tool created is added.
@@ -203,6 +204,8 @@ private:
     bool pressEffect(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
     // A press on nothing: what the active tool makes of it.
     void createAnnotation(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
+    // The nearest point of the picture shown.
+    Point onPicture(Point point) const;
     // The effect tools let go of their selection and drag.
     void releaseEffectSelection();
 

@@ -174,6 +174,11 @@ QPointF CanvasView::imagePointAt(QPointF viewPoint) const
         clamp(viewPoint.y() / m_scale - origin.y(), size.height())};
 }
 
+QPointF CanvasView::unclampedImagePointAt(QPointF viewPoint) const
+{
+    return viewPoint / m_scale - imageOrigin();
+}
+
 QPointF CanvasView::viewPointAt(QPointF imagePoint) const
 {
     return (imagePoint + imageOrigin()) * m_scale;
@@ -398,7 +403,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
 void CanvasView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        emit secondaryPressed(imagePointAt(event->position()));
+        emit secondaryPressed(unclampedImagePointAt(event->position()));
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -409,7 +414,7 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pressed = true;
-    emit pressed(imagePointAt(event->position()), event->modifiers(), 1);
+    emit pressed(unclampedImagePointAt(event->position()), event->modifiers(), 1);
 }
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -417,7 +422,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || m_panMode)
         return;
     m_pressed = true;
-    emit pressed(imagePointAt(event->position()), event->modifiers(), 2);
+    emit pressed(unclampedImagePointAt(event->position()), event->modifiers(), 2);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent *event)
@@ -430,7 +435,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event)
         }
         return;
     }
-    const QPointF point = imagePointAt(event->position());
+    const QPointF point = unclampedImagePointAt(event->position());
     if (m_pressed && (event->buttons() & Qt::LeftButton)) {
         emit dragged(point, event->modifiers());
     } else {
@@ -474,7 +479,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent *event)
     if (!m_pressed)
         return;
     m_pressed = false;
-    emit released(imagePointAt(event->position()));
+    emit released(unclampedImagePointAt(event->position()));
 }
 
 } // namespace framelark

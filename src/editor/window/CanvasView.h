@@ -24,7 +24,8 @@ struct EditorState;
 // pixel. One mapping serves drawing and input: an image point p (pixels of
 // the shown screenshot, origin at its top-left corner) lies at (p +
 // imageOrigin) x scale in the view. Pointer events leave as signals in image
-// points, clamped to the picture.
+// points, also beside the picture (its frame), where the view model decides
+// what they reach.
 class CanvasView : public QWidget
 {
     Q_OBJECT
@@ -39,7 +40,9 @@ public:
     // pixels, and the size of the shown screenshot.
     QPointF imageOrigin() const;
     QSizeF imageSize() const;
+    // The image point under a view point, held to the picture, and as it is.
     QPointF imagePointAt(QPointF viewPoint) const;
+    QPointF unclampedImagePointAt(QPointF viewPoint) const;
     QPointF viewPointAt(QPointF imagePoint) const;
 
     // While true (Space held) presses and drags pan instead of reaching the

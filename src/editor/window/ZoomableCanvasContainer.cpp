@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -137,6 +138,73 @@ void ZoomableCanvasContainer::wheelEvent(QWheelEvent *event)
         else
             m_viewModel.dispatch(EditorActions::ZoomOut {});
     }
+}
+
+namespace {
+
+// The tools that draw by dragging.
+bool drawsByDragging(ToolType tool)
+{
+    switch (tool) {
+    case ToolType::arrow:
+    case ToolType::rectangle:
+    case ToolType::ellipse:
+    case ToolType::line:
+    case ToolType::obfuscate:
+    case ToolType::highlight:
+    case ToolType::spotlight:
+        return true;
+    case ToolType::select:
+    case ToolType::counter:
+    case ToolType::text:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void ZoomableCanvasContainer::passToCanvas(QMouseEvent *event)
+{
+    const QPointF onCanvas = m_canvas->mapFrom(viewport(), event->position());
+    QMouseEvent passed(event->type(), onCanvas, event->scenePosition(), event->globalPosition(), event->button(),
+        event->buttons(), event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(m_canvas, &passed);
+    event->accept();
+}
+
+void ZoomableCanvasContainer::mousePressEvent(QMouseEvent *event)
+{
+    const auto *editing = m_viewModel.uiState().as<EditorUiState::Editing>();
+    if (event->button() != Qt::LeftButton || m_canvas->panMode() || !editing
+        || !drawsByDragging(editing->viewState.currentTool())) {
+        QScrollArea::mousePressEvent(event);
+        return;
+    }
+    // As a press on the canvas would: the keys go there (a text being typed
+    // ends first), and the canvas has the drag.
+    m_canvas->setFocus(Qt::MouseFocusReason);
+    m_passingDrag = true;
+    passToCanvas(event);
+}
+
+void ZoomableCanvasContainer::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_passingDrag) {
+        QScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    passToCanvas(event);
+}
+
+void ZoomableCanvasContainer::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_passingDrag || event->button() != Qt::LeftButton) {
+        QScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    m_passingDrag = false;
+    passToCanvas(event);
 }
 
 bool ZoomableCanvasContainer::eventFilter(QObject *watched, QEvent *event)

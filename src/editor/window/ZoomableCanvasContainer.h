@@ -16,7 +16,9 @@ class EditorViewModel;
 // its view state changes. A canvas smaller than the room stays centred, a
 // larger one scrolls and keeps the point under the view's centre while
 // zooming. Ctrl with the wheel zooms one step per notch; Space held over the
-// editor turns the pointer into a hand that drags the canvas.
+// editor turns the pointer into a hand that drags the canvas. A drag of a
+// drawing tool that starts in the room around the canvas draws from the
+// picture's nearest point, as one that starts on the canvas's frame does.
 class ZoomableCanvasContainer : public QScrollArea
 {
     Q_OBJECT
@@ -42,6 +44,10 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // The pointer in the room around the canvas.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -50,6 +56,8 @@ private:
     void relayout(bool renderAgain = false);
     void followZoom(double level);
     void reportAvailableSize();
+    // Hands a pointer event on the room around the canvas to the canvas.
+    void passToCanvas(QMouseEvent *event);
 
     EditorViewModel &m_viewModel;
     EditorStateManager &m_store;
@@ -57,6 +65,8 @@ private:
     InPlaceTextEditing *m_textEditing = nullptr;
     double m_zoomLevel = 1.0;
     double m_fitScale = 0;
+    // A drag that began around the canvas goes to it until its release.
+    bool m_passingDrag = false;
 };
 
 } // namespace framelark

@@ -449,3 +449,56 @@ TEST(EditorInUse, CutCopyAndPasteInTheBoxActOnItsText)
     input.chord({SyntheticInput::controlL, 'c'});
     ASSERT_TRUE(waitUntil([&] { return f.clipboard.changes == 1; }));
 }
+
+TEST(EditorInUse, ADragThatStartsBesideThePictureDrawsFromItsNearestPoint)
+{
+    Fixture f;
+    f.openImage(white({400, 300}));
+    EditorView &view = *f.editor.view();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    CanvasView &canvas = container.canvas();
+    EditorStateManager &store = *f.editor.store();
+    store.setPadding(60);
+    ShapeAnnotation edge;
+    edge.rect = {0, 100, 100, 80};
+    store.updateShapes({edge});
+    SyntheticInput input;
+    ASSERT_TRUE(waitUntil([&] { return canvas.imageOrigin() == QPointF(60, 60); }));
+
+    // On the frame, 40 points left of the rectangle along the picture's
+    // edge: a new rectangle, not the old one moved.
+    view.styleManager().setActiveToolType(ToolType::rectangle);
+    dragOnCanvas(input, canvas, {-40, 120}, {150, 250});
+    ASSERT_TRUE(waitUntil([&] { return store.state().shapes.size() == 2; }));
+    EXPECT_EQ(store.state().shapes[0], edge);
+    const QRectF drawn = store.state().shapes[1].rect.toQRectF().normalized();
+    const double tolerance = 1.5 / canvas.scale();
+    EXPECT_NEAR(drawn.left(), 0, tolerance);
+    EXPECT_NEAR(drawn.top(), 120, tolerance);
+    EXPECT_NEAR(drawn.right(), 150, tolerance);
+    EXPECT_NEAR(drawn.bottom(), 250, tolerance);
+
+    // In the room around the canvas, left of it: an arrow from the
+    // picture's left edge.
+    const QPoint besideCanvas = canvas.mapToGlobal(QPoint(-25, qRound(canvas.viewPointAt({0, 200}).y())));
+    ASSERT_TRUE(container.viewport()->rect().contains(container.viewport()->mapFromGlobal(besideCanvas)));
+    view.styleManager().setActiveToolType(ToolType::arrow);
+    input.moveTo(besideCanvas);
+    input.buttonDown();
+    for (int i = 1; i <= 6; ++i)
+        pointAt(input, canvas, QPointF(0, 200) + QPointF(300, 50) * i / 6.0);
+    input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.size() == 1; }));
+    const ArrowAnnotation &arrow = store.state().arrows[0];
+    EXPECT_NEAR(arrow.startPoint.x, 0, tolerance);
+    EXPECT_NEAR(arrow.startPoint.y, 200, tolerance);
+    EXPECT_NEAR(arrow.endPoint.x, 300, tolerance);
+    EXPECT_NEAR(arrow.endPoint.y, 250, tolerance);
+
+    // Each was one step; the rectangle that was there stays through both.
+    input.chord({SyntheticInput::controlL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.isEmpty(); }));
+    input.chord({SyntheticInput::controlL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.state().shapes.size() == 1; }));
+    EXPECT_EQ(store.state().shapes[0], edge);
+}
