@@ -65,7 +65,7 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::showOnboarding()
 {
     if (!m_dependencies.openOnboardingWindow) {
-        qCInfo(lcApp) << "The onboarding window is not available";
+        qCDebug(lcApp) << "The onboarding window is not available";
         return;
     }
     // A window that never reached the screen (no display, a crash while
@@ -96,7 +96,7 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::sessionEndRequested()
 {
-    qCInfo(lcApp) << "The session is ending";
+    qCDebug(lcApp) << "The session is ending";
     m_sessionEnding = true;
 }
 

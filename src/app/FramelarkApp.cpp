@@ -47,7 +47,7 @@ constexpr auto runningSavesLimit = std::chrono::seconds(5);
 QCoro::Task<> exitAfterRunningSaves()
 {
     if (FloatingThumbnailViewModel::runningSaves() > 0) {
-        qCInfo(lcApp) << "Quitting once the running saves are written";
+        qCDebug(lcApp) << "Quitting once the running saves are written";
         QCoro::Task<> waiting = FloatingThumbnailViewModel::waitForRunningSaves(runningSavesLimit);
         co_await waiting;
     }
@@ -113,7 +113,7 @@ FramelarkApp::FramelarkApp(QObject *parent)
     m_retention = std::make_unique<HistoryRetention>(ExportSettings::shared());
 
     m_termination = std::make_unique<TerminationSignal>([this] {
-        qCInfo(lcApp) << "Terminated by the session; quitting";
+        qCDebug(lcApp) << "Terminated by the session; quitting";
         m_delegate->terminateForSession();
     });
 }

@@ -130,13 +130,13 @@ void MenuBarView::choose(MenuBarItem::Command command)
         if (m_commands.toggleHistory)
             m_commands.toggleHistory();
         else
-            qCInfo(lcApp) << "The history panel is not available yet";
+            qCDebug(lcApp) << "The history panel is not available yet";
         break;
     case Command::openPreferences:
         if (m_commands.openPreferences)
             m_commands.openPreferences();
         else
-            qCInfo(lcApp) << "The Preferences window is not available yet";
+            qCDebug(lcApp) << "The Preferences window is not available yet";
         break;
     case Command::showAbout:
         showAboutPanel();

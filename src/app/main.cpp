@@ -4,11 +4,15 @@
 #include "platform/ProcessMemory.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char **argv)
 {
     framelark::ProcessMemory::startWithHugePages(argv);
     framelark::ProcessMemory::mapLargeBlocksOnTheirOwn();
+    // Routine lines stay out of the terminal; QT_LOGGING_RULES (read after
+    // these rules) turns them on again.
+    QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=false"));
     QApplication::setOrganizationName(QStringLiteral("Framelark"));
     QApplication::setApplicationName(QStringLiteral("Framelark"));
     QApplication::setApplicationVersion(QStringLiteral(FRAMELARK_VERSION));

@@ -103,7 +103,7 @@ QCoro::Task<bool> CaptureManager::ensureScreenRecordingPermission()
         co_return true;
     if (!m_dependencies.hasRequestedAccess())
         co_return co_await m_dependencies.requestAccess();
-    qCInfo(lcCapture, "Screen recording permission denied, showing permission alert");
+    qCDebug(lcCapture, "Screen recording permission denied, showing permission alert");
     m_dependencies.showPermissionAlert();
     co_return false;
 }
@@ -146,7 +146,7 @@ QCoro::Task<void> CaptureManager::captureWindow()
     const std::optional<WindowInfo> window = co_await m_dependencies.selectWindow();
     if (!window) {
         hidden.restore();
-        qCInfo(lcCapture, "Window capture cancelled");
+        qCDebug(lcCapture, "Window capture cancelled");
         co_return;
     }
     const QRectF frame(window->frame);
@@ -169,7 +169,7 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
     const QPointF pointer = m_dependencies.pointerPosition();
     const auto screen = screenAt(pointer);
     const DisplayID display = screen ? screen->id : 0;
-    qCInfo(lcCapture, "Starting fullscreen capture on display %u (mouse at x:%.1f, y:%.1f)", display, pointer.x(),
+    qCDebug(lcCapture, "Starting fullscreen capture on display %u (mouse at x:%.1f, y:%.1f)", display, pointer.x(),
         pointer.y());
     expectCapture();
     co_await hideThumbnails();
@@ -185,7 +185,7 @@ QCoro::Task<void> CaptureManager::captureScroll()
     if (!mayStartFlow())
         co_return;
     if (!m_scrollCaptureService || !m_scrollControls) {
-        qCInfo(lcCapture, "Scrolling capture is not available");
+        qCDebug(lcCapture, "Scrolling capture is not available");
         co_return;
     }
     const FlowClaim claim(m_flowRunning);
@@ -265,7 +265,7 @@ void CaptureManager::cancelScrollCapture()
 QCoro::Task<void> CaptureManager::captureOCR()
 {
     if (!m_textCapture) {
-        qCInfo(lcCapture, "Text capture is not available");
+        qCDebug(lcCapture, "Text capture is not available");
         co_return;
     }
     if (!mayStartFlow())
@@ -323,7 +323,7 @@ void CaptureManager::handleOCRResult(const QString &text, Rect rect, DisplayID d
 {
     const TextCaptureServices::Settings settings = m_textCapture->settings();
     if (text.isEmpty()) {
-        qCInfo(lcCapture, "OCR found no text in region");
+        qCDebug(lcCapture, "OCR found no text in region");
         if (settings.showResultAlert)
             m_textCapture->showResult(text);
         else if (settings.showNotification)
@@ -336,7 +336,7 @@ void CaptureManager::handleOCRResult(const QString &text, Rect rect, DisplayID d
     if (settings.autoCopyToClipboard && !settings.showResultAlert) {
         copied = m_textCapture->copyToClipboard(text);
         if (copied)
-            qCInfo(lcCapture, "OCR text copied to clipboard (%lld chars)", static_cast<long long>(characters));
+            qCDebug(lcCapture, "OCR text copied to clipboard (%lld chars)", static_cast<long long>(characters));
         else
             qCCritical(lcCapture, "Failed to copy OCR text to clipboard");
     }
@@ -374,7 +374,7 @@ QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID di
         setCapturing(false);
         throw;
     }
-    qCInfo(lcCapture, "Region capture completed in %.2fms", millisecondsSince(timer));
+    qCDebug(lcCapture, "Region capture completed in %.2fms", millisecondsSince(timer));
 
     const CaptureResult result {cropped.image, std::nullopt, QDateTime::currentDateTime(),
         CaptureMode::region(cropped.rect, displayID), cropped.rect};
@@ -397,7 +397,7 @@ QCoro::Task<CaptureResult> CaptureManager::captureWindow(WindowInfo window)
         setCapturing(false);
         throw;
     }
-    qCInfo(lcCapture, "Window capture completed in %.2fms", millisecondsSince(timer));
+    qCDebug(lcCapture, "Window capture completed in %.2fms", millisecondsSince(timer));
 
     const Rect frame = Rect::fromQRectF(QRectF(window.frame));
     const CaptureResult result {
@@ -427,7 +427,7 @@ QCoro::Task<CaptureResult> CaptureManager::captureFullscreen(std::optional<Displ
         setCapturing(false);
         throw;
     }
-    qCInfo(lcCapture, "Fullscreen capture completed in %.2fms (display: %u)", millisecondsSince(timer), display);
+    qCDebug(lcCapture, "Fullscreen capture completed in %.2fms (display: %u)", millisecondsSince(timer), display);
 
     const QRectF bounds = screenFrame(display).value_or(QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize()));
     const CaptureResult result {picture, std::nullopt, QDateTime::currentDateTime(), CaptureMode::fullscreen(display),
@@ -502,7 +502,7 @@ QCoro::Task<void> CaptureManager::pauseAfterSelection(
     const RegionSelectionResult &selection, const char *captureName, std::chrono::milliseconds overlayGoneBound)
 {
     if (selection.delay > 0) {
-        qCInfo(lcCapture, "%s capture scheduled in %fs", captureName, selection.delay);
+        qCDebug(lcCapture, "%s capture scheduled in %fs", captureName, selection.delay);
         co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection.delay * 1000)));
     } else {
         const auto screen = m_dependencies.screens ? m_dependencies.screens->screen(selection.display) : std::nullopt;
@@ -526,7 +526,7 @@ QCoro::Task<void> CaptureManager::overlayGone(
 bool CaptureManager::mayStartFlow() const
 {
     if (m_flowRunning) {
-        qCInfo(lcCapture, "Capture request ignored: another capture is in progress");
+        qCDebug(lcCapture, "Capture request ignored: another capture is in progress");
         return false;
     }
     // A scrolling capture runs on after its flow has ended. A second one
@@ -534,7 +534,7 @@ bool CaptureManager::mayStartFlow() const
     // selection overlay would be taken off the screen by the frames' grabs
     // and lose its keyboard grab with it.
     if (scrollCaptureRunning()) {
-        qCInfo(lcCapture, "Capture request ignored: a scrolling capture is in progress");
+        qCDebug(lcCapture, "Capture request ignored: a scrolling capture is in progress");
         return false;
     }
     return true;

@@ -55,7 +55,7 @@ int HistoryCleanupService::cleanupExpiredItems(HistoryStorageService &store, qin
         return 0;
     store.deleteItems(expired);
     const long deleted = long(expired.size());
-    qCInfo(lcHistoryCleanup, "Cleaned up %ld expired history items", deleted);
+    qCDebug(lcHistoryCleanup, "Cleaned up %ld expired history items", deleted);
     return int(deleted);
 }
 

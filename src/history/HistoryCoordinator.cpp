@@ -95,7 +95,7 @@ std::optional<QRect> HistoryCoordinator::savedFrame() const
 
 void HistoryCoordinator::openPanel()
 {
-    qCInfo(lcHistoryPanel) << "Opening history panel";
+    qCDebug(lcHistoryPanel) << "Opening history panel";
     // A panel still fading out goes at once; the new one takes its place.
     delete m_panel;
     auto *model = new HistoryViewModel(m_store, m_actions);
@@ -139,7 +139,7 @@ void HistoryCoordinator::openPanel()
 
 void HistoryCoordinator::closePanel()
 {
-    qCInfo(lcHistoryPanel) << "Closing history panel";
+    qCDebug(lcHistoryPanel) << "Closing history panel";
     if (m_preview)
         m_preview->close();
     QPointer<QWidget> panel = m_panel;

@@ -361,7 +361,7 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
     QFuture<bool> saving = saveIndex();
     const bool saved = co_await saving;
     if (saved)
-        qCInfo(lcHistoryStorage, "Persisted history item %s", qPrintable(item.idText()));
+        qCDebug(lcHistoryStorage, "Persisted history item %s", qPrintable(item.idText()));
     co_return id;
 }
 
@@ -418,9 +418,9 @@ QFuture<bool> HistoryStorageService::deleteItems(const QList<QUuid> &ids)
     emit itemsChanged();
     // A line per item for thousands of them would be most of the work.
     if (removals.size() == 1)
-        qCInfo(lcHistoryStorage, "Deleted history item %s", qPrintable(HistoryItem::idText(removals.first().id)));
+        qCDebug(lcHistoryStorage, "Deleted history item %s", qPrintable(HistoryItem::idText(removals.first().id)));
     else
-        qCInfo(lcHistoryStorage, "Deleted %lld history items", qint64(removals.size()));
+        qCDebug(lcHistoryStorage, "Deleted %lld history items", qint64(removals.size()));
     return saveIndex(std::move(removals));
 }
 
@@ -439,7 +439,7 @@ QFuture<bool> HistoryStorageService::clearAll()
     }
     emit itemsChanged();
     QFuture<bool> saved = saveIndex(std::move(removals));
-    qCInfo(lcHistoryStorage, "Cleared all history");
+    qCDebug(lcHistoryStorage, "Cleared all history");
     return saved;
 }
 

@@ -113,7 +113,7 @@ QCoro::Task<OCRResult> OCRService::recognizeText(QImage image, std::optional<Rec
     result.recognitionLevel = level;
     result.languagesUsed = languages;
     result.processingTime = double(timer.nsecsElapsed()) / 1e9;
-    qCInfo(lcOCR, "OCR completed in %.*fms, %lld observations", 2, result.processingTime * 1000,
+    qCDebug(lcOCR, "OCR completed in %.*fms, %lld observations", 2, result.processingTime * 1000,
         static_cast<long long>(result.observations.size()));
     co_return result;
 }

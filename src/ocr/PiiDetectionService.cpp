@@ -92,7 +92,7 @@ std::optional<PiiType> PiiDetectionService::classify(const QString &text) const
 QList<RedactionRegion> PiiDetectionService::detectPII(
     const QList<TextObservation> &observations, Size imageSize) const
 {
-    qCInfo(lcPiiDetection, "PII detect: %lld observations, imageSize=%.*fx%.*f",
+    qCDebug(lcPiiDetection, "PII detect: %lld observations, imageSize=%.*fx%.*f",
         static_cast<long long>(observations.size()), 0, imageSize.width, 0, imageSize.height);
     QList<RedactionRegion> regions;
     for (const TextObservation &observation : observations) {
@@ -103,11 +103,11 @@ QList<RedactionRegion> PiiDetectionService::detectPII(
         const Rect bottomUp {box.x * imageSize.width, box.y * imageSize.height, box.width * imageSize.width,
             box.height * imageSize.height};
         const Rect rect = flipY(bottomUp, imageSize.height);
-        qCInfo(lcPiiDetection, "  PII[%s] bbox=%s \u2192 rect=%s", qUtf8Printable(rawValue(*type)),
+        qCDebug(lcPiiDetection, "  PII[%s] bbox=%s \u2192 rect=%s", qUtf8Printable(rawValue(*type)),
             qUtf8Printable(describe(box, 3)), qUtf8Printable(describe(rect, 0)));
         regions.append({QUuid::createUuid(), *type, rect, observation.text});
     }
-    qCInfo(lcPiiDetection, "PII detect: found %lld regions", static_cast<long long>(regions.size()));
+    qCDebug(lcPiiDetection, "PII detect: found %lld regions", static_cast<long long>(regions.size()));
     return regions;
 }
 

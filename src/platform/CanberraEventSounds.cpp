@@ -31,7 +31,7 @@ bool CanberraEventSounds::load()
     m_tried = true;
     m_library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!m_library) {
-        qCInfo(lcPlatform) << "No event sounds on this desktop";
+        qCDebug(lcPlatform) << "No event sounds on this desktop";
         return false;
     }
     auto create = reinterpret_cast<int (*)(void **)>(dlsym(m_library, "ca_context_create"));

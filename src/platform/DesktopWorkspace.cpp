@@ -61,7 +61,7 @@ bool DesktopWorkspace::revealFile(const QString &path)
         finished->deleteLater();
         const QDBusPendingReply<> reply = *finished;
         if (reply.isError()) {
-            qCInfo(
+            qCDebug(
                 lcWorkspace, "No file manager service (%s); opening the folder", qUtf8Printable(reply.error().name()));
             openFolder(folder);
         }

@@ -69,7 +69,7 @@ QList<QUrl> SystemWallpaperDiscovery::allWallpapers() const
         paths.insert(url.path());
         urls.append(url);
     }
-    qCInfo(lcSystemWallpapers, "Found %ld unique wallpapers across screens", long(urls.size()));
+    qCDebug(lcSystemWallpapers, "Found %ld unique wallpapers across screens", long(urls.size()));
     return urls;
 }
 

@@ -58,7 +58,7 @@ Loaded loadModule()
         result.error = QStringLiteral("The text engines module %1 lacks an entry point").arg(path);
         return result;
     }
-    qCInfo(lcPlatform, "Text engines loaded from %s", qUtf8Printable(path));
+    qCDebug(lcPlatform, "Text engines loaded from %s", qUtf8Printable(path));
     return result;
 }
 

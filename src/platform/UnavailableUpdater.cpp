@@ -29,7 +29,7 @@ void writeFlag(const QString &key, bool value)
 
 void UnavailableUpdater::checkForUpdates()
 {
-    qCInfo(lcPlatform) << "No update service is available in this build";
+    qCDebug(lcPlatform) << "No update service is available in this build";
 }
 
 bool UnavailableUpdater::automaticallyChecksForUpdates() const

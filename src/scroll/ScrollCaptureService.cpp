@@ -95,7 +95,7 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     m_lost = false;
     setCapturing(true);
     setState(ScrollCaptureState::capturing(0));
-    qCInfo(lcScrollCapture, "Starting scroll capture for rect: %s", qUtf8Printable(rectNotation(rect)));
+    qCDebug(lcScrollCapture, "Starting scroll capture for rect: %s", qUtf8Printable(rectNotation(rect)));
     m_previousHeight = 0;
     setTotalHeight(rect.height);
     setDirection(ScrollOverlayDirection::down);
@@ -257,7 +257,7 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     m_captureTimer.stop();
     endPresentation();
     setState(ScrollCaptureState::stitching());
-    qCInfo(lcScrollCapture, "Stopping scroll capture, finalizing stitch...");
+    qCDebug(lcScrollCapture, "Stopping scroll capture, finalizing stitch...");
 
     QCoro::Task<std::optional<StitchResult>> finishing = m_stitchingManager.stopStitching();
     const std::optional<StitchResult> stitched = co_await finishing;
@@ -281,7 +281,7 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     const CaptureResult result {stitched->image, std::nullopt, QDateTime::currentDateTime(),
         CaptureMode::scroll(m_captureRect, m_displayID), rect};
     setState(ScrollCaptureState::completed());
-    qCInfo(lcScrollCapture, "Scroll capture complete: %ld frames, ready for save", long(stitched->frameCount));
+    qCDebug(lcScrollCapture, "Scroll capture complete: %ld frames, ready for save", long(stitched->frameCount));
     co_return result;
 }
 
@@ -293,7 +293,7 @@ void ScrollCaptureService::cancelCapture()
     m_stitchingManager.reset();
     setState(ScrollCaptureState::idle());
     setCapturing(false);
-    qCInfo(lcScrollCapture, "Scroll capture cancelled");
+    qCDebug(lcScrollCapture, "Scroll capture cancelled");
 }
 
 QString ScrollCaptureService::failure() const

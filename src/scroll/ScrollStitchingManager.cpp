@@ -75,7 +75,7 @@ void ScrollStitchingManager::startStitching(const QImage &first)
 {
     (void)QtConcurrent::run(m_queue.get(), [stitcher = m_stitcher, first] { stitcher->start(first); });
     const QSizeF size = first.deviceIndependentSize();
-    qCInfo(lcStitching, "Stitching started with initial frame: %fx%f", size.width(), size.height());
+    qCDebug(lcStitching, "Stitching started with initial frame: %fx%f", size.width(), size.height());
 }
 
 void ScrollStitchingManager::addFrame(const QImage &frame)
@@ -115,7 +115,7 @@ QCoro::Task<std::optional<StitchResult>> ScrollStitchingManager::query(bool whol
               result.limitReached = stitcher->limitReached();
               result.lost = stitcher->isLost();
               if (whole)
-                  qCInfo(lcStitching, "Stitching complete: %ld frames, %fpx height", long(result.frameCount),
+                  qCDebug(lcStitching, "Stitching complete: %ld frames, %fpx height", long(result.frameCount),
                       result.totalHeight);
               return result;
           });

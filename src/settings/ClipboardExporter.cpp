@@ -40,7 +40,7 @@ QCoro::Task<void> ClipboardExporter::copyToClipboard(QImage image)
     if (!m_clipboard.setPng(*png, image))
         throw ExportError::clipboardFailed();
 
-    qCInfo(lcClipboard, "Copied to clipboard in %.*fms", 2, timer.nsecsElapsed() / 1e6);
+    qCDebug(lcClipboard, "Copied to clipboard in %.*fms", 2, timer.nsecsElapsed() / 1e6);
 }
 
 } // namespace framelark

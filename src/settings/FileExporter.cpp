@@ -104,7 +104,7 @@ WriteResult writeFile(const QImage &image, const QUrl &url, ImageFormat format, 
     }
 
     const double elapsedMs = timer.nsecsElapsed() / 1e6;
-    qCInfo(lcFileExport, "Saved to %s (%s) in %.*fms", qUtf8Printable(QFileInfo(path).fileName()),
+    qCDebug(lcFileExport, "Saved to %s (%s) in %.*fms", qUtf8Printable(QFileInfo(path).fileName()),
         qUtf8Printable(QLocale::c().formattedDataSize(data->size(), 1, QLocale::DataSizeSIFormat)), 2, elapsedMs);
     return QUrl::fromLocalFile(path);
 }

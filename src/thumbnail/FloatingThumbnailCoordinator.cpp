@@ -385,7 +385,7 @@ void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &ima
             }
             // The card went while its editor was open: the edited picture
             // comes back as a new card (and history entry), never dropped.
-            qCInfo(lcThumbnail) << "The edited picture's card is gone; it comes back as a new one";
+            qCDebug(lcThumbnail) << "The edited picture's card is gone; it comes back as a new one";
             CaptureResult edited;
             edited.image = rendered;
             edited.capturedAt = QDateTime::currentDateTime();

@@ -328,9 +328,9 @@ QCoro::Task<> FloatingThumbnailViewModel::runExport(std::shared_ptr<FloatingThum
     if (result.file) {
         self->linkSavedFile(*result.file);
         if (kind == ExportKind::autoSave)
-            qCInfo(lcFloatingVM, "Auto-saved screenshot to %s", qUtf8Printable(lastPathComponent(*result.file)));
+            qCDebug(lcFloatingVM, "Auto-saved screenshot to %s", qUtf8Printable(lastPathComponent(*result.file)));
         else
-            qCInfo(lcFloatingVM, "Saved screenshot to %s", qUtf8Printable(lastPathComponent(*result.file)));
+            qCDebug(lcFloatingVM, "Saved screenshot to %s", qUtf8Printable(lastPathComponent(*result.file)));
     }
     emit self->changed();
     if (self->m_onDismiss)
@@ -360,7 +360,7 @@ QCoro::Task<bool> FloatingThumbnailViewModel::saveForEviction()
     }
     if (result.file) {
         linkSavedFile(*result.file);
-        qCInfo(lcFloatingVM, "Saved screenshot to %s", qUtf8Printable(lastPathComponent(*result.file)));
+        qCDebug(lcFloatingVM, "Saved screenshot to %s", qUtf8Printable(lastPathComponent(*result.file)));
     }
     co_return true;
 }

@@ -51,7 +51,7 @@ void ThumbnailFileStore::removeExpired()
             qCWarning(lcDragDrop, "Could not remove %s", qUtf8Printable(entry.absoluteFilePath()));
     }
     if (removed > 0)
-        qCInfo(lcDragDrop, "Removed %d files handed to other programs more than a day ago", removed);
+        qCDebug(lcDragDrop, "Removed %d files handed to other programs more than a day ago", removed);
 }
 
 std::optional<QString> ThumbnailFileStore::write(const QImage &image)
@@ -84,7 +84,7 @@ std::optional<QString> ThumbnailFileStore::write(const QImage &image)
         QDir(own.path()).removeRecursively();
         return std::nullopt;
     }
-    qCInfo(lcDragDrop, "Wrote %s for another program", qUtf8Printable(QFileInfo(path).fileName()));
+    qCDebug(lcDragDrop, "Wrote %s for another program", qUtf8Printable(QFileInfo(path).fileName()));
     return path;
 }
 

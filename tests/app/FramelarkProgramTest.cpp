@@ -319,6 +319,13 @@ TEST_F(FramelarkProgramTest, fullscreenHotKeyWorksWithoutATrayAndSaysSoOnce)
     expectSavedAndRecorded(expected);
     EXPECT_EQ(program.output().count(QStringLiteral("No system tray is available")), 1)
         << program.output().toStdString();
+    // A capture that goes well says nothing: routine lines are debug lines,
+    // which stay off unless asked for (as this test does for the shell's).
+    QStringList said;
+    for (const QString &line : program.output().split(u'\n'))
+        if (line.startsWith(QLatin1String("framelark.")) && !line.startsWith(QLatin1String("framelark.app:")))
+            said << line;
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
@@ -386,6 +393,7 @@ TEST_F(FramelarkProgramTest, scrollingHotKeyStitchesTheScrolledTextIntoOnePictur
     text.show();
     ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == text.picture(0); }));
     program.enableDebugLines(QStringLiteral("framelark.stitching"));
+    program.enableDebugLines(QStringLiteral("framelark.scrollcapture"));
     startProgram();
     const QSet<quint32> beforeCapture = windowIds();
 
@@ -492,6 +500,7 @@ TEST_F(FramelarkProgramTest, expiredHistoryIsDeletedAtLaunch)
     settings.setValue(QStringLiteral("historyRetentionDays"), 7);
     settings.sync();
 
+    program.enableDebugLines(QStringLiteral("framelark.historycleanup"));
     startProgram();
     auto indexItems = [] {
         QFile index(historyRoot() + QStringLiteral("/index.json"));
@@ -578,6 +587,7 @@ TEST_F(FramelarkProgramTest, quittingHandsTheCopiedPngToTheClipboardManagerAndNo
     settings.sync();
     ClipboardManager manager;
     ASSERT_TRUE(manager.isRunning());
+    program.enableDebugLines(QStringLiteral("framelark.clipboard"));
     startProgram();
     const QImage expected = grabScreen(QGuiApplication::primaryScreen()->geometry());
     const QSet<quint32> before = windowIds();
@@ -639,6 +649,7 @@ TEST_F(TextCaptureTest, textHotKeyAndADragPutTheTextOnTheClipboard)
         settings.setValue(QStringLiteral("ocrShowResultAlert"), false);
         settings.sync();
     }
+    program.enableDebugLines(QStringLiteral("framelark.capture"));
     QSet<quint32> before;
     ASSERT_NO_FATAL_FAILURE(captureText(before));
     ASSERT_TRUE(waitUntil([&] { return !notifications.received().isEmpty(); }, 15000))

@@ -51,7 +51,7 @@ TEST(SystemWallpaperDiscoveryTest, AllWallpapersInScreenOrderWithoutRepeats)
     EXPECT_EQ(pictures.queries, 5);
     const auto lines = log.linesIn(kCategory);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0].type, QtInfoMsg);
+    EXPECT_EQ(lines[0].type, QtDebugMsg);
     EXPECT_EQ(lines[0].message, QStringLiteral("Found 3 unique wallpapers across screens"));
 
     // Nothing is kept between calls.

@@ -83,11 +83,11 @@ QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
         co_return failure(error);
     }
 
-    qCInfo(lcAutoRedact, "OCR for PII: %lld observations", static_cast<long long>(observations.size()));
+    qCDebug(lcAutoRedact, "OCR for PII: %lld observations", static_cast<long long>(observations.size()));
     // What was read stays out of the log: its length says enough to follow
     // a redaction.
     for (const TextObservation &o : observations)
-        qCInfo(lcAutoRedact, "  OCR: %lld characters conf=%f bbox=(%.3f,%.3f,%.3f,%.3f)",
+        qCDebug(lcAutoRedact, "  OCR: %lld characters conf=%f bbox=(%.3f,%.3f,%.3f,%.3f)",
             static_cast<long long>(o.text.size()), double(o.confidence), o.boundingBox.x, o.boundingBox.y,
             o.boundingBox.width, o.boundingBox.height);
 
@@ -100,11 +100,11 @@ QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
     QList<EffectAnnotation> effects;
     for (const RedactionRegion &region : regions)
         effects.append(effect(region));
-    qCInfo(lcAutoRedact, "Auto-redact: %lld effects created from %lld PII regions",
+    qCDebug(lcAutoRedact, "Auto-redact: %lld effects created from %lld PII regions",
         static_cast<long long>(effects.size()), static_cast<long long>(regions.size()));
     for (qsizetype i = 0; i < effects.size(); ++i) {
         const Rect &r = effects[i].rect;
-        qCInfo(lcAutoRedact, "  Effect[%lld] type=%s pixelRect=(%.*f,%.*f,%.*f,%.*f) text=%lld characters",
+        qCDebug(lcAutoRedact, "  Effect[%lld] type=%s pixelRect=(%.*f,%.*f,%.*f,%.*f) text=%lld characters",
             static_cast<long long>(i), qUtf8Printable(rawValue(regions[i].piiType)), 0, r.x, 0, r.y, 0, r.width, 0,
             r.height, static_cast<long long>(regions[i].matchedText.size()));
     }

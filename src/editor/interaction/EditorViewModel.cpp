@@ -263,7 +263,7 @@ void EditorViewModel::startAutoRedact()
     // the screenshot is cropped.
     QImage picture = AutoRedaction::shownPicture(m_stateManager.state());
     const QPoint shownFrom = CanvasLayout::of(m_stateManager.state()).cropRect.topLeft();
-    qCInfo(lcAutoRedact, "Auto-redact started: image %dx%d", picture.width(), picture.height());
+    qCDebug(lcAutoRedact, "Auto-redact started: image %dx%d", picture.width(), picture.height());
     // The editor may close while the text is read; then the result goes.
     [](QPointer<EditorViewModel> self, QPoint from, QCoro::Task<EditorAction> running) -> QCoro::Task<> {
         EditorAction ending = co_await std::move(running);

@@ -221,7 +221,7 @@ std::optional<ContentBoundsResult> ContentBoundsDetector::detectContentBounds(
     const int width = pixels.width();
     const int height = pixels.height();
     if (width < smallestSide || height < smallestSide) {
-        qCInfo(lcContentBounds, "Image too small for auto-balance: %ldx%ld", long(width), long(height));
+        qCDebug(lcContentBounds, "Image too small for auto-balance: %ldx%ld", long(width), long(height));
         return std::nullopt;
     }
 

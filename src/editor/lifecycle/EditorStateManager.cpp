@@ -78,7 +78,7 @@ void EditorStateManager::initialize()
     const Size output = m_state.canvas.outputSize();
     const double longest = std::max(output.width, output.height);
     m_renderer.render(m_state, longest > 0 ? std::min(800 / longest, 1.0) : 1.0);
-    qCInfo(lcEditorState, "EditorStateManager initialized - image: %ldx%ld", long(m_state.canvas.imageSize.width),
+    qCDebug(lcEditorState, "EditorStateManager initialized - image: %ldx%ld", long(m_state.canvas.imageSize.width),
         long(m_state.canvas.imageSize.height));
 }
 
@@ -379,14 +379,14 @@ void EditorStateManager::setAutoBalance(bool on)
     // Without a crop the document keeps whatever crop it has.
     next.canvas.autoBalance = true;
     if (!m_state.effects.isEmpty()) {
-        qCInfo(lcEditorState, "Auto-balance enabled (no crop): annotations present");
+        qCDebug(lcEditorState, "Auto-balance enabled (no crop): annotations present");
         updateKeepingAnnotationsOnContent(next);
         return;
     }
     const std::optional<ContentBoundsResult> found
         = ContentBoundsDetector::shared().detectContentBounds(m_state.image.image);
     if (!found) {
-        qCInfo(lcEditorState, "Auto-balance enabled (no crop): detection failed");
+        qCDebug(lcEditorState, "Auto-balance enabled (no crop): detection failed");
         updateKeepingAnnotationsOnContent(next);
         return;
     }
@@ -394,20 +394,20 @@ void EditorStateManager::setAutoBalance(bool on)
     const Size &image = found->imageSize;
     const double ratio = (content.width * content.height) / (image.width * image.height);
     if (ratio > 0.9) {
-        qCInfo(lcEditorState, "Auto-balance enabled (no crop): content occupies %ld%%", long(ratio * 100));
+        qCDebug(lcEditorState, "Auto-balance enabled (no crop): content occupies %ld%%", long(ratio * 100));
         updateKeepingAnnotationsOnContent(next);
         return;
     }
     const double margins[]
         = {content.minX(), content.minY(), image.width - content.maxX(), image.height - content.maxY()};
     if (std::all_of(std::begin(margins), std::end(margins), [](double m) { return m <= 10; })) {
-        qCInfo(lcEditorState, "Auto-balance enabled (no crop): content already centered");
+        qCDebug(lcEditorState, "Auto-balance enabled (no crop): content already centered");
         updateKeepingAnnotationsOnContent(next);
         return;
     }
     next.canvas.autoBalanceCropRect = content;
     updateKeepingAnnotationsOnContent(next);
-    qCInfo(lcEditorState, "Auto-balance applied: crop=%ld,%ld %ldx%ld", long(content.x), long(content.y),
+    qCDebug(lcEditorState, "Auto-balance applied: crop=%ld,%ld %ldx%ld", long(content.x), long(content.y),
         long(content.width), long(content.height));
 }
 

@@ -94,7 +94,7 @@ QCoro::Task<QUrl> ExportRenderer::exportFile(
     } catch (const ExportError &error) {
         rethrowWriteFailure(error);
     }
-    qCInfo(lcEditorExport, "Exported %s in %.*fms", qUtf8Printable(written.fileName()), 2, timer.nsecsElapsed() / 1e6);
+    qCDebug(lcEditorExport, "Exported %s in %.*fms", qUtf8Printable(written.fileName()), 2, timer.nsecsElapsed() / 1e6);
     co_return written;
 }
 

@@ -80,7 +80,7 @@ QImage WallpaperImageCache::load(const QUrl &url, bool custom) const
         image = image.scaled(reducedSize(loaded), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QSize before = original.isValid() ? original : loaded;
     if (image.size() != before)
-        qCInfo(lcWallpaperCache, "Resized wallpaper from %dx%d to %dx%d", before.width(), before.height(),
+        qCDebug(lcWallpaperCache, "Resized wallpaper from %dx%d to %dx%d", before.width(), before.height(),
             image.width(), image.height());
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }

@@ -96,7 +96,7 @@ bool EditorWindowCoordinator::refuseWhileOpen()
         return false;
     // One editor at a time: the open one comes forward and asks to close;
     // the new request waits for the user to open it again.
-    qCInfo(lcEditor) << "An editor is open already: it comes forward and asks to close first";
+    qCDebug(lcEditor) << "An editor is open already: it comes forward and asks to close first";
     bringEditorToFront();
     if (!m_closing)
         requestClose();
@@ -105,7 +105,7 @@ bool EditorWindowCoordinator::refuseWhileOpen()
 
 void EditorWindowCoordinator::openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel)
 {
-    qCInfo(lcEditor) << "Opening editor from thumbnail";
+    qCDebug(lcEditor) << "Opening editor from thumbnail";
     if (refuseWhileOpen()) {
         m_pendingAutoRedact = false;
         if (onCancel)
@@ -129,7 +129,7 @@ void EditorWindowCoordinator::openEditor(const QImage &image, DoneCallback onDon
 
 std::optional<EditorError> EditorWindowCoordinator::openEditor(const QUrl &url)
 {
-    qCInfo(lcEditor, "Opening editor for %s", qUtf8Printable(url.fileName()));
+    qCDebug(lcEditor, "Opening editor for %s", qUtf8Printable(url.fileName()));
     if (refuseWhileOpen())
         return std::nullopt;
     try {
@@ -336,7 +336,7 @@ void EditorWindowCoordinator::closeEditor()
     if (!m_panel || m_closing)
         return;
     if (isImageDocument()) {
-        qCInfo(lcEditor) << "Closing editor (thumbnail cancel) - no auto-copy";
+        qCDebug(lcEditor) << "Closing editor (thumbnail cancel) - no auto-copy";
         auto cancel = std::exchange(m_onCancel, {});
         m_onDone = {};
         if (cancel)
@@ -344,7 +344,7 @@ void EditorWindowCoordinator::closeEditor()
         dismissPanel();
         return;
     }
-    qCInfo(lcEditor) << "Closing editor - auto-copying to clipboard";
+    qCDebug(lcEditor) << "Closing editor - auto-copying to clipboard";
     copyAndClose();
 }
 
@@ -355,7 +355,7 @@ QCoro::Task<> EditorWindowCoordinator::copyAndClose()
     m_closing = true; // no second close while the copy runs
     try {
         co_await store->copyToClipboard();
-        qCInfo(lcEditor) << "Auto-copied to clipboard on close";
+        qCDebug(lcEditor) << "Auto-copied to clipboard on close";
     } catch (const std::exception &error) {
         qCWarning(lcEditor, "Auto-copy failed: %s", qUtf8Printable(describe(error)));
     }
@@ -370,7 +370,7 @@ void EditorWindowCoordinator::done()
     if (!m_store || !m_onDone || m_closing)
         return;
     commitTyping();
-    qCInfo(lcEditor) << "Editor done - rendering and sending back to thumbnail";
+    qCDebug(lcEditor) << "Editor done - rendering and sending back to thumbnail";
     renderAndSendBack();
 }
 
@@ -439,19 +439,19 @@ QCoro::Task<> EditorWindowCoordinator::sendDocument(Sending sending, AfterSendin
         switch (sending) {
         case Sending::save: {
             const QUrl url = co_await store->save();
-            qCInfo(lcEditor, "Saved to %s", qUtf8Printable(url.fileName()));
+            qCDebug(lcEditor, "Saved to %s", qUtf8Printable(url.fileName()));
             break;
         }
         case Sending::saveAs: {
             const std::optional<QUrl> url = co_await store->saveAs();
             if (!url)
                 co_return;
-            qCInfo(lcEditor, "Exported to %s", qUtf8Printable(url->fileName()));
+            qCDebug(lcEditor, "Exported to %s", qUtf8Printable(url->fileName()));
             break;
         }
         case Sending::copy:
             co_await store->copyToClipboard();
-            qCInfo(lcEditor) << "Copied to clipboard";
+            qCDebug(lcEditor) << "Copied to clipboard";
             break;
         }
     } catch (const std::exception &error) {
