@@ -488,6 +488,9 @@ void ExportSettings::setDefaultCornerRadius(double value)
 }
 void ExportSettings::setDefaultShadowEnabled(bool value)
 {
+    // Switched on without an opacity, the shadow gets one that shows.
+    if (value && !m_defaultShadowEnabled && !(m_defaultShadowOpacity > 0))
+        setDefaultShadowOpacity(DocumentDefaults::visibleShadowOpacity);
     assign(m_defaultShadowEnabled, value, &ExportSettings::defaultShadowEnabledChanged);
 }
 void ExportSettings::setDefaultShadowBlur(double value)

@@ -206,7 +206,7 @@ private:
     double m_defaultCornerRadius = 0;
     bool m_defaultShadowEnabled = false;
     double m_defaultShadowBlur = 0;
-    float m_defaultShadowOpacity = 0;
+    float m_defaultShadowOpacity = DocumentDefaults::visibleShadowOpacity;
 };
 
 } // namespace framelark

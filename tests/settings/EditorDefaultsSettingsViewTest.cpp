@@ -93,6 +93,27 @@ TEST(EditorDefaultsSettingsView, StartsFromTheDefaultsAndShowsShadowRowsOnlyWith
     EXPECT_EQ(f.file.stored("defaultPadding").toDouble(), 40);
 }
 
+// "Enable Shadow" makes a shadow that shows: out of the box, and also where an
+// opacity of 0 was kept from an earlier version.
+TEST(EditorDefaultsSettingsView, EnablingTheShadowGivesItAnOpacityThatShows)
+{
+    PreferencesFixture f;
+    EXPECT_EQ(f.settings->defaultShadowOpacity(), 0.35f);
+    f.settings->setDefaultShadowOpacity(0);
+    EditorDefaultsSettingsView page(*f.settings);
+    page.show();
+    page.shadowSwitch()->click();
+    EXPECT_TRUE(f.settings->defaultShadowEnabled());
+    EXPECT_EQ(f.settings->defaultShadowOpacity(), 0.35f);
+    EXPECT_EQ(page.shadowOpacityGroup()->valueLabel()->text(), "35%");
+
+    // A chosen opacity stays what it is when the shadow goes off and on.
+    page.shadowOpacityGroup()->slider()->setValue(2); // 0.1
+    page.shadowSwitch()->click();
+    page.shadowSwitch()->click();
+    EXPECT_EQ(f.settings->defaultShadowOpacity(), 0.1f);
+}
+
 TEST(EditorDefaultsSettingsView, AStoredValueBetweenStepsIsShownAsStoredAndNotRewritten)
 {
     PreferencesFixture f;

@@ -124,7 +124,7 @@ TEST(ExportSettingsTest, StartsWithInitialValuesAndWritesNothing)
     EXPECT_EQ(settings->defaultCornerRadius(), 0);
     EXPECT_FALSE(settings->defaultShadowEnabled());
     EXPECT_EQ(settings->defaultShadowBlur(), 0);
-    EXPECT_EQ(settings->defaultShadowOpacity(), 0.0f);
+    EXPECT_EQ(settings->defaultShadowOpacity(), 0.35f);
     EXPECT_FALSE(QFile::exists(file.path));
 }
 
@@ -328,7 +328,7 @@ TEST(ExportSettingsTest, NumbersStayInTheirRangesWhenReadAndWritten)
     settings->setAutoDismissDelay(std::nan(""));
     settings->setDefaultShadowOpacity(std::nanf(""));
     EXPECT_EQ(settings->autoDismissDelay(), 5);
-    EXPECT_EQ(settings->defaultShadowOpacity(), 0.0f);
+    EXPECT_EQ(settings->defaultShadowOpacity(), 0.35f);
     EXPECT_EQ(file.open()->autoDismissDelay(), 5);
 }
 

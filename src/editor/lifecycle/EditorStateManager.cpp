@@ -343,6 +343,8 @@ void EditorStateManager::setShadowBlur(double value)
     EditorState next = m_state;
     next.shadow.blur = clamped(value, 0, 50);
     next.shadow.enabled = next.shadow.blur > 0;
+    if (next.shadow.enabled)
+        next.shadow = next.shadow.seen();
     update(next);
 }
 

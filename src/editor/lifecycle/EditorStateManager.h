@@ -120,7 +120,8 @@ public:
     // A background other than none on a canvas without padding also sets the
     // padding to 50, in the same step, so that the background shows.
     void setBackground(const BackgroundStyle &background);
-    // Blur 0...50; a blur above 0 switches the shadow on, 0 off.
+    // Blur 0...50; a blur above 0 switches the shadow on (with an opacity
+    // that shows when it had none), 0 off.
     void setShadowBlur(double value);
     void setImageBorderColor(const Color &color);
     void setAlignment(ImageAlignment alignment);

@@ -18,10 +18,22 @@ struct ShadowState {
 
     bool operator==(const ShadowState &) const = default;
 
-    // The shadow of a new document: switch, blur and opacity from the defaults.
+    // The shadow of a new document: switch, blur and opacity from the
+    // defaults. A shadow that is on never starts invisible.
     static ShadowState defaultShadow(const DocumentDefaults &defaults)
     {
-        return {defaults.shadowEnabled, {0, 10}, defaults.shadowBlur, defaults.shadowOpacity, Color::black()};
+        ShadowState shadow {
+            defaults.shadowEnabled, {0, 10}, defaults.shadowBlur, defaults.shadowOpacity, Color::black()};
+        return shadow.enabled ? shadow.seen() : shadow;
+    }
+
+    // This shadow with a visible opacity when it has none.
+    ShadowState seen() const
+    {
+        ShadowState shadow = *this;
+        if (!(shadow.opacity > 0))
+            shadow.opacity = DocumentDefaults::visibleShadowOpacity;
+        return shadow;
     }
 };
 

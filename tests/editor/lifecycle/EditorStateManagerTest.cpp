@@ -4,6 +4,7 @@
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 
+#include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/RenderTraceLogger.h"
 
 #include <QSignalSpy>
@@ -319,6 +320,31 @@ TEST(EditorStateManagerTest, UndoAndRedoWaitWhileATextIsEditedInPlace)
     EXPECT_EQ(store.state().canvas.padding, 10);
     EXPECT_EQ(store.undoStack().size(), 1);
     EXPECT_EQ(store.redoStack().size(), 1);
+}
+
+// The side panel's Shadow slider turns on a shadow that shows, whatever
+// opacity the defaults gave (an opacity of 0 was once the default).
+TEST(EditorStateManagerTest, TheShadowSliderMakesAShadowThatShows)
+{
+    for (const float opacity : {0.0f, DocumentDefaults::visibleShadowOpacity, 0.8f}) {
+        QImage image(200, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        DocumentDefaults defaults;
+        defaults.padding = 40;
+        defaults.backgroundStyle = BackgroundStyle::solid(Color::white());
+        defaults.shadowOpacity = opacity;
+        EditorStateManager store(EditorState::fromImage(image, defaults));
+        store.setShadowBlur(10);
+        EXPECT_TRUE(store.state().shadow.enabled);
+        EXPECT_EQ(store.state().shadow.opacity, opacity > 0 ? opacity : DocumentDefaults::visibleShadowOpacity);
+        // Just below the screenshot, the white background is darkened.
+        const QImage rendered = DocumentRenderer::render(store.state(), RedactionNoise::forPreview());
+        EXPECT_LT(qGray(rendered.pixel(140, 40 + 120 + 8)), 240) << opacity;
+
+        // A document whose defaults switch the shadow on shows it at once.
+        defaults.shadowEnabled = true;
+        EXPECT_GT(EditorState::fromImage(image, defaults).shadow.opacity, 0.0f) << opacity;
+    }
 }
 
 TEST(EditorStateManagerTest, SettersClampAndKeepTheirSideRules)
