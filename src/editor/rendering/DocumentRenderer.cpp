@@ -207,6 +207,12 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
             AnnotationPainter::drawAnnotations(painter, state);
         });
     }
+    // The picture keeps the screenshot's density, so that a file of it
+    // shows at the size the screenshot had (only now: a painter on a
+    // picture with a pixel ratio would scale everything drawn).
+    output.setDevicePixelRatio(screenshot.devicePixelRatio());
+    output.setDotsPerMeterX(screenshot.dotsPerMeterX());
+    output.setDotsPerMeterY(screenshot.dotsPerMeterY());
     return output;
 }
 

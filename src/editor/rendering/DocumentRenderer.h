@@ -18,8 +18,9 @@ public:
     // The largest side a rendered picture may have.
     static constexpr int maximumSide = 32767;
 
-    // Renders the document, its secure blurs and pixellations with `noise`
-    // (a fresh key for a picture that leaves the program). Throws
+    // Renders the document at the screenshot's pixel ratio and density, its
+    // secure blurs and pixellations with `noise` (a fresh key for a picture
+    // that leaves the program). Throws
     // EditorError::exportFailed with the reason when the picture cannot be
     // made ("Failed to create graphics context" for a picture too large for
     // memory or beyond maximumSide) or the effects cannot be applied ("Failed

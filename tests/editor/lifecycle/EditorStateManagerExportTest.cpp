@@ -190,6 +190,38 @@ TEST(EditorStateManagerExportTest, SaveWritesTheDefaultFormatIntoTheSaveFolder)
     EXPECT_EQ(unsaved.count(), 0);
 }
 
+// An edited capture of a 2x screen is written at the density an unedited
+// save gives it (192 dpi), in either format; a picture opened from a file
+// keeps the density the file had.
+TEST(EditorStateManagerExportTest, TheFileKeepsTheScreenshotsDensity)
+{
+    QImage doubled = document().image.image;
+    doubled.setDevicePixelRatio(2);
+    QImage dense = document().image.image;
+    dense.setDotsPerMeterX(7559);
+    dense.setDotsPerMeterY(7559);
+    const struct {
+        const char *name;
+        QImage screenshot;
+        ImageFormat format;
+    } cases[] = {
+        {"2x capture, PNG", doubled, ImageFormat::png},
+        {"2x capture, JPEG", doubled, ImageFormat::jpeg},
+        {"192 dpi file", dense, ImageFormat::png},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.settings.setDefaultFormat(c.format);
+        EditorState state = document();
+        state.image.image = c.screenshot;
+        EditorStateManager store(state, f.settings, f.clipboardWriter);
+        const QImage written(runTask(store.save()).toLocalFile());
+        ASSERT_FALSE(written.isNull()) << c.name;
+        EXPECT_NEAR(written.dotsPerMeterX() * 0.0254, 192, 1) << c.name;
+        EXPECT_NEAR(written.dotsPerMeterY() * 0.0254, 192, 1) << c.name;
+    }
+}
+
 // A generated name never replaces a file: what is there stays and each new
 // save takes the next free name.
 TEST(EditorStateManagerExportTest, SaveKeepsAFileOfTheGeneratedName)
