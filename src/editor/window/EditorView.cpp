@@ -21,7 +21,9 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     , m_store(store)
     , m_viewModel(std::make_unique<EditorViewModel>(store))
 {
-    setBackgroundRole(QPalette::Base);
+    // The window's colour, also around the canvas: a screenshot's white edges
+    // or transparent corners stand out from it.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

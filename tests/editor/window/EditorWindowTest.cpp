@@ -649,6 +649,13 @@ TEST(EditorWindow, DrawsEveryAnnotationKindAtEachZoomOnLightAndDarkDesktops)
             const QImage window = f.editor.panel()->grab().toImage();
             writeForInspection(window,
                 QStringLiteral("editor-%1-zoom-%2").arg(dark ? "dark" : "light").arg(int(zoom * 100)));
+            // Around a picture smaller than the room lies the window's
+            // colour, never the white of a text field a screenshot's white
+            // edges would melt into.
+            if (zoom == 0.5) {
+                const QPoint corner = container.mapTo(f.editor.panel(), QPoint(4, 4));
+                EXPECT_EQ(window.pixelColor(corner), palette.color(QPalette::Window)) << dark;
+            }
             // The pixelation shows through the preview, the arrow over it in red.
             const QImage canvas = container.canvas().grab().toImage();
             const QPointF arrowMiddle = container.canvas().viewPointAt({190, 320});
