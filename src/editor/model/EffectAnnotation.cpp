@@ -4,6 +4,9 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cmath>
+
 namespace framelark {
 
 std::uint64_t EffectAnnotation::freshSeed()
@@ -79,6 +82,15 @@ EffectAnnotation EffectAnnotation::scaled(double factor) const
         copy.style.intensity = *style.intensity * factor;
     if (style.cornerRadius)
         copy.style.cornerRadius = *style.cornerRadius * factor;
+    return copy;
+}
+
+EffectAnnotation EffectAnnotation::normalized() const
+{
+    EffectAnnotation copy = *this;
+    copy.rect = rect.normalized();
+    if (effectType == EffectType::obfuscate && style.mode && style.intensity && std::isfinite(*style.intensity))
+        copy.style.intensity = std::max(*style.intensity, intensityRange(*style.mode).lower);
     return copy;
 }
 

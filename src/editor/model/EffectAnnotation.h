@@ -43,6 +43,12 @@ struct EffectAnnotation {
     // pixel size, corner radius) scaled; opacities, colours and the seed kept.
     EffectAnnotation scaled(double factor) const;
 
+    // The region as it is drawn: a rectangle of width and height that are
+    // not negative, and an obscuring strength no weaker than the least its
+    // mode offers (a blur of 0.001 would hide nothing). Everything else as
+    // it is.
+    EffectAnnotation normalized() const;
+
     // A seed for the jitter of secure blur and pixelation, from the system's
     // random source. Never 0, so that a stored seed is never mistaken for an
     // unset one.

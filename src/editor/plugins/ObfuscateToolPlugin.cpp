@@ -28,8 +28,9 @@ PluginAnnotationModelPtr ObfuscateToolPlugin::createAnnotation(
     if (style) {
         if (const auto text = style->text(PropertyKeys::effectMode))
             mode = fromRawValue<ObfuscateMode>(*text).value_or(ObfuscateMode::blurSmooth);
+        // Never weaker than the mode's least: a faint blur hides nothing.
         if (const auto number = style->number(PropertyKeys::intensity); number && *number > 0)
-            intensity = number;
+            intensity = std::max(*number, intensityRange(mode).lower);
     }
     ObfuscateGeometry geometry {
         .rect = Rect::spanning(from, to), .mode = mode, .intensity = intensity.value_or(defaultIntensity(mode))};

@@ -122,6 +122,10 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
     if (converted.isNull())
         fail(-1, QStringLiteral("Failed to create graphics context"));
     const QImage shown = constSubImageView(converted, layout.cropRect);
+    QList<EffectAnnotation> effects;
+    effects.reserve(state.effects.size());
+    for (const EffectAnnotation &effect : state.effects)
+        effects.append(effect.normalized());
     const QRect imageRect = layout.imageRect;
     const double radius = layout.cornerRadius;
     const bool opaque = shown.format() == QImage::Format_RGB32;
@@ -137,7 +141,7 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
     QImage finished;
     try {
         if (!inPlace)
-            finished = FilterManager::shared().applyingEffects(shown, state.effects, noise);
+            finished = FilterManager::shared().applyingEffects(shown, effects, noise);
     } catch (const EffectError &error) {
         fail(-5, QStringLiteral("Failed to apply effects: ") + error.description());
     }
@@ -191,7 +195,7 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
         copyRows(output, shown, imageRect.topLeft());
         QImage view = subImageView(output, imageRect);
         try {
-            FilterManager::shared().applyEffects(view, state.effects, noise);
+            FilterManager::shared().applyEffects(view, effects, noise);
         } catch (const EffectError &error) {
             fail(-5, QStringLiteral("Failed to apply effects: ") + error.description());
         }

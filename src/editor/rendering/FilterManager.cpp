@@ -98,7 +98,7 @@ QRect FilterManager::effectArea(const Rect &rect, QSize imageSize)
 {
     if (!isFinite(rect))
         return {};
-    const Rect r = intersected(rect, imageSize);
+    const Rect r = intersected(rect.normalized(), imageSize);
     if (r.isEmpty())
         return {};
     const int left = int(std::floor(r.minX()));
@@ -113,7 +113,7 @@ void FilterManager::blurSmooth(QImage &image, const Rect &rect, double radius) c
     const QRect area = effectArea(rect, image.size());
     if (area.isEmpty())
         return;
-    const QRect source = effectArea(grown(rect, 2 * radius), image.size());
+    const QRect source = effectArea(grown(rect.normalized(), 2 * radius), image.size());
     if (!GaussianBlur::blurArea(image, area, source, radius))
         fail("Blur smooth filter failed");
 }
@@ -124,7 +124,7 @@ void FilterManager::blurSecure(
     const QRect area = effectArea(rect, image.size());
     if (area.isEmpty())
         return;
-    const QRect source = effectArea(grown(rect, 2 * radius), image.size());
+    const QRect source = effectArea(grown(rect.normalized(), 2 * radius), image.size());
     if (!GaussianBlur::blurArea(image, area, source, radius, noise))
         fail("Secure blur filter failed");
 }
@@ -138,7 +138,7 @@ void FilterManager::pixellate(
     // The grid's offset is drawn in the picture's bottom-up coordinates, so
     // a seed shifts the grid the same way wherever the document is drawn.
     const double height = image.height();
-    const Rect bottomUp = flipY(intersected(rect, image.size()), height);
+    const Rect bottomUp = flipY(intersected(rect.normalized(), image.size()), height);
     SeededGenerator generator(seed);
     const double jitterX = generator.uniform(-scale / 2, scale / 2);
     const double jitterY = generator.uniform(-scale / 2, scale / 2);

@@ -61,8 +61,9 @@ public:
     QImage applyingEffects(
         const QImage &image, const QList<EffectAnnotation> &effects, const RedactionNoise &noise) const;
 
-    // The pixels an effect's rectangle covers: grown outward to whole pixels
-    // and cut to a picture of `imageSize`. Empty when it misses the picture
+    // The pixels an effect's rectangle covers (a negative width or height
+    // counts from the other edge): grown outward to whole pixels and cut to a
+    // picture of `imageSize`. Empty when it misses the picture
     // or is not a finite rectangle.
     static QRect effectArea(const Rect &rect, QSize imageSize);
 

@@ -31,9 +31,10 @@ bool isPositive(double value)
 // pixels per image pixel.
 EffectAnnotation shownAt(const EffectAnnotation &effect, double sx, double sy)
 {
-    EffectAnnotation shown = effect.scaled(sx);
-    shown.rect.y = effect.rect.y * sy;
-    shown.rect.height = effect.rect.height * sy;
+    const EffectAnnotation drawn = effect.normalized();
+    EffectAnnotation shown = drawn.scaled(sx);
+    shown.rect.y = drawn.rect.y * sy;
+    shown.rect.height = drawn.rect.height * sy;
     return shown;
 }
 

@@ -3,6 +3,7 @@
 #include "editor/model/EditorError.h"
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/DocumentRenderer.h"
+#include "editor/rendering/PreviewRenderer.h"
 #include "support/GoldenPicture.h"
 
 #include <QPainter>
@@ -172,6 +173,51 @@ TEST(DocumentRendererTest, FailsWhenAnEffectCannotBeApplied)
                 << error.description().toStdString();
             EXPECT_TRUE(error.description().contains(QStringLiteral("has no intensity")));
         }
+    }
+}
+
+// An area given with a negative width or height is obscured all the same,
+// and an obscuring weaker than its mode's least is drawn at that least: the
+// picture never shows what the user meant to hide. The preview agrees.
+TEST(DocumentRendererTest, WeakOrFlippedRedactionsAreDrawnAsSoundOnes)
+{
+    const auto obscuring = [](ObfuscateMode mode, Rect rect, double intensity) {
+        EffectAnnotation e;
+        e.rect = rect;
+        e.style.mode = mode;
+        e.style.intensity = intensity;
+        e.style.seed = 9;
+        return e;
+    };
+    const Rect area {8, 6, 40, 30};
+    const Rect flipped {48, 36, -40, -30};
+    const struct {
+        const char *name;
+        ObfuscateMode mode;
+        Rect rect;
+        double intensity;
+        double drawnAs;
+    } cases[] = {
+        {"faint smooth blur", ObfuscateMode::blurSmooth, area, 0.001, 5},
+        {"faint secure blur", ObfuscateMode::blurSecure, area, 1, 15},
+        {"tiny pixels", ObfuscateMode::pixelate, area, 0.5, 8},
+        {"flipped blur", ObfuscateMode::blurSmooth, flipped, 12, 12},
+        {"flipped pixels", ObfuscateMode::pixelate, flipped, 10, 10},
+        {"flipped blackout", ObfuscateMode::blackout, flipped, 1, 1},
+    };
+    const QImage screenshot = sampleScreenshot();
+    for (const auto &c : cases) {
+        EditorState given = documentOn(screenshot);
+        given.effects = {obscuring(c.mode, c.rect, c.intensity)};
+        EditorState sound = documentOn(screenshot);
+        sound.effects = {obscuring(c.mode, area, c.drawnAs)};
+        const QImage expected = DocumentRenderer::render(sound, RedactionNoise::forPreview());
+        EXPECT_NE(expected, screenshot) << c.name;
+        EXPECT_EQ(DocumentRenderer::render(given, RedactionNoise::forPreview()), expected) << c.name;
+
+        PreviewRenderer preview;
+        preview.render(given, 1.0);
+        EXPECT_EQ(preview.screenshotLayer().convertToFormat(expected.format()), expected) << c.name;
     }
 }
 
