@@ -1,5 +1,6 @@
 #include "editor/rendering/ArrowPathBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -10,6 +11,17 @@ namespace framelark {
 namespace {
 
 constexpr double pi = std::numbers::pi;
+
+// A head's base lies this many head sizes behind its tip, and its sides
+// reach as far to each side of the arrow.
+constexpr double headDepth = 0.65;
+// The most of its arrow's length one head may take, so that a short arrow
+// keeps a shaft (one head) and two heads never cross; a long arrow gets the
+// head its style asks for and no more.
+constexpr double singleHeadShare = 0.5;
+constexpr double doubleHeadShare = 0.35;
+// Samples of a curve for measuring its length.
+constexpr int lengthSamples = 256;
 
 struct Vec {
     double x = 0;
@@ -40,9 +52,31 @@ Vec operator*(double k, Vec a)
     return {k * a.x, k * a.y};
 }
 
+double lengthOf(Vec v)
+{
+    return std::hypot(v.x, v.y);
+}
+
+// Shorter than this, a vector has no direction to speak of.
+bool hasDirection(Vec v)
+{
+    return lengthOf(v) > 1e-9;
+}
+
 double angleOf(Vec v)
 {
     return std::atan2(v.y, v.x);
+}
+
+// The angle of the first vector that has a direction: a control point lying
+// on an end point leaves the curve without a tangent there, and the next
+// candidate says where the arrow goes instead. 0 when none has one.
+double angleOfFirst(std::initializer_list<Vec> candidates)
+{
+    for (const Vec v : candidates)
+        if (hasDirection(v))
+            return angleOf(v);
+    return 0;
 }
 
 // The unit vector along an angle, and its left normal.
@@ -61,6 +95,13 @@ bool finite(std::initializer_list<double> values)
         if (!std::isfinite(v))
             return false;
     return true;
+}
+
+// The head size of one head on an arrow `length` long: the style's, but
+// never more than `share` of the arrow.
+double fittedHeadSize(double headSize, double length, double share)
+{
+    return std::clamp(share * length / headDepth, 0.0, std::max(headSize, 0.0));
 }
 
 // A cubic whose control points are the midpoint and the end draws a straight
@@ -100,20 +141,69 @@ Vec cubicAt(Vec s, Vec p1, Vec p2, Vec e, double t)
     return u * u * u * s + 3 * t * u * u * p1 + 3 * t * t * u * p2 + t * t * t * e;
 }
 
+// A curve's length from its start, measured at evenly spaced parameters, to
+// find the parameter at a given length: a head is as long along a curve as
+// it is along a straight arrow, however long the curve.
+class ArcLengths
+{
+public:
+    template<typename Curve> explicit ArcLengths(Curve curve)
+    {
+        m_lengths.reserve(lengthSamples + 1);
+        m_lengths.push_back(0);
+        Vec previous = curve(0.0);
+        for (int i = 1; i <= lengthSamples; ++i) {
+            const Vec point = curve(double(i) / lengthSamples);
+            m_lengths.push_back(m_lengths.back() + lengthOf(point - previous));
+            previous = point;
+        }
+    }
+
+    double total() const { return m_lengths.back(); }
+
+    // The parameter at which the curve is `length` long, between 0 and 1.
+    double parameterAt(double length) const
+    {
+        if (!(length > 0))
+            return 0;
+        if (length >= total())
+            return 1;
+        const auto after = std::upper_bound(m_lengths.begin(), m_lengths.end(), length);
+        const auto i = std::size_t(after - m_lengths.begin()) - 1;
+        const double piece = m_lengths[i + 1] - m_lengths[i];
+        const double within = piece > 0 ? (length - m_lengths[i]) / piece : 0;
+        return (double(i) + within) / lengthSamples;
+    }
+
+private:
+    std::vector<double> m_lengths;
+};
+
 struct Sides {
     std::vector<Vec> left;
     std::vector<Vec> right;
 };
 
+// The curve's direction at `t`; where its tangent vanishes (a control point
+// on an end point) the direction of the curve around that point, and the
+// chord from `start` to `end` when even that has none.
+template<typename Curve, typename Tangent>
+double directionAt(Curve curve, Tangent tangent, double t, Vec start, Vec end)
+{
+    const double h = 1e-4;
+    return angleOfFirst(
+        {tangent(t), curve(std::min(t + h, 1.0)) - curve(std::max(t - h, 0.0)), end - start});
+}
+
 // The shaft's edges: points half the line width to each side of the curve,
 // at `count` parameters from `first` to `last`.
 template<typename Curve, typename Tangent>
-Sides sides(Curve curve, Tangent tangent, double first, double last, int count, double halfWidth)
+Sides sides(Curve curve, Tangent tangent, double first, double last, int count, double halfWidth, Vec start, Vec end)
 {
     Sides s;
     for (int i = 0; i < count; ++i) {
         const double t = first + (last - first) * i / (count - 1);
-        const Vec n = normal(angleOf(tangent(t)));
+        const Vec n = normal(directionAt(curve, tangent, t, start, end));
         const Vec p = curve(t);
         s.left.push_back(p + halfWidth * n);
         s.right.push_back(p - halfWidth * n);
@@ -143,6 +233,16 @@ QPainterPath singleHeadedAlong(Vec start, Vec end, const Sides &s, Vec headLeft,
     return path;
 }
 
+double endAngle(Vec s, Vec e, std::optional<Vec> control)
+{
+    return control ? angleOfFirst({e - *control, e - s}) : angleOf(e - s);
+}
+
+double startAngle(Vec s, Vec e, std::optional<Vec> control)
+{
+    return control ? angleOfFirst({s - *control, s - e}) : angleOf(s - e);
+}
+
 } // namespace
 
 QPainterPath ArrowPathBuilder::arrowBodyPath(const ArrowAnnotation &arrow)
@@ -160,20 +260,24 @@ QPainterPath ArrowPathBuilder::arrowBodyPath(const ArrowAnnotation &arrow)
 
 double ArrowPathBuilder::endHeadAngle(const ArrowAnnotation &arrow)
 {
+    const Vec s(arrow.startPoint);
+    const Vec e(arrow.endPoint);
     if (const auto cubic = arrow.cubicControlPoints())
-        return angleOf(Vec(arrow.endPoint) - Vec(cubic->second));
+        return angleOfFirst({e - Vec(cubic->second), e - Vec(cubic->first), e - s});
     if (const auto control = arrow.effectiveControlPoint())
-        return angleOf(Vec(arrow.endPoint) - Vec(*control));
-    return angleOf(Vec(arrow.endPoint) - Vec(arrow.startPoint));
+        return endAngle(s, e, Vec(*control));
+    return endAngle(s, e, std::nullopt);
 }
 
 double ArrowPathBuilder::startHeadAngle(const ArrowAnnotation &arrow)
 {
+    const Vec s(arrow.startPoint);
+    const Vec e(arrow.endPoint);
     if (const auto cubic = arrow.cubicControlPoints())
-        return angleOf(Vec(cubic->first) - Vec(arrow.startPoint)) + pi;
+        return angleOfFirst({s - Vec(cubic->first), s - Vec(cubic->second), s - e});
     if (const auto control = arrow.effectiveControlPoint())
-        return angleOf(Vec(arrow.startPoint) - Vec(*control));
-    return angleOf(Vec(arrow.startPoint) - Vec(arrow.endPoint));
+        return startAngle(s, e, Vec(*control));
+    return startAngle(s, e, std::nullopt);
 }
 
 QPainterPath ArrowPathBuilder::arrowHeadPath(Point tip, double angle, double length)
@@ -184,7 +288,7 @@ QPainterPath ArrowPathBuilder::arrowHeadPath(Point tip, double angle, double len
     const Vec u = direction(angle);
     const Vec v = normal(angle);
     const double halfBase = length * 1.3 * 0.5;
-    const Vec base = t - 0.65 * length * u;
+    const Vec base = t - headDepth * length * u;
     const Vec baseLeft = base + halfBase * v;
     const Vec baseRight = base - halfBase * v;
     const Vec inner = t - 0.35 * length * u;
@@ -206,19 +310,20 @@ QPainterPath ArrowPathBuilder::taperedArrowPath(
     const Vec s(start);
     const Vec e(end);
     const double hw = lineWidth / 2;
-    const double h = headSize;
-    const double w = h * 1.3 * 0.5;
+    const double share = doubleHeaded ? doubleHeadShare : singleHeadShare;
 
     if (!control) {
+        const double h = fittedHeadSize(headSize, lengthOf(e - s), share);
+        const double w = h * 1.3 * 0.5;
         const double theta = angleOf(e - s);
         const Vec u = direction(theta);
         const Vec v = normal(theta);
-        const Vec headBase = e - 0.65 * h * u;
+        const Vec headBase = e - headDepth * h * u;
         const Vec shaftEndLeft = headBase + hw * v;
         const Vec shaftEndRight = headBase - hw * v;
         const Vec headLeft = headBase + w * v;
         const Vec headRight = headBase - w * v;
-        const Vec a = doubleHeaded ? s + 0.65 * h * u : s;
+        const Vec a = doubleHeaded ? s + headDepth * h * u : s;
         const Vec shaftStartLeft = a + hw * v;
         const Vec shaftStartRight = a - hw * v;
         QPainterPath path;
@@ -254,21 +359,27 @@ QPainterPath ArrowPathBuilder::taperedArrowPath(
     const Vec c(*control);
     const auto curve = [&](double t) { return quadraticAt(s, c, e, t); };
     const auto tangent = [&](double t) { return 2 * (1 - t) * (c - s) + 2 * t * (e - c); };
-    const double first = doubleHeaded ? 0.12 : 0.0;
-    const Sides shaft = sides(curve, tangent, first, 0.88, 25, hw);
-    const Vec headBase = curve(0.88);
-    const Vec ne = normal(angleOf(tangent(0.88)));
+    // Each head takes its length along the curve; the shaft runs between.
+    const ArcLengths lengths(curve);
+    const double h = fittedHeadSize(headSize, lengths.total(), share);
+    const double w = h * 1.3 * 0.5;
+    const double headLength = headDepth * h;
+    const double last = lengths.parameterAt(lengths.total() - headLength);
+    const double first = doubleHeaded ? lengths.parameterAt(headLength) : 0.0;
+    const Sides shaft = sides(curve, tangent, first, last, 25, hw, s, e);
+    const Vec headBase = curve(last);
+    const Vec ne = normal(directionAt(curve, tangent, last, s, e));
     const Vec headLeft = headBase + w * ne;
     const Vec headRight = headBase - w * ne;
-    const Vec u = direction(angleOf(e - c));
+    const Vec u = direction(endAngle(s, e, c));
     if (!doubleHeaded)
         return singleHeadedAlong(s, e, shaft, headLeft, headRight, u, ne, hw, h, w);
 
-    const Vec startBase = curve(0.12);
-    const Vec ns = normal(angleOf(tangent(0.12)));
+    const Vec startBase = curve(first);
+    const Vec ns = normal(directionAt(curve, tangent, first, s, e));
     const Vec startLeft = startBase + w * ns;
     const Vec startRight = startBase - w * ns;
-    const Vec q = s + 0.3 * h * direction(angleOf(s - c) + pi);
+    const Vec q = s + 0.3 * h * direction(startAngle(s, e, c) + pi);
     const Vec inner = e - 0.35 * h * u;
     QPainterPath path;
     path.moveTo(s.q());
@@ -298,17 +409,20 @@ QPainterPath ArrowPathBuilder::taperedCurvedArrowPath(
     const Vec p1(control1);
     const Vec p2(control2);
     const double hw = lineWidth / 2;
-    const double w = headSize * 1.3 * 0.5;
     const auto curve = [&](double t) { return cubicAt(s, p1, p2, e, t); };
     const auto tangent = [&](double t) {
         const double u = 1 - t;
         return 3 * u * u * (p1 - s) + 6 * t * u * (p2 - p1) + 3 * t * t * (e - p2);
     };
-    const Sides shaft = sides(curve, tangent, 0.0, 0.88, 31, hw);
-    const double theta = angleOf(e - p2);
-    const Vec ne = normal(theta);
-    const Vec headBase = curve(0.88);
-    return singleHeadedAlong(s, e, shaft, headBase + w * ne, headBase - w * ne, direction(theta), ne, hw, headSize, w);
+    const ArcLengths lengths(curve);
+    const double h = fittedHeadSize(headSize, lengths.total(), singleHeadShare);
+    const double w = h * 1.3 * 0.5;
+    const double last = lengths.parameterAt(lengths.total() - headDepth * h);
+    const Sides shaft = sides(curve, tangent, 0.0, last, 31, hw, s, e);
+    const Vec ne = normal(directionAt(curve, tangent, last, s, e));
+    const Vec headBase = curve(last);
+    const Vec u = direction(angleOfFirst({e - p2, e - p1, e - s}));
+    return singleHeadedAlong(s, e, shaft, headBase + w * ne, headBase - w * ne, u, ne, hw, h, w);
 }
 
 QPainterPath ArrowPathBuilder::path(const ArrowAnnotation &arrow)

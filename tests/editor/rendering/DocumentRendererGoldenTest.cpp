@@ -326,3 +326,53 @@ TEST(DocumentRendererGoldenTest, CountersAndTexts)
         },
         64, 40);
 }
+
+// Heads that fit their arrows, on pictures large enough to see them: an
+// arrow shorter than its head gets a smaller head of the same shape (not one
+// reaching behind its start), a short double arrow two small heads with a
+// shaft between (not an X), a long curved arrow the head its style asks for
+// (not a needle growing with its length), and a control point on an end point
+// a head that points the way the arrow goes.
+TEST(DocumentRendererGoldenTest, ArrowHeadsFitTheirArrows)
+{
+    const auto plain = [](QSize size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor(238, 240, 244));
+        return picture;
+    };
+    const auto styled = [](ArrowVariant variant, Point start, Point end, double lineWidth, double headSize) {
+        ArrowAnnotation a;
+        a.startPoint = start;
+        a.endPoint = end;
+        a.variant = variant;
+        a.style.lineWidth = lineWidth;
+        a.style.headSize = headSize;
+        return a;
+    };
+    ArrowAnnotation longCurve = styled(ArrowVariant::curved, {20, 200}, {620, 200}, 6, 24);
+    longCurve.cp1 = Point {150, 10};
+    longCurve.cp2 = Point {490, 10};
+    ArrowAnnotation bentOnEnd = styled(ArrowVariant::standard, {20, 150}, {110, 30}, 6, 30);
+    bentOnEnd.cp1 = bentOnEnd.endPoint;
+    ArrowAnnotation bentOnStart = styled(ArrowVariant::doubleHeaded, {130, 150}, {220, 30}, 6, 30);
+    bentOnStart.cp1 = bentOnStart.startPoint;
+    ArrowAnnotation curveOnEnd = styled(ArrowVariant::curved, {240, 150}, {340, 40}, 6, 30);
+    curveOnEnd.cp1 = Point {250, 40};
+    curveOnEnd.cp2 = curveOnEnd.endPoint;
+    const struct {
+        const char *name;
+        QSize size;
+        QList<ArrowAnnotation> arrows;
+    } cases[] = {
+        {"arrow-short", {160, 120}, {styled(ArrowVariant::standard, {60, 72}, {84, 54}, 8, 60)}},
+        {"arrow-short-double", {160, 120}, {styled(ArrowVariant::doubleHeaded, {52, 60}, {108, 60}, 8, 60)}},
+        {"arrow-long-curved", {640, 240}, {longCurve}},
+        {"arrow-control-on-end", {360, 180}, {bentOnEnd, bentOnStart, curveOnEnd}},
+    };
+    for (const auto &c : cases) {
+        EditorState state = documentOn(plain(c.size));
+        state.arrows = c.arrows;
+        EXPECT_TRUE(matchesGolden(DocumentRenderer::render(state, RedactionNoise::forPreview()), goldenFolder(),
+            QString::fromLatin1(c.name), 1));
+    }
+}
