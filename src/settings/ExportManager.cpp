@@ -53,12 +53,13 @@ QCoro::Task<std::optional<QUrl>> ExportManager::saveAs(QImage image, std::option
 {
     const ImageFormat chosen = format.value_or(m_settings.defaultFormat());
     auto asking = m_files.writer().showSavePanel(m_settings.generateFilename(chosen), chosen, m_settings.saveFolder());
-    const std::optional<QUrl> target = co_await std::move(asking);
+    const std::optional<FileExporter::SaveTarget> target = co_await std::move(asking);
     if (!target)
         co_return std::nullopt;
 
-    // The dialog has already asked before replacing an existing file.
-    auto writing = m_files.saveToFile(std::move(image), *target, chosen);
+    // The dialog has already asked before replacing an existing file; the
+    // file is written in the format its name asks for.
+    auto writing = m_files.saveToFile(std::move(image), target->url, target->format);
     const QUrl written = co_await std::move(writing);
     if (m_settings.openAfterSave())
         m_workspace.openUrl(written);

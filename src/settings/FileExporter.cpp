@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -125,39 +126,46 @@ QString nameFilter(ImageFormat format)
         .arg(patterns.join(u' '));
 }
 
-// The path with an extension of the format: another picture format's
-// extension is replaced by it, any other ending gets it added.
-QString withExtensionOf(const QString &path, ImageFormat format)
+// The format a file name's extension names, if it is one we write.
+std::optional<ImageFormat> formatNamedBy(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString extension = info.suffix().toLower();
-    if (extensionsOf(format).contains(extension))
-        return path;
-    const QString usual = extensionsOf(format).first();
-    for (ImageFormat other : allCases<ImageFormat>()) {
-        if (extensionsOf(other).contains(extension))
-            return path.chopped(info.suffix().size()) + usual;
-    }
-    return path + u'.' + usual;
+    const QString extension = QFileInfo(path).suffix().toLower();
+    for (ImageFormat format : allCases<ImageFormat>())
+        if (extensionsOf(format).contains(extension))
+            return format;
+    return std::nullopt;
 }
 
-// The save dialog offers one file type, and the file it gives is of that type:
-// the name is corrected before the dialog accepts it, so that the dialog's
-// question before replacing a file is about the file really written.
+// The path as it is written: a name with the extension of a format we write
+// stays, any other gets the extension of `format` added.
+QString withPictureExtension(const QString &path, ImageFormat format)
+{
+    return formatNamedBy(path) ? path : path + u'.' + extensionsOf(format).first();
+}
+
+// The name is completed before the dialog accepts it, so that the dialog's
+// question before replacing a file is about the file really written. The
+// name field is set directly: the dialog ignores selectFile() while the
+// field has the focus, which it has when Return confirms.
 class SavePanel : public QFileDialog
 {
 public:
-    explicit SavePanel(ImageFormat format)
-        : m_format(format)
+    SavePanel(ImageFormat format, QWidget *parent)
+        : QFileDialog(parent)
+        , m_format(format)
     { }
 
     void accept() override
     {
         const QStringList files = selectedFiles();
         if (files.size() == 1 && !QFileInfo(files.first()).isDir()) {
-            const QString corrected = withExtensionOf(files.first(), m_format);
-            if (corrected != files.first())
-                selectFile(corrected);
+            const QString completed = withPictureExtension(files.first(), m_format);
+            if (completed != files.first()) {
+                if (auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    field->setText(completed);
+                else
+                    selectFile(completed);
+            }
         }
         QFileDialog::accept();
     }
@@ -217,11 +225,14 @@ QCoro::Task<std::optional<QImage>> FileExporter::read(QUrl url)
     co_return co_await reading;
 }
 
-QCoro::Task<std::optional<QUrl>> FileExporter::showSavePanel(QString suggestedName, ImageFormat format, QUrl folder)
+QCoro::Task<std::optional<FileExporter::SaveTarget>> FileExporter::showSavePanel(
+    QString suggestedName, ImageFormat format, QUrl folder, QWidget *parent)
 {
     // Our own dialog rather than the desktop's: it behaves the same on every
-    // desktop and can be driven in tests.
-    QPointer<QFileDialog> dialog = new SavePanel(format);
+    // desktop and can be driven in tests. open() makes it modal to its
+    // parent's window.
+    const QPointer<QWidget> owner(parent);
+    QPointer<QFileDialog> dialog = new SavePanel(format, parent);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -231,14 +242,19 @@ QCoro::Task<std::optional<QUrl>> FileExporter::showSavePanel(QString suggestedNa
         dialog->setDirectory(start);
     dialog->selectFile(suggestedName);
     dialog->open();
+    dialog->raise();
+    dialog->activateWindow();
 
     auto finished = qCoro(dialog.data(), &QFileDialog::finished);
     const auto result = co_await finished;
-    std::optional<QUrl> chosen;
+    // The window the dialog served takes the keyboard back.
+    if (owner && owner->window()->isVisible())
+        owner->window()->activateWindow();
+    std::optional<SaveTarget> chosen;
     if (dialog) {
         const QList<QUrl> urls = dialog->selectedUrls();
         if (result == QDialog::Accepted && !urls.isEmpty())
-            chosen = urls.first();
+            chosen = SaveTarget {urls.first(), formatNamedBy(urls.first().toLocalFile()).value_or(format)};
         dialog->deleteLater();
     }
     co_return chosen;

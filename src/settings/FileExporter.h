@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace framelark {
 
 // Encodes pictures as PNG or JPEG and writes them to files, one call at a
@@ -48,12 +50,22 @@ public:
     // cannot be read or holds no picture.
     QCoro::Task<std::optional<QImage>> read(QUrl url);
 
+    // Where the user chose to save, and the format the file's name asks for.
+    struct SaveTarget {
+        QUrl url;
+        ImageFormat format;
+        bool operator==(const SaveTarget &) const = default;
+    };
+
     // Asks the user where to save, starting in `folder` (or the nearest folder
-    // above it that exists), proposing `suggestedName` and offering only the
-    // format's file type: the file given ends in one of the format's
-    // extensions (another picture extension is replaced, any other ending
-    // gets one). None when the user cancels. Writes nothing.
-    QCoro::Task<std::optional<QUrl>> showSavePanel(QString suggestedName, ImageFormat format, QUrl folder);
+    // above it that exists), proposing `suggestedName` in `format`. A name
+    // typed with the extension of a format we write is written in that
+    // format; any other name gets the extension of `format` added, so the
+    // file's bytes always match its name, however the dialog is confirmed.
+    // With a `parent` the dialog blocks that window and stays above it. None
+    // when the user cancels. Writes nothing.
+    QCoro::Task<std::optional<SaveTarget>> showSavePanel(
+        QString suggestedName, ImageFormat format, QUrl folder, QWidget *parent = nullptr);
 
 private:
     std::function<void(const QString &)> m_beforeClaim;

@@ -228,14 +228,15 @@ TEST_F(ExportManagerTest, SaveAsStartsInTheSaveFolderAndWritesWhatTheNameSays)
     nameField->setText(QStringLiteral("picked.png"));
     QTest::keyClick(nameField, Qt::Key_Return);
 
+    // A name of the other format we write gets that format.
     const auto result = runExport(std::move(saving));
-    const QString written = QDir(saveFolder()).filePath(QStringLiteral("picked.jpg"));
+    const QString written = QDir(saveFolder()).filePath(QStringLiteral("picked.png"));
     ASSERT_TRUE(std::holds_alternative<std::optional<QUrl>>(result));
     EXPECT_EQ(std::get<std::optional<QUrl>>(result), QUrl::fromLocalFile(written));
-    EXPECT_EQ(savedFiles(), QStringList {QStringLiteral("picked.jpg")});
+    EXPECT_EQ(savedFiles(), QStringList {QStringLiteral("picked.png")});
     QFile saved(written);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(saved.read(3).startsWith("\xFF\xD8\xFF"));
+    EXPECT_TRUE(saved.read(4).startsWith("\x89PNG"));
 }
 
 TEST_F(ExportManagerTest, CancelledSaveAsDoesNothing)

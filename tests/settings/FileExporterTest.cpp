@@ -251,25 +251,31 @@ TEST(FileExporterTest, SaveDialogProposesTheNameAndReturnsTheChoice)
     nameField->setText(chosen);
     QTest::keyClick(nameField, Qt::Key_Return);
     const auto result = runTask(std::move(task));
-    EXPECT_EQ(result, QUrl::fromLocalFile(chosen));
+    EXPECT_EQ(result, (FileExporter::SaveTarget {QUrl::fromLocalFile(chosen), ImageFormat::jpeg}));
     EXPECT_FALSE(QFile::exists(chosen));
 }
 
-TEST(FileExporterTest, TheChosenNameEndsInTheFormatsExtension)
+// The file's name and format always agree: a typed extension of a format we
+// write chooses that format, any other name gets the offered format's
+// extension.
+TEST(FileExporterTest, TheChosenNameAndFormatAgree)
 {
+    const ImageFormat png = ImageFormat::png, jpeg = ImageFormat::jpeg;
     const struct {
         ImageFormat format;
         const char *typed;
         const char *chosen;
+        ImageFormat written;
     } cases[] = {
-        {ImageFormat::jpeg, "picked.png", "picked.jpg"},
-        {ImageFormat::jpeg, "picked.PNG", "picked.jpg"},
-        {ImageFormat::jpeg, "picked", "picked.jpg"},
-        {ImageFormat::jpeg, "picked.jpeg", "picked.jpeg"},
-        {ImageFormat::jpeg, "picked.JPG", "picked.JPG"},
-        {ImageFormat::png, "picked.jpg", "picked.png"},
-        {ImageFormat::png, "notes.v2", "notes.v2.png"},
-        {ImageFormat::png, "picked.png", "picked.png"},
+        {jpeg, "picked.png", "picked.png", png},
+        {jpeg, "picked.PNG", "picked.PNG", png},
+        {jpeg, "picked", "picked.jpg", jpeg},
+        {jpeg, "picked.jpeg", "picked.jpeg", jpeg},
+        {jpeg, "picked.JPG", "picked.JPG", jpeg},
+        {png, "picked.jpg", "picked.jpg", jpeg},
+        {png, "notes.v2", "notes.v2.png", png},
+        {png, "notes.txt", "notes.txt.png", png},
+        {png, "picked.png", "picked.png", png},
     };
     QTemporaryDir dir;
     FileExporter exporter;
@@ -281,7 +287,8 @@ TEST(FileExporterTest, TheChosenNameEndsInTheFormatsExtension)
         ASSERT_NE(nameField, nullptr);
         nameField->setText(QString::fromUtf8(c.typed));
         QTest::keyClick(nameField, Qt::Key_Return);
-        EXPECT_EQ(runTask(std::move(task)), QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(c.chosen)))) << c.typed;
+        const FileExporter::SaveTarget expected {QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(c.chosen))), c.written};
+        EXPECT_EQ(runTask(std::move(task)), expected) << c.typed;
     }
 }
 

@@ -439,18 +439,18 @@ QCoro::Task<QUrl> EditorStateManager::save()
     co_return co_await std::move(exporting);
 }
 
-QCoro::Task<std::optional<QUrl>> EditorStateManager::saveAs()
+QCoro::Task<std::optional<QUrl>> EditorStateManager::saveAs(QWidget *dialogParent)
 {
     const ExportPhase phase(*this);
     const ImageFormat format = m_settings.defaultFormat();
-    auto asking
-        = m_exporter.writer().showSavePanel(m_settings.generateFilename(format), format, m_settings.saveFolder());
-    const std::optional<QUrl> target = co_await std::move(asking);
+    auto asking = m_exporter.writer().showSavePanel(
+        m_settings.generateFilename(format), format, m_settings.saveFolder(), dialogParent);
+    const std::optional<FileExporter::SaveTarget> target = co_await std::move(asking);
     if (!target)
         co_return std::nullopt;
-    // The dialog has asked before replacing a file, and the name it gave ends
-    // in the format's extension.
-    auto exporting = m_exporter.exportFile(m_state, *target, format);
+    // The dialog has asked before replacing a file, and the file is written
+    // in the format its name asks for.
+    auto exporting = m_exporter.exportFile(m_state, target->url, target->format);
     co_return co_await std::move(exporting);
 }
 

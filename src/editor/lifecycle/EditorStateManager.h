@@ -17,6 +17,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace framelark {
 
 class ClipboardExporter;
@@ -153,12 +155,13 @@ public:
     // not an absolute local folder.
     QCoro::Task<QUrl> save();
     // Asks where to write the document (starting in the save folder with a
-    // generated name, offering the default format only: the name chosen
-    // always ends in that format's extension) and writes it there. None when
+    // generated name in the default format; a name typed with the other
+    // format's extension is written in that format) and writes it there. The
+    // dialog blocks `dialogParent`'s window and stays above it. None when
     // the user cancels. The document is exporting from before the dialog
     // shows until the write ends or the dialog is cancelled. Throws what the
     // export throws.
-    QCoro::Task<std::optional<QUrl>> saveAs();
+    QCoro::Task<std::optional<QUrl>> saveAs(QWidget *dialogParent = nullptr);
 
 signals:
     void stateChanged(const framelark::EditorState &state);

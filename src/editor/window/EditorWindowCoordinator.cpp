@@ -302,11 +302,16 @@ void EditorWindowCoordinator::askAboutChanges()
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<EditorWindowCoordinator> self(this);
+    // Return and Escape never throw edits away: the button that does needs
+    // a click or its own key (Alt with its underlined letter).
     if (isImageDocument()) {
         sheet->setText(tr("Discard Changes?"));
         sheet->setInformativeText(tr("Your edits will be lost if you close without sending them back."));
-        QPushButton *discard = sheet->addButton(tr("Discard"), QMessageBox::DestructiveRole);
-        sheet->addButton(tr("Cancel"), QMessageBox::RejectRole);
+        QPushButton *discard = sheet->addButton(tr("&Discard"), QMessageBox::DestructiveRole);
+        QPushButton *cancel = sheet->addButton(tr("Cancel"), QMessageBox::RejectRole);
+        sheet->setDefaultButton(cancel);
+        sheet->setEscapeButton(cancel);
+        cancel->setFocus();
         connect(discard, &QPushButton::clicked, this, [self] {
             if (self)
                 self->closeEditor();
@@ -315,9 +320,11 @@ void EditorWindowCoordinator::askAboutChanges()
         sheet->setText(tr("Unsaved Changes"));
         sheet->setInformativeText(tr("You have unsaved changes. Do you want to save before closing?"));
         QPushButton *saveButton = sheet->addButton(tr("Save"), QMessageBox::AcceptRole);
-        QPushButton *dontSave = sheet->addButton(tr("Don't Save"), QMessageBox::DestructiveRole);
-        sheet->addButton(tr("Cancel"), QMessageBox::RejectRole);
+        QPushButton *dontSave = sheet->addButton(tr("Do&n't Save"), QMessageBox::DestructiveRole);
+        QPushButton *cancel = sheet->addButton(tr("Cancel"), QMessageBox::RejectRole);
         sheet->setDefaultButton(saveButton);
+        sheet->setEscapeButton(cancel);
+        saveButton->setFocus();
         connect(saveButton, &QPushButton::clicked, this, [self] {
             if (self)
                 self->saveAndClose();
@@ -327,8 +334,19 @@ void EditorWindowCoordinator::askAboutChanges()
                 self->closeEditor();
         });
     }
+    // Answered, the question hands the keyboard back to the editor when it
+    // stays (a window manager would; without one nobody else does).
+    const QPointer<EditorPanel> panel = m_panel;
+    connect(sheet, &QDialog::finished, this, [panel] {
+        if (panel && panel->isVisible())
+            panel->activateWindow();
+    });
     m_sheet = sheet;
     sheet->open();
+    // In front of the editor and holding the keyboard, as a question asked
+    // of the user must.
+    sheet->raise();
+    sheet->activateWindow();
 }
 
 void EditorWindowCoordinator::closeEditor()
@@ -443,7 +461,10 @@ QCoro::Task<> EditorWindowCoordinator::sendDocument(Sending sending, AfterSendin
             break;
         }
         case Sending::saveAs: {
-            const std::optional<QUrl> url = co_await store->saveAs();
+            // The dialog belongs to the editor window: it blocks it and stays
+            // above it.
+            auto asking = store->saveAs(m_panel);
+            const std::optional<QUrl> url = co_await asking;
             if (!url)
                 co_return;
             qCDebug(lcEditor, "Exported to %s", qUtf8Printable(url->fileName()));

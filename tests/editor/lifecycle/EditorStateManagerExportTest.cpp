@@ -300,16 +300,19 @@ TEST(EditorStateManagerExportTest, SaveAsWritesWhereTheUserChose)
     EXPECT_TRUE(isEditing(store));
 }
 
-// The bytes written are always of the format the file's extension names.
-TEST(EditorStateManagerExportTest, SaveAsNeverWritesJpegUnderAPngName)
+// The bytes written are always of the format the file's extension names: a
+// typed extension of a format we write chooses it.
+TEST(EditorStateManagerExportTest, SaveAsWritesTheFormatTheNameAsksFor)
 {
     const struct {
         const char *typed;
         const char *written;
+        const char *signature;
     } cases[] = {
-        {"one.png", "one.jpg"},
-        {"two", "two.jpg"},
-        {"three.jpeg", "three.jpeg"},
+        {"one.png", "one.png", "\x89PNG"},
+        {"two", "two.jpg", "\xFF\xD8\xFF"},
+        {"three.jpeg", "three.jpeg", "\xFF\xD8\xFF"},
+        {"four.txt", "four.txt.jpg", "\xFF\xD8\xFF"},
     };
     Fixture f;
     f.settings.setDefaultFormat(ImageFormat::jpeg);
@@ -321,9 +324,8 @@ TEST(EditorStateManagerExportTest, SaveAsNeverWritesJpegUnderAPngName)
         EXPECT_EQ(runTask(std::move(saving)), QUrl::fromLocalFile(expected)) << c.typed;
         QFile file(expected);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written;
-        EXPECT_TRUE(file.read(3).startsWith("\xFF\xD8\xFF")) << c.written;
+        EXPECT_TRUE(file.read(4).startsWith(c.signature)) << c.written;
     }
-    EXPECT_FALSE(QFile::exists(f.dir.filePath(QStringLiteral("one.png"))));
 }
 
 TEST(EditorStateManagerExportTest, CancelledSaveAsGivesNothingAndEditingBack)

@@ -98,8 +98,9 @@ struct Fixture {
     {
         if (!editor.sheet())
             return nullptr;
+        // A button's own key shows as an underlined letter, "&" in its text.
         for (QAbstractButton *button : editor.sheet()->buttons())
-            if (button->text() == title)
+            if (button->text().remove(u'&') == title)
                 return qobject_cast<QPushButton *>(button);
         return nullptr;
     }
