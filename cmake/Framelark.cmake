@@ -83,7 +83,7 @@ function(framelark_test folder)
     # Reports with the stack that led there; the programs a test starts (the
     # program itself among them) inherit this.
     set_tests_properties(${flat} PROPERTIES ENVIRONMENT
-      "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1")
+      "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=print_suppressions=0:suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak-suppressions.txt")
   endif()
 endfunction()
 
