@@ -24,12 +24,16 @@ constexpr xcb_keysym_t keysymAltR = 0xffea;
 constexpr quint8 errorBadAccess = 10;
 
 // Qt's key codes for printable Latin-1 keys are the keysyms of their
-// unshifted symbols, except that letters are upper case in Qt; Escape has a
-// keysym of its own.
+// unshifted symbols, except that letters are upper case in Qt; Escape,
+// Return and the keypad's Enter have keysyms of their own.
 xcb_keysym_t keysymFor(Qt::Key key)
 {
     if (key == Qt::Key_Escape)
         return 0xff1b;
+    if (key == Qt::Key_Return)
+        return 0xff0d;
+    if (key == Qt::Key_Enter)
+        return 0xff8d;
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return xcb_keysym_t(key - Qt::Key_A + 'a');
     if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)

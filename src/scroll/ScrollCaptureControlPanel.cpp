@@ -1,10 +1,10 @@
 #include "scroll/ScrollCaptureControlPanel.h"
 
 #include "platform/Compositor.h"
-#include "platform/ScreenAreas.h"
 #include "platform/X11GlobalHotKeys.h"
 #include "platform/X11Screens.h"
 #include "scroll/ScrollCaptureFloatingBarView.h"
+#include "scroll/ScrollCapturePlacement.h"
 #include "scroll/ScrollLogging.h"
 
 #include <QPainterPath>
@@ -15,6 +15,8 @@ namespace framelark {
 namespace {
 
 constexpr quint32 escapeId = 1;
+constexpr quint32 returnId = 2;
+constexpr quint32 enterId = 3;
 
 } // namespace
 
@@ -38,26 +40,10 @@ ScrollCaptureControlPanel::~ScrollCaptureControlPanel()
     hide();
 }
 
-QRect ScrollCaptureControlPanel::barFrame(const Screens &screens, Rect captureRect, QSize size)
+QSize ScrollCaptureControlPanel::barSize()
 {
-    const QRectF region = captureRect.toQRectF();
-    std::optional<ScreenInfo> screen;
-    for (const ScreenInfo &candidate : screens.screens()) {
-        if (QRectF(candidate.logicalGeometry).intersects(region)) {
-            screen = candidate;
-            break;
-        }
-    }
-    if (!screen)
-        screen = screens.primary();
-    double x = region.center().x() - size.width() / 2.0;
-    double y = region.bottom() + gap;
-    if (screen) {
-        const QRectF visible = availableGeometry(*screen);
-        x = std::max(visible.left() + 10, std::min(visible.right() - size.width() - 10, x));
-        y = std::max(visible.top() + 10, std::min(visible.bottom() - size.height() - 10, y));
-    }
-    return QRectF(QPointF(x, y), QSizeF(size)).toRect();
+    const QSize fitting = ScrollCaptureFloatingBarView({}, {}).sizeHint();
+    return fitting.expandedTo(minimumSize);
 }
 
 void ScrollCaptureControlPanel::show(Rect captureRect, std::function<void()> onDone, std::function<void()> onCancel)
@@ -96,8 +82,8 @@ void ScrollCaptureControlPanel::show(Rect captureRect, std::function<void()> onD
     // The bar at its natural size, centred in a panel of at least the
     // minimum size.
     const QSize fitting = bar->sizeHint();
-    const QSize size(std::max(fitting.width(), minimumSize.width()), std::max(fitting.height(), minimumSize.height()));
-    const QRect frame = barFrame(m_screens, captureRect, size);
+    const QRect frame = ScrollCapturePlacement::of(m_screens, captureRect).bar;
+    const QSize size = frame.size();
     panel->setGeometry(frame);
     const QRect barArea(QPoint((size.width() - fitting.width()) / 2, (size.height() - fitting.height()) / 2), fitting);
     bar->setGeometry(barArea);
@@ -117,12 +103,21 @@ void ScrollCaptureControlPanel::show(Rect captureRect, std::function<void()> onD
     m_keys = m_keysFactory ? m_keysFactory() : nullptr;
     if (m_keys) {
         m_keys->setHandler([self](quint32 id) {
-            if (self && id == escapeId)
+            if (!self)
+                return;
+            if (id == escapeId)
                 self->runCancel();
+            else if (id == returnId || id == enterId)
+                self->runDone();
         });
         if (!m_keys->registerHotKey(escapeId, {Qt::Key_Escape, Qt::NoModifier})) {
             qCWarning(lcScrollCapture, "Escape is held by another program: cancel with the bar's button");
             m_keys.reset();
+        } else {
+            if (!m_keys->registerHotKey(returnId, {Qt::Key_Return, Qt::NoModifier}))
+                qCWarning(lcScrollCapture, "Return is held by another program: finish with the bar's Done");
+            // The keypad's Enter where the keyboard has one.
+            m_keys->registerHotKey(enterId, {Qt::Key_Enter, Qt::NoModifier});
         }
     }
 }

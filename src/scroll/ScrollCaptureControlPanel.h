@@ -18,20 +18,19 @@
 namespace framelark {
 
 
-// The Done / Cancel bar of a scrolling capture: a small dark bar under the
-// region, and Escape held for the whole desktop while it is shown. The bar
-// only calls back; whoever showed it hides it.
+// The Done / Cancel bar of a scrolling capture: a small dark bar beside the
+// region (see ScrollCapturePlacement), and Escape and Return held for the
+// whole desktop while it is shown. The bar only calls back; whoever showed
+// it hides it.
 class ScrollCaptureControlPanel : public QObject, public ScrollCaptureControls
 {
     Q_OBJECT
 public:
-    // Makes the key holder for Escape each time the bar is shown; the bar
-    // lets it go when hidden.
+    // Makes the key holder for Escape and Return each time the bar is
+    // shown; the bar lets it go when hidden.
     using KeysFactory = std::function<std::unique_ptr<GlobalHotKeys>()>;
 
     static constexpr QSize minimumSize {200, 56};
-    // Between the region's bottom and the bar.
-    static constexpr int gap = 20;
 
     // The process's bar over the desktop's screens and X11 key grabs.
     static ScrollCaptureControlPanel &shared();
@@ -49,16 +48,15 @@ public:
 
     ScrollOverlayDirection currentScrollDirection() const { return m_currentScrollDirection; }
     void setCurrentScrollDirection(ScrollOverlayDirection direction);
-    // Whether Escape is held for the whole desktop now.
+    // Whether Escape (and Return, unless another program holds it) is held
+    // for the whole desktop now.
     bool holdsEscape() const { return m_keys != nullptr; }
 
     QWidget *panel() const { return m_panel; }
     ScrollCaptureFloatingBarView *barView() const { return m_barView; }
 
-    // Where a bar of `size` goes: centred under the region, `gap` below it,
-    // kept 10 pixels inside the free area of the first screen the region
-    // touches (the top bound wins).
-    static QRect barFrame(const Screens &screens, Rect captureRect, QSize size);
+    // The bar's size: its content's natural size, at least the minimum.
+    static QSize barSize();
 
 signals:
     void currentScrollDirectionChanged(ScrollOverlayDirection direction);

@@ -103,6 +103,7 @@ protected:
 ScrollCaptureFloatingBarView::ScrollCaptureFloatingBarView(
     std::function<void()> onDone, std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent)
+    , m_onDone(onDone)
     , m_onCancel(onCancel)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -149,10 +150,14 @@ void ScrollCaptureFloatingBarView::setHovered(std::optional<ButtonType> button)
 
 void ScrollCaptureFloatingBarView::keyPressEvent(QKeyEvent *event)
 {
-    // The controller holds Escape for the whole desktop; this is for when
-    // another program holds it and the bar has the keyboard.
+    // The controller holds Escape and Return for the whole desktop; this is
+    // for when another program holds them and the bar has the keyboard.
     if (event->key() == Qt::Key_Escape && m_onCancel) {
         m_onCancel();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_onDone) {
+        m_onDone();
         return;
     }
     QWidget::keyPressEvent(event);

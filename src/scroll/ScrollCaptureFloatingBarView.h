@@ -39,6 +39,7 @@ private:
 
     ScrollOverlayDirection m_scrollDirection = ScrollOverlayDirection::down;
     std::optional<ButtonType> m_hoveredButton;
+    std::function<void()> m_onDone;
     std::function<void()> m_onCancel;
     QAbstractButton *m_doneButton;
     QAbstractButton *m_cancelButton;

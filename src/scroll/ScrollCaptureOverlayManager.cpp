@@ -1,27 +1,13 @@
 #include "scroll/ScrollCaptureOverlayManager.h"
 
-#include "platform/ScreenAreas.h"
 #include "platform/X11Screens.h"
 #include "scroll/ScrollCaptureLivePreviewPanel.h"
 #include "scroll/ScrollCaptureLivePreviewViewModel.h"
 #include "scroll/ScrollCaptureOverlayPanel.h"
 #include "scroll/ScrollCaptureOverlayView.h"
+#include "scroll/ScrollCapturePlacement.h"
 
 namespace framelark {
-
-namespace {
-
-// The screen a placement follows: the first one the region touches, else
-// the primary one.
-std::optional<ScreenInfo> screenOf(const Screens &screens, Rect rect)
-{
-    for (const ScreenInfo &screen : screens.screens())
-        if (QRectF(screen.logicalGeometry).intersects(rect.toQRectF()))
-            return screen;
-    return screens.primary();
-}
-
-} // namespace
 
 ScrollCaptureOverlayManager &ScrollCaptureOverlayManager::shared()
 {
@@ -49,51 +35,28 @@ QList<ScrollCaptureOverlayPanel *> ScrollCaptureOverlayManager::panels() const
     return list;
 }
 
-QRect ScrollCaptureOverlayManager::previewPanelFrame(const Screens &screens, Rect captureRect, QSize size, int gap)
-{
-    const std::optional<ScreenInfo> screen = screenOf(screens, captureRect);
-    const QRectF visible = screen ? QRectF(availableGeometry(*screen)) : QRectF(0, 0, 1920, 1080);
-    const QRectF region = captureRect.toQRectF();
-    const double w = size.width();
-    const double h = size.height();
-    const double left = region.left() - visible.left();
-    const double right = visible.right() - region.right();
-    double x = 0;
-    if (w + gap <= left)
-        x = region.left() - w - gap;
-    else if (w + gap <= right)
-        x = region.right() + gap;
-    else if (left <= right)
-        x = region.right() + gap;
-    else
-        x = region.left() - w - gap;
-    // The bottom bound comes last and wins on a screen too short for it.
-    double y = std::max(visible.top() + 10, region.top());
-    y = std::min(y, visible.bottom() - h - 10);
-    y = std::max(y, visible.top() + 10);
-    return QRectF(x, y, w, h).toRect();
-}
-
 void ScrollCaptureOverlayManager::showOverlay(Rect captureRect)
 {
     hideOverlay();
     m_captureRect = captureRect;
-    const QRect previewFrame = previewPanelFrame(
-        m_screens, captureRect, ScrollCaptureLivePreviewPanel::panelSize, ScrollCaptureLivePreviewPanel::gap);
-    const bool previewOnLeft = previewFrame.center().x() < captureRect.toQRectF().center().x();
+    m_isShown = true;
+    const ScrollCapturePlacement placement = ScrollCapturePlacement::of(m_screens, captureRect);
     for (const ScreenInfo &screen : m_screens.screens()) {
         auto panel = std::make_unique<ScrollCaptureOverlayPanel>(screen);
         ScrollCaptureOverlayView *view = panel->overlayView();
-        view->setCaptureRect(captureRect);
+        view->setCaptureRect(placement.grabbed);
+        view->setFreeArea(placement.freeArea);
+        view->setNeighbours(placement.bar, placement.preview);
         view->setCapturing(true);
-        view->setDirectionBadgeOnLeft(!previewOnLeft);
         view->startPulseAnimation();
         m_panels.push_back(std::move(panel));
     }
-    m_livePreviewPanel = std::make_unique<ScrollCaptureLivePreviewPanel>(captureRect, previewFrame);
+    if (placement.preview)
+        m_livePreviewPanel = std::make_unique<ScrollCaptureLivePreviewPanel>(captureRect, *placement.preview);
     for (const auto &panel : m_panels)
         panel->present();
-    m_livePreviewPanel->present();
+    if (m_livePreviewPanel)
+        m_livePreviewPanel->present();
 }
 
 void ScrollCaptureOverlayManager::updateProgress(double progress)
@@ -141,6 +104,7 @@ void ScrollCaptureOverlayManager::hideOverlay()
     if (m_livePreviewPanel)
         m_livePreviewPanel->hide();
     m_livePreviewPanel.reset();
+    m_isShown = false;
 }
 
 } // namespace framelark

@@ -20,7 +20,8 @@ class ScrollCaptureOverlayPanel;
 
 // Puts a scrolling capture's decorations on the screen: an overlay panel on
 // every screen and the live preview panel beside the region, shown, updated
-// and taken away together.
+// and taken away together, all outside the part of the screen the frames
+// are taken from (see ScrollCapturePlacement).
 class ScrollCaptureOverlayManager : public QObject
 {
     Q_OBJECT
@@ -46,22 +47,18 @@ public:
     // Safe when nothing is shown.
     void hideOverlay();
 
-    bool isShown() const { return m_livePreviewPanel != nullptr; }
+    bool isShown() const { return m_isShown; }
     QList<ScrollCaptureOverlayPanel *> panels() const;
+    // None while hidden, and when the card fits nowhere beside the region.
     ScrollCaptureLivePreviewPanel *livePreviewPanel() const { return m_livePreviewPanel.get(); }
     Rect captureRect() const { return m_captureRect; }
-
-    // Where the preview panel of `size` goes beside `captureRect`, `gap`
-    // away: on the left when it fits there, else on the right when it fits
-    // there, else on the side with more room; its top level with the
-    // region's top, at least 10 pixels inside the screen's free area.
-    static QRect previewPanelFrame(const Screens &screens, Rect captureRect, QSize size, int gap);
 
 private:
     const Screens &m_screens;
     std::vector<std::unique_ptr<ScrollCaptureOverlayPanel>> m_panels;
     std::unique_ptr<ScrollCaptureLivePreviewPanel> m_livePreviewPanel;
     Rect m_captureRect;
+    bool m_isShown = false;
 };
 
 } // namespace framelark

@@ -22,17 +22,16 @@ constexpr double pi = std::numbers::pi;
 constexpr int pulseIntervalMs = 1000 / 30;
 // Space between the frame and the decorations beside it, and between them.
 constexpr double spacing = 8;
-constexpr QSizeF directionBadgeSize {64, 72};
 constexpr double bannerHeight = 48;
 constexpr double bannerMinWidth = 420;
 constexpr double glowHeight = 12;
-// Room the Done / Cancel bar takes under the region: decorations that find
-// no room above the region go below it.
-constexpr double barRoom = 20 + 56;
+constexpr double glyphSize = 14;
 
-QString recordingText()
+// "Recording" while the picture follows the scrolling; "Paused" once it has
+// not changed for a while: one state at a time.
+QString recordingText(bool paused)
 {
-    return QStringLiteral("\u25CF Recording");
+    return paused ? QStringLiteral("Paused") : QStringLiteral("\u25CF Recording");
 }
 
 QFont recordingFont()
@@ -53,30 +52,16 @@ QFont badgeFont()
     return font;
 }
 
+// The indicator and the direction badge show only while the picture moves.
 QString indicatorText(ScrollOverlayDirection direction)
 {
-    switch (direction) {
-    case ScrollOverlayDirection::down:
-        return QStringLiteral("Scrolling \u2193");
-    case ScrollOverlayDirection::up:
-        return QStringLiteral("Scrolling \u2191");
-    case ScrollOverlayDirection::paused:
-        return QStringLiteral("Paused");
-    }
-    return {};
+    return direction == ScrollOverlayDirection::up ? QStringLiteral("Scrolling \u2191")
+                                                   : QStringLiteral("Scrolling \u2193");
 }
 
 QString badgeText(ScrollOverlayDirection direction)
 {
-    switch (direction) {
-    case ScrollOverlayDirection::down:
-        return QStringLiteral("DOWN");
-    case ScrollOverlayDirection::up:
-        return QStringLiteral("UP");
-    case ScrollOverlayDirection::paused:
-        return QStringLiteral("PAUSE");
-    }
-    return {};
+    return direction == ScrollOverlayDirection::up ? QStringLiteral("UP") : QStringLiteral("DOWN");
 }
 
 QPainterPath capsule(const QRectF &box)
@@ -146,10 +131,27 @@ void ScrollCaptureOverlayView::setNotice(const QString &notice, const QString &d
     shapeChanged();
 }
 
-void ScrollCaptureOverlayView::setDirectionBadgeOnLeft(bool left)
+void ScrollCaptureOverlayView::setFreeArea(const QRect &area)
 {
-    m_directionBadgeOnLeft = left;
+    m_freeArea = area;
     shapeChanged();
+}
+
+void ScrollCaptureOverlayView::setNeighbours(const QRect &bar, const std::optional<QRect> &preview)
+{
+    m_bar = bar;
+    m_preview = preview;
+    shapeChanged();
+}
+
+QString ScrollCaptureOverlayView::recordingBadgeText() const
+{
+    return recordingText(isPaused());
+}
+
+bool ScrollCaptureOverlayView::isPaused() const
+{
+    return m_scrollDirection == ScrollOverlayDirection::paused;
 }
 
 void ScrollCaptureOverlayView::startPulseAnimation()
@@ -208,54 +210,126 @@ std::optional<ScrollCaptureOverlayView::Layout> ScrollCaptureOverlayView::layout
 {
     if (m_captureRect.isEmpty())
         return std::nullopt;
-    const QRectF bounds = rect();
+    const QPointF origin(m_screenOrigin);
     Layout l;
-    l.region = m_captureRect.toQRectF().translated(-QPointF(m_screenOrigin));
+    l.region = m_captureRect.toQRectF().translated(-origin);
     const QRectF framed = l.region.adjusted(-frameBand, -frameBand, frameBand, frameBand);
-    if (!framed.intersects(bounds))
+    if (!framed.intersects(rect()))
         return std::nullopt;
     if (!m_isCapturing)
         return l;
 
-    // Above the region: the badge and the indicator side by side, and the
-    // banner above them; below the Done / Cancel bar when there is no room.
+    // Where the decorations may go: the screen's free area, clear of the
+    // frame, the bar, the live preview and each other. Each takes the first
+    // of its places that is free, or is left out.
+    QRectF bounds = rect();
+    if (!m_freeArea.isEmpty())
+        bounds = bounds.intersected(QRectF(m_freeArea).translated(-origin));
+    const QRectF bar = QRectF(m_bar).translated(-origin);
+    QList<QRectF> occupied {framed};
+    if (!m_bar.isEmpty())
+        occupied.append(bar.adjusted(-2, -2, 2, 2));
+    if (m_preview)
+        occupied.append(QRectF(*m_preview).translated(-origin).adjusted(-2, -2, 2, 2));
+    auto settle = [&](const QList<QRectF> &places) -> std::optional<QRectF> {
+        for (QRectF place : places) {
+            // Slid along its side into the screen where it sticks out.
+            if (place.width() > bounds.width() || place.height() > bounds.height())
+                continue;
+            place.moveLeft(std::clamp(place.left(), bounds.left(), bounds.right() - place.width()));
+            place.moveTop(std::clamp(place.top(), bounds.top(), bounds.bottom() - place.height()));
+            if (std::any_of(occupied.begin(), occupied.end(), [&](const QRectF &o) { return o.intersects(place); }))
+                continue;
+            occupied.append(place);
+            return place;
+        }
+        return std::nullopt;
+    };
+    // Places around an anchor, `size` big, `spacing` away.
+    auto above = [](const QRectF &anchor, QSizeF size, double centreX) {
+        return QRectF(QPointF(centreX - size.width() / 2, anchor.top() - spacing - size.height()), size);
+    };
+    auto below = [](const QRectF &anchor, QSizeF size, double centreX) {
+        return QRectF(QPointF(centreX - size.width() / 2, anchor.bottom() + spacing), size);
+    };
+    auto leftOf = [](const QRectF &anchor, QSizeF size, double centreY) {
+        return QRectF(QPointF(anchor.left() - spacing - size.width(), centreY - size.height() / 2), size);
+    };
+    auto rightOf = [](const QRectF &anchor, QSizeF size, double centreY) {
+        return QRectF(QPointF(anchor.right() + spacing, centreY - size.height() / 2), size);
+    };
+    // Last places for any decoration: around the live preview.
+    auto aroundPreview = [&](QSizeF size) {
+        QList<QRectF> places;
+        if (m_preview) {
+            const QRectF card = QRectF(*m_preview).translated(-origin);
+            places = {above(card, size, card.center().x()), below(card, size, card.center().x()),
+                leftOf(card, size, card.top() + size.height() / 2), rightOf(card, size, card.top() + size.height() / 2)};
+        }
+        return places;
+    };
+    // The part of the region the screen shows: what beside-it is centred on.
+    QRectF seen = l.region.intersected(bounds);
+    if (seen.isEmpty())
+        seen = l.region;
+    const double centreX = seen.center().x();
+
+    // The badge and the indicator side by side: above the region, else
+    // below it, else in a row with the bar.
+    const bool paused = isPaused();
     const QFontMetricsF recording(recordingFont());
-    const QSizeF badge(recording.horizontalAdvance(recordingText()) + 16, recording.height() + 8);
+    const QSizeF badge(
+        (paused ? glyphSize + 6 : 0) + recording.horizontalAdvance(recordingText(paused)) + 16, recording.height() + 8);
     const QFontMetricsF indicator(indicatorFont());
     const QSizeF indicatorSize(
-        14 + 6 + indicator.horizontalAdvance(indicatorText(m_scrollDirection)) + 16, badge.height());
-    const double groupWidth = badge.width() + spacing + indicatorSize.width();
-    const bool banner = !m_notice.isEmpty() || m_showWarning;
-    double textWidth = 0;
-    for (const BannerPart &part : bannerParts())
-        textWidth += QFontMetricsF(part.font).horizontalAdvance(part.text) + 10;
-    const double bannerWidth = std::max(bannerMinWidth, 20 + 28 + textWidth + 20);
-    const double stackHeight = badge.height() + (banner ? spacing + bannerHeight : 0);
-    double groupTop = framed.top() - spacing - badge.height();
-    double bannerTop = groupTop - spacing - bannerHeight;
-    if (framed.top() - spacing - stackHeight < bounds.top()) {
-        groupTop = l.region.bottom() + barRoom + spacing;
-        bannerTop = groupTop + badge.height() + spacing;
+        paused ? 0 : glyphSize + 6 + indicator.horizontalAdvance(indicatorText(m_scrollDirection)) + 16, badge.height());
+    const QSizeF group(badge.width() + (paused ? 0 : spacing + indicatorSize.width()), badge.height());
+    QList<QRectF> groupPlaces {above(framed, group, centreX), below(framed, group, centreX)};
+    if (!m_bar.isEmpty())
+        groupPlaces += {leftOf(bar, group, bar.center().y()), rightOf(bar, group, bar.center().y()),
+            above(bar, group, bar.center().x()), below(bar, group, bar.center().x())};
+    if (const std::optional<QRectF> placed = settle(groupPlaces + aroundPreview(group))) {
+        l.recordingBadge = QRectF(placed->topLeft(), badge);
+        if (!paused)
+            l.indicator = QRectF(QPointF(placed->left() + badge.width() + spacing, placed->top()), indicatorSize);
     }
-    const double groupLeft = l.region.center().x() - groupWidth / 2;
-    l.recordingBadge = QRectF(QPointF(groupLeft, groupTop), badge);
-    l.indicator = QRectF(QPointF(groupLeft + badge.width() + spacing, groupTop), indicatorSize);
-    if (banner)
-        l.banner = QRectF(l.region.center().x() - bannerWidth / 2, bannerTop, bannerWidth, bannerHeight);
 
-    // Beside the region, away from the live preview, or on the other side
-    // when the screen ends there.
-    const double leftX = framed.left() - spacing - directionBadgeSize.width();
-    const double rightX = framed.right() + spacing;
-    double badgeX = m_directionBadgeOnLeft ? leftX : rightX;
-    if (badgeX < bounds.left() || badgeX + directionBadgeSize.width() > bounds.right())
-        badgeX = m_directionBadgeOnLeft ? rightX : leftX;
-    const double badgeY = std::clamp(l.region.center().y() - directionBadgeSize.height() / 2, bounds.top(),
-        std::max(bounds.top(), bounds.bottom() - directionBadgeSize.height()));
-    l.directionBadge = QRectF(QPointF(badgeX, badgeY), directionBadgeSize);
+    // The banner above the badges, else wherever it is free nearby.
+    if (!m_notice.isEmpty() || m_showWarning) {
+        double textWidth = 0;
+        for (const BannerPart &part : bannerParts())
+            textWidth += QFontMetricsF(part.font).horizontalAdvance(part.text) + 10;
+        const QSizeF size(std::max(bannerMinWidth, 20 + 28 + textWidth + 20), bannerHeight);
+        QList<QRectF> places;
+        if (l.recordingBadge)
+            places += {above(*l.recordingBadge, size, centreX), below(*l.recordingBadge, size, centreX)};
+        places += {above(framed, size, centreX), below(framed, size, centreX)};
+        if (!m_bar.isEmpty())
+            places += {above(bar, size, bar.center().x()), below(bar, size, bar.center().x()),
+                rightOf(bar, size, bar.center().y()), leftOf(bar, size, bar.center().y())};
+        if (l.recordingBadge)
+            places += {leftOf(*l.recordingBadge, size, l.recordingBadge->center().y())};
+        l.banner = settle(places + aroundPreview(size));
+    }
+
+    // The direction beside the region, else in a row with the bar.
+    if (!paused) {
+        const QFontMetricsF metrics(badgeFont());
+        const QSizeF size(10 + glyphSize + 6 + metrics.horizontalAdvance(badgeText(m_scrollDirection)) + 12,
+            badge.height());
+        QList<QRectF> places {rightOf(framed, size, seen.center().y()), leftOf(framed, size, seen.center().y())};
+        if (!m_bar.isEmpty())
+            places += {rightOf(bar, size, bar.center().y()), leftOf(bar, size, bar.center().y())};
+        for (const std::optional<QRectF> &neighbour : {l.indicator, l.recordingBadge, l.banner})
+            if (neighbour)
+                places += {rightOf(*neighbour, size, neighbour->center().y()),
+                    leftOf(*neighbour, size, neighbour->center().y())};
+        l.directionBadge = settle(places + aroundPreview(size));
+    }
 
     if (m_showWarning && m_notice.isEmpty())
-        l.glow = QRectF(l.region.center().x() - 0.4 * l.region.width(), framed.bottom(), 0.8 * l.region.width(), glowHeight);
+        l.glow = settle({QRectF(l.region.center().x() - 0.4 * l.region.width(), framed.bottom(),
+            0.8 * l.region.width(), glowHeight)});
     return l;
 }
 
@@ -267,15 +341,13 @@ QRegion ScrollCaptureOverlayView::decorations() const
     const QRect inner = l->region.adjusted(-frameGap, -frameGap, frameGap, frameGap).toAlignedRect();
     const QRect outer = l->region.adjusted(-frameBand, -frameBand, frameBand, frameBand).toAlignedRect();
     QRegion shape = QRegion(outer).subtracted(QRegion(inner));
-    if (m_isCapturing) {
-        shape += regionOf(capsule(l->recordingBadge));
-        shape += regionOf(capsule(l->indicator));
-        shape += regionOf(rounded(l->directionBadge, 8));
-        if (l->banner)
-            shape += regionOf(rounded(*l->banner, 10));
-        if (l->glow)
-            shape += QRegion(l->glow->toAlignedRect());
-    }
+    for (const std::optional<QRectF> &chip : {l->recordingBadge, l->indicator, l->directionBadge})
+        if (chip)
+            shape += regionOf(capsule(*chip));
+    if (l->banner)
+        shape += regionOf(rounded(*l->banner, 10));
+    if (l->glow)
+        shape += QRegion(l->glow->toAlignedRect());
     // Whatever the rounding, nothing of the region itself.
     return shape.subtracted(QRegion(m_captureRect.toQRectF().translated(-QPointF(m_screenOrigin)).toAlignedRect()))
         .intersected(rect());
@@ -298,9 +370,12 @@ void ScrollCaptureOverlayView::paintEvent(QPaintEvent *)
     drawCornerMarks(painter, l->region);
     if (!m_isCapturing)
         return;
-    drawRecordingBadge(painter, l->recordingBadge);
-    drawScrollIndicator(painter, l->indicator);
-    drawDirectionBadge(painter, l->directionBadge);
+    if (l->recordingBadge)
+        drawRecordingBadge(painter, *l->recordingBadge);
+    if (l->indicator)
+        drawScrollIndicator(painter, *l->indicator);
+    if (l->directionBadge)
+        drawDirectionBadge(painter, *l->directionBadge);
     if (l->banner)
         drawWarningBanner(painter, *l->banner);
     if (l->glow)
@@ -341,50 +416,55 @@ void ScrollCaptureOverlayView::drawCornerMarks(QPainter &painter, const QRectF &
 
 void ScrollCaptureOverlayView::drawRecordingBadge(QPainter &painter, const QRectF &badge) const
 {
+    const bool paused = isPaused();
     painter.fillPath(capsule(badge), style::card(1.0));
-    painter.fillPath(capsule(badge), style::cyan(0.9));
+    painter.fillPath(capsule(badge), paused ? style::amber(0.9) : style::cyan(0.9));
     painter.setFont(recordingFont());
-    painter.setPen(Qt::white);
-    painter.drawText(badge, Qt::AlignCenter, recordingText());
+    QRectF text = badge;
+    if (paused) {
+        style::drawPause(painter, QRectF(badge.left() + 8, badge.center().y() - glyphSize / 2, glyphSize, glyphSize),
+            style::card(1.0));
+        text.setLeft(badge.left() + 8 + glyphSize + 6 - 8);
+    }
+    painter.setPen(paused ? style::card(1.0) : QColor(Qt::white));
+    painter.drawText(text, Qt::AlignCenter, recordingText(paused));
 }
 
 void ScrollCaptureOverlayView::drawScrollIndicator(QPainter &painter, const QRectF &box) const
 {
     painter.fillPath(capsule(box), style::card(1.0));
-    const bool paused = m_scrollDirection == ScrollOverlayDirection::paused;
-    const QColor color = paused ? style::amber(0.8) : style::cyan(0.6);
-    const QRectF glyph(box.left() + 8, box.center().y() - 7, 14, 14);
-    if (paused)
-        style::drawPause(painter, glyph, color);
-    else
-        style::drawArrow(painter, glyph, color, m_scrollDirection == ScrollOverlayDirection::up);
+    const QColor color = style::cyan(0.6);
+    const QRectF glyph(box.left() + 8, box.center().y() - glyphSize / 2, glyphSize, glyphSize);
+    style::drawArrow(painter, glyph, color, m_scrollDirection == ScrollOverlayDirection::up);
     painter.setFont(indicatorFont());
     painter.setPen(color);
-    painter.drawText(box.adjusted(8 + 14 + 6, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+    painter.drawText(box.adjusted(8 + glyphSize + 6, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
         indicatorText(m_scrollDirection));
 }
 
+// A status chip like the badge beside it, not a tile: it shows, it does
+// nothing when clicked.
 void ScrollCaptureOverlayView::drawDirectionBadge(QPainter &painter, const QRectF &badge) const
 {
     const bool warning = m_scrollDirection == ScrollOverlayDirection::up && m_showWarning;
     const QColor accent = warning ? style::amber() : style::cyan();
-    painter.fillPath(rounded(badge, 8), style::card(1.0));
+    painter.fillPath(capsule(badge), style::card(1.0));
     QColor fill = accent;
     fill.setAlphaF(0.15f);
-    painter.fillPath(rounded(badge, 8), fill);
-    const QRectF glyph(badge.center().x() - 12, badge.center().y() - 8 - 24, 24, 24);
+    painter.fillPath(capsule(badge), fill);
     if (warning) {
         painter.setPen(QPen(style::amber(0.3), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(rounded(badge.adjusted(0.5, 0.5, -0.5, -0.5), 8));
-        style::drawWarning(painter, glyph, accent);
-    } else {
-        style::drawArrow(painter, glyph, accent, m_scrollDirection == ScrollOverlayDirection::up);
+        painter.drawPath(capsule(badge.adjusted(0.5, 0.5, -0.5, -0.5)));
     }
+    const QRectF glyph(badge.left() + 10, badge.center().y() - glyphSize / 2, glyphSize, glyphSize);
+    if (warning)
+        style::drawWarning(painter, glyph, accent);
+    else
+        style::drawArrow(painter, glyph, accent, m_scrollDirection == ScrollOverlayDirection::up);
     painter.setFont(badgeFont());
     painter.setPen(accent);
-    const QFontMetricsF metrics(badgeFont());
-    painter.drawText(QRectF(badge.left(), badge.center().y() + 12, badge.width(), metrics.height()), Qt::AlignHCenter,
+    painter.drawText(badge.adjusted(10 + glyphSize + 6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
         badgeText(m_scrollDirection));
 }
 

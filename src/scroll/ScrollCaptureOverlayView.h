@@ -16,11 +16,14 @@
 namespace framelark {
 
 // Draws, around a scrolling capture's region on one screen, a pulsing dashed
-// frame with corner marks, a "● Recording" badge, the scroll direction and,
-// while the user scrolls back up or the picture is full, an amber banner.
-// Nothing is ever drawn inside the region: the frames are grabbed from the
-// screen with whatever covers it, so the decorations stand just outside, and
-// decorations() tells the panel the shape to give its window.
+// frame with corner marks, a "● Recording" badge (or "Paused" while the
+// picture has not changed for a while), the scroll direction and, while the
+// user scrolls back up, the frames no longer line up or the picture is full,
+// an amber banner. Nothing is ever drawn inside the region: the frames are
+// grabbed from the screen with whatever covers it, so the decorations stand
+// outside it, clear of the bar and the live preview and inside the screen's
+// free area, and decorations() tells the panel the shape to give its window.
+// What finds no such place is left out.
 class ScrollCaptureOverlayView : public QWidget
 {
     Q_OBJECT
@@ -58,14 +61,32 @@ public:
     QString notice() const { return m_notice; }
     QString noticeDetail() const { return m_noticeDetail; }
     void setNotice(const QString &notice, const QString &detail = {});
-    // The direction badge goes on the region's left, away from the preview.
-    void setDirectionBadgeOnLeft(bool left);
+    // The screen's free area and the windows beside the region (the bar and
+    // the live preview, if it is shown), in global logical coordinates: the
+    // decorations stay inside the one and clear of the others.
+    void setFreeArea(const QRect &area);
+    void setNeighbours(const QRect &bar, const std::optional<QRect> &preview);
 
     void startPulseAnimation();
     void advancePulse();
     void stopPulseAnimation();
     bool isPulsing() const { return m_pulseTimer.isActive(); }
     double pulsePhase() const { return m_pulsePhase; }
+
+    // Where each decoration goes, in the view's coordinates; none when the
+    // region is empty or lies on another screen. A decoration with no place
+    // (or none in this state) is absent.
+    struct Layout {
+        QRectF region;
+        std::optional<QRectF> recordingBadge;
+        std::optional<QRectF> indicator;
+        std::optional<QRectF> directionBadge;
+        std::optional<QRectF> banner;
+        std::optional<QRectF> glow;
+    };
+    std::optional<Layout> layout() const;
+    // What the badge reads: "● Recording", or "Paused".
+    QString recordingBadgeText() const;
 
     // Where the view draws, in its own coordinates; empty when the region is
     // empty or lies on another screen.
@@ -80,14 +101,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Layout {
-        QRectF region;
-        QRectF recordingBadge;
-        QRectF indicator;
-        QRectF directionBadge;
-        std::optional<QRectF> banner;
-        std::optional<QRectF> glow;
-    };
 
     // One text of the banner's line, drawn after the one before.
     struct BannerPart {
@@ -96,7 +109,7 @@ private:
         QColor color;
     };
 
-    std::optional<Layout> layout() const;
+    bool isPaused() const;
     QList<BannerPart> bannerParts() const;
     void drawBorder(QPainter &painter, const QRectF &r) const;
     void drawCornerMarks(QPainter &painter, const QRectF &r) const;
@@ -115,7 +128,9 @@ private:
     bool m_showWarning = false;
     QString m_notice;
     QString m_noticeDetail;
-    bool m_directionBadgeOnLeft = false;
+    QRect m_freeArea;
+    QRect m_bar;
+    std::optional<QRect> m_preview;
     QTimer m_pulseTimer;
     double m_pulsePhase = 0;
 };

@@ -9,6 +9,7 @@
 #include "scroll/FrameStitcher.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureOverlayManager.h"
+#include "scroll/ScrollCapturePlacement.h"
 #include "scroll/ScrollLogging.h"
 
 #include <qcorotimer.h>
@@ -50,8 +51,9 @@ ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies()
         // the grabber's worker and X connection cost nothing until then.
         static auto *displayCapture = new X11DisplayCapture(*screens);
         static auto *screenService = new ScreenCaptureService(*displayCapture, *screens);
-        // Only windows of ours over the region itself are taken away: the
-        // overlay, the preview and the bar stay beside it and keep showing.
+        // Only windows of ours over the region itself are taken away (an
+        // editor left open there): the overlay, the preview and the bar
+        // stand outside it and keep showing.
         OwnWindowsHider hider(keepClear);
         if (hider.hiddenCount() > 0)
             co_await QCoro::sleepFor(repaintTime);
@@ -90,6 +92,10 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     }
     const quint64 session = ++m_session;
     m_captureRect = rect;
+    // The bar and the decorations stand outside the part the frames are
+    // taken from; a region that fills the screen gives up a band at its
+    // bottom to the bar.
+    m_grabbedRect = m_dependencies.screens ? ScrollCapturePlacement::of(*m_dependencies.screens, rect).grabbed : rect;
     m_displayID = displayID;
     m_limitNoticeShown = false;
     m_lost = false;
@@ -131,7 +137,7 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
 
 QCoro::Task<QImage> ScrollCaptureService::captureCurrentFrame()
 {
-    const Rect rect = m_captureRect;
+    const Rect rect = m_grabbedRect;
     const DisplayID display = m_displayID;
     QCoro::Task<QImage> grabbing = m_dependencies.captureDisplay(display, rect.toQRectF().toAlignedRect());
     const QImage picture = co_await grabbing;

@@ -63,6 +63,8 @@ public:
     QString failure() const override;
 
     Rect captureRect() const { return m_captureRect; }
+    // The part of the region the frames are taken from.
+    Rect grabbedRect() const { return m_grabbedRect; }
     DisplayID displayID() const { return m_displayID; }
     // The first frame's height, and the stitched height as last read back,
     // in logical pixels.
@@ -72,6 +74,8 @@ public:
     int framesWithoutNewContent() const { return m_framesWithoutNewContent; }
     double estimatedContentHeight() const { return m_estimatedContentHeight; }
     bool isTimerRunning() const { return m_captureTimer.isActive(); }
+    // A tick's frame is still on its way (it may outlast a stop or cancel).
+    bool isFrameInFlight() const { return m_tickSession != 0; }
 
     // The work of one timer tick.
     QCoro::Task<void> captureAndProcessFrame();
@@ -103,6 +107,7 @@ private:
     ScrollStitchingManager m_stitchingManager;
     QTimer m_captureTimer;
     Rect m_captureRect;
+    Rect m_grabbedRect;
     DisplayID m_displayID = 0;
     double m_previousHeight = 0;
     double m_currentTotalHeight = 0;

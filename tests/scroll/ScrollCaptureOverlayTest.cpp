@@ -3,6 +3,7 @@
 
 #include "platform/FakeGlobalHotKeys.h"
 #include "platform/FakeScreens.h"
+#include "platform/OwnWindowsHider.h"
 #include "platform/QtPrinters.h"
 #include "platform/X11GlobalHotKeys.h"
 #include "platform/X11Screens.h"
@@ -14,6 +15,8 @@
 #include "scroll/ScrollCaptureOverlayManager.h"
 #include "scroll/ScrollCaptureOverlayPanel.h"
 #include "scroll/ScrollCaptureOverlayView.h"
+#include "scroll/ScrollCapturePlacement.h"
+#include "scroll/ScrollCaptureService.h"
 #include "scroll/ScrollCaptureStyle.h"
 #include "support/DocumentPicture.h"
 #include "support/PatternWindow.h"
@@ -58,9 +61,29 @@ ScreenInfo screenOf(QRect geometry, DisplayID id = 1)
 
 } // namespace
 
+// A view set up as the overlay sets it up for `region` on a 1920 x 1080
+// screen with a panel along its bottom.
+struct PlacedView {
+    FakeScreens screens {{{1, QStringLiteral("screen-1"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), 1, true}}};
+    ScrollCapturePlacement placement;
+    ScrollCaptureOverlayView view;
+
+    explicit PlacedView(Rect region)
+    {
+        placement = ScrollCapturePlacement::of(screens, region);
+        view.resize(1920, 1080);
+        view.setCaptureRect(placement.grabbed);
+        view.setFreeArea(placement.freeArea);
+        view.setNeighbours(placement.bar, placement.preview);
+        view.setCapturing(true);
+    }
+};
+
 // Frames are taken from the screen with whatever covers the region, so the
-// decorations must stay outside it in every state and wherever the region is.
-TEST(ScrollCaptureOverlayView, decorationsNeverCoverTheRegion)
+// decorations must stay outside the part taken in every state and wherever
+// the region is; and they stay on the screen, clear of the bar and the live
+// preview, so the user sees them, a region that fills the screen included.
+TEST(ScrollCaptureOverlayView, decorationsStayOnTheScreenAndNeverCoverThePartTaken)
 {
     struct Case {
         const char *name;
@@ -73,6 +96,7 @@ TEST(ScrollCaptureOverlayView, decorationsNeverCoverTheRegion)
         {"at the bottom", {300, 700, 800, 380}},
         {"left edge", {0, 200, 500, 500}},
         {"right edge", {1500, 200, 420, 500}},
+        {"whole height", {400, 0, 1100, 1080}},
         {"whole screen", {0, 0, 1920, 1080}},
         {"past the corner", {1700, 900, 600, 600}},
     };
@@ -80,20 +104,35 @@ TEST(ScrollCaptureOverlayView, decorationsNeverCoverTheRegion)
     for (const Case &c : cases) {
         for (const D direction : {D::down, D::up, D::paused}) {
             for (const bool warning : {false, true}) {
-                for (const bool badgeLeft : {false, true}) {
-                    ScrollCaptureOverlayView view;
-                    view.resize(1920, 1080);
-                    view.setCaptureRect(c.region);
-                    view.setCapturing(true);
-                    view.setScrollDirection(direction);
-                    view.setShowWarning(warning);
-                    view.setDirectionBadgeOnLeft(badgeLeft);
-                    if (warning && direction == D::paused)
-                        view.setNotice(QStringLiteral("Stitched image too large (123px). Consider capturing in sections."));
-                    const QRegion drawn = view.decorations();
-                    EXPECT_FALSE(drawn.intersects(c.region.toQRectF().toAlignedRect())) << c.name;
-                    if (c.region.width < 1920) {
-                        EXPECT_FALSE(drawn.isEmpty()) << c.name;
+                PlacedView placed(c.region);
+                ScrollCaptureOverlayView &view = placed.view;
+                view.setScrollDirection(direction);
+                view.setShowWarning(warning);
+                if (warning && direction == D::paused)
+                    view.setNotice(QStringLiteral("Stitched image too large (123px). Consider capturing in sections."));
+                const std::string at = std::string(c.name) + ", direction " + std::to_string(int(direction))
+                    + (warning ? ", warning" : "");
+                const QRegion drawn = view.decorations();
+                const QRect taken = placed.placement.grabbed.toQRectF().toAlignedRect();
+                EXPECT_FALSE(drawn.intersects(taken)) << at;
+                EXPECT_FALSE(QRegion(placed.placement.bar).intersects(taken)) << at;
+                if (placed.placement.preview) {
+                    EXPECT_FALSE(QRegion(*placed.placement.preview).intersects(taken)) << at;
+                }
+
+                const std::optional<ScrollCaptureOverlayView::Layout> layout = view.layout();
+                ASSERT_TRUE(layout.has_value()) << at;
+                ASSERT_TRUE(layout->recordingBadge.has_value()) << at;
+                EXPECT_EQ(layout->directionBadge.has_value(), direction != D::paused) << at;
+                EXPECT_EQ(layout->banner.has_value(), warning) << at;
+                for (const std::optional<QRectF> &shown :
+                    {layout->recordingBadge, layout->indicator, layout->directionBadge, layout->banner}) {
+                    if (!shown)
+                        continue;
+                    EXPECT_TRUE(QRectF(placed.placement.freeArea).contains(*shown)) << at;
+                    EXPECT_FALSE(shown->intersects(QRectF(placed.placement.bar))) << at;
+                    if (placed.placement.preview) {
+                        EXPECT_FALSE(shown->intersects(QRectF(*placed.placement.preview))) << at;
                     }
                 }
             }
@@ -107,6 +146,29 @@ TEST(ScrollCaptureOverlayView, decorationsNeverCoverTheRegion)
     view.setCaptureRect({100, 100, 400, 400});
     view.setCapturing(true);
     EXPECT_TRUE(view.decorations().isEmpty());
+}
+
+// One state shows at a time: while the picture grows or shrinks the badge
+// reads "● Recording" beside the direction; once it stands still, the badge
+// alone says "Paused", and nothing that reads like a Pause button is left.
+// The direction is a chip like the badge, not a tile like a button.
+TEST(ScrollCaptureOverlayView, theBadgesShowOneStateAtATime)
+{
+    using D = ScrollOverlayDirection;
+    for (const D direction : {D::down, D::up, D::paused}) {
+        PlacedView placed({600, 300, 700, 400});
+        placed.view.setScrollDirection(direction);
+        const std::optional<ScrollCaptureOverlayView::Layout> layout = placed.view.layout();
+        ASSERT_TRUE(layout && layout->recordingBadge);
+        const bool paused = direction == D::paused;
+        EXPECT_EQ(placed.view.recordingBadgeText(), paused ? "Paused" : "\u25CF Recording");
+        EXPECT_EQ(layout->indicator.has_value(), !paused);
+        ASSERT_EQ(layout->directionBadge.has_value(), !paused);
+        if (!paused) {
+            EXPECT_EQ(layout->directionBadge->height(), layout->recordingBadge->height());
+            EXPECT_GT(layout->directionBadge->width(), layout->directionBadge->height());
+        }
+    }
 }
 
 TEST(ScrollCaptureOverlayView, thePulseRunsOnceRoundInTwoSeconds)
@@ -174,26 +236,27 @@ TEST(ScrollCaptureOverlayManager, showsOnePanelPerScreenAndTheirDrawingsStayOffT
     EXPECT_FALSE(manager.isShown());
 }
 
-TEST(ScrollCaptureOverlayManager, thePreviewGoesBesideTheRegion)
+TEST(ScrollCapturePlacement, thePreviewGoesBesideTheRegionOrNowhere)
 {
     FakeScreens screens({screenOf(QRect(0, 0, 1440, 900))});
     struct Case {
         const char *name;
         Rect region;
-        QRect frame;
+        std::optional<QRect> frame;
     };
     const Case cases[] = {
         // 300 pixels on the left hold 200 + 30.
-        {"left", {300, 100, 600, 400}, {70, 100, 200, 480}},
-        {"right when the left is short", {200, 100, 600, 400}, {830, 100, 200, 480}},
-        // Neither side has room: the side with more, past the screen's edge.
-        {"neither", {100, 100, 1200, 400}, {1330, 100, 200, 480}},
-        {"near the top", {300, 5, 600, 400}, {70, 10, 200, 480}},
-        {"near the bottom", {300, 700, 600, 150}, {70, 410, 200, 480}},
+        {"left", {300, 100, 600, 400}, QRect(70, 100, 200, 480)},
+        {"right when the left is short", {200, 100, 600, 400}, QRect(830, 100, 200, 480)},
+        // Neither side has room: anywhere else it would cover the region
+        // or reach past the screen.
+        {"neither", {100, 100, 1200, 400}, std::nullopt},
+        {"near the top", {300, 5, 600, 400}, QRect(70, 10, 200, 480)},
+        {"near the bottom", {300, 700, 600, 150}, QRect(70, 410, 200, 480)},
+        {"whole screen", {0, 0, 1440, 900}, std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ScrollCaptureOverlayManager::previewPanelFrame(screens, c.region, {200, 480}, 30), c.frame)
-            << c.name;
+        EXPECT_EQ(ScrollCapturePlacement::of(screens, c.region, {200, 56}, {200, 480}, 30).preview, c.frame) << c.name;
 }
 
 TEST(ScrollCaptureLivePreview, theCardShowsThePictureTheProgressAndTheSize)
@@ -233,28 +296,38 @@ TEST(ScrollCaptureLivePreview, theCardShowsThePictureTheProgressAndTheSize)
     EXPECT_EQ(view.markerRect().top(), view.previewArea().top());
 }
 
-TEST(ScrollCaptureControlPanel, theBarStandsUnderTheRegionInsideItsScreen)
+// The bar stands under the region, else above it, never over the part the
+// frames are taken from: a region that fills the screen's height gives up a
+// band at its bottom to the bar, and its frames are cut above the band.
+TEST(ScrollCapturePlacement, theBarStandsBesideThePartTaken)
 {
     FakeScreens screens({screenOf(QRect(0, 0, 1512, 944)), screenOf(QRect(1512, 0, 1280, 1024), 2)});
     struct Case {
         const char *name;
         Rect region;
-        QRect frame;
+        QRect bar;
+        Rect grabbed;
     };
     const Case cases[] = {
-        {"centred below", {100, 244, 800, 400}, {400, 664, 200, 56}},
-        // No room below: the bar covers the region's lower part.
-        {"at the bottom", {100, 504, 800, 400}, {400, 878, 200, 56}},
-        {"near the right edge", {1350, 100, 150, 300}, {1302, 420, 200, 56}},
-        {"second screen", {2600, 900, 150, 100}, {2575, 958, 200, 56}},
+        {"centred below", {100, 244, 800, 400}, {400, 664, 200, 56}, {100, 244, 800, 400}},
+        {"at the bottom: above", {100, 504, 800, 400}, {400, 428, 200, 56}, {100, 504, 800, 400}},
+        {"near the right edge", {1350, 100, 150, 300}, {1302, 420, 200, 56}, {1350, 100, 150, 300}},
+        {"second screen", {2600, 900, 150, 100}, {2575, 824, 200, 56}, {2600, 900, 150, 100}},
+        {"past the screen's bottom", {100, 700, 800, 400}, {400, 624, 200, 56}, {100, 700, 800, 244}},
+        {"the whole screen", {0, 0, 1512, 944}, {656, 878, 200, 56}, {0, 0, 1512, 858}},
+        {"the whole height", {300, 0, 600, 944}, {500, 878, 200, 56}, {300, 0, 600, 858}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(ScrollCaptureControlPanel::barFrame(screens, c.region, {200, 56}), c.frame) << c.name;
+    for (const Case &c : cases) {
+        const ScrollCapturePlacement placement = ScrollCapturePlacement::of(screens, c.region, {200, 56}, {200, 480}, 30);
+        EXPECT_EQ(placement.bar, c.bar) << c.name;
+        EXPECT_EQ(placement.grabbed, c.grabbed) << c.name;
+    }
 }
 
-// Escape cancels wherever the focus is, through a grab held only while the
-// bar is up; a second bar replaces the first, grab and all.
-TEST(ScrollCaptureControlPanel, escapeCancelsAndTheBarLetsItGoWhenHidden)
+// Escape cancels and Return finishes wherever the focus is, through grabs
+// held only while the bar is up; a second bar replaces the first, grabs and
+// all.
+TEST(ScrollCaptureControlPanel, escapeCancelsReturnFinishesAndTheBarLetsThemGoWhenHidden)
 {
     SyntheticInput input;
     ASSERT_TRUE(input.isOpen());
@@ -276,15 +349,20 @@ TEST(ScrollCaptureControlPanel, escapeCancelsAndTheBarLetsItGoWhenHidden)
     input.sync(50);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(done, 0);
+    input.tap(SyntheticInput::returnKey);
+    EXPECT_TRUE(waitUntil([&] { return done == 1; }));
+    EXPECT_EQ(cancelled, 1);
 
     bar.hide();
     bar.hide();
     EXPECT_FALSE(bar.isShown());
     EXPECT_FALSE(bar.holdsEscape());
-    // Escape is free again for the desktop, once the server has read the
-    // release the bar's connection sent.
-    EXPECT_TRUE(waitUntil([&] { return input.grabKey(SyntheticInput::escape, 0); }));
-    input.ungrabKey(SyntheticInput::escape, 0);
+    // Escape and Return are free again for the desktop, once the server has
+    // read the releases the bar's connection sent.
+    for (const quint32 key : {SyntheticInput::escape, SyntheticInput::returnKey}) {
+        EXPECT_TRUE(waitUntil([&] { return input.grabKey(key, 0); })) << key;
+        input.ungrabKey(key, 0);
+    }
 }
 
 TEST(ScrollCaptureControlPanel, theButtonsCallBackAndShowWhereThePointerIs)
@@ -319,16 +397,32 @@ TEST(ScrollCaptureControlPanel, theButtonsCallBackAndShowWhereThePointerIs)
     EXPECT_EQ(done, 1);
 }
 
-// The whole capture look on a light and on a dark page, for a person to check
-// (FRAMELARK_SHOT_DIR keeps the pictures).
+// The whole capture look on light and dark pages, for a person to check
+// (FRAMELARK_SHOT_DIR keeps the pictures): a region in the middle, one at
+// the screen's bottom edge and one that fills the screen; the part taken
+// always shows the page itself, and the bar its dark ground.
 TEST(ScrollCaptureOverlayManager, theCaptureOnTheScreen)
 {
     X11Screens screens;
     const QRect desktop = screens.primary()->logicalGeometry;
-    const Rect region {560, 240, 700, 520};
-    for (const bool dark : {false, true}) {
+    struct Scene {
+        const char *name;
+        Rect region;
+        bool dark;
+        ScrollOverlayDirection direction;
+        bool warning;
+        QString notice;
+    };
+    const Scene scenes[] = {
+        {"scroll-light", {560, 240, 700, 520}, false, ScrollOverlayDirection::down, false, {}},
+        {"scroll-dark", {560, 240, 700, 520}, true, ScrollOverlayDirection::up, true, {}},
+        {"scroll-bottom-paused", {300, 600, 1000, 480}, false, ScrollOverlayDirection::paused, false, {}},
+        {"scroll-whole-screen-too-fast", {0, 0, 1920, 1080}, true, ScrollOverlayDirection::down, false,
+            QStringLiteral("Scrolled too fast")},
+    };
+    for (const Scene &scene : scenes) {
         QImage page = test::documentPicture(desktop.size(), 9);
-        if (dark)
+        if (scene.dark)
             page.invertPixels();
         test::PatternWindow window(desktop, page);
         window.show();
@@ -336,31 +430,131 @@ TEST(ScrollCaptureOverlayManager, theCaptureOnTheScreen)
 
         ScrollCaptureOverlayManager manager(screens);
         ScrollCaptureControlPanel bar(screens, [] { return std::make_unique<FakeGlobalHotKeys>(); });
-        manager.showOverlay(region);
-        bar.show(region, [] {}, [] {});
-        const QRect inside = region.toQRectF().toAlignedRect();
+        manager.showOverlay(scene.region);
+        bar.show(scene.region, [] {}, [] {});
+        const Rect grabbed = ScrollCapturePlacement::of(screens, scene.region).grabbed;
+        const QRect inside = grabbed.toQRectF().toAlignedRect();
         const QImage stitched = page.copy(inside).scaled(700, 1900);
         manager.updateLivePreview(stitched.scaled(110, 300), 0.55, 1900);
-        if (dark) {
-            manager.updateDirection(ScrollOverlayDirection::up);
-            manager.updateWarning(true);
-        }
-        ASSERT_TRUE(waitUntil([&] {
-            return grabScreen(QRect(int(region.x) - 3, int(region.y) - 3, 1, 1)).pixelColor(0, 0)
-                == ScrollCaptureStyle::cyan();
-        }));
-        // The card's dark ground beside the region, the bar's under it; each
-        // panel paints in its own time.
-        const QPoint card = manager.livePreviewPanel()->geometry().topLeft() + QPoint(150, 20);
+        manager.updateDirection(scene.direction);
+        manager.updateWarning(scene.warning);
+        if (!scene.notice.isEmpty())
+            manager.updateNotice(scene.notice, QStringLiteral("Scroll back to continue"));
+        // The frame's top (or bottom) edge, the bar's dark ground and, where
+        // it is shown, the card's; each panel paints in its own time.
+        const QPoint frame(int(grabbed.center().x), grabbed.y >= 3 ? int(grabbed.y) - 3 : int(grabbed.maxY()) + 3);
         const QPoint under = bar.panel()->geometry().center() + QPoint(0, 16);
+        const std::optional<QPoint> card = manager.livePreviewPanel()
+            ? std::optional(manager.livePreviewPanel()->geometry().topLeft() + QPoint(150, 20))
+            : std::nullopt;
         QImage shot;
         const bool shown = waitUntil([&] {
             shot = grabScreen(desktop);
-            return shot.pixelColor(card).lightness() < 60 && shot.pixelColor(under).lightness() < 60;
+            return shot.pixelColor(frame) != page.pixelColor(frame) && shot.pixelColor(under).lightness() < 60
+                && (!card || shot.pixelColor(*card).lightness() < 60);
         });
-        ASSERT_TRUE(shot.save(shotPath(dark ? QStringLiteral("scroll-dark.png") : QStringLiteral("scroll-light.png"))));
-        EXPECT_EQ(shot.copy(inside), page.copy(inside));
-        EXPECT_TRUE(shown) << "card " << shot.pixelColor(card).name().toStdString() << ", bar "
-                           << shot.pixelColor(under).name().toStdString();
+        ASSERT_TRUE(shot.save(shotPath(QString::fromLatin1(scene.name) + QStringLiteral(".png"))));
+        EXPECT_EQ(shot.copy(inside), page.copy(inside)) << scene.name;
+        EXPECT_TRUE(shown) << scene.name;
+    }
+}
+
+// On the real desktop, with frames grabbed as the program grabs them: for a
+// region at the screen's bottom edge and for one that fills the screen, the
+// bar and the decorations stay on the screen all along (none is ever taken
+// off it for a grab), Done answers the first click, and every frame shows
+// the page under the region and nothing of ours.
+TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindows)
+{
+    SyntheticInput input;
+    ASSERT_TRUE(input.isOpen());
+    X11Screens screens;
+    const ScreenInfo screen = *screens.primary();
+    const QRect desktop = screen.logicalGeometry;
+    const QImage page = test::documentPicture(desktop.size(), 5);
+    test::PatternWindow window(desktop, page);
+    // It stands for the program being scrolled, whose windows stay in frames.
+    window.create();
+    OwnWindowsHider::keepInCaptures(&window);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return grabScreen(QRect(0, 0, 50, 50)) == page.copy(0, 0, 50, 50); }));
+    const auto grab = ScrollCaptureService::desktopDependencies().captureDisplay;
+
+    struct Case {
+        const char *name;
+        Rect region;
+    };
+    const Case cases[] = {
+        {"at the screen's bottom", {300, 600, 1000, 480}},
+        {"the whole screen", Rect::fromQRectF(QRectF(desktop))},
+    };
+    for (const Case &c : cases) {
+        // The case before has left the screen.
+        ASSERT_TRUE(waitUntil([&] { return grabScreen(desktop) == page; })) << c.name;
+        ScrollCaptureOverlayManager overlay(screens);
+        ScrollCaptureControlPanel bar(screens, [] { return std::make_unique<FakeGlobalHotKeys>(); });
+        QList<QImage> frames;
+        ScrollCaptureService::Dependencies d;
+        d.captureDisplay = [&frames, grab](DisplayID display, QRect keepClear) -> QCoro::Task<QImage> {
+            QCoro::Task<QImage> grabbing = grab(display, keepClear);
+            const QImage picture = co_await grabbing;
+            frames.append(picture.copy(keepClear));
+            co_return picture;
+        };
+        d.screens = &screens;
+        d.overlay = &overlay;
+        d.controlPanel = &bar;
+        d.captureInterval = std::chrono::milliseconds(40);
+        ScrollCaptureService service(d);
+        test::runTask(service.startCapture(c.region, screen.id));
+        ASSERT_TRUE(service.isCapturing()) << c.name;
+        int done = 0;
+        bar.show(c.region, [&] { ++done; }, [] {});
+        ASSERT_TRUE(waitUntil([&] { return bar.panel()->isVisible(); })) << c.name;
+
+        // Every window of ours that shows, watched for being taken away.
+        int takenAway = 0;
+        QList<QWidget *> ours {bar.panel()};
+        for (ScrollCaptureOverlayPanel *panel : overlay.panels())
+            ours.append(panel);
+        if (overlay.livePreviewPanel())
+            ours.append(overlay.livePreviewPanel());
+        for (QWidget *widget : ours) {
+            ASSERT_TRUE(waitUntil([&] { return widget->isVisible(); })) << c.name;
+            QObject::connect(widget->windowHandle(), &QWindow::visibleChanged, widget, [&](bool visible) {
+                if (!visible)
+                    ++takenAway;
+            });
+        }
+        // Decorations on the screen: the badge at least.
+        const std::optional<ScrollCaptureOverlayView::Layout> layout = overlay.panels().first()->overlayView()->layout();
+        ASSERT_TRUE(layout && layout->recordingBadge) << c.name;
+        EXPECT_TRUE(QRectF(desktop).contains(*layout->recordingBadge)) << c.name;
+
+        const qsizetype before = frames.size();
+        ASSERT_TRUE(waitUntil([&] { return frames.size() >= before + 6; })) << c.name;
+        ScrollCaptureFloatingBarView *view = bar.barView();
+        input.moveTo(view->doneButton()->mapToGlobal(view->doneButton()->rect().center()));
+        input.buttonDown();
+        input.buttonUp();
+        EXPECT_TRUE(waitUntil([&] { return done == 1; })) << c.name;
+        EXPECT_EQ(takenAway, 0) << c.name;
+        for (QWidget *widget : ours)
+            QObject::disconnect(widget->windowHandle(), &QWindow::visibleChanged, widget, nullptr);
+        service.cancelCapture();
+        bar.hide();
+        // A frame on its way finishes before the service goes.
+        ASSERT_TRUE(waitUntil([&] { return !service.isFrameInFlight(); })) << c.name;
+
+        const QRect taken = service.grabbedRect().toQRectF().toAlignedRect();
+        EXPECT_TRUE(QRectF(taken).intersects(QRectF(c.region.toQRectF()))) << c.name;
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i], page.copy(taken)) << c.name << ", frame " << i;
+            if (frames[i] != page.copy(taken)) {
+                frames[i].save(shotPath(QStringLiteral("frame-%1.png").arg(i)));
+                page.copy(taken).save(shotPath(QStringLiteral("frame-%1-expected.png").arg(i)));
+                break;
+            }
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "scroll/ScrollCaptureOverlayManager.h"
 #include "scroll/ScrollCaptureOverlayPanel.h"
 #include "scroll/ScrollCaptureOverlayView.h"
+#include "scroll/ScrollCapturePlacement.h"
 #include "platform/QtPrinters.h"
 #include "support/DocumentPicture.h"
 #include "support/Gate.h"
@@ -283,7 +284,7 @@ TEST(ScrollCaptureService, aRegionPastTheScreensEdgeStartsFromItsFirstFrame)
     EXPECT_FALSE(f.overlayView()->showWarning());
     // Only the screen's part of the region is taken, and nothing of ours
     // may cover it.
-    EXPECT_EQ(f.keptClear.first(), QRect(100, 900, 600, 400));
+    EXPECT_EQ(f.keptClear.first(), QRect(100, 900, 600, 124));
     EXPECT_EQ(f.stop()->rect, Rect({100, 900, 600, 124}));
 }
 
@@ -326,4 +327,20 @@ TEST(ScrollCaptureService, aScrollTooFastIsToldAndTheCaptureWaitsForTheUserToScr
     EXPECT_TRUE(f.overlayView()->notice().isEmpty());
     EXPECT_EQ(f.service->currentTotalHeight(), 820);
     EXPECT_EQ(f.stop()->image, f.view.stitched(0, 420));
+}
+
+// A region that fills the screen leaves the bar no room around it: the bar
+// goes over its bottom edge, and the frames are taken above the bar, so
+// that none shows it and it never has to leave the screen for a grab.
+TEST(ScrollCaptureService, aRegionThatFillsTheScreenIsTakenAboveTheBar)
+{
+    Fixture f;
+    f.region = Rect::fromQRectF(QRectF(screen.logicalGeometry));
+    f.start();
+    const ScrollCapturePlacement placement = ScrollCapturePlacement::of(f.screens, f.region);
+    EXPECT_EQ(f.service->grabbedRect(), Rect({0, 0, 1280, double(1024 - 10 - placement.bar.height() - 20)}));
+    EXPECT_EQ(placement.bar.top(), 1024 - 10 - placement.bar.height());
+    EXPECT_EQ(f.keptClear.first(), f.service->grabbedRect().toQRectF().toAlignedRect());
+    EXPECT_EQ(f.service->previousHeight(), f.service->grabbedRect().height);
+    EXPECT_EQ(f.stop()->image.height(), int(f.service->grabbedRect().height));
 }
