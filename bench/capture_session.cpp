@@ -1,22 +1,29 @@
-// What captures cost the user of the real program. Framelark is started as a
-// fresh process, with a tray to dock into and a busy picture on the screen
-// (another program's window), and driven through its hot keys by XTest as a
-// person would drive it; its memory is read from /proc.
+// What captures cost the user of the real program, beside a minimal Qt
+// program doing the same visible work the plainest way (BaselineProgram.h).
+// Each is started as a fresh process, with a tray to dock into and a busy
+// picture on the screen (another program's window), and driven through its
+// hot keys by XTest as a person would drive it; its memory is read from
+// /proc. Every benchmark takes the program as its argument: 0 Framelark,
+// 1 the baseline; run them in turns to interleave the two.
 //
 // Whole-screen captures: each auto-saved after 1 s and its card closed before
 // the next; the time from the hot key to the card on screen, the resident
 // memory after each, its peak, and its level a minute after the last card
 // closed. Region captures: the time from the hot key to the dimmed overlay on
-// screen, then Escape. Each series counts the first capture of the fresh
-// process, and ends with one capture after a long idle time (--idle seconds,
-// 600 by default, as after a coffee break). Quitting: the time from SIGTERM
-// until the process has ended, with and without cards.
+// screen, and from the release of a drag over it to the card on screen. Each
+// series counts the first capture of the fresh process, and ends with one
+// capture after a long idle time (--idle seconds, 600 by default, as after a
+// coffee break). Start: the time from the program's start to its first
+// answer to a hot key (the overlay on screen), the key pressed again and
+// again from the start (--starts times). Quitting (Framelark only): the
+// time from SIGTERM until the process has ended, with and without cards.
 //
 //   tests/support/run-isolated --display --screen 3840x2160x24 --
-//       build/bench/framelark_bench_capture_session [--idle 600] [--captures 20]
+//       build/bench/framelark_bench_capture_session [--idle 600] [--captures 20] [--starts 5]
 //
 // Every capture is also printed as a line of its own on standard error.
 
+#include "BaselineProgram.h"
 #include "XTestDesktop.h"
 
 #include "app/TrayHost.h"
@@ -48,9 +55,23 @@ using framelark::bench::settle;
 using framelark::bench::spinUntil;
 
 constexpr const char *backdropArgument = "--backdrop";
+constexpr const char *baselineArgument = "--baseline";
 
 int idleSeconds = 600;
 int captureCount = 20;
+int startCount = 5;
+
+enum class Kind { framelark, baseline };
+
+Kind kindOf(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? Kind::framelark : Kind::baseline;
+}
+
+const char *nameOf(Kind kind)
+{
+    return kind == Kind::framelark ? "framelark" : "baseline";
+}
 
 // A busy picture over the whole screen: a gradient under lines of text,
 // about as hard to compress as a desktop.
@@ -164,29 +185,36 @@ double percentile(QList<double> values, double p)
     return values[std::max<qsizetype>(0, index)];
 }
 
-// The real program on this display, bus and folders, with its settings
-// written before it starts.
+// The real program (or the baseline) on this display, bus and folders, with
+// its settings written before it starts; the time since its start.
 class Program
 {
 public:
-    explicit Program(double autoSaveSeconds)
+    explicit Program(double autoSaveSeconds, Kind kind = Kind::framelark)
     {
         QSettings settings(
             QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"));
         settings.clear();
         settings.setValue(QStringLiteral("exportAutoDismissDelay"), autoSaveSeconds);
+        // Past the first run: its window would stand on the screen.
+        settings.setValue(QStringLiteral("onboarding.shown"), true);
         settings.sync();
+        QStringList command = kind == Kind::framelark
+            ? QStringList {QStringLiteral(FRAMELARK_EXECUTABLE)}
+            : QStringList {QCoreApplication::applicationFilePath(), QString::fromLatin1(baselineArgument),
+                  QString::number(autoSaveSeconds)};
         // A tool to run the program under (a heap profiler), when asked.
-        const QStringList wrapper = qEnvironmentVariable("FRAMELARK_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts);
-        m_process.setProgram(wrapper.isEmpty() ? QStringLiteral(FRAMELARK_EXECUTABLE) : wrapper.first());
-        if (!wrapper.isEmpty())
-            m_process.setArguments(wrapper.mid(1) + QStringList {QStringLiteral(FRAMELARK_EXECUTABLE)});
+        command = qEnvironmentVariable("FRAMELARK_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts) + command;
+        m_process.setProgram(command.first());
+        m_process.setArguments(command.mid(1));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("framelark.app.debug=true"));
         m_process.setProcessEnvironment(environment);
+        m_started.start();
         m_process.start();
         m_process.waitForStarted();
     }
+    double sinceStartMs() const { return double(m_started.nsecsElapsed()) / 1e6; }
     ~Program()
     {
         if (const qint64 id = m_process.processId(); id > 0)
@@ -236,6 +264,7 @@ public:
 private:
     QProcess m_process;
     QString m_output;
+    QElapsedTimer m_started;
 };
 
 struct Session {
@@ -284,15 +313,17 @@ int desktopFiles()
 
 void BM_WholeScreenCaptures(benchmark::State &state)
 {
+    const Kind kind = kindOf(state);
+    state.SetLabel(nameOf(kind));
     for (auto _ : state) {
         Session session;
         if (!session.start(state))
             return;
-        Program program(1.0);
+        Program program(1.0, kind);
         if (!session.dock(program, state))
             return;
         const Memory idle = memoryOf(program.pid());
-        std::fprintf(stderr, "whole screen %dx%d: idle %.1f MiB (anonymous %.1f, shared %.1f)\n",
+        std::fprintf(stderr, "%s, whole screen %dx%d: idle %.1f MiB (anonymous %.1f, shared %.1f)\n", nameOf(kind),
             session.screen.width(), session.screen.height(), idle.rss, idle.anon, idle.shmem);
 
         QList<double> latencies;
@@ -356,57 +387,139 @@ void BM_WholeScreenCaptures(benchmark::State &state)
     }
 }
 
-void BM_RegionOverlay(benchmark::State &state)
+// Hot key, the overlay, a drag over it and its release, the card; the card
+// auto-saves after 1 s and goes before the next capture.
+void BM_RegionCaptures(benchmark::State &state)
 {
+    const Kind kind = kindOf(state);
+    state.SetLabel(nameOf(kind));
     for (auto _ : state) {
         Session session;
         if (!session.start(state))
             return;
-        Program program(0);
+        Program program(1.0, kind);
         if (!session.dock(program, state))
             return;
         const QPoint probe = session.screen.center();
-        session.desktop.pointer(probe + QPoint(300, 200));
+        const QPoint from = probe - QPoint(session.screen.width() / 5, session.screen.height() / 5);
+        const QPoint to = probe + QPoint(session.screen.width() / 8, session.screen.height() / 8);
+        session.desktop.pointer(from);
         const Memory idle = memoryOf(program.pid());
-        std::fprintf(
-            stderr, "region %dx%d: idle %.1f MiB\n", session.screen.width(), session.screen.height(), idle.rss);
+        std::fprintf(stderr, "%s, region %dx%d: idle %.1f MiB\n", nameOf(kind), session.screen.width(),
+            session.screen.height(), idle.rss);
 
-        QList<double> latencies;
-        const auto open = [&](const char *label) -> bool {
+        QList<double> overlays;
+        QList<double> cards;
+        const auto capture = [&](const char *label) -> bool {
+            const int files = desktopFiles();
             const QRgb undimmed = session.desktop.pixel(probe);
             QElapsedTimer timer;
+            session.desktop.changes();
             session.desktop.hotKey('4', timer);
             if (!spinUntil([&] { return session.desktop.pixel(probe) != undimmed; })) {
                 state.SkipWithError("no overlay");
                 return false;
             }
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            const Memory open = memoryOf(program.pid());
-            session.desktop.key(0xff1b, true);
-            session.desktop.key(0xff1b, false);
-            if (!spinUntil([&] { return session.desktop.pixel(probe) == undimmed; })) {
-                state.SkipWithError("the overlay never closed");
+            const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
+            session.desktop.button(true);
+            for (int i = 1; i <= 6; ++i) {
+                session.desktop.pointer(from + (to - from) * i / 6);
+                settle(15);
+            }
+            session.desktop.changes();
+            timer.restart();
+            session.desktop.button(false);
+            QSet<quint32> shown;
+            double cardMs = -1;
+            const bool closed = spinUntil([&] {
+                for (const auto &change : session.desktop.changes()) {
+                    if (change.mapped && change.size.width() < session.screen.width() / 2) {
+                        if (cardMs < 0)
+                            cardMs = double(timer.nsecsElapsed()) / 1e6;
+                        shown.insert(change.window);
+                    } else if (!change.mapped) {
+                        shown.remove(change.window);
+                    }
+                }
+                return cardMs >= 0 && shown.isEmpty() && desktopFiles() > files;
+            });
+            if (!closed) {
+                state.SkipWithError("no card, or it never closed");
                 return false;
             }
-            settle(500);
-            latencies.append(ms);
-            std::fprintf(stderr, "  %-12s overlay after %6.1f ms  rss while open %6.1f MiB, after %6.1f, peak %6.1f\n",
-                label, ms, open.rss, memoryOf(program.pid()).rss, open.peak);
+            session.desktop.pointer(from);
+            settle(300);
+            overlays.append(overlayMs);
+            cards.append(cardMs);
+            std::fprintf(stderr, "  %-12s overlay after %6.1f ms, card %6.1f ms after the release  rss %6.1f MiB\n",
+                label, overlayMs, cardMs, memoryOf(program.pid()).rss);
             return true;
         };
         for (int i = 0; i < captureCount; ++i)
-            if (!open(i == 0 ? "first" : "next"))
+            if (!capture(i == 0 ? "first" : "next"))
                 return;
         settle(idleSeconds * 1000);
-        if (!open("after idle"))
+        if (!capture("after idle"))
             return;
 
         state.counters["idle_MiB"] = idle.rss;
-        state.counters["first_ms"] = latencies.first();
-        state.counters["warm_p50_ms"] = percentile(latencies.mid(1, captureCount - 1), 0.5);
-        state.counters["after_idle_ms"] = latencies.last();
-        state.counters["all_p95_ms"] = percentile(latencies, 0.95);
-        state.counters["rested_MiB"] = memoryOf(program.pid()).rss;
+        state.counters["overlay_first_ms"] = overlays.first();
+        state.counters["overlay_warm_p50_ms"] = percentile(overlays.mid(1, captureCount - 1), 0.5);
+        state.counters["overlay_after_idle_ms"] = overlays.last();
+        state.counters["card_first_ms"] = cards.first();
+        state.counters["card_warm_p50_ms"] = percentile(cards.mid(1, captureCount - 1), 0.5);
+        state.counters["card_after_idle_ms"] = cards.last();
+        state.counters["card_all_p95_ms"] = percentile(cards, 0.95);
+    }
+}
+
+// From the start of the process to its first answer to a hot key: Control+
+// Super+4 is pressed every few milliseconds from the start on, as by a user
+// who wants a capture now, until the overlay dims the screen. The program
+// grabs its keys at some point of its start; a press before that reaches
+// nobody, a press after it waits for the program to read it.
+void BM_StartToHotKey(benchmark::State &state)
+{
+    const Kind kind = kindOf(state);
+    state.SetLabel(nameOf(kind));
+    for (auto _ : state) {
+        Session session;
+        if (!session.start(state))
+            return;
+        const QPoint probe = session.screen.center();
+        session.desktop.pointer(probe + QPoint(300, 200));
+        QList<double> answers;
+        for (int i = 0; i < startCount; ++i) {
+            const QRgb undimmed = session.desktop.pixel(probe);
+            Program program(1.0, kind);
+            double answeredMs = -1;
+            QElapsedTimer pressed;
+            const bool answered = spinUntil([&] {
+                if (session.desktop.pixel(probe) != undimmed) {
+                    answeredMs = program.sinceStartMs();
+                    return true;
+                }
+                if (!pressed.isValid() || pressed.elapsed() >= 5) {
+                    session.desktop.hotKey('4', pressed);
+                    pressed.start();
+                }
+                return false;
+            });
+            if (!answered) {
+                state.SkipWithError("the hot key was never answered");
+                return;
+            }
+            answers.append(answeredMs);
+            std::fprintf(stderr, "%s: start %d answered the hot key after %6.1f ms\n", nameOf(kind), i + 1, answeredMs);
+            session.desktop.key(0xff1b, true);
+            session.desktop.key(0xff1b, false);
+            spinUntil([&] { return session.desktop.pixel(probe) == undimmed; });
+            program.terminate();
+            settle(500);
+        }
+        state.counters["first_ms"] = answers.first();
+        state.counters["p50_ms"] = percentile(answers, 0.5);
+        state.counters["later_p50_ms"] = percentile(answers.mid(1), 0.5);
     }
 }
 
@@ -449,9 +562,10 @@ void BM_QuitOnSigterm(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_RegionOverlay)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToHotKey)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionCaptures)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuitOnSigterm)->Arg(0)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeScreenCaptures)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeScreenCaptures)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -465,6 +579,11 @@ int main(int argc, char **argv)
         backdrop.show();
         return app.exec();
     }
+    if (argc > 2 && qstrcmp(argv[1], baselineArgument) == 0) {
+        app.setQuitOnLastWindowClosed(false);
+        framelark::bench::BaselineProgram baseline(std::atof(argv[2]));
+        return app.exec();
+    }
     QApplication::setOrganizationName(QStringLiteral("Framelark"));
     QApplication::setApplicationName(QStringLiteral("Framelark"));
     benchmark::Initialize(&argc, argv);
@@ -473,6 +592,8 @@ int main(int argc, char **argv)
             idleSeconds = std::atoi(argv[i + 1]);
         else if (qstrcmp(argv[i], "--captures") == 0)
             captureCount = std::max(2, std::atoi(argv[i + 1]));
+        else if (qstrcmp(argv[i], "--starts") == 0)
+            startCount = std::max(2, std::atoi(argv[i + 1]));
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
