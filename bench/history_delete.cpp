@@ -1,16 +1,14 @@
 // Deleting thousands of captures from a real store (an index, a PNG and a
 // thumbnail per capture): all 10,000 through the panel's "Delete Selected",
 // and the launch-time cleanup of 5,680 expired ones. The process takes
-// memory as the program does (see main below), so that the figures show what
-// its allocation settings cost or save; run with --untuned for the library's
-// own defaults.
+// memory as the program does, with glibc's own settings (bench/process_memory
+// compares them with others).
 #include "BenchMain.h"
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryIndex.h"
 #include "history/HistoryStorageService.h"
 #include "history/HistoryViewModel.h"
 #include "platform/ImageCodec.h"
-#include "platform/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 
 using namespace framelark;
@@ -201,20 +198,6 @@ BENCHMARK(BM_DeleteOneByOne1000Of10000)->Unit(benchmark::kMillisecond)->UseRealT
 
 int main(int argc, char **argv)
 {
-    // The program's own start (src/app/main.cpp): keep the two in step.
-    bool untuned = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--untuned") == 0) {
-            untuned = true;
-            std::memmove(argv + i, argv + i + 1, sizeof(char *) * std::size_t(argc - i));
-            --argc;
-            break;
-        }
-    }
-    if (!untuned) {
-        framelark::ProcessMemory::startWithHugePages(argv);
-        framelark::ProcessMemory::mapLargeBlocksOnTheirOwn();
-    }
     QCoreApplication app(argc, argv);
     // A line per deleted capture would be most of what is timed.
     QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=false\nframelark.*.info=false"));

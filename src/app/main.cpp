@@ -1,15 +1,12 @@
 #include "app/AppLogging.h"
 #include "app/FramelarkApp.h"
 #include "app/RunningInstance.h"
-#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 
 int main(int argc, char **argv)
 {
-    framelark::ProcessMemory::startWithHugePages(argv);
-    framelark::ProcessMemory::mapLargeBlocksOnTheirOwn();
     // Routine lines stay out of the terminal; QT_LOGGING_RULES (read after
     // these rules) turns them on again.
     QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=false"));

@@ -2,26 +2,20 @@
 
 namespace framelark {
 
-// How this process takes memory and gives it back. Captures work with
-// pictures of tens of megabytes, and on many machines (virtual ones above
-// all) each fresh 4 KiB page costs a fault that adds up to about 0.1 s per
-// screen picture, while the same memory in 2 MiB pages costs about a tenth of
-// that. So large blocks come from transparent huge pages, and every block of
-// picture size is its own mapping, given back to the system when freed.
+// How this process gives memory back. glibc keeps the memory of blocks freed
+// inside its heap for the next ones (below 32 MiB, after a block of that
+// size was once freed): between captures and edits that saves a page fault
+// per 4 KiB each time, but after them the program would keep its largest
+// working set for as long as it runs. So the heap's free memory goes back
+// when the program has been idle a while, not at every free: a threshold
+// that mapped every block from 1 MiB up on its own made each list copy,
+// index write and picture fault its memory in afresh, which cost the
+// deletion of 1,000 history entries ten times as long.
 namespace ProcessMemory {
 
-// Call first thing in main. glibc reads its huge-page setting only when a
-// process starts: without it, the program starts itself again (same
-// arguments, same process id) with the setting, then takes it out of the
-// environment so that programs started from here don't inherit it. Where
-// that cannot be done the program goes on as it is.
-void startWithHugePages(char **argv);
-
-// A fixed threshold above which malloc maps each block by itself (and
-// unmaps it on free). glibc's own threshold follows the largest block freed
-// so far, up to 32 MiB: after the first screen picture is freed, later
-// ones come from the heap and stay there.
-void mapLargeBlocksOnTheirOwn();
+// Gives the free memory of every heap back to the system; a few
+// milliseconds. Any thread.
+void giveBackFreeMemory();
 
 } // namespace ProcessMemory
 

@@ -1,6 +1,7 @@
 #include "platform/X11DisplayCapture.h"
 
 #include "platform/PlatformError.h"
+#include "platform/ProcessMemory.h"
 #include "platform/X11ImageGrabber.h"
 
 #include <QThreadPool>
@@ -73,7 +74,11 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     m_idleRelease.setSingleShot(true);
     m_idleRelease.setInterval(std::chrono::seconds(10));
     QObject::connect(&m_idleRelease, &QTimer::timeout, [worker = m_worker.get(), grabber = m_grabber] {
-        (void)QtConcurrent::run(worker, [grabber] { grabber->releasePictureMemory(); });
+        (void)QtConcurrent::run(worker, [grabber] {
+            grabber->releasePictureMemory();
+            // What the captures' cards and files took from the heap goes too.
+            ProcessMemory::giveBackFreeMemory();
+        });
     });
 }
 

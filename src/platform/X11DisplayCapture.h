@@ -34,7 +34,7 @@ public:
     // Plain GetImage only, as on a server without MIT-SHM.
     void setSharedMemoryAllowed(bool allowed);
     // The picture memory kept for the next grab is let go after this long
-    // without one.
+    // without one, and the heap's free memory with it.
     void setIdleRelease(std::chrono::milliseconds time) { m_idleRelease.setInterval(time); }
     // Bytes of picture memory kept for the next grab.
     qsizetype keptPictureBytes() const;

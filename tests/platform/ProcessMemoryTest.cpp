@@ -1,84 +1,100 @@
 #include "platform/ProcessMemory.h"
 
+#include "platform/X11DisplayCapture.h"
+#include "platform/X11Screens.h"
 #include "support/TestSupport.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <qcorotask.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 using namespace framelark;
+using framelark::test::waitUntil;
 
 namespace {
 
-// This process's command line, as main received it.
-std::vector<QByteArray> commandLine()
+double residentMiB()
 {
-    QFile file(QStringLiteral("/proc/self/cmdline"));
-    file.open(QIODevice::ReadOnly);
-    std::vector<QByteArray> arguments;
-    for (const QByteArray &argument : file.readAll().split('\0'))
-        if (!argument.isEmpty())
-            arguments.push_back(argument);
-    return arguments;
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const auto match
+        = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
 }
+
+// 64 MiB freed inside the heap: blocks below the size glibc maps on their
+// own, and one after them that stays, so that freeing them leaves a hole
+// inside the heap rather than at its end (which free() gives back itself).
+class HeapHole
+{
+public:
+    static constexpr int blockSize = 64 << 10;
+
+    HeapHole()
+    {
+        std::vector<char *> blocks;
+        for (int i = 0; i < 1024; ++i)
+            blocks.push_back(touched(std::malloc(blockSize)));
+        m_pin = touched(std::malloc(blockSize));
+        for (char *block : blocks)
+            std::free(block);
+    }
+    ~HeapHole() { std::free(m_pin); }
+    HeapHole(const HeapHole &) = delete;
+    HeapHole &operator=(const HeapHole &) = delete;
+
+private:
+    static char *touched(void *block)
+    {
+        std::memset(block, 1, blockSize);
+        return static_cast<char *>(block);
+    }
+
+    char *m_pin = nullptr;
+};
+
+// The address sanitizer's allocator replaces glibc's heap and keeps freed
+// blocks in quarantine: there is no heap of glibc's to give back.
+class ProcessMemoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the address sanitizer's allocator replaces glibc's heap";
+#endif
+    }
+};
 
 } // namespace
 
-// Run by the test below as a child: starts itself again with huge pages and
-// reports what it sees afterwards.
-TEST(ProcessMemoryChild, StartsWithHugePages)
+// Blocks freed inside the heap stay with the process (the next ones find
+// them there) until the program gives them back.
+TEST_F(ProcessMemoryTest, freedHeapMemoryGoesBackWhenGivenBack)
 {
-    if (qEnvironmentVariable("FRAMELARK_MEMORY_CHILD").isEmpty())
-        GTEST_SKIP() << "run by ProcessMemoryTest";
-    std::vector<QByteArray> arguments = commandLine();
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ProcessMemory::startWithHugePages(argv.data());
-
-    // A large block, written once: glibc asks for huge pages for it.
-    constexpr size_t size = size_t(16) << 20;
-    auto *block = static_cast<char *>(std::malloc(size));
-    std::memset(block, 1, size);
-    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
-    rollup.open(QIODevice::ReadOnly);
-    const QString text = QString::fromLatin1(rollup.readAll());
-    const auto huge = QRegularExpression(QStringLiteral("AnonHugePages:\\s+(\\d+) kB")).match(text);
-    std::printf("huge pages: %d\n", int(huge.hasMatch() && huge.captured(1).toLongLong() >= 8192));
-    std::free(block);
-    std::printf("tunables now: %s\n", qgetenv("GLIBC_TUNABLES").constData());
+    const HeapHole hole;
+    const double kept = residentMiB();
+    ProcessMemory::giveBackFreeMemory();
+    EXPECT_LT(residentMiB(), kept - 48) << "kept " << kept << " MiB";
 }
 
-// glibc reads the setting only at start: the program starts itself again
-// (same process, same arguments) with it, and the programs it starts later
-// find the user's own setting.
-TEST(ProcessMemoryTest, TheProgramRestartsItselfOnceWithHugePagesAndLeavesNoTrace)
+// The program gives it back when it has been idle a while: with the picture
+// memory, once grabs have stopped.
+TEST_F(ProcessMemoryTest, theHeapGoesBackWhenGrabsStop)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator replaces glibc's, whose tunables then do nothing";
-#endif
-    QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    const bool hugePagesOffered = mode.open(QIODevice::ReadOnly) && !mode.readAll().contains("[never]");
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FRAMELARK_MEMORY_CHILD"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.tcache_count=5"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProcessMemoryChild.*")});
-    ASSERT_TRUE(child.waitForFinished(20000));
-    EXPECT_EQ(child.exitCode(), 0);
-    const QString output = QString::fromUtf8(child.readAllStandardOutput());
-    if (hugePagesOffered) {
-        EXPECT_EQ(output.count(QStringLiteral("huge pages: 1\n")), 1) << output.toStdString();
-    }
-    EXPECT_EQ(output.count(QStringLiteral("tunables now: glibc.malloc.tcache_count=5\n")), 1) << output.toStdString();
+    X11Screens screens;
+    X11DisplayCapture capture(screens);
+    capture.setIdleRelease(std::chrono::hours(1));
+    ASSERT_TRUE(QCoro::waitFor(capture.captureDisplay(screens.primary()->id)));
+    const HeapHole hole;
+    const double kept = residentMiB();
+    capture.setIdleRelease(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitUntil([&] { return residentMiB() < kept - 48; })) << "kept " << kept << " MiB";
 }
