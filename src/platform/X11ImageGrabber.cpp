@@ -115,11 +115,6 @@ struct SharedLease {
     }
 };
 
-void releaseReply(void *info)
-{
-    std::free(info);
-}
-
 QString errorText(const char *what, const xcb_generic_error_t *error)
 {
     return QStringLiteral("%1 failed (X error %2)").arg(QLatin1String(what)).arg(error ? error->error_code : 0);
@@ -188,6 +183,10 @@ struct X11ImageGrabber::Private {
     // while the program idles (see dropBandPages), so their size costs the
     // idle program nothing.
     static constexpr size_t bandBytes = size_t(2) << 20;
+    // Plain GetImage bands stay under the size from which malloc maps each
+    // block on its own (and faults its pages in afresh every time).
+    static constexpr size_t getImageBandBytes = size_t(512) << 10;
+    static constexpr int getImageBandsInFlight = 3;
     // Whether both sides have the segments' pages.
     bool bandsTouched = false;
     // Screen-sized memory the server writes root grabs into itself, made
@@ -508,6 +507,57 @@ struct X11ImageGrabber::Private {
             return failure;
         return image;
     }
+
+    // The area with plain GetImage, band by band into the picture memory, a
+    // few bands on their way at once. One reply for the whole area would be
+    // a fresh buffer of the picture's size, a page fault per 4 KiB of it
+    // (about 0.3 s for 5120x2880), and its pixels made opaque in a second
+    // pass; bands this small come and go in memory the heap keeps.
+    X11ImageGrabber::Result grabWithGetImage(quint32 drawable, const QRect &area, int depth, QImage::Format format)
+    {
+        QImage image = pictures->picture(area.size(), format);
+        if (image.isNull())
+            return QStringLiteral("Not enough memory for a picture of %1x%2").arg(area.width()).arg(area.height());
+        xcb_connection_t *c = connection->c;
+        const size_t stride = size_t(area.width()) * 4;
+        const int rowsPerBand = int(std::max<size_t>(1, getImageBandBytes / stride));
+        const int bandCount = (area.height() + rowsPerBand - 1) / rowsPerBand;
+        const auto rowsOf = [&](int band) { return std::min(rowsPerBand, area.height() - band * rowsPerBand); };
+        const auto request = [&](int band) {
+            return xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, qint16(area.x()),
+                qint16(area.y() + band * rowsPerBand), quint16(area.width()), quint16(rowsOf(band)), ~0u);
+        };
+        std::vector<xcb_get_image_cookie_t> cookies(static_cast<size_t>(bandCount));
+        for (int band = 0; band < std::min(getImageBandsInFlight, bandCount); ++band)
+            cookies[size_t(band)] = request(band);
+        QString failure;
+        int band = 0;
+        for (; band < bandCount; ++band) {
+            xcb_generic_error_t *e = nullptr;
+            auto *reply = xcb_get_image_reply(c, cookies[size_t(band)], &e);
+            const size_t bytes = size_t(rowsOf(band)) * stride;
+            if (!reply || size_t(xcb_get_image_data_length(reply)) < bytes) {
+                failure = reply ? QStringLiteral("The X server sent a short picture") : errorText("Reading the screen", e);
+                std::free(e);
+                std::free(reply);
+                break;
+            }
+            if (band + getImageBandsInFlight < bandCount)
+                cookies[size_t(band + getImageBandsInFlight)] = request(band + getImageBandsInFlight);
+            uchar *to = image.bits() + qsizetype(band) * rowsPerBand * qsizetype(stride);
+            if (depth == 24)
+                copyOpaque(to, xcb_get_image_data(reply), bytes);
+            else
+                std::memcpy(to, xcb_get_image_data(reply), bytes);
+            std::free(reply);
+        }
+        if (failure.isEmpty())
+            return image;
+        // The bands after the failed one are on their way already.
+        for (int next = band + 1; next < std::min(band + getImageBandsInFlight, bandCount); ++next)
+            xcb_discard_reply(c, cookies[size_t(next)].sequence);
+        return failure;
+    }
 };
 
 X11ImageGrabber::X11ImageGrabber()
@@ -710,9 +760,6 @@ X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &are
     if (bitsPerPixel != 32 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (depth != 24 && depth != 32))
         return QStringLiteral("Unsupported pixel format (depth %1, %2 bits per pixel)").arg(depth).arg(bitsPerPixel);
     const QImage::Format format = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    const qsizetype stride = qsizetype(area.width()) * 4;
-    const size_t bytes = size_t(stride) * size_t(area.height());
-
     if (usesSharedMemory()) {
         if (drawable == m_private->root) {
             m_private->lastRootArea = area;
@@ -724,24 +771,7 @@ X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &are
         if (std::holds_alternative<QString>(banded) || !std::get<QImage>(banded).isNull())
             return banded;
     }
-    xcb_generic_error_t *e = nullptr;
-    auto *reply = xcb_get_image_reply(c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(), area.y(), area.width(), area.height(), ~0u),
-        &e);
-    if (!reply) {
-        const QString text = errorText("Reading the screen", e);
-        std::free(e);
-        return text;
-    }
-    if (size_t(xcb_get_image_data_length(reply)) < bytes) {
-        std::free(reply);
-        return QStringLiteral("The X server sent a short picture");
-    }
-    // The reply's own buffer becomes the picture's memory.
-    QImage image(xcb_get_image_data(reply), area.width(), area.height(), stride, format, releaseReply, reply);
-    if (depth == 24)
-        copyOpaque(image.bits(), image.bits(), bytes);
-    return image;
+    return m_private->grabWithGetImage(drawable, area, depth, format);
 }
 
 } // namespace framelark
