@@ -15,7 +15,9 @@
 // capture after a long idle time (--idle seconds, 600 by default, as after a
 // coffee break). Start: the time from the program's start to its first
 // answer to a hot key (the overlay on screen), the key pressed again and
-// again from the start (--starts times). Quitting (Framelark only): the
+// again from the start (--starts times), and the start's own share of it
+// (that time less what the same answer takes once the program runs).
+// Quitting (Framelark only): the
 // time from SIGTERM until the process has ended, with and without cards.
 //
 //   tests/support/run-isolated --display --screen 3840x2160x24 --
@@ -489,6 +491,7 @@ void BM_StartToHotKey(benchmark::State &state)
         const QPoint probe = session.screen.center();
         session.desktop.pointer(probe + QPoint(300, 200));
         QList<double> answers;
+        QList<double> startShares;
         for (int i = 0; i < startCount; ++i) {
             const QRgb undimmed = session.desktop.pixel(probe);
             Program program(1.0, kind);
@@ -509,17 +512,37 @@ void BM_StartToHotKey(benchmark::State &state)
                 state.SkipWithError("the hot key was never answered");
                 return;
             }
+            const auto close = [&] {
+                session.desktop.key(0xff1b, true);
+                session.desktop.key(0xff1b, false);
+                spinUntil([&] { return session.desktop.pixel(probe) == undimmed; });
+                settle(300);
+            };
+            close();
+            // What the answer itself takes once the program runs, so that
+            // the start's own share shows.
+            QList<double> running;
+            for (int k = 0; k < 3; ++k) {
+                QElapsedTimer timer;
+                session.desktop.hotKey('4', timer);
+                if (!spinUntil([&] { return session.desktop.pixel(probe) != undimmed; })) {
+                    state.SkipWithError("no overlay");
+                    return;
+                }
+                running.append(double(timer.nsecsElapsed()) / 1e6);
+                close();
+            }
+            const double answerMs = percentile(running, 0.5);
             answers.append(answeredMs);
-            std::fprintf(stderr, "%s: start %d answered the hot key after %6.1f ms\n", nameOf(kind), i + 1, answeredMs);
-            session.desktop.key(0xff1b, true);
-            session.desktop.key(0xff1b, false);
-            spinUntil([&] { return session.desktop.pixel(probe) == undimmed; });
+            startShares.append(answeredMs - answerMs);
+            std::fprintf(stderr, "%s: start %d answered the hot key after %6.1f ms; the answer alone takes %6.1f ms\n",
+                nameOf(kind), i + 1, answeredMs, answerMs);
             program.terminate();
             settle(500);
         }
         state.counters["first_ms"] = answers.first();
         state.counters["p50_ms"] = percentile(answers, 0.5);
-        state.counters["later_p50_ms"] = percentile(answers.mid(1), 0.5);
+        state.counters["start_share_p50_ms"] = percentile(startShares, 0.5);
     }
 }
 
