@@ -42,6 +42,12 @@ void AppDelegate::applicationDidFinishLaunching()
         m_dependencies.installCaptureHandOver();
     if (m_dependencies.registerHotKeys)
         m_dependencies.registerHotKeys();
+    QTimer::singleShot(0, this, &AppDelegate::finishLaunching);
+}
+
+void AppDelegate::finishLaunching()
+{
+    m_launched = true;
     if (m_dependencies.cleanupExpiredHistory)
         m_dependencies.cleanupExpiredHistory();
     if (m_dependencies.startPermissionService)

@@ -13,7 +13,7 @@ class OnboardingService;
 class UpdateService;
 
 // Wires the program together once it has started (capture hand-over, hot
-// keys, history cleanup, permission follow-up, first run), keeps ordinary
+// keys, then history cleanup, permission follow-up, first run), keeps ordinary
 // windows in front, and decides whether a quit may go ahead.
 class AppDelegate : public QObject
 {
@@ -51,7 +51,13 @@ public:
     AppDelegate(UpdateService &updateService, Dependencies dependencies, QObject *parent = nullptr);
     ~AppDelegate() override;
 
+    // The launch sequence. The hot keys are held when it returns; what can
+    // wait (the history cleanup, the permission follow-up and the first
+    // run) follows on the event loop's next turn, so that a key pressed
+    // meanwhile is answered first.
     void applicationDidFinishLaunching();
+    // The launch sequence has run to its end.
+    bool hasFinishedLaunching() const { return m_launched; }
     // Closing the last window never quits.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
     TerminateReply applicationShouldTerminate();
@@ -85,11 +91,15 @@ signals:
     void activationPolicyChanged(framelark::AppDelegate::ActivationPolicy policy);
 
 private:
+    // The launch sequence's steps after the hot keys.
+    void finishLaunching();
+
     UpdateService &m_updateService;
     Dependencies m_dependencies;
     ActivationPolicy m_policy = ActivationPolicy::accessory;
     bool m_observing = false;
     bool m_sessionEnding = false;
+    bool m_launched = false;
 };
 
 } // namespace framelark

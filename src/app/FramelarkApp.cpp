@@ -34,7 +34,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QTimer>
 
 namespace framelark {
 
@@ -208,9 +207,11 @@ void FramelarkApp::openOnboardingWindow(std::function<void()> shown)
 
 void FramelarkApp::start()
 {
-    QApplication::setWindowIcon(TrayIcon::icon());
+    // The hot keys first: one pressed while the tray comes up is kept for
+    // the program, not lost.
+    m_delegate->applicationDidFinishLaunching();
+    QApplication::setWindowIcon(m_trayIcon->shownIcon());
     m_trayIcon->show();
-    QTimer::singleShot(0, m_delegate.get(), &AppDelegate::applicationDidFinishLaunching);
 }
 
 } // namespace framelark

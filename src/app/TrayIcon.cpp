@@ -46,6 +46,11 @@ QIcon TrayIcon::icon()
     return drawnIcon();
 }
 
+QIcon TrayIcon::shownIcon() const
+{
+    return m_icon->icon();
+}
+
 QIcon TrayIcon::drawnIcon()
 {
     // Light strokes on a dark outline: visible on a light panel and on a

@@ -20,6 +20,8 @@ public:
 
     void show();
     QSystemTrayIcon *systemTrayIcon() const { return m_icon; }
+    // The icon the tray shows (icon() as it was when the tray was made).
+    QIcon shownIcon() const;
 
     // The program's icon as installed into the icon theme; where the theme
     // lacks it, the theme's screenshot (or camera) icon, or else the

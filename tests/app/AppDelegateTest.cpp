@@ -72,6 +72,13 @@ struct Fixture {
         delegate = std::make_unique<AppDelegate>(updates, d);
     }
     ~Fixture() { QSettings().clear(); }
+
+    // The launch sequence to its end, the event loop's turn included.
+    void launch()
+    {
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(test::waitUntil([&] { return delegate->hasFinishedLaunching(); }));
+    }
 };
 
 void storeFlags(bool shown, bool hadPermission)
@@ -84,11 +91,15 @@ void storeFlags(bool shown, bool hadPermission)
 
 } // namespace
 
+// The hot keys are held when the launch returns; what can wait comes on the
+// event loop's next turn, after a key pressed meanwhile.
 TEST(AppDelegate, aFirstLaunchRunsEveryStepInOrderAndOpensTheFirstRun)
 {
     Fixture f;
     f.access = false;
     f.delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(f.events, QStringList({"hand-over", "hot keys"}));
+    ASSERT_TRUE(test::waitUntil([&] { return f.delegate->hasFinishedLaunching(); }));
     EXPECT_EQ(f.events,
         QStringList({"hand-over", "hot keys", "history cleanup", "permission service", "pending check",
             "onboarding flags", "onboarding window"}));
@@ -124,7 +135,7 @@ TEST(AppDelegate, laterLaunchesFollowTheOnboardingFlagsAndThePendingCheck)
         storeFlags(c.shown, c.hadPermission);
         f.pendingCheck = c.pendingCheck;
         f.access = c.access;
-        f.delegate->applicationDidFinishLaunching();
+        f.launch();
         QSettings settings;
         EXPECT_EQ(f.events.contains("onboarding window"), c.opensWindow) << c.name;
         EXPECT_EQ(settings.value("onboarding.completed", false).toBool(), c.completed) << c.name;
@@ -140,7 +151,7 @@ TEST(AppDelegate, theFirstRunCountsAsShownOnlyOnceItsWindowIsOnTheScreen)
     Fixture f;
     f.windowReachesScreen = false;
     f.access = false;
-    f.delegate->applicationDidFinishLaunching();
+    f.launch();
     ASSERT_TRUE(f.events.contains("onboarding window"));
     EXPECT_FALSE(QSettings().value("onboarding.shown", false).toBool());
 
