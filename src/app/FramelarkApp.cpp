@@ -108,7 +108,6 @@ FramelarkApp::FramelarkApp(QObject *parent)
     commands.openPreferences = [this] { openPreferences(); };
     commands.toggleHistory = [this] { history().togglePanel(); };
     m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands);
-    m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu());
     m_retention = std::make_unique<HistoryRetention>(ExportSettings::shared());
 
     m_termination = std::make_unique<TerminationSignal>([this] {
@@ -210,6 +209,7 @@ void FramelarkApp::start()
     // The hot keys first: one pressed while the tray comes up is kept for
     // the program, not lost.
     m_delegate->applicationDidFinishLaunching();
+    m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu());
     QApplication::setWindowIcon(m_trayIcon->shownIcon());
     m_trayIcon->show();
 }

@@ -32,15 +32,14 @@ public:
     explicit FramelarkApp(QObject *parent = nullptr);
     ~FramelarkApp() override;
 
-    // Shows the tray icon and runs the launch sequence once the event loop
-    // runs.
+    // Runs the launch sequence, the hot keys held first, then makes and
+    // shows the tray icon.
     void start();
 
     AppDelegate &delegate() { return *m_delegate; }
     AppState &appState() { return m_appState; }
     CaptureViewModel &menuViewModel() { return *m_menuViewModel; }
     MenuBarView &menuBarView() { return *m_menu; }
-    TrayIcon &trayIcon() { return *m_trayIcon; }
 
     // Opens the Preferences window, or brings it to the front when open.
     void openPreferences();
