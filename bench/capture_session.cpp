@@ -15,8 +15,9 @@
 // capture after a long idle time (--idle seconds, 600 by default, as after a
 // coffee break). Start: the time from the program's start to its first
 // answer to a hot key (the overlay on screen), the key pressed again and
-// again from the start (--starts times), and the start's own share of it
-// (that time less what the same answer takes once the program runs).
+// again from the start (--starts times), the start's own share of it (that
+// time less what the same answer takes once the program runs), and the time
+// until the program says it holds its keys.
 // Quitting (Framelark only): the
 // time from SIGTERM until the process has ended, with and without cards.
 //
@@ -492,12 +493,16 @@ void BM_StartToHotKey(benchmark::State &state)
         session.desktop.pointer(probe + QPoint(300, 200));
         QList<double> answers;
         QList<double> startShares;
+        QList<double> held;
         for (int i = 0; i < startCount; ++i) {
             const QRgb undimmed = session.desktop.pixel(probe);
             Program program(1.0, kind);
             double answeredMs = -1;
+            double heldMs = -1;
             QElapsedTimer pressed;
             const bool answered = spinUntil([&] {
+                if (heldMs < 0 && program.output().contains(QStringLiteral("Global hot keys held:")))
+                    heldMs = program.sinceStartMs();
                 if (session.desktop.pixel(probe) != undimmed) {
                     answeredMs = program.sinceStartMs();
                     return true;
@@ -535,14 +540,18 @@ void BM_StartToHotKey(benchmark::State &state)
             const double answerMs = percentile(running, 0.5);
             answers.append(answeredMs);
             startShares.append(answeredMs - answerMs);
-            std::fprintf(stderr, "%s: start %d answered the hot key after %6.1f ms; the answer alone takes %6.1f ms\n",
-                nameOf(kind), i + 1, answeredMs, answerMs);
+            held.append(heldMs);
+            std::fprintf(stderr,
+                "%s: start %d held its hot keys after %6.1f ms, answered one after %6.1f ms; the answer alone takes "
+                "%6.1f ms\n",
+                nameOf(kind), i + 1, heldMs, answeredMs, answerMs);
             program.terminate();
             settle(500);
         }
         state.counters["first_ms"] = answers.first();
         state.counters["p50_ms"] = percentile(answers, 0.5);
         state.counters["start_share_p50_ms"] = percentile(startShares, 0.5);
+        state.counters["keys_held_p50_ms"] = percentile(held, 0.5);
     }
 }
 
