@@ -44,9 +44,9 @@ bool isDesktopTopLevel(xcb_connection_t *c, xcb_window_t window)
 // Grabs may overlap: what one hider took away comes back only when the last
 // one still in force goes, or the other's picture would show it.
 int activeHiders = 0;
-QList<QPointer<QWindow>> &awaitingRestore()
+QList<OwnWindowsHider::Hidden> &awaitingRestore()
 {
-    static QList<QPointer<QWindow>> windows;
+    static QList<OwnWindowsHider::Hidden> windows;
     return windows;
 }
 
@@ -72,8 +72,8 @@ OwnWindowsHider::OwnWindowsHider(const QRect &area)
     }
     m_departure = std::make_unique<WindowDeparture>(hiding);
     for (QWindow *window : std::as_const(hiding)) {
+        m_hidden.append({window, window->geometry()});
         window->setVisible(false);
-        m_hidden.append(window);
     }
 }
 
@@ -98,10 +98,15 @@ void OwnWindowsHider::restore()
     m_hidden.clear();
     if (--activeHiders > 0)
         return;
-    const QList<QPointer<QWindow>> windows = std::exchange(awaitingRestore(), {});
-    for (const auto &window : windows)
-        if (window)
-            window->setVisible(true);
+    const QList<Hidden> windows = std::exchange(awaitingRestore(), {});
+    for (const Hidden &hidden : windows) {
+        if (!hidden.window)
+            continue;
+        // A window mapped again is placed anew by the window manager unless
+        // it asks for its place: one the user moved would jump elsewhere.
+        hidden.window->setGeometry(hidden.geometry);
+        hidden.window->setVisible(true);
+    }
 }
 
 void OwnWindowsHider::keepInCaptures(QWindow *window)

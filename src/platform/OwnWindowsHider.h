@@ -31,8 +31,9 @@ public:
     OwnWindowsHider(const OwnWindowsHider &) = delete;
     OwnWindowsHider &operator=(const OwnWindowsHider &) = delete;
 
-    // Shows the hidden windows again, unless another hider is still in force:
-    // then they come back with the last one. The destructor does this too.
+    // Shows the hidden windows again, where they were, unless another hider
+    // is still in force: then they come back with the last one. The
+    // destructor does this too.
     void restore();
     int hiddenCount() const { return int(m_hidden.size()); }
     // Finishes once the screen shows nothing of the hidden windows within
@@ -43,8 +44,14 @@ public:
     // Marks a window to stay in pictures of the screen.
     static void keepInCaptures(QWindow *window);
 
+    // A window taken off the screen and where it was.
+    struct Hidden {
+        QPointer<QWindow> window;
+        QRect geometry;
+    };
+
 private:
-    QList<QPointer<QWindow>> m_hidden;
+    QList<Hidden> m_hidden;
     std::unique_ptr<WindowDeparture> m_departure;
     bool m_active = false;
 };

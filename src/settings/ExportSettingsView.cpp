@@ -21,9 +21,9 @@ namespace framelark {
 
 namespace {
 
-std::optional<QUrl> chooseWithDialog(QWidget *parent)
+std::optional<QUrl> chooseWithDialog(QWidget *parent, const QUrl &current)
 {
-    const QString folder = QFileDialog::getExistingDirectory(parent);
+    const QString folder = QFileDialog::getExistingDirectory(parent, QString(), current.toLocalFile());
     if (folder.isEmpty())
         return std::nullopt;
     return QUrl::fromLocalFile(folder);
@@ -117,7 +117,7 @@ QString ExportSettingsView::qualityText(double quality)
 
 void ExportSettingsView::chooseSaveFolder()
 {
-    if (const auto folder = m_chooseFolder(this))
+    if (const auto folder = m_chooseFolder(this, m_settings.saveFolder()))
         m_settings.setSaveFolder(*folder);
 }
 

@@ -25,8 +25,9 @@ class ExportSettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    // Asks the user for a folder; none when cancelled.
-    using FolderChooser = std::function<std::optional<QUrl>(QWidget *parent)>;
+    // Asks the user for a folder, starting in `current`; none when
+    // cancelled.
+    using FolderChooser = std::function<std::optional<QUrl>(QWidget *parent, const QUrl &current)>;
 
     // By default the desktop's folder dialog chooses the folder.
     explicit ExportSettingsView(ExportSettings &settings, FolderChooser chooseFolder = {}, QWidget *parent = nullptr);

@@ -6,12 +6,16 @@
 #include "settings/SteppedSlider.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -80,7 +84,7 @@ TEST(ExportSettingsView, TheFolderChooserSetsTheFolderOrLeavesItAlone)
     PreferencesFixture f;
     std::optional<QUrl> answer;
     int asked = 0;
-    ExportSettingsView page(*f.settings, [&](QWidget *) {
+    ExportSettingsView page(*f.settings, [&](QWidget *, const QUrl &) {
         ++asked;
         return answer;
     });
@@ -105,6 +109,33 @@ TEST(ExportSettingsView, TheFolderChooserSetsTheFolderOrLeavesItAlone)
     EXPECT_TRUE(shown.startsWith("/home/someone/")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("Screenshots")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+}
+
+// The desktop's folder dialog opens in the folder chosen so far, wherever
+// the program was started.
+TEST(ExportSettingsView, TheFolderDialogOpensInTheSaveFolder)
+{
+    PreferencesFixture f;
+    const QString folder = testTempDir() + "/Pictures/Shots";
+    QDir().mkpath(folder);
+    f.settings->setSaveFolder(QUrl::fromLocalFile(folder));
+    ExportSettingsView page(*f.settings);
+    page.show();
+    QString shownFolder;
+    QTimer::singleShot(0, [&] {
+        waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible()) {
+                    shownFolder = dialog->directory().absolutePath();
+                    dialog->reject();
+                    return true;
+                }
+            return false;
+        });
+    });
+    page.chooseButton()->click();
+    EXPECT_EQ(shownFolder, folder);
+    EXPECT_EQ(f.settings->saveFolder(), QUrl::fromLocalFile(folder));
 }
 
 TEST(ExportSettingsView, OpenAfterSaveIsBound)
