@@ -21,6 +21,11 @@ protected:
     X11DisplayCapture display {screens};
     ScreenCaptureService service {display, screens};
 
+    // The wait for the window beneath to repaint ends as soon as it has; the
+    // bound is only there for a program that never repaints. A loaded machine
+    // may take longer than the everyday bound, which is not what this tests.
+    void SetUp() override { service.setRepaintTime(std::chrono::seconds(30)); }
+
     DisplayID primaryId() const { return screens.primary()->id; }
     QImage capture(bool excludingOwnApp) { return runTask(service.captureDisplay(primaryId(), excludingOwnApp)); }
 };
