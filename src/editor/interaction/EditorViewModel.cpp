@@ -1232,36 +1232,17 @@ bool EditorViewModel::cancelGesture()
     // the document below.
     m_annotationManager->cancelInteraction(m_stateManager.state().effects);
     m_toolAdapter->cancelDrawing();
-    std::visit(Overloaded {
-                   [](ArrowToolState &arrow) {
-                       arrow.previewArrow.reset();
-                       arrow.dragStartPoint.reset();
-                       arrow.originalState.reset();
-                   },
-                   [](ShapeToolState &shape) {
-                       shape.previewShape.reset();
-                       shape.dragStartPoint.reset();
-                   },
-                   [](LineToolState &line) {
-                       line.previewLine.reset();
-                       line.dragStartPoint.reset();
-                   },
-                   [](CounterToolState &counter) {
-                       counter.originalState.reset();
-                       counter.dragStartPoint.reset();
-                   },
-                   [](TextToolState &text) {
-                       text.dragStartPoint.reset();
-                       text.originalState.reset();
-                   },
-                   [](auto &) {},
-               },
-        view.toolState.value);
-    if (const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
-        text && text->mode.is<TextInteractionMode::Moving>())
-        view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
-    else if (!view.selectionState.is<AnnotationSelectionState::Text>())
-        view.selectionState = view.selectionState.withIdleInteraction();
+    const AnnotationSelectionState selection = view.selectionState;
+    view = ActionReducer::endInteraction(view);
+    if (auto *line = std::get_if<LineToolState>(&view.toolState.value)) {
+        line->previewLine.reset();
+        line->dragStartPoint.reset();
+    }
+    // A text being moved is selected again; one being typed stays open.
+    if (const auto *text = selection.as<AnnotationSelectionState::Text>())
+        view.selectionState = text->mode.is<TextInteractionMode::Moving>()
+            ? AnnotationSelectionState::text(text->id, TextInteractionMode::selected())
+            : selection;
     view.snapGuides.clear();
     if (const auto gesture = std::exchange(m_pointerGesture, std::nullopt))
         m_stateManager.cancelInteractiveDrag(*gesture);

@@ -148,26 +148,24 @@ void EditorStateManager::reportUnsavedChange(bool hadUnsavedChanges)
 
 void EditorStateManager::undo(const std::optional<QUuid> &editingTextId)
 {
-    if (editingTextId)
-        return;
-    if (mustWait()) {
-        m_waitingHistory.append(HistoryStep::undo);
-        qCDebug(lcEditorState, "Undo waits for the running gesture or export");
-        return;
-    }
-    undoNow();
+    moveThroughHistory(HistoryStep::undo, editingTextId);
 }
 
 void EditorStateManager::redo(const std::optional<QUuid> &editingTextId)
 {
+    moveThroughHistory(HistoryStep::redo, editingTextId);
+}
+
+void EditorStateManager::moveThroughHistory(HistoryStep step, const std::optional<QUuid> &editingTextId)
+{
     if (editingTextId)
         return;
     if (mustWait()) {
-        m_waitingHistory.append(HistoryStep::redo);
-        qCDebug(lcEditorState, "Redo waits for the running gesture or export");
+        m_waitingHistory.append(step);
+        qCDebug(lcEditorState, "%s waits for the running gesture or export", step == HistoryStep::undo ? "Undo" : "Redo");
         return;
     }
-    redoNow();
+    step == HistoryStep::undo ? undoNow() : redoNow();
 }
 
 void EditorStateManager::undoNow()
@@ -213,12 +211,8 @@ void EditorStateManager::runWaitingHistorySoon()
 void EditorStateManager::runWaitingHistory()
 {
     m_historyRunScheduled = false;
-    while (!m_waitingHistory.isEmpty() && !mustWait()) {
-        if (m_waitingHistory.takeFirst() == HistoryStep::undo)
-            undoNow();
-        else
-            redoNow();
-    }
+    while (!m_waitingHistory.isEmpty() && !mustWait())
+        m_waitingHistory.takeFirst() == HistoryStep::undo ? undoNow() : redoNow();
 }
 
 EditorStateManager::Gesture EditorStateManager::beginInteractiveDrag()

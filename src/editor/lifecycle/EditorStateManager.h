@@ -181,6 +181,7 @@ private:
     void detectInitialInset();
     void renderPreview();
     enum class HistoryStep { undo, redo };
+    void moveThroughHistory(HistoryStep step, const std::optional<QUuid> &editingTextId);
     void undoNow();
     void redoNow();
     // Runs the undo and redo that waited, once nothing runs any more.

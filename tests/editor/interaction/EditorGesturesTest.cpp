@@ -56,6 +56,31 @@ EffectAnnotation effect(const Rect &rect, EffectType type = EffectType::highligh
     return e;
 }
 
+// One annotation of each kind a press takes hold of, apart from one
+// another.
+struct OneOfEach {
+    ArrowAnnotation arrow;
+    ShapeAnnotation shape;
+    LineAnnotation line;
+    CounterAnnotation counter;
+    TextAnnotation text;
+
+    void addTo(EditorStateManager &store) const
+    {
+        store.updateArrows({arrow});
+        store.updateShapes({shape});
+        store.updateLines({line});
+        store.updateCounters({counter});
+        store.updateTexts({text});
+    }
+};
+
+OneOfEach oneOfEach()
+{
+    return {arrow({50, 200}, {250, 200}), rectangle({100, 50, 100, 50}), line({50, 250}, {150, 250}),
+        counter({330, 100}, 1), text({220, 130}, QStringLiteral("note"))};
+}
+
 template<typename Annotation> Annotation byId(const QList<Annotation> &list, const QUuid &id)
 {
     for (const Annotation &a : list) {
@@ -375,11 +400,8 @@ TEST(EditorCreationGestureTest, ATextToolGestureOpensOneTextAndItsEditIsOneStep)
 
 TEST(EditorDragGestureTest, EachKindMovesAndReshapesByBodyAndHandleAsOneStep)
 {
-    const ArrowAnnotation theArrow = arrow({50, 200}, {250, 200});
-    const ShapeAnnotation theShape = rectangle({100, 50, 100, 50});
-    const LineAnnotation theLine = line({50, 250}, {150, 250});
-    const CounterAnnotation theCounter = counter({330, 100}, 1);
-    const TextAnnotation theText = text({220, 130}, QStringLiteral("note"));
+    const OneOfEach each = oneOfEach();
+    const auto &[theArrow, theShape, theLine, theCounter, theText] = each;
 
     const struct {
         const char *name;
@@ -432,11 +454,7 @@ TEST(EditorDragGestureTest, EachKindMovesAndReshapesByBodyAndHandleAsOneStep)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Editor editor;
-        editor.store.updateArrows({theArrow});
-        editor.store.updateShapes({theShape});
-        editor.store.updateLines({theLine});
-        editor.store.updateCounters({theCounter});
-        editor.store.updateTexts({theText});
+        each.addTo(editor.store);
         const EditorState original = editor.doc();
         const qsizetype steps = editor.steps();
         if (c.selectFirst) {
@@ -513,11 +531,7 @@ TEST(EditorDragGestureTest, UndoAskedDuringADragWaitsForItsEndThenTakesItBack)
 
 TEST(EditorDragGestureTest, EscapePutsBackWhatThePressHeldOrDropsWhatItWasMakingWithoutAStep)
 {
-    const ArrowAnnotation theArrow = arrow({50, 200}, {250, 200});
-    const ShapeAnnotation theShape = rectangle({100, 50, 100, 50});
-    const LineAnnotation theLine = line({50, 250}, {150, 250});
-    const CounterAnnotation theCounter = counter({330, 100}, 1);
-    const TextAnnotation theText = text({220, 130}, QStringLiteral("note"));
+    const OneOfEach each = oneOfEach();
     const struct {
         const char *name;
         ToolType tool;
@@ -541,11 +555,7 @@ TEST(EditorDragGestureTest, EscapePutsBackWhatThePressHeldOrDropsWhatItWasMaking
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Editor editor;
-        editor.store.updateArrows({theArrow});
-        editor.store.updateShapes({theShape});
-        editor.store.updateLines({theLine});
-        editor.store.updateCounters({theCounter});
-        editor.store.updateTexts({theText});
+        each.addTo(editor.store);
         editor.useTool(c.tool);
         if (c.selectFirst)
             editor.click(*c.selectFirst);

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QStyleOptionSlider>
 
+#include <tuple>
+
 using namespace framelark;
 using namespace framelark::test;
 
@@ -88,16 +90,34 @@ QImage white(QSize size)
     return picture;
 }
 
+// An editor open on a white picture, with its parts at hand and the
+// keyboard and pointer to drive it.
+struct OpenEditor : Fixture {
+    explicit OpenEditor(QSize size = {800, 500}) { openImage(white(size)); }
+    std::tuple<EditorView &, CanvasView &, EditorStateManager &, SyntheticInput &> parts()
+    {
+        EditorView &view = *editor.view();
+        return {view, view.canvasContainer().canvas(), *editor.store(), input};
+    }
+    SyntheticInput input;
+};
+
+// A straight arrow across the picture, added as one step.
+ArrowAnnotation addArrow(EditorStateManager &store)
+{
+    ArrowAnnotation arrow;
+    arrow.startPoint = {100, 300};
+    arrow.endPoint = {400, 300};
+    store.updateArrows({arrow});
+    return arrow;
+}
+
 } // namespace
 
 TEST(EditorInUse, ASpotlightDimsThePictureOnScreenWhileDrawnAndOnceAdded)
 {
-    Fixture f;
-    f.openImage(white({800, 500}));
-    EditorView &view = *f.editor.view();
-    CanvasView &canvas = view.canvasContainer().canvas();
-    EditorStateManager &store = *f.editor.store();
-    SyntheticInput input;
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
     const QPointF far = canvas.viewPointAt({700, 420});
     ASSERT_TRUE(waitUntil([&] { return shownAt(canvas, far).lightness() > 240; }));
 
@@ -121,16 +141,9 @@ TEST(EditorInUse, ASpotlightDimsThePictureOnScreenWhileDrawnAndOnceAdded)
 
 TEST(EditorInUse, EscapeWithTheButtonHeldPutsTheArrowBackAndKeepsTheWindow)
 {
-    Fixture f;
-    f.openImage(white({800, 500}));
-    EditorView &view = *f.editor.view();
-    CanvasView &canvas = view.canvasContainer().canvas();
-    EditorStateManager &store = *f.editor.store();
-    SyntheticInput input;
-    ArrowAnnotation arrow;
-    arrow.startPoint = {100, 300};
-    arrow.endPoint = {400, 300};
-    store.updateArrows({arrow});
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
+    const ArrowAnnotation arrow = addArrow(store);
     const EditorState before = store.state();
 
     // Moving the arrow, then Escape before letting go.
@@ -175,12 +188,8 @@ TEST(EditorInUse, EscapeWithTheButtonHeldPutsTheArrowBackAndKeepsTheWindow)
 
 TEST(EditorInUse, ResizingARegionWithTheArrowToolIsOneStepAndUndoTakesItBackAlone)
 {
-    Fixture f;
-    f.openImage(white({800, 500}));
-    EditorView &view = *f.editor.view();
-    CanvasView &canvas = view.canvasContainer().canvas();
-    EditorStateManager &store = *f.editor.store();
-    SyntheticInput input;
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
     EffectAnnotation region;
     region.effectType = EffectType::highlight;
     region.rect = {100, 100, 200, 100};
@@ -211,12 +220,8 @@ TEST(EditorInUse, ResizingARegionWithTheArrowToolIsOneStepAndUndoTakesItBackAlon
 
 TEST(EditorInUse, APopoverSliderDraggedOrTurnedByKeysOnARegionIsOneStep)
 {
-    Fixture f;
-    f.openImage(white({800, 500}));
-    EditorView &view = *f.editor.view();
-    CanvasView &canvas = view.canvasContainer().canvas();
-    EditorStateManager &store = *f.editor.store();
-    SyntheticInput input;
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
     EffectAnnotation region;
     region.rect = {100, 100, 200, 100};
     region.style.mode = ObfuscateMode::pixelate;
@@ -253,16 +258,9 @@ TEST(EditorInUse, APopoverSliderDraggedOrTurnedByKeysOnARegionIsOneStep)
 
 TEST(EditorInUse, TheColourDialogIsOneStepAndItsCancelLeavesNone)
 {
-    Fixture f;
-    f.openImage(white({800, 500}));
-    EditorView &view = *f.editor.view();
-    CanvasView &canvas = view.canvasContainer().canvas();
-    EditorStateManager &store = *f.editor.store();
-    SyntheticInput input;
-    ArrowAnnotation arrow;
-    arrow.startPoint = {100, 300};
-    arrow.endPoint = {400, 300};
-    store.updateArrows({arrow});
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
+    const ArrowAnnotation arrow = addArrow(store);
     dragOnCanvas(input, canvas, {250, 300}, {250, 300});
     ASSERT_TRUE(waitUntil([&] { return view.viewModel().selectedArrowId() == arrow.id; }));
     const qsizetype steps = store.undoStack().size();
@@ -296,13 +294,9 @@ TEST(EditorInUse, TheColourDialogIsOneStepAndItsCancelLeavesNone)
 
 TEST(EditorInUse, OneSelectionWhicheverWayARegionIsChosenOrLetGo)
 {
-    Fixture f;
-    f.openImage(white({800, 500}));
-    EditorView &view = *f.editor.view();
-    CanvasView &canvas = view.canvasContainer().canvas();
-    EditorStateManager &store = *f.editor.store();
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
     QAbstractButton &trash = *view.palette().deleteButton();
-    SyntheticInput input;
     EffectAnnotation region;
     region.rect = {100, 100, 200, 100};
     region.style.mode = ObfuscateMode::blurSmooth;
@@ -353,12 +347,8 @@ TEST(EditorInUse, OneSelectionWhicheverWayARegionIsChosenOrLetGo)
 
 TEST(EditorInUse, TheKeysReachTheCanvasAgainOnceATextEndsByTheKeyboard)
 {
-    Fixture f;
-    f.openImage(white({800, 500}));
-    EditorView &view = *f.editor.view();
-    CanvasView &canvas = view.canvasContainer().canvas();
-    EditorStateManager &store = *f.editor.store();
-    SyntheticInput input;
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
 
     InPlaceTextEditor &editor = startText(f, input, {100, 100});
     typeLetters(input, QStringLiteral("hi"));
@@ -386,11 +376,8 @@ TEST(EditorInUse, TheKeysReachTheCanvasAgainOnceATextEndsByTheKeyboard)
 
 TEST(EditorInUse, TheTextColourDropdownKeepsTheTextOpenForTyping)
 {
-    Fixture f;
-    f.openImage(white({800, 500}));
-    EditorView &view = *f.editor.view();
-    EditorStateManager &store = *f.editor.store();
-    SyntheticInput input;
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
     view.styleManager().setActiveToolType(ToolType::text);
     InPlaceTextEditor &editor = startText(f, input, {100, 100});
     typeLetters(input, QStringLiteral("ab"));
@@ -421,10 +408,8 @@ TEST(EditorInUse, TheTextColourDropdownKeepsTheTextOpenForTyping)
 
 TEST(EditorInUse, CutCopyAndPasteInTheBoxActOnItsText)
 {
-    Fixture f;
-    f.openImage(white({800, 500}));
-    EditorStateManager &store = *f.editor.store();
-    SyntheticInput input;
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
     InPlaceTextEditor &editor = startText(f, input, {100, 100});
     typeLetters(input, QStringLiteral("hello"));
     input.chord({SyntheticInput::controlL, 'a'});
@@ -452,17 +437,13 @@ TEST(EditorInUse, CutCopyAndPasteInTheBoxActOnItsText)
 
 TEST(EditorInUse, ADragThatStartsBesideThePictureDrawsFromItsNearestPoint)
 {
-    Fixture f;
-    f.openImage(white({400, 300}));
-    EditorView &view = *f.editor.view();
+    OpenEditor f({400, 300});
+    auto [view, canvas, store, input] = f.parts();
     ZoomableCanvasContainer &container = view.canvasContainer();
-    CanvasView &canvas = container.canvas();
-    EditorStateManager &store = *f.editor.store();
     store.setPadding(60);
     ShapeAnnotation edge;
     edge.rect = {0, 100, 100, 80};
     store.updateShapes({edge});
-    SyntheticInput input;
     ASSERT_TRUE(waitUntil([&] { return canvas.imageOrigin() == QPointF(60, 60); }));
 
     // On the frame, 40 points left of the rectangle along the picture's
