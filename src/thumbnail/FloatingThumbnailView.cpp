@@ -3,7 +3,9 @@
 #include "thumbnail/DraggableImageView.h"
 #include "thumbnail/PillButton.h"
 
+#include <QCursor>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -137,6 +139,7 @@ FloatingThumbnailView::FloatingThumbnailView(QWidget *parent)
     resize(cardSize);
 
     m_imageView = new DraggableImageView(this);
+    m_imageView->installEventFilter(this);
     m_imageView->onTap = [this] {
         if (m_state == ThumbnailState::editing && onEdit)
             onEdit();
@@ -322,8 +325,55 @@ void FloatingThumbnailView::enterEvent(QEnterEvent *event)
 
 void FloatingThumbnailView::leaveEvent(QEvent *event)
 {
-    setHovered(false);
+    // A grab elsewhere (a window manager's, another program's) tells the
+    // card the pointer left while it still rests on it: the controls stay.
+    if (!rect().contains(mapFromGlobal(QCursor::pos())))
+        setHovered(false);
     QWidget::leaveEvent(event);
+}
+
+std::array<QAbstractButton *, 7> FloatingThumbnailView::controls() const
+{
+    return {m_closeButton, m_pinButton, m_editButton, m_redactButton, m_shareButton, m_copyButton, m_saveButton};
+}
+
+QAbstractButton *FloatingThumbnailView::controlAt(QPoint position) const
+{
+    for (QAbstractButton *control : controls())
+        if (control->isVisible() && control->geometry().contains(position))
+            return control;
+    return nullptr;
+}
+
+bool FloatingThumbnailView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The card may not have heard the pointer come in (it came while another
+    // program held it, or a grab's crossing said it left): a press then
+    // reaches the picture under controls that are not shown. The press shows
+    // them, and a click on one of them counts as if they had been there.
+    if (watched != m_imageView)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton || isOverlayVisible() || m_state != ThumbnailState::preview
+            || m_dragging)
+            return false;
+        setHovered(true);
+        m_pressedControl = controlAt(m_imageView->mapToParent(mouse->position().toPoint()));
+        return m_pressedControl != nullptr;
+    case QEvent::MouseMove:
+        return m_pressedControl != nullptr;
+    case QEvent::MouseButtonRelease:
+        if (!m_pressedControl || mouse->button() != Qt::LeftButton)
+            return m_pressedControl != nullptr;
+        if (controlAt(m_imageView->mapToParent(mouse->position().toPoint())) == m_pressedControl)
+            m_pressedControl->click();
+        m_pressedControl = nullptr;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void FloatingThumbnailView::updateControls()
@@ -355,11 +405,8 @@ void FloatingThumbnailView::layoutControls()
     m_copyButton->move((w - m_copyButton->width()) / 2, top);
     m_saveButton->move((w - m_saveButton->width()) / 2, top + m_copyButton->height() + 6);
     m_overlay->raise();
-    for (QWidget *button : {static_cast<QWidget *>(m_closeButton), static_cast<QWidget *>(m_pinButton),
-             static_cast<QWidget *>(m_editButton), static_cast<QWidget *>(m_redactButton),
-             static_cast<QWidget *>(m_shareButton), static_cast<QWidget *>(m_copyButton),
-             static_cast<QWidget *>(m_saveButton)})
-        button->raise();
+    for (QAbstractButton *control : controls())
+        control->raise();
 }
 
 void FloatingThumbnailView::resizeEvent(QResizeEvent *event)

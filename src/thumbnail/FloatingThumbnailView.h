@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -79,12 +80,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Overlay;
 
     void updateControls();
     void layoutControls();
+    std::array<QAbstractButton *, 7> controls() const;
+    QAbstractButton *controlAt(QPoint position) const;
     void setDragging(bool value);
     QRectF cardRect() const;
     const QPixmap &frostedPicture();
@@ -110,6 +114,7 @@ private:
     CornerButton *m_shareButton = nullptr;
     PillButton *m_copyButton = nullptr;
     PillButton *m_saveButton = nullptr;
+    QAbstractButton *m_pressedControl = nullptr;
 };
 
 } // namespace framelark
