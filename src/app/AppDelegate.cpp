@@ -93,8 +93,18 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
     const bool editorVisible = m_dependencies.isEditorVisible && m_dependencies.isEditorVisible();
     const bool historyVisible = m_dependencies.isHistoryPanelVisible && m_dependencies.isHistoryPanelVisible();
-    if (editorVisible && m_dependencies.requestEditorClose)
-        m_dependencies.requestEditorClose();
+    if (editorVisible && m_dependencies.requestEditorClose) {
+        // The quit goes on once the editor has gone (after the user answered
+        // its question, if it asked one); kept open, it is called off.
+        const QPointer<AppDelegate> self(this);
+        m_dependencies.requestEditorClose([self](bool closed) {
+            if (self && closed)
+                QTimer::singleShot(0, self, [self] {
+                    if (self)
+                        self->requestQuit();
+                });
+        });
+    }
     if (historyVisible && m_dependencies.closeHistoryPanel)
         m_dependencies.closeHistoryPanel();
     return editorVisible || historyVisible ? TerminateReply::terminateCancel : TerminateReply::terminateNow;

@@ -39,7 +39,9 @@ public:
         std::function<void(std::function<void()> shown)> openOnboardingWindow;
 
         std::function<bool()> isEditorVisible;
-        std::function<void()> requestEditorClose;
+        // Asks the editor to close (it may ask the user); `answered` learns
+        // whether it went.
+        std::function<void(std::function<void(bool closed)> answered)> requestEditorClose;
         std::function<bool()> isHistoryPanelVisible;
         std::function<void()> closeHistoryPanel;
         // Ends the event loop.

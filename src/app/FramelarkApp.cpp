@@ -77,12 +77,14 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
         EditorCoordinator *editor = EditorCoordinator::shared();
         return editor && editor->isEditorVisible();
     };
-    d.requestEditorClose = [] {
+    d.requestEditorClose = [](std::function<void(bool)> answered) {
         // The editor decides about its unsaved changes itself: it closes, or
         // asks the user, who may keep it.
         if (EditorCoordinator *editor = EditorCoordinator::shared()) {
             editor->bringEditorToFront();
-            editor->requestClose();
+            editor->requestCloseThen(std::move(answered));
+        } else if (answered) {
+            answered(true);
         }
     };
     d.terminate = [] { exitAfterRunningSaves(); };

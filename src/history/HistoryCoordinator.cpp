@@ -101,7 +101,9 @@ void HistoryCoordinator::openPanel()
     auto *model = new HistoryViewModel(m_store, m_actions);
     model->loadItems();
 
-    auto *panel = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    // An ordinary window: what it opens (the editor and its questions, Save
+    // As, the preview) and Preferences come up in front of it.
+    auto *panel = new QWidget(nullptr, Qt::Window);
     model->setParent(panel);
     panel->setWindowTitle(tr("Screenshot History"));
     panel->setMinimumSize(minimumSize);
@@ -267,7 +269,8 @@ void HistoryCoordinator::togglePreview()
     const std::optional<HistoryItem> item = m_model->focusedItem();
     if (!item)
         return;
-    m_preview = new HistoryPreviewWindow(m_model->imagePath(*item));
+    // The panel's own window: kept above the panel by the window manager.
+    m_preview = new HistoryPreviewWindow(m_model->imagePath(*item), m_panel);
     // The keys go back to the panel the preview was opened from.
     // Once the preview is gone: a window another program activated
     // meanwhile keeps the keys.

@@ -364,14 +364,9 @@ void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &ima
             m_models[index]->endEditing();
         return;
     }
-    if (editor->isEditorVisible()) {
-        // One editor at a time: the open one comes forward, and this thumbnail
-        // waits in its editing state until it is dismissed. A redaction asked
-        // for with this Edit is not left for a later one.
-        editor->setPendingAutoRedact(false);
-        editor->bringEditorToFront();
-        return;
-    }
+    // The editor decides whether this picture may open while another is
+    // open; when it may not, it comes forward, says why and tells this card
+    // through Cancel, so the card counts down and edits again.
     const QPointer<FloatingThumbnailCoordinator> self(this);
     editor->openEditor(
         image,

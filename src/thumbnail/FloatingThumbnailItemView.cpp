@@ -46,11 +46,11 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(std::shared_ptr<FloatingThu
     m_card->onPin = [vm] { vm->pin(); };
     m_card->onEdit = [vm] { vm->edit(); };
     m_card->onAutoRedact = [vm, owner] {
-        // Only an Edit that opens a new editor takes the request; one that
-        // brings the open editor forward must leave nothing pending.
+        // Only an Edit that asks for an editor takes the request; one that
+        // brings this card's editor forward must leave nothing pending. An
+        // editor that refuses the picture drops the request with it.
         EditorCoordinator *editor = owner ? owner->editor() : nullptr;
-        const bool opensEditor = editor && !editor->isEditorVisible() && vm->thumbnailState() != ThumbnailState::editing;
-        if (opensEditor)
+        if (editor && vm->thumbnailState() != ThumbnailState::editing)
             editor->setPendingAutoRedact(true);
         vm->edit();
     };

@@ -32,6 +32,8 @@ struct Fixture {
     // test calls windowShown when it does.
     bool windowReachesScreen = true;
     std::function<void()> windowShown;
+    // What the editor is told to call once the user has answered.
+    std::function<void(bool)> editorAnswer;
     std::unique_ptr<OnboardingService> onboarding;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -64,7 +66,10 @@ struct Fixture {
                 windowShown();
         };
         d.isEditorVisible = [this] { return editorVisible; };
-        d.requestEditorClose = [this] { events << "editor close request"; };
+        d.requestEditorClose = [this](std::function<void(bool)> answered) {
+            events << "editor close request";
+            editorAnswer = std::move(answered);
+        };
         d.isHistoryPanelVisible = [this] { return historyVisible; };
         d.closeHistoryPanel = [this] { events << "history panel closed"; };
         d.terminate = [this] { events << "terminate"; };
@@ -194,6 +199,25 @@ TEST(AppDelegate, quitClosesTheEditorOrTheHistoryPanelFirstAndCancels)
         f.editorVisible = f.historyVisible = false;
         EXPECT_EQ(f.delegate->applicationShouldTerminate(), Reply::terminateNow);
         EXPECT_FALSE(f.delegate->applicationShouldTerminateAfterLastWindowClosed());
+    }
+}
+
+// Quit with the editor open waits for the editor: once it has gone (the user
+// answered its question) the program quits; kept open, nothing more happens.
+TEST(AppDelegate, quitGoesOnOnceTheEditorHasClosed)
+{
+    for (const bool closed : {true, false}) {
+        Fixture f;
+        f.editorVisible = true;
+        EXPECT_FALSE(f.delegate->requestQuit());
+        ASSERT_TRUE(f.editorAnswer);
+        f.editorVisible = !closed;
+        f.editorAnswer(closed);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QStringList expected = closed ? QStringList {"editor close request", "terminate"}
+                                            : QStringList {"editor close request"};
+        EXPECT_EQ(f.events, expected) << closed;
     }
 }
 

@@ -512,6 +512,12 @@ TEST(HistoryCoordinator, SpaceShowsAndHidesThePreviewOfTheFocusedItem)
     coordinator.handleKeyDown(&space);
     ASSERT_TRUE(coordinator.preview());
     EXPECT_TRUE(coordinator.preview()->hasImage());
+    // The panel is an ordinary window, and the preview belongs to it, so the
+    // window manager keeps the preview in front of it.
+    EXPECT_FALSE(coordinator.panel()->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_TRUE(waitUntil([&] { return coordinator.preview()->isVisible(); }));
+    ASSERT_TRUE(coordinator.preview()->windowHandle());
+    EXPECT_EQ(coordinator.preview()->windowHandle()->transientParent(), coordinator.panel()->windowHandle());
     coordinator.handleKeyDown(&space);
     EXPECT_TRUE(waitUntil([&] { return !coordinator.preview(); }));
 }

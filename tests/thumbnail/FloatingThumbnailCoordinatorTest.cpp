@@ -261,12 +261,15 @@ TEST_F(CoordinatorTest, editorRoundTrip)
     ASSERT_EQ(editor.opened, 1);
     EXPECT_EQ(editor.openedImage.pixelColor(1, 1), QColor(Qt::red));
 
-    // A second thumbnail asks while the editor is open: it comes forward.
+    // A second thumbnail asks while the editor keeps its picture: the editor
+    // comes forward, and the card is handed back working, counting down and
+    // ready to edit once the editor is free.
     auto other = present(Qt::blue);
     other->edit();
     EXPECT_EQ(editor.opened, 1);
     EXPECT_EQ(editor.broughtToFront, 1);
-    EXPECT_EQ(other->thumbnailState(), ThumbnailState::editing);
+    EXPECT_EQ(other->thumbnailState(), ThumbnailState::preview);
+    EXPECT_TRUE(other->isCountingDown());
 
     editor.finish(picture(Qt::yellow));
     EXPECT_EQ(vm->thumbnailState(), ThumbnailState::preview);

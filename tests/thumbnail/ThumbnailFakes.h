@@ -205,6 +205,15 @@ class FakeEditorCoordinator : public EditorCoordinator
 public:
     void openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel) override
     {
+        // As an editor with changes does: it comes forward, drops a pending
+        // redaction and hands the picture back at once.
+        if (visible && keepsItsPlace) {
+            ++broughtToFront;
+            autoRedact = false;
+            if (onCancel)
+                onCancel();
+            return;
+        }
         ++opened;
         openedImage = image;
         done = std::move(onDone);
@@ -219,6 +228,12 @@ public:
     bool isEditorVisible() const override { return visible; }
     void bringEditorToFront() override { ++broughtToFront; }
     void requestClose() override { ++closeRequests; }
+    void requestCloseThen(std::function<void(bool)> answered) override
+    {
+        ++closeRequests;
+        if (answered)
+            answered(!visible);
+    }
     bool pendingAutoRedact() const override { return autoRedact; }
     void setPendingAutoRedact(bool value) override { autoRedact = value; }
 
@@ -239,6 +254,7 @@ public:
             callback();
     }
 
+    bool keepsItsPlace = true;
     int opened = 0;
     int broughtToFront = 0;
     int closeRequests = 0;

@@ -40,6 +40,10 @@ public:
     // unsaved changes it closes; with some, it asks the user, who may keep
     // it open. Nothing happens without an editor.
     virtual void requestClose() = 0;
+    // As requestClose(), then `answered` learns whether the editor went
+    // (true) or the user kept it (false): a quit goes on, or is called off,
+    // once the user has answered. Without an editor, true at once.
+    virtual void requestCloseThen(std::function<void(bool closed)> answered) = 0;
 
     // Set just before opening the editor to start the automatic redaction as
     // soon as the new editor is ready; the editor clears it when it starts.

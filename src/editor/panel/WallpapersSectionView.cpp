@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace framelark {
 
@@ -30,12 +29,6 @@ WallpapersSectionView::PickResult pickWithDialog(QWidget *parent)
     return {path, {}};
 }
 
-void printToStandardOutput(const QString &line)
-{
-    std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 WallpapersSectionView::WallpapersSectionView(SystemWallpaperDiscovery &discovery, Options options, QWidget *parent)
@@ -43,7 +36,7 @@ WallpapersSectionView::WallpapersSectionView(SystemWallpaperDiscovery &discovery
     , m_discovery(discovery)
     , m_folder(options.folder.isEmpty() ? defaultFolder() : options.folder)
     , m_pickPicture(options.pickPicture ? std::move(options.pickPicture) : pickWithDialog)
-    , m_printLine(options.printLine ? std::move(options.printLine) : printToStandardOutput)
+    , m_printLine(std::move(options.printLine))
     , m_grid(new QGridLayout)
     , m_addTile(new AddWallpaperThumbnail)
 {
@@ -83,9 +76,15 @@ QString WallpapersSectionView::displayName(const QUrl &url)
     return name;
 }
 
-void WallpapersSectionView::print(const QString &line) const
+void WallpapersSectionView::print(const QString &line, QtMsgType type) const
 {
-    m_printLine(QStringLiteral("[Wallpaper] ") + line);
+    const QString tagged = QStringLiteral("[Wallpaper] ") + line;
+    if (m_printLine)
+        m_printLine(tagged);
+    else if (type == QtDebugMsg)
+        qCDebug(lcEditorPanel, "%s", qUtf8Printable(tagged));
+    else
+        qCWarning(lcEditorPanel, "%s", qUtf8Printable(tagged));
 }
 
 void WallpapersSectionView::showEvent(QShowEvent *event)
@@ -128,7 +127,7 @@ void WallpapersSectionView::handleFilePickerResult(const PickResult &result)
 {
     if (!result.path) {
         if (!result.error.isEmpty())
-            print(QStringLiteral("File picker error: ") + result.error);
+            print(QStringLiteral("File picker error: ") + result.error, QtWarningMsg);
         return;
     }
     const std::optional<QUrl> copy = addCustomWallpaper(*result.path);
@@ -148,10 +147,10 @@ std::optional<QUrl> WallpapersSectionView::addCustomWallpaper(const QString &sou
         print(QStringLiteral("Saved to: ") + copy.url.toLocalFile());
         return copy.url;
     case PictureCopy::Failure::folder:
-        print(QStringLiteral("Failed to create directory: ") + copy.error);
+        print(QStringLiteral("Failed to create directory: ") + copy.error, QtWarningMsg);
         return std::nullopt;
     case PictureCopy::Failure::copy:
-        print(QStringLiteral("Failed to copy: ") + copy.error);
+        print(QStringLiteral("Failed to copy: ") + copy.error, QtWarningMsg);
         return std::nullopt;
     }
     return std::nullopt;
@@ -163,9 +162,7 @@ void WallpapersSectionView::deleteCustomWallpaper(const QUrl &url)
     // The tile goes even when the file stays; it is reported, and the
     // picture comes back with the next listing.
     if (file.exists() && !file.remove()) {
-        print(QStringLiteral("Failed to delete: ") + file.errorString());
-        qCWarning(lcEditorPanel, "Could not delete custom wallpaper %s: %s", qUtf8Printable(url.toLocalFile()),
-            qUtf8Printable(file.errorString()));
+        print(QStringLiteral("Failed to delete: ") + file.errorString(), QtWarningMsg);
     }
     m_customWallpapers.removeAll(url);
     WallpaperImageCache::shared().removeCustomWallpaper(url);

@@ -21,8 +21,8 @@ class WallpaperThumbnail;
 // pictures the user added, and a tile that adds one, two to a row. Added
 // pictures are byte copies under new names in the panel's own folder
 // ("Framelark/CustomWallpapers" in the user's data folder); the section
-// lists, imports and deletes them itself and prints what it does on
-// standard output ("[Wallpaper] ..."). A click reports the wallpaper as the
+// lists, imports and deletes them itself and logs what it does
+// ("[Wallpaper] ...": routine lines at debug level, failures as warnings). A click reports the wallpaper as the
 // background; the current one is outlined.
 class WallpapersSectionView : public QWidget
 {
@@ -39,7 +39,8 @@ public:
         // Asks the user for one picture file; by default the desktop's
         // file dialog.
         std::function<PickResult(QWidget *parent)> pickPicture;
-        // Where the "[Wallpaper] " lines go; by default standard output.
+        // Where the "[Wallpaper] " lines go; by default the editor panel's
+        // log.
         std::function<void(const QString &line)> printLine;
     };
 
@@ -76,7 +77,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void print(const QString &line) const;
+    void print(const QString &line, QtMsgType type = QtDebugMsg) const;
     void rebuildTiles();
     void refreshMarks();
 

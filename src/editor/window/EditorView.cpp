@@ -12,7 +12,10 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace framelark {
 
@@ -76,6 +79,20 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     m_error->setPalette(errorPalette);
     m_error->hide();
     column->addWidget(m_error);
+    // Over the canvas's corner, like the zoom badge: the canvas keeps its
+    // place while the notice comes and goes.
+    m_notice = new QLabel(m_container);
+    m_notice->setObjectName(QStringLiteral("editorNotice"));
+    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notice->setContentsMargins(10, 4, 10, 4);
+    m_notice->setBackgroundRole(QPalette::ToolTipBase);
+    m_notice->setForegroundRole(QPalette::ToolTipText);
+    m_notice->setAutoFillBackground(true);
+    m_notice->hide();
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(noticeMs);
+    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QLabel::hide);
     // A redaction that failed says why, until the next one starts: the
     // screenshot it was asked to hide things in is still as it was.
     connect(m_viewModel.get(), &EditorViewModel::autoRedactFailed, this,
@@ -140,8 +157,26 @@ void EditorView::zoom(EditorPanel::Command command)
     }
 }
 
+void EditorView::showNotice(const QString &message)
+{
+    if (message.isEmpty())
+        return;
+    m_error->hide();
+    m_notice->setText(message);
+    placeNotice();
+    m_notice->show();
+    m_notice->raise();
+    m_noticeTimer->start();
+}
+
+QString EditorView::noticeText() const
+{
+    return m_notice->isVisible() ? m_notice->text() : QString();
+}
+
 void EditorView::showError(const QString &message)
 {
+    m_notice->hide();
     m_error->setText(message);
     m_error->show();
 }
@@ -209,8 +244,10 @@ void EditorView::keyPressEvent(QKeyEvent *event)
 
 bool EditorView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_container && event->type() == QEvent::Resize)
+    if (watched == m_container && event->type() == QEvent::Resize) {
         placeZoomIndicator();
+        placeNotice();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -227,6 +264,14 @@ void EditorView::placeZoomIndicator()
     const QSize size = m_zoomIndicator->sizeHint();
     m_zoomIndicator->resize(size);
     m_zoomIndicator->move(m_container->width() - size.width() - 12, m_container->height() - size.height() - 12);
+}
+
+void EditorView::placeNotice()
+{
+    const QSize hint = m_notice->sizeHint();
+    const int room = std::max(m_container->width() - 24, 0);
+    m_notice->resize(std::min(hint.width(), room), hint.height());
+    m_notice->move(12, m_container->height() - hint.height() - 12);
 }
 
 } // namespace framelark

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLabel;
+class QTimer;
 
 namespace framelark {
 
@@ -50,6 +51,11 @@ public:
     void showError(const QString &message);
     void clearError();
     QString errorText() const;
+    // A short word on what just happened ("Saved to ~/Desktop/Shot.png"),
+    // shown for a few seconds over the canvas's lower left corner.
+    void showNotice(const QString &message);
+    QString noticeText() const;
+    static constexpr int noticeMs = 5000;
 
     // The tool and obfuscation-mode letters: v o a r e l n t h s choose a
     // tool in the style palette, 1 to 4 the obfuscation mode while
@@ -63,6 +69,7 @@ protected:
 
 private:
     void placeZoomIndicator();
+    void placeNotice();
     void followViewModel();
 
     EditorStateManager &m_store;
@@ -74,6 +81,8 @@ private:
     ZoomIndicator *m_zoomIndicator = nullptr;
     EditorToolbar *m_toolbar = nullptr;
     QLabel *m_error = nullptr;
+    QLabel *m_notice = nullptr;
+    QTimer *m_noticeTimer = nullptr;
 };
 
 } // namespace framelark

@@ -13,6 +13,8 @@
 #include "settings/ExportSettings.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPropertyAnimation>
@@ -31,6 +33,17 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// A written file as the user knows it: its full path, the home folder shown
+// as "~".
+QString shownPath(const QUrl &url)
+{
+    const QString path = QDir::toNativeSeparators(url.toLocalFile());
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    if (path.startsWith(home + QDir::separator()))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
+}
+
 } // namespace
 
 EditorWindowCoordinator::EditorWindowCoordinator(Services services, QObject *parent)
@@ -43,7 +56,11 @@ EditorWindowCoordinator::EditorWindowCoordinator(Services services, QObject *par
         m_services.documentDefaults = [] { return ExportSettings::shared().documentDefaults(); };
     if (!m_services.availableArea)
         m_services.availableArea = [] {
-            const QScreen *screen = QGuiApplication::primaryScreen();
+            // Where the user is: the screen under the pointer, which the
+            // card or history panel they asked from is on.
+            const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+            if (!screen)
+                screen = QGuiApplication::primaryScreen();
             return screen ? screen->availableGeometry() : QRect();
         };
 }
@@ -94,12 +111,22 @@ bool EditorWindowCoordinator::refuseWhileOpen()
 {
     if (!m_panel)
         return false;
-    // One editor at a time: the open one comes forward and asks to close;
-    // the new request waits for the user to open it again.
-    qCDebug(lcEditor) << "An editor is open already: it comes forward and asks to close first";
+    // One editor at a time. One with nothing to lose gives way to the
+    // picture asked for; one with changes, a question or a flow running
+    // comes forward and says why the new picture did not open.
+    if (!m_closing && !m_sheet && m_store && !m_store->hasUnsavedChanges()) {
+        qCDebug(lcEditor) << "The unchanged editor gives way to the picture asked for";
+        auto cancel = std::exchange(m_onCancel, {});
+        m_onDone = {};
+        if (cancel)
+            cancel();
+        dismissPanel(Fade::none);
+        return false;
+    }
+    qCDebug(lcEditor) << "An editor with changes is open: it comes forward and the new picture waits";
     bringEditorToFront();
-    if (!m_closing)
-        requestClose();
+    if (m_view)
+        m_view->showNotice(tr("Save or close this picture to edit another one."));
     return true;
 }
 
@@ -217,6 +244,7 @@ void EditorWindowCoordinator::showEditorPanel()
 
     panel->setWindowOpacity(0);
     panel->show();
+    // A window the user asked for comes up in front and takes the keyboard.
     panel->raise();
     panel->activateWindow();
     auto *fadeIn = new QPropertyAnimation(panel, "windowOpacity", panel);
@@ -226,35 +254,59 @@ void EditorWindowCoordinator::showEditorPanel()
     fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void EditorWindowCoordinator::dismissPanel()
+void EditorWindowCoordinator::dismissPanel(Fade fade)
 {
-    if (!m_panel || m_closing)
+    if (!m_panel)
         return;
-    m_closing = true;
     if (m_sheet)
         m_sheet->close();
+    // The editor is gone from now on: another may open while this window
+    // fades. Its views hold the document until the window itself goes.
+    const QPointer<EditorPanel> panel = std::exchange(m_panel, nullptr);
+    m_view = nullptr;
+    std::shared_ptr<EditorStateManager> store = std::exchange(m_store, nullptr);
+    QObject::connect(panel, &QObject::destroyed, [store] {});
+    m_closing = false;
+    answerCloseRequests(true);
+
     const QPointer<EditorWindowCoordinator> self(this);
-    const QPointer<EditorPanel> panel = m_panel;
-    auto *fadeOut = new QPropertyAnimation(panel, "windowOpacity", panel);
-    fadeOut->setDuration(200);
-    fadeOut->setStartValue(panel->windowOpacity());
-    fadeOut->setEndValue(0.0);
-    connect(fadeOut, &QPropertyAnimation::finished, this, [self, panel] {
-        if (!self)
-            return;
+    const auto gone = [self, panel] {
         if (panel) {
             panel->hide();
             panel->deleteLater();
         }
-        if (self->m_panel == panel) {
-            self->m_panel = nullptr;
-            self->m_view = nullptr;
-            self->m_store.reset();
-            self->m_closing = false;
-        }
-        emit self->editorClosed();
-    });
+        if (self)
+            emit self->editorClosed();
+    };
+    if (fade == Fade::none) {
+        gone();
+        return;
+    }
+    auto *fadeOut = new QPropertyAnimation(panel, "windowOpacity", panel);
+    fadeOut->setDuration(200);
+    fadeOut->setStartValue(panel->windowOpacity());
+    fadeOut->setEndValue(0.0);
+    connect(fadeOut, &QPropertyAnimation::finished, this, gone);
     fadeOut->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void EditorWindowCoordinator::requestCloseThen(std::function<void(bool closed)> answered)
+{
+    if (!m_panel) {
+        if (answered)
+            answered(true);
+        return;
+    }
+    if (answered)
+        m_closeAnswers.append(std::move(answered));
+    requestClose();
+}
+
+void EditorWindowCoordinator::answerCloseRequests(bool closed)
+{
+    const QList<std::function<void(bool)>> answers = std::exchange(m_closeAnswers, {});
+    for (const auto &answer : answers)
+        answer(closed);
 }
 
 void EditorWindowCoordinator::fail(const QString &logLine, const QString &message)
@@ -312,6 +364,10 @@ void EditorWindowCoordinator::askAboutChanges()
         sheet->setDefaultButton(cancel);
         sheet->setEscapeButton(cancel);
         cancel->setFocus();
+        connect(cancel, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->answerCloseRequests(false);
+        });
         connect(discard, &QPushButton::clicked, this, [self] {
             if (self)
                 self->closeEditor();
@@ -325,6 +381,10 @@ void EditorWindowCoordinator::askAboutChanges()
         sheet->setDefaultButton(saveButton);
         sheet->setEscapeButton(cancel);
         saveButton->setFocus();
+        connect(cancel, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->answerCloseRequests(false);
+        });
         connect(saveButton, &QPushButton::clicked, this, [self] {
             if (self)
                 self->saveAndClose();
@@ -453,11 +513,13 @@ QCoro::Task<> EditorWindowCoordinator::sendDocument(Sending sending, AfterSendin
     std::shared_ptr<EditorStateManager> store = m_store;
     if (!store)
         co_return;
+    QString notice;
     try {
         switch (sending) {
         case Sending::save: {
             const QUrl url = co_await store->save();
             qCDebug(lcEditor, "Saved to %s", qUtf8Printable(url.fileName()));
+            notice = tr("Saved to %1").arg(shownPath(url));
             break;
         }
         case Sending::saveAs: {
@@ -465,27 +527,37 @@ QCoro::Task<> EditorWindowCoordinator::sendDocument(Sending sending, AfterSendin
             // above it.
             auto asking = store->saveAs(m_panel);
             const std::optional<QUrl> url = co_await asking;
-            if (!url)
+            if (!url) {
+                if (self)
+                    self->answerCloseRequests(false);
                 co_return;
+            }
             qCDebug(lcEditor, "Exported to %s", qUtf8Printable(url->fileName()));
+            notice = tr("Saved to %1").arg(shownPath(*url));
             break;
         }
         case Sending::copy:
             co_await store->copyToClipboard();
             qCDebug(lcEditor) << "Copied to clipboard";
+            notice = tr("Copied to the clipboard");
             break;
         }
     } catch (const std::exception &error) {
-        // Nothing was written: the window stays with every edit.
+        // Nothing was written: the window stays with every edit, and a quit
+        // waiting for it to close is called off.
         if (self) {
             static const char *const failures[] = {"Save failed", "Export failed", "Copy failed"};
             self->fail(QString::fromLatin1(failures[int(sending)]), describe(error));
+            self->answerCloseRequests(false);
         }
         co_return;
     }
     if (!self)
         co_return;
     self->succeed();
+    // Where the desktop has no sounds, this is the only sign of success.
+    if (self->m_view && store == self->m_store)
+        self->m_view->showNotice(notice);
     if (after == AfterSending::closeWindow)
         self->closeEditor();
 }

@@ -36,7 +36,8 @@ public:
         // The store of a new document; by default the application's.
         std::function<std::shared_ptr<EditorStateManager>(EditorState)> makeStore;
         std::function<DocumentDefaults()> documentDefaults;
-        // The screen area a new window is sized from.
+        // The screen area a new window is sized from and centred in; by
+        // default that of the screen under the pointer.
         std::function<QRect()> availableArea;
         EventSounds *sounds = nullptr;
     };
@@ -54,6 +55,7 @@ public:
     bool isEditorVisible() const override;
     void bringEditorToFront() override;
     void requestClose() override;
+    void requestCloseThen(std::function<void(bool closed)> answered) override;
     bool pendingAutoRedact() const override { return m_pendingAutoRedact; }
     void setPendingAutoRedact(bool value) override { m_pendingAutoRedact = value; }
 
@@ -85,12 +87,21 @@ signals:
 
 private:
     bool isImageDocument() const { return static_cast<bool>(m_onDone); }
+    // One editor at a time: true when the open one keeps its place (it has
+    // changes, a question or a flow running); it comes forward and says why
+    // the new picture did not open. An unchanged one goes at once, its
+    // thumbnail getting its picture back, and the new one opens.
     bool refuseWhileOpen();
     // Ends a text being typed in place with what it shows, before the
     // document is sent anywhere or the window asks about closing.
     void commitTyping();
     void showEditorPanel();
-    void dismissPanel();
+    // The editor goes at once (another may open now); its window fades out,
+    // or disappears with Fade::none.
+    enum class Fade { animated, none };
+    void dismissPanel(Fade fade = Fade::animated);
+    // Tells whoever waits on a close request whether the editor went.
+    void answerCloseRequests(bool closed);
     void fail(const QString &logLine, const QString &message);
     void succeed();
     QCoro::Task<> renderAndSendBack();
@@ -115,6 +126,7 @@ private:
     CancelCallback m_onCancel;
     bool m_pendingAutoRedact = false;
     bool m_closing = false;
+    QList<std::function<void(bool)>> m_closeAnswers;
 };
 
 } // namespace framelark

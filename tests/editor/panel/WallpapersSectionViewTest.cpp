@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 namespace framelark::test {
@@ -174,6 +175,42 @@ TEST_F(WallpapersTest, DesktopPicturesAreListedOnceAndNamedForPeople)
     EXPECT_TRUE(section().isSystemWallpaperSelected(url));
     EXPECT_FALSE(section().isCustomWallpaperSelected(url));
     EXPECT_EQ(document().canvas.background, BackgroundStyle::wallpaper({WallpaperSource::system(url)}));
+}
+
+namespace logged {
+QList<std::pair<QtMsgType, QString>> lines;
+void keep(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (message.startsWith(QStringLiteral("[Wallpaper]")))
+        lines.append({type, message});
+}
+} // namespace logged
+
+// Left to itself the section logs: the listing as a debug line, which a run
+// keeps out of the terminal, a failure as a warning. Nothing goes to
+// standard output.
+TEST(WallpapersLog, RoutineLinesAreDebugLinesAndFailuresWarnings)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=true"));
+    logged::lines.clear();
+    const QtMessageHandler before = qInstallMessageHandler(logged::keep);
+    const QString folder = QDir(testTempDir()).filePath(QStringLiteral("wallpaper-log"));
+    FakeDesktopPictures pictures;
+    FakeScreens screens;
+    SystemWallpaperDiscovery discovery(pictures, screens);
+    WallpapersSectionView section(discovery, {.folder = folder,
+                                                 .pickPicture = [](QWidget *) {
+                                                     return WallpapersSectionView::PickResult {std::nullopt,
+                                                         QStringLiteral("the portal went away")};
+                                                 }});
+    section.show();
+    section.addTile()->click();
+    qInstallMessageHandler(before);
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_EQ(logged::lines.size(), 2);
+    EXPECT_EQ(logged::lines[0].first, QtDebugMsg);
+    EXPECT_TRUE(logged::lines[0].second.startsWith(QStringLiteral("[Wallpaper] Loaded"))) << qPrintable(logged::lines[0].second);
+    EXPECT_EQ(logged::lines[1].first, QtWarningMsg);
 }
 
 } // namespace

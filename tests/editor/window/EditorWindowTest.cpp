@@ -270,7 +270,7 @@ TEST(EditorWindow, FailedDoneRenderKeepsTheWindowAndTellsTheThumbnailNothing)
     EXPECT_EQ(f.doneCalls, 1);
 }
 
-TEST(EditorWindow, OpeningWhileOneIsOpenNeverOrphansIt)
+TEST(EditorWindow, OpeningWhileOneWithChangesIsOpenNeverOrphansIt)
 {
     Fixture f;
     f.openImage();
@@ -278,11 +278,18 @@ TEST(EditorWindow, OpeningWhileOneIsOpenNeverOrphansIt)
     EditorPanel *first = f.editor.panel();
     int secondDone = 0, secondCancel = 0;
     f.editor.openEditor(screenshot({300, 200}), [&](const QImage &) { ++secondDone; }, [&] { ++secondCancel; });
+    // The new picture is handed back at once and the open editor says why,
+    // without asking anything.
     EXPECT_EQ(f.editor.panel(), first);
     EXPECT_EQ(secondCancel, 1);
-    ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
-    f.sheetButton(QStringLiteral("Cancel"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !f.editor.sheet(); }));
+    EXPECT_FALSE(f.editor.sheet());
+    EXPECT_FALSE(f.editor.view()->noticeText().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return first->isActiveWindow(); }));
+    // Opening a file is refused the same way.
+    const QString other = f.dir.filePath(QStringLiteral("Other.png"));
+    ASSERT_TRUE(screenshot({200, 100}).save(other));
+    EXPECT_FALSE(f.editor.openEditor(QUrl::fromLocalFile(other)));
+    EXPECT_EQ(f.editor.panel(), first);
 
     // The first window's Done still reaches its own thumbnail.
     f.editor.done();
@@ -290,6 +297,49 @@ TEST(EditorWindow, OpeningWhileOneIsOpenNeverOrphansIt)
     EXPECT_EQ(f.doneCalls, 1);
     EXPECT_EQ(f.returned.size(), QSize(640, 400));
     EXPECT_EQ(secondDone, 0);
+}
+
+// An editor with nothing to lose gives way: its thumbnail gets its picture
+// back and the picture asked for opens, from a card or from a file.
+TEST(EditorWindow, AnUnchangedEditorGivesWayToTheNextPicture)
+{
+    Fixture f;
+    f.openImage();
+    int secondDone = 0, secondCancel = 0;
+    f.editor.openEditor(screenshot({300, 200}), [&](const QImage &) { ++secondDone; }, [&] { ++secondCancel; });
+    EXPECT_EQ(f.cancelCalls, 1);
+    ASSERT_TRUE(f.editor.panel());
+    EXPECT_EQ(f.editor.store()->state().image.image.size(), QSize(300, 200));
+    ASSERT_TRUE(waitUntil([&] { return f.editor.panel()->isVisible() && f.editor.panel()->isActiveWindow(); }));
+
+    const QString path = f.dir.filePath(QStringLiteral("Other.png"));
+    ASSERT_TRUE(screenshot({200, 100}).save(path));
+    EXPECT_FALSE(f.editor.openEditor(QUrl::fromLocalFile(path)));
+    EXPECT_EQ(secondCancel, 1);
+    ASSERT_TRUE(f.editor.panel());
+    EXPECT_EQ(f.editor.store()->state().sourceURL, QUrl::fromLocalFile(path));
+    EXPECT_TRUE(waitUntil([&] { return f.editor.panel()->isVisible() && f.editor.panel()->isActiveWindow(); }));
+    EXPECT_EQ(secondDone, 0);
+    EXPECT_EQ(f.doneCalls, 0);
+}
+
+// Quit waits for the editor's question: Discard closes it and lets the quit
+// go on, Cancel keeps it and calls the quit off.
+TEST(EditorWindow, ACloseRequestLearnsWhetherTheEditorWent)
+{
+    for (const char *button : {"Discard", "Cancel"}) {
+        Fixture f;
+        f.openImage();
+        f.edit();
+        std::optional<bool> closed;
+        f.editor.requestCloseThen([&](bool went) { closed = went; });
+        ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
+        EXPECT_FALSE(closed);
+        f.sheetButton(QString::fromLatin1(button))->click();
+        ASSERT_TRUE(waitUntil([&] { return closed.has_value(); })) << button;
+        EXPECT_EQ(*closed, button == std::string_view("Discard"));
+        EXPECT_EQ(f.editor.isEditorVisible(), !*closed);
+    }
 }
 
 TEST(EditorWindow, KeysSaveCopyAndChooseToolsOnlyWithoutCtrl)
@@ -992,6 +1042,9 @@ TEST(EditorWindow, SaveCopyAndDoneTakeTheTextBeingTyped)
     ASSERT_TRUE(waitUntil([&] { return f.savedFiles().size() == 1; }));
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(store.state().texts.last().text, QStringLiteral("saved"));
+    // Where the desktop plays no sound, the window says where the file went.
+    ASSERT_TRUE(waitUntil([&] { return !f.editor.view()->noticeText().isEmpty(); }));
+    EXPECT_TRUE(f.editor.view()->noticeText().contains(f.savedFiles().first())) << qPrintable(f.editor.view()->noticeText());
     const QImage saved(QDir(f.saveFolder()).filePath(f.savedFiles().first()));
     EXPECT_GT(redPixels(saved, QRect(at.toPoint(), QSize(120, 40))), 20);
 
