@@ -36,6 +36,7 @@ struct HistoryItem {
         return with(*this, &HistoryItem::savedTo, std::move(value));
     }
     HistoryItem withFavorited(bool value) const { return with(*this, &HistoryItem::isFavorited, value); }
+    HistoryItem withFileSize(qint64 value) const { return with(*this, &HistoryItem::fileSize, value); }
     HistoryItem withTags(QStringList value) const { return with(*this, &HistoryItem::tags, std::move(value)); }
     HistoryItem withCapturedAt(QDateTime value) const
     {

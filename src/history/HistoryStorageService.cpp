@@ -525,6 +525,37 @@ bool HistoryStorageService::flush()
     return QtConcurrent::run(&m_worker, [this] { return writePendingIndex({}); }).result();
 }
 
+QImage HistoryStorageService::fittedThumbnail(const QImage &full)
+{
+    // Fitted into the box, small pictures enlarged.
+    const double scale = std::min(
+        thumbnailWidth * thumbnailPixelRatio / full.width(), thumbnailHeight * thumbnailPixelRatio / full.height());
+    const QSize size(std::max(1, qRound(full.width() * scale)), std::max(1, qRound(full.height() * scale)));
+    QImage fitted = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(thumbnailPixelRatio);
+    return fitted;
+}
+
+void HistoryStorageService::keepThumbnail(const QImage &fitted, const QString &thumbPath, const QUuid &id)
+{
+    const std::optional<QByteArray> jpeg = encodeJpeg(fitted, thumbnailQuality);
+    if (!jpeg)
+        return;
+    QString error;
+    const QString folder = QFileInfo(thumbPath).absolutePath();
+    QDir().mkpath(folder);
+    if (const auto temp = AtomicFile::writeTemporary(folder, *jpeg, AtomicFile::Access::ownerOnly, &error)) {
+        // Decided under the lock that deletions take, so a thumbnail never
+        // appears for an item already gone. A thumbnail can be made again,
+        // so its rename does not wait for the disk.
+        QMutexLocker lock(&m_mutex);
+        if (m_liveIds.contains(id))
+            AtomicFile::replace(*temp, thumbPath, &error, AtomicFile::Durability::quick);
+        else
+            AtomicFile::discard(*temp);
+    }
+}
+
 QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
 {
     const std::optional<QString> image = imagePath(item);
@@ -535,52 +566,100 @@ QCoro::Task<QImage> HistoryStorageService::thumbnail(HistoryItem item)
     const bool keep = !isReadOnly();
     QPointer<HistoryStorageService> self(this);
     QFuture<QImage> making = QtConcurrent::run(&m_thumbnailWorker, [this, image, thumbPath, id, keep]() -> QImage {
-        auto live = [this, id] {
-            QMutexLocker lock(&m_mutex);
-            return m_liveIds.contains(id);
-        };
         {
             QImage stored(thumbPath);
             if (!stored.isNull()) {
                 stored.setDevicePixelRatio(thumbnailPixelRatio);
-                return live() ? stored : QImage();
+                return isLive(id) ? stored : QImage();
             }
         }
-        if (!image || !live())
+        if (!image || !isLive(id))
             return {};
         QImageReader reader(*image);
         const QImage full = reader.read();
         if (full.isNull() || full.width() <= 0 || full.height() <= 0)
             return {};
-        // Fitted into the box, small pictures enlarged.
-        const double scale = std::min(
-            thumbnailWidth * thumbnailPixelRatio / full.width(), thumbnailHeight * thumbnailPixelRatio / full.height());
-        const QSize size(std::max(1, qRound(full.width() * scale)), std::max(1, qRound(full.height() * scale)));
-        QImage fitted = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        fitted.setDevicePixelRatio(thumbnailPixelRatio);
-
-        const std::optional<QByteArray> jpeg = encodeJpeg(fitted, thumbnailQuality);
-        if (jpeg && keep) {
-            QString error;
-            const QString folder = QFileInfo(thumbPath).absolutePath();
-            QDir().mkpath(folder);
-            if (const auto temp = AtomicFile::writeTemporary(folder, *jpeg, AtomicFile::Access::ownerOnly, &error)) {
-                // Decided under the lock that deletions take, so a thumbnail
-                // never appears for an item already gone. A thumbnail can be
-                // made again, so its rename does not wait for the disk.
-                QMutexLocker lock(&m_mutex);
-                if (m_liveIds.contains(id))
-                    AtomicFile::replace(*temp, thumbPath, &error, AtomicFile::Durability::quick);
-                else
-                    AtomicFile::discard(*temp);
-            }
-        }
-        return live() ? fitted : QImage();
+        const QImage fitted = fittedThumbnail(full);
+        if (keep)
+            keepThumbnail(fitted, thumbPath, id);
+        return isLive(id) ? fitted : QImage();
     });
     QImage result = co_await making;
     if (!self)
         co_return QImage();
     co_return result;
+}
+
+bool HistoryStorageService::isLive(const QUuid &id) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_liveIds.contains(id);
+}
+
+QCoro::Task<bool> HistoryStorageService::replaceImage(QUuid id, QImage image)
+{
+    const std::optional<HistoryItem> found = item(id);
+    if (!found || refuseChange("edited picture"))
+        co_return false;
+    const std::optional<QString> path = imagePath(*found);
+    if (!path || image.isNull())
+        co_return false;
+    const QString thumbPath = thumbnailPath(*found);
+
+    struct Written {
+        bool live = true;
+        bool encoded = false;
+        bool written = false;
+        qint64 size = 0;
+        QString error;
+    };
+    QPointer<HistoryStorageService> self(this);
+    // On the worker that writes the index and removes the files of deleted
+    // items, so that a deletion queued before never sees its file come back.
+    QFuture<Written> writing = QtConcurrent::run(&m_worker, [this, image, path = *path, id]() {
+        Written w;
+        if (!isLive(id)) {
+            w.live = false;
+            return w;
+        }
+        const std::optional<QByteArray> png = encodePng(image);
+        if (!png)
+            return w;
+        w.encoded = true;
+        w.size = png->size();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        w.written = AtomicFile::write(path, *png, AtomicFile::Access::ownerOnly, &w.error);
+        return w;
+    });
+    const Written result = co_await writing;
+    if (!self)
+        co_return false;
+    if (!result.live)
+        co_return false;
+    if (!result.encoded) {
+        qCCritical(lcHistoryStorage, "Failed to create PNG data for history");
+        co_return false;
+    }
+    if (!result.written) {
+        qCCritical(lcHistoryStorage, "Failed to write history image: %s", qPrintable(result.error));
+        co_return false;
+    }
+    // The thumbnail follows on its own worker, after any made from the
+    // earlier picture, so that the last one written is the new picture's.
+    QFuture<void> thumbnailing = QtConcurrent::run(
+        &m_thumbnailWorker, [this, image, thumbPath, id] { keepThumbnail(fittedThumbnail(image), thumbPath, id); });
+    co_await thumbnailing;
+    if (!self)
+        co_return false;
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        co_return false;
+    m_items[index] = m_items.at(index).withFileSize(result.size);
+    emit itemsChanged();
+    emit imageReplaced(id);
+    saveIndex();
+    qCInfo(lcHistoryStorage, "Replaced the picture of history item %s", qPrintable(HistoryItem::idText(id)));
+    co_return true;
 }
 
 } // namespace framelark

@@ -99,6 +99,15 @@ public:
     // recorded (history off, read-only store, encoding or writing failed).
     QCoro::Task<std::optional<QUuid>> addItem(QImage image, QDateTime capturedAt, CaptureMode mode, Rect rect);
 
+    // Replaces the item's picture with `image`, the picture the editor sent
+    // back for the capture: its PNG is rewritten whole (owner-only, like
+    // every file of the store) and its thumbnail made anew from it, then the
+    // index holds the new size and imageReplaced() tells the panels. False
+    // when nothing was replaced: the item is gone (or goes meanwhile), the
+    // store is read-only, or the picture cannot be encoded or written; the
+    // old picture then stays.
+    QCoro::Task<bool> replaceImage(QUuid id, QImage image);
+
     // Each of these changes the list at once and gives the outcome of the index
     // save that holds the change (false also when nothing changed). Callers
     // may ignore it.
@@ -123,6 +132,8 @@ public:
 
 signals:
     void itemsChanged();
+    // The item's picture (and thumbnail) on disk is now another.
+    void imageReplaced(const QUuid &id);
     // The first capture of the session that the read-only store could not
     // record (history switched on); at most once.
     void captureNotRecorded(const QString &reason);
@@ -150,6 +161,11 @@ private:
     bool writePendingIndex(const QList<Removal> &removals);
     void removeFiles(const QList<Removal> &removals, const QList<HistoryItem> &saved) const;
     bool refuseChange(const char *what) const;
+    bool isLive(const QUuid &id) const;
+    // The thumbnail of a full picture, and writing it for the item `id`
+    // unless the item is gone; on the thumbnail worker.
+    static QImage fittedThumbnail(const QImage &full);
+    void keepThumbnail(const QImage &fitted, const QString &thumbPath, const QUuid &id);
     qsizetype indexOf(const QUuid &id) const;
 
     Options m_options;

@@ -106,6 +106,15 @@ HistoryViewModel::HistoryViewModel(HistoryStorageService &store, Actions actions
     , m_actions(std::move(actions))
     , m_thumbnails(thumbnailBudget)
 {
+    // A picture the editor sent back replaces the capture's: its thumbnail
+    // is made again, and one being made from the old picture is not kept.
+    connect(&store, &HistoryStorageService::imageReplaced, this, [this](const QUuid &id) {
+        m_thumbnails.remove(id);
+        m_unusable.remove(id);
+        if (m_thumbnailsInMaking.contains(id))
+            m_outdatedInMaking.insert(id);
+        emit thumbnailReady(id);
+    });
 }
 
 QDateTime HistoryViewModel::now() const
@@ -415,6 +424,11 @@ void HistoryViewModel::startThumbnails()
                 return;
             --self->m_thumbnailsWithStore;
             self->m_thumbnailsInMaking.remove(id);
+            if (self->m_outdatedInMaking.remove(id)) {
+                emit self->thumbnailReady(id);
+                self->startThumbnails();
+                return;
+            }
             const bool stillListed = std::any_of(self->m_items.cbegin(), self->m_items.cend(),
                 [&](const HistoryItem &listed) { return listed.id == id; });
             if (!image.isNull() && stillListed) {

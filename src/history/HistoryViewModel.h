@@ -99,7 +99,8 @@ public:
     bool isPictureUnusable(const QUuid &id) const { return m_unusable.contains(id); }
 
     // The thumbnail when it is at hand; otherwise starts making it (once per
-    // item) and gives a null image. `thumbnailReady` tells when it came.
+    // item) and gives a null image. `thumbnailReady` tells when it came, and
+    // when the item's picture was replaced and it is to be asked for again.
     // The least recently drawn are let go beyond a memory budget and read
     // again from their files when wanted.
     QImage thumbnail(const HistoryItem &item);
@@ -155,6 +156,8 @@ private:
     // Waiting or with the store.
     QSet<QUuid> m_thumbnailsInMaking;
     QSet<QUuid> m_unusable;
+    // Being made from a picture that has since been replaced.
+    QSet<QUuid> m_outdatedInMaking;
     int m_thumbnailsWithStore = 0;
     // What the filters let through; worked out when first asked for.
     mutable std::optional<Shown> m_shown;

@@ -112,7 +112,7 @@ DisplayID FloatingThumbnailCoordinator::primaryDisplay() const
     return list.isEmpty() ? 0 : list.first().id;
 }
 
-QCoro::Task<> FloatingThumbnailCoordinator::present(CaptureResult capture)
+QCoro::Task<> FloatingThumbnailCoordinator::present(CaptureResult capture, std::optional<QUuid> recordedAs)
 {
     if (!m_services.settings->showFloatingThumbnail()) {
         // Without a card the capture is still kept as history and the
@@ -157,7 +157,7 @@ QCoro::Task<> FloatingThumbnailCoordinator::present(CaptureResult capture)
         if (const auto configured = model.lock(); configured && self)
             self->presentPanel(configured);
     };
-    QCoro::Task<> configuring = vm->recordAndConfigure(std::move(capture), std::move(shown));
+    QCoro::Task<> configuring = vm->recordAndConfigure(std::move(capture), std::move(shown), recordedAs);
     co_await configuring;
 }
 
@@ -368,9 +368,12 @@ void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &ima
     // open; when it may not, it comes forward, says why and tells this card
     // through Cancel, so the card counts down and edits again.
     const QPointer<FloatingThumbnailCoordinator> self(this);
+    // Kept while the editor is open: the card may go meanwhile, and its
+    // history item is still to get the edited picture.
+    const std::shared_ptr<FloatingThumbnailViewModel> card = index >= 0 ? m_models[index] : nullptr;
     editor->openEditor(
         image,
-        [self, id](const QImage &rendered) {
+        [self, id, card](const QImage &rendered) {
             if (!self)
                 return;
             const int i = self->indexOf(id);
@@ -379,12 +382,13 @@ void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &ima
                 return;
             }
             // The card went while its editor was open: the edited picture
-            // comes back as a new card (and history entry), never dropped.
+            // comes back as a new card, never dropped, on the capture's own
+            // history item when it has one.
             qCDebug(lcThumbnail) << "The edited picture's card is gone; it comes back as a new one";
             CaptureResult edited;
             edited.image = rendered;
             edited.capturedAt = QDateTime::currentDateTime();
-            self->show(edited);
+            self->present(edited, card ? card->recordedId() : std::nullopt);
         },
         [self, id] {
             if (!self)

@@ -46,8 +46,10 @@ public:
 
     // Takes a finished capture; returns at once.
     void show(const CaptureResult &capture);
-    // The same, finishing when the thumbnail is on screen.
-    QCoro::Task<> present(CaptureResult capture);
+    // The same, finishing when the thumbnail is on screen. With
+    // `recordedAs`, the capture is already in history under that id (an
+    // edited picture whose card went meanwhile) and replaces its picture.
+    QCoro::Task<> present(CaptureResult capture, std::optional<QUuid> recordedAs = {});
     void dismiss(const QUuid &id);
     void openEditor(const QUuid &id, const QImage &image);
     // Hides every thumbnail while a capture is taken; finishes once the

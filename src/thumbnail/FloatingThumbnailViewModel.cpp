@@ -101,7 +101,8 @@ void FloatingThumbnailViewModel::setMessages(const QString &error, const QString
     assign(m_notice, notice);
 }
 
-QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult capture, std::function<void()> shown)
+QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(
+    CaptureResult capture, std::function<void()> shown, std::optional<QUuid> recordedAs)
 {
     auto self = shared_from_this();
     if (!usable(capture.image)) {
@@ -130,8 +131,13 @@ QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult captu
         shown();
 
     std::optional<ThumbnailHistory::Record> record;
-    if (m_services.history)
+    if (m_services.history && recordedAs) {
+        QCoro::Task<std::optional<ThumbnailHistory::Record>> replacing
+            = m_services.history->replaceImage(*recordedAs, capture.image);
+        record = co_await std::move(replacing);
+    } else if (m_services.history) {
         record = co_await m_services.history->addItem(capture);
+    }
     // Files saved meanwhile belong to the new item, even when the save ended
     // the thumbnail.
     const QList<QUrl> saved = std::exchange(m_savedBeforeRecord, {});
@@ -141,6 +147,9 @@ QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(CaptureResult captu
     if (record && m_services.history)
         for (const QUrl &file : saved)
             m_services.history->updateSavedTo(record->id, file);
+    // An edit sent back meanwhile replaces what was just recorded.
+    if (record && !m_editedBeforeRecord.isNull())
+        replaceRecordedPicture(self, std::exchange(m_editedBeforeRecord, QImage()));
     if (m_released)
         co_return;
     if (record) {
@@ -442,6 +451,30 @@ void FloatingThumbnailViewModel::finishEditing(const QImage &rendered)
     setFileURL(std::nullopt);
     setThumbnailState(ThumbnailState::preview);
     startCountdown();
+    // What was edited out (a redacted secret, most of all) must not stay in
+    // the history, whose panel opens and copies the recorded picture.
+    if (m_recordedId)
+        replaceRecordedPicture(shared_from_this(), rendered);
+    else if (m_recording)
+        m_editedBeforeRecord = rendered;
+}
+
+QCoro::Task<> FloatingThumbnailViewModel::replaceRecordedPicture(
+    std::shared_ptr<FloatingThumbnailViewModel> self, QImage picture)
+{
+    if (!self->m_services.history || !self->m_recordedId)
+        co_return;
+    QCoro::Task<std::optional<ThumbnailHistory::Record>> replacing
+        = self->m_services.history->replaceImage(*self->m_recordedId, picture);
+    const std::optional<ThumbnailHistory::Record> record = co_await std::move(replacing);
+    if (!record) {
+        qCWarning(lcFloatingVM, "The history keeps the picture before editing");
+        co_return;
+    }
+    // The recorded file shows the card's picture again, unless something
+    // changed meanwhile: it is what a drag or a share hands out.
+    if (!self->m_released && !self->m_fileURL && self->m_image.cacheKey() == picture.cacheKey())
+        self->adoptHistoryFile(record->imagePath);
 }
 
 void FloatingThumbnailViewModel::cleanup()

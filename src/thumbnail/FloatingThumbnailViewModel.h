@@ -75,8 +75,10 @@ public:
     // recorded file as its own, unless an edit or a save came first. An unusable
     // capture is recorded and then ends the thumbnail, without `shown`.
     // Auto-copy runs once the outcome is known: the recorded file, or the
-    // capture's picture.
-    QCoro::Task<> recordAndConfigure(CaptureResult capture, std::function<void()> shown = {});
+    // capture's picture. With `recordedAs`, the capture is already in
+    // history under that id and its picture replaces the recorded one.
+    QCoro::Task<> recordAndConfigure(
+        CaptureResult capture, std::function<void()> shown = {}, std::optional<QUuid> recordedAs = {});
     // Shows the capture's own picture; an unusable picture ends the thumbnail.
     bool configure(const CaptureResult &capture);
 
@@ -95,8 +97,12 @@ public:
     // The editor closed without Done.
     void endEditing();
     // The editor finished with Done: the rendered picture replaces the shown
-    // one and the countdown starts again.
+    // one, and the recorded one in history (once it is written), and the
+    // countdown starts again.
     void finishEditing(const QImage &rendered);
+    // The history item written for this capture; it outlives the removal of
+    // the thumbnail.
+    std::optional<QUuid> recordedId() const { return m_recordedId; }
     // Releases the picture once the owner has removed the thumbnail.
     void cleanup();
 
@@ -140,6 +146,7 @@ private:
     bool beginAction();
     static QCoro::Task<> runExport(std::shared_ptr<FloatingThumbnailViewModel> self, ExportKind kind);
     static QCoro::Task<> runAutoCopy(ThumbnailExport *exporter, QImage picture);
+    static QCoro::Task<> replaceRecordedPicture(std::shared_ptr<FloatingThumbnailViewModel> self, QImage picture);
 
     const QUuid m_id = QUuid::createUuid();
     ThumbnailState m_state = ThumbnailState::preview;
@@ -162,6 +169,8 @@ private:
     // outlives the removal: a save still running then links its file to it.
     std::optional<QUuid> m_recordedId;
     QList<QUrl> m_savedBeforeRecord;
+    // An edit that came back while the record was being written.
+    QImage m_editedBeforeRecord;
     QString m_error;
     QString m_notice;
     ThumbnailServices m_services;

@@ -26,4 +26,15 @@ void StoreThumbnailHistory::updateSavedTo(const QUuid &id, const QUrl &file)
     m_store.updateSavedTo(id, file);
 }
 
+QCoro::Task<std::optional<ThumbnailHistory::Record>> StoreThumbnailHistory::replaceImage(QUuid id, QImage picture)
+{
+    QCoro::Task<bool> replacing = m_store.replaceImage(id, std::move(picture));
+    if (!co_await std::move(replacing))
+        co_return std::nullopt;
+    const auto item = m_store.item(id);
+    if (!item)
+        co_return std::nullopt;
+    co_return Record {id, m_store.imagePath(*item).value_or(QString())};
+}
+
 } // namespace framelark

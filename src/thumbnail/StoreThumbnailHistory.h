@@ -14,6 +14,7 @@ public:
 
     QCoro::Task<std::optional<Record>> addItem(CaptureResult capture) override;
     void updateSavedTo(const QUuid &id, const QUrl &file) override;
+    QCoro::Task<std::optional<Record>> replaceImage(QUuid id, QImage picture) override;
 
 private:
     HistoryStorageService &m_store;

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureResult.h"
 
+#include <QImage>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -28,6 +29,10 @@ public:
     virtual QCoro::Task<std::optional<Record>> addItem(CaptureResult capture) = 0;
     // Links the file a capture was saved to with its history item.
     virtual void updateSavedTo(const QUuid &id, const QUrl &file) = 0;
+    // Makes `picture` (the capture as the editor sent it back) the recorded
+    // one, thumbnail included; none when the item is gone or the picture
+    // could not be written (the old one then stays).
+    virtual QCoro::Task<std::optional<Record>> replaceImage(QUuid id, QImage picture) = 0;
 };
 
 } // namespace framelark

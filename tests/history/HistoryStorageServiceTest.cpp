@@ -244,6 +244,64 @@ TEST_F(HistoryStorageServiceTest, ThumbnailsAreMadeOnDemandAndNeverForADeletedIt
     EXPECT_EQ(filesIn(root + "/thumbnails").size(), 2);
 }
 
+// The editor's picture replaces the capture's: the image file holds it, as
+// private as every file of the store; the thumbnail is made from it (not
+// the old one kept); the index holds its size, also for the next start.
+TEST_F(HistoryStorageServiceTest, AnEditedPictureReplacesTheRecordedOneAndItsThumbnail)
+{
+    auto store = open();
+    const QUuid id = *record(*store, testImage(400, 300, 0xff204060));
+    const QString png = root + "/images/" + HistoryItem::idText(id) + ".png";
+    ASSERT_FALSE(runTask(store->thumbnail(*store->item(id))).isNull()); // the old thumbnail is on disk
+    QSignalSpy replaced(store.get(), &HistoryStorageService::imageReplaced);
+
+    QImage edited(400, 300, QImage::Format_ARGB32);
+    edited.fill(qRgb(250, 10, 10));
+    ASSERT_TRUE(runTask(store->replaceImage(id, edited)));
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_ARGB32), edited);
+    EXPECT_EQ(permissionsOf(png), 0600u);
+    const QString thumbPath = store->thumbnailPath(*store->item(id));
+    EXPECT_EQ(permissionsOf(thumbPath), 0600u);
+    const QImage thumbnail = runTask(store->thumbnail(*store->item(id)));
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_GT(qRed(thumbnail.pixel(10, 10)), 200);
+    EXPECT_EQ(QImage(thumbPath).pixel(10, 10), thumbnail.pixel(10, 10));
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(store->item(id)->fileSize, QFileInfo(png).size());
+    EXPECT_TRUE(store->flush());
+    store.reset();
+    EXPECT_EQ(open()->item(id)->fileSize, QFileInfo(png).size());
+    EXPECT_EQ(temporaryFilesIn(root), QStringList {});
+}
+
+// Nothing comes back for an item that is gone, and a store that is not ours
+// keeps its picture.
+TEST_F(HistoryStorageServiceTest, AnEditedPictureReplacesNothingThatIsGoneOrNotOurs)
+{
+    QImage edited(40, 30, QImage::Format_RGB32);
+    edited.fill(Qt::red);
+    QUuid kept;
+    {
+        auto store = open();
+        const QUuid deleted = *record(*store);
+        const QString png = root + "/images/" + HistoryItem::idText(deleted) + ".png";
+        // Deleted just after the replacement was asked for.
+        auto replacing = store->replaceImage(deleted, edited);
+        store->deleteItem(deleted);
+        EXPECT_FALSE(runTask(std::move(replacing)));
+        EXPECT_FALSE(runTask(store->replaceImage(deleted, edited)));
+        EXPECT_TRUE(store->flush());
+        EXPECT_FALSE(QFile::exists(png));
+        kept = *record(*store);
+    }
+    QLockFile other(root + "/index.lock");
+    ASSERT_TRUE(other.tryLock(0));
+    const QByteArray before = readFile(root + "/images/" + HistoryItem::idText(kept) + ".png");
+    auto readOnly = open();
+    EXPECT_FALSE(runTask(readOnly->replaceImage(kept, edited)));
+    EXPECT_EQ(readFile(root + "/images/" + HistoryItem::idText(kept) + ".png"), before);
+}
+
 TEST_F(HistoryStorageServiceTest, AVeryLargeCaptureGetsAThumbnailWithTheProgramsReaderLimit)
 {
     // Above the 128 MB an image reader accepts unless told otherwise; the

@@ -355,3 +355,42 @@ TEST(HistoryViewModel, ShowInFolderShowsTheSavedFileWhileItExists)
     model.reveal(*f.store.item(id));
     EXPECT_EQ(f.revealed, QStringList({saved, *f.store.imagePath(*f.store.item(id))}));
 }
+
+// A picture the editor sent back replaces a capture's while the panel is
+// open: the grid is told, and the thumbnail it asks for next is the new
+// picture's, also when the old one was still being made.
+TEST(HistoryViewModel, AReplacedPictureGetsItsNewThumbnail)
+{
+    HistoryPanelFixture f;
+    const QUuid id = f.record(1min, CaptureMode::region({0, 0, 100, 50}, 1), testImage(100, 50));
+    HistoryViewModel model(f.store, f.actions());
+    model.loadItems();
+    const HistoryItem item = *f.store.item(id);
+    model.thumbnail(item);
+    ASSERT_TRUE(waitUntil([&] { return model.hasThumbnail(id); }));
+    QImage red(100, 50, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const auto redThumbnail = [&] {
+        const QImage shown = model.thumbnail(item);
+        return !shown.isNull() && qRed(shown.pixel(20, 20)) > 200 && qGreen(shown.pixel(20, 20)) < 60;
+    };
+
+    QSignalSpy ready(&model, &HistoryViewModel::thumbnailReady);
+    ASSERT_TRUE(runTask(f.store.replaceImage(id, red)));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_FALSE(model.hasThumbnail(id));
+    EXPECT_TRUE(waitUntil(redThumbnail));
+
+    // Replaced again while another panel's thumbnail is in the making: that
+    // panel too ends with the new picture.
+    HistoryViewModel other(f.store, f.actions());
+    other.loadItems();
+    other.thumbnail(item);
+    QImage blue = red;
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(runTask(f.store.replaceImage(id, blue)));
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage shown = other.thumbnail(item);
+        return !shown.isNull() && qBlue(shown.pixel(20, 20)) > 200;
+    }));
+}

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "QtPrinters.h"
+#include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 using namespace framelark;
+using framelark::test::permissionsOf;
 
 namespace {
 
@@ -27,13 +29,6 @@ void writePlain(const QString &path, const QByteArray &data)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(data);
-}
-
-mode_t permissionsOf(const QString &path)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
 }
 
 QStringList entries(const QString &folder)

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace framelark::test {
 
@@ -17,6 +20,15 @@ QString testTempDir()
 QString shotPath(const QString &fileName)
 {
     return QDir(qEnvironmentVariable("FRAMELARK_SHOT_DIR", testTempDir())).filePath(fileName);
+}
+
+unsigned permissionsOf(const QString &path)
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
 }
 
 void Theme::dark()

@@ -30,6 +30,9 @@ struct Theme {
     static void light();
 };
 
+// The file's permission bits, as `chmod` would set them (0600 and so on).
+unsigned permissionsOf(const QString &path);
+
 // Spins the event loop until the condition holds or the time runs out.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 

@@ -275,6 +275,10 @@ TEST_F(CoordinatorTest, editorRoundTrip)
     EXPECT_EQ(vm->thumbnailState(), ThumbnailState::preview);
     EXPECT_EQ(vm->image().pixelColor(1, 1), QColor(Qt::yellow));
     EXPECT_TRUE(vm->isCountingDown());
+    // The history holds what the card shows.
+    const ThumbnailHistory::Record recorded = history.items[0];
+    ASSERT_TRUE(waitUntil([&] { return history.replaced.contains(recorded.id); }));
+    EXPECT_EQ(QImage(recorded.imagePath).pixelColor(1, 1), QColor(Qt::yellow));
 
     vm->edit();
     editor.close();
@@ -292,11 +296,11 @@ TEST_F(CoordinatorTest, editorRoundTrip)
     ASSERT_TRUE(waitUntil([&] { return coordinator->viewModels().size() == 1; }));
     const auto returned = coordinator->viewModels().first();
     EXPECT_EQ(returned->image().pixelColor(1, 1), QColor(Qt::black));
-    // ...and as a history entry of its own.
+    // ...on the capture's own history item, which now holds it.
     ASSERT_TRUE(waitUntil([&] { return returned->historyId().has_value(); }));
-    ASSERT_EQ(history.items.size(), 3);
-    EXPECT_EQ(history.items.last().id, *returned->historyId());
-    EXPECT_EQ(QImage(history.items.last().imagePath).pixelColor(1, 1), QColor(Qt::black));
+    EXPECT_EQ(history.items.size(), 2);
+    EXPECT_EQ(*returned->historyId(), recorded.id);
+    EXPECT_EQ(QImage(recorded.imagePath).pixelColor(1, 1), QColor(Qt::black));
 }
 
 TEST_F(CoordinatorTest, redactionAskedWhileAnEditorIsOpenIsNotLeftPending)

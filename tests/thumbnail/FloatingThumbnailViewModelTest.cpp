@@ -156,7 +156,9 @@ TEST_F(ViewModelTest, anEditOrASaveBeforeTheRecordIsKept)
     runTask(std::move(editing));
     EXPECT_EQ(edited->historyId(), history.items[0].id);
     EXPECT_EQ(edited->image().pixelColor(10, 10), QColor(Qt::yellow));
-    EXPECT_FALSE(edited->fileURL());
+    // The record written meanwhile holds the capture; the edit replaces it.
+    ASSERT_TRUE(waitUntil([&] { return history.replaced == QList<QUuid> {history.items[0].id}; }));
+    EXPECT_EQ(centreColour(history.items[0].imagePath), QColor(Qt::yellow));
 
     history.held = true;
     auto saved = make();
@@ -498,6 +500,29 @@ TEST_F(ViewModelTest, afterDoneDragAndSaveHandOutTheEditedPicture)
     vm->save();
     ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
     EXPECT_EQ(centreColour(exporter.saved[0]), QColor(Qt::yellow));
+}
+
+// Done replaces the recorded picture, so that the history's Open and Copy
+// never hand out what the edit covered; the recorded file is then the
+// card's file again. A replacement that fails leaves the card on its own
+// picture.
+TEST_F(ViewModelTest, doneMakesTheEditedPictureTheRecordedOne)
+{
+    auto vm = configured(Qt::red);
+    const QString recorded = history.items[0].imagePath;
+    vm->edit();
+    vm->finishEditing(picture(Qt::yellow));
+    ASSERT_TRUE(waitUntil([&] { return vm->fileURL() == QUrl::fromLocalFile(recorded); }));
+    EXPECT_EQ(history.replaced, QList<QUuid> {history.items[0].id});
+    EXPECT_EQ(centreColour(recorded), QColor(Qt::yellow));
+    EXPECT_EQ(vm->fileForDrag(), recorded);
+
+    history.failReplace = true;
+    vm->edit();
+    vm->finishEditing(picture(Qt::green));
+    ASSERT_TRUE(waitUntil([&] { return history.pending == 0; }));
+    EXPECT_FALSE(vm->fileURL());
+    EXPECT_EQ(centreColour(*vm->fileForDrag()), QColor(Qt::green));
 }
 
 TEST_F(ViewModelTest, dragHandsOutTheSavedFileWhileItExists)

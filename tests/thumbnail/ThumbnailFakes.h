@@ -141,6 +141,17 @@ public:
         co_return record;
     }
     void updateSavedTo(const QUuid &id, const QUrl &file) override { links.append({id, file}); }
+    QCoro::Task<std::optional<Record>> replaceImage(QUuid id, QImage picture) override
+    {
+        const InFlight running(pending);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        for (const Record &record : items)
+            if (record.id == id && !failReplace && picture.save(record.imagePath, "PNG")) {
+                replaced.append(id);
+                co_return record;
+            }
+        co_return std::nullopt;
+    }
 
     QString folder;
     bool enabled = true;
@@ -149,8 +160,11 @@ public:
     bool held = false;
     // Records started and not yet written.
     int pending = 0;
+    bool failReplace = false;
     QList<Record> items;
     QList<std::pair<QUuid, QUrl>> links;
+    // Items whose picture the editor's replaced, in order.
+    QList<QUuid> replaced;
 };
 
 // A tick source the test fires by hand; every timer made is listed.

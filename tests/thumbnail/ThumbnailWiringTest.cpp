@@ -164,6 +164,25 @@ TEST_F(StoreHistoryTest, aRecordedCaptureKeepsItsPictureAndItsPixelRatio)
     EXPECT_EQ(vm->image().cacheKey(), dense.image.cacheKey());
 }
 
+// Done on a redacted capture: the store's image and thumbnail become the
+// edited picture, which the history panel then opens and copies.
+TEST_F(StoreHistoryTest, doneReplacesTheStoredPictureAndThumbnail)
+{
+    ThumbnailServices s = services();
+    s.history = &storeHistory;
+    auto vm = std::make_shared<FloatingThumbnailViewModel>(
+        s, [](const QUuid &) {}, [](const QUuid &, const QImage &) {});
+    runTask(vm->recordAndConfigure(capture(Qt::red)));
+    const HistoryItem item = store.items().first();
+    ASSERT_FALSE(runTask(store.thumbnail(item)).isNull());
+
+    vm->edit();
+    vm->finishEditing(picture(Qt::black));
+    ASSERT_TRUE(waitUntil([&] { return vm->fileURL() == QUrl::fromLocalFile(*store.imagePath(item)); }));
+    EXPECT_EQ(QImage(*store.imagePath(item)).pixelColor(3, 3), QColor(Qt::black));
+    EXPECT_EQ(QImage(store.thumbnailPath(item)).pixelColor(3, 3), QColor(Qt::black));
+}
+
 TEST(ThumbnailWiring, screensCarryTheirIdsAndFreeArea)
 {
     X11Screens platformScreens;
