@@ -33,6 +33,41 @@ void DBusNotifications::post(const QString &summary, const QString &body)
         reportFailure(QStringLiteral("no session bus"));
         return;
     }
+    // Whether the server reads the body as markup decides how it is sent;
+    // asked each time, as the server may be replaced while we run.
+    const QDBusMessage capabilities
+        = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities"));
+    auto *asking = new QDBusPendingCallWatcher(bus.asyncCall(capabilities, kCallTimeoutMs), this);
+    connect(asking, &QDBusPendingCallWatcher::finished, this, [this, summary, body](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *finished;
+        if (reply.isError()) {
+            reportFailure(reply.error().message());
+            return;
+        }
+        notify(summary, reply.value().contains(QStringLiteral("body-markup")) ? plainInMarkup(body) : body);
+    });
+}
+
+QString DBusNotifications::plainInMarkup(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            escaped += QStringLiteral("&amp;");
+        else if (c == u'<')
+            escaped += QStringLiteral("&lt;");
+        else if (c == u'>')
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+void DBusNotifications::notify(const QString &summary, const QString &body)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     call << kApplicationName // app_name
          << uint(0) // replaces_id: a new notification
@@ -41,7 +76,7 @@ void DBusNotifications::post(const QString &summary, const QString &body)
          << QStringList() // actions
          << QVariantMap() // hints
          << int(-1); // expire_timeout: the server's default
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
         const QDBusPendingReply<uint> reply = *finished;

@@ -10,6 +10,8 @@ namespace framelark {
 // session bus. Each post is one asynchronous call: the caller never waits,
 // and without a service (or without a bus) nothing is shown. The first
 // failure is logged; later ones stay quiet until a post gets through again.
+// Texts are plain: a server that reads bodies as markup gets the body with
+// "&", "<" and ">" escaped, so that "a < b && c > d" shows as written.
 class DBusNotifications : public QObject, public Notifications
 {
     Q_OBJECT
@@ -18,7 +20,11 @@ public:
 
     void post(const QString &summary, const QString &body) override;
 
+    // The text as markup that shows it as it is.
+    static QString plainInMarkup(const QString &text);
+
 private:
+    void notify(const QString &summary, const QString &body);
     void reportFailure(const QString &reason);
 
     bool m_failureReported = false;

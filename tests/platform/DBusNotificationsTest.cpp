@@ -78,3 +78,28 @@ TEST(DBusNotificationsTest, WithoutServerNothingWaitsAndOneLineIsLogged)
 }
 
 } // namespace
+
+// A server that reads bodies as markup shows them as written; one that
+// does not gets them untouched. Summaries are always plain.
+TEST(DBusNotificationsTest, BodiesShowAsWrittenWhateverTheServerReadsThemAs)
+{
+    const QString code = QStringLiteral("if (a < b && c > d)");
+    const QString contact = QStringLiteral("Tom & Jerry <tom@example.com>");
+    for (const bool markup : {true, false}) {
+        NotificationServer server;
+        if (markup)
+            server.setCapabilities({QStringLiteral("body"), QStringLiteral("body-markup")});
+        ASSERT_TRUE(server.start());
+        DBusNotifications notifications;
+        notifications.post(QStringLiteral("Text Copied"), code);
+        notifications.post(QStringLiteral("a < b"), contact);
+        ASSERT_TRUE(server.waitForCount(2)) << markup;
+        const QList<NotificationServer::Notification> expected = markup
+            ? QList<NotificationServer::Notification> {{QStringLiteral("Text Copied"),
+                                                           QStringLiteral("if (a &lt; b &amp;&amp; c &gt; d)")},
+                {QStringLiteral("a < b"), QStringLiteral("Tom &amp; Jerry &lt;tom@example.com&gt;")}}
+            : QList<NotificationServer::Notification> {
+                {QStringLiteral("Text Copied"), code}, {QStringLiteral("a < b"), contact}};
+        EXPECT_EQ(server.received(), expected) << markup;
+    }
+}

@@ -46,7 +46,7 @@ bool NotificationServer::waitForCount(int count, int timeoutMs) const
 
 QStringList NotificationServer::GetCapabilities()
 {
-    return {QStringLiteral("body")};
+    return m_capabilities;
 }
 
 uint NotificationServer::Notify(const QString &appName, uint replacesId, const QString &, const QString &summary,

@@ -29,6 +29,9 @@ public:
     QList<Notification> received() const { return m_received; }
     // The application name of the last notification.
     QString lastAppName() const { return m_lastAppName; }
+    // What GetCapabilities answers; "body" alone until set. A real server
+    // that shows markup in bodies answers "body-markup" too.
+    void setCapabilities(const QStringList &capabilities) { m_capabilities = capabilities; }
     // Spins the event loop until `count` notifications came in.
     bool waitForCount(int count, int timeoutMs = 5000) const;
 
@@ -44,6 +47,7 @@ private:
     QList<Notification> m_received;
     QString m_lastAppName;
     uint m_nextId = 1;
+    QStringList m_capabilities {QStringLiteral("body")};
 };
 
 } // namespace framelark::test
