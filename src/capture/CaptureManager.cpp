@@ -324,10 +324,12 @@ void CaptureManager::handleOCRResult(const QString &text, Rect rect, DisplayID d
     const TextCaptureServices::Settings settings = m_textCapture->settings();
     if (text.isEmpty()) {
         qCDebug(lcCapture, "OCR found no text in region");
-        if (settings.showResultAlert)
-            m_textCapture->showResult(text);
-        else if (settings.showNotification)
+        // With the panel and notifications both off, the panel's alert still
+        // says so: the hot key never passes without a word.
+        if (settings.showNotification && !settings.showResultAlert)
             m_textCapture->showNoTextFoundNotification();
+        else
+            m_textCapture->showResult(text);
         return;
     }
 
@@ -340,10 +342,11 @@ void CaptureManager::handleOCRResult(const QString &text, Rect rect, DisplayID d
         else
             qCCritical(lcCapture, "Failed to copy OCR text to clipboard");
     }
-    if (settings.showResultAlert)
+    // The text always reaches the user: the panel shows it when it is not on
+    // the clipboard (automatic copy off, or the clipboard refused it).
+    if (settings.showResultAlert || !copied)
         m_textCapture->showResult(text);
-    // "Text Copied" says the text is on the clipboard: only then.
-    else if (settings.showNotification && copied)
+    else if (settings.showNotification)
         m_textCapture->showTextCopiedNotification(text, characters);
 
     setLastResult({QImage(), std::nullopt, QDateTime::currentDateTime(), CaptureMode::ocr(rect, displayID), rect});

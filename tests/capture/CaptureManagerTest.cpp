@@ -632,9 +632,13 @@ TEST(CaptureManager, textHandOverFollowsTheSettings)
             {"copy Hello", "notify Text Copied 5 Hello"}, {"OCR text copied to clipboard (5 chars)"}, true},
         {"copied quietly", {true, false, false}, "Hello", false, {"copy Hello"},
             {"OCR text copied to clipboard (5 chars)"}, true},
-        // Nothing was copied, so nothing says "Text Copied".
-        {"neither copied nor shown", {false, false, true}, "Hello", false, {}, {}, true},
-        {"the clipboard refuses", {true, false, true}, "Hello", true, {"copy Hello"},
+        // Nothing was copied, so nothing says "Text Copied", and the text
+        // goes to the panel: it always reaches the user.
+        {"copy and panel off: the panel all the same", {false, false, true}, "Hello", false, {"panel Hello"}, {},
+            true},
+        {"copy, panel and notifications off: the panel", {false, false, false}, "Hello", false, {"panel Hello"},
+            {}, true},
+        {"the clipboard refuses: the panel", {true, false, true}, "Hello", true, {"copy Hello", "panel Hello"},
             {"Failed to copy OCR text to clipboard"}, true},
         {"characters as a reader counts them", {true, false, true}, emoji, false,
             {"copy " + emoji, "notify Text Copied 5 " + emoji}, {"OCR text copied to clipboard (5 chars)"}, true},
@@ -642,7 +646,9 @@ TEST(CaptureManager, textHandOverFollowsTheSettings)
             false},
         {"no text, announced", {true, false, true}, "", false, {"notify No Text Found"},
             {"OCR found no text in region"}, false},
-        {"no text, quietly", {true, false, false}, "", false, {}, {"OCR found no text in region"}, false},
+        // With nothing else on, the panel's no-text alert.
+        {"no text, nothing else on: the alert", {true, false, false}, "", false, {"panel "},
+            {"OCR found no text in region"}, false},
     };
     for (const auto &c : cases) {
         TextFixture f;
