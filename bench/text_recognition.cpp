@@ -142,7 +142,7 @@ void BM_AutoRedaction(benchmark::State &state)
 {
     const TextFixture &f = fixture(TextFixture::Theme::light);
     TesseractTextRecognizer recognizer(int(state.range(0)));
-    const PiiDetectionService detection(QStringLiteral("US"));
+    const PiiDetectionService detection(QStringList {QStringLiteral("US")});
     const AutoRedaction::Services services {&recognizer, &detection};
     EditorAction ending = finish(AutoRedaction::run(services, f.image)); // engines made before timing
     double cpu = 0;

@@ -1,5 +1,7 @@
 #include "ocr/DataDetector.h"
 
+#include "ocr/TextMatches.h"
+
 #include <algorithm>
 
 namespace framelark {
@@ -19,7 +21,10 @@ const char *const linkRules[] = {
 // Postal addresses: a house number with a named street of a known kind
 // ("221B Baker Street", "1600 Amphitheatre Pkwy"); a town, a state and a ZIP
 // code ("Mountain View, CA 94043"); a post office box; a British postcode
-// ("SW1A 1AA"); a German-style street with its number ("Hauptstraße 5").
+// ("SW1A 1AA"); a German-style street with its number ("Hauptstraße 5",
+// its sharp s as the reader may see it); a French-style numbered street
+// ("12 rue de la Paix"); a five-digit postcode and its town after a comma
+// (", 10115 Berlin"); an Australian state and postcode ("NSW 2000").
 const char *const addressRules[] = {
     R"(\b\d{1,6}[A-Za-z]?\s+(?:[A-Z][A-Za-z'.-]*\s+){1,4})"
     R"((?:Street|St|Avenue|Ave|Road|Rd|Boulevard|Blvd|Lane|Ln|Drive|Dr|Court|Ct|Place|Pl|Square|Sq|Terrace|)"
@@ -27,15 +32,18 @@ const char *const addressRules[] = {
     R"(\b[A-Z][a-z]+(?:\s[A-Z][a-z]+)*,\s*)"
     R"((?:AL|AK|AZ|AR|CA|CO|CT|DE|DC|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|NM|NY|)"
     R"(NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY)\s+\d{5}(?:-\d{4})?\b)",
-    R"(\bP\.?\s?O\.?\s+Box\s+\d+\b)",
+    R"(\bP\.?\s?[O0]\s?[.,]?\s+Box\s+\d+\b)",
     R"(\b[A-Z]{1,2}\d[A-Z\d]?\s\d[ABD-HJLNP-UW-Z]{2}\b)",
-    R"(\b\p{Lu}\p{Ll}+(?:straße|strasse|str\.|weg|gasse|platz|allee|ring|damm)\s+\d{1,4}[a-z]?\b)",
+    R"(\b\p{Lu}\p{Ll}+(?:stra(?:ß|ss|B|g|8)e|str\.|weg|gasse|platz|allee|ring|damm)\s+\d{1,4}[a-z]?\b)",
+    R"(\b\d{1,4}(?:\s?(?:bis|ter))?,?\s+(?:rue|avenue|boulevard|bd|place|chemin|allée|impasse|quai|route)\s+\p{L})",
+    R"(,\s*\d{5}\s+\p{Lu}\p{Ll}{2,})",
+    R"(\b(?:NSW|VIC|QLD|SA|WA|TAS|ACT|NT)\s+\d{4}\b)",
 };
 
 } // namespace
 
-DataDetector::DataDetector(QString phoneRegion)
-    : m_phoneNumbers(std::move(phoneRegion))
+DataDetector::DataDetector(QStringList phoneRegions)
+    : m_phoneNumbers(std::move(phoneRegions))
 {
     const auto add = [this](Kind kind, const char *pattern) {
         QRegularExpression expression(
@@ -62,15 +70,7 @@ std::vector<DataDetector::Match> DataDetector::matches(const QString &text) cons
     for (const PhoneNumberFinder::Match &m : m_phoneNumbers.find(text))
         found.push_back({Kind::phoneNumber, m.start, m.length});
 
-    std::sort(found.begin(), found.end(), [](const Match &a, const Match &b) {
-        return a.start != b.start ? a.start < b.start : a.length > b.length;
-    });
-    std::vector<Match> kept;
-    for (const Match &m : found) {
-        if (kept.empty() || m.start >= kept.back().start + kept.back().length)
-            kept.push_back(m);
-    }
-    return kept;
+    return nonOverlapping(std::move(found));
 }
 
 } // namespace framelark

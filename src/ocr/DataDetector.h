@@ -26,8 +26,8 @@ public:
         bool operator==(const Match &) const = default;
     };
 
-    // `phoneRegion`: see PhoneNumberFinder.
-    explicit DataDetector(QString phoneRegion);
+    // `phoneRegions`: see PhoneNumberFinder.
+    explicit DataDetector(QStringList phoneRegions);
 
     // Every match in the text by its position; where two overlap, the one
     // that starts first (or, starting together, the longer) stays. Throws

@@ -13,19 +13,44 @@ const char *const emailPattern = R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2
 // bot tokens, map and cloud API keys, AI service keys (two forms), workspace
 // integration secrets, package registry tokens, mail service keys, and any
 // HTTP bearer token.
-const char *const apiKeyPattern = "(?:"
-                                  "AKIA[A-Z0-9]{12,}"
-                                  "|gh[pousr]_[A-Za-z0-9]{20,}"
-                                  "|(?:sk|pk)_(?:test|live)_[A-Za-z0-9]{20,}"
-                                  "|xox[baps]-[A-Za-z0-9_-]{10,}"
-                                  "|AIza[A-Za-z0-9_-]{30,}"
-                                  "|sk-or-v1-[A-Za-z0-9_-]{20,}"
-                                  "|sk-[A-Za-z0-9_-]{20,}"
-                                  "|secret_[A-Za-z0-9]{20,}"
-                                  "|npm_[A-Za-z0-9]{30,}"
-                                  R"(|SG\.[A-Za-z0-9_-]{15,}\.[A-Za-z0-9_-]{30,})"
-                                  R"(|Bearer\s+[A-Za-z0-9_.-]{20,})"
-                                  ")";
+struct KeyForm {
+    // Literal prefixes, any of which starts a token.
+    QStringList prefixes;
+    // What follows the prefix, as an expression.
+    const char *body;
+    // How many characters the body has at least.
+    int minimum;
+};
+
+const QList<KeyForm> &keyForms()
+{
+    static const QList<KeyForm> forms {
+        {{"AKIA"}, "[A-Z0-9]{12,}", 12},
+        {{"ghp_", "gho_", "ghu_", "ghs_", "ghr_"}, "[A-Za-z0-9]{20,}", 20},
+        {{"sk_test_", "sk_live_", "pk_test_", "pk_live_"}, "[A-Za-z0-9]{20,}", 20},
+        {{"xoxb-", "xoxa-", "xoxp-", "xoxs-"}, "[A-Za-z0-9_-]{10,}", 10},
+        {{"AIza"}, "[A-Za-z0-9_-]{30,}", 30},
+        {{"sk-or-v1-"}, "[A-Za-z0-9_-]{20,}", 20},
+        {{"sk-"}, "[A-Za-z0-9_-]{20,}", 20},
+        {{"secret_"}, "[A-Za-z0-9]{20,}", 20},
+        {{"npm_"}, "[A-Za-z0-9]{30,}", 30},
+        {{"SG."}, R"([A-Za-z0-9_-]{15,}\.[A-Za-z0-9_-]{30,})", 46},
+        {{"Bearer"}, R"(\s+[A-Za-z0-9_.-]{20,})", 20},
+    };
+    return forms;
+}
+
+QString exactKeyPattern()
+{
+    QStringList alternatives;
+    for (const KeyForm &form : keyForms()) {
+        QStringList prefixes;
+        for (const QString &prefix : form.prefixes)
+            prefixes.append(QRegularExpression::escape(prefix));
+        alternatives.append(QStringLiteral("(?:%1)%2").arg(prefixes.join(u'|'), QString::fromLatin1(form.body)));
+    }
+    return QStringLiteral("(?:%1)").arg(alternatives.join(u'|'));
+}
 
 // A path under the home folder or a system root, a drive path, or two or
 // more folders and a file name with an extension.
@@ -34,14 +59,166 @@ const char *const filePathPattern
       R"(|[A-Z]:[ ]?[/\\]\S{2,})"
       R"(|(?:[A-Za-z][\w.-]*/){2,}[\w.-]+\.[a-zA-Z]{1,10})";
 
-QRegularExpression compile(const char *pattern)
+// Characters a line reader takes for one another in small print.
+const char *const lookAlikeGroups[] = {"Il1|i!T", "O0oQ", "S5s$", "Z2z", "B8", "G6", "g9q", "aoec", "hb", "A4",
+    "Kk", "Pp", "Uu", "Vv", "Ww", "Xx", "Yy"};
+
+// An "@" between word runs: right after a word, or after a blank where a
+// dotted host follows or a dotted name goes before (a mention, "@alice", has
+// neither); or a sign the reader takes an "@" for, between a word and a
+// dotted host.
+const char *const damagedEmailPattern = R"([\w.+-]\(?@\s?[\w-])"
+                                        R"(|[\w.+-]\s@\s?[\w-]+\s?[.,]\s?[A-Za-z]{2,})"
+                                        R"(|\w\.[\w.+-]+\s@\s?\w)"
+                                        R"(|[\w.+-][®©Œœ¢]+@?[\w-]+\.[A-Za-z]{2,})";
+
+// A scheme with a damaged separator, "://" after any word, "www.", a word
+// that starts with http and holds a dot (but not "HTTP/1.1"), and a host
+// under ".io" read as ".lo".
+const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
+                                       R"(|\bhttps?\S{0,3}//)"
+                                       R"(|[\w:]//[\w-]+\.[\w-])"
+                                       R"(|\bw{2,3}[.,]\s?[a-z0-9-]{2,}\s?[.,]\s?[a-z]{2,})"
+                                       R"(|\bhttps?(?!/\d)\S*\.\w)"
+                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[il1j]o\b)";
+
+// A system root between slash-like characters (a slash is read as "l", "f",
+// "I" or a quote), a tilde (or what it is read as) before one, and folders
+// split by backslashes.
+const char *const damagedPathPattern
+    = R"([/\\|Il1f“”"'‘’(«*+](?:Users|home|var|tmp|opt|etc|Library|Applications|Volumes)[/\\|lIi1fíj]\S{2,})"
+      R"(|[~*+«»^]\s?[/\\|lIi]\w\S)"
+      R"(|\w+\\\w+\\\w)";
+
+// A phone label and a number after it, in any country's grouping: small
+// print turns digits into others ("0" read as "8"), which no country's rules
+// then take.
+const char *const labelledPhonePattern
+    = R"(\b(?:tel|phone|mobile|mob|cell|fax|office|call|ph|đt|tél|telefon|portable|handy)\b\.?\s*[:.]?\s*)"
+      R"(\+?\(?\d[\d\s().-]{5,}\d)";
+
+// Signs a reader takes a digit for, and the digit.
+const std::pair<QChar, QChar> digitLookAlikes[] = {{u'O', u'0'}, {u'o', u'0'}, {u'Ø', u'0'}, {u'ø', u'0'},
+    {u'I', u'1'}, {u'l', u'1'}, {u'|', u'1'}, {u']', u'1'}, {u'[', u'1'}, {u'!', u'1'}, {u'B', u'8'},
+    {u'S', u'5'}, {u'ó', u'6'}, {u'ò', u'6'}, {u'G', u'6'}, {u'Z', u'2'}};
+
+// The text with the signs in short, mostly digit groups read as the digits
+// they stand for: "+9] 98765 43210" is "+91 98765 43210".
+QString withDigitsRestored(const QString &text)
 {
-    return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::UseUnicodePropertiesOption);
+    QStringList tokens = text.split(u' ');
+    for (QString &token : tokens) {
+        const qsizetype digits = std::count_if(
+            token.begin(), token.end(), [](QChar c) { return c.isDigit() || c == u'+' || c == u'(' || c == u')'; });
+        if (token.size() > 6 || digits * 2 < token.size())
+            continue;
+        for (QChar &c : token) {
+            for (const auto &[sign, digit] : digitLookAlikes) {
+                if (c == sign)
+                    c = digit;
+            }
+        }
+    }
+    return tokens.join(u' ');
+}
+
+QRegularExpression compile(const QString &pattern, QRegularExpression::PatternOptions options = {})
+{
+    return QRegularExpression(pattern, options | QRegularExpression::UseUnicodePropertiesOption);
+}
+
+QRegularExpression compile(const char *pattern, QRegularExpression::PatternOptions options = {})
+{
+    return compile(QString::fromUtf8(pattern), options);
 }
 
 bool hits(const QRegularExpression &expression, const QString &text)
 {
     return expression.isValid() && expression.match(text).hasMatch();
+}
+
+QString lookAlikes(QChar c)
+{
+    QString all(c);
+    for (const char *group : lookAlikeGroups) {
+        const QString members = QString::fromLatin1(group);
+        if (members.contains(c)) {
+            for (const QChar m : members) {
+                if (!all.contains(m))
+                    all += m;
+            }
+        }
+    }
+    return all;
+}
+
+QString inClass(const QString &characters)
+{
+    QString escaped;
+    for (const QChar c : characters) {
+        if (c == u'\\' || c == u']' || c == u'[' || c == u'^' || c == u'-')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// A prefix as it may come back from small print: each letter or one it is
+// taken for, a separator read as another or as a blank, a stray blank
+// anywhere.
+QString damagedPrefix(const QString &prefix)
+{
+    QString pattern;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (i > 0)
+            pattern += QStringLiteral(R"(\s?)");
+        const QChar c = prefix[i];
+        if (c == u'_' || c == u'-' || c == u'.')
+            pattern += QStringLiteral(R"((?:[_.,;:~=\-–—]|\s))");
+        else
+            pattern += QStringLiteral("[%1]").arg(inClass(lookAlikes(c)));
+    }
+    return pattern;
+}
+
+// Blanks that a line reader puts beside a dot, a slash or an underscore in
+// small print, taken out again: "www. example. com" is "www.example.com".
+// (Not beside an "@": "from @alice" is no address.)
+QString withoutBlanksAtPunctuation(const QString &text)
+{
+    static const QRegularExpression blanks(QStringLiteral(R"(\s+(?=[./\\:_=-])|(?<=[./\\:_=-])\s+)"));
+    QString squeezed = text;
+    squeezed.replace(blanks, QString());
+    return squeezed;
+}
+
+// Keys mix upper and lower case and digits in any order; words change case
+// only at their start, and numbers stand apart. Counts where a letter and a
+// digit, or a lower-case and a capital letter, meet (across a hyphen or an
+// underscore too).
+int mixedJoins(const QString &text)
+{
+    enum class Kind { other, digit, upper, lower };
+    const auto kindOf = [](QChar c) {
+        if (c.isDigit())
+            return Kind::digit;
+        if (c.isUpper())
+            return Kind::upper;
+        return c.isLower() ? Kind::lower : Kind::other;
+    };
+    int joins = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const bool linked = i >= 2 && (text[i - 1] == u'-' || text[i - 1] == u'_');
+        const Kind before = kindOf(text[linked ? i - 2 : i - 1]);
+        const Kind after = kindOf(text[i]);
+        if (before == Kind::other || after == Kind::other || before == after)
+            continue;
+        // A capital that starts a word.
+        const bool wordStart = before == Kind::upper && after == Kind::lower
+            && (i < 2 || kindOf(text[i - 2]) == Kind::other);
+        joins += wordStart ? 0 : 1;
+    }
+    return joins;
 }
 
 QString describe(const Rect &r, int precision)
@@ -55,20 +232,54 @@ QString describe(const Rect &r, int precision)
 
 } // namespace
 
-PiiDetectionService::PiiDetectionService(QString phoneRegion)
+PiiDetectionService::PiiDetectionService(QStringList phoneRegions)
     : m_email(compile(emailPattern))
-    , m_apiKey(compile(apiKeyPattern))
+    , m_apiKey(compile(exactKeyPattern()))
     , m_filePath(compile(filePathPattern))
-    , m_detector(std::move(phoneRegion))
-{ }
+    , m_detector(std::move(phoneRegions))
+    , m_damagedEmail(compile(damagedEmailPattern))
+    , m_damagedLink(compile(damagedLinkPattern, QRegularExpression::CaseInsensitiveOption))
+    , m_damagedPath(compile(damagedPathPattern))
+    , m_labelledPhone(compile(labelledPhonePattern, QRegularExpression::CaseInsensitiveOption))
+{
+    for (const KeyForm &form : keyForms()) {
+        QStringList prefixes;
+        for (const QString &prefix : form.prefixes)
+            prefixes.append(damagedPrefix(prefix));
+        // The body may have lost a character or two, been split by blanks,
+        // or had letters read as signs.
+        const QString pattern
+            = QStringLiteral(R"((?:%1)\s*([^\s"'<>(){},;]+(?:\s[^\s"'<>(){},;]+)*))").arg(prefixes.join(u'|'));
+        m_damagedKeys.push_back({compile(pattern), std::max(8, form.minimum - 2)});
+    }
+}
 
 PiiDetectionService &PiiDetectionService::shared()
 {
-    static auto *instance = new PiiDetectionService(PhoneNumberFinder::systemRegion());
+    static auto *instance = new PiiDetectionService(PhoneNumberFinder::regionsFor(readingLanguages()));
     return *instance;
 }
 
+QStringList PiiDetectionService::readingLanguages()
+{
+    return {QStringLiteral("en-US"), QStringLiteral("vi-VN")};
+}
+
 std::optional<PiiType> PiiDetectionService::classify(const QString &text) const
+{
+    if (const auto kind = classifyExactly(text))
+        return kind;
+    const QString squeezed = withoutBlanksAtPunctuation(text);
+    if (squeezed != text) {
+        if (const auto kind = classifyExactly(squeezed))
+            return kind;
+    }
+    if (const auto kind = classifyDamaged(text))
+        return kind;
+    return squeezed != text ? classifyDamaged(squeezed) : std::nullopt;
+}
+
+std::optional<PiiType> PiiDetectionService::classifyExactly(const QString &text) const
 {
     if (hits(m_email, text))
         return PiiType::email;
@@ -87,6 +298,51 @@ std::optional<PiiType> PiiDetectionService::classify(const QString &text) const
         }
     }
     return std::nullopt;
+}
+
+std::optional<PiiType> PiiDetectionService::classifyDamaged(const QString &text) const
+{
+    if (hits(m_damagedEmail, text))
+        return PiiType::email;
+    if (holdsDamagedKey(text))
+        return PiiType::apiKey;
+    if (hits(m_damagedPath, text))
+        return PiiType::filePath;
+    if (hits(m_damagedLink, text))
+        return PiiType::url;
+    if (holdsDamagedPhoneNumber(text))
+        return PiiType::phone;
+    return std::nullopt;
+}
+
+bool PiiDetectionService::holdsDamagedPhoneNumber(const QString &text) const
+{
+    QRegularExpressionMatchIterator labelled = m_labelledPhone.globalMatch(text);
+    while (labelled.hasNext()) {
+        const QString number = labelled.next().captured();
+        if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }) >= 7)
+            return true;
+    }
+    const QString restored = withDigitsRestored(text);
+    if (restored == text)
+        return false;
+    const std::vector<DataDetector::Match> matches = m_detector.matches(restored);
+    return std::any_of(matches.begin(), matches.end(),
+        [](const DataDetector::Match &m) { return m.kind == DataDetector::Kind::phoneNumber; });
+}
+
+bool PiiDetectionService::holdsDamagedKey(const QString &text) const
+{
+    for (const KeyShape &shape : m_damagedKeys) {
+        QRegularExpressionMatchIterator it = shape.expression.globalMatch(text);
+        while (it.hasNext()) {
+            const QString body = it.next().captured(1);
+            const qsizetype characters = body.size() - body.count(u' ');
+            if (characters >= shape.minimum && mixedJoins(body) >= (shape.minimum >= 16 ? 2 : 1))
+                return true;
+        }
+    }
+    return false;
 }
 
 QList<RedactionRegion> PiiDetectionService::detectPII(

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <vector>
 
 namespace framelark {
 
@@ -13,15 +14,25 @@ namespace framelark {
 // addresses, credential-shaped tokens, file paths, postal addresses, links,
 // phone numbers) and where they are. Each such line becomes one region over
 // the whole line. Texts never reach the log: only counts, kinds and boxes.
+//
+// Recognised small print comes back lightly damaged: a blank after a dot or
+// a slash, an underscore read as a blank, "I" read as "l", a slash as "l".
+// A line that still looks like one of the kinds counts: leaving a secret
+// readable costs more than covering a harmless line.
 class PiiDetectionService : public PiiDetectionServiceProtocol
 {
 public:
-    // `phoneRegion`: the country whose national phone numbers count (see
+    // `phoneRegions`: the countries whose national phone numbers count (see
     // PhoneNumberFinder).
-    explicit PiiDetectionService(QString phoneRegion);
+    explicit PiiDetectionService(QStringList phoneRegions);
 
-    // The process's service, for the country of the system's locale.
+    // The process's service: phone numbers of the system's country, of the
+    // reading languages' countries and of the common ones.
     static PiiDetectionService &shared();
+
+    // The languages lines are read in to look for personal data, whatever
+    // the user chose for capturing text.
+    static QStringList readingLanguages();
 
     // A line's box (normalised, bottom-left origin) becomes a rectangle in
     // the units of `imageSize` with a top-left origin, as the picture's own
@@ -30,14 +41,31 @@ public:
 
     // The kind of the first test that hits: an e-mail address, then a key,
     // then a file path, then whichever link, address or phone number comes
-    // first in the line.
+    // first in the line; then the same on the line with the blanks beside
+    // punctuation taken out; then the damaged shapes of each kind.
     std::optional<PiiType> classify(const QString &text) const;
 
 private:
+    struct KeyShape {
+        QRegularExpression expression;
+        // Body characters the token has at least.
+        int minimum = 0;
+    };
+
+    std::optional<PiiType> classifyExactly(const QString &text) const;
+    std::optional<PiiType> classifyDamaged(const QString &text) const;
+    bool holdsDamagedKey(const QString &text) const;
+    bool holdsDamagedPhoneNumber(const QString &text) const;
+
     QRegularExpression m_email;
     QRegularExpression m_apiKey;
     QRegularExpression m_filePath;
     DataDetector m_detector;
+    QRegularExpression m_damagedEmail;
+    QRegularExpression m_damagedLink;
+    QRegularExpression m_damagedPath;
+    QRegularExpression m_labelledPhone;
+    std::vector<KeyShape> m_damagedKeys;
 };
 
 } // namespace framelark

@@ -16,7 +16,7 @@ namespace {
 // Phone numbers as written in the United States, and international ones.
 const PiiDetectionService &detection()
 {
-    static const PiiDetectionService service(QStringLiteral("US"));
+    static const PiiDetectionService service(QStringList {"US"});
     return service;
 }
 
@@ -52,8 +52,9 @@ TEST(PiiDetection, classifiesEachLineByTheFirstTestThatHits)
         {"Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIi", PiiType::apiKey},
         // A prefix needs no word boundary before it.
         {"tokenAKIAABCDEFGHIJKLMNOP", PiiType::apiKey},
-        // A mail service key whose middle part is one character short.
-        {"SG.0123456789abcd.0123456789abcdefghijABCDEFGHIJ0123456789", std::nullopt},
+        // A mail service key whose middle part is one character short still
+        // has the key's shape: small print loses a character now and then.
+        {"SG.0123456789abcd.0123456789abcdefghijABCDEFGHIJ0123456789", PiiType::apiKey},
         {"sk-short", std::nullopt},
         // Then file paths.
         {"Saved to ~/Documents/report.pdf", PiiType::filePath},
@@ -131,12 +132,99 @@ TEST(PiiDetection, noLinesNoRegions)
         QStringList({"PII detect: 0 observations, imageSize=800x600", "PII detect: found 0 regions"}));
 }
 
-TEST(PiiDetection, nationalNumbersNeedTheirCountry)
+// What small print comes back as: a blank after a dot or around an "@", an
+// underscore read as a blank, "I" read as "l" or "T", a slash read as "l",
+// an "@" read as "®", a digit read as a sign. Each line still counts as
+// what it holds, and look-alike plain lines stay plain.
+TEST(PiiDetection, lightlyDamagedReadingsStillCount)
 {
-    const PiiDetectionService german(QStringLiteral("DE"));
-    const PiiDetectionService unknown(QString {});
-    EXPECT_EQ(german.classify("Tel. 030 123456"), PiiType::phone);
-    EXPECT_EQ(detection().classify("Tel. 030 123456"), std::nullopt);
-    EXPECT_EQ(unknown.classify("Call (201) 555-0123"), std::nullopt);
-    EXPECT_EQ(unknown.classify("Call +1 201-555-0123"), PiiType::phone);
+    struct Case {
+        const char *text;
+        std::optional<PiiType> kind;
+    };
+    const QList<Case> cases = {
+        {"httpsiiiww.example.orgihelp", PiiType::url},
+        {"https:iivww.example.orgihelp", PiiType::url},
+        {"https: //www.example.org/help", PiiType::url},
+        {"www. bbc. co.uk/news", PiiType::url},
+        {"See status.example.lo for updates", PiiType::url},
+        {"aLice.snith@exanpte. com", PiiType::email},
+        // Covered as the link it holds, the host.
+        {"From: jordan.lee @ mailbox.org", PiiType::url},
+        {"Signed in as jordan.lee @ mailbox", PiiType::email},
+        {"Reply to priya.k+invoices@companyin", PiiType::email},
+        {"Reply to priya.k+invoices®company.in", PiiType::email},
+        {"token: ghp aBcDeFgHiJkLmNoPqRsTuVwXyZ012345", PiiType::apiKey},
+        {"AlzaSyDdl0hCZtE6vySjMm-WEfRq3CPzqKqqsHl", PiiType::apiKey},
+        {"AKTAIOSFODNN7EXAMPLE", PiiType::apiKey},
+        {"sk live 51HqlyiWDarjtT1zdp7dc0123", PiiType::apiKey},
+        {"OPENAI_API_KEY=sk-pro] -Ab12Cd34Ef56Gh781j 90KL", PiiType::apiKey},
+        {"SLACK_TOKEN=xaxb-1234567890-abcdefghij", PiiType::apiKey},
+        {"Saved to /tmplscreenshots/shot_O1.png", PiiType::filePath},
+        {"Ihomelalice/shid_ed25519", PiiType::filePath},
+        {"C:Users\\Bob\\Desktop\\passwords.xisx", PiiType::filePath},
+        {"Opened +/Downloads/statement-march.csv", PiiType::filePath},
+        {"Office: 828 7946 6958", PiiType::phone},
+        {"+] 212 555 0147", PiiType::phone},
+        {"Portable : 06 12 34 5ó 78", PiiType::phone},
+        {"HauptstraBe 5, 10115 Berlin", PiiType::address},
+        {"P.0. Box 1234, Springfield", PiiType::address},
+        // Plain lines that look a little like them.
+        {"3 new messages from @alice", std::nullopt},
+        {"14:32 - 2024-03-15", std::nullopt},
+        {"15.03.2024 14:00 Uhr", std::nullopt},
+        {"HTTP/1.1 200 OK", std::nullopt},
+        {"about ~1 hour left", std::nullopt},
+        {"Issue #42. Fixed in 3.1", std::nullopt},
+        {"Copyright © 2024 Acme Corporation", std::nullopt},
+        {"secret sauce Recipe 2024 Edition", std::nullopt},
+        {"Ask me anything about the 2024 Plans", std::nullopt},
+        {"Extract archive.tar.gz, then run setup.sh", std::nullopt},
+        {"ISBN 978-0-306-40615-7", std::nullopt},
+        {"Call stack: 12 frames", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(detection().classify(QString::fromUtf8(c.text)), c.kind) << c.text;
+}
+
+// Under any locale (the tests run under C): national numbers of the common
+// countries, and of the countries of the languages lines are read in.
+TEST(PiiDetection, phoneNumbersOfManyCountriesWhateverTheLocale)
+{
+    const PiiDetectionService &service = PiiDetectionService::shared();
+    const char *const numbers[] = {
+        "(201) 555-0123", // United States
+        "020 7946 0958", // United Kingdom
+        "030 12345678", // Germany
+        "01 23 45 67 89", // France
+        "022 2345 6789", // India
+        "03-1234-5678", // Japan
+        "(02) 9876 5432", // Australia
+        "0912 345 678", // Vietnam
+        "+34 912 345 678", // anywhere, written internationally
+    };
+    for (const char *number : numbers)
+        EXPECT_EQ(service.classify(QString::fromUtf8(number)), PiiType::phone) << number;
+    EXPECT_EQ(PhoneNumberFinder::regionOfLanguage("vi-VN"), "VN");
+    EXPECT_EQ(PhoneNumberFinder::regionOfLanguage("en"), "");
+    EXPECT_TRUE(PhoneNumberFinder::regionsFor({"pt-BR"}).contains("BR"));
+}
+
+TEST(PhoneNumberFinder, nationalNumbersNeedTheirCountry)
+{
+    const auto found = [](const QStringList &regions, const char *text) {
+        return !PhoneNumberFinder(regions).find(QString::fromUtf8(text)).empty();
+    };
+    EXPECT_TRUE(found({"DE"}, "030 123456"));
+    EXPECT_FALSE(found({"US"}, "030 123456"));
+    EXPECT_TRUE(found({"US", "DE"}, "030 123456"));
+    EXPECT_FALSE(found({}, "(201) 555-0123"));
+    EXPECT_TRUE(found({}, "+1 201-555-0123"));
+    // Digits that a date or a time holds are no number of any country.
+    EXPECT_FALSE(found(PhoneNumberFinder::regionsFor({}), "14:32 - 2024-03-15"));
+    const std::vector<PhoneNumberFinder::Match> matches
+        = PhoneNumberFinder({"US"}).find(QString::fromUtf8("Tél (201) 555-0123 ou +33 1 42 68 53 00"));
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(matches[0], (PhoneNumberFinder::Match {4, 14}));
+    EXPECT_EQ(matches[1], (PhoneNumberFinder::Match {22, 17}));
 }

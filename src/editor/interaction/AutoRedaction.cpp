@@ -35,7 +35,12 @@ AutoRedaction::Services AutoRedaction::Services::shared()
 
 TextRecognitionRequest AutoRedaction::recognitionRequest()
 {
-    return {TextRecognitionRequest::Effort::accurate, {QStringLiteral("en-US"), QStringLiteral("vi-VN")}, true};
+    return {TextRecognitionRequest::Effort::accurate, PiiDetectionService::readingLanguages(), true};
+}
+
+void AutoRedaction::prepare(Services services)
+{
+    services.recognizer->prepare(recognitionRequest());
 }
 
 QImage AutoRedaction::shownPicture(const EditorState &state)
@@ -52,9 +57,6 @@ QCoro::Task<QList<TextObservation>> AutoRedaction::recognizeText(TextRecognizer 
     const std::vector<RecognizedLine> lines = co_await std::move(reading);
     QList<TextObservation> observations;
     for (const RecognizedLine &line : lines) {
-        // A confidence that is no number is never enough.
-        if (!(line.confidence >= minimumConfidence))
-            continue;
         observations.append(
             {QUuid::createUuid(), line.text, line.confidence, TextObservation::normalisedBox(line.box, size)});
     }

@@ -33,22 +33,26 @@ public:
         static Services shared();
     };
 
-    // Lines read with less confidence are left alone: a guess would cover
-    // what holds nothing.
-    static constexpr float minimumConfidence = 0.3f;
     // The pixel size of the pixelation laid over a line.
     static constexpr double pixelSize = 20;
 
-    // Accurate, English then Vietnamese, with the languages' word lists.
+    // Accurate, in the detection's reading languages, with the languages'
+    // word lists.
     static TextRecognitionRequest recognitionRequest();
+
+    // A redaction is about to run (the user asked for one and the editor is
+    // opening): the recogniser makes its engines meanwhile.
+    static void prepare(Services services = Services::shared());
 
     // The part of the screenshot the user sees (the auto-balance crop while
     // there is one), in the pixels annotations are measured in.
     static QImage shownPicture(const EditorState &state);
 
-    // The picture's lines with at least the minimum confidence, in the
-    // recogniser's order, boxes normalised with the origin at the bottom
-    // left. Throws what the recogniser throws.
+    // The picture's lines, in the recogniser's order, boxes normalised with
+    // the origin at the bottom left. Every line counts, however unsure the
+    // reader is of it: small print of paths, links and keys is often read
+    // right with next to no confidence, and a guess that holds nothing
+    // personal is not covered anyway. Throws what the recogniser throws.
     static QCoro::Task<QList<TextObservation>> recognizeText(TextRecognizer &recognizer, QImage picture);
 
     // A pixelation over exactly the region's rectangle, with a seed of its

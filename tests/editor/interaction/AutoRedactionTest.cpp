@@ -27,7 +27,7 @@ namespace {
 // Phone numbers as written in the United States, and international ones.
 const PiiDetectionService &detection()
 {
-    static const PiiDetectionService service(QStringLiteral("US"));
+    static const PiiDetectionService service(QStringList {"US"});
     return service;
 }
 
@@ -228,26 +228,21 @@ TEST(AutoRedactionTest, RegionsFollowACropMadeWhileTheTextIsRead)
     EXPECT_NEAR(region.height, 20, 1e-9);
 }
 
-// What the recogniser is asked and what it may answer, with a recogniser
-// that answers as told.
-TEST(AutoRedactionTest, ReadsWithItsOwnSettingsAndIgnoresUnsureLines)
+// What the recogniser is asked, and that a line it is unsure of is covered
+// all the same: small print of addresses and keys is often read right with
+// next to no confidence.
+TEST(AutoRedactionTest, ReadsWithItsOwnSettingsAndCoversUnsureLinesToo)
 {
     QImage image(1000, 500, QImage::Format_RGB32);
     image.fill(Qt::white);
     FakeTextRecognizer fake;
-    const struct {
-        float confidence;
-        bool redacted;
-    } cases[] = {{0.29f, false}, {0.3f, true}, {0.95f, true}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.confidence);
-        fake.lines = {{QStringLiteral("Reply to jane.doe@example.com"), c.confidence, QRect(100, 50, 400, 20)}};
+    for (const float confidence : {0.0f, 0.12f, 0.29f, 0.95f}) {
+        SCOPED_TRACE(confidence);
+        fake.lines = {{QStringLiteral("Reply to jane.doe@example.com"), confidence, QRect(100, 50, 400, 20)}};
         Editor editor(image, fake);
         ASSERT_TRUE(editor.redact());
-        ASSERT_EQ(editor.effects().size(), c.redacted ? 1 : 0);
-        if (c.redacted) {
-            EXPECT_EQ(editor.effects()[0].rect, (Rect {100, 50, 400, 20}));
-        }
+        ASSERT_EQ(editor.effects().size(), 1);
+        EXPECT_EQ(editor.effects()[0].rect, (Rect {100, 50, 400, 20}));
     }
     const TextRecognitionRequest request = fake.requests.last();
     EXPECT_EQ(request.effort, TextRecognitionRequest::Effort::accurate);

@@ -937,7 +937,7 @@ TEST(EditorWindow, AFailedRedactionSaysWhyUntilTheNextOneStarts)
     f.openImage();
     FakeTextRecognizer recognizer;
     recognizer.failure = QStringLiteral("Text recognition is not installed: its module is missing");
-    const PiiDetectionService detection(QStringLiteral("US"));
+    const PiiDetectionService detection(QStringList {QStringLiteral("US")});
     EditorViewModel &viewModel = f.editor.view()->viewModel();
     viewModel.setAutoRedactServices({&recognizer, &detection});
     QAbstractButton *redact = f.editor.view()->palette().autoRedactButton();

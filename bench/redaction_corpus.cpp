@@ -1,0 +1,297 @@
+// Automatic redaction and text capture over a corpus of rendered UI text
+// (tests/support/UiTextCorpus): every installed corpus font at 9 to 16 px,
+// light and dark. Redaction: the share of lines holding personal data whose
+// ink ends up wholly under an effect (recall), and the share of plain lines
+// with ink under one (needless hides). Reading: how the recogniser's
+// confidences spread over lines read right, read wrong and read from no
+// text at all, and what a threshold keeps of each.
+//
+//   build/bench/framelark_bench_redaction_corpus [--workers N] [--verbose]
+//       [--only <font family>] [--save <folder for the pictures>]
+//
+// The URW fonts come with the Debian package fonts-urw-base35; fonts not
+// installed are left out and the run says which were used.
+
+#include "editor/interaction/AutoRedaction.h"
+#include "ocr/PiiDetectionService.h"
+#include "platform/TesseractTextRecognizer.h"
+#include "support/TextFixture.h"
+#include "support/UiTextCorpus.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QPainter>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <optional>
+
+using namespace framelark;
+using framelark::test::UiTextCorpus;
+
+namespace {
+
+int workers = 0;
+bool verbose = false;
+QString onlyFamily;
+QString saveFolder;
+
+template<typename T> T finish(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<void> {
+        result = co_await std::move(task);
+        loop.quit();
+    };
+    auto running = run();
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TesseractTextRecognizer &recognizer()
+{
+    static TesseractTextRecognizer instance(workers);
+    return instance;
+}
+
+QList<UiTextCorpus::Setup> chosenSetups()
+{
+    QList<UiTextCorpus::Setup> list;
+    for (const UiTextCorpus::Setup &setup : UiTextCorpus::setups()) {
+        if (onlyFamily.isEmpty() || setup.family == onlyFamily)
+            list.append(setup);
+    }
+    return list;
+}
+
+void BM_RedactionCorpus(benchmark::State &state)
+{
+    const PiiDetectionService &detection = PiiDetectionService::shared();
+    const AutoRedaction::Services services {&recognizer(), &detection};
+    for (auto _ : state) {
+        int personal = 0;
+        int hidden = 0;
+        int plain = 0;
+        int needless = 0;
+        QMap<QString, QPair<int, int>> byKind; // hidden, all
+        QMap<QString, QPair<int, int>> bySetup; // misses, needless
+        double seconds = 0;
+        for (const UiTextCorpus::Setup &setup : chosenSetups()) {
+            const UiTextCorpus corpus = UiTextCorpus::render(setup, UiTextCorpus::entries());
+            if (!saveFolder.isEmpty())
+                corpus.image.save(saveFolder + u'/' + setup.name() + QStringLiteral(".png"));
+            const double before = processCpuSeconds();
+            const EditorAction ending = finish(AutoRedaction::run(services, corpus.image));
+            seconds += processCpuSeconds() - before;
+            const auto *completed = std::get_if<EditorActions::AutoRedactCompleted>(&ending);
+            if (!completed) {
+                state.SkipWithError("a redaction failed");
+                return;
+            }
+            // What the redaction read, for telling why a line was missed.
+            std::vector<RecognizedLine> read;
+            if (verbose)
+                read = finish(recognizer().recognize(corpus.image, AutoRedaction::recognitionRequest()));
+            const auto readingOf = [&](const UiTextCorpus::Line &line) {
+                QStringList texts;
+                for (const RecognizedLine &r : read) {
+                    if (line.inkBox.contains(r.box.center()))
+                        texts.append(QStringLiteral("%1 (%2)").arg(r.text).arg(double(r.confidence), 0, 'f', 2));
+                }
+                return texts.join(QStringLiteral(" | "));
+            };
+            QList<QRectF> covers;
+            for (const EffectAnnotation &effect : completed->effects)
+                covers.append(QRectF(effect.rect.x, effect.rect.y, effect.rect.width, effect.rect.height));
+            if (!saveFolder.isEmpty()) {
+                QImage marked = corpus.image;
+                QPainter painter(&marked);
+                painter.setPen(Qt::green);
+                for (const RecognizedLine &r : read)
+                    painter.drawRect(r.box);
+                painter.setPen(Qt::red);
+                for (const QRectF &cover : covers)
+                    painter.drawRect(cover);
+                painter.end();
+                // Ink a personal line leaves uncovered, in magenta.
+                for (const UiTextCorpus::Line &line : corpus.lines) {
+                    if (!line.entry.personal())
+                        continue;
+                    for (const QPoint &p : line.ink) {
+                        const QPointF centre(p.x() + 0.5, p.y() + 0.5);
+                        if (std::none_of(covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(centre); }))
+                            marked.setPixel(p, qRgb(255, 0, 255));
+                    }
+                }
+                marked.save(saveFolder + u'/' + setup.name() + QStringLiteral(" covers.png"));
+            }
+            int misses = 0;
+            int extra = 0;
+            for (const UiTextCorpus::Line &line : corpus.lines) {
+                const double share = UiTextCorpus::coveredShare(line, covers);
+                if (line.entry.personal()) {
+                    ++personal;
+                    // Two stray pixels of a glyph's edge tell nothing.
+                    const bool whole = (1 - share) * double(line.ink.size()) <= 2.5;
+                    hidden += whole ? 1 : 0;
+                    auto &kind = byKind[line.entry.kind];
+                    kind.first += whole ? 1 : 0;
+                    ++kind.second;
+                    if (!whole) {
+                        ++misses;
+                        if (verbose)
+                            std::fprintf(stderr, "  missed (%3.0f%% covered) %s: %s\n      read as: %s\n",
+                                share * 100, qUtf8Printable(setup.name()), qUtf8Printable(line.entry.text),
+                                qUtf8Printable(readingOf(line)));
+                    }
+                } else {
+                    ++plain;
+                    const bool touched = share > 0.05;
+                    needless += touched ? 1 : 0;
+                    if (touched) {
+                        ++extra;
+                        if (verbose)
+                            std::fprintf(stderr, "  needless (%3.0f%% covered) %s: %s\n      read as: %s\n",
+                                share * 100, qUtf8Printable(setup.name()), qUtf8Printable(line.entry.text),
+                                qUtf8Printable(readingOf(line)));
+                    }
+                }
+            }
+            bySetup[setup.name()] = {misses, extra};
+        }
+        std::fprintf(stderr, "\nredaction over %lld pictures, %d personal and %d plain lines\n",
+            static_cast<long long>(bySetup.size()), personal, plain);
+        for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
+            std::fprintf(stderr, "  %-9s %4d of %4d hidden (%.1f%%)\n", qUtf8Printable(it.key()), it->first,
+                it->second, 100.0 * it->first / std::max(1, it->second));
+        for (auto it = bySetup.cbegin(); it != bySetup.cend(); ++it) {
+            if (it->first || it->second)
+                std::fprintf(stderr, "  %-32s %d missed, %d needless\n", qUtf8Printable(it.key()), it->first,
+                    it->second);
+        }
+        state.counters["recall_pct"] = 100.0 * hidden / std::max(1, personal);
+        state.counters["needless_pct"] = 100.0 * needless / std::max(1, plain);
+        state.counters["cpu_s_per_picture"] = seconds / std::max<qsizetype>(1, bySetup.size());
+    }
+}
+BENCHMARK(BM_RedactionCorpus)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Each drawn line against what the text capture's reading (accurate,
+// English) made of it: its confidence, and whether it came back within 2 %
+// of its characters. Readings under no drawn line (icons, specks) are junk.
+void BM_ReadingConfidence(benchmark::State &state)
+{
+    const TextRecognitionRequest request {TextRecognitionRequest::Effort::accurate, {QStringLiteral("en-US")}, true};
+    const QList<double> thresholds {0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
+    for (auto _ : state) {
+        QList<float> right;
+        QList<float> wrong;
+        QList<float> junk;
+        double seconds = 0;
+        int pictures = 0;
+        QMap<int, QPair<int, int>> bySize; // right, all
+        for (const UiTextCorpus::Setup &setup : chosenSetups()) {
+            const UiTextCorpus corpus = UiTextCorpus::render(setup, UiTextCorpus::entries());
+            const double before = processCpuSeconds();
+            const std::vector<RecognizedLine> lines = finish(recognizer().recognize(corpus.image, request));
+            seconds += processCpuSeconds() - before;
+            ++pictures;
+            for (const RecognizedLine &read : lines) {
+                const QPoint centre = read.box.center();
+                const auto owner = std::find_if(corpus.lines.begin(), corpus.lines.end(),
+                    [&](const UiTextCorpus::Line &l) { return l.inkBox.adjusted(-2, -2, 2, 2).contains(centre); });
+                if (owner == corpus.lines.end()) {
+                    junk.append(read.confidence);
+                    if (verbose)
+                        std::fprintf(stderr, "  junk %.2f %s: %s\n", double(read.confidence),
+                            qUtf8Printable(setup.name()), qUtf8Printable(read.text));
+                    continue;
+                }
+                const int errors = test::editDistance(read.text, owner->entry.text);
+                const bool good = errors * 50 <= owner->entry.text.size();
+                (good ? right : wrong).append(read.confidence);
+                bySize[setup.pixelSize].first += good ? 1 : 0;
+                ++bySize[setup.pixelSize].second;
+                if (verbose && !good)
+                    std::fprintf(stderr, "  wrong %.2f %s: %s | %s\n", double(read.confidence),
+                        qUtf8Printable(setup.name()), qUtf8Printable(owner->entry.text), qUtf8Printable(read.text));
+            }
+        }
+        const auto kept = [](const QList<float> &values, double threshold) {
+            return 100.0 * double(std::count_if(values.begin(), values.end(),
+                               [&](float v) { return v >= float(threshold); }))
+                / double(std::max<qsizetype>(1, values.size()));
+        };
+        std::fprintf(stderr, "\nreading: %lld lines right, %lld wrong, %lld junk\n",
+            static_cast<long long>(right.size()), static_cast<long long>(wrong.size()),
+            static_cast<long long>(junk.size()));
+        for (auto it = bySize.cbegin(); it != bySize.cend(); ++it)
+            std::fprintf(stderr, "  %2d px: %4d of %4d read right\n", it.key(), it->first, it->second);
+        std::fprintf(stderr, "  threshold  right kept  wrong kept  junk kept\n");
+        for (const double t : thresholds)
+            std::fprintf(stderr, "  %9.2f  %9.1f%%  %9.1f%%  %8.1f%%\n", t, kept(right, t), kept(wrong, t),
+                kept(junk, t));
+        state.counters["right_lines"] = double(right.size());
+        state.counters["wrong_lines"] = double(wrong.size());
+        state.counters["junk_lines"] = double(junk.size());
+        state.counters["cpu_s_per_picture"] = seconds / std::max(1, pictures);
+    }
+}
+BENCHMARK(BM_ReadingConfidence)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.info=false"));
+    QStringList rest;
+    for (int i = 0; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == u"--workers" && i + 1 < argc)
+            workers = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (arg == u"--verbose")
+            verbose = true;
+        else if (arg == u"--save" && i + 1 < argc)
+            saveFolder = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == u"--only" && i + 1 < argc)
+            onlyFamily = QString::fromLocal8Bit(argv[++i]);
+        else
+            rest.append(arg);
+    }
+    std::fprintf(stderr, "fonts:");
+    for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts())
+        std::fprintf(stderr, " %s;", qUtf8Printable(font.family));
+    std::fprintf(stderr, "\n");
+    std::vector<QByteArray> kept;
+    for (const QString &arg : rest)
+        kept.push_back(arg.toLocal8Bit());
+    std::vector<char *> pointers;
+    for (QByteArray &arg : kept)
+        pointers.push_back(arg.data());
+    int count = int(pointers.size());
+    benchmark::AddCustomContext("cores", std::to_string(QThread::idealThreadCount()));
+    benchmark::Initialize(&count, pointers.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,355 @@
+#include "support/UiTextCorpus.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cmath>
+
+namespace framelark::test {
+
+namespace {
+
+struct Source {
+    const char *text;
+    const char *kind;
+};
+
+// Invented people, numbers and keys. Phone numbers are in the forms their
+// countries write them, national and international; numbers from the
+// ranges set aside for drama where a country has them.
+const Source sources[] = {
+    // E-mail addresses.
+    {"Alice Smith <alice.smith@example.com>", "email"},
+    {"From: jordan.lee@mailbox.org", "email"},
+    {"Contact support@framelark-help.net", "email"},
+    {"bob_92@uni-hamburg.de", "email"},
+    {"Signed in as maria.garcia@correo.es", "email"},
+    {"nguyen.van.an@congty.vn", "email"},
+    {"To: team-leads@corp.example.co.uk", "email"},
+    {"Reply to priya.k+invoices@company.in", "email"},
+    {"git config user.email dev@acme.io", "email"},
+    {"Tom & Jerry <tom@example.com>", "email"},
+    // Phone numbers.
+    {"(201) 555-0123", "phone"},
+    {"Call 415-555-0199 after six", "phone"},
+    {"+1 212 555 0147", "phone"},
+    {"Office: 020 7946 0958", "phone"},
+    {"+44 20 7946 0958", "phone"},
+    {"Mobile 07700 900123", "phone"},
+    {"Tel.: 030 12345678", "phone"},
+    {"+49 89 1234567", "phone"},
+    {"01 23 45 67 89", "phone"},
+    {"Portable : 06 12 34 56 78", "phone"},
+    {"+33 1 42 68 53 00", "phone"},
+    {"+91 98765 43210", "phone"},
+    {"Phone 022 2345 6789", "phone"},
+    {"03-1234-5678", "phone"},
+    {"Tel 090-1234-5678", "phone"},
+    {"+81 3-1234-5678", "phone"},
+    {"(02) 9876 5432", "phone"},
+    {"Mob: 0412 345 678", "phone"},
+    {"+61 2 9876 5432", "phone"},
+    {"0912 345 678", "phone"},
+    {"+84 24 3825 1234", "phone"},
+    {"ĐT: 028 3822 1234", "phone"},
+    {"+34 912 345 678", "phone"},
+    {"+39 06 1234 5678", "phone"},
+    {"(11) 91234-5678", "phone"},
+    {"+86 138 0013 8000", "phone"},
+    // Links.
+    {"https://www.example.org/help", "url"},
+    {"Docs: https://docs.framelark.dev/guide/ocr", "url"},
+    {"www.bbc.co.uk/news", "url"},
+    {"http://192.168.0.1/admin", "url"},
+    {"Visit example.com/pricing", "url"},
+    {"git clone https://github.com/acme/widgets.git", "url"},
+    {"ftp://files.example.net/pub/", "url"},
+    {"See status.example.io for updates", "url"},
+    {"https://shop.example.de/checkout?id=48213", "url"},
+    // Postal addresses.
+    {"221B Baker Street, London NW1 6XE", "address"},
+    {"1600 Amphitheatre Parkway, Mountain View, CA 94043", "address"},
+    {"350 Fifth Avenue, New York, NY 10118", "address"},
+    {"P.O. Box 1234, Springfield", "address"},
+    {"Hauptstraße 5, 10115 Berlin", "address"},
+    {"42 Wallaby Way, Sydney NSW 2000", "address"},
+    {"12 rue de la Paix, 75002 Paris", "address"},
+    {"Ship to: 77 Mill Lane, Leeds LS1 4AB", "address"},
+    // File paths.
+    {"~/Documents/taxes/2023.pdf", "filePath"},
+    {"/home/alice/.ssh/id_ed25519", "filePath"},
+    {"/Users/jane/Library/Keychains/login.keychain-db", "filePath"},
+    {"C:\\Users\\Bob\\Desktop\\passwords.xlsx", "filePath"},
+    {"Saved to /tmp/screenshots/shot_01.png", "filePath"},
+    {"projects/acme/src/billing.cpp", "filePath"},
+    {"/var/log/auth.log", "filePath"},
+    {"Opened ~/Downloads/statement-march.csv", "filePath"},
+    // Keys.
+    {"AKIAIOSFODNN7EXAMPLE", "apiKey"},
+    {"token: ghp_aBcDeFgHiJkLmNoPqRsTuVwXyZ012345", "apiKey"},
+    {"sk_live_51HqLyjWDarjtT1zdp7dc0123", "apiKey"},
+    {"SLACK_TOKEN=xoxb-1234567890-abcdefghij", "apiKey"},
+    {"AIzaSyDdI0hCZtE6vySjMm-WEfRq3CPzqKqqsHI", "apiKey"},
+    {"OPENAI_API_KEY=sk-proj-Ab12Cd34Ef56Gh78Ij90Kl", "apiKey"},
+    {"npm_0123456789abcdefghijABCDEFGHIJ0123", "apiKey"},
+    {"Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIx", "apiKey"},
+    {"secret_AbCdEfGhIjKlMnOpQrStUvWx", "apiKey"},
+    // Plain lines: names, labels, sentences, code, and numbers that are
+    // not phone numbers.
+    {"Alice Smith", ""},
+    {"Nguyễn Văn An", ""},
+    {"Dr. María José García", ""},
+    {"Jordan Lee, Product Manager", ""},
+    {"Meeting notes for Friday", ""},
+    {"Download complete", ""},
+    {"Version 3.14.2 (build 5127)", ""},
+    {"Order #1048576 shipped", ""},
+    {"Total: $1,249.00", ""},
+    {"14:32 · 2024-03-15", ""},
+    {"Server 192.168.1.10 answered in 42 ms", ""},
+    {"Battery 87%, 3:45 remaining", ""},
+    {"Storage: 128 GB of 256 GB used", ""},
+    {"int main(int argc, char **argv)", ""},
+    {"if (a < b && c > d) return;", ""},
+    {"for (int i = 0; i < 10; ++i)", ""},
+    {"git commit -m \"Fix the build\"", ""},
+    {"Settings > Privacy > Location", ""},
+    {"Page 3 of 12", ""},
+    {"Invoice INV-2024-00042", ""},
+    {"Room 4.12, second floor", ""},
+    {"Due 15/03/2024", ""},
+    {"1,234,567 views", ""},
+    {"Resolution 1920 x 1080 at 60 Hz", ""},
+    {"Uptime 3 days, 04:12:55", ""},
+    {"Open README.md or main.py", ""},
+    {"Step 2 of 5: choose a folder", ""},
+    {"Last login: Mon Mar 11 09:14:02", ""},
+    {"Copyright 2024 Acme Corporation", ""},
+    {"Cập nhật phần mềm trước thứ Sáu", ""},
+    {"The quick brown fox jumps over the lazy dog", ""},
+    {"Reminder: review the quarterly report", ""},
+    {"Price per unit 12.50 EUR, 20 units", ""},
+    {"Build 2024.03.15.1842 passed", ""},
+    {"Temperature 21.5 °C, humidity 40%", ""},
+    {"3 new messages from @alice", ""},
+    {"Sort by: Name, Date, Size", ""},
+    {"Flight LH 400 departs at 10:45", ""},
+    {"Serial number: 4CE0460D0G", ""},
+    {"Use tabs, not spaces", ""},
+    {"Score 12 - 7 after 90 minutes", ""},
+    {"Zoom 125% | Ln 42, Col 17 | UTF-8", ""},
+    {"Press Ctrl+Shift+P to open the palette", ""},
+    {"Ticket #20231104 closed", ""},
+    {"ISBN 978-0-306-40615-7", ""},
+    {"Updated 2024-03-15 09:30", ""},
+    {"15.03.2024 14:00 Uhr", ""},
+    {"03/15/2024 at 2:30 PM", ""},
+    {"Coordinates 48.8584, 2.2945", ""},
+    {"Account balance: 12,345.67", ""},
+    {"SKU 4006381333931", ""},
+    {"Transaction ID 20240315-000123", ""},
+    {"Lines 120-180 of 2048", ""},
+    {"PID 48213 used 1.2 GB", ""},
+    {"Tracking 1Z 999 AA1 01 2345 6784", ""},
+};
+
+const char *const fontFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+    "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
+    "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf",
+    "/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
+};
+
+QString familyOf(const QString &file)
+{
+    static QHash<QString, QString> loaded;
+    if (const auto it = loaded.constFind(file); it != loaded.constEnd())
+        return *it;
+    const int id = QFontDatabase::addApplicationFont(file);
+    const QString family = id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
+    loaded.insert(file, family);
+    return family;
+}
+
+bool drawable(const QRawFont &font, const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace() && !font.supportsCharacter(c))
+            return false;
+    }
+    return true;
+}
+
+// A few toolbar icons: a magnifier, a gear-like ring, a square, a triangle.
+void drawIcons(QPainter &painter, QPoint at, int size, const QColor &colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, std::max(1.5, size / 10.0)));
+    painter.setBrush(Qt::NoBrush);
+    const int step = size * 2;
+    painter.drawEllipse(QRectF(at.x(), at.y(), size * 0.7, size * 0.7));
+    painter.drawLine(QPointF(at.x() + size * 0.6, at.y() + size * 0.6), QPointF(at.x() + size, at.y() + size));
+    painter.drawEllipse(QRectF(at.x() + step, at.y(), size, size));
+    painter.drawEllipse(QRectF(at.x() + step + size * 0.3, at.y() + size * 0.3, size * 0.4, size * 0.4));
+    painter.drawRect(QRectF(at.x() + 2 * step, at.y(), size, size));
+    QPainterPath triangle;
+    triangle.moveTo(at.x() + 3 * step, at.y() + size);
+    triangle.lineTo(at.x() + 3 * step + size / 2.0, at.y());
+    triangle.lineTo(at.x() + 3 * step + size, at.y() + size);
+    triangle.closeSubpath();
+    painter.setBrush(colour);
+    painter.drawPath(triangle);
+    painter.restore();
+}
+
+} // namespace
+
+QString UiTextCorpus::Setup::name() const
+{
+    return QStringLiteral("%1 %2 px %3")
+        .arg(family)
+        .arg(pixelSize)
+        .arg(theme == Theme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+}
+
+const QList<UiTextCorpus::Entry> &UiTextCorpus::entries()
+{
+    static const QList<Entry> list = [] {
+        QList<Entry> all;
+        for (const Source &s : sources)
+            all.append({QString::fromUtf8(s.text), QString::fromLatin1(s.kind)});
+        return all;
+    }();
+    return list;
+}
+
+QList<UiTextCorpus::Setup> UiTextCorpus::fonts()
+{
+    QList<Setup> list;
+    for (const char *file : fontFiles) {
+        const QString path = QString::fromLatin1(file);
+        if (!QFileInfo::exists(path))
+            continue;
+        if (const QString family = familyOf(path); !family.isEmpty())
+            list.append({path, family, 13, Theme::light});
+    }
+    return list;
+}
+
+QList<UiTextCorpus::Setup> UiTextCorpus::setups()
+{
+    QList<Setup> list;
+    for (const Setup &font : fonts()) {
+        for (int size = 9; size <= 16; ++size) {
+            for (const Theme theme : {Theme::light, Theme::dark})
+                list.append({font.fontFile, font.family, size, theme});
+        }
+    }
+    return list;
+}
+
+UiTextCorpus::Setup UiTextCorpus::dejaVu(int pixelSize, Theme theme)
+{
+    const QString file = QString::fromLatin1(fontFiles[0]);
+    return {file, familyOf(file), pixelSize, theme};
+}
+
+UiTextCorpus UiTextCorpus::render(const Setup &setup, const QList<Entry> &entries)
+{
+    const bool dark = setup.theme == Theme::dark;
+    const QColor page = dark ? QColor(0x1e, 0x1f, 0x22) : QColor(0xff, 0xff, 0xff);
+    const QColor toolbar = dark ? QColor(0x2b, 0x2d, 0x31) : QColor(0xee, 0xf0, 0xf3);
+    const QColor highlight = dark ? QColor(0x26, 0x4f, 0x78) : QColor(0xdd, 0xea, 0xf7);
+    const QColor text = dark ? QColor(0xd4, 0xd4, 0xd4) : QColor(0x24, 0x29, 0x2f);
+    const QColor secondary = dark ? QColor(0x9d, 0xa1, 0xa6) : QColor(0x6e, 0x77, 0x81);
+
+    QFont font(setup.family);
+    font.setPixelSize(setup.pixelSize);
+    const QRawFont raw = QRawFont::fromFont(font);
+    QList<Entry> shown;
+    for (const Entry &entry : entries) {
+        if (drawable(raw, entry.text))
+            shown.append(entry);
+    }
+
+    const int pitch = setup.pixelSize * 7 / 4 + 2;
+    const int toolbarHeight = setup.pixelSize * 3;
+    const int top = toolbarHeight + setup.pixelSize;
+    const QSize size(setup.pixelSize * 48, top + int(shown.size()) * pitch + setup.pixelSize);
+
+    UiTextCorpus corpus;
+    corpus.image = QImage(size, QImage::Format_RGB32);
+    corpus.image.fill(page);
+    QPainter painter(&corpus.image);
+    painter.fillRect(0, 0, size.width(), toolbarHeight, toolbar);
+    drawIcons(painter, QPoint(setup.pixelSize, setup.pixelSize), setup.pixelSize, secondary);
+    painter.setFont(font);
+    const QFontMetrics metrics(font, &corpus.image);
+    const int left = setup.pixelSize * 2;
+
+    struct Drawn {
+        Entry entry;
+        QRect area;
+        QColor background;
+        QColor colour;
+    };
+    QList<Drawn> drawn;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const int rowTop = top + int(i) * pitch;
+        const QRect row(0, rowTop, size.width(), pitch);
+        const QColor background = i % 7 == 3 ? highlight : page;
+        painter.fillRect(row, background);
+        const QColor colour = i % 5 == 2 ? secondary : text;
+        painter.setPen(colour);
+        const int baseline = rowTop + (pitch + metrics.ascent() - metrics.descent()) / 2;
+        painter.drawText(left, baseline, shown[i].text);
+        const QRect area(left - 2, baseline - metrics.ascent() - 2, metrics.horizontalAdvance(shown[i].text) + 4,
+            metrics.ascent() + metrics.descent() + 4);
+        drawn.append({shown[i], area.intersected(row), background, colour});
+    }
+    painter.end();
+
+    // Ink: what stands out from the row's own background clearly (by 48 grey
+    // levels, or by half the text's own contrast where that is less); the
+    // faint edge of a glyph's smoothing tells nothing.
+    for (const Drawn &d : drawn) {
+        Line line {d.entry, {}, {}};
+        const int backgroundGray = qGray(d.background.rgb());
+        const int threshold = std::min(48, std::abs(qGray(d.colour.rgb()) - backgroundGray) / 2);
+        for (int y = d.area.top(); y <= d.area.bottom(); ++y) {
+            const auto *pixels = reinterpret_cast<const QRgb *>(corpus.image.constScanLine(y));
+            for (int x = d.area.left(); x <= d.area.right(); ++x) {
+                if (std::abs(qGray(pixels[x]) - backgroundGray) > threshold) {
+                    line.ink.append(QPoint(x, y));
+                    line.inkBox = line.inkBox.united(QRect(x, y, 1, 1));
+                }
+            }
+        }
+        corpus.lines.append(std::move(line));
+    }
+    return corpus;
+}
+
+double UiTextCorpus::coveredShare(const Line &line, const QList<QRectF> &covers)
+{
+    if (line.ink.isEmpty())
+        return 0;
+    qsizetype inside = 0;
+    for (const QPoint &p : line.ink) {
+        const QPointF centre(p.x() + 0.5, p.y() + 0.5);
+        if (std::any_of(covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(centre); }))
+            ++inside;
+    }
+    return double(inside) / double(line.ink.size());
+}
+
+} // namespace framelark::test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+namespace framelark::test {
+
+// Lines of UI text that hold personal data (e-mail addresses, phone numbers
+// of many countries, links, postal addresses, file paths, keys) mixed with
+// plain ones (names, labels, code, numbers that look like data but are
+// not), drawn as a window would draw them, in a given font, size and theme.
+// Each drawn line is known, so what a redaction covers and what a reading
+// gets can be checked line by line.
+class UiTextCorpus
+{
+public:
+    enum class Theme { light, dark };
+
+    struct Entry {
+        QString text;
+        // The kind of personal data the line holds ("email", "phone",
+        // "url", "address", "filePath", "apiKey"); empty for a plain line.
+        QString kind;
+
+        bool personal() const { return !kind.isEmpty(); }
+    };
+
+    struct Setup {
+        // A font file and the family it holds.
+        QString fontFile;
+        QString family;
+        int pixelSize = 13;
+        Theme theme = Theme::light;
+
+        QString name() const;
+    };
+
+    struct Line {
+        Entry entry;
+        // The line's ink, in the picture's pixels.
+        QRect inkBox;
+        // Ink pixels: those that stand out from the line's background.
+        QList<QPoint> ink;
+    };
+
+    QImage image;
+    QList<Line> lines;
+
+    // Every line of the corpus.
+    static const QList<Entry> &entries();
+    // The corpus's font files that are installed here, each once.
+    static QList<Setup> fonts();
+    // Every installed font at 9 to 16 px, light and dark.
+    static QList<Setup> setups();
+    // DejaVu Sans (always installed with the test suite) at a size.
+    static Setup dejaVu(int pixelSize, Theme theme);
+
+    // The entries drawn one under another in a window of the setup's look,
+    // some on a highlighted row, some in the secondary grey, a toolbar with
+    // icons above them. Entries the font has no glyphs for are left out.
+    static UiTextCorpus render(const Setup &setup, const QList<Entry> &entries);
+
+    // The share (0 to 1) of a line's ink inside the union of rectangles.
+    static double coveredShare(const Line &line, const QList<QRectF> &covers);
+};
+
+} // namespace framelark::test
