@@ -270,6 +270,7 @@ QCoro::Task<void> CaptureManager::captureOCR()
     }
     if (!mayStartFlow())
         co_return;
+    m_textCapture->prepareRecognition();
     // Held until the picture is taken: recognition runs with the screen back
     // to normal, and another capture may start meanwhile.
     std::optional<FlowClaim> claim;

@@ -27,6 +27,10 @@ public:
 
     virtual ~TextCaptureServices() = default;
 
+    // A text capture has begun: the recogniser gets ready while the user
+    // drags out the region.
+    virtual void prepareRecognition() { }
+
     // The text recognised in a picture, its lines joined with "\n"; empty
     // when there is none. Throws a std::exception whose what() is the
     // user-facing description of the failure.

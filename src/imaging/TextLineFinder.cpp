@@ -65,10 +65,10 @@ public:
         , m_padded(std::size_t(m_width + 2 * radius))
     {
         const int rows = (m_height + tileSize - 1) / tileSize;
-        m_lightTiles.resize(std::size_t(m_columns) * std::size_t(rows));
+        m_tileInk.resize(std::size_t(m_columns) * std::size_t(rows));
         for (int ty = 0; ty < rows; ++ty)
             for (int tx = 0; tx < m_columns; ++tx)
-                m_lightTiles[std::size_t(ty * m_columns + tx)] = holdsLightInk(
+                m_tileInk[std::size_t(ty * m_columns + tx)] = inkOf(
                     gray, QRect(tx * tileSize, ty * tileSize, tileSize, tileSize).intersected(gray.rect()));
         const std::size_t bandBytes = std::size_t(bandRows + 4 * radius) * std::size_t(m_width);
         for (auto *buffer : {&m_acrossMost, &m_acrossLeast, &m_dilated, &m_eroded, &m_closedAcross,
@@ -106,7 +106,10 @@ public:
             uchar *__restrict out = row(m_strength, y - first);
             for (int tileLeft = 0; tileLeft < w; tileLeft += tileSize) {
                 const int tileRight = std::min(w, tileLeft + tileSize);
-                if (isLight(tileLeft, y)) {
+                const Ink ink = inkAt(tileLeft, y);
+                if (ink == Ink::none) {
+                    std::fill(out + tileLeft, out + tileRight, uchar(0));
+                } else if (ink == Ink::light) {
                     for (int x = tileLeft; x < tileRight; ++x)
                         out[x] = uchar(p[x] - withoutLight[x]);
                 } else {
@@ -118,12 +121,18 @@ public:
     }
 
     const uchar *strength(int y) const { return m_strength.data() + std::size_t(y - m_first) * std::size_t(m_width); }
-    bool isLight(int x, int y) const
-    {
-        return m_lightTiles[std::size_t((y / tileSize) * m_columns + x / tileSize)];
-    }
+    bool isLight(int x, int y) const { return inkAt(x, y) == Ink::light; }
 
 private:
+    // What a tile's ink is: none when nothing in it stands out (the edge of
+    // a highlighted row alone would otherwise pass for a stroke).
+    enum class Ink : uchar { none, light, dark };
+
+    Ink inkAt(int x, int y) const
+    {
+        return m_tileInk[std::size_t((y / tileSize) * m_columns + x / tileSize)];
+    }
+
     static constexpr int radius = strokeWindow / 2;
 
     uchar *row(std::vector<uchar> &buffer, int index)
@@ -163,28 +172,70 @@ private:
         }
     }
 
-    // More pixels well above the tile's middle grey than well below it.
-    static bool holdsLightInk(const QImage &gray, const QRect &tile)
+    // Light when more pixels stand well above the tile's middle grey than
+    // well below it, dark when fewer, none when none stands out. A tile
+    // across the edge of a highlighted row holds two backgrounds, and
+    // against one middle grey the smaller one would count as ink and outvote
+    // the text (or, with no text, make strokes of the edge). So a pixel
+    // counts only when it also stands out from the background of its own
+    // row of the tile, which lies on one of them.
+    static Ink inkOf(const QImage &gray, const QRect &tile)
     {
         const int middle = medianGray(gray, tile);
         int lighter = 0;
         int darker = 0;
+        std::array<uchar, tileSize> row {};
+        const std::size_t width = std::size_t(tile.width());
         for (int y = tile.top(); y <= tile.bottom(); ++y) {
-            const uchar *line = gray.constScanLine(y);
-            for (int x = tile.left(); x <= tile.right(); ++x) {
-                lighter += line[x] > middle + inkContrast ? 1 : 0;
-                darker += line[x] < middle - inkContrast ? 1 : 0;
+            const uchar *line = gray.constScanLine(y) + tile.left();
+            std::copy_n(line, width, row.begin());
+            const int background = rowBackground(row.data(), width);
+            const int above = std::max(middle, background) + inkContrast;
+            const int below = std::min(middle, background) - inkContrast;
+            for (std::size_t x = 0; x < width; ++x) {
+                lighter += line[x] > above ? 1 : 0;
+                darker += line[x] < below ? 1 : 0;
             }
         }
-        return lighter > darker;
+        if (lighter == 0 && darker == 0)
+            return Ink::none;
+        return lighter > darker ? Ink::light : Ink::dark;
+    }
+
+    // The grey a row segment is drawn on: its most frequent value. Small text
+    // may cover more than half of a row, but its smoothed edges take many
+    // values, the flat background one. (The middle value where nothing
+    // repeats, as on a gradient.)
+    static int rowBackground(uchar *values, std::size_t count)
+    {
+        // Insertion sort: a row of a tile is short.
+        for (std::size_t i = 1; i < count; ++i) {
+            const uchar v = values[i];
+            std::size_t j = i;
+            for (; j > 0 && values[j - 1] > v; --j)
+                values[j] = values[j - 1];
+            values[j] = v;
+        }
+        int best = values[count / 2];
+        std::size_t bestRun = 2;
+        for (std::size_t i = 0; i < count;) {
+            std::size_t j = i;
+            while (j < count && values[j] == values[i])
+                ++j;
+            if (j - i > bestRun) {
+                best = values[i];
+                bestRun = j - i;
+            }
+            i = j;
+        }
+        return best;
     }
 
     const QImage &m_gray;
     int m_width;
     int m_height;
     int m_columns;
-    // Per tile: light ink on a darker background.
-    std::vector<bool> m_lightTiles;
+    std::vector<Ink> m_tileInk;
     std::vector<uchar> m_padded;
     std::vector<uchar> m_acrossMost;
     std::vector<uchar> m_acrossLeast;
@@ -514,11 +565,14 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray)
     return lines;
 }
 
-QImage TextLineFinder::lineImage(const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight)
+QImage TextLineFinder::lineImage(
+    const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight, int *left)
 {
     const Line &line = lines.at(index);
     const int margin = std::max(3, line.box.height() / 4);
     const QRect area = line.box.adjusted(-margin, -margin, margin, margin).intersected(gray.rect());
+    if (left)
+        *left = area.left();
     const uchar background = medianGray(gray, area);
 
     // The line reader scales a line to the height of its network from the

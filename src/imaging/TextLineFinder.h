@@ -37,8 +37,11 @@ public:
     // background around it; what other lines reach into that margin is
     // painted over. With `darkOnLight`, a light-on-dark line comes back
     // inverted. Half a line height of plain background is added above and
-    // below. An 8-bit grey picture, glyphs at their size in the original.
-    static QImage lineImage(const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight);
+    // below. An 8-bit grey picture, glyphs at their size in the original;
+    // `left` (when given) is set to the column of `gray` its first column
+    // shows.
+    static QImage lineImage(const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight,
+        int *left = nullptr);
 
     // The grey picture a colour one is read from.
     static QImage grayImage(const QImage &image);

@@ -3,6 +3,7 @@
 #include "ocr/OCRError.h"
 #include "ocr/OCRLogging.h"
 #include "ocr/OCRSettings.h"
+#include "ocr/TextLayout.h"
 #include "platform/TesseractTextRecognizer.h"
 
 #include <QElapsedTimer>
@@ -70,11 +71,8 @@ QCoro::Task<OCRResult> OCRService::recognizeText(QImage image, std::optional<Rec
     QElapsedTimer timer;
     timer.start();
     const RecognitionLevel level = m_settings.recognitionLevel();
-    const QStringList languages = m_settings.languages();
     const float threshold = float(m_settings.confidenceThreshold());
-    const TextRecognitionRequest request {level == RecognitionLevel::fast ? TextRecognitionRequest::Effort::fast
-                                                                          : TextRecognitionRequest::Effort::accurate,
-        languages, m_settings.usesLanguageCorrection()};
+    const TextRecognitionRequest asked = request();
 
     const QSize size = image.size();
     QPoint offset;
@@ -88,30 +86,30 @@ QCoro::Task<OCRResult> OCRService::recognizeText(QImage image, std::optional<Rec
 
     std::vector<RecognizedLine> lines;
     try {
-        QCoro::Task<std::vector<RecognizedLine>> recognizing = m_recognizer.recognize(std::move(image), request);
+        QCoro::Task<std::vector<RecognizedLine>> recognizing = m_recognizer.recognize(std::move(image), asked);
         lines = co_await recognizing;
     } catch (const std::exception &error) {
         qCCritical(lcOCR, "OCR failed: %s", qUtf8Printable(describe(error)));
         throw;
     }
 
-    OCRResult result;
-    for (const RecognizedLine &line : lines) {
-        // A confidence that is no number is never at least the threshold.
-        if (!(line.confidence >= threshold))
-            continue;
-        result.observations.append(
-            {QUuid::createUuid(), line.text, line.confidence, TextObservation::normalisedBox(line.box.translated(offset), size)});
+    // A confidence that is no number is never at least the threshold.
+    std::erase_if(lines, [threshold](const RecognizedLine &line) { return !(line.confidence >= threshold); });
+    for (RecognizedLine &line : lines) {
+        line.box.translate(offset);
+        for (RecognizedWord &word : line.words) {
+            word.left += offset.x();
+            word.right += offset.x();
+        }
     }
-    // Highest first: the box's origin is its bottom, so the top line leads.
-    std::stable_sort(result.observations.begin(), result.observations.end(),
-        [](const TextObservation &a, const TextObservation &b) { return a.boundingBox.y > b.boundingBox.y; });
-    QStringList texts;
-    for (const TextObservation &observation : result.observations)
-        texts.append(observation.text);
-    result.text = texts.join(QLatin1Char('\n'));
+    const QList<TextLayout::Row> rows = TextLayout::arrange(lines);
+    OCRResult result;
+    for (const TextLayout::Row &row : rows)
+        result.observations.append(
+            {QUuid::createUuid(), row.text, row.confidence, TextObservation::normalisedBox(row.box, size)});
+    result.text = TextLayout::text(rows);
     result.recognitionLevel = level;
-    result.languagesUsed = languages;
+    result.languagesUsed = asked.languages;
     result.processingTime = double(timer.nsecsElapsed()) / 1e9;
     qCDebug(lcOCR, "OCR completed in %.*fms, %lld observations", 2, result.processingTime * 1000,
         static_cast<long long>(result.observations.size()));
@@ -126,6 +124,18 @@ QStringList OCRService::supportedLanguages() const
         return {QStringLiteral("en-US")};
     }
     return languages;
+}
+
+void OCRService::prepareRecognition()
+{
+    m_recognizer.prepare(request());
+}
+
+TextRecognitionRequest OCRService::request() const
+{
+    const bool fast = m_settings.recognitionLevel() == RecognitionLevel::fast;
+    return {fast ? TextRecognitionRequest::Effort::fast : TextRecognitionRequest::Effort::accurate,
+        m_settings.languages(), m_settings.usesLanguageCorrection()};
 }
 
 void OCRService::setRecognizing(bool value)

@@ -2,6 +2,7 @@
 
 #include "editor/model/Geometry.h"
 #include "ocr/OCRServiceProtocol.h"
+#include "platform/TextRecognizer.h"
 
 #include <QObject>
 
@@ -13,9 +14,10 @@ class OCRSettings;
 class TextRecognizer;
 
 // Recognises the text of a picture: the recogniser's lines, those under the
-// confidence threshold dropped, ordered top to bottom and joined. One
-// recognition at a time; the recogniser works off the main thread while the
-// caller awaits. Lives on the main thread.
+// confidence threshold dropped, in reading order (each column whole, top to
+// bottom, before the next) and joined with their indentation and spacing
+// (see TextLayout). One recognition at a time; the recogniser works off the
+// main thread while the caller awaits. Lives on the main thread.
 class OCRService : public QObject, public OCRServiceProtocol
 {
     Q_OBJECT
@@ -34,12 +36,16 @@ public:
     // The recogniser's languages; ["en-US"] (and an error in the log) when
     // it offers none.
     QStringList supportedLanguages() const override;
+    // The recogniser makes what a recognition with the current settings
+    // needs.
+    void prepareRecognition() override;
 
 signals:
     void isRecognizingChanged(bool isRecognizing);
 
 private:
     void setRecognizing(bool value);
+    TextRecognitionRequest request() const;
 
     TextRecognizer &m_recognizer;
     OCRSettings &m_settings;

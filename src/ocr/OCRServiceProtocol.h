@@ -23,6 +23,9 @@ public:
     virtual QCoro::Task<OCRResult> recognizeText(QImage image) = 0;
     // The language tags the recogniser offers.
     virtual QStringList supportedLanguages() const = 0;
+    // A recognition is about to be asked for (its region is being dragged
+    // out): the recogniser gets ready for it in the background.
+    virtual void prepareRecognition() { }
 };
 
 } // namespace framelark

@@ -25,6 +25,11 @@ OCRTextCapture &OCRTextCapture::shared()
     return *instance;
 }
 
+void OCRTextCapture::prepareRecognition()
+{
+    m_service.prepareRecognition();
+}
+
 QCoro::Task<QString> OCRTextCapture::recognizeText(QImage picture)
 {
     QCoro::Task<OCRResult> recognizing = m_service.recognizeText(std::move(picture));

@@ -21,6 +21,7 @@ public:
     // On the process's shared services and the desktop's clipboard.
     static OCRTextCapture &shared();
 
+    void prepareRecognition() override;
     QCoro::Task<QString> recognizeText(QImage picture) override;
     Settings settings() const override;
     bool copyToClipboard(const QString &text) override;

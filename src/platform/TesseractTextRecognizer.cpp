@@ -8,19 +8,35 @@
 
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
 
-#include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
 
 namespace framelark {
 
 namespace {
 
-constexpr int idleWorkerMs = 60'000;
+using Clock = std::chrono::steady_clock;
+
+// More engines read more lines at once, but each costs memory (16 to 25 MB)
+// and start-up time; beyond four the layout and the merging of the lines
+// take as long as the reading.
+constexpr int mostEngines = 4;
+
+// Small print is read enlarged: a line whose glyphs stand under 24 px is
+// scaled smoothly until they stand 32 px. The reader thresholds a line
+// before it reads it, and at 9 to 16 px that loses thin strokes: slashes
+// become "l", "@" becomes "®", "://" becomes "ii". Enlarged first, lines of
+// rendered UI text come back right far more often (at 13 px, 83 % of lines
+// without a fault against 71 %), for about a third more time per line.
+constexpr int enlargeUnder = 24;
+constexpr int enlargedHeight = 32;
 
 struct EngineSetup {
     QString dataPath;
@@ -30,47 +46,127 @@ struct EngineSetup {
     bool operator==(const EngineSetup &) const = default;
 };
 
-// The engine of the current worker thread, made on first use and kept while
-// the thread lives; remade when a recognition asks for other languages.
-class ThreadEngine
+} // namespace
+
+// The open engines: lent to one worker at a time, made when none of the
+// right languages is free and there is room, else taken over from other
+// languages, else waited for. Thread-safe.
+class TesseractEngines
 {
 public:
-    ~ThreadEngine() { reset(); }
+    struct Lease {
+        FramelarkLineReader *reader = nullptr;
+        const TextEngines *module = nullptr;
+        EngineSetup setup;
+    };
 
-    FramelarkLineReader *get(const EngineSetup &setup, const TextEngines *&engines, QString &error)
+    explicit TesseractEngines(int capacity)
+        : m_capacity(capacity)
+    { }
+    ~TesseractEngines()
     {
-        engines = TextEngines::load(&error);
-        if (!engines)
-            return nullptr;
-        if (m_reader && m_setup == setup)
-            return m_reader;
-        reset();
+        for (const Free &engine : m_free)
+            engine.lease.module->closeLineReader(engine.lease.reader);
+    }
+
+    // An engine for `setup`, or none with `error` saying why.
+    std::optional<Lease> acquire(const EngineSetup &setup, QString &error)
+    {
+        const TextEngines *module = TextEngines::load(&error);
+        if (!module)
+            return std::nullopt;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            const auto same = std::find_if(
+                m_free.begin(), m_free.end(), [&](const Free &engine) { return engine.lease.setup == setup; });
+            if (same != m_free.end()) {
+                const Lease lease = same->lease;
+                m_free.erase(same);
+                return lease;
+            }
+            if (m_open < m_capacity) {
+                ++m_open;
+                break;
+            }
+            if (!m_free.empty()) {
+                // An engine for other languages makes room.
+                const Lease other = m_free.front().lease;
+                m_free.erase(m_free.begin());
+                lock.unlock();
+                other.module->closeLineReader(other.reader);
+                lock.lock();
+                break;
+            }
+            m_freed.wait(lock);
+        }
+        lock.unlock();
         const QByteArray path = setup.dataPath.toLocal8Bit();
         const QByteArray languages = setup.languages.toLatin1();
-        m_reader = engines->openLineReader(path.constData(), languages.constData(), setup.languageCorrection);
-        if (!m_reader) {
+        FramelarkLineReader *reader
+            = module->openLineReader(path.constData(), languages.constData(), setup.languageCorrection);
+        if (!reader) {
             error = QStringLiteral("The text recognition engine could not load its data for %1").arg(setup.languages);
-            return nullptr;
+            lock.lock();
+            --m_open;
+            m_freed.notify_one();
+            return std::nullopt;
         }
-        m_engines = engines;
-        m_setup = setup;
-        return m_reader;
+        return Lease {reader, module, setup};
     }
+
+    void release(const Lease &lease)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_free.push_back({lease, Clock::now()});
+        }
+        m_freed.notify_one();
+    }
+
+    // Closes the free engines last used before `before`.
+    void expire(Clock::time_point before)
+    {
+        std::vector<Lease> closing;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto it = m_free.begin(); it != m_free.end();) {
+                if (it->lastUse < before) {
+                    closing.push_back(it->lease);
+                    it = m_free.erase(it);
+                    --m_open;
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (const Lease &lease : closing)
+            lease.module->closeLineReader(lease.reader);
+        if (!closing.empty())
+            m_freed.notify_all();
+    }
+
+    int open() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_open;
+    }
+    int capacity() const { return m_capacity; }
 
 private:
-    void reset()
-    {
-        if (m_reader)
-            m_engines->closeLineReader(m_reader);
-        m_reader = nullptr;
-    }
+    struct Free {
+        Lease lease;
+        Clock::time_point lastUse;
+    };
 
-    FramelarkLineReader *m_reader = nullptr;
-    const TextEngines *m_engines = nullptr;
-    EngineSetup m_setup;
+    const int m_capacity;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_freed;
+    std::vector<Free> m_free;
+    // Free and lent.
+    int m_open = 0;
 };
 
-thread_local ThreadEngine threadEngine;
+namespace {
 
 struct Layout {
     QImage gray;
@@ -82,25 +178,45 @@ struct LineReading {
     QString error;
 };
 
-LineReading readLine(const Layout &layout, std::size_t index, const EngineSetup &setup, bool accurate)
+struct WordsRead {
+    QList<RecognizedWord> words;
+    int left = 0;
+    double scale = 1;
+};
+
+LineReading readLine(const Layout &layout, std::size_t index, TesseractEngines &engines,
+    const EngineSetup &setup, bool accurate)
 {
-    QString error;
-    const TextEngines *engines = nullptr;
-    FramelarkLineReader *reader = threadEngine.get(setup, engines, error);
-    if (!reader)
-        return {std::nullopt, error};
     const TextLineFinder::Line &line = layout.lines[index];
-    // Read at the size it was drawn: an enlarged line only makes the reader's
-    // network run over more columns (see TextLineFinder::lineImage).
-    const QImage image = TextLineFinder::lineImage(layout.gray, layout.lines, index, accurate);
+    WordsRead words;
+    QImage image = TextLineFinder::lineImage(layout.gray, layout.lines, index, accurate, &words.left);
+    if (accurate && line.box.height() < enlargeUnder) {
+        words.scale = double(enlargedHeight) / line.box.height();
+        image = image.scaled(int(std::lround(image.width() * words.scale)),
+            int(std::lround(image.height() * words.scale)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+    QString error;
+    const std::optional<TesseractEngines::Lease> lease = engines.acquire(setup, error);
+    if (!lease)
+        return {std::nullopt, error};
     float confidence = 0;
-    char *text = engines->readLine(
-        reader, image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), 96, &confidence);
+    char *text = lease->module->readLine(lease->reader, image.constBits(), image.width(), image.height(),
+        int(image.bytesPerLine()), 96, &confidence,
+        [](void *context, const char *utf8, int left, int right) {
+            auto *read = static_cast<WordsRead *>(context);
+            const QString word = QString::fromUtf8(utf8).trimmed();
+            if (!word.isEmpty())
+                read->words.append({word, read->left + int(std::lround(left / read->scale)),
+                    read->left + int(std::lround(right / read->scale))});
+        },
+        &words);
     const QString trimmed = text ? QString::fromUtf8(text).trimmed() : QString();
-    engines->free(text);
+    lease->module->free(text);
+    engines.release(*lease);
     if (trimmed.isEmpty())
         return {};
-    return {RecognizedLine {trimmed, std::clamp(confidence / 100.0f, 0.0f, 1.0f), line.box}, {}};
+    return {RecognizedLine {trimmed, std::clamp(confidence / 100.0f, 0.0f, 1.0f), line.box, words.words}, {}};
 }
 
 } // namespace
@@ -108,9 +224,14 @@ LineReading readLine(const Layout &layout, std::size_t index, const EngineSetup 
 TesseractTextRecognizer::TesseractTextRecognizer(int workers, QString dataPath)
     : m_dataPath(dataPath.isEmpty() ? defaultDataPath() : std::move(dataPath))
     , m_workers(std::make_unique<QThreadPool>())
+    , m_engines(std::make_shared<TesseractEngines>(
+          workers > 0 ? workers : std::clamp(QThread::idealThreadCount(), 1, mostEngines)))
+    , m_idle(std::make_unique<QTimer>())
 {
-    m_workers->setMaxThreadCount(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()));
-    m_workers->setExpiryTimeout(idleWorkerMs);
+    m_workers->setMaxThreadCount(m_engines->capacity());
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(idleExpiry);
+    QObject::connect(m_idle.get(), &QTimer::timeout, [this] { expireIdleEngines(); });
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer()
@@ -140,6 +261,16 @@ QStringList TesseractTextRecognizer::supportedLanguages() const
     return tags;
 }
 
+int TesseractTextRecognizer::engineCount() const
+{
+    return m_engines->open();
+}
+
+int TesseractTextRecognizer::engineCapacity() const
+{
+    return m_engines->capacity();
+}
+
 QString TesseractTextRecognizer::engineLanguages(const QStringList &tags) const
 {
     const QStringList installed = TesseractLanguages::installed(m_dataPath);
@@ -161,6 +292,27 @@ QString TesseractTextRecognizer::engineLanguages(const QStringList &tags) const
     if (names.isEmpty())
         throw PlatformError(QStringLiteral("No text recognition data is installed in %1").arg(m_dataPath));
     return names.join(QLatin1Char('+'));
+}
+
+void TesseractTextRecognizer::prepare(TextRecognitionRequest request)
+{
+    EngineSetup setup;
+    try {
+        setup = {m_dataPath, engineLanguages(request.languages), request.languageCorrection};
+    } catch (const PlatformError &) {
+        return;
+    }
+    // One engine per worker, so that the first recognition reads as many
+    // lines at once as later ones; each made on a worker while the others
+    // are made on theirs.
+    for (int i = 0; i < m_engines->capacity(); ++i) {
+        m_workers->start([engines = m_engines, setup] {
+            QString error;
+            if (const auto lease = engines->acquire(setup, error))
+                engines->release(*lease);
+        });
+    }
+    m_idle->start();
 }
 
 QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
@@ -185,8 +337,11 @@ QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
     std::vector<std::size_t> indexes(layout->lines.size());
     std::iota(indexes.begin(), indexes.end(), std::size_t(0));
     QFuture<void> reading = QtConcurrent::map(m_workers.get(), indexes,
-        [layout, readings, setup, accurate](std::size_t i) { (*readings)[i] = readLine(*layout, i, setup, accurate); });
+        [layout, readings, engines = m_engines, setup, accurate](std::size_t i) {
+            (*readings)[i] = readLine(*layout, i, *engines, setup, accurate);
+        });
     co_await reading;
+    m_idle->start();
 
     std::vector<RecognizedLine> lines;
     for (LineReading &r : *readings) {
@@ -196,6 +351,13 @@ QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
             lines.push_back(std::move(*r.line));
     }
     co_return lines;
+}
+
+void TesseractTextRecognizer::expireIdleEngines()
+{
+    m_engines->expire(Clock::now() - idleExpiry + std::chrono::milliseconds(100));
+    if (m_engines->open() > 0)
+        m_idle->start();
 }
 
 } // namespace framelark

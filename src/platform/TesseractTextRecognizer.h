@@ -2,42 +2,66 @@
 
 #include "platform/TextRecognizer.h"
 
+#include <chrono>
 #include <memory>
 
 class QThreadPool;
+class QTimer;
 
 namespace framelark {
 
+class TesseractEngines;
+
 // Text recognition with Tesseract's line reader (LSTM). The lines are found
-// first (see TextLineFinder), then read in parallel, one engine per worker
-// thread; an engine is never shared between threads. Idle workers end after
-// a minute, and their engines with them.
+// first (see TextLineFinder), then read in parallel on workers of the
+// recogniser's own. The engines that read them are few (each costs memory
+// and a tenth of a second to make), made when first needed or when a
+// recognition is announced (prepare), lent to one worker at a time, and
+// closed after a while without use; they outlive the workers that made
+// them.
 class TesseractTextRecognizer : public TextRecognizer
 {
 public:
-    // `workers`: how many lines are read at once (0: one per core).
-    // `dataPath`: the tessdata folder (empty: TESSDATA_PREFIX when set,
-    // otherwise the system's).
+    // How long an engine stays unused before it is closed.
+    static constexpr std::chrono::milliseconds idleExpiry {120'000};
+
+    // `workers`: how many lines are read at once, and so how many engines
+    // there are at most (0: one per core, at most four). `dataPath`: the
+    // tessdata folder (empty: TESSDATA_PREFIX when set, otherwise the
+    // system's).
     explicit TesseractTextRecognizer(int workers = 0, QString dataPath = {});
     ~TesseractTextRecognizer() override;
-    // The process's recogniser, shared by every reader of text so that the
-    // engines on its workers serve them all. Never destroyed: a recognition
-    // may still run when the process ends.
+    // The process's recogniser, shared by every reader of text so that its
+    // engines serve them all. Never destroyed: a recognition may still run
+    // when the process ends.
     static TesseractTextRecognizer &shared();
     TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
     TesseractTextRecognizer &operator=(const TesseractTextRecognizer &) = delete;
 
     QCoro::Task<std::vector<RecognizedLine>> recognize(QImage image, TextRecognitionRequest request) override;
     QStringList supportedLanguages() const override;
+    // Makes the engines a recognition like `request` needs, in the
+    // background; nothing when they are there already, or when the request
+    // cannot be read at all (recognize then says why).
+    void prepare(TextRecognitionRequest request) override;
+
+    // How many engines are open (made and not yet closed).
+    int engineCount() const;
+    // The most engines there may be.
+    int engineCapacity() const;
 
     static QString defaultDataPath();
 
 private:
     // "eng+vie" for the request's tags that have data here.
     QString engineLanguages(const QStringList &tags) const;
+    // Closes the engines idle for the expiry time, and waits for the others.
+    void expireIdleEngines();
 
     QString m_dataPath;
     std::unique_ptr<QThreadPool> m_workers;
+    std::shared_ptr<TesseractEngines> m_engines;
+    std::unique_ptr<QTimer> m_idle;
 };
 
 } // namespace framelark

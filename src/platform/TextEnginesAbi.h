@@ -17,11 +17,15 @@ typedef struct FramelarkLineReader FramelarkLineReader;
 typedef FramelarkLineReader *(*FramelarkLineReaderOpen)(
     const char *dataPath, const char *languages, int languageCorrection);
 typedef void (*FramelarkLineReaderClose)(FramelarkLineReader *reader);
+// Called once per word of a line read, left to right, with its UTF-8 text
+// and its first and last column of pixels.
+typedef void (*FramelarkWordFound)(void *context, const char *utf8, int left, int right);
 // Reads one line of 8-bit gray pixels at `resolution` pixels per inch: its
 // text in UTF-8 (to be given back with FramelarkEnginesFree) and confidence
-// (0-100), or null when the engine read nothing.
+// (0-100), or null when the engine read nothing; `word` (when not null)
+// hears of each word.
 typedef char *(*FramelarkLineReaderRead)(FramelarkLineReader *reader, const unsigned char *pixels, int width,
-    int height, int bytesPerLine, int resolution, float *confidence);
+    int height, int bytesPerLine, int resolution, float *confidence, FramelarkWordFound word, void *context);
 typedef void (*FramelarkEnginesFree)(void *memory);
 
 // Called once per phone number found, with its UTF-8 byte range.

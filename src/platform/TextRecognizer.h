@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -31,13 +32,27 @@ struct TextRecognitionRequest {
     bool operator==(const TextRecognitionRequest &) const = default;
 };
 
+// One word of a line, and where it lies across the picture.
+struct RecognizedWord {
+    QString text;
+    // Its first and last column of pixels.
+    int left = 0;
+    int right = 0;
+
+    bool operator==(const RecognizedWord &) const = default;
+};
+
 // One line of text as the recogniser read it.
 struct RecognizedLine {
+    // The words joined by single blanks.
     QString text;
     // 0 (a guess) to 1 (sure).
     float confidence = 0;
     // The line's box in the picture's pixels, top-left origin.
     QRect box;
+    // Its words left to right; empty when the recogniser does not tell them
+    // apart.
+    QList<RecognizedWord> words;
 
     bool operator==(const RecognizedLine &) const = default;
 };
@@ -56,6 +71,11 @@ public:
     // The language tags the recogniser has data for, e.g. "en-US", "vi-VN".
     // Empty when it has none.
     virtual QStringList supportedLanguages() const = 0;
+
+    // A recognition like `request` is about to come (the user is dragging
+    // out its region): whatever it needs that takes long to make is made
+    // now, in the background. Returns at once.
+    virtual void prepare(TextRecognitionRequest request) { Q_UNUSED(request); }
 };
 
 } // namespace framelark

@@ -49,19 +49,20 @@ TEST(OCRService, keepsLinesAtOrAboveTheThresholdTopToBottom)
     LogRecorder log;
     const OCRResult result = test::runTask(f.service.recognizeText(f.picture));
 
-    // Same height keeps the recogniser's order.
-    EXPECT_EQ(texts(result), QStringList({"B", "A", "exactly the threshold"}));
-    EXPECT_EQ(result.text, "B\nA\nexactly the threshold");
+    // Pieces of one line are one row, read left to right.
+    EXPECT_EQ(texts(result), QStringList({"A B", "exactly the threshold"}));
+    EXPECT_EQ(result.text, "A B\nexactly the threshold");
     EXPECT_EQ(result.recognitionLevel, RecognitionLevel::accurate);
     EXPECT_EQ(result.languagesUsed, QStringList({"en-US"}));
     EXPECT_GT(result.processingTime, 0);
-    // Normalised, bottom-left origin: 20..30 of 100 from the top is 0.7..0.8.
-    EXPECT_TRUE(test::nearlyEqual(result.observations[0].boundingBox, Rect({0.5, 0.7, 0.25, 0.1})));
-    EXPECT_EQ(result.observations[0].confidence, 0.95f);
+    // Normalised, bottom-left origin: 20..30 of 100 from the top is 0.7..0.8;
+    // the row spans both pieces and has the lower confidence.
+    EXPECT_TRUE(test::nearlyEqual(result.observations[0].boundingBox, Rect({0, 0.7, 0.75, 0.1})));
+    EXPECT_EQ(result.observations[0].confidence, 0.9f);
     EXPECT_NE(result.observations[0].id, result.observations[1].id);
     ASSERT_EQ(log.lines.size(), 1);
     EXPECT_TRUE(log.lines[0].message.startsWith("OCR completed in "));
-    EXPECT_TRUE(log.lines[0].message.endsWith("ms, 3 observations"));
+    EXPECT_TRUE(log.lines[0].message.endsWith("ms, 2 observations"));
     EXPECT_FALSE(f.service.isRecognizing());
 }
 

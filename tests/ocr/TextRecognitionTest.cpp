@@ -63,13 +63,19 @@ TEST(TextRecognition, readsScreenshotTextAlmostWithoutFault)
                 + (theme == TextFixture::Theme::dark ? "dark" : "light");
             EXPECT_GE(accuracy, 0.99) << name << "\n" << differences.toStdString();
 
-            // Top to bottom: each box's bottom edge at or below the next one's.
-            for (qsizetype i = 1; i < result.observations.size(); ++i)
-                ASSERT_GE(result.observations[i - 1].boundingBox.y, result.observations[i].boundingBox.y) << name;
-            QStringList texts;
-            for (const TextObservation &o : result.observations)
-                texts << o.text;
-            EXPECT_EQ(result.text, texts.join('\n')) << name;
+            // The sidebar whole, then the page, each top to bottom.
+            const QList<TextFixture::Reading> read = readings(result, fixture.image.size());
+            QStringList sidebar;
+            QStringList page;
+            for (qsizetype i = 0; i < read.size(); ++i) {
+                const bool inSidebar = read[i].box.center().x() < TextFixture::sidebarWidth;
+                ASSERT_FALSE(inSidebar && !page.isEmpty()) << name << ": " << read[i].text.toStdString();
+                (inSidebar ? sidebar : page) << read[i].text;
+                if (i > 0 && inSidebar == (read[i - 1].box.center().x() < TextFixture::sidebarWidth)) {
+                    ASSERT_GT(read[i].box.top(), read[i - 1].box.top()) << name;
+                }
+            }
+            EXPECT_EQ(result.text, sidebar.join('\n') + "\n\n" + page.join('\n')) << name;
         }
     }
 }

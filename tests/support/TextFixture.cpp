@@ -67,7 +67,6 @@ TextFixture TextFixture::render(int pixelSize, Theme theme, QSize size)
     fixture.image = QImage(size, QImage::Format_RGB32);
     fixture.image.fill(page);
     QPainter painter(&fixture.image);
-    const int sidebarWidth = 280;
     painter.fillRect(0, 0, sidebarWidth, size.height(), sidebar);
 
     QFont font(fontFamily());

@@ -13,6 +13,8 @@ namespace framelark::test {
 // now and then. Drawn in DejaVu Sans (the Debian package fonts-dejavu-core).
 struct TextFixture {
     enum class Theme { light, dark };
+    // The sidebar's width: the page's column starts right of it.
+    static constexpr int sidebarWidth = 280;
 
     struct Line {
         QString text;

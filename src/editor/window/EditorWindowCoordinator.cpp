@@ -254,6 +254,13 @@ void EditorWindowCoordinator::showEditorPanel()
     fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void EditorWindowCoordinator::setPendingAutoRedact(bool value)
+{
+    m_pendingAutoRedact = value;
+    if (value)
+        AutoRedaction::prepare();
+}
+
 void EditorWindowCoordinator::dismissPanel(Fade fade)
 {
     if (!m_panel)

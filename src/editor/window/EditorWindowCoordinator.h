@@ -57,7 +57,9 @@ public:
     void requestClose() override;
     void requestCloseThen(std::function<void(bool closed)> answered) override;
     bool pendingAutoRedact() const override { return m_pendingAutoRedact; }
-    void setPendingAutoRedact(bool value) override { m_pendingAutoRedact = value; }
+    // A redaction asked for gets the recogniser ready while the editor
+    // opens.
+    void setPendingAutoRedact(bool value) override;
 
     // Closes without asking: a thumbnail's picture goes back unchanged (its
     // Cancel runs), a file's rendered picture goes to the clipboard.

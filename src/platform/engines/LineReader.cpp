@@ -42,7 +42,8 @@ extern "C" __attribute__((visibility("default"))) void framelark_line_reader_clo
 }
 
 extern "C" __attribute__((visibility("default"))) char *framelark_line_reader_read(FramelarkLineReader *reader,
-    const unsigned char *pixels, int width, int height, int bytesPerLine, int resolution, float *confidence)
+    const unsigned char *pixels, int width, int height, int bytesPerLine, int resolution, float *confidence,
+    FramelarkWordFound word, void *context)
 {
     try {
         tesseract::TessBaseAPI &api = reader->api;
@@ -57,6 +58,18 @@ extern "C" __attribute__((visibility("default"))) char *framelark_line_reader_re
         if (!text)
             return nullptr;
         *confidence = it->Confidence(tesseract::RIL_TEXTLINE);
+        if (word) {
+            const std::unique_ptr<tesseract::ResultIterator> words(api.GetIterator());
+            if (words) do {
+                const std::unique_ptr<char[]> wordText(words->GetUTF8Text(tesseract::RIL_WORD));
+                int left = 0;
+                int top = 0;
+                int right = 0;
+                int bottom = 0;
+                if (wordText && words->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+                    word(context, wordText.get(), left, right - 1);
+            } while (words->Next(tesseract::RIL_WORD));
+        }
         // Handed over in memory of the C allocator, which the caller frees
         // through this module.
         return strdup(text.get());

@@ -1,0 +1,393 @@
+#include "ocr/TextLayout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+
+namespace framelark {
+
+namespace {
+
+using Pieces = std::vector<const RecognizedLine *>;
+
+// A gap wider than this many average characters between two words is a
+// deliberate one (alignment, a tab) and keeps its width; narrower ones are
+// one blank, whatever the font makes of a blank.
+constexpr double wideGap = 1.6;
+
+int verticalOverlap(const QRect &a, const QRect &b)
+{
+    return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+}
+
+// The pieces in bands that no horizontal line crosses without meeting a
+// piece: each band is bounded by a clear strip above and below it.
+std::vector<Pieces> bands(Pieces pieces)
+{
+    std::sort(pieces.begin(), pieces.end(),
+        [](const RecognizedLine *a, const RecognizedLine *b) { return a->box.top() < b->box.top(); });
+    std::vector<Pieces> result;
+    int bottom = 0;
+    for (const RecognizedLine *piece : pieces) {
+        if (result.empty() || piece->box.top() > bottom) {
+            result.emplace_back();
+            bottom = piece->box.bottom();
+        }
+        result.back().push_back(piece);
+        bottom = std::max(bottom, piece->box.bottom());
+    }
+    return result;
+}
+
+// On the same baseline: a table's cells, or the pieces of one line.
+bool aligned(const QRect &a, const QRect &b)
+{
+    const int smaller = std::min(a.height(), b.height());
+    const int larger = std::max(a.height(), b.height());
+    return larger * 3 <= smaller * 4 && std::abs(a.bottom() - b.bottom()) <= std::max(2, smaller / 5);
+}
+
+// How many of `these` have a piece of `others` with which they `meet`.
+template<typename Meet> int meeting(const Pieces &these, const Pieces &others, Meet meet)
+{
+    return int(std::count_if(these.begin(), these.end(), [&](const RecognizedLine *p) {
+        return std::any_of(
+            others.begin(), others.end(), [&](const RecognizedLine *o) { return meet(p->box, o->box); });
+    }));
+}
+
+// Two columns and what spans both (a heading above them, a footer below).
+struct Split {
+    Pieces left;
+    Pieces right;
+    Pieces across;
+};
+
+// The set parted into two columns at a strip down the set that (nearly)
+// nothing crosses, or none: when no such strip parts pieces that stand
+// beside each other (a line indented under another is no column), or when
+// the pieces on both sides share baselines row after row (a table's cells,
+// a form's labels and fields), which are read across.
+std::optional<Split> columns(const Pieces &pieces)
+{
+    if (pieces.size() < 2)
+        return std::nullopt;
+    int left = pieces.front()->box.left();
+    int right = pieces.front()->box.right();
+    for (const RecognizedLine *piece : pieces) {
+        left = std::min(left, piece->box.left());
+        right = std::max(right, piece->box.right());
+    }
+    // How many pieces cross each column of pixels.
+    std::vector<int> crossing(std::size_t(right - left + 2), 0);
+    for (const RecognizedLine *piece : pieces) {
+        ++crossing[std::size_t(piece->box.left() - left)];
+        --crossing[std::size_t(piece->box.right() - left + 1)];
+    }
+    for (std::size_t x = 1; x < crossing.size(); ++x)
+        crossing[x] += crossing[x - 1];
+    // A heading or a footer may span the columns; more than that is text
+    // that runs across.
+    const int mostAcross = std::max(2, int(pieces.size()) / 8);
+
+    std::optional<Split> best;
+    int bestAcross = 0;
+    int bestWidth = 0;
+    for (int x = 0; x <= right - left;) {
+        const int across = crossing[std::size_t(x)];
+        if (across > mostAcross) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end + 1 <= right - left && crossing[std::size_t(end + 1)] == across)
+            ++end;
+        const int gapLeft = left + x;
+        const int gapRight = left + end;
+        x = end + 1;
+        Split split;
+        for (const RecognizedLine *piece : pieces) {
+            if (piece->box.right() < gapLeft)
+                split.left.push_back(piece);
+            else if (piece->box.left() > gapRight)
+                split.right.push_back(piece);
+            else
+                split.across.push_back(piece);
+        }
+        const Pieces &fewer = split.left.size() <= split.right.size() ? split.left : split.right;
+        const Pieces &more = &fewer == &split.left ? split.right : split.left;
+        // A column runs down past more than one line.
+        if (fewer.size() < 2)
+            continue;
+        // What spans the columns lies above, below or between their
+        // stretches, never beside a line of theirs: a cell wider than the
+        // others in its column does not make it two.
+        const auto beside = [&](const RecognizedLine *spanning) {
+            return std::any_of(pieces.begin(), pieces.end(), [&](const RecognizedLine *p) {
+                return p != spanning && verticalOverlap(p->box, spanning->box) > 0
+                    && std::find(split.across.begin(), split.across.end(), p) == split.across.end();
+            });
+        };
+        if (std::any_of(split.across.begin(), split.across.end(), beside))
+            continue;
+        const int sideBySide
+            = meeting(fewer, more, [](const QRect &a, const QRect &b) { return verticalOverlap(a, b) > 0; });
+        if (sideBySide * 2 < int(fewer.size()))
+            continue;
+        // Cells: most pieces on either side share a baseline with one on the
+        // other.
+        if (meeting(fewer, more, aligned) * 5 >= int(fewer.size()) * 3
+            && meeting(more, fewer, aligned) * 5 >= int(more.size()) * 3)
+            continue;
+        const int width = gapRight - gapLeft + 1;
+        if (!best || across < bestAcross || (across == bestAcross && width > bestWidth)) {
+            best = std::move(split);
+            bestAcross = across;
+            bestWidth = width;
+        }
+    }
+    return best;
+}
+
+struct Word {
+    QString text;
+    int left = 0;
+    int right = 0;
+};
+
+// A row's words, left to right: the recogniser's, or each piece whole where
+// it gave none.
+std::vector<Word> wordsOf(const Pieces &row)
+{
+    std::vector<Word> words;
+    for (const RecognizedLine *piece : row) {
+        if (piece->words.isEmpty()) {
+            words.push_back({piece->text, piece->box.left(), piece->box.right()});
+            continue;
+        }
+        for (const RecognizedWord &word : piece->words)
+            words.push_back({word.text, word.left, word.right});
+    }
+    std::sort(words.begin(), words.end(), [](const Word &a, const Word &b) { return a.left < b.left; });
+    return words;
+}
+
+// The width of an average character of the words, in pixels.
+double characterWidth(const std::vector<Word> &words)
+{
+    double pixels = 0;
+    double characters = 0;
+    for (const Word &word : words) {
+        pixels += word.right - word.left + 1;
+        characters += double(word.text.size());
+    }
+    return characters > 0 ? pixels / characters : 0;
+}
+
+int blanksFor(double gap, double width)
+{
+    if (width <= 0)
+        return 1;
+    const double characters = gap / width;
+    return characters < wideGap ? 1 : int(std::lround(characters));
+}
+
+struct Built {
+    TextLayout::Row row;
+    double characterWidth = 0;
+};
+
+Built build(Pieces row)
+{
+    std::sort(row.begin(), row.end(),
+        [](const RecognizedLine *a, const RecognizedLine *b) { return a->box.left() < b->box.left(); });
+    const std::vector<Word> words = wordsOf(row);
+    const double width = characterWidth(words);
+    Built built;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            built.row.text += QString(blanksFor(words[i].left - words[i - 1].right - 1, width), u' ');
+        built.row.text += words[i].text;
+    }
+    built.row.confidence = 1;
+    for (const RecognizedLine *piece : row) {
+        built.row.box = built.row.box.isNull() ? piece->box : built.row.box.united(piece->box);
+        built.row.confidence = std::min(built.row.confidence, piece->confidence);
+    }
+    built.characterWidth = width;
+    return built;
+}
+
+// Pieces joined into rows of one baseline, top to bottom.
+std::vector<Pieces> rowsOf(Pieces pieces)
+{
+    std::sort(pieces.begin(), pieces.end(), [](const RecognizedLine *a, const RecognizedLine *b) {
+        return std::pair(a->box.top(), a->box.left()) < std::pair(b->box.top(), b->box.left());
+    });
+    std::vector<Pieces> rows;
+    std::vector<QRect> boxes;
+    for (const RecognizedLine *piece : pieces) {
+        const auto it = std::find_if(boxes.begin(), boxes.end(), [&](const QRect &box) {
+            return verticalOverlap(box, piece->box) * 2 >= std::min(box.height(), piece->box.height());
+        });
+        if (it == boxes.end()) {
+            rows.push_back({piece});
+            boxes.push_back(piece->box);
+        } else {
+            rows[std::size_t(it - boxes.begin())].push_back(piece);
+            *it = it->united(piece->box);
+        }
+    }
+    return rows;
+}
+
+class Arranger
+{
+public:
+    QList<TextLayout::Row> rows;
+
+    // Adds the set's rows in reading order, each column's first row marked.
+    void column(const Pieces &pieces)
+    {
+        const qsizetype first = rows.size();
+        std::vector<double> widths;
+        arrange(pieces, widths);
+        indent(first, widths);
+    }
+
+private:
+    void arrange(const Pieces &pieces, std::vector<double> &widths)
+    {
+        if (pieces.empty())
+            return;
+        if (const std::optional<Split> split = columns(pieces)) {
+            // Between the pieces that span both columns, each stretch of the
+            // two columns is read left column first.
+            Pieces across = split->across;
+            std::sort(across.begin(), across.end(),
+                [](const RecognizedLine *a, const RecognizedLine *b) { return a->box.top() < b->box.top(); });
+            int from = INT_MIN;
+            for (std::size_t stretch = 0; stretch <= across.size(); ++stretch) {
+                const int until = stretch < across.size() ? across[stretch]->box.center().y() : INT_MAX;
+                const auto within = [&](const Pieces &side) {
+                    Pieces part;
+                    for (const RecognizedLine *piece : side) {
+                        const int y = piece->box.center().y();
+                        if (y >= from && y < until)
+                            part.push_back(piece);
+                    }
+                    return part;
+                };
+                if (stretch == 0)
+                    column(within(split->left));
+                else
+                    startColumn(within(split->left));
+                startColumn(within(split->right));
+                if (stretch < across.size()) {
+                    add({across[stretch]}, widths);
+                    rows.back().afterGap = true;
+                }
+                from = until;
+            }
+            return;
+        }
+        const std::vector<Pieces> parts = bands(pieces);
+        if (parts.size() == 1) {
+            for (const Pieces &row : rowsOf(pieces))
+                add(row, widths);
+            return;
+        }
+        for (const Pieces &part : parts)
+            arrange(part, widths);
+    }
+
+    void startColumn(const Pieces &pieces)
+    {
+        const qsizetype first = rows.size();
+        column(pieces);
+        if (first < rows.size())
+            rows[first].afterGap = true;
+    }
+
+    void add(const Pieces &row, std::vector<double> &widths)
+    {
+        const Built built = build(row);
+        rows.append(built.row);
+        m_placed.push_back(false);
+        if (built.characterWidth > 0)
+            widths.push_back(built.characterWidth);
+    }
+
+    // The column's own rows from `first` on (those of columns inside it are
+    // placed already): leading blanks for how far each starts right of the
+    // column's left edge, and a gap mark where the space above a row is well
+    // over the column's usual line spacing.
+    void indent(qsizetype first, std::vector<double> &widths)
+    {
+        std::vector<qsizetype> own;
+        for (qsizetype i = first; i < rows.size(); ++i) {
+            if (!m_placed[std::size_t(i)])
+                own.push_back(i);
+        }
+        if (own.empty())
+            return;
+        int left = rows[own.front()].box.left();
+        for (const qsizetype i : own)
+            left = std::min(left, rows[i].box.left());
+        double width = 0;
+        if (!widths.empty()) {
+            std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+            width = widths[widths.size() / 2];
+        }
+        // Rows that follow each other in this column.
+        const auto follows = [&](std::size_t k) { return k > 0 && own[k] == own[k - 1] + 1 && !rows[own[k]].afterGap; };
+        std::vector<int> steps;
+        for (std::size_t k = 1; k < own.size(); ++k) {
+            if (follows(k))
+                steps.push_back(rows[own[k]].box.top() - rows[own[k - 1]].box.top());
+        }
+        std::optional<int> usualStep;
+        if (steps.size() >= 2) {
+            std::vector<int> sorted = steps;
+            std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+            usualStep = sorted[sorted.size() / 2];
+        }
+        for (std::size_t k = 0; k < own.size(); ++k) {
+            TextLayout::Row &row = rows[own[k]];
+            if (width > 0)
+                row.indent = int(std::lround((row.box.left() - left) / width));
+            if (usualStep && follows(k) && (row.box.top() - rows[own[k - 1]].box.top()) * 5 > *usualStep * 8)
+                row.afterGap = true;
+            m_placed[std::size_t(own[k])] = true;
+        }
+    }
+
+    // Per row: its column has set its indentation and gaps.
+    std::vector<bool> m_placed;
+};
+
+} // namespace
+
+QList<TextLayout::Row> TextLayout::arrange(const std::vector<RecognizedLine> &lines)
+{
+    Pieces pieces;
+    for (const RecognizedLine &line : lines)
+        pieces.push_back(&line);
+    Arranger arranger;
+    arranger.column(pieces);
+    return arranger.rows;
+}
+
+QString TextLayout::text(const QList<Row> &rows)
+{
+    QStringList lines;
+    for (const Row &row : rows) {
+        if (row.afterGap && !lines.isEmpty())
+            lines.append(QString());
+        lines.append(QString(row.indent, u' ') + row.text);
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace framelark

@@ -1,0 +1,143 @@
+#include "ocr/TextLayout.h"
+
+#include "platform/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+
+namespace {
+
+// A line of monospaced text as a recogniser reports it: each character
+// 8 px wide, 14 px tall, starting `column` characters from the left edge
+// on row `row` (20 px apart); its words with their ink.
+RecognizedLine mono(const QString &text, int column, int row, float confidence = 0.9f)
+{
+    constexpr int cell = 8;
+    RecognizedLine line;
+    line.confidence = confidence;
+    line.box = QRect(column * cell, row * 20, int(text.size()) * cell - 1, 14);
+    int start = 0;
+    const QStringList words = text.split(u' ');
+    QStringList kept;
+    for (const QString &word : words) {
+        if (!word.isEmpty()) {
+            const int left = (column + start) * cell;
+            line.words.append({word, left, left + int(word.size()) * cell - 2});
+            kept.append(word);
+        }
+        start += int(word.size()) + 1;
+    }
+    line.text = kept.join(u' ');
+    return line;
+}
+
+// A piece of proportional text with no words told apart, at a given box.
+RecognizedLine piece(const QString &text, QRect box)
+{
+    return {text, 0.9f, box, {}};
+}
+
+QStringList texts(const QList<TextLayout::Row> &rows)
+{
+    QStringList list;
+    for (const TextLayout::Row &row : rows)
+        list.append(QString(row.indent, u' ') + row.text);
+    return list;
+}
+
+} // namespace
+
+// A sidebar beside a page, their lines on baselines that meet only now and
+// then: the sidebar is read whole, then the page, an empty line between.
+TEST(TextLayout, columnsAreReadWholeOneAfterTheOther)
+{
+    std::vector<RecognizedLine> lines;
+    for (int i = 0; i < 6; ++i)
+        lines.push_back(piece(QStringLiteral("Side %1").arg(i), QRect(10, 10 + i * 31, 60, 13)));
+    for (int i = 0; i < 10; ++i)
+        lines.push_back(piece(QStringLiteral("Page line %1").arg(i), QRect(200, 6 + i * 19, 300, 13)));
+    std::reverse(lines.begin(), lines.end());
+
+    const QList<TextLayout::Row> rows = TextLayout::arrange(lines);
+    QStringList expected;
+    for (int i = 0; i < 6; ++i)
+        expected.append(QStringLiteral("Side %1").arg(i));
+    for (int i = 0; i < 10; ++i)
+        expected.append(QStringLiteral("Page line %1").arg(i));
+    EXPECT_EQ(texts(rows), expected);
+    EXPECT_TRUE(rows[6].afterGap);
+    EXPECT_EQ(TextLayout::text(rows), expected.mid(0, 6).join('\n') + "\n\n" + expected.mid(6).join('\n'));
+}
+
+// A heading across both columns and a footer under them stay where they
+// are; the columns between them are read whole.
+TEST(TextLayout, aHeadingAndAFooterAcrossTheColumns)
+{
+    const std::vector<RecognizedLine> lines = {
+        piece("Settings", QRect(10, 0, 400, 14)),
+        piece("General", QRect(10, 30, 60, 13)),
+        piece("Privacy", QRect(10, 60, 60, 13)),
+        piece("Name", QRect(200, 26, 200, 13)),
+        piece("Email", QRect(200, 48, 200, 13)),
+        piece("Password", QRect(200, 70, 200, 13)),
+        piece("Version 3.1", QRect(10, 120, 300, 13)),
+    };
+    EXPECT_EQ(texts(TextLayout::arrange(lines)),
+        QStringList({"Settings", "General", "Privacy", "Name", "Email", "Password", "Version 3.1"}));
+}
+
+// Cells on shared baselines, row after row (a table, labels and fields),
+// are read across, the gaps between them kept as blanks.
+TEST(TextLayout, tableCellsAreReadRowByRowWithTheirSpacing)
+{
+    std::vector<RecognizedLine> lines;
+    const char *const cells[3][3] = {{"Name", "Size", "Kind"}, {"a.png", "12 KB", "Picture"}, {"b.txt", "3 KB", "Text"}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            lines.push_back(mono(QString::fromLatin1(cells[row][column]), column * 12, row));
+    }
+    EXPECT_EQ(texts(TextLayout::arrange(lines)),
+        QStringList({"Name        Size        Kind", "a.png       12 KB       Picture", "b.txt       3 KB        Text"}));
+}
+
+// Code keeps its indentation and the runs of blanks that align it; an
+// empty line stays where the spacing shows one.
+TEST(TextLayout, indentationAndAlignmentOfCodeAreKept)
+{
+    const std::vector<RecognizedLine> lines = {
+        mono("int main()", 0, 0),
+        mono("{", 0, 1),
+        mono("int total = 0;    // sum", 4, 2),
+        mono("int count = 10;   // items", 4, 3),
+        mono("return total;", 4, 5),
+        mono("}", 0, 6),
+    };
+    const QList<TextLayout::Row> rows = TextLayout::arrange(lines);
+    EXPECT_EQ(TextLayout::text(rows),
+        "int main()\n{\n    int total = 0;    // sum\n    int count = 10;   // items\n\n    return total;\n}");
+    EXPECT_EQ(rows[2].text, "int total = 0;    // sum");
+    EXPECT_EQ(rows[2].indent, 4);
+}
+
+// Proportional text: narrow gaps between words are one blank, whatever the
+// font made of them; pieces of one line far apart are joined in one row.
+TEST(TextLayout, ordinaryGapsAreOneBlank)
+{
+    RecognizedLine line {"The quick fox", 0.8f, QRect(0, 0, 130, 14),
+        {{"The", 0, 29}, {"quick", 34, 84}, {"fox", 90, 130}}};
+    const std::vector<RecognizedLine> lines = {line, piece("12:30", QRect(400, 0, 50, 14))};
+    const QList<TextLayout::Row> rows = TextLayout::arrange(lines);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].text.startsWith("The quick fox "));
+    EXPECT_TRUE(rows[0].text.endsWith(" 12:30"));
+    EXPECT_GT(rows[0].text.count(u' '), 10);
+    EXPECT_EQ(rows[0].box, QRect(0, 0, 450, 14));
+    EXPECT_EQ(rows[0].confidence, 0.8f);
+}
+
+TEST(TextLayout, nothingToArrange)
+{
+    EXPECT_TRUE(TextLayout::arrange({}).isEmpty());
+    EXPECT_EQ(TextLayout::text({}), "");
+}
