@@ -409,7 +409,7 @@ TEST_F(CoordinatorTest, theFirstCaptureTipShowsFromTheSecondThumbnailUntilDismis
 
     auto first = present(Qt::red);
     EXPECT_FALSE(itemOf(first)->tip());
-    EXPECT_TRUE(QSettings().value(QStringLiteral("coach.completedFirstCapture")).toBool());
+    EXPECT_TRUE(waitUntil([] { return QSettings().value(QStringLiteral("coach.completedFirstCapture")).toBool(); }));
 
     auto second = present(Qt::green);
     QWidget *tip = itemOf(second)->tip();
