@@ -524,10 +524,7 @@ QCoro::Task<void> CaptureManager::overlayGone(
     // Off every screen (a window beyond the desktop's edge): wherever the
     // overlay was.
     const QRect within = screen ? screen->nativeArea(area) : QRect(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21);
-    QElapsedTimer timer;
-    timer.start();
     co_await m_dependencies.overlayGone(bound, within);
-    qCDebug(lcCapture, "The overlay left the screen in %.2fms", millisecondsSince(timer));
 }
 
 bool CaptureManager::mayStartFlow() const
