@@ -10,11 +10,40 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace framelark {
+
+namespace {
+
+// What a page `width` wide needs to show all it holds without scrolling:
+// its pages scroll, so their own size hints stop short of their content, and
+// grids of tiles grow taller as they get narrower.
+QSize unscrolledSize(const QWidget *page, int width)
+{
+    const auto *scroll = qobject_cast<const QScrollArea *>(page);
+    if (!scroll)
+        scroll = page->findChild<QScrollArea *>();
+    if (!scroll || !scroll->widget())
+        return page->sizeHint();
+    const QSize around = scroll == page ? QSize(0, 0) : (page->sizeHint() - scroll->sizeHint()).expandedTo(QSize(0, 0));
+    const int frame = 2 * scroll->frameWidth();
+    const QWidget *content = scroll->widget();
+    QSize needed = content->sizeHint();
+    if (content->hasHeightForWidth())
+        needed.setHeight(std::max(needed.height(), content->heightForWidth(width - around.width() - frame)));
+    return around + needed + QSize(frame, frame);
+}
+
+} // namespace
 
 PreferencesView::PreferencesView(
     ExportSettings &settings, Updater &updater, SystemWallpaperDiscovery &discovery, Pages pages, QWidget *parent)
@@ -23,7 +52,7 @@ PreferencesView::PreferencesView(
     , m_pages(new QStackedWidget)
 {
     setWindowTitle(tr("Framelark Preferences"));
-    setFixedSize(fixedSize);
+    setMinimumSize(smallestSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -71,6 +100,40 @@ PreferencesView::PreferencesView(
 
     connect(m_buttons, &QButtonGroup::idClicked, m_pages, &QStackedWidget::setCurrentIndex);
     setCurrentIndex(0);
+
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
+
+    resize(fittingSize(sizeHint()));
+    // A page fills in as it shows (the desktop pictures, for one): the window
+    // grows for it, never shrinks under the user.
+    connect(m_pages, &QStackedWidget::currentChanged, this, [this] {
+        resize(fittingSize(aroundPages() + unscrolledSize(m_pages->currentWidget(), m_pages->width())).expandedTo(size()));
+    });
+}
+
+QSize PreferencesView::aroundPages() const
+{
+    return (QWidget::sizeHint() - m_pages->sizeHint()).expandedTo(QSize(0, 0));
+}
+
+QSize PreferencesView::fittingSize(QSize wanted) const
+{
+    if (const QScreen *shown = screen())
+        wanted = wanted.boundedTo(shown->availableGeometry().size() * 0.9);
+    return wanted.expandedTo(smallestSize);
+}
+
+QSize PreferencesView::sizeHint() const
+{
+    const QSize around = aroundPages();
+    int width = smallestSize.width() - around.width();
+    for (int i = 0; i < m_pages->count(); ++i)
+        width = std::max(width, unscrolledSize(m_pages->widget(i), QWIDGETSIZE_MAX).width());
+    QSize pages(width, 0);
+    for (int i = 0; i < m_pages->count(); ++i)
+        pages = pages.expandedTo(unscrolledSize(m_pages->widget(i), width));
+    return (around + pages).expandedTo(smallestSize);
 }
 
 int PreferencesView::count() const

@@ -17,10 +17,13 @@ class ExportSettings;
 class SystemWallpaperDiscovery;
 class Updater;
 
-// The Preferences window: a fixed 500 x 460 window of eight tabs, "General",
-// "After Capture", "Background", "Editor", "OCR", "Export", "History" and
-// "About", chosen from a row of buttons (a picture over a name) at the top. Every control writes its setting at once; there is nothing to
-// apply. Opens on "General"; the chosen tab is not remembered.
+// The Preferences window: eight tabs, "General", "After Capture",
+// "Background", "Editor", "OCR", "Export", "History" and "About", chosen from
+// a row of buttons (a picture over a name) at the top. Every control writes
+// its setting at once; there is nothing to apply. Opens on "General", large
+// enough to show each page whole (at least 500 x 460, at most what the
+// screen offers), and may be made larger; the chosen tab is not remembered.
+// Escape and Ctrl+W close it.
 class PreferencesView : public QWidget
 {
     Q_OBJECT
@@ -36,7 +39,7 @@ public:
         BackgroundSettingsView::Options background;
     };
 
-    static constexpr QSize fixedSize {500, 460};
+    static constexpr QSize smallestSize {500, 460};
 
     PreferencesView(ExportSettings &settings, Updater &updater, SystemWallpaperDiscovery &discovery, Pages pages,
         QWidget *parent = nullptr);
@@ -50,7 +53,15 @@ public:
     // The page of a tab by its label; null when the tab is left out.
     QWidget *page(const QString &label) const;
 
+    // Room for the tab row and the tallest and widest page shown whole.
+    QSize sizeHint() const override;
+
 private:
+    // The tab row and frame around the pages.
+    QSize aroundPages() const;
+    // `wanted` within what the screen offers, no smaller than the least.
+    QSize fittingSize(QSize wanted) const;
+
     QButtonGroup *m_buttons;
     QList<QToolButton *> m_tabButtons;
     QStackedWidget *m_pages;

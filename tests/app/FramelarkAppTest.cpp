@@ -25,6 +25,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -106,6 +108,37 @@ TEST(FramelarkApp, preferencesOpensOneWindowAndBringsItForward)
     ASSERT_TRUE(app.preferencesWindow());
     EXPECT_EQ(app.preferencesWindow()->currentIndex(), 0);
     app.preferencesWindow()->close();
+}
+
+// Preferences opens large enough for every page as the program builds them,
+// with this desktop's fonts, so nothing hides below the fold (the hot keys'
+// last row on General did), and it can be made larger still.
+TEST(FramelarkApp, preferencesOpensShowingEveryPageWholeAndCanGrow)
+{
+    inProcessHistory();
+    FramelarkApp app;
+    // The quality row shows only for JPEG.
+    ExportSettings::shared().setDefaultFormat(ImageFormat::jpeg);
+    app.menuBarView().choose(MenuBarItem::Command::openPreferences);
+    QPointer<PreferencesView> window = app.preferencesWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    EXPECT_EQ(window->count(), 8);
+    EXPECT_GE(window->width(), PreferencesView::smallestSize.width());
+    EXPECT_GE(window->height(), PreferencesView::smallestSize.height());
+    for (int i = 0; i < window->count(); ++i) {
+        window->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QList<QScrollArea *> scrolls = window->currentPage()->findChildren<QScrollArea *>();
+        if (auto *scroll = qobject_cast<QScrollArea *>(window->currentPage()))
+            scrolls << scroll;
+        for (const QScrollArea *scroll : std::as_const(scrolls))
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << window->tabText(i).toStdString();
+    }
+    EXPECT_GT(window->maximumWidth(), window->width());
+    EXPECT_GT(window->maximumHeight(), window->height());
+    window->close();
+    ExportSettings::shared().setDefaultFormat(ImageFormat::png);
 }
 
 // A scrolling capture 1,200 pixels wide passes Qt's own reader limit (128 MB)

@@ -5,8 +5,11 @@
 #include "settings/OCRSettingsView.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <QLabel>
@@ -28,7 +31,7 @@ QStringList tabLabels(const PreferencesView &window)
 
 } // namespace
 
-TEST(PreferencesView, EightTabsInOrderInAFixedWindow)
+TEST(PreferencesView, EightTabsInOrder)
 {
     PreferencesFixture f;
     auto window = f.window({[] { return new QLabel("ocr"); }, [] { return new QLabel("history"); }});
@@ -36,8 +39,6 @@ TEST(PreferencesView, EightTabsInOrderInAFixedWindow)
         QStringList({"General", "After Capture", "Background", "Editor", "OCR", "Export", "History", "About"}));
     window->show();
     ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
-    EXPECT_EQ(window->size(), QSize(500, 460));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(window->currentIndex(), 0);
     EXPECT_EQ(window->page("OCR")->property("text").toString(), "ocr");
 
@@ -45,6 +46,38 @@ TEST(PreferencesView, EightTabsInOrderInAFixedWindow)
     auto bare = f.window();
     EXPECT_EQ(tabLabels(*bare),
         QStringList({"General", "After Capture", "Background", "Editor", "Export", "About"}));
+}
+
+// Escape and Ctrl+W close the window from whichever control has the keys,
+// the prefix field among them.
+TEST(PreferencesView, EscapeAndCtrlWCloseIt)
+{
+    PreferencesFixture f;
+    auto window = f.window();
+    const struct {
+        const char *name;
+        int tab;
+        QKeyCombination key;
+    } cases[] = {
+        {"Escape on General", 0, QKeyCombination(Qt::Key_Escape)},
+        {"Ctrl+W on General", 0, QKeyCombination(Qt::ControlModifier, Qt::Key_W)},
+        {"Escape in the prefix field", 4, QKeyCombination(Qt::Key_Escape)},
+        {"Ctrl+W in the prefix field", 4, QKeyCombination(Qt::ControlModifier, Qt::Key_W)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->setCurrentIndex(c.tab);
+        if (auto *field = window->currentPage()->findChild<QLineEdit *>())
+            field->setFocus();
+        else
+            window->tabButton(c.tab)->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget(); }));
+        QTest::keyClick(QApplication::focusWidget(), c.key.key(), c.key.keyboardModifiers());
+        EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    }
 }
 
 TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
