@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -202,15 +204,34 @@ void BackgroundSettingsView::importCustomWallpaper()
     const auto picked = m_pickPicture(this);
     if (!picked)
         return;
-    const auto copy = copyToWallpapersFolder(*picked);
-    if (!copy)
+    // Read whole before it is kept: a damaged file, or one whose header
+    // claims a size no reader takes, would otherwise become a blank tile and
+    // leave new documents without a background.
+    QImageReader reader(*picked);
+    if (reader.read().isNull()) {
+        refusePicture(*picked, reader.errorString());
         return;
+    }
+    const PictureCopy copy = copyPictureIntoFolder(*picked, m_folder);
+    if (!copy.succeeded()) {
+        refusePicture(*picked, copy.error);
+        return;
+    }
     // Appended at the end; the list is sorted again when the page is next
     // shown.
-    m_customWallpapers << *copy;
+    m_customWallpapers << copy.url;
     rebuildWallpaperTiles();
     chooseType(typeCustomWallpaper);
-    m_settings.setCustomWallpaperURL(*copy);
+    m_settings.setCustomWallpaperURL(copy.url);
+}
+
+void BackgroundSettingsView::refusePicture(const QString &path, const QString &reason)
+{
+    auto *message = new QMessageBox(QMessageBox::Warning, tr("Picture Not Added"),
+        tr("\"%1\" cannot be used as a background: %2").arg(QFileInfo(path).fileName(), reason), QMessageBox::Ok,
+        this);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->open();
 }
 
 void BackgroundSettingsView::deleteCustomWallpaper(const QUrl &url)

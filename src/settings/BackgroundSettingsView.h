@@ -30,8 +30,9 @@ class WallpaperThumbnail;
 // (none, a gradient preset, a plain colour, a desktop picture or a picture
 // the user added). Added pictures are copied into a folder of the page's
 // own ("Framelark/Wallpapers" in the user's data folder) under new names.
-// Nothing here reports a failure: what cannot be read, copied or deleted
-// leaves things as they were.
+// A picked file that cannot be read as a picture, or copied, is refused
+// with a message; otherwise what cannot be read or deleted leaves things as
+// they were.
 class BackgroundSettingsView : public QWidget
 {
     Q_OBJECT
@@ -60,7 +61,8 @@ public:
     // Copies a picked file into the folder under a new name ("<UUID>.<ext>",
     // "png" without an extension); none when anything fails.
     std::optional<QUrl> copyToWallpapersFolder(const QString &path) const;
-    // The add tile's action: pick, copy, list and choose the copy.
+    // The add tile's action: pick, read, copy, list and choose the copy. A
+    // file that cannot be read as a picture is refused, with a message.
     void importCustomWallpaper();
     // The delete badge's action. The chosen picture's deletion falls back to
     // the Sunset gradient.
@@ -85,6 +87,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void refusePicture(const QString &path, const QString &reason);
     void rebuildGradients();
     void rebuildWallpaperTiles();
     void refreshMarks();

@@ -301,7 +301,6 @@ void ColorWell::openDialog()
             setColor(color);
             emit colorEdited(color);
         });
-        connect(m_dialog, &QObject::destroyed, this, [this] { m_dialog = nullptr; });
     }
     m_dialog->show();
     m_dialog->raise();

@@ -4,11 +4,11 @@
 #include "editor/model/Color.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
-
-class QColorDialog;
 
 namespace framelark {
 
@@ -137,7 +137,9 @@ private:
     void openDialog();
 
     QColor m_color = Qt::white;
-    QColorDialog *m_dialog = nullptr;
+    // The chooser is the well's child, so it goes while the well is being
+    // destroyed: a guarded pointer, not a handler on the half-destroyed well.
+    QPointer<QColorDialog> m_dialog;
 };
 
 // "Show more" or "Show less" with a chevron, in the accent colour: the

@@ -7,6 +7,8 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,8 +229,69 @@ TEST(BackgroundSettingsView, ImportCopiesUnderNewNamesAndChoosesTheCopy)
     const QUrl before = *f.settings->customWallpaperURL();
     f.picked = f.sources.filePath("gone.png");
     f.page->importCustomWallpaper();
+    ASSERT_TRUE(f.page->findChild<QMessageBox *>());
+    f.page->findChild<QMessageBox *>()->accept();
     EXPECT_EQ(f.settings->customWallpaperURL(), before);
     EXPECT_EQ(f.page->customWallpapers().size(), 4);
+}
+
+// A file that cannot be read as a picture is refused with a message naming
+// it, and the background chosen before stays.
+TEST(BackgroundSettingsView, APictureThatCannotBeReadIsRefusedWithAMessage)
+{
+    const struct {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"damaged.png", QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(200, 'x')},
+        // The header claims 60000 x 60000: more than any reader takes.
+        {"huge.ppm", QByteArray("P6\n60000 60000\n255\n") + QByteArray(300, '\x7f')},
+        {"empty.jpg", QByteArray()},
+        {"gone.png", {}},
+    };
+    BackgroundFixture f;
+    f.settings->setDefaultBackgroundType("gradient");
+    f.settings->setDefaultBackgroundPresetId("gradient_ocean");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = f.sources.filePath(c.name);
+        if (QLatin1String(c.name) != QLatin1String("gone.png")) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        f.picked = path;
+        f.page->addTile()->click();
+        QMessageBox *message = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (message = f.page->findChild<QMessageBox *>()) && message->isVisible(); }));
+        EXPECT_TRUE(message->text().contains(c.name)) << message->text().toStdString();
+        message->accept();
+        ASSERT_TRUE(waitUntil([&] { return !f.page->findChild<QMessageBox *>(); }));
+        EXPECT_TRUE(QDir(f.folder).isEmpty(QDir::Files));
+        EXPECT_TRUE(f.page->customWallpapers().isEmpty());
+        EXPECT_EQ(f.settings->defaultBackgroundType(), "gradient");
+        EXPECT_EQ(f.settings->defaultBackgroundPresetId(), "gradient_ocean");
+    }
+    // A readable picture after them is taken as before.
+    f.picked = f.picture("fine.png");
+    f.page->addTile()->click();
+    EXPECT_EQ(f.settings->defaultBackgroundType(), "customWallpaper");
+    EXPECT_EQ(f.page->customWallpapers().size(), 1);
+    EXPECT_FALSE(f.page->findChild<QMessageBox *>());
+}
+
+// Closing the page with the colour chooser open takes the chooser with it;
+// the well never hears of it half destroyed (the sanitizer build reports
+// the old handler).
+TEST(BackgroundSettingsView, ClosingWithTheColourChooserOpenTakesItAlong)
+{
+    BackgroundFixture f;
+    f.page->colorWell()->click();
+    QPointer<QColorDialog> dialog = f.page->colorWell()->dialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    f.page.reset();
+    EXPECT_TRUE(dialog.isNull());
 }
 
 TEST(BackgroundSettingsView, DeletingTheChosenPictureFallsBackToSunset)
