@@ -45,14 +45,16 @@ QList<MenuBarItem> MenuBarView::items() const
         {Command::captureOCR, tr("Capture Text (OCR)"), "edit-select-text", QKeySequence(capture | Qt::Key_8),
             tr("Select area to extract text using OCR"), canCapture},
         MenuBarItem::separator(),
-        {Command::toggleHistory, tr("Screenshot History"), "document-open-recent",
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+        // The menu shows only keys that work with it closed: the capture hot
+        // keys. Grabbing Ctrl+Shift+H, Ctrl+, or Ctrl+Q for the whole desktop
+        // would take them from every other program.
+        {Command::toggleHistory, tr("Screenshot History"), "document-open-recent", {}},
         MenuBarItem::separator(),
-        {Command::openPreferences, tr("Preferences..."), "preferences-system", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {Command::openPreferences, tr("Preferences..."), "preferences-system", {}},
         {Command::showAbout, tr("About Framelark"), "help-about", {}},
         {Command::checkForUpdates, tr("Check for Updates..."), "view-refresh", {}, {}, m_updater.canCheckForUpdates()},
         MenuBarItem::separator(),
-        {Command::quit, tr("Quit Framelark"), "application-exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {Command::quit, tr("Quit Framelark"), "application-exit", {}},
     };
 }
 

@@ -66,11 +66,12 @@ TEST(MenuBarView, showsShortcutsAndHelpTexts)
     EXPECT_EQ(shortcuts["Capture Fullscreen"], "Ctrl+Super+6");
     EXPECT_EQ(shortcuts["Capture Scroll"], "Ctrl+Super+7");
     EXPECT_EQ(shortcuts["Capture Text (OCR)"], "Ctrl+Super+8");
-    EXPECT_EQ(shortcuts["Screenshot History"], "Ctrl+Shift+H");
-    EXPECT_EQ(shortcuts["Preferences..."], "Ctrl+,");
+    // Keys that would not work with the menu closed are not shown.
+    EXPECT_EQ(shortcuts["Screenshot History"], "");
+    EXPECT_EQ(shortcuts["Preferences..."], "");
     EXPECT_EQ(shortcuts["About Framelark"], "");
     EXPECT_EQ(shortcuts["Check for Updates..."], "");
-    EXPECT_EQ(shortcuts["Quit Framelark"], "Ctrl+Q");
+    EXPECT_EQ(shortcuts["Quit Framelark"], "");
     EXPECT_EQ(toolTips.size(), 2);
     EXPECT_EQ(toolTips["Capture Scroll"], "Select area, then scroll to capture long content");
     EXPECT_EQ(toolTips["Capture Text (OCR)"], "Select area to extract text using OCR");
@@ -136,7 +137,8 @@ TEST(MenuBarView, theQMenuMirrorsTheItems)
     }
     EXPECT_EQ(actions[0]->text(), "Capture Region\tCtrl+Super+4");
     EXPECT_EQ(actions[9]->text(), "About Framelark");
-    EXPECT_EQ(actions[12]->text(), "Quit Framelark\tCtrl+Q");
+    EXPECT_EQ(actions[6]->text(), "Screenshot History");
+    EXPECT_EQ(actions[12]->text(), "Quit Framelark");
 
     f.capture.holdFlows = true;
     actions[2]->trigger();
