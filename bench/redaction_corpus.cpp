@@ -263,7 +263,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.info=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=false\nframelark.*.info=false"));
     QStringList rest;
     for (int i = 0; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);

@@ -14,6 +14,8 @@ namespace {
 namespace key {
 constexpr auto recognitionLevel = "ocrRecognitionLevel";
 constexpr auto confidenceThreshold = "ocrConfidenceThreshold";
+// Present once the threshold was written on the recogniser's own scale.
+constexpr auto confidenceScale = "ocrConfidenceScale";
 constexpr auto languages = "ocrLanguages";
 constexpr auto usesLanguageCorrection = "ocrUsesLanguageCorrection";
 constexpr auto autoCopyToClipboard = "ocrAutoCopyToClipboard";
@@ -21,7 +23,14 @@ constexpr auto showNotification = "ocrShowNotification";
 constexpr auto showResultAlert = "ocrShowResultAlert";
 } // namespace key
 
-constexpr double defaultConfidenceThreshold = 0.8;
+// The recogniser gives lines it reads right 0.6 to 0.97, small print of
+// links, paths and keys as little as 0.5; what it makes of specks and icons
+// mostly stays under that. So the least threshold on offer drops those and
+// keeps every line read right.
+constexpr double defaultConfidenceThreshold = 0.5;
+// The default of earlier versions, which dropped lines read right.
+constexpr double formerDefaultThreshold = 0.8;
+constexpr int recogniserScale = 2;
 
 QStringList defaultLanguages()
 {
@@ -73,6 +82,11 @@ double OCRSettings::confidenceThreshold() const
         reportDamaged(key::confidenceThreshold, stored);
         return defaultConfidenceThreshold;
     }
+    // Kept from before the scale was measured, the former default is what
+    // the user had not changed more often than a choice: it reads as today's.
+    const bool onOurScale = m_store->value(QLatin1String(key::confidenceScale)).toInt() == recogniserScale;
+    if (value == formerDefaultThreshold && !onOurScale)
+        return defaultConfidenceThreshold;
     return clampedThreshold(value);
 }
 
@@ -148,6 +162,7 @@ void OCRSettings::setConfidenceThreshold(double value)
     const double before = confidenceThreshold();
     const double clamped = clampedThreshold(value);
     m_store->setValue(QLatin1String(key::confidenceThreshold), clamped);
+    m_store->setValue(QLatin1String(key::confidenceScale), recogniserScale);
     if (clamped != before)
         emit confidenceThresholdChanged(clamped);
 }

@@ -44,7 +44,9 @@ public:
 
     // "accurate" unless the store holds exactly "fast".
     RecognitionLevel recognitionLevel() const;
-    // 0.8 by default, always within 0.5 to 1.0.
+    // The least confidence of a line kept, on the recogniser's scale: 0.5 by
+    // default, always within 0.5 to 1.0. A 0.8 stored before the threshold
+    // was written with its scale reads as the default.
     double confidenceThreshold() const;
     // Language tags in priority order; ["en-US"] when nothing usable is
     // stored (nothing, not a JSON array of texts, an empty array).

@@ -120,7 +120,7 @@ OCRSettingsView::OCRSettingsView(OCRSettings &settings, LanguageSource supported
     options->addLayout(thresholdRow);
     m_thresholdSlider->setAccessibleName(tr("Confidence Threshold"));
     options->addWidget(m_thresholdSlider);
-    options->addWidget(caption(tr("Higher threshold filters low-confidence results. Default: 80%")));
+    options->addWidget(caption(tr("Higher threshold filters low-confidence results. Default: 50%")));
     m_advancedOptions->hide();
     disclosure->addWidget(m_advancedOptions);
     advanced->addRow(disclosure);

@@ -41,9 +41,9 @@ TEST(OCRService, keepsLinesAtOrAboveTheThresholdTopToBottom)
     f.recognizer.lines = {
         {"low", 0.2f, QRect(0, 80, 50, 10)},
         {"B", 0.95f, QRect(100, 20, 50, 10)},
-        {"exactly the threshold", 0.8f, QRect(0, 50, 50, 10)},
+        {"exactly the threshold", 0.5f, QRect(0, 50, 50, 10)},
         {"A", 0.9f, QRect(0, 20, 50, 10)},
-        {"just under", 0.79f, QRect(0, 60, 50, 10)},
+        {"just under", 0.49f, QRect(0, 60, 50, 10)},
         {"not a number", std::nanf(""), QRect(0, 70, 50, 10)},
     };
     LogRecorder log;

@@ -13,7 +13,7 @@ TEST(OCRSettings, freshStoreReadsTheDefaults)
 {
     OCRSettings settings(test::freshStore());
     EXPECT_EQ(settings.recognitionLevel(), RecognitionLevel::accurate);
-    EXPECT_EQ(settings.confidenceThreshold(), 0.8);
+    EXPECT_EQ(settings.confidenceThreshold(), 0.5);
     EXPECT_EQ(settings.languages(), QStringList({"en-US"}));
     EXPECT_TRUE(settings.usesLanguageCorrection());
     EXPECT_TRUE(settings.autoCopyToClipboard());
@@ -37,7 +37,7 @@ TEST(OCRSettings, readsWhatTheStoreHoldsUnderItsKeys)
         // A stored 5.0 would drop every line; 0.1 keeps guesses.
         {"ocrConfidenceThreshold", 5.0, 1.0},
         {"ocrConfidenceThreshold", 0.1, 0.5},
-        {"ocrConfidenceThreshold", "high", 0.8},
+        {"ocrConfidenceThreshold", "high", 0.5},
         {"ocrLanguages", QByteArray(R"(["vi-VN","en-US"])"), QStringList({"vi-VN", "en-US"})},
         {"ocrLanguages", QByteArray("[]"), QStringList({"en-US"})},
         {"ocrLanguages", QByteArray(R"({"en":1})"), QStringList({"en-US"})},
@@ -104,6 +104,28 @@ TEST(OCRSettings, thresholdIsHeldWithinItsBoundsWhenWritten)
     EXPECT_EQ(settings.confidenceThreshold(), 0.5);
 }
 
+// Earlier versions' default of 0.8 dropped lines the recogniser read right;
+// kept in a store from then, it reads as today's default. One chosen now
+// stays as chosen.
+TEST(OCRSettings, theFormerDefaultThresholdReadsAsTodays)
+{
+    const QString path = test::testTempDir() + "/ocr-threshold.conf";
+    QSettings(path, QSettings::IniFormat).setValue("ocrConfidenceThreshold", 0.8);
+    {
+        OCRSettings settings(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        EXPECT_EQ(settings.confidenceThreshold(), 0.5);
+        settings.setConfidenceThreshold(0.8);
+        EXPECT_EQ(settings.confidenceThreshold(), 0.8);
+    }
+    OCRSettings reloaded(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    EXPECT_EQ(reloaded.confidenceThreshold(), 0.8);
+
+    // Other values kept from then read as they were.
+    auto store = test::freshStore();
+    store->setValue("ocrConfidenceThreshold", 0.75);
+    EXPECT_EQ(OCRSettings(std::move(store)).confidenceThreshold(), 0.75);
+}
+
 TEST(OCRSettings, anEmptyLanguageListReadsAsEnglish)
 {
     OCRSettings settings(test::freshStore());
@@ -122,7 +144,7 @@ TEST(OCRSettings, signalsOnlyRealChanges)
     QSignalSpy copy(&settings, &OCRSettings::autoCopyToClipboardChanged);
 
     settings.setRecognitionLevel(RecognitionLevel::accurate);
-    settings.setConfidenceThreshold(0.8);
+    settings.setConfidenceThreshold(0.5);
     settings.setLanguages({"en-US"});
     settings.setAutoCopyToClipboard(true);
     // Both read as the same held or defaulted value.

@@ -249,7 +249,7 @@ TEST(OCRSettingsView, TheThresholdIsFoldedAwayAndShownAsAWholePercentage)
     EXPECT_FALSE(p.page.advancedOptions()->isVisible());
     p.page.advancedButton()->click();
     EXPECT_TRUE(p.page.advancedOptions()->isVisible());
-    EXPECT_EQ(p.page.thresholdLabel()->text(), "80%");
+    EXPECT_EQ(p.page.thresholdLabel()->text(), "50%");
 
     QStringList percentages;
     for (double value : p.page.thresholdSlider()->offeredValues())
