@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -166,6 +167,66 @@ BENCHMARK(BM_AutoRedaction)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);
+
+// Waits `ms` with the event loop running, as the program does while the
+// user drags out a region.
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A text capture on one core, timed from the release of the mouse to the
+// text: the first of a process (a new recogniser), or the first after the
+// engines were closed for want of use (their expiry shortened to a second
+// and waited out with the event loop running, as the program waits). With
+// `prepared`, the hot key announced it and the user dragged for 0.6 s, as the
+// program does; without, the engine is made after the release.
+void BM_FirstCapture(benchmark::State &state)
+{
+    const bool afterIdle = state.range(0) != 0;
+    const bool prepared = state.range(1) != 0;
+    const TextFixture &f = fixture(TextFixture::Theme::light);
+    // A region a user drags out over a page: 700 x 300 pixels of 13 px text.
+    const QImage region = f.image.copy(QRect(TextFixture::sidebarWidth + 20, 20, 700, 300));
+    const TextRecognitionRequest request {TextRecognitionRequest::Effort::accurate, {QStringLiteral("en-US")}, true};
+    std::optional<TesseractTextRecognizer> kept;
+    if (afterIdle)
+        kept.emplace(1, QString(), std::chrono::milliseconds(1000));
+    std::size_t lines = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<TesseractTextRecognizer> fresh;
+        TesseractTextRecognizer *recognizer = nullptr;
+        if (afterIdle) {
+            recognizer = &*kept;
+            recognise(*recognizer, region);
+            while (recognizer->engineCount() > 0)
+                runEventsFor(100);
+        } else {
+            fresh.emplace(1);
+            recognizer = &*fresh;
+        }
+        if (prepared) {
+            recognizer->prepare(request);
+            runEventsFor(600);
+        }
+        state.ResumeTiming();
+        const double before = processCpuSeconds();
+        lines = finish(recognizer->recognize(region, request)).size();
+        cpu += processCpuSeconds() - before;
+    }
+    state.counters["cpu_s"] = cpu / double(state.iterations());
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_FirstCapture)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"after_idle", "prepared"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // Tesseract's own page layout and recognition with one engine, warm.
 void BM_TesseractPageLayout(benchmark::State &state)

@@ -221,16 +221,18 @@ LineReading readLine(const Layout &layout, std::size_t index, TesseractEngines &
 
 } // namespace
 
-TesseractTextRecognizer::TesseractTextRecognizer(int workers, QString dataPath)
+TesseractTextRecognizer::TesseractTextRecognizer(
+    int workers, QString dataPath, std::chrono::milliseconds idleExpiry)
     : m_dataPath(dataPath.isEmpty() ? defaultDataPath() : std::move(dataPath))
     , m_workers(std::make_unique<QThreadPool>())
     , m_engines(std::make_shared<TesseractEngines>(
           workers > 0 ? workers : std::clamp(QThread::idealThreadCount(), 1, mostEngines)))
+    , m_idleExpiry(idleExpiry)
     , m_idle(std::make_unique<QTimer>())
 {
     m_workers->setMaxThreadCount(m_engines->capacity());
     m_idle->setSingleShot(true);
-    m_idle->setInterval(idleExpiry);
+    m_idle->setInterval(m_idleExpiry);
     QObject::connect(m_idle.get(), &QTimer::timeout, [this] { expireIdleEngines(); });
 }
 
@@ -355,7 +357,7 @@ QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
 
 void TesseractTextRecognizer::expireIdleEngines()
 {
-    m_engines->expire(Clock::now() - idleExpiry + std::chrono::milliseconds(100));
+    m_engines->expire(Clock::now() - m_idleExpiry + std::chrono::milliseconds(100));
     if (m_engines->open() > 0)
         m_idle->start();
 }

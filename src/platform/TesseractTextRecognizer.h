@@ -23,13 +23,14 @@ class TesseractTextRecognizer : public TextRecognizer
 {
 public:
     // How long an engine stays unused before it is closed.
-    static constexpr std::chrono::milliseconds idleExpiry {120'000};
+    static constexpr std::chrono::milliseconds defaultIdleExpiry {120'000};
 
     // `workers`: how many lines are read at once, and so how many engines
     // there are at most (0: one per core, at most four). `dataPath`: the
     // tessdata folder (empty: TESSDATA_PREFIX when set, otherwise the
-    // system's).
-    explicit TesseractTextRecognizer(int workers = 0, QString dataPath = {});
+    // system's). `idleExpiry`: how long an engine stays unused.
+    explicit TesseractTextRecognizer(
+        int workers = 0, QString dataPath = {}, std::chrono::milliseconds idleExpiry = defaultIdleExpiry);
     ~TesseractTextRecognizer() override;
     // The process's recogniser, shared by every reader of text so that its
     // engines serve them all. Never destroyed: a recognition may still run
@@ -61,6 +62,7 @@ private:
     QString m_dataPath;
     std::unique_ptr<QThreadPool> m_workers;
     std::shared_ptr<TesseractEngines> m_engines;
+    std::chrono::milliseconds m_idleExpiry;
     std::unique_ptr<QTimer> m_idle;
 };
 
