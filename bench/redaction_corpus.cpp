@@ -12,6 +12,7 @@
 // The URW fonts come with the Debian package fonts-urw-base35; fonts not
 // installed are left out and the run says which were used.
 
+#include "TaskTiming.h"
 #include "editor/interaction/AutoRedaction.h"
 #include "ocr/PiiDetectionService.h"
 #include "platform/TesseractTextRecognizer.h"
@@ -34,6 +35,8 @@
 #include <optional>
 
 using namespace framelark;
+using framelark::bench::finish;
+using framelark::bench::processCpuSeconds;
 using framelark::test::UiTextCorpus;
 
 namespace {
@@ -42,28 +45,6 @@ int workers = 0;
 bool verbose = false;
 QString onlyFamily;
 QString saveFolder;
-
-template<typename T> T finish(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<void> {
-        result = co_await std::move(task);
-        loop.quit();
-    };
-    auto running = run();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 TesseractTextRecognizer &recognizer()
 {

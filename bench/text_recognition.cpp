@@ -3,6 +3,7 @@
 // process (engines made on the way) and later ones, against Tesseract's own
 // page layout with one engine (what its command line does); and an automatic
 // redaction of the same screenshot.
+#include "TaskTiming.h"
 #include "editor/interaction/AutoRedaction.h"
 #include "imaging/TextLineFinder.h"
 #include "ocr/PiiDetectionService.h"
@@ -27,6 +28,8 @@
 #include <optional>
 
 using namespace framelark;
+using framelark::bench::finish;
+using framelark::bench::processCpuSeconds;
 using framelark::test::TextFixture;
 
 namespace {
@@ -36,29 +39,6 @@ const TextFixture &fixture(TextFixture::Theme theme)
     static const TextFixture light = TextFixture::render(13, TextFixture::Theme::light);
     static const TextFixture dark = TextFixture::render(13, TextFixture::Theme::dark);
     return theme == TextFixture::Theme::dark ? dark : light;
-}
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The task's result, the event loop running meanwhile.
-template<typename T> T finish(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<void> {
-        result = co_await std::move(task);
-        loop.quit();
-    };
-    auto running = run();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
 }
 
 std::vector<RecognizedLine> recognise(TextRecognizer &recognizer, const QImage &image)
