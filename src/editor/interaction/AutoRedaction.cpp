@@ -6,6 +6,8 @@
 #include "platform/PlatformError.h"
 #include "platform/TesseractTextRecognizer.h"
 
+#include <algorithm>
+
 namespace framelark {
 
 namespace {
@@ -63,10 +65,15 @@ QCoro::Task<QList<TextObservation>> AutoRedaction::recognizeText(TextRecognizer 
     co_return observations;
 }
 
-EffectAnnotation AutoRedaction::effect(const RedactionRegion &region)
+EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, Size pictureSize)
 {
+    const Rect grown = region.rect.normalized().grown(padding);
+    const double left = std::max(grown.minX(), 0.0);
+    const double top = std::max(grown.minY(), 0.0);
+    const double right = std::min(grown.maxX(), pictureSize.width);
+    const double bottom = std::min(grown.maxY(), pictureSize.height);
     EffectAnnotation effect;
-    effect.rect = region.rect;
+    effect.rect = {left, top, std::max(right - left, 0.0), std::max(bottom - top, 0.0)};
     effect.effectType = EffectType::obfuscate;
     effect.style.mode = ObfuscateMode::pixelate;
     effect.style.intensity = pixelSize;
@@ -101,7 +108,7 @@ QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
     }
     QList<EffectAnnotation> effects;
     for (const RedactionRegion &region : regions)
-        effects.append(effect(region));
+        effects.append(effect(region, size));
     qCDebug(lcAutoRedact, "Auto-redact: %lld effects created from %lld PII regions",
         static_cast<long long>(effects.size()), static_cast<long long>(regions.size()));
     for (qsizetype i = 0; i < effects.size(); ++i) {

@@ -35,6 +35,9 @@ public:
 
     // The pixel size of the pixelation laid over a line.
     static constexpr double pixelSize = 20;
+    // How far a line's region reaches beyond the box the recogniser gives:
+    // the box hugs the ink, and the smoothed edges of glyphs lie outside it.
+    static constexpr double padding = 2;
 
     // Accurate, in the detection's reading languages, with the languages'
     // word lists.
@@ -55,9 +58,9 @@ public:
     // personal is not covered anyway. Throws what the recogniser throws.
     static QCoro::Task<QList<TextObservation>> recognizeText(TextRecognizer &recognizer, QImage picture);
 
-    // A pixelation over exactly the region's rectangle, with a seed of its
-    // own.
-    static EffectAnnotation effect(const RedactionRegion &region);
+    // A pixelation over the region's rectangle grown by the padding, kept
+    // within a picture of `pictureSize`, with a seed of its own.
+    static EffectAnnotation effect(const RedactionRegion &region, Size pictureSize);
 
     // One redaction of `picture` (see shownPicture): its text read, the
     // lines with personal data found, one effect made per line. Gives the

@@ -233,13 +233,16 @@ void EditorViewModel::applySideEffects(
                    },
                    [&](const TextCancelEdit &a) { cancelTextEdit(a.id, before); },
                    [&](const UpdateAvailableSize &a) { updatePreview(a.size); },
+                   // The outcome is told before the run ends, so that whoever
+                   // waits for the end knows how it went.
                    [&](const AutoRedactCompleted &a) {
                        mergeDetectedEffects(a.effects);
+                       emit autoRedactFinished(int(a.effects.size()));
                        setAutoRedacting(false);
                    },
                    [&](const AutoRedactFailed &a) {
-                       setAutoRedacting(false);
                        emit autoRedactFailed(a.message);
+                       setAutoRedacting(false);
                    },
                    [&](const DeleteSelected &) { deleteSelection(before); },
                    [&](const ZoomToActualSize &) {
@@ -394,12 +397,16 @@ void EditorViewModel::mergeDetectedEffects(const QList<EffectAnnotation> &detect
     const QList<EffectAnnotation> existing = m_stateManager.state().effects;
     QList<EffectAnnotation> added;
     for (const EffectAnnotation &effect : detected) {
+        // A line is left out only when an effect that hides data holds all
+        // of it: one half covered still shows the other half, and a smooth
+        // blur or a highlight hides nothing. Detections are not compared
+        // with each other.
         const double own = area(effect.rect);
-        // A detection that lies mostly inside a region the document has
-        // already is covered; detections are not compared with each other.
         const bool covered = own > 0 && std::any_of(existing.cbegin(), existing.cend(), [&](const auto &x) {
+            if (x.effectType != EffectType::obfuscate || x.style.mode == ObfuscateMode::blurSmooth)
+                return false;
             const auto common = intersection(effect.rect, x.rect);
-            return common && area(*common) / own > 0.5;
+            return common && area(*common) >= own * (1 - 1e-9);
         });
         if (!covered)
             added.append(effect);

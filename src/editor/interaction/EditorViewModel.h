@@ -178,6 +178,10 @@ signals:
     // A redaction that ended without redacting anything, with the reason to
     // show the user.
     void autoRedactFailed(const QString &message);
+    // A redaction that ran to its end: the number of lines found to hold
+    // personal data, each of them now hidden (0 when none was found).
+    // Both endings come just before autoRedactingChanged(false).
+    void autoRedactFinished(int linesHidden);
     void editingTextContentChanged(const QString &text);
 
 private:

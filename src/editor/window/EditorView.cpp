@@ -95,8 +95,15 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     connect(m_noticeTimer, &QTimer::timeout, m_notice, &QLabel::hide);
     // A redaction that failed says why, until the next one starts: the
     // screenshot it was asked to hide things in is still as it was.
-    connect(m_viewModel.get(), &EditorViewModel::autoRedactFailed, this,
-        [this](const QString &message) { showError(tr("Redact failed: %1").arg(message)); });
+    connect(m_viewModel.get(), &EditorViewModel::autoRedactFailed, this, [this](const QString &message) {
+        showError(tr("Redact failed, nothing was hidden: %1").arg(message));
+    });
+    // A run that found nothing says so: otherwise it looks like one that
+    // never ran.
+    connect(m_viewModel.get(), &EditorViewModel::autoRedactFinished, this, [this](int lines) {
+        showNotice(lines == 0 ? tr("No personal data found")
+                              : lines == 1 ? tr("1 line hidden") : tr("%1 lines hidden").arg(lines));
+    });
     connect(m_viewModel.get(), &EditorViewModel::autoRedactingChanged, this, [this](bool running) {
         if (running)
             clearError();

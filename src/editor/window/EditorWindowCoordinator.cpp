@@ -20,9 +20,13 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <qcorotimer.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace framelark {
 
@@ -433,14 +437,45 @@ void EditorWindowCoordinator::closeEditor()
     copyAndClose();
 }
 
+QCoro::Task<bool> EditorWindowCoordinator::redactionSettled()
+{
+    const QPointer<EditorView> view = m_view;
+    if (!view || !view->viewModel().isAutoRedacting())
+        co_return true;
+    const QPointer<EditorViewModel> model = &view->viewModel();
+    qCDebug(lcEditor) << "Waiting for the running redaction before the picture leaves";
+    view->showNotice(tr("Waiting for Redact to finish"));
+    // The redaction's end (or the editor's) wakes this on the next turn of
+    // the event loop, out of the dispatch that ends it.
+    QTimer wake;
+    wake.setSingleShot(true);
+    bool failed = false;
+    connect(model, &EditorViewModel::autoRedactFailed, &wake, [&failed] { failed = true; });
+    const auto soon = [&wake] { wake.start(0); };
+    connect(model, &EditorViewModel::autoRedactingChanged, &wake, soon);
+    connect(model, &QObject::destroyed, &wake, soon);
+    while (model && model->isAutoRedacting()) {
+        // Only a watch: the end starts the timer anew at once.
+        wake.start(std::chrono::hours(1));
+        co_await wake;
+    }
+    co_return model && !failed;
+}
+
 QCoro::Task<> EditorWindowCoordinator::copyAndClose()
 {
     const QPointer<EditorWindowCoordinator> self(this);
     std::shared_ptr<EditorStateManager> store = m_store;
     m_closing = true; // no second close while the copy runs
+    // What a failed redaction left visible never reaches the clipboard; the
+    // window goes as asked all the same.
+    auto settling = redactionSettled();
+    const bool mayLeave = co_await settling;
     try {
-        co_await store->copyToClipboard();
-        qCDebug(lcEditor) << "Auto-copied to clipboard on close";
+        if (mayLeave) {
+            co_await store->copyToClipboard();
+            qCDebug(lcEditor) << "Auto-copied to clipboard on close";
+        }
     } catch (const std::exception &error) {
         qCWarning(lcEditor, "Auto-copy failed: %s", qUtf8Printable(describe(error)));
     }
@@ -465,6 +500,12 @@ QCoro::Task<> EditorWindowCoordinator::renderAndSendBack()
     std::shared_ptr<EditorStateManager> store = m_store;
     DoneCallback onDone = m_onDone;
     m_closing = true;
+    auto settling = redactionSettled();
+    if (!co_await settling) {
+        if (self)
+            self->m_closing = false;
+        co_return;
+    }
     QImage rendered;
     QString failure;
     try {
@@ -519,6 +560,14 @@ QCoro::Task<> EditorWindowCoordinator::sendDocument(Sending sending, AfterSendin
     const QPointer<EditorWindowCoordinator> self(this);
     std::shared_ptr<EditorStateManager> store = m_store;
     if (!store)
+        co_return;
+    auto settling = redactionSettled();
+    if (!co_await settling) {
+        if (self)
+            self->answerCloseRequests(false);
+        co_return;
+    }
+    if (!self)
         co_return;
     QString notice;
     try {

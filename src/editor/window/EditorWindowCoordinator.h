@@ -106,6 +106,12 @@ private:
     void answerCloseRequests(bool closed);
     void fail(const QString &logLine, const QString &message);
     void succeed();
+    // Whether the picture may leave the program. A redaction still running
+    // is waited for first (its busy mark on the Redact button turns, and the
+    // canvas says what is awaited); one that fails meanwhile keeps the
+    // picture in, since what it was to hide is still there, and its message
+    // stays up. False also when the editor goes meanwhile.
+    QCoro::Task<bool> redactionSettled();
     QCoro::Task<> renderAndSendBack();
     QCoro::Task<> copyAndClose();
     QCoro::Task<> saveAndClose();

@@ -222,10 +222,10 @@ TEST(AutoRedactionTest, RegionsFollowACropMadeWhileTheTextIsRead)
     ASSERT_TRUE(waitUntil([&] { return !editor.viewModel->isAutoRedacting(); }));
     ASSERT_EQ(editor.effects().size(), 1);
     const Rect region = editor.effects()[0].rect;
-    EXPECT_NEAR(region.x, 480 - crop.x, 1e-9);
-    EXPECT_NEAR(region.y, 320 - crop.y, 1e-9);
-    EXPECT_NEAR(region.width, 400, 1e-9);
-    EXPECT_NEAR(region.height, 20, 1e-9);
+    EXPECT_NEAR(region.x, 478 - crop.x, 1e-9);
+    EXPECT_NEAR(region.y, 318 - crop.y, 1e-9);
+    EXPECT_NEAR(region.width, 404, 1e-9);
+    EXPECT_NEAR(region.height, 24, 1e-9);
 }
 
 // What the recogniser is asked, and that a line it is unsure of is covered
@@ -242,12 +242,36 @@ TEST(AutoRedactionTest, ReadsWithItsOwnSettingsAndCoversUnsureLinesToo)
         Editor editor(image, fake);
         ASSERT_TRUE(editor.redact());
         ASSERT_EQ(editor.effects().size(), 1);
-        EXPECT_EQ(editor.effects()[0].rect, (Rect {100, 50, 400, 20}));
+        EXPECT_EQ(editor.effects()[0].rect, (Rect {98, 48, 404, 24}));
     }
     const TextRecognitionRequest request = fake.requests.last();
     EXPECT_EQ(request.effort, TextRecognitionRequest::Effort::accurate);
     EXPECT_EQ(request.languages, QStringList({"en-US", "vi-VN"}));
     EXPECT_TRUE(request.languageCorrection);
+}
+
+// A region reaches two pixels beyond its line's box, for the smoothed edges
+// of the glyphs, but never beyond the picture.
+TEST(AutoRedactionTest, RegionsReachBeyondTheInkWithinThePicture)
+{
+    QImage image(1000, 500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    FakeTextRecognizer fake;
+    const struct {
+        QRect box;
+        Rect region;
+    } cases[] = {
+        {QRect(100, 50, 400, 20), Rect {98, 48, 404, 24}},
+        {QRect(0, 490, 300, 10), Rect {0, 488, 302, 12}},
+        {QRect(700, 0, 300, 1), Rect {698, 0, 302, 3}},
+    };
+    for (const auto &c : cases) {
+        fake.lines = {{QStringLiteral("Reply to jane.doe@example.com"), 0.9f, c.box}};
+        Editor editor(image, fake);
+        ASSERT_TRUE(editor.redact());
+        ASSERT_EQ(editor.effects().size(), 1);
+        EXPECT_EQ(editor.effects()[0].rect, c.region) << text(rectF(editor.effects()[0].rect));
+    }
 }
 
 TEST(AutoRedactionTest, OneRunAtATimeAndItsLogHoldsNoPersonalData)
@@ -276,7 +300,7 @@ TEST(AutoRedactionTest, OneRunAtATimeAndItsLogHoldsNoPersonalData)
     EXPECT_TRUE(messages.contains("  OCR: 29 characters conf=0.900000 bbox=(0.010,0.925,0.375,0.050)"))
         << messages.join('\n').toStdString();
     EXPECT_TRUE(messages.contains("Auto-redact: 1 effects created from 1 PII regions"));
-    EXPECT_TRUE(messages.contains("  Effect[0] type=email pixelRect=(8,10,300,20) text=29 characters"));
+    EXPECT_TRUE(messages.contains("  Effect[0] type=email pixelRect=(6,8,304,24) text=29 characters"));
     for (const QString &m : messages)
         EXPECT_FALSE(m.contains("jane") || m.contains("hide")) << m.toStdString();
 }

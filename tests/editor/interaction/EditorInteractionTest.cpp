@@ -240,23 +240,35 @@ TEST(EditorSideEffectsTest, DeletingTheSelection)
     EXPECT_TRUE(editor.selection().isNone());
 }
 
-TEST(EditorSideEffectsTest, DetectedRegionsAreMergedByTheirOverlap)
+TEST(EditorSideEffectsTest, ADetectedLineIsLeftOutOnlyWhenAnEffectThatHidesHoldsAllOfIt)
 {
+    const auto obscuring = [](ObfuscateMode mode) {
+        EffectAnnotation e = effect({0, 0, 100, 100});
+        e.effectType = EffectType::obfuscate;
+        e.style.mode = mode;
+        e.style.intensity = 20;
+        return e;
+    };
     // An existing 100 x 100 region; each detection is 10 wide, 100 tall, with
-    // the given part inside it.
+    // the given width inside it.
     const struct {
         const char *name;
-        double inside; // width inside the existing region
+        EffectAnnotation existing;
+        double inside;
         bool added;
     } cases[] = {
-        {"half inside", 5, true},
-        {"0.51 inside", 5.1, false},
-        {"outside", 0, true},
+        {"all inside a pixelation", obscuring(ObfuscateMode::pixelate), 10, false},
+        {"all inside a blackout", obscuring(ObfuscateMode::blackout), 10, false},
+        {"all inside a secure blur", obscuring(ObfuscateMode::blurSecure), 10, false},
+        {"nine tenths inside", obscuring(ObfuscateMode::pixelate), 9, true},
+        {"half inside", obscuring(ObfuscateMode::blackout), 5, true},
+        {"outside", obscuring(ObfuscateMode::pixelate), 0, true},
+        {"all inside a smooth blur", obscuring(ObfuscateMode::blurSmooth), 10, true},
+        {"all inside a highlight", effect({0, 0, 100, 100}), 10, true},
     };
     for (const auto &c : cases) {
         Editor editor;
-        const EffectAnnotation existing = effect({0, 0, 100, 100});
-        editor.store.updateEffects({existing});
+        editor.store.updateEffects({c.existing});
         editor.vm().setAutoRedacting(true);
         const qsizetype steps = editor.steps();
         editor.vm().dispatch(AutoRedactCompleted {{effect({100 - c.inside, 0, 10, 100})}});

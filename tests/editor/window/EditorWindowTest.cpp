@@ -946,7 +946,7 @@ TEST(EditorWindow, AFailedRedactionSaysWhyUntilTheNextOneStarts)
     redact->click();
     ASSERT_TRUE(waitUntil([&] { return !viewModel.isAutoRedacting(); }));
     EXPECT_EQ(f.editor.view()->errorText().toStdString(),
-        "Redact failed: Text recognition is not installed: its module is missing");
+        "Redact failed, nothing was hidden: Text recognition is not installed: its module is missing");
     EXPECT_TRUE(f.editor.store()->state().effects.isEmpty());
     EXPECT_FALSE(f.editor.store()->canUndo());
 
@@ -957,6 +957,118 @@ TEST(EditorWindow, AFailedRedactionSaysWhyUntilTheNextOneStarts)
     recognizer.release();
     ASSERT_TRUE(waitUntil([&] { return !viewModel.isAutoRedacting(); }));
     EXPECT_TRUE(f.editor.view()->errorText().isEmpty());
+}
+
+// After a run the editor says how many lines it hid, or that it found none.
+TEST(EditorWindow, ARedactionSaysHowManyLinesItHid)
+{
+    Fixture f;
+    f.openImage();
+    FakeTextRecognizer recognizer;
+    const PiiDetectionService detection(QStringList {QStringLiteral("US")});
+    EditorViewModel &viewModel = f.editor.view()->viewModel();
+    viewModel.setAutoRedactServices({&recognizer, &detection});
+    const RecognizedLine plain {QStringLiteral("Release notes for Friday"), 0.9f, QRect(20, 20, 200, 20)};
+    const RecognizedLine email {QStringLiteral("Write to jane.doe@example.com"), 0.9f, QRect(20, 60, 200, 20)};
+    const RecognizedLine link {QStringLiteral("See https://example.org/help"), 0.9f, QRect(20, 100, 200, 20)};
+    const struct {
+        std::vector<RecognizedLine> lines;
+        const char *notice;
+    } cases[] = {
+        {{plain}, "No personal data found"},
+        {{plain, email}, "1 line hidden"},
+        {{email, plain, link}, "2 lines hidden"},
+    };
+    for (const auto &c : cases) {
+        recognizer.lines = c.lines;
+        viewModel.dispatch(EditorActions::AutoRedactPii {});
+        ASSERT_TRUE(waitUntil([&] { return !viewModel.isAutoRedacting(); }));
+        EXPECT_EQ(f.editor.view()->noticeText().toStdString(), c.notice);
+        EXPECT_TRUE(f.editor.view()->errorText().isEmpty());
+    }
+}
+
+// Save, Copy and Done pressed while a redaction runs wait for it: what
+// leaves the program has the lines hidden. A redaction that fails meanwhile
+// keeps the picture in and says so; the next press sends it as it is.
+TEST(EditorWindow, APictureLeavesOnlyOnceTheRunningRedactionHasEnded)
+{
+    const QImage picture = screenshot();
+    // Over the blue block's left edge, so that a pixelation shows.
+    const QRect line(20, 60, 200, 40);
+    const PiiDetectionService detection(QStringList {QStringLiteral("US")});
+    const auto heldRedaction = [&](Fixture &f, FakeTextRecognizer &recognizer) {
+        recognizer.held = true;
+        recognizer.lines = {{QStringLiteral("Write to jane.doe@example.com"), 0.9f, line}};
+        f.editor.view()->viewModel().setAutoRedactServices({&recognizer, &detection});
+        f.editor.view()->palette().autoRedactButton()->click();
+        ASSERT_EQ(recognizer.running, 1);
+    };
+    const auto waiting = [](Fixture &f) {
+        return waitUntil([&] { return f.editor.view()->noticeText() == QStringLiteral("Waiting for Redact to finish"); });
+    };
+
+    {
+        SCOPED_TRACE("save and copy");
+        Fixture f;
+        f.openFile(picture);
+        FakeTextRecognizer recognizer;
+        heldRedaction(f, recognizer);
+        SyntheticInput input;
+        input.chord({SyntheticInput::controlL, keyS});
+        ASSERT_TRUE(waiting(f));
+        f.editor.view()->toolbar().button(QStringLiteral("Copy"))->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.savedFiles().isEmpty());
+        EXPECT_EQ(f.clipboard.changes, 0);
+        // Editing goes on meanwhile.
+        f.edit();
+
+        recognizer.release();
+        ASSERT_TRUE(waitUntil([&] { return f.savedFiles().size() == 1 && f.clipboard.changes == 1; }));
+        const QImage saved = QImage(QDir(f.saveFolder()).filePath(f.savedFiles().first())).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(saved.size(), picture.size());
+        EXPECT_GT(differingPixels(saved, picture, line), line.width() * line.height() / 20);
+        const QImage copied = f.clipboard.image.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(copied.size(), picture.size());
+        EXPECT_GT(differingPixels(copied, picture, line), line.width() * line.height() / 20);
+    }
+    {
+        SCOPED_TRACE("done");
+        Fixture f;
+        f.openImage(picture);
+        FakeTextRecognizer recognizer;
+        heldRedaction(f, recognizer);
+        f.editor.view()->toolbar().button(QStringLiteral("Done"))->click();
+        ASSERT_TRUE(waiting(f));
+        EXPECT_EQ(f.doneCalls, 0);
+        recognizer.release();
+        ASSERT_TRUE(f.waitClosed());
+        EXPECT_EQ(f.doneCalls, 1);
+        const QImage returned = f.returned.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(returned.size(), picture.size());
+        EXPECT_GT(differingPixels(returned, picture, line), line.width() * line.height() / 20);
+    }
+    {
+        SCOPED_TRACE("a failed redaction");
+        Fixture f;
+        f.openFile(picture);
+        FakeTextRecognizer recognizer;
+        heldRedaction(f, recognizer);
+        recognizer.failure = QStringLiteral("The text recognition engine could not load its data for eng");
+        SyntheticInput input;
+        input.chord({SyntheticInput::controlL, keyS});
+        ASSERT_TRUE(waiting(f));
+        recognizer.release();
+        ASSERT_TRUE(waitUntil([&] { return !f.editor.view()->errorText().isEmpty(); }));
+        EXPECT_EQ(f.editor.view()->errorText().toStdString(),
+            "Redact failed, nothing was hidden: The text recognition engine could not load its data for eng");
+        EXPECT_TRUE(f.editor.isEditorVisible());
+        EXPECT_TRUE(f.savedFiles().isEmpty());
+
+        input.chord({SyntheticInput::controlL, keyS});
+        ASSERT_TRUE(waitUntil([&] { return f.savedFiles().size() == 1; }));
+    }
 }
 
 TEST(EditorWindow, TextTypedInPlaceLiesOverItsBoxAndCommitsAsOneStep)
