@@ -196,6 +196,11 @@ bool HistoryCoordinator::eventFilter(QObject *watched, QEvent *event)
 bool HistoryCoordinator::handleKeyDown(QKeyEvent *event)
 {
     HistoryViewModel *model = m_model;
+    if (HistoryGridView::isNavigationKey(event->key())) {
+        if (m_view)
+            m_view->grid()->navigate(event->key());
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -208,17 +213,6 @@ bool HistoryCoordinator::handleKeyDown(QKeyEvent *event)
             if (m_view && model->focusedItemId())
                 m_view->grid()->scrollTo(*model->focusedItemId());
         }
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (m_view)
-            m_view->grid()->navigate(event->key());
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -242,23 +242,29 @@ qsizetype HistoryGridView::cellInRow(qsizetype from, int direction, double reach
     return best;
 }
 
+bool HistoryGridView::isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HistoryGridView::navigate(int key)
 {
-    if (m_cells.isEmpty()) {
-        switch (key) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            return true;
-        default:
-            return false;
-        }
-    }
+    if (!isNavigationKey(key))
+        return false;
+    if (m_cells.isEmpty())
+        return true;
     const qsizetype last = m_cells.size() - 1;
     std::optional<qsizetype> current;
     if (const std::optional<QUuid> focused = m_model.focusedItemId()) {

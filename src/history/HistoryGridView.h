@@ -59,6 +59,8 @@ public:
     // and stop at the first and last rows. With nothing focused, a key going
     // forward focuses the first cell and one going back the last.
     bool navigate(int key);
+    // The arrows, Home, End, Page Up and Page Down.
+    static bool isNavigationKey(int key);
     // How far a cell has faded into its look under the pointer: 0 to 1.
     double hoverLevel(const QUuid &id) const;
 
