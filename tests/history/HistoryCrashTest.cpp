@@ -109,8 +109,11 @@ TEST(HistoryChildProcess, Run)
         store.toggleFavorite(store.items().at(0).id).waitForFinished();
         FAIL() << "the process should have ended before the index was replaced";
     } else if (mode == "churn") {
+        // Ready once one save is on disk, so that a kill however early (or a
+        // child however slow) still follows a change the index must show.
+        store.toggleFavorite(store.items().at(0).id).waitForFinished();
         announceReady();
-        for (qsizetype i = 0;; ++i)
+        for (qsizetype i = 1;; ++i)
             store.toggleFavorite(store.items().at((i * 7) % store.items().size()).id).waitForFinished();
     } else if (mode == "hold") {
         announceReady();
