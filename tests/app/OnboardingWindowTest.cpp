@@ -10,6 +10,7 @@
 #include "capture/PermissionService.h"
 #include "platform/FakeScreenAccess.h"
 #include "settings/SymbolView.h"
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <QCoroSignal>
@@ -220,8 +221,16 @@ TEST(OnboardingWindow, ClosedByItsButtonItKeepsItsStepAndSignalsItsFirstShowingO
     EXPECT_EQ(shown, 1);
 }
 
+// Each step and form on a light and a dark desktop, against golden pictures
+// (FRAMELARK_UPDATE_GOLDEN=1 writes them afresh).
 TEST(OnboardingWindow, PicturesOfEachStepAndForm)
 {
+    // Text is laid out by the machine's fonts: a few pixels of glyph edges
+    // may differ.
+    const auto expectGolden = [](QWidget &window, const QString &name) {
+        EXPECT_TRUE(test::matchesGolden(window.grab().toImage(), QStringLiteral(FRAMELARK_GOLDEN_DIR), name, 2, 400))
+            << name.toStdString();
+    };
     Fixture f;
     HeldPermissionService service;
     for (const bool dark : {false, true}) {
@@ -230,21 +239,21 @@ TEST(OnboardingWindow, PicturesOfEachStepAndForm)
         auto window = f.open(service);
         auto *welcome = qobject_cast<WelcomeStepView *>(window->flowView()->stepView());
         ASSERT_TRUE(test::waitUntil([&] { return welcome->featuresShown(); }));
-        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-welcome-" + theme + ".png")));
+        expectGolden(*window, "onboarding-welcome-" + theme);
         pressReturnAndWaitFor(*window, OnboardingStep::shortcuts);
-        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-shortcuts-" + theme + ".png")));
+        expectGolden(*window, "onboarding-shortcuts-" + theme);
         pressReturnAndWaitFor(*window, OnboardingStep::permission);
-        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-permission-asking-" + theme + ".png")));
+        expectGolden(*window, "onboarding-permission-asking-" + theme);
         auto *step = qobject_cast<PermissionStepView *>(window->flowView()->stepView());
         step->grantButton()->click();
         emit service.answered(false);
         ASSERT_TRUE(test::waitUntil([&] { return step->restartButton()->isVisible(); }));
-        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-permission-denied-" + theme + ".png")));
+        expectGolden(*window, "onboarding-permission-denied-" + theme);
         window->viewModel().refreshPermissionStatus();
         step->grantButton()->click();
         emit service.answered(true);
         ASSERT_TRUE(test::waitUntil([&] { return step->getStartedButton()->isVisible(); }));
-        EXPECT_TRUE(window->grab().save(test::shotPath("onboarding-permission-granted-" + theme + ".png")));
+        expectGolden(*window, "onboarding-permission-granted-" + theme);
     }
     test::Theme::light();
 }

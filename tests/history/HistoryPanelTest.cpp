@@ -5,6 +5,7 @@
 #include "history/HistoryGridView.h"
 #include "history/HistoryPanelView.h"
 #include "history/HistoryStorageService.h"
+#include "support/GoldenPicture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -297,8 +298,19 @@ TEST(HistoryPanelView, TheGridFitsColumnsOf150To200Points)
     }
 }
 
+// The panel with many captures, selecting, filtered to favourites and
+// filtered to nothing, on a light and a dark desktop. The filtered-out panel
+// is compared with golden pictures (FRAMELARK_UPDATE_GOLDEN=1 writes them
+// afresh); the grids group their captures by the day and week of the clock,
+// so those are written for a person to look at.
 TEST(HistoryPanelView, PicturesWithManyItemsFilteredAndEmpty)
 {
+    // Text is laid out by the machine's fonts: a few pixels of glyph edges
+    // may differ.
+    const auto expectGolden = [](QWidget *view, const QString &name) {
+        EXPECT_TRUE(matchesGolden(view->grab().toImage(), QStringLiteral(FRAMELARK_GOLDEN_DIR), name, 2, 400))
+            << name.toStdString();
+    };
     for (const bool dark : {false, true}) {
         dark ? Theme::dark() : Theme::light();
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -324,28 +336,31 @@ TEST(HistoryPanelView, PicturesWithManyItemsFilteredAndEmpty)
         for (const HistoryGridView::Cell &cell : cells)
             p.model->thumbnail(cell.item);
         ASSERT_TRUE(waitUntil([&] { return p.model->hasThumbnail(cells[5].item.id); }));
-        waitUntil([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return std::all_of(cells.begin(), cells.end(), [&](const auto &c) { return p.model->hasThumbnail(c.item.id); });
-        });
+        }));
         p.model->setFocusedItemId(cells[1].item.id);
+        // From elsewhere first: the pointer the last round left over the same
+        // spot would bring no move.
+        QTest::mouseMove(p.gridViewport(), QPoint(1, 1));
         QTest::mouseMove(p.gridViewport(), p.view->grid()->cellRect(cells[4].item.id).center().toPoint());
-        waitUntil([&] { return p.view->grid()->hoverLevel(cells[4].item.id) == 1; });
-        EXPECT_TRUE(p.view->grab().save(shotPath("history-panel-" + theme + ".png")));
+        ASSERT_TRUE(waitUntil([&] { return p.view->grid()->hoverLevel(cells[4].item.id) == 1; }));
+        writeForInspection(p.view->grab().toImage(), "history-panel-" + theme);
 
         p.model->setSelectionMode(true);
         p.model->setSelectedIds({cells[0].item.id, cells[2].item.id});
         QApplication::processEvents();
-        EXPECT_TRUE(p.view->grab().save(shotPath("history-panel-selecting-" + theme + ".png")));
+        writeForInspection(p.view->grab().toImage(), "history-panel-selecting-" + theme);
         p.model->setSelectionMode(false);
         p.model->setSelectedIds({});
 
         p.view->filterChips()[4]->click();
         QApplication::processEvents();
-        EXPECT_TRUE(p.view->grab().save(shotPath("history-panel-favorites-" + theme + ".png")));
+        writeForInspection(p.view->grab().toImage(), "history-panel-favorites-" + theme);
         p.view->filterChips()[0]->click();
         p.model->setModeFilter(HistoryCaptureMode::scroll);
         QApplication::processEvents();
-        EXPECT_TRUE(p.view->grab().save(shotPath("history-panel-empty-" + theme + ".png")));
+        expectGolden(p.view.get(), "history-panel-empty-" + theme);
     }
     Theme::light();
 }

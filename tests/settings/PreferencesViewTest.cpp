@@ -1,8 +1,11 @@
 #include "PreferencesFixture.h"
 
+#include "history/HistorySettingsView.h"
+#include "history/HistoryStorageService.h"
 #include "ocr/OCRSettings.h"
 #include "settings/LanguagePickerView.h"
 #include "settings/OCRSettingsView.h"
+#include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -27,6 +30,13 @@ QStringList tabLabels(const PreferencesView &window)
     for (int i = 0; i < window.count(); ++i)
         labels << window.tabText(i);
     return labels;
+}
+
+// Text is laid out by the machine's fonts: a few pixels of glyph edges may
+// differ.
+void expectGolden(const QImage &picture, const QString &name)
+{
+    EXPECT_TRUE(matchesGolden(picture, QStringLiteral(FRAMELARK_GOLDEN_DIR), name, 2, 400)) << name.toStdString();
 }
 
 } // namespace
@@ -80,9 +90,16 @@ TEST(PreferencesView, EscapeAndCtrlWCloseIt)
     }
 }
 
+// Every tab, the real pages, on a light and a dark desktop, against golden
+// pictures (FRAMELARK_UPDATE_GOLDEN=1 writes them afresh).
 TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
 {
     PreferencesFixture f;
+    QTemporaryDir historyFolder;
+    HistoryStorageService::Options storeOptions;
+    storeOptions.rootPath = historyFolder.filePath("Framelark/History");
+    storeOptions.historyEnabled = [] { return true; };
+    HistoryStorageService store(storeOptions);
     f.pictures.pictures = {{"DP-1", shotPath("missing-wallpaper.png")}};
     f.settings->setDefaultBackgroundType("gradient");
     f.settings->setDefaultFormat(ImageFormat::jpeg);
@@ -98,14 +115,20 @@ TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
                                     return new OCRSettingsView(
                                         ocr, [] { return QStringList({"en-US", "vi-VN", "de-DE", "fr-FR", "ja-JP"}); });
                                 },
-            [] { return new QLabel("history"); }});
+            [&] { return new HistorySettingsView(*f.settings, store); }});
         window->show();
         ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
         for (int i = 0; i < window->count(); ++i) {
             window->setCurrentIndex(i);
             QCoreApplication::processEvents();
             const QString name = window->tabText(i).toLower().replace(' ', '-');
-            EXPECT_TRUE(window->grab().save(shotPath(QStringLiteral("preferences-%1-%2.png").arg(name, theme))));
+            const QString picture = QStringLiteral("preferences-%1-%2").arg(name, theme);
+            // The Export page shows a file name made from the clock: a
+            // person looks at that one.
+            if (name == "export")
+                writeForInspection(window->grab().toImage(), picture);
+            else
+                expectGolden(window->grab().toImage(), picture);
         }
         // The text-recognition page's folded options and its language sheet.
         auto *page = qobject_cast<OCRSettingsView *>(window->page("OCR"));
@@ -116,12 +139,12 @@ TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
         QScrollBar *scroll = page->findChild<QScrollArea *>()->verticalScrollBar();
         scroll->setValue(scroll->maximum());
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window->grab().save(shotPath(QStringLiteral("preferences-ocr-advanced-%1.png").arg(theme))));
+        expectGolden(window->grab().toImage(), QStringLiteral("preferences-ocr-advanced-%1").arg(theme));
         page->languagePicker()->showPicker();
         LanguageSelectionSheet *sheet = page->languagePicker()->picker();
         ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(sheet->grab().save(shotPath(QStringLiteral("preferences-ocr-languages-%1.png").arg(theme))));
+        expectGolden(sheet->grab().toImage(), QStringLiteral("preferences-ocr-languages-%1").arg(theme));
         sheet->reject();
     }
     Theme::light();

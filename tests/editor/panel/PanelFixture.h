@@ -59,13 +59,6 @@ inline void useDesktopLook(bool dark)
     QApplication::setPalette(palette);
 }
 
-// Saves what a widget looks like, for a person to check.
-inline void shoot(QWidget &widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("FRAMELARK_SHOT_DIR", testTempDir());
-    ASSERT_TRUE(widget.grab().toImage().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-}
-
 // A document store, desktop pictures on one screen, and the side panel on
 // screen with its own folder of added pictures and its printed lines kept.
 class PanelFixture : public ::testing::Test

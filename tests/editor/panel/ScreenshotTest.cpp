@@ -1,5 +1,7 @@
 #include "PanelFixture.h"
 
+#include "support/GoldenPicture.h"
+
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/model/BackgroundPreset.h"
 #include "editor/panel/BlurThumbnail.h"
@@ -11,11 +13,19 @@
 namespace framelark::test {
 namespace {
 
-// Pictures of the panel and the palette for a person to look at, on a light
-// and a dark desktop (FRAMELARK_SHOT_DIR keeps them).
+// Pictures of the panel and the palette on a light and a dark desktop,
+// against golden pictures (FRAMELARK_UPDATE_GOLDEN=1 writes them afresh).
 class ScreenshotTest : public PanelFixture, public ::testing::WithParamInterface<bool>
 {
 };
+
+// Text is laid out by the machine's fonts: a few pixels of glyph edges may
+// differ.
+void expectGolden(QWidget &widget, const QString &name)
+{
+    EXPECT_TRUE(matchesGolden(widget.grab().toImage(), QStringLiteral(FRAMELARK_GOLDEN_DIR), name, 2, 400))
+        << name.toStdString();
+}
 
 TEST_P(ScreenshotTest, SidePanelAndPalette)
 {
@@ -29,12 +39,12 @@ TEST_P(ScreenshotTest, SidePanelAndPalette)
     store.setBackground(BackgroundPreset::presets(PresetCategory::gradient, std::nullopt)[1].style);
     store.update(document().withBorderWidth(4));
     ASSERT_TRUE(waitUntil([&] { return !panel->blurredSection()->thumbnails()[2]->preview().isNull(); }, 20000));
-    shoot(*panel, QStringLiteral("panel-%1-gradient").arg(look));
+    expectGolden(*panel, QStringLiteral("panel-%1-gradient").arg(look));
     panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
-    shoot(*panel, QStringLiteral("panel-%1-controls").arg(look));
+    expectGolden(*panel, QStringLiteral("panel-%1-controls").arg(look));
     store.setBackground(BackgroundStyle::blurred(BlurIntensity::medium));
     panel->verticalScrollBar()->setValue(0);
-    shoot(*panel, QStringLiteral("panel-%1-blurred").arg(look));
+    expectGolden(*panel, QStringLiteral("panel-%1-blurred").arg(look));
 
     AnnotationStyleManager styles;
     FloatingAnnotationToolbar toolbar(styles);
@@ -46,14 +56,14 @@ TEST_P(ScreenshotTest, SidePanelAndPalette)
              ToolType::spotlight}) {
         styles.setActiveToolType(tool);
         toolbar.adjustSize();
-        shoot(toolbar, QStringLiteral("palette-%1-%2").arg(look, rawValue(tool)));
+        expectGolden(toolbar, QStringLiteral("palette-%1-%2").arg(look, rawValue(tool)));
     }
     styles.setActiveToolType(ToolType::highlight);
     auto *color = dynamic_cast<ColorDropdownButton *>(toolbar.styleDropdowns()[0]);
     ASSERT_NE(color, nullptr);
     color->click();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(color->popover()));
-    shoot(*color->popover(), QStringLiteral("palette-%1-color-popover").arg(look));
+    expectGolden(*color->popover(), QStringLiteral("palette-%1-color-popover").arg(look));
     color->popover()->close();
 }
 
