@@ -299,10 +299,10 @@ TEST(HistoryPanelView, TheGridFitsColumnsOf150To200Points)
 }
 
 // The panel with many captures, selecting, filtered to favourites and
-// filtered to nothing, on a light and a dark desktop. The filtered-out panel
-// is compared with golden pictures (FRAMELARK_UPDATE_GOLDEN=1 writes them
-// afresh); the grids group their captures by the day and week of the clock,
-// so those are written for a person to look at.
+// filtered to nothing, on a light and a dark desktop, compared with golden
+// pictures (FRAMELARK_UPDATE_GOLDEN=1 writes them afresh). The fixture's
+// clock stands still, so the grids group their captures the same way
+// whenever the test runs.
 TEST(HistoryPanelView, PicturesWithManyItemsFilteredAndEmpty)
 {
     // Text is laid out by the machine's fonts: a few pixels of glyph edges
@@ -345,18 +345,18 @@ TEST(HistoryPanelView, PicturesWithManyItemsFilteredAndEmpty)
         QTest::mouseMove(p.gridViewport(), QPoint(1, 1));
         QTest::mouseMove(p.gridViewport(), p.view->grid()->cellRect(cells[4].item.id).center().toPoint());
         ASSERT_TRUE(waitUntil([&] { return p.view->grid()->hoverLevel(cells[4].item.id) == 1; }));
-        writeForInspection(p.view->grab().toImage(), "history-panel-" + theme);
+        expectGolden(p.view.get(), "history-panel-" + theme);
 
         p.model->setSelectionMode(true);
         p.model->setSelectedIds({cells[0].item.id, cells[2].item.id});
         QApplication::processEvents();
-        writeForInspection(p.view->grab().toImage(), "history-panel-selecting-" + theme);
+        expectGolden(p.view.get(), "history-panel-selecting-" + theme);
         p.model->setSelectionMode(false);
         p.model->setSelectedIds({});
 
         p.view->filterChips()[4]->click();
         QApplication::processEvents();
-        writeForInspection(p.view->grab().toImage(), "history-panel-favorites-" + theme);
+        expectGolden(p.view.get(), "history-panel-favorites-" + theme);
         p.view->filterChips()[0]->click();
         p.model->setModeFilter(HistoryCaptureMode::scroll);
         QApplication::processEvents();
