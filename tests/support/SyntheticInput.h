@@ -22,6 +22,7 @@ public:
     static constexpr quint32 capsLock = 0xffe5;
     static constexpr quint32 numLock = 0xff7f;
     static constexpr quint32 escape = 0xff1b;
+    static constexpr quint32 f9 = 0xffc6;
     static constexpr quint32 returnKey = 0xff0d;
 
     SyntheticInput();

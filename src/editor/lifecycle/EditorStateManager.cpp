@@ -422,6 +422,11 @@ QCoro::Task<void> EditorStateManager::copyToClipboard()
     co_await std::move(copying);
 }
 
+ImageFormat EditorStateManager::saveFormat() const
+{
+    return m_settings.defaultFormat();
+}
+
 QCoro::Task<QUrl> EditorStateManager::save()
 {
     const ExportPhase phase(*this);

@@ -75,6 +75,8 @@ public:
     const QList<EditorState> &redoStack() const { return m_redoStack; }
     bool canUndo() const { return !m_undoStack.isEmpty(); }
     bool canRedo() const { return !m_redoStack.isEmpty(); }
+    // The format save() writes, the one the settings hold now.
+    ImageFormat saveFormat() const;
     // Whether the document differs from the one opened, as far as the store
     // can tell: there is something to undo, or the oldest steps were dropped.
     bool hasUnsavedChanges() const { return !m_undoStack.isEmpty() || m_droppedHistory; }

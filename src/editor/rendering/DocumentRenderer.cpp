@@ -148,7 +148,7 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
 
     QImage picture;
     if (const auto *wallpaper = background.as<BackgroundStyle::Wallpaper>())
-        picture = WallpaperImageCache::shared().wallpaperImage(wallpaper->config.source);
+        picture = WallpaperImageCache::shared().wallpaperImage(wallpaper->config.source, screenshot.devicePixelRatio());
     else if (const auto *blurred = background.as<BackgroundStyle::Blurred>())
         picture = CanvasPainter::blurredBackdrop(finished, blurred->intensity);
     const CanvasPainter::ShadowPicture shadow = state.shadow.enabled

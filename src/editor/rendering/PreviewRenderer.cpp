@@ -196,7 +196,9 @@ void PreviewRenderer::updateBackground(const EditorState &state)
     const double unit = m_scaleFactor * m_contentsScale;
     QImage picture;
     if (const auto *wallpaper = background.as<BackgroundStyle::Wallpaper>()) {
-        picture = WallpaperImageCache::shared().wallpaperImage(wallpaper->config.source);
+        // The picture the file gets, so that preview and file agree.
+        picture
+            = WallpaperImageCache::shared().wallpaperImage(wallpaper->config.source, state.image.image.devicePixelRatio());
     } else if (const auto *blurred = background.as<BackgroundStyle::Blurred>()) {
         const std::pair key {m_finished.cacheKey(), blurred->intensity};
         if (m_backdropKey != key) {

@@ -11,13 +11,13 @@ namespace framelark {
 
 namespace {
 
-// The size within maximumSide on the longer side, proportions kept.
-QSize reducedSize(QSize size)
+// The size within `maximum` on the longer side, proportions kept.
+QSize reducedSize(QSize size, int maximum)
 {
     const int longer = std::max(size.width(), size.height());
-    if (longer <= WallpaperImageCache::maximumSide)
+    if (longer <= maximum)
         return size;
-    const double factor = double(WallpaperImageCache::maximumSide) / longer;
+    const double factor = double(maximum) / longer;
     return QSize(
         std::max(1, int(std::lround(size.width() * factor))), std::max(1, int(std::lround(size.height() * factor))));
 }
@@ -37,9 +37,19 @@ QString WallpaperImageCache::cacheKey(const WallpaperSource &source)
     return source.url().toString(QUrl::FullyEncoded);
 }
 
-QImage WallpaperImageCache::wallpaperImage(const WallpaperSource &source)
+int WallpaperImageCache::maximumSideFor(double pixelRatio)
 {
-    const QString key = cacheKey(source);
+    // The screenshot's ratio: 1 or 2, at most 3 on any screen there is.
+    const double ratio = std::isfinite(pixelRatio) ? std::clamp(pixelRatio, 1.0, 3.0) : 1.0;
+    return int(std::lround(maximumSide * ratio));
+}
+
+QImage WallpaperImageCache::wallpaperImage(const WallpaperSource &source, double pixelRatio)
+{
+    const int maximum = maximumSideFor(pixelRatio);
+    // A picture kept for a 1x canvas is not the one for a 2x canvas.
+    const QString key
+        = maximum == maximumSide ? cacheKey(source) : cacheKey(source) + QStringLiteral("@") + QString::number(maximum);
     {
         std::lock_guard lock(m_mutex);
         const auto hit = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.key == key; });
@@ -49,7 +59,7 @@ QImage WallpaperImageCache::wallpaperImage(const WallpaperSource &source)
         }
     }
     const bool custom = source.is<WallpaperSource::Custom>();
-    const QImage image = load(source.url(), custom);
+    const QImage image = load(source.url(), custom, maximum);
     if (image.isNull())
         return {};
     store(key, image);
@@ -59,13 +69,13 @@ QImage WallpaperImageCache::wallpaperImage(const WallpaperSource &source)
     return image;
 }
 
-QImage WallpaperImageCache::load(const QUrl &url, bool custom) const
+QImage WallpaperImageCache::load(const QUrl &url, bool custom, int maximum) const
 {
     const QString path = url.toLocalFile();
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize original = reader.size();
-    const QSize wanted = original.isValid() ? reducedSize(original) : QSize();
+    const QSize wanted = original.isValid() ? reducedSize(original, maximum) : QSize();
     if (wanted.isValid() && wanted != original)
         reader.setScaledSize(wanted);
     QImage image = url.isLocalFile() ? reader.read() : QImage();
@@ -76,8 +86,8 @@ QImage WallpaperImageCache::load(const QUrl &url, bool custom) const
     }
     // A reader that cannot say the size before decoding gives it whole.
     const QSize loaded = image.size();
-    if (reducedSize(loaded) != loaded)
-        image = image.scaled(reducedSize(loaded), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (reducedSize(loaded, maximum) != loaded)
+        image = image.scaled(reducedSize(loaded, maximum), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QSize before = original.isValid() ? original : loaded;
     if (image.size() != before)
         qCDebug(lcWallpaperCache, "Resized wallpaper from %dx%d to %dx%d", before.width(), before.height(),
@@ -104,12 +114,17 @@ void WallpaperImageCache::store(const QString &key, const QImage &image)
 
 void WallpaperImageCache::removeCustomWallpaper(const QUrl &url)
 {
+    // Every size kept of the picture goes.
     const QString key = cacheKey(WallpaperSource::custom(url));
+    const QString sized = key + QStringLiteral("@");
     std::lock_guard lock(m_mutex);
-    const auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.key == key; });
-    if (entry != m_entries.end()) {
-        m_totalCost -= entry->cost;
-        m_entries.erase(entry);
+    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        if (entry->key == key || entry->key.startsWith(sized)) {
+            m_totalCost -= entry->cost;
+            entry = m_entries.erase(entry);
+        } else {
+            ++entry;
+        }
     }
 }
 

@@ -12,7 +12,8 @@
 namespace framelark {
 
 // The decoded pictures of wallpaper backgrounds, reduced to at most 4096
-// pixels on the longer side and kept in memory for the live preview and the
+// points on the longer side (twice as many pixels for a 2x screenshot) and
+// kept in memory for the live preview and the
 // final render: at most 20 pictures and 100 MiB (4 bytes a pixel), the least
 // recently used going first. Any thread may ask; two that miss the same
 // picture at once may both load it.
@@ -29,9 +30,12 @@ public:
     WallpaperImageCache(const WallpaperImageCache &) = delete;
     WallpaperImageCache &operator=(const WallpaperImageCache &) = delete;
 
-    // The picture of the source, from memory or loaded now; null when the
-    // file does not load as a picture (asked again on the next call).
-    QImage wallpaperImage(const WallpaperSource &source);
+    // The picture of the source, from memory or loaded now, for a canvas of
+    // `pixelRatio` pixels a point; null when the file does not load as a
+    // picture (asked again on the next call).
+    QImage wallpaperImage(const WallpaperSource &source, double pixelRatio = 1.0);
+    // The longest side a picture is kept at for that pixel ratio.
+    static int maximumSideFor(double pixelRatio);
     // Forgets a custom wallpaper's picture, when the user deletes the file.
     void removeCustomWallpaper(const QUrl &url);
 
@@ -50,7 +54,7 @@ private:
         qint64 cost = 0;
     };
 
-    QImage load(const QUrl &url, bool custom) const;
+    QImage load(const QUrl &url, bool custom, int maximum) const;
     void store(const QString &key, const QImage &image);
 
     mutable std::mutex m_mutex;

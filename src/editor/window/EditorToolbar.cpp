@@ -113,9 +113,16 @@ EditorToolbar::EditorToolbar(EditorStateManager &store, Actions actions, QWidget
     if (m_actions.done) {
         addAction(tr("Done"), tr("Done (Ctrl+Return)"), true, m_actions.done);
     } else {
-        addAction(tr("Save"), tr("Save & Close (Ctrl+S)"), true, m_actions.save);
-        addAction(tr("Save As"), tr("Save As & Close (Ctrl+Shift+S)"), true, m_actions.saveAs);
+        // The buttons close the window; their keys keep it open.
+        addAction(tr("Save"), tr("Save to the save folder and close (Ctrl+S saves and keeps the window open)"), true,
+            m_actions.save);
+        addAction(tr("Save As"), tr("Choose where to save, then close (Ctrl+Shift+S saves and keeps the window open)"),
+            true, m_actions.saveAs);
     }
+    m_sidePanel = glyphButton(QString(), tr("Show or hide the side panel (F9)"), 28, this);
+    m_sidePanel->setCheckable(true);
+    connect(m_sidePanel, &QToolButton::clicked, this, call(m_actions.toggleSidePanel));
+    row->addWidget(m_sidePanel);
 
     connect(&m_store, &EditorStateManager::stateChanged, this, &EditorToolbar::refresh);
     connect(&m_store, &EditorStateManager::undoStackChanged, this, &EditorToolbar::refresh);
@@ -143,10 +150,18 @@ QString EditorToolbar::documentInfo() const
     const QSizeF out = state.canvas.outputSize().toQSizeF();
     const QString dot = QStringLiteral(" · ");
     QString info = QString::number(static_cast<qint64>(std::trunc(out.width()))) + QStringLiteral(" × ")
-        + QString::number(static_cast<qint64>(std::trunc(out.height()))) + dot + QStringLiteral("PNG");
+        + QString::number(static_cast<qint64>(std::trunc(out.height()))) + dot + rawValue(m_store.saveFormat());
     if (!state.effects.isEmpty())
-        info += dot + QString::number(state.effects.size()) + QStringLiteral(" effects");
+        info += dot
+            + (state.effects.size() == 1 ? tr("1 effect") : tr("%1 effects").arg(state.effects.size()));
     return info;
+}
+
+void EditorToolbar::setSidePanelShown(bool shown)
+{
+    // The right half filled while the panel is there.
+    m_sidePanel->setChecked(shown);
+    m_sidePanel->setText(shown ? QStringLiteral("◨") : QStringLiteral("□"));
 }
 
 void EditorToolbar::refresh()

@@ -14,9 +14,9 @@ class EditorStateManager;
 
 // The strip along the bottom of the editor: zoom out, the zoom percentage
 // (which fits the canvas again), zoom in and the document's size, format and
-// effect count on the left; undo, redo and the actions on the right: Copy and
-// Done for a picture that goes back to its thumbnail, Copy, Save and Save As
-// for a file. It holds no state: it shows the store and the zoom it is told,
+// effect count on the left; undo, redo, the actions (Copy and Done for a
+// picture that goes back to its thumbnail, Copy, Save and Save As for a
+// file) and the side panel's button on the right. It holds no state: it shows the store and the zoom it is told,
 // and its buttons call the callbacks it was made with.
 class EditorToolbar : public QWidget
 {
@@ -33,18 +33,22 @@ public:
         std::function<void()> done;
         std::function<void()> save;
         std::function<void()> saveAs;
+        std::function<void()> toggleSidePanel;
     };
 
     EditorToolbar(EditorStateManager &store, Actions actions, QWidget *parent = nullptr);
 
     void setZoomLevel(double level);
+    // The side-panel button shows whether the panel is shown.
+    void setSidePanelShown(bool shown);
 
-    // "1920 × 1080 · PNG · 2 effects".
+    // "1920 × 1080 · PNG · 2 effects": the format is the one Save writes.
     QString documentInfo() const;
     QPushButton *button(const QString &title) const;
     QToolButton *zoomPercentButton() const { return m_zoomPercent; }
     QToolButton *undoButton() const { return m_undo; }
     QToolButton *redoButton() const { return m_redo; }
+    QToolButton *sidePanelButton() const { return m_sidePanel; }
 
 private:
     void refresh();
@@ -54,6 +58,7 @@ private:
     QToolButton *m_zoomPercent = nullptr;
     QToolButton *m_undo = nullptr;
     QToolButton *m_redo = nullptr;
+    QToolButton *m_sidePanel = nullptr;
     QLabel *m_info = nullptr;
     QList<QPushButton *> m_buttons;
 };

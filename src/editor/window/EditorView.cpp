@@ -116,8 +116,10 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     actions.zoomIn = [this] { zoom(EditorPanel::Command::zoomIn); };
     actions.zoomOut = [this] { zoom(EditorPanel::Command::zoomOut); };
     actions.zoomToFit = [this] { zoom(EditorPanel::Command::zoomToFit); };
+    actions.toggleSidePanel = [this] { toggleSidePanel(); };
     m_toolbar = new EditorToolbar(store, std::move(actions), this);
     column->addWidget(m_toolbar);
+    m_toolbar->setSidePanelShown(m_viewModel->showSidePanel());
 
     connect(m_container, &ZoomableCanvasContainer::zoomLevelChanged, this, [this](double level) {
         m_toolbar->setZoomLevel(level);
@@ -242,6 +244,11 @@ void EditorView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
+        toggleSidePanel();
+        event->accept();
+        return;
+    }
     if (handleToolKey(event->key(), event->modifiers(), event->text())) {
         event->accept();
         return;
@@ -258,12 +265,19 @@ bool EditorView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void EditorView::toggleSidePanel()
+{
+    m_viewModel->dispatch(EditorActions::ToggleSidePanel {});
+}
+
 void EditorView::followViewModel()
 {
     m_palette->setHasSelection(m_viewModel->hasSelection());
     const bool side = m_viewModel->showSidePanel();
     m_sideDivider->setVisible(side);
     m_sidePanel->setVisible(side);
+    if (m_toolbar)
+        m_toolbar->setSidePanelShown(side);
 }
 
 void EditorView::placeZoomIndicator()

@@ -46,6 +46,9 @@ public:
     double zoomLevel() const;
     // The zoom commands, as the view model's zoom actions.
     void zoom(EditorPanel::Command command);
+    // Shows or hides the side panel (the toolbar's button, F9), leaving the
+    // canvas the room on a small screen.
+    void toggleSidePanel();
 
     // A failed flow's message, shown until the next flow starts or succeeds.
     void showError(const QString &message);

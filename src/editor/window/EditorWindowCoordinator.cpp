@@ -92,9 +92,11 @@ QSize EditorWindowCoordinator::windowSize(QRect area)
 
 QSize EditorWindowCoordinator::minimumWindowSize(QRect area)
 {
+    // Small enough to sit beside another window; the side panel can be
+    // hidden to leave the canvas the room.
     if (area.isEmpty())
         area = QRect(0, 0, 1440, 900);
-    return {area.width() * 2 / 3, area.height() * 2 / 3};
+    return QSize(560, 400).boundedTo(area.size());
 }
 
 bool EditorWindowCoordinator::isEditorVisible() const

@@ -66,6 +66,22 @@ TEST(WallpaperImageCacheTest, ReducesLargePicturesTo4096)
     }
 }
 
+// The limit is 4096 points: a 2x canvas keeps a 4200 x 2800 picture whole
+// instead of stretching a 4096-pixel copy, and holds it apart from the 1x
+// one; removing the custom picture drops both.
+TEST(WallpaperImageCacheTest, A2xCanvasKeepsTwiceThePixels)
+{
+    for (const auto &[ratio, side] : {std::pair {1.0, 4096}, {2.0, 8192}, {0.5, 4096}, {qQNaN(), 4096}})
+        EXPECT_EQ(WallpaperImageCache::maximumSideFor(ratio), side) << ratio;
+    WallpaperImageCache cache;
+    const QUrl url = pictureFile(QStringLiteral("wide-2x.jpg"), {4200, 2800});
+    EXPECT_EQ(cache.wallpaperImage(WallpaperSource::custom(url), 2.0).size(), QSize(4200, 2800));
+    EXPECT_EQ(cache.wallpaperImage(WallpaperSource::custom(url), 1.0).size(), QSize(4096, 2731));
+    EXPECT_EQ(cache.count(), 2);
+    cache.removeCustomWallpaper(url);
+    EXPECT_EQ(cache.count(), 0);
+}
+
 // At most 20 pictures and 100 MiB; the least recently used goes first.
 TEST(WallpaperImageCacheTest, StaysWithinItsLimits)
 {

@@ -46,13 +46,15 @@ struct Fixture {
     FakeClipboard clipboard;
     ClipboardExporter clipboardWriter {clipboard};
     FakeEventSounds sounds;
+    // The screen area the window opens in.
+    QRect area {0, 0, 1440, 900};
     EditorWindowCoordinator editor {{
         .makeStore =
             [this](EditorState state) {
                 return std::make_shared<EditorStateManager>(std::move(state), settings, clipboardWriter);
             },
         .documentDefaults = [] { return DocumentDefaults {}; },
-        .availableArea = [] { return QRect(0, 0, 1440, 900); },
+        .availableArea = [this] { return area; },
         .sounds = &sounds,
     }};
     int doneCalls = 0;
@@ -105,6 +107,13 @@ struct Fixture {
         return nullptr;
     }
 };
+
+// Saves what a window looks like, for a person to check.
+inline void shootWindow(QWidget &window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("FRAMELARK_SHOT_DIR", testTempDir());
+    EXPECT_TRUE(window.grab().toImage().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+}
 
 inline QPoint screenPoint(const QWidget &widget, QPointF local)
 {

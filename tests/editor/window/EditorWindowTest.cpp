@@ -112,16 +112,70 @@ TEST(EditorZoomTest, StepsLimitsFitAndPercentages)
 TEST(EditorWindow, SizesFromTheAvailableArea)
 {
     EXPECT_EQ(EditorWindowCoordinator::windowSize({0, 0, 1920, 1080}), QSize(1280, 720));
-    EXPECT_EQ(EditorWindowCoordinator::minimumWindowSize({0, 0, 1920, 1080}), QSize(1280, 720));
-    EXPECT_EQ(EditorWindowCoordinator::windowSize({0, 0, 1024, 768}), QSize(800, 600));
-    EXPECT_EQ(EditorWindowCoordinator::minimumWindowSize({0, 0, 1024, 768}), QSize(682, 512));
+    EXPECT_EQ(EditorWindowCoordinator::minimumWindowSize({0, 0, 1920, 1080}), QSize(560, 400));
+    EXPECT_EQ(EditorWindowCoordinator::minimumWindowSize({0, 0, 500, 300}), QSize(500, 300));
     EXPECT_EQ(EditorWindowCoordinator::windowSize({}), QSize(960, 600));
 
     Fixture f;
     f.openImage();
     EXPECT_EQ(f.editor.panel()->size(), QSize(960, 600));
-    EXPECT_EQ(f.editor.panel()->minimumSize(), QSize(960, 600));
+    // The window can be made smaller than it opens.
+    EXPECT_EQ(f.editor.panel()->minimumSize(), QSize(560, 400));
     EXPECT_EQ(f.editor.panel()->pos(), QPoint(240, 150)); // centred
+}
+
+// On a 1024 x 768 screen the palette and the side panel are whole in the
+// window as it opens; F9 and the toolbar's button hide and show the panel,
+// and the canvas takes the room.
+TEST(EditorWindow, ASmallScreenHoldsThePaletteAndTheSidePanelWhichCanBeHidden)
+{
+    Fixture f;
+    f.area = QRect(0, 0, 1024, 768);
+    f.openImage(screenshot({1600, 1000}));
+    EditorPanel &panel = *f.editor.panel();
+    EditorView &view = *f.editor.view();
+    const auto wholeInWindow = [&](const QWidget &widget) {
+        const QRect inWindow(widget.mapTo(&panel, QPoint(0, 0)), widget.size());
+        return panel.rect().contains(inWindow) && widget.width() >= widget.minimumSizeHint().width();
+    };
+    ASSERT_TRUE(waitUntil([&] { return view.sidePanel().isVisible() && view.palette().isVisible(); }));
+    EXPECT_LE(panel.width(), 1024);
+    EXPECT_TRUE(wholeInWindow(view.palette())) << view.palette().width() << " " << panel.width();
+    EXPECT_TRUE(wholeInWindow(view.sidePanel()));
+    EXPECT_TRUE(wholeInWindow(view.toolbar()));
+    EXPECT_EQ(view.toolbar().documentInfo(), QStringLiteral("1600 × 1000 · PNG"));
+    shootWindow(panel, QStringLiteral("editor-1024x768"));
+
+    const int canvasWidth = view.canvasContainer().width();
+    SyntheticInput input;
+    input.tap(SyntheticInput::f9);
+    ASSERT_TRUE(waitUntil([&] { return !view.sidePanel().isVisible(); }));
+    EXPECT_FALSE(view.toolbar().sidePanelButton()->isChecked());
+    EXPECT_TRUE(waitUntil([&] { return view.canvasContainer().width() > canvasWidth; }));
+    shootWindow(panel, QStringLiteral("editor-1024x768-no-side-panel"));
+    // After the key, the button still works.
+    view.toolbar().sidePanelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return view.sidePanel().isVisible(); }));
+    EXPECT_TRUE(view.toolbar().sidePanelButton()->isChecked());
+}
+
+// The toolbar says the format Save writes and counts effects in English.
+TEST(EditorWindow, TheToolbarTellsTheSaveFormatAndTheEffects)
+{
+    Fixture f;
+    f.settings.setDefaultFormat(ImageFormat::jpeg);
+    f.openImage();
+    EditorToolbar &toolbar = f.editor.view()->toolbar();
+    EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("640 × 400 · JPEG"));
+    EffectAnnotation effect;
+    effect.id = QUuid::createUuid();
+    effect.rect = {10, 10, 50, 50};
+    f.editor.store()->updateEffects({effect});
+    EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("640 × 400 · JPEG · 1 effect"));
+    EffectAnnotation second = effect;
+    second.id = QUuid::createUuid();
+    f.editor.store()->updateEffects({effect, second});
+    EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("640 × 400 · JPEG · 2 effects"));
 }
 
 TEST(EditorWindow, ImageDocumentDoneSendsTheRenderedPictureBack)
