@@ -124,7 +124,12 @@ void PreviewRenderer::updateScreenshot(const EditorState &state, QSize size)
     // A view into the document's picture, which m_source keeps alive; only
     // a reduced copy is ever made.
     const QImage part = constSubImageView(m_source, m_layout.cropRect);
-    m_shown = size == part.size() ? part : part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Enlarged, each pixel stays a sharp block, so that what is zoomed into
+    // (a redaction's edge among them) shows as it is; reduced, it is smoothed.
+    const bool enlarged = size.width() > part.width() || size.height() > part.height();
+    m_shown = size == part.size()
+        ? part
+        : part.scaled(size, Qt::IgnoreAspectRatio, enlarged ? Qt::FastTransformation : Qt::SmoothTransformation);
 }
 
 void PreviewRenderer::updateEffects(QList<EffectAnnotation> effects)

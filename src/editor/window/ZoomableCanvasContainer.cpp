@@ -129,7 +129,14 @@ void ZoomableCanvasContainer::wheelEvent(QWheelEvent *event)
         return;
     }
     event->accept();
-    const int notches = event->angleDelta().y() / 120;
+    // A touchpad sends many small steps where a wheel sends notches of 120;
+    // they zoom once they add up to one, whichever way they turn.
+    const int turned = event->angleDelta().y();
+    if ((turned > 0) != (m_zoomWheelRest > 0))
+        m_zoomWheelRest = 0;
+    m_zoomWheelRest += turned;
+    const int notches = m_zoomWheelRest / 120;
+    m_zoomWheelRest -= notches * 120;
     if (notches == 0)
         return;
     for (int i = 0; i < std::abs(notches); ++i) {

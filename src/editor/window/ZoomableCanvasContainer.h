@@ -65,6 +65,8 @@ private:
     InPlaceTextEditing *m_textEditing = nullptr;
     double m_zoomLevel = 1.0;
     double m_fitScale = 0;
+    // Ctrl+wheel turned short of a notch: a touchpad's small steps add up.
+    int m_zoomWheelRest = 0;
     // A drag that began around the canvas goes to it until its release.
     bool m_passingDrag = false;
 };

@@ -265,6 +265,30 @@ TEST(PreviewRendererTest, ARedactionThatCannotBeDrawnShowsBlack)
     EXPECT_NE(shown.pixel(20, 20), qRgb(0, 0, 0));
 }
 
+// Zoomed in, every pixel of the screenshot is a sharp block of its own
+// colour; zoomed out, pixels are blended.
+TEST(PreviewRendererTest, EnlargedPixelsStaySharp)
+{
+    QImage checker(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const auto greys = [](const QImage &shown) {
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                count += shown.pixel(x, y) != qRgb(0, 0, 0) && shown.pixel(x, y) != qRgb(255, 255, 255);
+        return count;
+    };
+    PreviewRenderer preview;
+    preview.render(documentOn(checker), 4);
+    ASSERT_EQ(preview.screenshotLayer().size(), QSize(32, 32));
+    EXPECT_EQ(greys(preview.screenshotLayer()), 0);
+    EXPECT_EQ(preview.screenshotLayer().pixel(5, 1), qRgb(255, 255, 255));
+    preview.render(documentOn(checker), 0.5);
+    EXPECT_GT(greys(preview.screenshotLayer()), 0);
+}
+
 TEST(PreviewRendererTest, LargeCanvasesKeepOnePixelPerPoint)
 {
     // A tiny screenshot on a wide padding: the canvas's size without its cost.

@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -466,6 +467,34 @@ TEST(EditorWindow, ZoomKeysWheelAndBadge)
 
     // The badge fades after the last change.
     ASSERT_TRUE(waitUntil([&] { return !view.zoomIndicator().isVisible(); }, 4000));
+}
+
+// A touchpad's Ctrl+scroll comes as many small steps; they zoom once they add
+// up to a notch, and a turn back starts afresh.
+TEST(EditorWindow, SmallCtrlScrollStepsAddUpToAZoom)
+{
+    Fixture f;
+    f.openImage(screenshot({2400, 1500}));
+    EditorView &view = *f.editor.view();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    QWidget *viewport = container.viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    const auto scroll = [&](int angle) {
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(0, angle / 4), QPoint(0, angle), Qt::NoButton,
+            Qt::ControlModifier, Qt::ScrollUpdate, false);
+        QApplication::sendEvent(viewport, &wheel);
+    };
+    for (int i = 0; i < 4; ++i)
+        scroll(24);
+    EXPECT_EQ(view.zoomLevel(), 1.0);
+    scroll(24);
+    EXPECT_DOUBLE_EQ(view.zoomLevel(), 1.25);
+    scroll(100);
+    scroll(-24);
+    EXPECT_DOUBLE_EQ(view.zoomLevel(), 1.25);
+    for (int i = 0; i < 4; ++i)
+        scroll(-24);
+    EXPECT_DOUBLE_EQ(view.zoomLevel(), 1.0);
 }
 
 TEST(EditorWindow, SpaceHeldPansTheCanvas)
