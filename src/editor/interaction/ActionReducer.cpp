@@ -125,14 +125,20 @@ EditorViewState ActionReducer::reduce(
             [&](const FinishInteraction &) { next = endInteraction(state); },
             [&](const CancelOperation &) { next = endInteraction(state); },
             [&](const ToggleSidePanel &) { next.showSidePanel = !state.showSidePanel; },
-            [&](const UpdateAvailableSize &a) { next.availableSize = a.size; },
+            [&](const UpdateAvailableSize &a) {
+                next.availableSize = a.size;
+                next.devicePixelRatio = EditorZoomRules::sane(a.devicePixelRatio);
+            },
             [&](const SetHoverHandle &a) { next.hoverHandle = a.handle; },
             [&](const SetHoverArrowHandle &a) { next.hoverArrowHandle = a.handle; },
             [&](const SetZoomLevel &a) {
-                next.zoomLevel
-                    = std::isnan(a.zoomLevel) ? minimumZoom : std::clamp(a.zoomLevel, minimumZoom, maximumZoom);
+                next.zoomLevel = std::isnan(a.zoomLevel)
+                    ? minimumZoom
+                    : std::clamp(a.zoomLevel, minimumZoom, maximumZoom(state, environment));
             },
-            [&](const ZoomIn &) { next.zoomLevel = std::min(state.zoomLevel * zoomStep, maximumZoom); },
+            [&](const ZoomIn &) {
+                next.zoomLevel = std::min(state.zoomLevel * zoomStep, maximumZoom(state, environment));
+            },
             [&](const ZoomOut &) {
                 const double level = state.zoomLevel / zoomStep;
                 next.zoomLevel = level > minimumZoom ? level : minimumZoom;
@@ -143,6 +149,14 @@ EditorViewState ActionReducer::reduce(
         },
         action);
     return next;
+}
+
+double ActionReducer::maximumZoom(const EditorViewState &state, const ReducerEnvironment &environment)
+{
+    const Size out = environment.stateManager.state().canvas.outputSize();
+    const Size room = state.availableSize;
+    const double fit = EditorZoomRules::fitScale(room.width, room.height, out.width, out.height, state.devicePixelRatio);
+    return EditorZoomRules::maximumLevel(fit, state.devicePixelRatio);
 }
 
 EditorViewState ActionReducer::switchTool(const EditorViewState &state, ToolType tool)

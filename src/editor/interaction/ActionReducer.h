@@ -23,10 +23,14 @@ struct ReducerEnvironment {
 // cursor, the counter and line hover handles, the hovered text or the snap
 // guides; only the pointer handlers do.
 struct ActionReducer {
-    // Zoom stays within these; each step in or out is a factor of zoomStep.
+    // Zoom stays between minimumZoom and maximumZoom(); each step in or out
+    // is a factor of zoomStep.
     static constexpr double minimumZoom = EditorZoomRules::minimum;
-    static constexpr double maximumZoom = EditorZoomRules::maximum;
     static constexpr double zoomStep = EditorZoomRules::step;
+
+    // The highest zoom level for the document in the room and on the screen
+    // the state last heard of.
+    static double maximumZoom(const EditorViewState &state, const ReducerEnvironment &environment);
 
     static EditorViewState reduce(
         const EditorViewState &state, const EditorAction &action, const ReducerEnvironment &environment);

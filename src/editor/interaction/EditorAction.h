@@ -162,6 +162,7 @@ struct TextEnterEdit {
 };
 struct UpdateAvailableSize {
     Size size;
+    double devicePixelRatio = 1.0;
     bool operator==(const UpdateAvailableSize &) const = default;
 };
 struct SetHoverHandle {

@@ -12,6 +12,7 @@
 #include "editor/model/Overloaded.h"
 #include "editor/model/RectResizing.h"
 #include "editor/rendering/CanvasLayout.h"
+#include "editor/rendering/PreviewRenderer.h"
 #include "editor/rendering/RenderTraceLogger.h"
 
 #include <QElapsedTimer>
@@ -246,9 +247,8 @@ void EditorViewModel::applySideEffects(
                    },
                    [&](const DeleteSelected &) { deleteSelection(before); },
                    [&](const ZoomToActualSize &) {
-                       const double scale = fitScale(after.availableSize);
-                       if (scale > 0)
-                           dispatch(SetZoomLevel {1 / scale});
+                       dispatch(SetZoomLevel {EditorZoomRules::actualSizeLevel(
+                           fitScale(after.availableSize), after.devicePixelRatio)});
                    },
                    [&](const AutoRedactPii &) { startAutoRedact(); },
                    [](const auto &) {},
@@ -418,12 +418,26 @@ void EditorViewModel::mergeDetectedEffects(const QList<EffectAnnotation> &detect
 double EditorViewModel::fitScale(Size available) const
 {
     const Size out = m_stateManager.state().canvas.outputSize();
-    return EditorZoomRules::fitScale(available.width, available.height, out.width, out.height);
+    const EditorViewState *view = viewState();
+    return EditorZoomRules::fitScale(
+        available.width, available.height, out.width, out.height, view ? view->devicePixelRatio : 1.0);
+}
+
+double EditorViewModel::maximumZoom() const
+{
+    const EditorViewState *view = viewState();
+    return view ? ActionReducer::maximumZoom(*view, {m_stateManager}) : EditorZoomRules::maximum;
 }
 
 void EditorViewModel::updatePreview(Size available)
 {
-    m_stateManager.renderer().render(m_stateManager.state(), fitScale(available), m_annotationManager->previewEffect());
+    // At the scale the canvas shows, so that a resize while zoomed renders
+    // once rather than at the fit and then at the zoom.
+    const double ratio = viewState() ? viewState()->devicePixelRatio : 1.0;
+    PreviewRenderer &renderer = m_stateManager.renderer();
+    renderer.setDevicePixelRatio(ratio);
+    renderer.render(m_stateManager.state(),
+        EditorZoomRules::previewScale(fitScale(available) * zoomLevel(), ratio), m_annotationManager->previewEffect());
 }
 
 bool EditorViewModel::handleKeyDown(int key)

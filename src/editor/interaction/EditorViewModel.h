@@ -117,10 +117,13 @@ public:
     double zoomLevel() const;
 
     // The scale at which the whole canvas fits into `available`, never above
-    // 1; a canvas more than twice as tall as wide fits its width only.
+    // one canvas pixel per device pixel of the screen last reported; a
+    // canvas more than twice as tall as wide fits its width only.
     double fitScale(Size available) const;
-    // Re-renders the live preview for `available`, with the effect being
-    // drawn.
+    // The highest zoom level for the room and screen last reported.
+    double maximumZoom() const;
+    // Re-renders the live preview for `available` at the zoom held, with the
+    // effect being drawn.
     void updatePreview(Size available);
 
     // A key on the canvas; true when it was used. Delete and Backspace delete

@@ -8,6 +8,7 @@ bool EditorViewState::operator==(const EditorViewState &other) const
         && hoverHandle == other.hoverHandle && hoverArrowHandle == other.hoverArrowHandle
         && hoverCounterHandle == other.hoverCounterHandle && hoverLineHandle == other.hoverLineHandle
         && hoveredTextId == other.hoveredTextId && snapGuides == other.snapGuides && zoomLevel == other.zoomLevel
+        && devicePixelRatio == other.devicePixelRatio
         && toolState == other.toolState && selectionState == other.selectionState;
 }
 

@@ -23,6 +23,7 @@ namespace framelark {
 struct EditorViewState {
     bool showSidePanel = true;
     Size availableSize; // the room the canvas has, as last reported
+    double devicePixelRatio = 1.0; // of the screen that shows the canvas, as last reported
     Cursor currentCursor = Cursor::arrow;
     // What lies under the pointer; none for nothing of that kind.
     std::optional<HandlePosition> hoverHandle;
@@ -33,7 +34,7 @@ struct EditorViewState {
     std::optional<LineHandlePosition> hoverLineHandle;
     std::optional<QUuid> hoveredTextId;
     std::vector<SnapGuide> snapGuides; // of the move in progress, in the order found
-    double zoomLevel = 1.0; // kept within 0.1...4.0 by the zoom actions
+    double zoomLevel = 1.0; // kept within 0.1 and the maximum for the canvas by the zoom actions
     ToolState toolState = ToolState::select();
     AnnotationSelectionState selectionState = AnnotationSelectionState::none();
 

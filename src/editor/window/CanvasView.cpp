@@ -2,6 +2,7 @@
 
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/model/EditorZoomRules.h"
 #include "editor/rendering/AnnotationPainter.h"
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/RenderTraceLogger.h"
@@ -146,10 +147,10 @@ void CanvasView::renderPreview()
 {
     // Never finer than the screenshot's own pixels: a zoom beyond them
     // enlarges the kept layers, as a magnifier would.
-    const double previewScale = std::min(m_scale, 1.0);
-    const double ratio = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 1.0;
+    const double ratio = devicePixelRatioF();
     m_store.renderer().setDevicePixelRatio(ratio);
-    m_store.renderer().render(m_store.state(), previewScale, m_viewModel.annotationManager().previewEffect());
+    m_store.renderer().render(m_store.state(), EditorZoomRules::previewScale(m_scale, ratio),
+        m_viewModel.annotationManager().previewEffect());
 }
 
 QPointF CanvasView::imageOrigin() const
@@ -260,6 +261,10 @@ void CanvasView::paintEvent(QPaintEvent *event)
         const double enlarge = m_scale / preview.scaleFactor();
         if (std::abs(enlarge - 1.0) > 1e-9)
             painter.scale(enlarge, enlarge);
+        // Pixels enlarged stay square blocks: what is inspected at a high
+        // zoom (a redaction's edge) shows as it is, not smoothed over.
+        if (enlarge > 1.0 + 1e-9)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         preview.paint(painter);
         painter.restore();
     }

@@ -127,7 +127,7 @@ EditorToolbar::EditorToolbar(EditorStateManager &store, Actions actions, QWidget
     connect(&m_store, &EditorStateManager::stateChanged, this, &EditorToolbar::refresh);
     connect(&m_store, &EditorStateManager::undoStackChanged, this, &EditorToolbar::refresh);
     connect(&m_store, &EditorStateManager::redoStackChanged, this, &EditorToolbar::refresh);
-    setZoomLevel(1.0);
+    setShownScale(1.0);
     refresh();
 }
 
@@ -139,9 +139,9 @@ QPushButton *EditorToolbar::button(const QString &title) const
     return nullptr;
 }
 
-void EditorToolbar::setZoomLevel(double level)
+void EditorToolbar::setShownScale(double scale)
 {
-    m_zoomPercent->setText(EditorZoom::percentText(level));
+    m_zoomPercent->setText(EditorZoom::percentText(scale));
 }
 
 QString EditorToolbar::documentInfo() const

@@ -38,7 +38,8 @@ public:
 
     EditorToolbar(EditorStateManager &store, Actions actions, QWidget *parent = nullptr);
 
-    void setZoomLevel(double level);
+    // The zoom shown: device pixels per canvas pixel.
+    void setShownScale(double scale);
     // The side-panel button shows whether the panel is shown.
     void setSidePanelShown(bool shown);
 

@@ -121,13 +121,20 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     column->addWidget(m_toolbar);
     m_toolbar->setSidePanelShown(m_viewModel->showSidePanel());
 
-    connect(m_container, &ZoomableCanvasContainer::zoomLevelChanged, this, [this](double level) {
-        m_toolbar->setZoomLevel(level);
-        m_zoomIndicator->show(level);
+    connect(m_container, &ZoomableCanvasContainer::zoomLevelChanged, this, [this] {
+        m_zoomIndicator->show(m_container->shownScale());
         placeZoomIndicator();
     });
+    // The room or the screen changes the scale too: the texts follow
+    // without the badge coming up for it.
+    connect(m_container, &ZoomableCanvasContainer::shownScaleChanged, this, [this](double scale) {
+        m_toolbar->setShownScale(scale);
+        if (m_zoomIndicator->isShowing())
+            m_zoomIndicator->show(scale);
+    });
     // Opening shows the starting zoom for a moment.
-    m_zoomIndicator->show(1.0);
+    m_zoomIndicator->show(m_container->shownScale());
+    m_toolbar->setShownScale(m_container->shownScale());
 }
 
 EditorView::~EditorView()

@@ -12,19 +12,16 @@ namespace framelark {
 namespace EditorZoom {
 
 inline constexpr double minimum = EditorZoomRules::minimum;
-inline constexpr double maximum = EditorZoomRules::maximum;
 inline constexpr double step = EditorZoomRules::step;
 
-double clamped(double level);
-double zoomedIn(double level);
-double zoomedOut(double level);
-
 // EditorZoomRules::fitScale for a canvas of `canvas` pixels in `available`
-// points.
-double fitScale(QSizeF available, QSizeF canvas);
+// points on a screen of `devicePixelRatio`.
+double fitScale(QSizeF available, QSizeF canvas, double devicePixelRatio = 1.0);
 
-// "125%" for 1.25: the percentage cut toward zero.
-QString percentText(double level);
+// "125%" for 1.25 device pixels per canvas pixel: the percentage cut toward
+// zero, with a hair of rounding slack so that an exact scale reached by
+// division does not read one below.
+QString percentText(double scale);
 
 } // namespace EditorZoom
 

@@ -38,9 +38,9 @@ ZoomIndicator::ZoomIndicator(QWidget *parent)
     hide();
 }
 
-void ZoomIndicator::show(double level)
+void ZoomIndicator::show(double scale)
 {
-    m_text = EditorZoom::percentText(level);
+    m_text = EditorZoom::percentText(scale);
     m_fading = false;
     m_fade->stop();
     m_fade->setDuration(150);

@@ -19,8 +19,9 @@ public:
     explicit ZoomIndicator(QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
-    // Shows `level` and restarts the time until the badge fades.
-    void show(double level);
+    // Shows `scale` (device pixels per canvas pixel) as a percentage and
+    // restarts the time until the badge fades.
+    void show(double scale);
     bool isShowing() const { return isVisible() && !m_fading; }
     QSize sizeHint() const override;
 

@@ -16,6 +16,13 @@
 
 namespace framelark {
 
+namespace {
+
+// One wheel notch, in eighths of a degree.
+constexpr int notch = 120;
+
+} // namespace
+
 ZoomableCanvasContainer::ZoomableCanvasContainer(EditorViewModel &viewModel, QWidget *parent)
     : QScrollArea(parent)
     , m_viewModel(viewModel)
@@ -61,13 +68,18 @@ double ZoomableCanvasContainer::fitScale() const
 {
     // The room without scroll bars: bars that come with a zoom must not
     // change the fit.
-    return EditorZoom::fitScale(QSizeF(maximumViewportSize()), m_store.state().canvas.outputSize().toQSizeF());
+    return EditorZoom::fitScale(
+        QSizeF(maximumViewportSize()), m_store.state().canvas.outputSize().toQSizeF(), devicePixelRatioF());
 }
 
 double ZoomableCanvasContainer::actualSizeZoom() const
 {
-    const double fit = fitScale();
-    return fit > 0 ? 1.0 / fit : 1.0;
+    return EditorZoomRules::actualSizeLevel(fitScale(), devicePixelRatioF());
+}
+
+double ZoomableCanvasContainer::shownScale() const
+{
+    return m_canvas->scale() * devicePixelRatioF();
 }
 
 void ZoomableCanvasContainer::setZoomLevel(double level)
@@ -87,20 +99,18 @@ void ZoomableCanvasContainer::followZoom(double level)
 void ZoomableCanvasContainer::reportAvailableSize()
 {
     const Size room = Size::fromQSizeF(QSizeF(maximumViewportSize()));
+    const double ratio = devicePixelRatioF();
     const auto *editing = m_viewModel.uiState().as<EditorUiState::Editing>();
-    if (editing && !(room == editing->viewState.availableSize))
-        m_viewModel.dispatch(EditorActions::UpdateAvailableSize {room});
+    if (editing && !(room == editing->viewState.availableSize && ratio == editing->viewState.devicePixelRatio))
+        m_viewModel.dispatch(EditorActions::UpdateAvailableSize {room, ratio});
 }
 
-void ZoomableCanvasContainer::relayout(bool renderAgain)
+void ZoomableCanvasContainer::relayout()
 {
     const double fit = fitScale();
     const double scale = fit * m_zoomLevel;
-    if (std::abs(scale - m_canvas->scale()) < 1e-9 && m_fitScale == fit) {
-        if (renderAgain)
-            m_canvas->setScale(scale);
+    if (std::abs(scale - m_canvas->scale()) < 1e-9 && m_fitScale == fit)
         return;
-    }
     // Keep the point at the middle of the view where it is.
     QScrollBar *h = horizontalScrollBar();
     QScrollBar *v = verticalScrollBar();
@@ -111,15 +121,16 @@ void ZoomableCanvasContainer::relayout(bool renderAgain)
     m_canvas->setScale(scale);
     h->setValue(qRound(middle.x() * scale - viewport()->width() / 2.0));
     v->setValue(qRound(middle.y() * scale - viewport()->height() / 2.0));
+    emit shownScaleChanged(shownScale());
 }
 
 void ZoomableCanvasContainer::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    // The view model renders its preview for the room it is told of; the
-    // canvas then brings it back to its own scale.
+    // The view model renders its preview for the room it is told of at the
+    // zoom it holds, the scale the canvas takes next: one render.
     reportAvailableSize();
-    relayout(true);
+    relayout();
 }
 
 void ZoomableCanvasContainer::wheelEvent(QWheelEvent *event)
@@ -129,16 +140,16 @@ void ZoomableCanvasContainer::wheelEvent(QWheelEvent *event)
         return;
     }
     event->accept();
-    // A touchpad sends many small steps where a wheel sends notches of 120;
-    // they zoom once they add up to one, whichever way they turn.
-    const int turned = event->angleDelta().y();
-    if ((turned > 0) != (m_zoomWheelRest > 0))
-        m_zoomWheelRest = 0;
-    m_zoomWheelRest += turned;
-    const int notches = m_zoomWheelRest / 120;
-    m_zoomWheelRest -= notches * 120;
-    if (notches == 0)
+    // A wheel notch is 120; a touchpad sends many small steps, which add up.
+    // Travel left over in one direction is dropped when the other begins.
+    const int travel = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->pixelDelta().y();
+    if (travel == 0)
         return;
+    if ((travel > 0) != (m_wheelTravel > 0))
+        m_wheelTravel = 0;
+    m_wheelTravel += travel;
+    const int notches = m_wheelTravel / notch;
+    m_wheelTravel -= notches * notch;
     for (int i = 0; i < std::abs(notches); ++i) {
         if (notches > 0)
             m_viewModel.dispatch(EditorActions::ZoomIn {});

@@ -15,7 +15,8 @@ class EditorViewModel;
 // model's: zoom changes go there as actions and the canvas is resized when
 // its view state changes. A canvas smaller than the room stays centred, a
 // larger one scrolls and keeps the point under the view's centre while
-// zooming. Ctrl with the wheel zooms one step per notch; Space held over the
+// zooming. Ctrl with the wheel zooms one step per notch (a touchpad's small
+// steps add up to notches); Space held over the
 // editor turns the pointer into a hand that drags the canvas. A drag of a
 // drawing tool that starts in the room around the canvas draws from the
 // picture's nearest point, as one that starts on the canvas's frame does.
@@ -35,11 +36,15 @@ public:
     void setZoomLevel(double level);
     // The fit scale for the room the canvas has now.
     double fitScale() const;
-    // The zoom at which the screenshot shows one pixel per point.
+    // The zoom at which the canvas shows one pixel per device pixel.
     double actualSizeZoom() const;
+    // Device pixels per canvas pixel as the canvas is shown: what the zoom
+    // reads as a percentage.
+    double shownScale() const;
 
 signals:
     void zoomLevelChanged(double level);
+    void shownScaleChanged(double scale);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -51,9 +56,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Resizes the canvas for the zoom and the room; `renderAgain` brings the
-    // preview to the canvas's scale even when the scale is unchanged.
-    void relayout(bool renderAgain = false);
+    // Resizes the canvas for the zoom and the room.
+    void relayout();
     void followZoom(double level);
     void reportAvailableSize();
     // Hands a pointer event on the room around the canvas to the canvas.
@@ -65,10 +69,10 @@ private:
     InPlaceTextEditing *m_textEditing = nullptr;
     double m_zoomLevel = 1.0;
     double m_fitScale = 0;
-    // Ctrl+wheel turned short of a notch: a touchpad's small steps add up.
-    int m_zoomWheelRest = 0;
     // A drag that began around the canvas goes to it until its release.
     bool m_passingDrag = false;
+    // Ctrl+wheel travel not yet spent on a zoom step, in eighths of a degree.
+    int m_wheelTravel = 0;
 };
 
 } // namespace framelark

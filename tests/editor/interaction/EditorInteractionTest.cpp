@@ -69,22 +69,29 @@ TEST(EditorDispatchTest, ActionsAreDroppedUnlessEditing)
 TEST(EditorDispatchTest, ActualSizeDispatchesTheInverseOfTheFitScale)
 {
     // 2000 x 1000 in 1000 x 1000: fit 0.5, actual size 2.
+    // On a 2x screen actual size is one pixel per device pixel.
     const struct {
         QSize image;
         Size area;
         double zoom;
+        double ratio = 1.0;
     } cases[] = {
         {{2000, 1000}, {1000, 1000}, 2.0},
-        {{2000, 1000}, {400, 1000}, 4.0}, // fit 0.2, capped
+        {{2000, 1000}, {400, 1000}, 5.0}, // fit 0.2: within reach, however small the fit
         {{400, 300}, {1000, 1000}, 1.0}, // smaller than the area
         {{2000, 1000}, {0, 0}, 1.0}, // no size known yet
+        {{2000, 1000}, {1000, 1000}, 1.0, 2.0}, // fit 0.5 is already actual size
+        {{2000, 1000}, {250, 1000}, 4.0, 2.0}, // fit 0.125
+        {{400, 300}, {1000, 1000}, 1.0, 2.0}, // fit held at 0.5
     };
     for (const auto &c : cases) {
         Editor editor(c.image);
         if (c.area.width > 0)
-            editor.vm().dispatch(UpdateAvailableSize {c.area});
+            editor.vm().dispatch(UpdateAvailableSize {c.area, c.ratio});
         editor.vm().dispatch(ZoomToActualSize {});
-        EXPECT_DOUBLE_EQ(editor.vm().zoomLevel(), c.zoom) << c.image.width() << " in " << c.area.width;
+        EXPECT_DOUBLE_EQ(editor.vm().zoomLevel(), c.zoom) << c.image.width() << " in " << c.area.width << " at "
+                                                          << c.ratio;
+        EXPECT_DOUBLE_EQ(editor.vm().fitScale(c.area) * editor.vm().zoomLevel() * c.ratio, 1.0);
     }
 }
 

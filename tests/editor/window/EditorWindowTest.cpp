@@ -95,17 +95,31 @@ TEST(EditorPanel, KeyTableMatchesExactModifiers)
         EXPECT_EQ(EditorPanel::commandFor(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers.toInt();
 }
 
-TEST(EditorZoomTest, StepsLimitsFitAndPercentages)
+TEST(EditorZoomTest, FitLimitsAndPercentages)
 {
-    EXPECT_DOUBLE_EQ(EditorZoom::zoomedIn(1.0), 1.25);
-    EXPECT_DOUBLE_EQ(EditorZoom::zoomedIn(3.9), 4.0);
-    EXPECT_DOUBLE_EQ(EditorZoom::zoomedOut(0.11), 0.1);
     EXPECT_DOUBLE_EQ(EditorZoom::fitScale({1000, 500}, {2000, 500}), 0.5);
     EXPECT_DOUBLE_EQ(EditorZoom::fitScale({1000, 500}, {400, 300}), 1.0); // never enlarged
     EXPECT_DOUBLE_EQ(EditorZoom::fitScale({500, 500}, {1000, 2500}), 0.5); // a tall page fits its width
     EXPECT_DOUBLE_EQ(EditorZoom::fitScale({0, 500}, {1000, 500}), 1.0);
-    const std::pair<double, const char *> percentages[]
-        = {{0.29, "28%"}, {0.57, "56%"}, {0.1, "10%"}, {4.0, "400%"}, {0.512, "51%"}, {1.25, "125%"}};
+    // On a 2x screen a canvas that fits is shown at one pixel per device
+    // pixel, not enlarged to one per point.
+    EXPECT_DOUBLE_EQ(EditorZoom::fitScale({1000, 500}, {400, 300}, 2.0), 0.5);
+    EXPECT_DOUBLE_EQ(EditorZoom::fitScale({1000, 500}, {4000, 500}, 2.0), 0.25);
+    EXPECT_DOUBLE_EQ(EditorZoom::fitScale({0, 500}, {1000, 500}, 2.0), 0.5);
+
+    // The highest zoom reaches at least four device pixels per canvas pixel,
+    // and four times the fit where that is more.
+    const struct {
+        double fit, ratio, maximum;
+    } limits[] = {{1.0, 1.0, 4.0}, {0.5, 1.0, 8.0}, {0.1, 1.0, 40.0}, {0.5, 2.0, 4.0}, {0.125, 2.0, 16.0}};
+    for (const auto &[fit, ratio, maximum] : limits) {
+        EXPECT_DOUBLE_EQ(EditorZoomRules::maximumLevel(fit, ratio), maximum) << fit << " " << ratio;
+        EXPECT_GE(fit * EditorZoomRules::maximumLevel(fit, ratio) * ratio, 4.0);
+    }
+    EXPECT_DOUBLE_EQ(EditorZoomRules::actualSizeLevel(0.25, 2.0), 2.0);
+
+    const std::pair<double, const char *> percentages[] = {{0.29, "29%"}, {0.57, "57%"}, {0.1, "10%"}, {4.0, "400%"},
+        {0.512, "51%"}, {1.25, "125%"}, {0.99999999999, "100%"}, {0.996, "99%"}};
     for (const auto &[level, text] : percentages)
         EXPECT_EQ(EditorZoom::percentText(level), QString::fromLatin1(text)) << level;
 }
@@ -440,11 +454,13 @@ TEST(EditorWindow, ZoomKeysWheelAndBadge)
     input.chord({SyntheticInput::controlL, keyEqual});
     ASSERT_TRUE(waitUntil([&] { return std::abs(view.zoomLevel() - 1.25) < 1e-9; }));
     EXPECT_EQ(container.canvas().width(), qRound(2400 * fit * 1.25));
-    EXPECT_EQ(view.toolbar().zoomPercentButton()->text(), QStringLiteral("125%"));
+    // The percentage is the scale shown, not the factor on the fit.
+    const QString shown = EditorZoom::percentText(container.shownScale());
+    EXPECT_EQ(view.toolbar().zoomPercentButton()->text(), shown);
     EXPECT_TRUE(view.zoomIndicator().isShowing());
-    EXPECT_EQ(view.zoomIndicator().text(), QStringLiteral("125%"));
+    EXPECT_EQ(view.zoomIndicator().text(), shown);
     input.chord({SyntheticInput::controlL, '1'});
-    ASSERT_TRUE(waitUntil([&] { return std::abs(container.canvas().scale() - 1.0) < 1e-9; }));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(container.shownScale() - 1.0) < 1e-9; }));
     input.chord({SyntheticInput::controlL, '0'});
     ASSERT_TRUE(waitUntil([&] { return view.zoomLevel() == 1.0; }));
 
@@ -456,9 +472,9 @@ TEST(EditorWindow, ZoomKeysWheelAndBadge)
         input.buttonUp(4);
     }
     input.keyUp(SyntheticInput::controlL);
-    ASSERT_TRUE(waitUntil([&] { return view.zoomLevel() == EditorZoom::maximum; }));
+    ASSERT_TRUE(waitUntil([&] { return view.zoomLevel() == view.viewModel().maximumZoom(); }));
     input.keyDown(SyntheticInput::controlL);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 24; ++i) {
         input.buttonDown(5);
         input.buttonUp(5);
     }
