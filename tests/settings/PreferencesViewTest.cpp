@@ -3,6 +3,7 @@
 #include "history/HistorySettingsView.h"
 #include "history/HistoryStorageService.h"
 #include "ocr/OCRSettings.h"
+#include "settings/ExportSettingsView.h"
 #include "settings/LanguagePickerView.h"
 #include "settings/OCRSettingsView.h"
 #include "support/GoldenPicture.h"
@@ -103,6 +104,8 @@ TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
     f.pictures.pictures = {{"DP-1", shotPath("missing-wallpaper.png")}};
     f.settings->setDefaultBackgroundType("gradient");
     f.settings->setDefaultFormat(ImageFormat::jpeg);
+    // The same folder whichever temporary home the test runs in.
+    f.settings->setSaveFolder(QUrl::fromLocalFile(QStringLiteral("/home/user/Pictures/Screenshots")));
     f.settings->setDefaultShadowEnabled(true);
     f.settings->setDefaultShadowOpacity(0.35f);
     OCRSettings ocr(f.file.store());
@@ -123,12 +126,15 @@ TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
             QCoreApplication::processEvents();
             const QString name = window->tabText(i).toLower().replace(' ', '-');
             const QString picture = QStringLiteral("preferences-%1-%2").arg(name, theme);
-            // The Export page shows a file name made from the clock: a
-            // person looks at that one.
-            if (name == "export")
-                writeForInspection(window->grab().toImage(), picture);
-            else
-                expectGolden(window->grab().toImage(), picture);
+            // The Export page previews a file name made from the clock: the
+            // picture shows the name of a file saved at a fixed moment.
+            if (auto *exportPage = qobject_cast<ExportSettingsView *>(window->page("Export"));
+                exportPage && name == "export") {
+                const QDateTime moment(QDate(2026, 3, 11), QTime(12, 0));
+                exportPage->previewLabel()->setText(
+                    QStringLiteral("Preview: %1").arg(f.settings->generateFilename(std::nullopt, moment)));
+            }
+            expectGolden(window->grab().toImage(), picture);
         }
         // The text-recognition page's folded options and its language sheet.
         auto *page = qobject_cast<OCRSettingsView *>(window->page("OCR"));
