@@ -35,6 +35,31 @@ QFuture<bool> readyFuture(bool value)
     return QtFuture::makeReadyFuture(value);
 }
 
+// A history picture written on a worker, and what became of it.
+struct Written {
+    // False when the capture was deleted before its picture could be written.
+    bool live = true;
+    bool encoded = false;
+    bool written = false;
+    qint64 size = 0;
+    QString error;
+};
+
+// Encodes the picture as PNG and writes it whole, for the owner alone.
+Written writePicture(const QImage &image, const QString &path)
+{
+    Written w;
+    const std::optional<QByteArray> png = encodePng(image);
+    if (!png)
+        return w;
+    w.encoded = true;
+    w.size = png->size();
+    // The folder may have been removed while the program ran.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    w.written = AtomicFile::write(path, *png, AtomicFile::Access::ownerOnly, &w.error);
+    return w;
+}
+
 } // namespace
 
 HistoryStorageService::HistoryStorageService(Options options, QObject *parent)
@@ -307,26 +332,11 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
     const QString filename = HistoryItem::filenameFor(id);
     const QString path = m_imagesDir + QLatin1Char('/') + filename;
 
-    struct Written {
-        bool encoded = false;
-        bool written = false;
-        qint64 size = 0;
-        QString error;
-    };
     QPointer<HistoryStorageService> self(this);
     // Each awaited future is a named local: GCC 12 destroys some temporaries
     // of a co_await expression twice.
     QFuture<Written> writing = QtConcurrent::run(&m_worker, [image = std::move(image), path]() {
-        Written w;
-        const std::optional<QByteArray> png = encodePng(image);
-        if (!png)
-            return w;
-        w.encoded = true;
-        w.size = png->size();
-        // The folder may have been removed while the program ran.
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        w.written = AtomicFile::write(path, *png, AtomicFile::Access::ownerOnly, &w.error);
-        return w;
+        return writePicture(image, path);
     });
     const Written result = co_await writing;
     if (!self)
@@ -606,30 +616,16 @@ QCoro::Task<bool> HistoryStorageService::replaceImage(QUuid id, QImage image)
         co_return false;
     const QString thumbPath = thumbnailPath(*found);
 
-    struct Written {
-        bool live = true;
-        bool encoded = false;
-        bool written = false;
-        qint64 size = 0;
-        QString error;
-    };
     QPointer<HistoryStorageService> self(this);
     // On the worker that writes the index and removes the files of deleted
     // items, so that a deletion queued before never sees its file come back.
     QFuture<Written> writing = QtConcurrent::run(&m_worker, [this, image, path = *path, id]() {
-        Written w;
         if (!isLive(id)) {
-            w.live = false;
-            return w;
+            Written gone;
+            gone.live = false;
+            return gone;
         }
-        const std::optional<QByteArray> png = encodePng(image);
-        if (!png)
-            return w;
-        w.encoded = true;
-        w.size = png->size();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        w.written = AtomicFile::write(path, *png, AtomicFile::Access::ownerOnly, &w.error);
-        return w;
+        return writePicture(image, path);
     });
     const Written result = co_await writing;
     if (!self)
