@@ -353,21 +353,22 @@ bool FloatingThumbnailView::eventFilter(QObject *watched, QEvent *event)
     // them, and a click on one of them counts as if they had been there.
     if (watched != m_imageView)
         return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
+    // Cast only once the type says it is a mouse event.
+    const auto mouse = [event] { return static_cast<const QMouseEvent *>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() != Qt::LeftButton || isOverlayVisible() || m_state != ThumbnailState::preview
+        if (mouse()->button() != Qt::LeftButton || isOverlayVisible() || m_state != ThumbnailState::preview
             || m_dragging)
             return false;
         setHovered(true);
-        m_pressedControl = controlAt(m_imageView->mapToParent(mouse->position().toPoint()));
+        m_pressedControl = controlAt(m_imageView->mapToParent(mouse()->position().toPoint()));
         return m_pressedControl != nullptr;
     case QEvent::MouseMove:
         return m_pressedControl != nullptr;
     case QEvent::MouseButtonRelease:
-        if (!m_pressedControl || mouse->button() != Qt::LeftButton)
+        if (!m_pressedControl || mouse()->button() != Qt::LeftButton)
             return m_pressedControl != nullptr;
-        if (controlAt(m_imageView->mapToParent(mouse->position().toPoint())) == m_pressedControl)
+        if (controlAt(m_imageView->mapToParent(mouse()->position().toPoint())) == m_pressedControl)
             m_pressedControl->click();
         m_pressedControl = nullptr;
         return true;

@@ -27,6 +27,10 @@ SliderDropdownButton::~SliderDropdownButton()
 {
     // A popover going with its dropdown (the tool changed) ends its edit.
     endEdit();
+    // The popover itself goes later, with the base: by then this part of the
+    // button is gone, and must not hear of it.
+    if (QWidget *open = popover())
+        disconnect(open, nullptr, this, nullptr);
 }
 
 void SliderDropdownButton::endEdit()
