@@ -7,6 +7,7 @@
 #include "editor/window/InPlaceTextEditing.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -237,11 +238,18 @@ bool ZoomableCanvasContainer::eventFilter(QObject *watched, QEvent *event)
     if (static_cast<QWidget *>(watched)->window() != window())
         return false;
     if (event->type() == QEvent::KeyPress) {
-        if (m_viewModel.editingTextId())
+        if (m_canvas->panMode())
+            return true;
+        // Space pans over the canvas only; elsewhere in the window it is the
+        // focused control's own key (a button, a check box, a slider).
+        const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+        if (m_viewModel.editingTextId() || !viewport()->rect().contains(pointer))
             return false;
         m_canvas->setPanMode(true);
         return true;
     }
+    if (!m_canvas->panMode())
+        return false;
     if (key->isAutoRepeat())
         return true;
     m_canvas->setPanMode(false);

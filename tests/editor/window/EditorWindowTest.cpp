@@ -2,6 +2,7 @@
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/EditorSidePanelView.h"
+#include "editor/panel/CanvasControlsView.h"
 #include "editor/panel/FloatingAnnotationToolbar.h"
 #include "editor/panel/ToolButton.h"
 #include "editor/window/CanvasView.h"
@@ -32,6 +33,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QSettings>
@@ -537,6 +539,36 @@ TEST(EditorWindow, SpaceHeldPansTheCanvas)
     // right and below.
     EXPECT_NEAR(h->value(), startX + 120, 2);
     EXPECT_NEAR(v->value(), startY + 80, 2);
+}
+
+// Away from the canvas, Space belongs to the control that has the focus.
+TEST(EditorWindow, SpaceOverTheSidePanelPressesTheFocusedControlAndPansNothing)
+{
+    Fixture f;
+    f.openImage(screenshot({2400, 1500}));
+    EditorView &view = *f.editor.view();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    container.setZoomLevel(3.0);
+    QCheckBox *box = view.sidePanel().canvasControls()->autoBalanceBox();
+    ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+    box->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == box; }));
+    const bool before = box->isChecked();
+
+    SyntheticInput input;
+    input.moveTo(screenPoint(*box, QPointF(box->width() / 2.0, box->height() / 2.0)));
+    input.keyDown(keySpace);
+    input.keyUp(keySpace);
+    ASSERT_TRUE(waitUntil([&] { return box->isChecked() != before; }));
+    EXPECT_FALSE(container.canvas().panMode());
+
+    // Back over the canvas, Space pans again.
+    input.moveTo(screenPoint(container, QPointF(container.width() / 2.0, container.height() / 2.0)));
+    input.keyDown(keySpace);
+    ASSERT_TRUE(waitUntil([&] { return container.canvas().panMode(); }));
+    input.keyUp(keySpace);
+    ASSERT_TRUE(waitUntil([&] { return !container.canvas().panMode(); }));
+    EXPECT_EQ(box->isChecked(), !before);
 }
 
 TEST(EditorWindow, PointerReachesTheCanvasInImageCoordinatesAtEveryZoom)
