@@ -1,5 +1,6 @@
 #include "platform/WindowDeparture.h"
 
+#include "platform/windowmanager/UnderWindowManager.h"
 #include "support/PatternWindow.h"
 #include "support/SelfDrawingWindow.h"
 #include "support/TestSupport.h"
@@ -23,41 +24,7 @@ QCoro::Task<void> noteOutcome(WindowDeparture &departure, std::optional<bool> &o
 
 } // namespace
 
-class WindowDepartureUnderWindowManagerTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!WindowManager::isInstalled())
-            return;
-        wm = new WindowManager;
-        if (!wm->start()) {
-            delete wm;
-            wm = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete wm;
-        wm = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!wm)
-            GTEST_SKIP() << "no window manager";
-    }
-
-    // A decorated window, once the window manager framed it.
-    static bool showFramed(PatternWindow &window)
-    {
-        window.setFlags(Qt::Window);
-        window.show();
-        return QTest::qWaitForWindowExposed(&window)
-            && waitUntil([&] { return window.frameGeometry() != window.geometry(); });
-    }
-
-    static inline WindowManager *wm = nullptr;
-};
+class WindowDepartureUnderWindowManagerTest : public UnderWindowManager {};
 
 // The window manager takes the frame (the title bar) away only after it
 // heard of the window's going: until then, and until what the frame

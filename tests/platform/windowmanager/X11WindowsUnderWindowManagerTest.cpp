@@ -1,6 +1,7 @@
 #include "platform/X11Screens.h"
 #include "platform/X11Windows.h"
 
+#include "platform/windowmanager/UnderWindowManager.h"
 #include "support/PatternWindow.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
@@ -24,40 +25,9 @@ std::optional<WindowInfo> find(const QList<WindowInfo> &list, const QWindow &win
 
 } // namespace
 
-class X11WindowsUnderWindowManagerTest : public ::testing::Test
+class X11WindowsUnderWindowManagerTest : public UnderWindowManager
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!WindowManager::isInstalled())
-            return;
-        wm = new WindowManager;
-        if (!wm->start()) {
-            delete wm;
-            wm = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete wm;
-        wm = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!wm)
-            GTEST_SKIP() << "no window manager";
-    }
-
-    // A decorated window showing a pattern, once the window manager framed it.
-    bool showFramed(PatternWindow &window)
-    {
-        window.setFlags(Qt::Window);
-        window.show();
-        return QTest::qWaitForWindowExposed(&window)
-            && waitUntil([&] { return window.frameGeometry() != window.geometry(); });
-    }
-
-    static inline WindowManager *wm = nullptr;
     X11Screens screens;
     X11Windows windows {screens};
 };
