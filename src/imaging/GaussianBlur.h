@@ -3,12 +3,9 @@
 #include <QImage>
 #include <QRect>
 
-#include <cstdint>
+#include "imaging/RedactionNoise.h"
 
 namespace framelark {
-
-class NoiseOverlay;
-class RedactionNoise;
 
 // Gaussian blur of our own, on premultiplied 32-bit pictures (RGB32 and
 // ARGB32_Premultiplied) and on 8-bit single-channel ones (Alpha8,
@@ -33,12 +30,7 @@ namespace GaussianBlur {
 // of the pixels underneath is left beside the noise, and an area of one flat
 // colour, which holds nothing, stays flat. `grain`, when given, is laid over
 // the pixels last.
-struct BlurNoise {
-    const RedactionNoise *noise = nullptr;
-    std::uint64_t stream = 0;
-    double contrast = 0;
-    const NoiseOverlay *grain = nullptr;
-};
+using BlurNoise = RedactionNoiseUse;
 
 // Blurs `area` of `image` in place with a Gaussian of standard deviation
 // `sigma` pixels, reading only pixels inside `source` (which must hold

@@ -4,12 +4,9 @@
 #include <QPointF>
 #include <QRect>
 
-#include <cstdint>
+#include "imaging/RedactionNoise.h"
 
 namespace framelark {
-
-class NoiseOverlay;
-class RedactionNoise;
 
 // Pixellation of our own, on premultiplied 32-bit pictures (RGB32 and
 // ARGB32_Premultiplied).
@@ -22,12 +19,7 @@ namespace Pixellate {
 // cell's own pixels in each colour component: a cell of one flat colour
 // keeps it, and the cells over text, which tell the most, move the most.
 // `grain`, when given, is laid over the pixels last.
-struct CellNoise {
-    const RedactionNoise *noise = nullptr;
-    std::uint64_t stream = 0;
-    double contrast = 0;
-    const NoiseOverlay *grain = nullptr;
-};
+using CellNoise = RedactionNoiseUse;
 
 // Cuts `area` of `image` into square cells of `cellSize` pixels whose corners
 // lie on the grid through `gridOrigin`, and fills each cell with the average

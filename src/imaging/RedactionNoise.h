@@ -5,6 +5,8 @@
 
 namespace framelark {
 
+class NoiseOverlay;
+
 // The noise that stands between a secure blur or a pixellation and the
 // pixels it covers. Without it either is a fixed function of those pixels:
 // whoever can list what an area may have held (a four-digit code, a name
@@ -41,6 +43,17 @@ public:
 
 private:
     Key m_key;
+};
+
+// What a redaction (a secure blur, a pixellation) adds to its result: values
+// of `noise` from `stream`, scaled by `contrast` times the spread of the
+// pixels they stand over, and `grain`, when given, laid over the pixels last.
+// Each redaction says how it spends the values.
+struct RedactionNoiseUse {
+    const RedactionNoise *noise = nullptr;
+    std::uint64_t stream = 0;
+    double contrast = 0;
+    const NoiseOverlay *grain = nullptr;
 };
 
 } // namespace framelark
