@@ -231,17 +231,25 @@ std::optional<EditorState> EditorStateManager::interactiveDragBaseState() const
     return m_gestures.first().base;
 }
 
+QList<EditorStateManager::RunningGesture>::const_iterator EditorStateManager::findGesture(Gesture gesture) const
+{
+    return std::find_if(
+        m_gestures.cbegin(), m_gestures.cend(), [&](const RunningGesture &g) { return g.id == gesture; });
+}
+
 void EditorStateManager::endInteractiveDrag(Gesture gesture)
 {
-    const auto found = std::find_if(
-        m_gestures.cbegin(), m_gestures.cend(), [&](const RunningGesture &g) { return g.id == gesture; });
+    const auto found = findGesture(gesture);
     if (found == m_gestures.cend())
         return;
-    // The step goes back to where the first of overlapping gestures began.
-    const EditorState base = m_gestures.first().base;
-    m_gestures.erase(found);
-    if (!m_gestures.isEmpty())
+    // Overlapping gestures make one step when the last of them ends.
+    if (m_gestures.size() > 1) {
+        m_gestures.erase(found);
         return;
+    }
+    // The step goes back to where the first of overlapping gestures began.
+    const EditorState base = std::move(m_gestures.first().base);
+    m_gestures.clear();
     const bool hadUnsavedChanges = hasUnsavedChanges();
     // A save that began meanwhile changes only the phase: no step for it.
     if (inPhaseOf(base, m_state) != m_state) {
@@ -255,8 +263,7 @@ void EditorStateManager::endInteractiveDrag(Gesture gesture)
 
 void EditorStateManager::cancelInteractiveDrag(Gesture gesture)
 {
-    const auto found = std::find_if(
-        m_gestures.cbegin(), m_gestures.cend(), [&](const RunningGesture &g) { return g.id == gesture; });
+    const auto found = findGesture(gesture);
     if (found == m_gestures.cend())
         return;
     assign(inPhaseOf(found->base, m_state));

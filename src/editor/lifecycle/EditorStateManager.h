@@ -223,6 +223,8 @@ private:
     };
     QList<RunningGesture> m_gestures;
     Gesture m_lastGesture = 0;
+    // The running gesture `gesture`, or the end of m_gestures.
+    QList<RunningGesture>::const_iterator findGesture(Gesture gesture) const;
     int m_busy = 0;
     QList<HistoryStep> m_waitingHistory;
     bool m_historyRunScheduled = false;
