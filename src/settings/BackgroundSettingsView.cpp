@@ -191,14 +191,6 @@ void BackgroundSettingsView::setShowAllGradients(bool value)
     rebuildGradients();
 }
 
-std::optional<QUrl> BackgroundSettingsView::copyToWallpapersFolder(const QString &path) const
-{
-    const PictureCopy copy = copyPictureIntoFolder(path, m_folder);
-    if (!copy.succeeded())
-        return std::nullopt;
-    return copy.url;
-}
-
 void BackgroundSettingsView::importCustomWallpaper()
 {
     const auto picked = m_pickPicture(this);

@@ -58,9 +58,6 @@ public:
     void syncCustomColor();
     // The first ten gradient presets, or all twenty while expanded.
     std::vector<BackgroundPreset> visibleGradientPresets() const;
-    // Copies a picked file into the folder under a new name ("<UUID>.<ext>",
-    // "png" without an extension); none when anything fails.
-    std::optional<QUrl> copyToWallpapersFolder(const QString &path) const;
     // The add tile's action: pick, read, copy, list and choose the copy. A
     // file that cannot be read as a picture is refused, with a message.
     void importCustomWallpaper();
