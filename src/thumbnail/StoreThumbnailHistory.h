@@ -17,6 +17,9 @@ public:
     QCoro::Task<std::optional<Record>> replaceImage(QUuid id, QImage picture) override;
 
 private:
+    // The stored item's record; none once it is gone.
+    std::optional<Record> recordOf(const QUuid &id) const;
+
     HistoryStorageService &m_store;
 };
 
