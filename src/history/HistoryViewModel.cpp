@@ -408,8 +408,9 @@ QImage HistoryViewModel::thumbnail(const HistoryItem &item)
 void HistoryViewModel::startThumbnails()
 {
     // Made once per item while it is at hand, off the main thread, by the
-    // store, which never makes one for an item deleted meanwhile. A failure
-    // is tried again on the next request. The store makes them one at a time:
+    // store, which never makes one for an item deleted meanwhile. A picture
+    // that fails is marked unusable and not tried again until it is
+    // replaced. The store makes them one at a time:
     // handing it all that scrolling asked for would keep the cells now in
     // view waiting behind the ones scrolled past, so it gets the most
     // recently asked, two at a time (one made while the other is taken in).
