@@ -22,6 +22,19 @@ struct X11DisplayCapture::Preparation : std::enable_shared_from_this<Preparation
     QThreadPool *worker = nullptr;
     std::weak_ptr<X11ImageGrabber> grabber;
     bool running = false;
+    // Main thread: the pause after a picture went before the steps begin.
+    QTimer *pause = nullptr;
+
+    // From any thread: the steps begin once the pause has run out.
+    void startAfterPause()
+    {
+        std::lock_guard lock(mutex);
+        if (!worker || !pause)
+            return;
+        // Under the lock: stop() comes before the timer goes, and the call
+        // queued for it goes with it.
+        QMetaObject::invokeMethod(pause, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    }
 
     void start()
     {
@@ -51,6 +64,7 @@ struct X11DisplayCapture::Preparation : std::enable_shared_from_this<Preparation
     {
         std::lock_guard lock(mutex);
         worker = nullptr;
+        pause = nullptr;
     }
 };
 
@@ -65,9 +79,17 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     m_memoryWorker->setMaxThreadCount(1);
     m_preparation->worker = m_worker.get();
     m_preparation->grabber = m_grabber;
+    m_preparation->pause = &m_preparationPause;
     // Once a picture has gone and grabs may follow, the memory the server
-    // writes the next one into is made ready meanwhile.
-    m_grabber->setOnPictureKept([preparation = m_preparation] { preparation->start(); });
+    // writes the next one into is made ready meanwhile; not at once, though.
+    // A picture goes as its capture is handed on (the region selector's
+    // frozen screen, say), just when the card that shows the capture is
+    // being made, and every request of the card waits behind the server's
+    // page faults in that memory (a first card took twice as long).
+    m_preparationPause.setSingleShot(true);
+    m_preparationPause.setInterval(std::chrono::milliseconds(300));
+    QObject::connect(&m_preparationPause, &QTimer::timeout, [preparation = m_preparation] { preparation->start(); });
+    m_grabber->setOnPictureKept([preparation = m_preparation] { preparation->startAfterPause(); });
     (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber] { grabber->prepare(); });
     // A tray program waits long between grabs: it keeps no screen-sized
     // memory meanwhile.

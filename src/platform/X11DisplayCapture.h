@@ -55,6 +55,7 @@ private:
     std::shared_ptr<X11ImageGrabber> m_grabber;
     struct Preparation;
     std::shared_ptr<Preparation> m_preparation;
+    QTimer m_preparationPause;
     QTimer m_idleRelease;
 };
 
