@@ -63,8 +63,8 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
     d.showPermissionAlert = [] { PermissionService::shared().showPermissionAlert(); };
     d.selectRegion = [] { return regionSelector->selectRegion(); };
     d.selectWindow = [] { return windowPicker->selectWindow(); };
-    d.captureDisplay = [](DisplayID display, bool excludingOwnWindows) {
-        return screenService->captureDisplay(display, excludingOwnWindows);
+    d.captureDisplay = [](DisplayID display, bool excludingOwnWindows, std::optional<QRect> part) {
+        return screenService->captureDisplay(display, excludingOwnWindows, part);
     };
     d.expectCapture = [] { displayCapture->expectGrab(); };
     d.expectSelection = [] { regionSelector->prepare(); };
@@ -313,11 +313,32 @@ QCoro::Task<void> CaptureManager::captureOCR()
 
 QCoro::Task<QImage> CaptureManager::captureImageForOCR(Rect rect, DisplayID displayID)
 {
-    QCoro::Task<QImage> capturing = m_dependencies.captureDisplay(displayID, false);
-    const QImage picture = co_await capturing;
+    QCoro::Task<Cropped> capturing = captureSelection(rect, displayID, false);
+    const Cropped cropped = co_await capturing;
+    co_return cropped.image;
+}
+
+QCoro::Task<CaptureManager::Cropped> CaptureManager::captureSelection(
+    Rect rect, DisplayID displayID, bool excludingOwnWindows)
+{
+    const auto screen = m_dependencies.screens ? m_dependencies.screens->screen(displayID) : std::nullopt;
+    if (!screen) {
+        QCoro::Task<QImage> capturing = m_dependencies.captureDisplay(displayID, excludingOwnWindows, std::nullopt);
+        const QImage picture = co_await capturing;
+        if (picture.isNull())
+            throw CaptureError::captureFailed(CaptureError::noBitmap());
+        co_return cropImage(picture, rect, std::nullopt);
+    }
+    // Only the selected pixels are read from the screen: a small selection
+    // is a small grab in little memory.
+    const CropArea area
+        = cropArea(screen->nativeGeometry.size(), screen->logicalGeometry.size(), rect, screen->logicalGeometry);
+    QCoro::Task<QImage> capturing = m_dependencies.captureDisplay(displayID, excludingOwnWindows, area.pixels);
+    QImage picture = co_await capturing;
     if (picture.isNull())
         throw CaptureError::captureFailed(CaptureError::noBitmap());
-    co_return cropImage(picture, rect, screenFrame(displayID)).image;
+    picture.setDevicePixelRatio(area.scale);
+    co_return Cropped {picture, area.rect};
 }
 
 void CaptureManager::handleOCRResult(const QString &text, Rect rect, DisplayID displayID)
@@ -370,10 +391,8 @@ QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID di
 
     Cropped cropped;
     try {
-        const QImage picture = co_await m_dependencies.captureDisplay(displayID, true);
-        if (picture.isNull())
-            throw CaptureError::captureFailed(CaptureError::noBitmap());
-        cropped = cropImage(picture, rect, screenFrame(displayID));
+        QCoro::Task<Cropped> capturing = captureSelection(rect, displayID, true);
+        cropped = co_await capturing;
     } catch (...) {
         setCapturing(false);
         throw;
@@ -426,7 +445,7 @@ QCoro::Task<CaptureResult> CaptureManager::captureFullscreen(std::optional<Displ
     }
     QImage picture;
     try {
-        picture = co_await m_dependencies.captureDisplay(display, false);
+        picture = co_await m_dependencies.captureDisplay(display, false, std::nullopt);
     } catch (...) {
         setCapturing(false);
         throw;
@@ -446,7 +465,15 @@ CaptureManager::Cropped CaptureManager::cropImage(
 {
     if (picture.isNull())
         throw CaptureError::captureFailed(CaptureError::noBitmap());
-    const QSizeF pointSize = picture.deviceIndependentSize();
+    const CropArea area = cropArea(picture.size(), picture.deviceIndependentSize(), selection, screenFrame);
+    QImage image = picture.copy(area.pixels);
+    image.setDevicePixelRatio(area.scale);
+    return {image, area.rect};
+}
+
+CaptureManager::CropArea CaptureManager::cropArea(
+    QSize pixelSize, QSizeF pointSize, Rect selection, std::optional<QRect> screenFrame)
+{
     const QRectF frame = screenFrame ? QRectF(*screenFrame) : QRectF(QPointF(0, 0), pointSize);
     const QRectF wanted = selection.toQRectF();
     // A selection that runs past the screen's edge keeps the part on the
@@ -455,7 +482,7 @@ CaptureManager::Cropped CaptureManager::cropImage(
     if (selection.isEmpty() || kept.isEmpty() || frame.isEmpty())
         throw CaptureError::captureFailed(CaptureError::cropFailed());
 
-    const double scale = picture.width() / frame.width();
+    const double scale = pixelSize.width() / frame.width();
     const double left = (kept.left() - frame.left()) * scale;
     const double top = (kept.top() - frame.top()) * scale;
     const double right = (kept.right() - frame.left()) * scale;
@@ -463,13 +490,10 @@ CaptureManager::Cropped CaptureManager::cropImage(
     // Whole pixels, rounded outward, within the picture.
     const QRect pixels = QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
         QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1))
-                             .intersected(picture.rect());
+                             .intersected(QRect(QPoint(0, 0), pixelSize));
     if (pixels.isEmpty())
         throw CaptureError::captureFailed(CaptureError::cropFailed());
-
-    QImage image = picture.copy(pixels);
-    image.setDevicePixelRatio(scale);
-    return {image, Rect::fromQRectF(kept)};
+    return {pixels, Rect::fromQRectF(kept), scale};
 }
 
 QCoro::Task<void> CaptureManager::handOver(

@@ -46,7 +46,10 @@ public:
         std::function<QCoro::Task<std::optional<RegionSelectionResult>>()> selectRegion;
         std::function<QCoro::Task<std::optional<WindowInfo>>()> selectWindow;
 
-        std::function<QCoro::Task<QImage>(DisplayID display, bool excludingOwnWindows)> captureDisplay;
+        // The display's picture; with `part`, only that part of it (native
+        // pixels from the display's top-left corner, within the display).
+        std::function<QCoro::Task<QImage>(DisplayID display, bool excludingOwnWindows, std::optional<QRect> part)>
+            captureDisplay;
         // Called as a flow starts: the capture readies what it needs while
         // the flow waits for the thumbnails to go. Optional.
         std::function<void()> expectCapture;
@@ -134,6 +137,15 @@ public:
     // own size at the origin). Only the selection's intersection with the
     // screen is kept; an empty selection or intersection is a crop failure.
     static Cropped cropImage(const QImage &picture, Rect selection, std::optional<QRect> screenFrame);
+    // What cropImage cuts from a picture of `pixelSize` pixels and
+    // `pointSize` points: its pixels, the selection's rectangle it keeps, and
+    // the pixels per point. Throws as cropImage does.
+    struct CropArea {
+        QRect pixels;
+        Rect rect;
+        double scale = 1;
+    };
+    static CropArea cropArea(QSize pixelSize, QSizeF pointSize, Rect selection, std::optional<QRect> screenFrame);
 
 signals:
     void isCapturingChanged(bool isCapturing);
@@ -185,6 +197,9 @@ private:
         bool m_restored = false;
     };
 
+    // The picture under a selection on its display, as cropImage would cut
+    // it from the display's picture.
+    QCoro::Task<Cropped> captureSelection(Rect rect, DisplayID displayID, bool excludingOwnWindows);
     // The end of every flow: awaits its capture, shows the thumbnails again,
     // then hands the result over or logs "<flowName> failed: <reason>".
     QCoro::Task<void> handOver(QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName);

@@ -15,11 +15,13 @@ ScreenCaptureService::ScreenCaptureService(DisplayCapture &capture, const Screen
     , m_screens(screens)
 { }
 
-QCoro::Task<QImage> ScreenCaptureService::captureDisplay(DisplayID displayID, bool excludingOwnApp)
+QCoro::Task<QImage> ScreenCaptureService::captureDisplay(
+    DisplayID displayID, bool excludingOwnApp, std::optional<QRect> part)
 {
     const std::optional<ScreenInfo> screen = m_screens.screen(displayID);
     if (!screen)
         throw CaptureError::displayNotFound();
+    const QRect nativeArea = part ? part->translated(screen->nativeGeometry.topLeft()) : screen->nativeGeometry;
 
     // X11 has no way to leave a program's windows out of a grab: ours over
     // the display are taken off the screen for the moment of the grab.
@@ -29,11 +31,13 @@ QCoro::Task<QImage> ScreenCaptureService::captureDisplay(DisplayID displayID, bo
             qUtf8Printable(QCoreApplication::applicationName()), int(QCoreApplication::applicationPid()));
         hider = std::make_unique<OwnWindowsHider>(screen->logicalGeometry);
         if (hider->hiddenCount() > 0) {
-            QCoro::Task<bool> hiding = hider->gone(m_repaintTime, screen->nativeGeometry);
+            QCoro::Task<bool> hiding = hider->gone(m_repaintTime, nativeArea);
             co_await hiding;
         }
     }
-    std::optional<QImage> image = co_await m_capture.captureDisplay(displayID);
+    QCoro::Task<std::optional<QImage>> grabbing
+        = part ? m_capture.captureDisplayPart(displayID, *part) : m_capture.captureDisplay(displayID);
+    std::optional<QImage> image = co_await grabbing;
     hider.reset();
     if (!image)
         throw CaptureError::displayNotFound();

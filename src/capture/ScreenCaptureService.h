@@ -9,6 +9,7 @@
 #include <qcorotask.h>
 
 #include <chrono>
+#include <optional>
 
 namespace framelark {
 
@@ -24,8 +25,11 @@ public:
     // The display's picture in native pixels, its devicePixelRatio that of
     // the screen, so its point size is the display's logical size. Throws
     // CaptureError::displayNotFound for an id no screen has, and the X
-    // server's failure (PlatformError) as it comes.
-    QCoro::Task<QImage> captureDisplay(DisplayID displayID, bool excludingOwnApp);
+    // server's failure (PlatformError) as it comes. With `part`, only that
+    // part of the display (native pixels from its top-left corner), and only
+    // our windows over it need have left the screen.
+    QCoro::Task<QImage> captureDisplay(
+        DisplayID displayID, bool excludingOwnApp, std::optional<QRect> part = std::nullopt);
 
     // How long the windows our hidden ones uncovered get at most to draw
     // themselves again before the grab (on a desktop without a compositor

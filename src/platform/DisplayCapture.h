@@ -20,6 +20,21 @@ public:
     // The display's picture in native pixels, devicePixelRatio set to the
     // screen's ratio, without the cursor; none when no display has that id.
     virtual QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID id) = 0;
+    // Only `part` of the display's picture (native pixels from the display's
+    // top-left corner, within the display): the pixels the whole picture
+    // holds there, devicePixelRatio set likewise. Here cut from the whole
+    // picture; a capture that can read less of the screen does.
+    virtual QCoro::Task<std::optional<QImage>> captureDisplayPart(DisplayID id, QRect part)
+    {
+        QCoro::Task<std::optional<QImage>> capturing = captureDisplay(id);
+        std::optional<QImage> picture = co_await capturing;
+        if (picture) {
+            const double ratio = picture->devicePixelRatio();
+            picture = picture->copy(part);
+            picture->setDevicePixelRatio(ratio);
+        }
+        co_return picture;
+    }
     // A grab comes soon: whatever it needs is made ready meanwhile, without
     // waiting here.
     virtual void expectGrab() { }

@@ -155,23 +155,37 @@ void X11DisplayCapture::expectGrab()
 
 QCoro::Task<std::optional<QImage>> X11DisplayCapture::captureDisplay(DisplayID id)
 {
+    return grab(id, std::nullopt);
+}
+
+QCoro::Task<std::optional<QImage>> X11DisplayCapture::captureDisplayPart(DisplayID id, QRect part)
+{
+    return grab(id, part);
+}
+
+QCoro::Task<std::optional<QImage>> X11DisplayCapture::grab(DisplayID id, std::optional<QRect> part)
+{
     const std::optional<ScreenInfo> screen = m_screens.screen(id);
     if (!screen)
         co_return std::nullopt;
     auto grabber = m_grabber;
-    const QRect area = screen->nativeGeometry;
+    const QRect area
+        = part ? part->translated(screen->nativeGeometry.topLeft()) & screen->nativeGeometry : screen->nativeGeometry;
+    const bool wholeScreen = !part;
     // The picture comes back through a slot of its own rather than as the
     // future's result, which would keep a copy (and its memory) alive after
     // the caller dropped the picture. The future is made
     // outside the co_await: g++ 12 mishandles a lambda temporary inside one.
-    // The picture's memory first, if it is being made ready.
-    if (!m_reservingMemory.isFinished()) {
+    // The picture's memory first, if it is being made ready (a part goes
+    // into memory of its own).
+    if (wholeScreen && !m_reservingMemory.isFinished()) {
         QFuture<void> reserving = m_reservingMemory;
         co_await reserving;
     }
     auto slot = std::make_shared<X11ImageGrabber::Result>();
-    QFuture<void> future
-        = QtConcurrent::run(m_worker.get(), [grabber, area, slot] { *slot = grabber->grabRoot(area); });
+    QFuture<void> future = QtConcurrent::run(m_worker.get(), [grabber, area, wholeScreen, slot] {
+        *slot = wholeScreen ? grabber->grabRoot(area) : grabber->grabRootPart(area);
+    });
     co_await future;
     X11ImageGrabber::Result result = std::move(*slot);
     slot.reset();

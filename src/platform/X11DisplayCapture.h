@@ -27,6 +27,9 @@ public:
 
     // Throws PlatformError when the X server can't deliver the picture.
     QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID id) override;
+    // Reads only that part from the server, into ordinary memory: the memory
+    // kept for screen-sized pictures stays for them.
+    QCoro::Task<std::optional<QImage>> captureDisplayPart(DisplayID id, QRect part) override;
     // Readies the memory for a picture of the largest screen, and the
     // server's side of the grab, each on a worker of its own.
     void expectGrab() override;
@@ -45,6 +48,9 @@ public:
     bool sharedPictureReady() const;
 
 private:
+    // `part` of the screen (native pixels from its corner), or all of it.
+    QCoro::Task<std::optional<QImage>> grab(DisplayID id, std::optional<QRect> part);
+
     const Screens &m_screens;
     std::unique_ptr<QThreadPool> m_worker;
     // Fresh memory for the next picture, made ready while the worker has the

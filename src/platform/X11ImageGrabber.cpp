@@ -455,15 +455,23 @@ struct X11ImageGrabber::Private {
         return shared->kept && shared->kept->ready() && shared->kept->size == size;
     }
 
+    // Memory for a picture: screen-sized ones in the picture memory, where
+    // the next grab finds it again; a part in memory of its own.
+    QImage newPicture(QSize size, QImage::Format format, bool inPictureMemory)
+    {
+        return inPictureMemory ? pictures->picture(size, format) : QImage(size, format);
+    }
+
     // The area through the band segments into a new picture; a null picture
     // (and nothing else done) when the segments are not at hand.
-    X11ImageGrabber::Result grabInBands(quint32 drawable, const QRect &area, int depth, QImage::Format format)
+    X11ImageGrabber::Result grabInBands(
+        quint32 drawable, const QRect &area, int depth, QImage::Format format, bool inPictureMemory)
     {
         const size_t stride = size_t(area.width()) * 4;
         if (stride > bandBytes || !ensureBands())
             return QImage();
         touchBands();
-        QImage image = pictures->picture(area.size(), format);
+        QImage image = newPicture(area.size(), format, inPictureMemory);
         if (image.isNull())
             return QStringLiteral("Not enough memory for a picture of %1x%2").arg(area.width()).arg(area.height());
         xcb_connection_t *c = connection->c;
@@ -513,9 +521,10 @@ struct X11ImageGrabber::Private {
     // a fresh buffer of the picture's size, a page fault per 4 KiB of it
     // (about 0.3 s for 5120x2880), and its pixels made opaque in a second
     // pass; bands this small come and go in memory the heap keeps.
-    X11ImageGrabber::Result grabWithGetImage(quint32 drawable, const QRect &area, int depth, QImage::Format format)
+    X11ImageGrabber::Result grabWithGetImage(
+        quint32 drawable, const QRect &area, int depth, QImage::Format format, bool inPictureMemory)
     {
-        QImage image = pictures->picture(area.size(), format);
+        QImage image = newPicture(area.size(), format, inPictureMemory);
         if (image.isNull())
             return QStringLiteral("Not enough memory for a picture of %1x%2").arg(area.width()).arg(area.height());
         xcb_connection_t *c = connection->c;
@@ -743,7 +752,20 @@ X11ImageGrabber::Result X11ImageGrabber::grabRoot(const QRect &area)
     return grab(m_private->root, area, m_private->rootDepth);
 }
 
+X11ImageGrabber::Result X11ImageGrabber::grabRootPart(const QRect &area)
+{
+    QString error;
+    if (!connection(&error))
+        return error;
+    return grab(m_private->root, area, m_private->rootDepth, Purpose::part);
+}
+
 X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &area, int depth)
+{
+    return grab(drawable, area, depth, drawable == m_private->root ? Purpose::wholeScreen : Purpose::drawable);
+}
+
+X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &area, int depth, Purpose purpose)
 {
     QString error;
     xcb_connection_t *c = connection(&error);
@@ -760,18 +782,19 @@ X11ImageGrabber::Result X11ImageGrabber::grab(quint32 drawable, const QRect &are
     if (bitsPerPixel != 32 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (depth != 24 && depth != 32))
         return QStringLiteral("Unsupported pixel format (depth %1, %2 bits per pixel)").arg(depth).arg(bitsPerPixel);
     const QImage::Format format = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const bool inPictureMemory = purpose != Purpose::part;
     if (usesSharedMemory()) {
-        if (drawable == m_private->root) {
+        if (purpose == Purpose::wholeScreen) {
             m_private->lastRootArea = area;
             QImage direct = m_private->grabIntoSharedPicture(area, format);
             if (!direct.isNull())
                 return direct;
         }
-        Result banded = m_private->grabInBands(drawable, area, depth, format);
+        Result banded = m_private->grabInBands(drawable, area, depth, format, inPictureMemory);
         if (std::holds_alternative<QString>(banded) || !std::get<QImage>(banded).isNull())
             return banded;
     }
-    return m_private->grabWithGetImage(drawable, area, depth, format);
+    return m_private->grabWithGetImage(drawable, area, depth, format, inPictureMemory);
 }
 
 } // namespace framelark

@@ -46,8 +46,12 @@ public:
     // An area of a drawable (the root window, a window's pixmap) of the given
     // depth, in native pixels, without the cursor.
     Result grab(quint32 drawable, const QRect &area, int depth);
-    // An area of the root window.
+    // An area of the root window: a whole screen, taken again and again.
     Result grabRoot(const QRect &area);
+    // A part of the root window taken once (a selection): through the bands
+    // into ordinary memory, leaving the memory kept for whole screens to
+    // them.
+    Result grabRootPart(const QRect &area);
 
     bool usesSharedMemory() const;
     // Connects and attaches the shared segments, so that the first grab
@@ -90,6 +94,9 @@ public:
     void setSharedMemoryAllowed(bool allowed);
 
 private:
+    enum class Purpose { wholeScreen, part, drawable };
+    Result grab(quint32 drawable, const QRect &area, int depth, Purpose purpose);
+
     struct Private;
     std::unique_ptr<Private> m_private;
 };

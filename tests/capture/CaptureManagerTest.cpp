@@ -83,6 +83,8 @@ struct Fixture {
     // The display pictures the capture hands out.
     std::function<QImage(const ScreenInfo &)> picture = screenPicture;
     QList<std::pair<DisplayID, bool>> displayCaptures;
+    // The part of the display each capture read (none: all of it).
+    QList<std::optional<QRect>> capturedParts;
     QList<std::chrono::milliseconds> sleeps;
     // The waits for the selection overlay to leave the screen: their
     // longest length and the area (native pixels) that must show it gone.
@@ -140,8 +142,9 @@ struct Fixture {
             capturesAtChoice = displayCaptures.size() + windowCaptures;
             co_return window;
         };
-        d.captureDisplay = [this](DisplayID display, bool excluding) -> QCoro::Task<QImage> {
+        d.captureDisplay = [this](DisplayID display, bool excluding, std::optional<QRect> part) -> QCoro::Task<QImage> {
             displayCaptures.append({display, excluding});
+            capturedParts.append(part);
             if (holdCaptures)
                 co_await qCoro(&gate, &Gate::opened);
             if (captureFailure)
@@ -149,7 +152,15 @@ struct Fixture {
             const auto screen = screens.screen(display);
             if (!screen)
                 throw CaptureError::displayNotFound();
-            co_return picture(*screen);
+            if (!part)
+                co_return picture(*screen);
+            EXPECT_TRUE(QRect(QPoint(0, 0), screen->nativeGeometry.size()).contains(*part));
+            const QImage whole = picture(*screen);
+            // Ratio 1, as a grab of the part would have it before the manager
+            // sets the screen's.
+            QImage cut = whole.copy(*part);
+            cut.setDevicePixelRatio(1);
+            co_return cut;
         };
         d.captureWindow = [this](WindowInfo w) -> QCoro::Task<QImage> {
             ++windowCaptures;
@@ -200,9 +211,11 @@ TEST(CaptureManager, regionCaptureHandsOverExactlyTheSelectedPixelsOfTheScreenIt
         EXPECT_TRUE(f.sleeps.isEmpty());
         EXPECT_EQ(f.overlayWaits, (QList<std::pair<std::chrono::milliseconds, QRect>>({{500ms, c.native}})));
         EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{c.screen.id, true}})));
+        EXPECT_EQ(f.capturedParts, QList<std::optional<QRect>>({c.pixels})) << "only the selection is read";
         ASSERT_EQ(f.completed.size(), 1);
         const CaptureResult &result = f.completed.first();
         EXPECT_EQ(result.image, screenPicture(c.screen).copy(c.pixels));
+        EXPECT_EQ(result.image.devicePixelRatio(), c.screen.devicePixelRatio);
         EXPECT_EQ(result.rect, c.rect);
         EXPECT_EQ(result.mode, CaptureMode::region(c.rect, c.screen.id));
         EXPECT_FALSE(result.fileURL.has_value());

@@ -95,6 +95,62 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, X11DisplayCaptureTest,
         return "";
     });
 
+// A part of the screen (a selection) is read on its own: the pixels the
+// whole screen's picture holds there, at the screen's edges too, in memory of
+// its own, so the memory kept for whole screens stays theirs.
+class X11DisplayCapturePartTest : public ::testing::TestWithParam<GrabPath>
+{
+protected:
+    X11Screens screens;
+};
+
+TEST_P(X11DisplayCapturePartTest, APartHoldsThePixelsOfThatPartOfTheWholePicture)
+{
+    const DisplayID id = screens.primary()->id;
+    X11DisplayCapture capture(screens);
+    capture.setIdleRelease(std::chrono::hours(1));
+    capture.setSharedMemoryAllowed(GetParam() != GrabPath::GetImage);
+    PatternWindow topLeft(QRect(0, 0, 150, 120), patternImage({150, 120}, 4));
+    PatternWindow bottomRight(QRect(1700, 900, 220, 180), patternImage({220, 180}, 5));
+    ASSERT_TRUE(showOnScreen(topLeft, capture, id));
+    ASSERT_TRUE(showOnScreen(bottomRight, capture, id));
+    const QImage whole = grab(capture, id);
+
+    const QRect parts[] = {
+        {0, 0, 150, 120},
+        {100, 80, 300, 200},
+        {1700, 900, 220, 180},
+        {1600, 1000, 320, 80},
+        {0, 540, 1920, 3},
+        {1919, 1079, 1, 1},
+    };
+    QList<QImage> held;
+    for (const QRect &part : parts) {
+        std::optional<QImage> image = runTask(capture.captureDisplayPart(id, part));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), part.size());
+        EXPECT_EQ(image->format(), QImage::Format_RGB32);
+        if (*image != whole.copy(part))
+            saveForInspection(*image, "display-capture-part");
+        EXPECT_TRUE(*image == whole.copy(part)) << part.x() << "," << part.y() << " " << part.width() << "x"
+                                                << part.height();
+        held.append(*image);
+    }
+    // Without shared memory nothing else is made ready meanwhile: the whole
+    // picture holds the memory kept for screens, and parts that went leave
+    // none kept behind them.
+    if (GetParam() == GrabPath::GetImage) {
+        EXPECT_EQ(capture.keptPictureBytes(), 0);
+        held.clear();
+        EXPECT_EQ(capture.keptPictureBytes(), 0) << "the parts were in the memory kept for screens";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, X11DisplayCapturePartTest,
+    ::testing::Values(GrabPath::ThroughBands, GrabPath::GetImage), [](const ::testing::TestParamInfo<GrabPath> &info) {
+        return info.param == GrabPath::GetImage ? "GetImage" : "ThroughBands";
+    });
+
 // Between grabs that follow each other, screen-sized memory is made ready
 // for the server to write the next picture into, in place of the memory kept
 // for it, and it goes as that memory does when grabs stop. A picture in it

@@ -90,6 +90,30 @@ TEST_F(CaptureServicesTwoScreensTest, RegionOnTheSecondScreenHasItsNativePixels)
     EXPECT_TRUE(sameNativePixels(leftImage.copy(onLeft.geometry()), onLeft.picture()));
 }
 
+// A part of the second screen counts from that screen's corner, not the
+// root's.
+TEST_F(CaptureServicesTwoScreensTest, APartOfTheSecondScreenIsThatPartOfItsPicture)
+{
+    const QRect place(1920 + 540, 412, 100, 100); // logical, the bottom-right corner
+    PatternWindow corner(place, nativePattern(place.size(), 2, 23));
+    PatternWindow onLeft(QRect(0, 0, 200, 150), patternImage({200, 150}, 24));
+    for (PatternWindow *w : {&corner, &onLeft}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    const QRect cornerPixels(1080, 824, 200, 200);
+    QImage whole;
+    ASSERT_TRUE(waitUntil([&] {
+        whole = runTask(screenService.captureDisplay(right.id, false));
+        return sameNativePixels(whole.copy(cornerPixels), corner.picture());
+    }));
+    for (const QRect &part : {cornerPixels, QRect(0, 0, 300, 200), QRect(1000, 700, 280, 324)}) {
+        const QImage image = runTask(screenService.captureDisplay(right.id, false, part));
+        EXPECT_EQ(image.devicePixelRatio(), 2.0);
+        EXPECT_TRUE(sameNativePixels(image, whole.copy(part))) << part.x() << "," << part.y();
+    }
+}
+
 TEST_F(CaptureServicesTwoScreensTest, WindowOnTheSecondScreenKeepsItsNativePixels)
 {
     const QRect place(1920 + 200, 200, 150, 120);

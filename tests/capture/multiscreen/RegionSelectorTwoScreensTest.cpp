@@ -151,8 +151,9 @@ protected:
         d.showPermissionAlert = [] {};
         d.selectRegion = [this] { return coordinator.selectRegion(); };
         d.selectWindow = []() -> QCoro::Task<std::optional<WindowInfo>> { co_return std::nullopt; };
-        d.captureDisplay
-            = [&service](DisplayID display, bool excluding) { return service.captureDisplay(display, excluding); };
+        d.captureDisplay = [&service](DisplayID display, bool excluding, std::optional<QRect> part) {
+            return service.captureDisplay(display, excluding, part);
+        };
         d.captureWindow = [](WindowInfo) -> QCoro::Task<QImage> { co_return QImage(); };
         d.screens = &screens;
         d.pointerPosition = [] { return QPointF(QCursor::pos()); };
