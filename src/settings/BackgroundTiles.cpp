@@ -1,5 +1,6 @@
 #include "settings/BackgroundTiles.h"
 
+#include "settings/ButtonFocus.h"
 #include "settings/PageStyle.h"
 #include "settings/Symbols.h"
 
@@ -103,6 +104,7 @@ GradientPresetButton::GradientPresetButton(const BackgroundPreset &preset, QWidg
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMinimumSize(10, 10);
+    ButtonFocus::makeReachable(this);
 }
 
 void GradientPresetButton::setSelected(bool selected)
@@ -125,13 +127,14 @@ void GradientPresetButton::paintEvent(QPaintEvent *)
         gradient.setColorAt(colors.size() == 1 ? 0.0 : double(i) / double(colors.size() - 1), colors[i].toQColor());
     const QPainterPath shape = roundedBox(box, 6);
     p.fillPath(shape, gradient);
-    if (!m_selected)
-        return;
-    p.setPen(QPen(PageStyle::accent(palette()), 2));
-    p.drawPath(roundedBox(box.adjusted(1, 1, -1, -1), 5));
-    const QRectF mark(box.center().x() - 9, box.center().y() - 9, 18, 18);
-    Symbols::draw(p, Symbol::checkmarkCircleFill, mark.translated(0, 0.8), QColor(0, 0, 0, 84));
-    Symbols::draw(p, Symbol::checkmarkCircleFill, mark, Qt::white);
+    if (m_selected) {
+        p.setPen(QPen(PageStyle::accent(palette()), 2));
+        p.drawPath(roundedBox(box.adjusted(1, 1, -1, -1), 5));
+        const QRectF mark(box.center().x() - 9, box.center().y() - 9, 18, 18);
+        Symbols::draw(p, Symbol::checkmarkCircleFill, mark.translated(0, 0.8), QColor(0, 0, 0, 84));
+        Symbols::draw(p, Symbol::checkmarkCircleFill, mark, Qt::white);
+    }
+    ButtonFocus::paintRing(p, *this, box, 6);
 }
 
 WallpaperThumbnail::WallpaperThumbnail(const QUrl &url, bool showDelete, QWidget *parent)
@@ -145,6 +148,7 @@ WallpaperThumbnail::WallpaperThumbnail(const QUrl &url, bool showDelete, QWidget
     setCursor(Qt::PointingHandCursor);
     setToolTip(url.fileName());
     setAccessibleName(url.fileName());
+    ButtonFocus::makeReachable(this);
     if (showDelete) {
         m_deleteBadge = new DeleteBadge(this);
         m_deleteBadge->hide();
@@ -209,6 +213,7 @@ void WallpaperThumbnail::paintEvent(QPaintEvent *)
         p.setPen(QPen(PageStyle::accent(palette()), 2));
         p.drawPath(shape);
     }
+    ButtonFocus::paintRing(p, *this, QRectF(rect()), 9);
 }
 
 AddWallpaperThumbnail::AddWallpaperThumbnail(QWidget *parent)
@@ -220,6 +225,7 @@ AddWallpaperThumbnail::AddWallpaperThumbnail(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setToolTip(tr("Add custom wallpaper"));
     setAccessibleName(tr("Add custom wallpaper"));
+    ButtonFocus::makeReachable(this);
 }
 
 void AddWallpaperThumbnail::paintEvent(QPaintEvent *)
@@ -234,6 +240,7 @@ void AddWallpaperThumbnail::paintEvent(QPaintEvent *)
     p.drawPath(roundedBox(box, 8));
     const QRectF plus(box.center().x() - 8, box.center().y() - 8, 16, 16);
     Symbols::draw(p, Symbol::plus, plus, PageStyle::secondaryFill(palette(), 0.5));
+    ButtonFocus::paintRing(p, *this, QRectF(rect()), 8);
 }
 
 NoneBackgroundButton::NoneBackgroundButton(QWidget *parent)
@@ -245,6 +252,7 @@ NoneBackgroundButton::NoneBackgroundButton(QWidget *parent)
     setFont(f);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ButtonFocus::makeReachable(this);
 }
 
 void NoneBackgroundButton::setSelected(bool selected)
@@ -268,6 +276,7 @@ void NoneBackgroundButton::paintEvent(QPaintEvent *)
     p.fillPath(roundedBox(QRectF(rect()), 6), fill);
     p.setPen(m_selected ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText));
     p.drawText(rect(), Qt::AlignCenter, text());
+    ButtonFocus::paintRing(p, *this, QRectF(rect()), 6);
 }
 
 ColorWell::ColorWell(QWidget *parent)
@@ -277,6 +286,7 @@ ColorWell::ColorWell(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(tr("Custom color"));
     setToolTip(tr("Custom color"));
+    ButtonFocus::makeReachable(this);
     connect(this, &QAbstractButton::clicked, this, &ColorWell::openDialog);
 }
 
@@ -325,6 +335,7 @@ void ColorWell::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(PageStyle::secondaryFill(palette(), 0.2), 1));
     p.drawEllipse(box.adjusted(5.5, 5.5, -5.5, -5.5));
+    ButtonFocus::paintRing(p, *this, box, 14);
 }
 
 DisclosureButton::DisclosureButton(QWidget *parent)
@@ -334,6 +345,7 @@ DisclosureButton::DisclosureButton(QWidget *parent)
     f.setPointSizeF(f.pointSizeF() * 0.85);
     setFont(f);
     setCursor(Qt::PointingHandCursor);
+    ButtonFocus::makeReachable(this);
     setExpanded(false);
 }
 
@@ -366,6 +378,7 @@ void DisclosureButton::paintEvent(QPaintEvent *)
     p.drawText(QRect(0, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     const QRectF mark(textWidth + 2, (height() - chevron) / 2.0, chevron, chevron);
     Symbols::draw(p, m_expanded ? Symbol::chevronUp : Symbol::chevronDown, mark, color);
+    ButtonFocus::paintRing(p, *this, QRectF(rect()), 4);
 }
 
 SwatchGrid::SwatchGrid(QWidget *parent)

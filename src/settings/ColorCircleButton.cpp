@@ -1,5 +1,6 @@
 #include "settings/ColorCircleButton.h"
 
+#include "settings/ButtonFocus.h"
 #include "settings/PageStyle.h"
 
 #include <QPainter>
@@ -13,6 +14,7 @@ ColorCircleButton::ColorCircleButton(const Color &color, QWidget *parent)
     setFixedSize(28, 28);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(color.hexString());
+    ButtonFocus::makeReachable(this);
 }
 
 void ColorCircleButton::setColor(const Color &color)
@@ -47,10 +49,7 @@ void ColorCircleButton::paintEvent(QPaintEvent *)
     }
     p.setPen(QPen(PageStyle::secondaryFill(palette(), 0.2), 1));
     p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
-    if (hasFocus()) {
-        p.setPen(QPen(PageStyle::accent(palette()), 1.5, Qt::DotLine));
-        p.drawEllipse(box.adjusted(3, 3, -3, -3));
-    }
+    ButtonFocus::paintRing(p, *this, box, 14);
 }
 
 } // namespace framelark

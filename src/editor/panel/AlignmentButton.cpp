@@ -1,6 +1,7 @@
 #include "editor/panel/AlignmentButton.h"
 
 #include "editor/model/Color.h"
+#include "settings/ButtonFocus.h"
 #include "settings/PageStyle.h"
 
 #include <QPainter>
@@ -23,6 +24,7 @@ AlignmentButton::AlignmentButton(ImageAlignment alignment, QWidget *parent)
     setFixedSize(int(side), int(side));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(rawValue(alignment));
+    ButtonFocus::makeReachable(this);
 }
 
 void AlignmentButton::setSelected(bool selected)
@@ -63,6 +65,7 @@ void AlignmentButton::paintEvent(QPaintEvent *)
     p.setBrush(m_selected ? accent : PageStyle::textColor(palette(), PageStyle::Tone::secondary));
     const QPointF c = dotCenter();
     p.drawEllipse(QRectF(c.x() - dot / 2, c.y() - dot / 2, dot, dot));
+    ButtonFocus::paintRing(p, *this, QRectF(rect()), 4);
 }
 
 } // namespace framelark

@@ -5,6 +5,7 @@
 #include "editor/panel/PanelStyle.h"
 #include "editor/panel/SidebarSectionView.h"
 #include "settings/BackgroundTiles.h"
+#include "settings/ButtonFocus.h"
 #include "settings/ColorCircleButton.h"
 
 #include <QGridLayout>
@@ -124,6 +125,15 @@ void BackgroundSectionView::rebuildGradients()
     }
     for (int c = 0; c < gradientColumns; ++c)
         m_gradientGrid->setColumnStretch(c, 1);
+    // Tab follows the page down: "None", the gradients' switch and tiles,
+    // then the colours, new tiles in their place rather than last.
+    QList<QWidget *> order {m_none, m_showMore};
+    for (GradientPresetButton *tile : std::as_const(m_gradientButtons))
+        order << tile;
+    for (ColorCircleButton *swatch : std::as_const(m_colorButtons))
+        order << swatch;
+    order << m_colorWell;
+    ButtonFocus::setTabOrder(order);
     refreshMarks();
 }
 

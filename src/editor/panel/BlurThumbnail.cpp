@@ -1,6 +1,7 @@
 #include "editor/panel/BlurThumbnail.h"
 
 #include "editor/model/Color.h"
+#include "settings/ButtonFocus.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,6 +17,7 @@ BlurThumbnail::BlurThumbnail(BlurIntensity intensity, QSize size, QWidget *paren
     setFixedSize(size);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(rawValue(intensity));
+    ButtonFocus::makeReachable(this);
 }
 
 void BlurThumbnail::setSelected(bool selected)
@@ -75,6 +77,7 @@ void BlurThumbnail::paintEvent(QPaintEvent *)
         p.setPen(QPen(Color::selectionAccent().toQColor(), 2));
         p.drawPath(shape);
     }
+    ButtonFocus::paintRing(p, *this, QRectF(rect()), 7);
 }
 
 } // namespace framelark

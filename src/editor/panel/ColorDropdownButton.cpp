@@ -1,6 +1,7 @@
 #include "editor/panel/ColorDropdownButton.h"
 
 #include "editor/panel/ColorChooser.h"
+#include "settings/ButtonFocus.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -26,6 +27,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(color.hexString());
         setCheckable(false);
+        ButtonFocus::makeReachable(this);
     }
 
     bool matches() const { return m_matches; }
@@ -45,6 +47,7 @@ protected:
             p.setPen(QPen(gray, 1));
         }
         p.drawEllipse(circle);
+        ButtonFocus::paintRing(p, *this, QRectF(rect()), 11);
     }
 
 private:

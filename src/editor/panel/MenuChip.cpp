@@ -1,6 +1,7 @@
 #include "editor/panel/MenuChip.h"
 
 #include "editor/panel/PanelStyle.h"
+#include "settings/ButtonFocus.h"
 #include "settings/PageStyle.h"
 #include "settings/Symbols.h"
 
@@ -22,6 +23,7 @@ MenuChip::MenuChip(QWidget *parent)
     setPopupMode(QToolButton::InstantPopup);
     setFont(PanelStyle::font(font(), 12));
     setCursor(Qt::PointingHandCursor);
+    ButtonFocus::makeReachable(this, Qt::TabFocus);
 }
 
 QSize MenuChip::sizeHint() const
@@ -43,6 +45,7 @@ void MenuChip::paintEvent(QPaintEvent *)
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
     const QRectF mark(width() - 12 - chevron, (height() - chevron) / 2.0, chevron, chevron);
     Symbols::draw(p, Symbol::chevronDown, mark, ink);
+    ButtonFocus::paintRing(p, *this, QRectF(rect()), 6);
 }
 
 } // namespace framelark

@@ -1,6 +1,7 @@
 #include "editor/panel/StyleDropdownButton.h"
 
 #include "editor/panel/PanelStyle.h"
+#include "settings/ButtonFocus.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -58,7 +59,7 @@ StyleDropdownButton::StyleDropdownButton(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     // A click leaves the keys where they were (the text being typed, the
     // canvas); Tab still reaches the chip.
-    setFocusPolicy(Qt::TabFocus);
+    ButtonFocus::makeReachable(this, Qt::TabFocus);
     setFont(PanelStyle::font(font(), 10, QFont::Medium));
 }
 
@@ -155,6 +156,7 @@ void StyleDropdownButton::paintEvent(QPaintEvent *)
     if (m_chip.chevron)
         PaletteGlyphs::draw(p, PaletteGlyph::chevronDown,
             QRectF(x, middle - chevronSize / 2.0, chevronSize, chevronSize), white(0.5));
+    ButtonFocus::paintRing(p, *this, QRectF(rect()), 6);
 }
 
 } // namespace framelark

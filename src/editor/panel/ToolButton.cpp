@@ -2,6 +2,7 @@
 
 #include "editor/model/Color.h"
 #include "editor/panel/PaletteGlyphs.h"
+#include "settings/ButtonFocus.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -47,6 +48,7 @@ ToolButton::ToolButton(ToolType tool, int size, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setToolTip(helpTag(tool));
     setAccessibleName(displayName(tool));
+    ButtonFocus::makeReachable(this);
 }
 
 QString ToolButton::helpTag(ToolType tool)
@@ -93,6 +95,7 @@ void ToolButton::paintEvent(QPaintEvent *)
     const bool symbol = m_tool == ToolType::counter || m_tool == ToolType::text;
     const double side = symbol ? 14 : 15;
     PaletteGlyphs::draw(p, glyphOf(m_tool), QRectF((width() - side) / 2, (height() - side) / 2, side, side), ink);
+    ButtonFocus::paintRing(p, *this, QRectF(rect()), 6);
 }
 
 } // namespace framelark

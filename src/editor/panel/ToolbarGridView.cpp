@@ -5,6 +5,7 @@
 #include "editor/panel/StyleDropdownButton.h"
 #include "editor/panel/StyleDropdowns.h"
 #include "editor/panel/ToolButton.h"
+#include "settings/ButtonFocus.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -31,6 +32,7 @@ public:
     {
         setFixedSize(size, size);
         setCursor(Qt::PointingHandCursor);
+        ButtonFocus::makeReachable(this);
         m_spin.setInterval(50);
         connect(&m_spin, &QTimer::timeout, this, [this] {
             m_angle = (m_angle + 30) % 360;
@@ -63,9 +65,10 @@ protected:
             p.setPen(QPen(QColor(255, 255, 255, 217), 2, Qt::SolidLine, Qt::RoundCap));
             const QRectF ring(width() / 2.0 - 7, height() / 2.0 - 7, 14, 14);
             p.drawArc(ring, -m_angle * 16, 270 * 16);
-            return;
+        } else {
+            PaletteGlyphs::draw(p, m_glyph, QRectF(width() / 2.0 - 7.5, height() / 2.0 - 7.5, 15, 15), m_ink);
         }
-        PaletteGlyphs::draw(p, m_glyph, QRectF(width() / 2.0 - 7.5, height() / 2.0 - 7.5, 15, 15), m_ink);
+        ButtonFocus::paintRing(p, *this, QRectF(rect()), 6);
     }
 
 private:
@@ -303,6 +306,17 @@ void ToolbarGridView::rebuildStyleGroup()
     m_styleSeparator->setVisible(group != StyleGroup::none);
     m_styleRow->setVisible(group != StyleGroup::none);
     refreshStyles();
+    orderDropdowns();
+}
+
+void ToolbarGridView::orderDropdowns()
+{
+    // New dropdowns would come last in the window; Tab reaches them where
+    // they stand, after the strip's buttons.
+    QList<QWidget *> order {m_autoRedact};
+    for (StyleDropdownButton *dropdown : std::as_const(m_dropdowns))
+        order << dropdown;
+    ButtonFocus::setTabOrder(order);
 }
 
 void ToolbarGridView::refreshStyles()
@@ -320,6 +334,7 @@ void ToolbarGridView::refreshStyles()
                 delete m_intensity;
                 m_intensity = fresh;
                 m_styleLayout->insertWidget(at, fresh);
+                orderDropdowns();
             }
             m_intensity->show();
         }

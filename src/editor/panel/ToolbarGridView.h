@@ -61,6 +61,7 @@ protected:
 private:
     QWidget *separator();
     void rebuildStyleGroup();
+    void orderDropdowns();
     void refreshStyles();
     void refreshTools();
 

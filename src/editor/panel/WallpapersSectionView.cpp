@@ -7,6 +7,7 @@
 #include "platform/DataFolder.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "settings/BackgroundTiles.h"
+#include "settings/ButtonFocus.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,6 +216,13 @@ void WallpapersSectionView::rebuildTiles()
         place(tile);
     }
     place(m_addTile);
+    // New tiles would come last in the window: they go after the tile that
+    // adds one, and then that tile after them, so Tab meets them in place.
+    QList<QWidget *> order {m_addTile};
+    for (WallpaperThumbnail *tile : std::as_const(m_tiles))
+        order << tile;
+    order << m_addTile;
+    ButtonFocus::setTabOrder(order);
     refreshMarks();
 }
 
