@@ -54,6 +54,11 @@ void parallelRows(int count, int minimumPiece, const std::function<void(int begi
     if (count <= 0)
         return;
     QThreadPool *pool = QThreadPool::globalInstance();
+    // A worker still drawing while the process ends finds the pool gone.
+    if (!pool) {
+        job(0, count);
+        return;
+    }
     const int threads = std::max(std::min(usableCores(), pool->maxThreadCount()), 1);
     const int pieces = std::clamp(count / std::max(minimumPiece, 1), 1, threads);
     if (pieces == 1) {
