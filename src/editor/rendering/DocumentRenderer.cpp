@@ -111,8 +111,15 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
         fail(-2, QStringLiteral("Failed to create output image"));
     const CanvasLayout layout = CanvasLayout::of(state);
     const QSize outputSize = layout.outputSize;
-    if (outputSize.width() > maximumSide || outputSize.height() > maximumSide)
-        fail(-1, QStringLiteral("Failed to create graphics context"));
+    // Refused before any memory is taken: padding or an aspect ratio blown
+    // far past any screen would otherwise ask for tens of gigabytes.
+    if (qint64(outputSize.width()) * outputSize.height() > largestPicturePixels)
+        fail(-1,
+            QStringLiteral("Failed to create graphics context: the picture would be %1 \u00D7 %2 pixels, more than "
+                           "the %3 million pixels a picture may have")
+                .arg(outputSize.width())
+                .arg(outputSize.height())
+                .arg(largestPicturePixels / 1'000'000));
 
     // The shown part of the screenshot as a 32-bit picture, without a copy
     // where its format allows.

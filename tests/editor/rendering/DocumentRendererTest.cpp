@@ -6,8 +6,13 @@
 #include "editor/rendering/PreviewRenderer.h"
 #include "support/GoldenPicture.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QThreadPool>
+
+#include <sys/resource.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,66 @@ EffectAnnotation blur(Rect rect, double radius)
     e.style.seed = 4;
     return e;
 }
+
+EffectAnnotation obscuring(ObfuscateMode mode, Rect rect, double intensity)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.style.mode = mode;
+    e.style.intensity = intensity;
+    e.style.seed = 9;
+    return e;
+}
+
+// The largest difference of any channel of any pixel of two pictures of
+// one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+// Caps the process's address space at `headroom` bytes above what it maps
+// now, for as long as it lives: an allocation past that fails at once
+// instead of being granted and touched.
+class AddressSpaceCap
+{
+public:
+    explicit AddressSpaceCap(std::size_t headroom)
+    {
+        getrlimit(RLIMIT_AS, &m_before);
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:")) {
+                const std::size_t mapped = line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+                rlimit capped = m_before;
+                capped.rlim_cur = std::min<rlim_t>(m_before.rlim_cur, mapped + headroom);
+                m_capped = setrlimit(RLIMIT_AS, &capped) == 0;
+            }
+    }
+    ~AddressSpaceCap()
+    {
+        if (m_capped)
+            setrlimit(RLIMIT_AS, &m_before);
+    }
+    AddressSpaceCap(const AddressSpaceCap &) = delete;
+    AddressSpaceCap &operator=(const AddressSpaceCap &) = delete;
+
+private:
+    rlimit m_before {};
+    bool m_capped = false;
+};
 
 // The ink (pixels unlike the background colour) inside and outside a box.
 struct Ink {
@@ -181,14 +246,6 @@ TEST(DocumentRendererTest, FailsWhenAnEffectCannotBeApplied)
 // picture never shows what the user meant to hide. The preview agrees.
 TEST(DocumentRendererTest, WeakOrFlippedRedactionsAreDrawnAsSoundOnes)
 {
-    const auto obscuring = [](ObfuscateMode mode, Rect rect, double intensity) {
-        EffectAnnotation e;
-        e.rect = rect;
-        e.style.mode = mode;
-        e.style.intensity = intensity;
-        e.style.seed = 9;
-        return e;
-    };
     const Rect area {8, 6, 40, 30};
     const Rect flipped {48, 36, -40, -30};
     const struct {
@@ -221,15 +278,117 @@ TEST(DocumentRendererTest, WeakOrFlippedRedactionsAreDrawnAsSoundOnes)
     }
 }
 
-TEST(DocumentRendererTest, RefusesAPictureBeyondItsLargestSide)
+// A picture beyond the renderer's bound is refused with its size before any
+// of its memory is taken: the renders run with the address space capped
+// at 256 MiB above what the process holds, so a renderer that tried would
+// fail differently (or the machine would not be asked for gigabytes).
+TEST(DocumentRendererTest, RefusesAPictureBeyondItsBoundBeforeTakingMemory)
 {
-    EditorState state = documentOn(sampleScreenshot());
-    state.canvas.padding = 20000;
-    try {
-        DocumentRenderer::render(state, RedactionNoise::forPreview());
-        ADD_FAILURE() << "rendered a picture of " << CanvasLayout::of(state).outputSize.width() << " pixels";
-    } catch (const EditorError &error) {
-        EXPECT_EQ(error.description(), QStringLiteral("Export failed: Failed to create graphics context"));
+    const QImage tall = sampleScreenshot({40, 40000});
+    struct Case {
+        const char *name;
+        double padding;
+        AspectRatio ratio;
+        std::string size;
+    } cases[] = {
+        {"padding blown up", 20000, AspectRatio::automatic, "40040 \u00D7 80000"},
+        {"a tall capture made widescreen", 0, AspectRatio::widescreen, "71111 \u00D7 40000"},
+    };
+    for (const Case &c : cases) {
+        EditorState state = documentOn(tall);
+        state.canvas.padding = c.padding;
+        state.canvas.aspectRatio = c.ratio;
+        const QSize size = CanvasLayout::of(state).outputSize;
+        ASSERT_GT(qint64(size.width()) * size.height(), DocumentRenderer::largestPicturePixels) << c.name;
+        const AddressSpaceCap cap(256 << 20);
+        try {
+            DocumentRenderer::render(state, RedactionNoise::forPreview());
+            ADD_FAILURE() << c.name << ": rendered a picture of " << size.width() << " x " << size.height();
+        } catch (const EditorError &error) {
+            EXPECT_EQ(error.description().toStdString(),
+                ("Export failed: Failed to create graphics context: the picture would be " + c.size
+                    + " pixels, more than the 1073 million pixels a picture may have"))
+                << c.name;
+        }
+    }
+}
+
+// A picture taller than 32,767 rows (a long scrolling capture) renders with
+// its effects, shadow and backdrop as a short one does: rows around 32,767
+// come out as the same rows of a short picture cut from it, so no filter
+// that reads a neighbourhood leaves a seam there.
+TEST(DocumentRendererTest, ATallPictureRendersAsItsShortPiecesDo)
+{
+    // Horizontal detail that a blur or a pixellation visibly changes.
+    QImage tall(40, 40000, QImage::Format_RGB32);
+    for (int y = 0; y < tall.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(tall.scanLine(y));
+        for (int x = 0; x < tall.width(); ++x)
+            row[x] = qRgb((y * 37) % 256, (x * 6 + y / 3) % 256, ((y / 9) % 2) * 200);
+    }
+    // The piece: rows 32567 to 32967, the effects well inside it.
+    const int top = 32567;
+    const QImage piece = tall.copy(0, top, 40, 400);
+    const Rect across {4, 32700, 30, 140};
+    // The blur rounds a little differently where it starts elsewhere in
+    // memory, and the pixellation's grain follows the place in the picture;
+    // a seam would differ by far more.
+    struct Case {
+        const char *name;
+        ObfuscateMode mode;
+        double intensity;
+        int tolerance;
+    } cases[] = {
+        {"smooth blur", ObfuscateMode::blurSmooth, 12, 1},
+        {"pixellation", ObfuscateMode::pixelate, 9, 6},
+        {"blackout", ObfuscateMode::blackout, 1, 0},
+    };
+    for (const Case &c : cases) {
+        EditorState whole = documentOn(tall);
+        whole.effects = {obscuring(c.mode, across, c.intensity)};
+        EditorState part = documentOn(piece);
+        part.effects = {obscuring(c.mode, {across.x, across.y - top, across.width, across.height}, c.intensity)};
+        const QImage rendered = DocumentRenderer::render(whole, RedactionNoise::forPreview());
+        const QImage expected = DocumentRenderer::render(part, RedactionNoise::forPreview());
+        ASSERT_EQ(rendered.size(), tall.size()) << c.name;
+        EXPECT_NE(expected, documentOn(piece).image.image.convertToFormat(expected.format())) << c.name;
+        EXPECT_LE(largestDifference(rendered.copy(0, top, 40, 400), expected), c.tolerance) << c.name;
+    }
+}
+
+// The frame of a tall picture: the shadow along its long side and the
+// blurred backdrop are the same on every row, across row 32,767, as beside
+// a short picture.
+TEST(DocumentRendererTest, ATallPicturesShadowAndBackdropRunEvenlyAlongIt)
+{
+    // Columns of colour: its blurred backdrop does not change down the page.
+    const auto striped = [](int height) {
+        QImage picture(40, height, QImage::Format_RGB32);
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < height; ++y)
+                picture.setPixel(x, y, qRgb(x * 6, 250 - x * 6, (x / 8) * 60));
+        return picture;
+    };
+    const auto framed = [](const QImage &screenshot, const BackgroundStyle &background) {
+        EditorState state = documentOn(screenshot);
+        state.canvas.padding = 30;
+        state.canvas.background = background;
+        state.shadow = ShadowState {true, {4, 0}, 8, 0.6f, Color::black()};
+        state.image.cornerRadius = 6;
+        return state;
+    };
+    const QImage tall = striped(40000);
+    const QImage shortOne = striped(400);
+    for (const BackgroundStyle &background :
+        {BackgroundStyle::solid(Color::white()), BackgroundStyle::blurred(BlurIntensity::light)}) {
+        const QImage rendered = DocumentRenderer::render(framed(tall, background), RedactionNoise::forPreview());
+        const QImage expected = DocumentRenderer::render(framed(shortOne, background), RedactionNoise::forPreview());
+        ASSERT_EQ(rendered.size(), QSize(100, 40060));
+        const QImage middle = expected.copy(0, 230, 100, 1);
+        // The shadow is there, to the right of the screenshot.
+        EXPECT_NE(middle.pixel(75, 0), middle.pixel(95, 0));
+        for (int y = 1000; y < 39000; y += (y > 32700 && y < 32840 ? 1 : 61))
+            ASSERT_EQ(rendered.copy(0, y, 100, 1), middle) << "row " << y;
     }
 }
 
