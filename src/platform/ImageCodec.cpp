@@ -808,8 +808,7 @@ std::optional<QByteArray> encodeJpeg(const QImage &image, double quality)
 {
     if (image.isNull())
         return std::nullopt;
-    // The format cannot hold more than 65535 pixels a side.
-    if (image.width() > 65535 || image.height() > 65535) {
+    if (image.width() > jpegMaximumSide || image.height() > jpegMaximumSide) {
         qCWarning(lcPlatform) << "JPEG encoding failed: picture too large" << image.size();
         return std::nullopt;
     }

@@ -12,6 +12,8 @@ namespace framelark {
 // call from any thread. An empty result means the picture could not be
 // encoded (null image, encoder failure).
 std::optional<QByteArray> encodePng(const QImage &image);
+// The largest side a JPEG file can hold; a larger picture is not encoded.
+inline constexpr int jpegMaximumSide = 65535;
 // quality in 0...1
 std::optional<QByteArray> encodeJpeg(const QImage &image, double quality);
 

@@ -3,8 +3,11 @@
 #include "editor/model/CaseList.h"
 
 #include <QHashFunctions>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace framelark {
 
@@ -35,6 +38,11 @@ template<> struct CaseList<ImageFormat> {
 
 // "PNG" or "JPEG".
 QString rawValue(ImageFormat format);
+
+// Why a file of `format` cannot hold a picture of `size` ("This picture is
+// 8 × 70000 pixels, and JPEG holds at most 65,535 pixels a side: save it as
+// PNG."); none when it can.
+std::optional<QString> tooLargeFor(ImageFormat format, QSize size);
 
 inline size_t qHash(ImageFormat format, size_t seed = 0) noexcept
 {

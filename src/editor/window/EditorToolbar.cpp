@@ -1,6 +1,7 @@
 #include "editor/window/EditorToolbar.h"
 
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/rendering/CanvasLayout.h"
 #include "editor/window/EditorZoom.h"
 
 #include <QGraphicsOpacityEffect>
@@ -154,7 +155,19 @@ QString EditorToolbar::documentInfo() const
     if (!state.effects.isEmpty())
         info += dot
             + (state.effects.size() == 1 ? tr("1 effect") : tr("%1 effects").arg(state.effects.size()));
+    if (formatRefusal())
+        info += dot + tr("too large for %1").arg(rawValue(m_store.saveFormat()));
     return info;
+}
+
+QString EditorToolbar::documentInfoTip() const
+{
+    return formatRefusal().value_or(QString());
+}
+
+std::optional<QString> EditorToolbar::formatRefusal() const
+{
+    return tooLargeFor(m_store.saveFormat(), CanvasLayout::of(m_store.state()).outputSize);
 }
 
 void EditorToolbar::setSidePanelShown(bool shown)
@@ -167,6 +180,8 @@ void EditorToolbar::setSidePanelShown(bool shown)
 void EditorToolbar::refresh()
 {
     m_info->setText(documentInfo());
+    // Told while editing, not only when a save fails.
+    m_info->setToolTip(documentInfoTip());
     m_undo->setEnabled(m_store.canUndo());
     m_redo->setEnabled(m_store.canRedo());
 }

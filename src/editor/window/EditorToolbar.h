@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -44,7 +45,10 @@ public:
     void setSidePanelShown(bool shown);
 
     // "1920 × 1080 · PNG · 2 effects": the format is the one Save writes.
+    // A picture that format cannot hold adds "too large for JPEG", the
+    // reason in its tooltip.
     QString documentInfo() const;
+    QString documentInfoTip() const;
     QPushButton *button(const QString &title) const;
     QToolButton *zoomPercentButton() const { return m_zoomPercent; }
     QToolButton *undoButton() const { return m_undo; }
@@ -53,6 +57,7 @@ public:
 
 private:
     void refresh();
+    std::optional<QString> formatRefusal() const;
 
     EditorStateManager &m_store;
     Actions m_actions;

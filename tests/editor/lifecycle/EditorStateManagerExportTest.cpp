@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdint>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace framelark;
@@ -377,4 +380,106 @@ TEST(EditorStateManagerExportTest, CopyDuringASaveAndAPhaseChangedMeanwhile)
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_EQ(runTask(std::move(saving)), std::nullopt);
     EXPECT_TRUE(store.state().lifecycle.is<EditorLifecycle::Error>());
+}
+
+namespace {
+
+// A long scrolling capture: 40 pixels wide and 40,000 rows tall, every row
+// unlike its neighbours. Noisy, its PNG runs to megabytes.
+QImage tallScreenshot(bool noisy = false)
+{
+    QImage tall(40, 40000, QImage::Format_RGB32);
+    std::uint32_t random = 12345;
+    for (int y = 0; y < tall.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(tall.scanLine(y));
+        for (int x = 0; x < tall.width(); ++x) {
+            random = random * 1664525u + 1013904223u;
+            row[x] = noisy ? qRgb(int(random >> 24), int(random >> 16) & 255, int(random >> 8) & 255)
+                           : qRgb(y % 256, (y / 256) % 256, 8 * x);
+        }
+    }
+    return tall;
+}
+
+} // namespace
+
+// A capture taller than 32,767 rows saves as PNG whole: every pixel no
+// annotation touches comes back as it was, and an arrow and a blackout
+// across row 32,767 come out whole.
+TEST(EditorStateManagerExportTest, ATallPictureSavesWhole)
+{
+    Fixture f;
+    f.settings.setDefaultFormat(ImageFormat::png);
+    const QImage tall = tallScreenshot();
+    EditorState state = EditorState::fromImage(tall, {});
+    ArrowAnnotation arrow;
+    arrow.startPoint = {20, 32700};
+    arrow.endPoint = {20, 32840};
+    arrow.style.color = Color::white();
+    arrow.style.lineWidth = 6;
+    state.arrows = {arrow};
+    EffectAnnotation blackout;
+    blackout.rect = {0, 32760, 10, 20};
+    blackout.style.mode = ObfuscateMode::blackout;
+    blackout.style.intensity = 10;
+    state.effects = {blackout};
+    EditorStateManager store(state, f.settings, f.clipboardWriter);
+
+    const QUrl written = runTask(store.save());
+    const QImage back = QImage(written.toLocalFile()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(back.size(), tall.size());
+    const QRect touched(0, 32660, 40, 220);
+    for (int y = 0; y < tall.height(); ++y) {
+        if (touched.contains(0, y))
+            continue;
+        ASSERT_EQ(std::memcmp(back.constScanLine(y), tall.constScanLine(y), 40 * 4), 0) << "row " << y;
+    }
+    // Every row of the arrow's shaft holds white across the row 32,767, and
+    // the blackout is black on both sides of it.
+    for (int y = 32710; y < 32800; ++y)
+        EXPECT_EQ(back.pixel(20, y), qRgb(255, 255, 255)) << "row " << y;
+    for (int y = 32760; y < 32780; ++y)
+        EXPECT_EQ(back.pixel(2, y), qRgb(0, 0, 0)) << "row " << y;
+}
+
+// The same capture reaches another program through the clipboard whole.
+TEST(EditorStateManagerExportTest, ATallPictureIsCopiedWhole)
+{
+    Fixture f;
+    SystemClipboard clipboard;
+    ClipboardExporter writer(clipboard);
+    const QImage tall = tallScreenshot(true);
+    EditorStateManager store(EditorState::fromImage(tall, {}), f.settings, writer);
+
+    runTask(store.copyToClipboard());
+
+    QProcess paste;
+    paste.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_TRUE(waitUntil([&] { return paste.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(paste.exitCode(), 0) << paste.readAllStandardError().toStdString();
+    const QImage pasted = QImage::fromData(paste.readAllStandardOutput(), "PNG");
+    ASSERT_EQ(pasted.size(), tall.size());
+    EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), tall);
+}
+
+// JPEG cannot hold more than 65,535 rows: saving such a picture as JPEG
+// says so and writes nothing, and PNG still takes it.
+TEST(EditorStateManagerExportTest, APictureTooTallForJpegSaysSo)
+{
+    Fixture f;
+    f.settings.setDefaultFormat(ImageFormat::jpeg);
+    QImage tall(8, 70000, QImage::Format_RGB32);
+    tall.fill(QColor(20, 120, 220));
+    EditorStateManager store(EditorState::fromImage(tall, {}), f.settings, f.clipboardWriter);
+    const std::optional<QString> failure = failureOf(store.save());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->toStdString(),
+        "Failed to save: This picture is 8 \u00D7 70000 pixels, and JPEG holds at most 65,535 pixels a side: save "
+        "it as PNG.");
+    EXPECT_TRUE(f.savedFiles().isEmpty());
+    EXPECT_TRUE(isEditing(store));
+
+    f.settings.setDefaultFormat(ImageFormat::png);
+    const QUrl written = runTask(store.save());
+    EXPECT_EQ(QImage(written.toLocalFile()).size(), QSize(8, 70000));
 }

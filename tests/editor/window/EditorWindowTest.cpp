@@ -217,6 +217,31 @@ TEST(EditorWindow, ImageDocumentDoneSendsTheRenderedPictureBack)
     EXPECT_NE(f.returned.pixelColor(170, 190), screenshot().pixelColor(170, 190));
 }
 
+// A scrolling capture taller than 32,767 rows goes back to its thumbnail
+// whole. Where the save format cannot hold it, the toolbar says so while
+// the user edits, with the reason in its tooltip.
+TEST(EditorWindow, ATallCaptureGoesBackWholeAndTheToolbarTellsWhatJpegCannotHold)
+{
+    Fixture f;
+    f.settings.setDefaultFormat(ImageFormat::jpeg);
+    f.openImage(screenshot({120, 70000}));
+    EditorToolbar &toolbar = f.editor.view()->toolbar();
+    EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("120 × 70000 · JPEG · too large for JPEG"));
+    EXPECT_EQ(toolbar.documentInfoTip(),
+        QStringLiteral(
+            "This picture is 120 × 70000 pixels, and JPEG holds at most 65,535 pixels a side: save it as PNG."));
+    f.settings.setDefaultFormat(ImageFormat::png);
+    f.editor.store()->setPadding(2);
+    EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("124 × 70004 · PNG"));
+    EXPECT_TRUE(toolbar.documentInfoTip().isEmpty());
+
+    toolbar.button(QStringLiteral("Done"))->click();
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(f.doneCalls, 1);
+    ASSERT_EQ(f.returned.size(), QSize(124, 70004));
+    EXPECT_EQ(f.returned.pixel(62, 69990), screenshot({120, 70000}).pixel(60, 69988));
+}
+
 TEST(EditorWindow, ClosingAnUnchangedPictureCancelsWithoutAsking)
 {
     Fixture f;
