@@ -109,6 +109,22 @@ template<typename T> std::optional<QString> failureOf(QCoro::Task<T> task)
     return std::nullopt;
 }
 
+// The PNG picture another program pastes from the clipboard; null when it
+// gets none.
+QImage pastedPicture()
+{
+    QProcess paste;
+    paste.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    if (!waitUntil([&] { return paste.state() == QProcess::NotRunning; }, 20000)) {
+        paste.kill();
+        paste.waitForFinished();
+        ADD_FAILURE() << "xclip did not finish";
+        return {};
+    }
+    EXPECT_EQ(paste.exitCode(), 0) << paste.readAllStandardError().toStdString();
+    return QImage::fromData(paste.readAllStandardOutput(), "PNG");
+}
+
 } // namespace
 
 // Another program pastes exactly the rendered document, while this one keeps
@@ -123,11 +139,7 @@ TEST(EditorStateManagerExportTest, CopyPutsTheRenderedDocumentOnTheClipboard)
 
     runTask(store.copyToClipboard());
 
-    QProcess paste;
-    paste.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
-    ASSERT_TRUE(waitUntil([&] { return paste.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(paste.exitCode(), 0) << paste.readAllStandardError().toStdString();
-    const QImage pasted = QImage::fromData(paste.readAllStandardOutput(), "PNG");
+    const QImage pasted = pastedPicture();
     EXPECT_EQ(pasted.size(), QSize(152, 112));
     EXPECT_TRUE(samePicture(pasted, DocumentRenderer::render(document(), RedactionNoise::forPreview())));
     EXPECT_EQ(changed.count(), 0);
@@ -453,11 +465,7 @@ TEST(EditorStateManagerExportTest, ATallPictureIsCopiedWhole)
 
     runTask(store.copyToClipboard());
 
-    QProcess paste;
-    paste.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
-    ASSERT_TRUE(waitUntil([&] { return paste.state() == QProcess::NotRunning; }, 20000));
-    EXPECT_EQ(paste.exitCode(), 0) << paste.readAllStandardError().toStdString();
-    const QImage pasted = QImage::fromData(paste.readAllStandardOutput(), "PNG");
+    const QImage pasted = pastedPicture();
     ASSERT_EQ(pasted.size(), tall.size());
     EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), tall);
 }

@@ -60,16 +60,6 @@ void expectGoldens(const std::vector<Case> &cases, int tolerance = 1, qint64 all
     }
 }
 
-EffectAnnotation obfuscation(Rect rect, ObfuscateMode mode, double intensity)
-{
-    EffectAnnotation e;
-    e.rect = rect;
-    e.style.mode = mode;
-    e.style.intensity = intensity;
-    e.style.seed = 11;
-    return e;
-}
-
 ArrowAnnotation arrow(ArrowVariant variant, Point start, Point end)
 {
     ArrowAnnotation a;
@@ -210,16 +200,16 @@ TEST(DocumentRendererGoldenTest, Effects)
     spot.style.dimmingOpacity = 0.6;
     spot.style.cornerRadius = 6;
     expectGoldens({
-        {"effect-blur-smooth", with({obfuscation({4, 10, 40, 28}, ObfuscateMode::blurSmooth, 5)})},
-        {"effect-blur-secure", with({obfuscation({4, 10, 40, 28}, ObfuscateMode::blurSecure, 15)})},
-        {"effect-pixelate", with({obfuscation({4, 10, 40, 28.5}, ObfuscateMode::pixelate, 8)})},
-        {"effect-blackout", with({obfuscation({30.5, 4.5, 20, 12}, ObfuscateMode::blackout, 1)})},
+        {"effect-blur-smooth", with({obscuring(ObfuscateMode::blurSmooth, {4, 10, 40, 28}, 5, 11)})},
+        {"effect-blur-secure", with({obscuring(ObfuscateMode::blurSecure, {4, 10, 40, 28}, 15, 11)})},
+        {"effect-pixelate", with({obscuring(ObfuscateMode::pixelate, {4, 10, 40, 28.5}, 8, 11)})},
+        {"effect-blackout", with({obscuring(ObfuscateMode::blackout, {30.5, 4.5, 20, 12}, 1, 11)})},
         {"effect-highlight", with({yellow})},
         {"effect-spotlight", with({spot})},
         {"effect-rounded-corner",
             [](EditorState &s) {
                 s.image.cornerRadius = 12;
-                s.effects = {obfuscation({0, 0, 20, 20}, ObfuscateMode::blackout, 1)};
+                s.effects = {obscuring(ObfuscateMode::blackout, {0, 0, 20, 20}, 1, 11)};
             }},
     });
 }

@@ -40,16 +40,6 @@ EffectAnnotation blur(Rect rect, double radius)
     return e;
 }
 
-EffectAnnotation obscuring(ObfuscateMode mode, Rect rect, double intensity)
-{
-    EffectAnnotation e;
-    e.rect = rect;
-    e.style.mode = mode;
-    e.style.intensity = intensity;
-    e.style.seed = 9;
-    return e;
-}
-
 // The largest difference of any channel of any pixel of two pictures of
 // one size.
 int largestDifference(const QImage &a, const QImage &b)

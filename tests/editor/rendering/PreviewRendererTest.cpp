@@ -28,16 +28,6 @@ EditorState page(QSize size = {480, 320})
     return state;
 }
 
-EffectAnnotation obscured(Rect rect, ObfuscateMode mode, double intensity, std::uint64_t seed = 11)
-{
-    EffectAnnotation e;
-    e.rect = rect;
-    e.style.mode = mode;
-    e.style.intensity = intensity;
-    e.style.seed = seed;
-    return e;
-}
-
 EffectAnnotation highlighted(Rect rect)
 {
     EffectAnnotation e;
@@ -110,10 +100,10 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
             }},
         {"effects",
             [](EditorState &s) {
-                s.effects = {obscured({30, 20, 160, 90}, ObfuscateMode::blurSmooth, 10),
-                    obscured({250, 40, 180, 100}, ObfuscateMode::pixelate, 20),
-                    obscured({40, 200, 150, 80}, ObfuscateMode::blurSecure, 25),
-                    obscured({300, 220, 90, 40}, ObfuscateMode::blackout, 1), highlighted({220, 160, 200, 30}),
+                s.effects = {obscuring(ObfuscateMode::blurSmooth, {30, 20, 160, 90}, 10, 11),
+                    obscuring(ObfuscateMode::pixelate, {250, 40, 180, 100}, 20, 11),
+                    obscuring(ObfuscateMode::blurSecure, {40, 200, 150, 80}, 25, 11),
+                    obscuring(ObfuscateMode::blackout, {300, 220, 90, 40}, 1, 11), highlighted({220, 160, 200, 30}),
                     spotlit({20, 150, 420, 150})};
             }},
         {"blurred background",
@@ -124,7 +114,7 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
                 s.canvas.autoBalanceCropRect = {40, 30, 300, 200};
                 s.canvas.aspectRatio = AspectRatio::widescreen;
                 s.canvas.alignment = ImageAlignment::leading;
-                s.effects = {obscured({10, 10, 100, 60}, ObfuscateMode::pixelate, 16)};
+                s.effects = {obscuring(ObfuscateMode::pixelate, {10, 10, 100, 60}, 16, 11)};
             }},
     };
     for (const auto &c : cases) {
@@ -173,7 +163,7 @@ TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
     EditorState start = page();
     start.canvas.background = BackgroundStyle::gradient(GradientConfig::linear({Color::black(), Color::white()}, 90));
     start.shadow = {true, {0, 10}, 20, 0.5f, Color::black()};
-    start.effects = {obscured({20, 20, 100, 60}, ObfuscateMode::blurSmooth, 10)};
+    start.effects = {obscuring(ObfuscateMode::blurSmooth, {20, 20, 100, 60}, 10, 11)};
     using R = PreviewRenderer::Rebuilds;
     const struct {
         const char *name;
@@ -184,7 +174,7 @@ TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
         {"an effect moved", [](auto &s, auto &, auto &) { s.effects[0].rect.x += 30; }, {0, 1, 0, 0, 0}},
         {"an effect being drawn",
             [](auto &, auto &, auto &p) {
-                p = obscured({200, 100, 50, 50}, ObfuscateMode::blackout, 1);
+                p = obscuring(ObfuscateMode::blackout, {200, 100, 50, 50}, 1, 11);
             },
             {0, 1, 0, 0, 0}},
         {"an arrow added", [](auto &s, auto &, auto &) { s.arrows.append(ArrowAnnotation {}); }, {0, 0, 0, 0, 0}},
@@ -215,7 +205,7 @@ TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
         {"the blurred background follows the effects",
             [](auto &s, auto &, auto &p) {
                 s.canvas.background = BackgroundStyle::blurred(BlurIntensity::light);
-                p = obscured({200, 100, 50, 50}, ObfuscateMode::blackout, 1);
+                p = obscuring(ObfuscateMode::blackout, {200, 100, 50, 50}, 1, 11);
             },
             {0, 1, 1, 1, 0}},
     };
@@ -244,7 +234,7 @@ TEST(PreviewRendererTest, TheEffectBeingDrawnComesAfterTheDocumentsOwn)
     EditorState state = page();
     state.effects = {highlighted({100, 100, 80, 80})};
     PreviewRenderer preview;
-    preview.render(state, 0.5, obscured({100, 100, 80, 80}, ObfuscateMode::blackout, 1));
+    preview.render(state, 0.5, obscuring(ObfuscateMode::blackout, {100, 100, 80, 80}, 1, 11));
     EXPECT_EQ(preview.screenshotLayer().pixel(70, 70), qRgb(0, 0, 0));
 
     preview.render(state, 0.5);
@@ -254,7 +244,7 @@ TEST(PreviewRendererTest, TheEffectBeingDrawnComesAfterTheDocumentsOwn)
 TEST(PreviewRendererTest, ARedactionThatCannotBeDrawnShowsBlack)
 {
     EditorState state = page();
-    EffectAnnotation broken = obscured({100, 100, 80, 80}, ObfuscateMode::blurSecure, 25);
+    EffectAnnotation broken = obscuring(ObfuscateMode::blurSecure, {100, 100, 80, 80}, 25, 11);
     broken.style.intensity.reset();
     state.effects = {broken};
     PreviewRenderer preview;
@@ -340,8 +330,8 @@ TEST(PreviewRendererTest, TheScreenshotSitsWhereItsAlignmentPutsIt)
 
 TEST(PreviewRendererTest, AKeptLayerShowsWhatAFreshOneWould)
 {
-    const EffectAnnotation blur = obscured({30, 20, 160, 90}, ObfuscateMode::blurSmooth, 10);
-    const EffectAnnotation pixels = obscured({250, 40, 180, 100}, ObfuscateMode::pixelate, 20);
+    const EffectAnnotation blur = obscuring(ObfuscateMode::blurSmooth, {30, 20, 160, 90}, 10, 11);
+    const EffectAnnotation pixels = obscuring(ObfuscateMode::pixelate, {250, 40, 180, 100}, 20, 11);
     const EffectAnnotation light = spotlit({20, 150, 420, 150});
     const QList<QList<EffectAnnotation>> steps {
         {blur},

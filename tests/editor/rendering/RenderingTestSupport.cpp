@@ -35,6 +35,16 @@ EditorState documentOn(const QImage &screenshot)
     return EditorState::fromImage(screenshot, DocumentDefaults {});
 }
 
+EffectAnnotation obscuring(ObfuscateMode mode, Rect rect, double intensity, std::uint64_t seed)
+{
+    EffectAnnotation e;
+    e.rect = rect;
+    e.style.mode = mode;
+    e.style.intensity = intensity;
+    e.style.seed = seed;
+    return e;
+}
+
 QString goldenFolder()
 {
     return QStringLiteral(FRAMELARK_GOLDEN_DIR);

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
+
 namespace framelark::test {
 
 // Small pictures and documents for the rendering tests.
@@ -14,6 +16,9 @@ QImage sampleScreenshot(QSize size = {64, 48});
 
 // A document on the picture: no background, padding, shadow or corners.
 EditorState documentOn(const QImage &screenshot);
+
+// An obscuring effect of the mode over the rectangle.
+EffectAnnotation obscuring(ObfuscateMode mode, Rect rect, double intensity, std::uint64_t seed = 9);
 
 // The folder of this program's golden pictures.
 QString goldenFolder();
