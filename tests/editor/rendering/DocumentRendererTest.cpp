@@ -303,46 +303,69 @@ TEST(DocumentRendererTest, RefusesAPictureBeyondItsBoundBeforeTakingMemory)
     }
 }
 
-// A picture taller than 32,767 rows (a long scrolling capture) renders with
-// its effects, shadow and backdrop as a short one does: rows around 32,767
-// come out as the same rows of a short picture cut from it, so no filter
-// that reads a neighbourhood leaves a seam there.
-TEST(DocumentRendererTest, ATallPictureRendersAsItsShortPiecesDo)
+// A picture taller (or wider) than 32,767 pixels, as a long scrolling
+// capture is, renders with its effects as a short one does: the rows around
+// 32,767 come out as the same rows of a short piece cut from it, so no
+// filter that reads a neighbourhood leaves a seam there.
+TEST(DocumentRendererTest, ALongPictureRendersAsItsShortPiecesDo)
 {
-    // Horizontal detail that a blur or a pixellation visibly changes.
-    QImage tall(40, 40000, QImage::Format_RGB32);
-    for (int y = 0; y < tall.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(tall.scanLine(y));
-        for (int x = 0; x < tall.width(); ++x)
-            row[x] = qRgb((y * 37) % 256, (x * 6 + y / 3) % 256, ((y / 9) % 2) * 200);
-    }
-    // The piece: rows 32567 to 32967, the effects well inside it.
-    const int top = 32567;
-    const QImage piece = tall.copy(0, top, 40, 400);
-    const Rect across {4, 32700, 30, 140};
+    // Detail along the long side that every effect visibly changes; `along`
+    // runs down the page (or across it for a wide picture).
+    const auto point
+        = [](bool tall, int along, int across) { return tall ? QPoint(across, along) : QPoint(along, across); };
+    const auto rect = [](bool tall, double along, double across, double length, double breadth) {
+        return tall ? Rect {across, along, breadth, length} : Rect {along, across, length, breadth};
+    };
+    const auto effect = [](EffectAnnotation e, Rect r) {
+        e.rect = r;
+        return e;
+    };
+    EffectAnnotation spotlight;
+    spotlight.effectType = EffectType::spotlight;
+    spotlight.style.dimmingOpacity = 0.6;
+    spotlight.style.cornerRadius = 8;
+    EffectAnnotation highlight;
+    highlight.effectType = EffectType::highlight;
+    highlight.style.highlightColor = Color::rgb(1, 0.9, 0);
+    highlight.style.highlightOpacity = 0.4;
     // The blur rounds a little differently where it starts elsewhere in
-    // memory, and the pixellation's grain follows the place in the picture;
-    // a seam would differ by far more.
-    struct Case {
+    // memory, and a pixellation's grain follows the place in the picture; a
+    // seam would differ by far more. (A secure blur's noise is drawn for its
+    // place in the picture, so a piece cannot stand in for it; it blurs as
+    // the smooth blur does.)
+    const struct {
         const char *name;
-        ObfuscateMode mode;
-        double intensity;
+        EffectAnnotation effect;
         int tolerance;
     } cases[] = {
-        {"smooth blur", ObfuscateMode::blurSmooth, 12, 1},
-        {"pixellation", ObfuscateMode::pixelate, 9, 6},
-        {"blackout", ObfuscateMode::blackout, 1, 0},
+        {"smooth blur", obscuring(ObfuscateMode::blurSmooth, {}, 12), 1},
+        {"pixellation", obscuring(ObfuscateMode::pixelate, {}, 9), 6},
+        {"blackout", obscuring(ObfuscateMode::blackout, {}, 1), 0},
+        {"highlight", highlight, 0},
+        {"spotlight", spotlight, 0},
     };
-    for (const Case &c : cases) {
-        EditorState whole = documentOn(tall);
-        whole.effects = {obscuring(c.mode, across, c.intensity)};
-        EditorState part = documentOn(piece);
-        part.effects = {obscuring(c.mode, {across.x, across.y - top, across.width, across.height}, c.intensity)};
-        const QImage rendered = DocumentRenderer::render(whole, RedactionNoise::forPreview());
-        const QImage expected = DocumentRenderer::render(part, RedactionNoise::forPreview());
-        ASSERT_EQ(rendered.size(), tall.size()) << c.name;
-        EXPECT_NE(expected, documentOn(piece).image.image.convertToFormat(expected.format())) << c.name;
-        EXPECT_LE(largestDifference(rendered.copy(0, top, 40, 400), expected), c.tolerance) << c.name;
+    // The piece: 400 pixels from 32,567 on, the effects well inside it.
+    const int start = 32567;
+    for (const bool tall : {true, false}) {
+        QImage picture(tall ? QSize(40, 40000) : QSize(40000, 40), QImage::Format_RGB32);
+        for (int along = 0; along < 40000; ++along)
+            for (int across = 0; across < 40; ++across)
+                picture.setPixel(point(tall, along, across),
+                    qRgb((along * 37) % 256, (across * 6 + along / 3) % 256, ((along / 9) % 2) * 200));
+        const QRect pieceRect = tall ? QRect(0, start, 40, 400) : QRect(start, 0, 400, 40);
+        const QImage piece = picture.copy(pieceRect);
+        for (const auto &c : cases) {
+            EditorState whole = documentOn(picture);
+            whole.effects = {effect(c.effect, rect(tall, 32700, 4, 140, 30))};
+            EditorState part = documentOn(piece);
+            part.effects = {effect(c.effect, rect(tall, 32700 - start, 4, 140, 30))};
+            const QImage rendered = DocumentRenderer::render(whole, RedactionNoise::forPreview());
+            const QImage expected = DocumentRenderer::render(part, RedactionNoise::forPreview());
+            ASSERT_EQ(rendered.size(), picture.size()) << c.name;
+            EXPECT_NE(expected, piece.convertToFormat(expected.format())) << c.name;
+            EXPECT_LE(largestDifference(rendered.copy(pieceRect), expected), c.tolerance)
+                << c.name << (tall ? ", tall" : ", wide");
+        }
     }
 }
 
