@@ -75,6 +75,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setToolTip(QObject::tr("Delete"));
         setAccessibleName(QObject::tr("Delete"));
+        ButtonFocus::makeReachable(this);
     }
 
 protected:
@@ -88,6 +89,7 @@ protected:
         p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(5.2, 5.2), QPointF(10.8, 10.8));
         p.drawLine(QPointF(10.8, 5.2), QPointF(5.2, 10.8));
+        ButtonFocus::paintRing(p, *this, QRectF(rect()), 8);
     }
 };
 
@@ -152,6 +154,7 @@ WallpaperThumbnail::WallpaperThumbnail(const QUrl &url, bool showDelete, QWidget
     if (showDelete) {
         m_deleteBadge = new DeleteBadge(this);
         m_deleteBadge->hide();
+        m_deleteBadge->installEventFilter(this);
         connect(m_deleteBadge, &QAbstractButton::clicked, this, &WallpaperThumbnail::deleteRequested);
     }
 }
@@ -167,8 +170,40 @@ void WallpaperThumbnail::setSelected(bool selected)
 void WallpaperThumbnail::setHovering(bool hovering)
 {
     m_hovering = hovering;
+    showBadge();
+}
+
+void WallpaperThumbnail::showBadge()
+{
     if (m_deleteBadge)
-        m_deleteBadge->setVisible(hovering);
+        m_deleteBadge->setVisible(m_hovering || hasFocus() || m_deleteBadge->hasFocus());
+}
+
+void WallpaperThumbnail::showBadgeLater()
+{
+    // Once the focus has settled: Tab from the tile takes the focus from
+    // the tile before it gives it to the badge, which must still show then.
+    if (m_deleteBadge)
+        QMetaObject::invokeMethod(this, &WallpaperThumbnail::showBadge, Qt::QueuedConnection);
+}
+
+void WallpaperThumbnail::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    showBadgeLater();
+}
+
+void WallpaperThumbnail::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    showBadgeLater();
+}
+
+bool WallpaperThumbnail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_deleteBadge && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showBadgeLater();
+    return QAbstractButton::eventFilter(watched, event);
 }
 
 void WallpaperThumbnail::enterEvent(QEnterEvent *event)
@@ -365,7 +400,8 @@ void DisclosureButton::setInk(const QColor &color)
 
 QSize DisclosureButton::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(text()) + 2 + chevron + 2, fontMetrics().height() + 4};
+    return {ringRoom + fontMetrics().horizontalAdvance(text()) + 2 + chevron + ringRoom,
+        fontMetrics().height() + 4};
 }
 
 void DisclosureButton::paintEvent(QPaintEvent *)
@@ -375,8 +411,8 @@ void DisclosureButton::paintEvent(QPaintEvent *)
     const QColor color = m_ink.isValid() ? m_ink : PageStyle::accent(palette());
     p.setPen(color);
     const int textWidth = fontMetrics().horizontalAdvance(text());
-    p.drawText(QRect(0, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    const QRectF mark(textWidth + 2, (height() - chevron) / 2.0, chevron, chevron);
+    p.drawText(QRect(ringRoom, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    const QRectF mark(ringRoom + textWidth + 2, (height() - chevron) / 2.0, chevron, chevron);
     Symbols::draw(p, m_expanded ? Symbol::chevronUp : Symbol::chevronDown, mark, color);
     ButtonFocus::paintRing(p, *this, QRectF(rect()), 4);
 }

@@ -41,7 +41,8 @@ private:
 
 // A picture tile, 44 px high and as wide as its cell: the picture filling
 // it (cropped), or a grey tile when the file is no picture. Ringed while
-// chosen; an added picture shows a delete badge while the pointer is over it.
+// chosen; an added picture shows a delete badge while the pointer is over it
+// or the focus is on it or its badge (Tab goes from the tile to the badge).
 class WallpaperThumbnail : public QAbstractButton
 {
     Q_OBJECT
@@ -66,9 +67,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setHovering(bool hovering);
+    void showBadgeLater();
+    void showBadge();
 
     QUrl m_url;
     QImage m_picture;
@@ -162,6 +168,8 @@ protected:
 
 private:
     static constexpr int chevron = 9;
+    // Room at each end for the focus ring, clear of the text.
+    static constexpr int ringRoom = 4;
     bool m_expanded = false;
     QColor m_ink;
 };

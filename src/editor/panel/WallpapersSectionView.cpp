@@ -9,6 +9,7 @@
 #include "settings/BackgroundTiles.h"
 #include "settings/ButtonFocus.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -168,7 +169,16 @@ void WallpapersSectionView::deleteCustomWallpaper(const QUrl &url)
     m_customWallpapers.removeAll(url);
     WallpaperImageCache::shared().removeCustomWallpaper(url);
     const bool wasSelected = isCustomWallpaperSelected(url);
+    // A keyboard user who deleted a tile goes on from the tile now in its
+    // place (or the one that adds a picture), not from the window's start.
+    QWidget *focus = QApplication::focusWidget();
+    const bool hadFocus = focus && m_grid->parentWidget()->isAncestorOf(focus);
+    qsizetype at = 0;
+    while (at < m_tiles.size() && m_tiles[at]->url() != url)
+        ++at;
     rebuildTiles();
+    if (hadFocus)
+        (at < m_tiles.size() ? static_cast<QWidget *>(m_tiles[at]) : m_addTile)->setFocus(Qt::TabFocusReason);
     if (wasSelected)
         emit backgroundChosen(BackgroundStyle::solid(Color::white()));
 }
@@ -219,8 +229,11 @@ void WallpapersSectionView::rebuildTiles()
     // New tiles would come last in the window: they go after the tile that
     // adds one, and then that tile after them, so Tab meets them in place.
     QList<QWidget *> order {m_addTile};
-    for (WallpaperThumbnail *tile : std::as_const(m_tiles))
+    for (WallpaperThumbnail *tile : std::as_const(m_tiles)) {
         order << tile;
+        if (tile->deleteBadge())
+            order << tile->deleteBadge();
+    }
     order << m_addTile;
     ButtonFocus::setTabOrder(order);
     refreshMarks();

@@ -306,6 +306,47 @@ TEST(EditorKeyboard, APopoverSwatchIsChosenByTheKeyboard)
     EXPECT_FALSE(colorsMatch(*dropdown->chip().swatch, dropdown->presets()[0]));
 }
 
+// An added wallpaper's delete badge shows while the keyboard is on its
+// tile, Tab goes on to it, and Return deletes the picture; the keys go on
+// from the tile now in its place.
+TEST(EditorKeyboard, AnAddedWallpaperIsDeletedFromTheKeyboard)
+{
+    const QDir wallpapers(WallpapersSectionView::defaultFolder());
+    QDir().mkpath(wallpapers.path());
+    for (const char *name : {"Dunes.png", "Lake.png"}) {
+        QImage picture(32, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(wallpapers.filePath(QLatin1String(name))));
+    }
+    Harness h;
+    WallpapersSectionView &section = *h.side().wallpapersSection();
+    ASSERT_TRUE(waitUntil([&] { return section.tiles().size() == 2; }));
+    WallpaperThumbnail *dunes = section.tiles()[0];
+    QAbstractButton *badge = dunes->deleteBadge();
+    ASSERT_TRUE(badge);
+    EXPECT_FALSE(badge->isVisible());
+
+    tabTo(h.input, *dunes);
+    ASSERT_TRUE(waitUntil([&] { return badge->isVisible(); }));
+    const int unfocused = highlightPixels(*badge);
+    h.input.tap(keyTab);
+    ASSERT_TRUE(waitUntil([&] { return focused() == badge; }));
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_GT(highlightPixels(*badge), unfocused + 10);
+
+    press(h.input, keyReturn);
+    ASSERT_TRUE(waitUntil([&] { return section.tiles().size() == 1; }));
+    EXPECT_FALSE(wallpapers.exists(QStringLiteral("Dunes.png")));
+    EXPECT_TRUE(wallpapers.exists(QStringLiteral("Lake.png")));
+    WallpaperThumbnail *lake = section.tiles()[0];
+    ASSERT_TRUE(waitUntil([&] { return focused() == lake; }));
+    // The next tile's badge is next for Tab, then the tile that adds one.
+    h.input.tap(keyTab);
+    ASSERT_TRUE(waitUntil([&] { return focused() == lake->deleteBadge(); }));
+    h.input.tap(keyTab);
+    EXPECT_TRUE(waitUntil([&] { return focused() == section.addTile(); }));
+}
+
 // Tab goes along the palette left to right, the dropdowns of the chosen
 // tool included, and down the side panel, tiles made after the window
 // (wallpapers listed on show, gradients shown by "Show more") in place.
