@@ -24,6 +24,10 @@ public:
     static constexpr quint32 escape = 0xff1b;
     static constexpr quint32 f9 = 0xffc6;
     static constexpr quint32 returnKey = 0xff0d;
+    static constexpr quint32 keypadEnter = 0xff8d;
+    static constexpr quint32 tab = 0xff09;
+    static constexpr quint32 space = 0x20;
+    static constexpr quint32 down = 0xff54;
 
     SyntheticInput();
     ~SyntheticInput();

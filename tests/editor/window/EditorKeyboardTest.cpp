@@ -33,12 +33,6 @@ using namespace framelark::test;
 
 namespace {
 
-constexpr quint32 keyTab = 0xff09;
-constexpr quint32 keySpace = 0x20;
-constexpr quint32 keyReturn = 0xff0d;
-constexpr quint32 keyKeypadEnter = 0xff8d;
-constexpr quint32 keyEscape = 0xff1b;
-
 QWidget *focused()
 {
     return QApplication::focusWidget();
@@ -79,7 +73,7 @@ void tabTo(SyntheticInput &input, QWidget &target)
     before->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(waitUntil([&] { return focused() == before; }));
     const int unfocused = highlightPixels(target);
-    input.tap(keyTab);
+    input.tap(SyntheticInput::tab);
     ASSERT_TRUE(waitUntil([&] { return focused() == &target; }))
         << target.metaObject()->className() << " " << (focused() ? focused()->metaObject()->className() : "none");
     EXPECT_GT(highlightPixels(target), unfocused + 20) << target.metaObject()->className();
@@ -149,7 +143,7 @@ std::vector<Kind> kinds()
         // Escape with nothing open would close the editor.
         if (!QApplication::activePopupWidget())
             return;
-        h.input.tap(keyEscape);
+        h.input.tap(SyntheticInput::escape);
         waitUntil([] { return !QApplication::activePopupWidget(); });
     };
     return {
@@ -211,7 +205,7 @@ std::vector<Kind> kinds()
             [](Harness &h) { return h.side().backgroundSection()->showAllGradients(); },
             [](Harness &h) {
                 // Shows fewer again by the same key, which keeps the focus.
-                h.input.tap(keySpace);
+                h.input.tap(SyntheticInput::space);
                 waitUntil([&] { return !h.side().backgroundSection()->showAllGradients(); });
             }},
     };
@@ -226,7 +220,7 @@ TEST(EditorKeyboard, SpaceReturnAndEnterPressTheButtonTabReached)
 {
     Harness h;
     for (const Kind &kind : kinds()) {
-        for (const quint32 key : {keySpace, keyReturn, keyKeypadEnter}) {
+        for (const quint32 key : {SyntheticInput::space, SyntheticInput::returnKey, SyntheticInput::keypadEnter}) {
             SCOPED_TRACE(testing::Message() << kind.name << " key " << std::hex << key);
             QAbstractButton *button = kind.find(h);
             ASSERT_TRUE(button);
@@ -238,7 +232,7 @@ TEST(EditorKeyboard, SpaceReturnAndEnterPressTheButtonTabReached)
             ASSERT_TRUE(waitUntil([&] { return !kind.pressed(h); }));
             // The keys still work: Tab leaves the button for the next stop.
             ASSERT_TRUE(waitUntil([&] { return focused() == button; }));
-            h.input.tap(keyTab);
+            h.input.tap(SyntheticInput::tab);
             EXPECT_TRUE(waitUntil([&] { return focused() && focused() != button; }));
         }
     }
@@ -251,7 +245,7 @@ TEST(EditorKeyboard, TheRatioChipOpensItsMenuByKeyAndAChoiceIsKept)
     Harness h;
     QToolButton *chip = h.side().canvasControls()->ratioButton();
     QMenu *menu = chip->menu();
-    for (const quint32 key : {keySpace, keyReturn}) {
+    for (const quint32 key : {SyntheticInput::space, SyntheticInput::returnKey}) {
         SCOPED_TRACE(key);
         h.store().setAspectRatio(AspectRatio::automatic);
         tabTo(h.input, *chip);
@@ -266,12 +260,12 @@ TEST(EditorKeyboard, TheRatioChipOpensItsMenuByKeyAndAChoiceIsKept)
                 menu->hide();
             if (!menu->isVisible() || !chosen.isEmpty())
                 return;
-            chooser.tap(0xff54); // Down
-            chooser.tap(0xff54);
+            chooser.tap(SyntheticInput::down);
+            chooser.tap(SyntheticInput::down);
             chooser.sync();
             chosen = menu->activeAction() ? menu->activeAction()->text() : QStringLiteral("?");
             // Not Return, which may still be held from opening the menu.
-            chooser.tap(keyKeypadEnter);
+            chooser.tap(SyntheticInput::keypadEnter);
         });
         watch.start();
         press(h.input, key);
@@ -291,15 +285,15 @@ TEST(EditorKeyboard, APopoverSwatchIsChosenByTheKeyboard)
     auto *dropdown = firstOf<ColorDropdownButton>(h.dropdownsOf(ToolType::highlight));
     ASSERT_TRUE(dropdown);
     tabTo(h.input, *dropdown);
-    press(h.input, keyReturn);
+    press(h.input, SyntheticInput::returnKey);
     ASSERT_TRUE(waitUntil([&] { return dropdown->isPopoverOpen(); }));
     QList<QAbstractButton *> swatches = dropdown->swatchButtons();
     ASSERT_GE(swatches.size(), 2);
     for (int i = 0; i < 2; ++i)
-        h.input.tap(keyTab);
+        h.input.tap(SyntheticInput::tab);
     ASSERT_TRUE(waitUntil([&] { return focused() == swatches[1]; }))
         << (focused() ? focused()->metaObject()->className() : "none");
-    press(h.input, keyReturn);
+    press(h.input, SyntheticInput::returnKey);
     ASSERT_TRUE(waitUntil([&] { return !dropdown->isPopoverOpen(); }));
     ASSERT_TRUE(dropdown->chip().swatch);
     EXPECT_TRUE(colorsMatch(*dropdown->chip().swatch, dropdown->presets()[1]));
@@ -329,21 +323,21 @@ TEST(EditorKeyboard, AnAddedWallpaperIsDeletedFromTheKeyboard)
     tabTo(h.input, *dunes);
     ASSERT_TRUE(waitUntil([&] { return badge->isVisible(); }));
     const int unfocused = highlightPixels(*badge);
-    h.input.tap(keyTab);
+    h.input.tap(SyntheticInput::tab);
     ASSERT_TRUE(waitUntil([&] { return focused() == badge; }));
     EXPECT_TRUE(badge->isVisible());
     EXPECT_GT(highlightPixels(*badge), unfocused + 10);
 
-    press(h.input, keyReturn);
+    press(h.input, SyntheticInput::returnKey);
     ASSERT_TRUE(waitUntil([&] { return section.tiles().size() == 1; }));
     EXPECT_FALSE(wallpapers.exists(QStringLiteral("Dunes.png")));
     EXPECT_TRUE(wallpapers.exists(QStringLiteral("Lake.png")));
     WallpaperThumbnail *lake = section.tiles()[0];
     ASSERT_TRUE(waitUntil([&] { return focused() == lake; }));
     // The next tile's badge is next for Tab, then the tile that adds one.
-    h.input.tap(keyTab);
+    h.input.tap(SyntheticInput::tab);
     ASSERT_TRUE(waitUntil([&] { return focused() == lake->deleteBadge(); }));
-    h.input.tap(keyTab);
+    h.input.tap(SyntheticInput::tab);
     EXPECT_TRUE(waitUntil([&] { return focused() == section.addTile(); }));
 }
 
@@ -393,7 +387,7 @@ TEST(EditorKeyboard, TabFollowsThePaletteAndThenTheSidePanelInOrder)
     ASSERT_TRUE(waitUntil([&] { return focused() == start; }));
     QList<QWidget *> visited {start};
     for (int i = 0; i < 200; ++i) {
-        h.input.tap(keyTab);
+        h.input.tap(SyntheticInput::tab);
         if (focused() == start)
             break;
         if (expected.contains(focused()))
@@ -418,17 +412,10 @@ TEST(EditorKeyboard, TheRingShowsOnLightAndDarkDesktops)
 {
     const QPalette original = QApplication::palette();
     for (const bool dark : {false, true}) {
-        QPalette palette = original;
-        if (dark) {
-            palette.setColor(QPalette::Window, QColor(40, 40, 44));
-            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-            palette.setColor(QPalette::Base, QColor(28, 28, 30));
-            palette.setColor(QPalette::Text, QColor(230, 230, 230));
-            palette.setColor(QPalette::Button, QColor(58, 58, 62));
-            palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-            palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
-        }
-        QApplication::setPalette(palette);
+        if (dark)
+            Theme::dark();
+        else
+            Theme::light();
         {
             Fixture f;
             f.area = QRect(0, 0, 1024, 768);
