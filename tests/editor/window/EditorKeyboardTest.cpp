@@ -150,6 +150,18 @@ std::vector<Kind> kinds()
         {"tool", [](Harness &h) -> QAbstractButton * { return h.palette().toolButton(ToolType::rectangle); },
             [](Harness &h) { return h.styles().activeToolType() == ToolType::rectangle; },
             [](Harness &h) { h.styles().setActiveToolType(ToolType::select); }},
+        {"delete",
+            [](Harness &h) -> QAbstractButton * {
+                ArrowAnnotation arrow;
+                arrow.startPoint = {40, 300};
+                arrow.endPoint = {300, 80};
+                h.store().updateArrows({arrow});
+                h.view->viewModel().dispatch(EditorActions::SelectArrow {arrow.id});
+                waitUntil([&] { return h.palette().deleteButton()->isVisible(); });
+                return h.palette().deleteButton();
+            },
+            [](Harness &h) { return h.store().state().arrows.isEmpty(); },
+            [](Harness &h) { h.store().updateArrows({ArrowAnnotation {}}); }},
         {"menu dropdown", [](Harness &h) -> QAbstractButton * { return firstOf<MenuDropdownButton>(h.dropdownsOf(ToolType::arrow)); },
             [](Harness &h) {
                 auto *dropdown = firstOf<MenuDropdownButton>(h.palette().styleDropdowns());
@@ -230,10 +242,15 @@ TEST(EditorKeyboard, SpaceReturnAndEnterPressTheButtonTabReached)
             EXPECT_TRUE(waitUntil([&] { return kind.pressed(h); }));
             kind.undo(h);
             ASSERT_TRUE(waitUntil([&] { return !kind.pressed(h); }));
-            // The keys still work: Tab leaves the button for the next stop.
-            ASSERT_TRUE(waitUntil([&] { return focused() == button; }));
+            // The keys still work: the focus is back on the button (unless
+            // the press hid it, as Delete's does) and Tab moves it on.
+            if (button->isVisible()) {
+                ASSERT_TRUE(waitUntil([&] { return focused() == button; }));
+            }
+            QWidget *from = focused();
+            ASSERT_TRUE(from);
             h.input.tap(SyntheticInput::tab);
-            EXPECT_TRUE(waitUntil([&] { return focused() && focused() != button; }));
+            EXPECT_TRUE(waitUntil([&] { return focused() && focused() != from; }));
         }
     }
 }
