@@ -68,6 +68,7 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
     };
     d.expectCapture = [] { displayCapture->expectGrab(); };
     d.expectSelection = [] { regionSelector->prepare(); };
+    d.expectPart = [](DisplayID display, QRect part) { displayCapture->expectGrabOfPart(display, part); };
     // A coroutine of its own, so the window outlives the wait.
     d.captureWindow
         = [](WindowInfo window) -> QCoro::Task<QImage> { co_return co_await windowService->captureWindow(window); };
@@ -125,6 +126,7 @@ QCoro::Task<void> CaptureManager::captureRegion()
         hidden.restore();
         co_return;
     }
+    expectSelectionCapture(*selection);
     co_await pauseAfterSelection(*selection, "Timer", afterRegionSelection);
 
     QCoro::Task<CaptureResult> capture = captureRegion(selection->rect, selection->display);
@@ -287,6 +289,7 @@ QCoro::Task<void> CaptureManager::captureOCR()
         co_return;
     }
     const DisplayID display = selection->display;
+    expectSelectionCapture(*selection);
     co_await pauseAfterSelection(*selection, "OCR", afterTextSelection);
 
     std::optional<QString> text;
@@ -329,16 +332,32 @@ QCoro::Task<CaptureManager::Cropped> CaptureManager::captureSelection(
             throw CaptureError::captureFailed(CaptureError::noBitmap());
         co_return cropImage(picture, rect, std::nullopt);
     }
-    // Only the selected pixels are read from the screen: a small selection
-    // is a small grab in little memory.
-    const CropArea area
-        = cropArea(screen->nativeGeometry.size(), screen->logicalGeometry.size(), rect, screen->logicalGeometry);
+    const CropArea area = selectedArea(rect, *screen);
     QCoro::Task<QImage> capturing = m_dependencies.captureDisplay(displayID, excludingOwnWindows, area.pixels);
     QImage picture = co_await capturing;
     if (picture.isNull())
         throw CaptureError::captureFailed(CaptureError::noBitmap());
     picture.setDevicePixelRatio(area.scale);
     co_return Cropped {picture, area.rect};
+}
+
+CaptureManager::CropArea CaptureManager::selectedArea(Rect rect, const ScreenInfo &screen)
+{
+    // Only the selected pixels are read from the screen: a small selection
+    // is a small grab in little memory.
+    return cropArea(screen.nativeGeometry.size(), screen.logicalGeometry.size(), rect, screen.logicalGeometry);
+}
+
+void CaptureManager::expectSelectionCapture(const RegionSelectionResult &selection)
+{
+    const auto screen = m_dependencies.screens ? m_dependencies.screens->screen(selection.display) : std::nullopt;
+    if (!m_dependencies.expectPart || !screen)
+        return;
+    try {
+        m_dependencies.expectPart(selection.display, selectedArea(selection.rect, *screen).pixels);
+    } catch (const CaptureError &) {
+        // Nothing to read: the capture says so itself.
+    }
 }
 
 void CaptureManager::handleOCRResult(const QString &text, Rect rect, DisplayID displayID)

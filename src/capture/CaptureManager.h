@@ -53,6 +53,10 @@ public:
         // Called as a flow starts: the capture readies what it needs while
         // the flow waits for the thumbnails to go. Optional.
         std::function<void()> expectCapture;
+        // Called once a region is chosen, with the part of its display the
+        // capture will read: the capture readies it while the overlay leaves
+        // the screen. Optional.
+        std::function<void(DisplayID display, QRect part)> expectPart;
         // Called as a flow that selects a region starts, beside
         // expectCapture: the overlay readies what its first showing needs.
         // Optional.
@@ -200,6 +204,10 @@ private:
     // The picture under a selection on its display, as cropImage would cut
     // it from the display's picture.
     QCoro::Task<Cropped> captureSelection(Rect rect, DisplayID displayID, bool excludingOwnWindows);
+    // What captureSelection reads of a known screen; throws as cropImage.
+    static CropArea selectedArea(Rect rect, const ScreenInfo &screen);
+    // Tells the capture which part a chosen selection will read.
+    void expectSelectionCapture(const RegionSelectionResult &selection);
     // The end of every flow: awaits its capture, shows the thumbnails again,
     // then hands the result over or logs "<flowName> failed: <reason>".
     QCoro::Task<void> handOver(QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName);

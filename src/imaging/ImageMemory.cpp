@@ -61,22 +61,16 @@ void unmapPicture(void *info)
     delete mapping;
 }
 
-} // namespace
-
-QImage allocateImage(QSize size, QImage::Format format)
+// A picture with rows of `rowBytes`, in a mapping of its own from a quarter
+// of a megabyte on; small ones from the heap, zeroed when `zeroed`.
+QImage imageInMemory(QSize size, QImage::Format format, std::size_t rowBytes, bool zeroed)
 {
-    if (size.isEmpty())
-        return {};
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    // Rows start on 64-byte boundaries, so rows never share a cache line
-    // between the threads that fill them.
-    const std::size_t rowBytes = ((std::size_t(size.width()) * std::size_t(depth) / 8 + 63) / 64) * 64;
     if (rowBytes > std::size_t(std::numeric_limits<qsizetype>::max()) / std::size_t(size.height()))
         return {};
     const std::size_t bytes = rowBytes * std::size_t(size.height());
     if (bytes < smallestMapping) {
         QImage image(size, format);
-        if (!image.isNull())
+        if (zeroed && !image.isNull())
             image.fill(0);
         return image;
     }
@@ -89,6 +83,27 @@ QImage allocateImage(QSize size, QImage::Format format)
     if (image.isNull())
         unmapPicture(mapping);
     return image;
+}
+
+} // namespace
+
+QImage allocateImage(QSize size, QImage::Format format)
+{
+    if (size.isEmpty())
+        return {};
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    // Rows start on 64-byte boundaries, so rows never share a cache line
+    // between the threads that fill them.
+    const std::size_t rowBytes = ((std::size_t(size.width()) * std::size_t(depth) / 8 + 63) / 64) * 64;
+    return imageInMemory(size, format, rowBytes, true);
+}
+
+QImage allocatePackedImage(QSize size, QImage::Format format)
+{
+    if (size.isEmpty())
+        return {};
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    return imageInMemory(size, format, (std::size_t(size.width()) * std::size_t(depth) + 7) / 8, false);
 }
 
 QImage subImageView(QImage &image, QRect rect)

@@ -29,6 +29,9 @@ void populatePages(void *address, std::size_t bytes);
 // and a picture freed to the heap would not be given back. A null picture when the memory cannot be had or
 // the size is empty.
 QImage allocateImage(QSize size, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
+// The same memory for a picture whose rows follow each other with no gap
+// between them (as the X server sends pixels), its pixels left undefined.
+QImage allocatePackedImage(QSize size, QImage::Format format);
 
 // A picture sharing the pixels of `rect` inside `image`, without a copy. It
 // stays valid while `image` lives and is not changed; writing to it writes

@@ -38,6 +38,8 @@ public:
     // A grab comes soon: whatever it needs is made ready meanwhile, without
     // waiting here.
     virtual void expectGrab() { }
+    // The same for a grab of `part` of a display (as captureDisplayPart).
+    virtual void expectGrabOfPart(DisplayID, QRect) { }
 };
 
 } // namespace framelark

@@ -153,6 +153,19 @@ void X11DisplayCapture::expectGrab()
     (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber, largest] { grabber->readyForGrab(largest); });
 }
 
+void X11DisplayCapture::expectGrabOfPart(DisplayID id, QRect part)
+{
+    const std::optional<ScreenInfo> screen = m_screens.screen(id);
+    if (!screen)
+        return;
+    const QSize size = (part.translated(screen->nativeGeometry.topLeft()) & screen->nativeGeometry).size();
+    if (size.isEmpty())
+        return;
+    m_idleRelease.start();
+    m_reservingPart = QtConcurrent::run(
+        m_memoryWorker.get(), [grabber = m_grabber, size] { grabber->reservePartMemory(size); });
+}
+
 QCoro::Task<std::optional<QImage>> X11DisplayCapture::captureDisplay(DisplayID id)
 {
     return grab(id, std::nullopt);
@@ -176,12 +189,9 @@ QCoro::Task<std::optional<QImage>> X11DisplayCapture::grab(DisplayID id, std::op
     // future's result, which would keep a copy (and its memory) alive after
     // the caller dropped the picture. The future is made
     // outside the co_await: g++ 12 mishandles a lambda temporary inside one.
-    // The picture's memory first, if it is being made ready (a part goes
-    // into memory of its own).
-    if (wholeScreen && !m_reservingMemory.isFinished()) {
-        QFuture<void> reserving = m_reservingMemory;
+    // The picture's memory first, if it is being made ready.
+    if (QFuture<void> reserving = wholeScreen ? m_reservingMemory : m_reservingPart; !reserving.isFinished())
         co_await reserving;
-    }
     auto slot = std::make_shared<X11ImageGrabber::Result>();
     QFuture<void> future = QtConcurrent::run(m_worker.get(), [grabber, area, wholeScreen, slot] {
         *slot = wholeScreen ? grabber->grabRoot(area) : grabber->grabRootPart(area);

@@ -27,9 +27,12 @@ public:
 
     // Throws PlatformError when the X server can't deliver the picture.
     QCoro::Task<std::optional<QImage>> captureDisplay(DisplayID id) override;
-    // Reads only that part from the server, into ordinary memory: the memory
-    // kept for screen-sized pictures stays for them.
+    // Reads only that part from the server, into memory of its own: the
+    // memory kept for screen-sized pictures stays for them.
     QCoro::Task<std::optional<QImage>> captureDisplayPart(DisplayID id, QRect part) override;
+    // Readies the part's memory on a worker, while the selection's overlay
+    // leaves the screen.
+    void expectGrabOfPart(DisplayID id, QRect part) override;
     // Readies the memory for a picture of the largest screen, and the
     // server's side of the grab, each on a worker of its own.
     void expectGrab() override;
@@ -39,7 +42,7 @@ public:
     // The picture memory kept for the next grab is let go after this long
     // without one, and the heap's free memory with it.
     void setIdleRelease(std::chrono::milliseconds time) { m_idleRelease.setInterval(time); }
-    // Bytes of picture memory kept for the next grab.
+    // Bytes of picture memory kept for the next grab (of a screen or a part).
     qsizetype keptPictureBytes() const;
     // Bytes of the grab's shared memory in this process's memory.
     qsizetype residentSharedBytes() const;
@@ -58,6 +61,7 @@ private:
     // long as the wait before a grab, one after the other they would not fit.
     std::unique_ptr<QThreadPool> m_memoryWorker;
     QFuture<void> m_reservingMemory;
+    QFuture<void> m_reservingPart;
     std::shared_ptr<X11ImageGrabber> m_grabber;
     struct Preparation;
     std::shared_ptr<Preparation> m_preparation;

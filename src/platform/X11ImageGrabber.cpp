@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace framelark {
@@ -201,6 +202,9 @@ struct X11ImageGrabber::Private {
     xcb_render_picture_t rootPicture = 0;
     // The last area of the root grabbed: the shared picture is made for it.
     QRect lastRootArea;
+    // Memory made ready for the next part (reservePartMemory); any thread.
+    mutable std::mutex partMutex;
+    QImage reservedPart;
 
     bool open()
     {
@@ -456,10 +460,27 @@ struct X11ImageGrabber::Private {
     }
 
     // Memory for a picture: screen-sized ones in the picture memory, where
-    // the next grab finds it again; a part in memory of its own.
+    // the next grab finds it again; a part in memory of its own, made ready
+    // for it where it was expected (its fresh pages would cost the grab more
+    // than the server's copy).
     QImage newPicture(QSize size, QImage::Format format, bool inPictureMemory)
     {
-        return inPictureMemory ? pictures->picture(size, format) : QImage(size, format);
+        if (inPictureMemory)
+            return pictures->picture(size, format);
+        QImage reserved = takeReservedPart(size);
+        if (!reserved.isNull() && reserved.reinterpretAsFormat(format))
+            return reserved;
+        return allocatePackedImage(size, format);
+    }
+
+    // The memory made ready for a part of `size` (any size: whatever there
+    // is); a null picture when there is none.
+    QImage takeReservedPart(std::optional<QSize> size = std::nullopt)
+    {
+        std::lock_guard lock(partMutex);
+        if (size && reservedPart.size() != *size)
+            return {};
+        return std::exchange(reservedPart, QImage());
     }
 
     // The area through the band segments into a new picture; a null picture
@@ -636,8 +657,19 @@ void X11ImageGrabber::reservePictureMemory(QSize size)
         m_private->pictures->reserve(size);
 }
 
+void X11ImageGrabber::reservePartMemory(QSize size)
+{
+    QImage image = allocatePackedImage(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return;
+    populatePages(image.bits(), size_t(image.sizeInBytes()));
+    std::lock_guard lock(m_private->partMutex);
+    m_private->reservedPart = std::move(image);
+}
+
 void X11ImageGrabber::releasePictureMemory()
 {
+    m_private->takeReservedPart();
     m_private->pictures->release();
     m_private->dropSharedPicture();
     m_private->dropBandPages();
@@ -645,6 +677,7 @@ void X11ImageGrabber::releasePictureMemory()
 
 void X11ImageGrabber::releaseSharedMemory()
 {
+    m_private->takeReservedPart();
     m_private->pictures->release();
     m_private->dropSharedPicture();
     m_private->bands.clear();
@@ -712,6 +745,10 @@ bool X11ImageGrabber::sharedPictureReady() const
 qsizetype X11ImageGrabber::keptPictureBytes() const
 {
     qsizetype bytes = m_private->pictures->keptBytes();
+    {
+        std::lock_guard lock(m_private->partMutex);
+        bytes += m_private->reservedPart.sizeInBytes();
+    }
     std::lock_guard lock(m_private->shared->mutex);
     if (m_private->shared->kept && m_private->shared->kept->ready())
         bytes += qsizetype(m_private->shared->kept->segment->size);

@@ -68,6 +68,9 @@ public:
     // no X connection: it may run on a thread of its own, beside
     // readyForGrab(), and must be done before the grab.
     void reservePictureMemory(QSize size);
+    // The same for a part of `size` (grabRootPart); the part's grab takes it
+    // when it is of that size.
+    void reservePartMemory(QSize size);
     // Lets go of the memory kept for the next picture and of the shared
     // segments' pages, as when no grab has come for a while.
     void releasePictureMemory();

@@ -85,6 +85,8 @@ struct Fixture {
     QList<std::pair<DisplayID, bool>> displayCaptures;
     // The part of the display each capture read (none: all of it).
     QList<std::optional<QRect>> capturedParts;
+    // The parts told to the capture ahead, as each selection was chosen.
+    QList<std::pair<DisplayID, QRect>> expectedParts;
     QList<std::chrono::milliseconds> sleeps;
     // The waits for the selection overlay to leave the screen: their
     // longest length and the area (native pixels) that must show it gone.
@@ -92,6 +94,7 @@ struct Fixture {
     int windowCaptures = 0;
     // Captures made when the user last chose a region or a window.
     qsizetype capturesAtChoice = 0;
+    qsizetype overlayWaitsAtChoice = 0;
     QStringList events;
     QList<CaptureResult> completed;
 
@@ -132,6 +135,7 @@ struct Fixture {
             if (holdSelection)
                 co_await qCoro(&gate, &Gate::opened);
             capturesAtChoice = displayCaptures.size() + windowCaptures;
+            overlayWaitsAtChoice = overlayWaits.size();
             co_return selection;
         };
         d.tellFailure = [this](const QString &summary, const QString &body) {
@@ -167,6 +171,10 @@ struct Fixture {
             if (captureFailure)
                 throw *captureFailure;
             co_return pattern(w.frame.size(), 1);
+        };
+        d.expectPart = [this](DisplayID display, QRect part) {
+            EXPECT_EQ(overlayWaits.size(), overlayWaitsAtChoice) << "expected after the overlay had gone";
+            expectedParts.append({display, part});
         };
         d.expectCapture = [this] {
             if (recordExpectations)
@@ -212,6 +220,7 @@ TEST(CaptureManager, regionCaptureHandsOverExactlyTheSelectedPixelsOfTheScreenIt
         EXPECT_EQ(f.overlayWaits, (QList<std::pair<std::chrono::milliseconds, QRect>>({{500ms, c.native}})));
         EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{c.screen.id, true}})));
         EXPECT_EQ(f.capturedParts, QList<std::optional<QRect>>({c.pixels})) << "only the selection is read";
+        EXPECT_EQ(f.expectedParts, (QList<std::pair<DisplayID, QRect>>({{c.screen.id, c.pixels}})));
         ASSERT_EQ(f.completed.size(), 1);
         const CaptureResult &result = f.completed.first();
         EXPECT_EQ(result.image, screenPicture(c.screen).copy(c.pixels));

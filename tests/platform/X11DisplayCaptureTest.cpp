@@ -146,6 +146,46 @@ TEST_P(X11DisplayCapturePartTest, APartHoldsThePixelsOfThatPartOfTheWholePicture
     }
 }
 
+// A part expected ahead (once a selection is chosen) has its memory made
+// ready while the overlay leaves; its grab lands there, and when grabs stop
+// memory not taken goes.
+TEST(X11DisplayCapturePartMemoryTest, TheGrabOfAnExpectedPartTakesTheMemoryMadeReadyForIt)
+{
+    X11Screens screens;
+    const DisplayID id = screens.primary()->id;
+    X11DisplayCapture capture(screens);
+    capture.setIdleRelease(std::chrono::hours(1));
+    // Nothing else is made ready meanwhile without shared memory.
+    capture.setSharedMemoryAllowed(false);
+    const QRect part(100, 80, 640, 480);
+    const qsizetype partBytes = qsizetype(part.width()) * part.height() * 4;
+    PatternWindow window(part, patternImage(part.size(), 6));
+    ASSERT_TRUE(showOnScreen(window, capture, id));
+    // Held, so that no screen's memory is kept meanwhile.
+    const QImage whole = grab(capture, id);
+    ASSERT_EQ(capture.keptPictureBytes(), 0);
+
+    capture.expectGrabOfPart(id, part);
+    ASSERT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == partBytes; }));
+    const std::optional<QImage> image = runTask(capture.captureDisplayPart(id, part));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(capture.keptPictureBytes(), 0) << "the grab did not take the memory made ready for it";
+    EXPECT_TRUE(*image == whole.copy(part));
+    EXPECT_EQ(image->format(), QImage::Format_RGB32);
+
+    // Another size than expected: fresh memory, the same pixels; what was
+    // made ready waits until grabs stop.
+    capture.expectGrabOfPart(id, part);
+    ASSERT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == partBytes; }));
+    const QRect smaller = part.adjusted(10, 10, -10, -10);
+    const std::optional<QImage> other = runTask(capture.captureDisplayPart(id, smaller));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(*other == whole.copy(smaller));
+    EXPECT_EQ(capture.keptPictureBytes(), partBytes);
+    capture.setIdleRelease(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, X11DisplayCapturePartTest,
     ::testing::Values(GrabPath::ThroughBands, GrabPath::GetImage), [](const ::testing::TestParamInfo<GrabPath> &info) {
         return info.param == GrabPath::GetImage ? "GetImage" : "ThroughBands";
