@@ -10,20 +10,39 @@ namespace framelark::ButtonFocus {
 
 namespace {
 
-// Hands Return and Enter to the button as its own press key. Space itself
-// is not sent: the canvas watches Space to pan.
-class PressKeys : public QObject
+// Hands Return and Enter to the button as its own press key (Space itself
+// is not sent: the canvas watches Space to pan), and remembers whether the
+// focus last came by the pointer.
+class KeyboardReach : public QObject
 {
 public:
-    explicit PressKeys(QAbstractButton *button)
+    explicit KeyboardReach(QAbstractButton *button)
         : QObject(button)
     {
         button->installEventFilter(this);
     }
 
+    bool focusedByPointer() const { return m_byPointer; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::FocusIn) {
+            // A window or a popup giving the focus back keeps what it was.
+            switch (static_cast<QFocusEvent *>(event)->reason()) {
+            case Qt::MouseFocusReason:
+                m_byPointer = true;
+                break;
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                m_byPointer = false;
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -35,6 +54,9 @@ protected:
         QCoreApplication::sendEvent(watched, &press);
         return true;
     }
+
+private:
+    bool m_byPointer = false;
 };
 
 QPainterPath outline(const QRectF &box, double radius)
@@ -52,12 +74,15 @@ QPainterPath outline(const QRectF &box, double radius)
 void makeReachable(QAbstractButton *button, Qt::FocusPolicy policy)
 {
     button->setFocusPolicy(policy);
-    new PressKeys(button);
+    new KeyboardReach(button);
 }
 
 bool showsRing(const QWidget &button)
 {
-    return button.hasFocus() && button.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    if (!button.hasFocus() || !button.window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return false;
+    const auto *reach = button.findChild<KeyboardReach *>(QString(), Qt::FindDirectChildrenOnly);
+    return !reach || !reach->focusedByPointer();
 }
 
 void paintRing(QPainter &painter, const QWidget &button, const QRectF &box, double radius)

@@ -18,9 +18,8 @@ namespace ButtonFocus {
 // must leave the keys where they were) and Return and Enter press it.
 void makeReachable(QAbstractButton *button, Qt::FocusPolicy policy = Qt::StrongFocus);
 
-// Whether the button shows its ring now: it has the focus, and the last
-// move of the focus in its window was the keyboard's (a click hides it, as
-// on the desktop's own buttons).
+// Whether the button shows its ring now: it has the focus, and the focus
+// came to it by the keyboard, not by a click.
 bool showsRing(const QWidget &button);
 
 // Draws the ring just inside `box`, a rounded rectangle of the corner

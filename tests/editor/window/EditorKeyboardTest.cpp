@@ -461,3 +461,24 @@ TEST(EditorKeyboard, TheRingShowsOnLightAndDarkDesktops)
     }
     QApplication::setPalette(original);
 }
+
+// A click gives a tool the focus without a ring, even after the keyboard
+// was used; Tab brings the ring back.
+TEST(EditorKeyboard, AClickLeavesNoRing)
+{
+    Harness h;
+    QAbstractButton *rectangle = h.palette().toolButton(ToolType::rectangle);
+    tabTo(h.input, *rectangle);
+    QAbstractButton *line = h.palette().toolButton(ToolType::line);
+    const int unfocused = highlightPixels(*line);
+    h.input.moveTo(line->mapToGlobal(line->rect().center()));
+    h.input.buttonDown();
+    h.input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return focused() == line && h.styles().activeToolType() == ToolType::line; }));
+    EXPECT_LE(highlightPixels(*line), unfocused + 5);
+    h.input.moveTo(QPoint(1910, 1070));
+    h.input.tap(SyntheticInput::tab);
+    QWidget *next = h.palette().toolButtons()[h.palette().toolButtons().indexOf(line) + 1];
+    ASSERT_TRUE(waitUntil([&] { return focused() == next; }));
+    EXPECT_GT(highlightPixels(*next), 20);
+}
