@@ -39,7 +39,6 @@ TEST_F(WindowDepartureUnderWindowManagerTest, aFramedWindowIsGoneOnceItsFrameIsG
     const QRect frame = window.frameGeometry();
     ASSERT_LT(frame.top(), 200) << "no title bar";
     const QPoint titleBar(frame.center().x(), frame.top() + 2);
-    const QColor titleBarColour = screenPixel(titleBar);
 
     WindowDeparture departure({&window});
     window.hide();
@@ -53,7 +52,10 @@ TEST_F(WindowDepartureUnderWindowManagerTest, aFramedWindowIsGoneOnceItsFrameIsG
     QCoro::Task<void> laterWaiting = noteOutcome(laterDeparture, laterOutcome);
     ASSERT_TRUE(waitUntil([&] { return laterOutcome.has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return beneath.exposed().contains(frame); }));
-    EXPECT_EQ(screenPixel(titleBar), titleBarColour) << "the title bar is still on the screen";
+    // The manager may draw the title bar as inactive on its way out (the
+    // focus goes elsewhere): whatever it shows, the window beneath has not
+    // drawn there yet.
+    EXPECT_NE(screenPixel(titleBar), beneath.colour()) << "the title bar's place was drawn over";
     EXPECT_FALSE(outcome.has_value());
 
     beneath.drawExposed();
