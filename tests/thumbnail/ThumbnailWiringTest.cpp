@@ -99,6 +99,21 @@ TEST_F(ManagerExportTest, resultsOfTheExportManager)
     EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Failed to save"))) << qPrintable(failed.error);
 }
 
+// A card holding a picture JPEG cannot hold (an edited scrolling capture)
+// says why its save failed, and writes nothing.
+TEST_F(ManagerExportTest, aPictureTooTallForJpegSaysWhyItWasNotSaved)
+{
+    ExportManager manager(settings, files, clipboard, notifications, workspace);
+    ManagerThumbnailExport exporter(manager);
+    settings.setDefaultFormat(ImageFormat::jpeg);
+    const auto failed = runTask(exporter.quickSave(ThumbnailFixture::picture(Qt::red, {8, 70000})));
+    EXPECT_TRUE(failed.failed());
+    EXPECT_EQ(failed.error.toStdString(),
+        "Failed to save: This picture is 8 \u00D7 70000 pixels, and JPEG holds at most 65,535 pixels a side: save "
+        "it as PNG.");
+    EXPECT_TRUE(QDir(saveFolder.path()).isEmpty());
+}
+
 TEST_F(ManagerExportTest, anotherProgramPastesTheCopiedPicture)
 {
     SystemClipboard systemClipboard;
