@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace framelark {
@@ -46,14 +47,27 @@ std::array<QImage, 3> BlurPreviewCache::makePreviews(const QImage &source, QSize
     std::array<QImage, 3> previews;
     if (source.isNull() || pixelSize.isEmpty())
         return previews;
-    // Reduce first: the blur then costs a few thousand pixels, not millions.
+    // Only the middle of the picture shows in the tile: cut it out first,
+    // with room around it for the strongest blur to reach in, so a long
+    // capture is never scaled whole. Then reduce: the blur costs a few
+    // thousand pixels, not millions.
     const double factor = std::max(double(pixelSize.width()) / source.width(), double(pixelSize.height()) / source.height());
-    const QSize reducedSize(std::max(pixelSize.width(), int(std::ceil(source.width() * factor))),
-        std::max(pixelSize.height(), int(std::ceil(source.height() * factor))));
-    const QImage reduced = source.scaled(reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    const double reach = 3 * previewRadius(BlurIntensity::heavy);
+    const QSizeF shown(pixelSize.width() / factor, pixelSize.height() / factor);
+    const QRectF middle(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
+    const QRect part = middle.adjusted(-reach, -reach, reach, reach).toAlignedRect() & source.rect();
+    const QSize reducedSize(std::max(pixelSize.width(), int(std::ceil(part.width() * factor))),
+        std::max(pixelSize.height(), int(std::ceil(part.height() * factor))));
+    const QImage reduced = source.copy(part)
+                               .scaled(reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRect crop((reduced.width() - pixelSize.width()) / 2, (reduced.height() - pixelSize.height()) / 2,
-        pixelSize.width(), pixelSize.height());
+    if (reduced.isNull())
+        return previews;
+    const QPoint corner(int(std::lround((middle.left() - part.left()) * factor)),
+        int(std::lround((middle.top() - part.top()) * factor)));
+    const QRect crop(QPoint(std::clamp(corner.x(), 0, reduced.width() - pixelSize.width()),
+                         std::clamp(corner.y(), 0, reduced.height() - pixelSize.height())),
+        pixelSize);
     for (BlurIntensity intensity : allCases<BlurIntensity>()) {
         QImage blurred = reduced.copy();
         const double sigma = previewRadius(intensity) * factor;

@@ -14,11 +14,12 @@
 namespace framelark {
 
 // The previews of the three blurred backgrounds of a screenshot. Each
-// screenshot is blurred once: the picture is first reduced to the preview's
-// size (covering it), then blurred with the strength's radius scaled by the
-// same factor, so the preview looks as the full-size blur would when shown
-// that small. The work runs on one worker thread; the panel asks, shows a
-// placeholder, and repaints when `ready` arrives. The last few screenshots'
+// screenshot is blurred once: the middle that shows (with room for the blur
+// to reach in) is cut out and reduced to the preview's size (covering it),
+// then blurred with the strength's radius scaled by the same factor, so
+// the preview looks as the full-size blur would when shown that small. The
+// work runs on one worker thread; the panel asks, shows a placeholder, and
+// repaints when `ready` arrives. The last few screenshots'
 // previews are kept, so showing the panel again costs nothing. Main thread.
 class BlurPreviewCache : public QObject
 {

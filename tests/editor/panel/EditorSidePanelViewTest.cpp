@@ -4,6 +4,7 @@
 #include "editor/panel/AlignmentGridView.h"
 #include "editor/panel/BackgroundSectionView.h"
 #include "editor/panel/BlurPreviewCache.h"
+#include "support/AddressSpaceCap.h"
 #include "editor/panel/BlurThumbnail.h"
 #include "editor/panel/BlurredBackgroundsView.h"
 #include "editor/panel/BorderColorPopover.h"
@@ -360,6 +361,27 @@ TEST_F(LargeCaptureTest, BlurredPreviewsAreMadeOnTheWorkerOnceAndKept)
     openPanel();
     EXPECT_FALSE(BlurPreviewCache::shared().isPending(source, QSize(120, 80)));
     EXPECT_EQ(panel->blurredSection()->thumbnails()[0]->preview().cacheKey(), light.cacheKey());
+}
+
+// A long scrolling capture: its previews come from the middle that shows,
+// never from the whole picture scaled up to the tile's width (40 x 70,000
+// would become 120 x 210,000 and be blurred three times).
+TEST(BlurPreviewCacheTest, ALongCaptureIsPreviewedFromItsMiddleAlone)
+{
+    QImage source(40, 70000, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::blue);
+    QPainter(&source).fillRect(0, 34000, 40, 2000, Qt::red);
+
+    std::array<QImage, 3> previews;
+    {
+        const AddressSpaceCap cap(64 << 20);
+        previews = BlurPreviewCache::makePreviews(source, QSize(120, 80));
+    }
+    for (const QImage &preview : previews) {
+        ASSERT_EQ(preview.size(), QSize(120, 80));
+        for (const QPoint at : {QPoint(0, 0), QPoint(60, 40), QPoint(119, 79)})
+            EXPECT_EQ(preview.pixelColor(at), QColor(Qt::red)) << at.x() << "," << at.y();
+    }
 }
 
 } // namespace
