@@ -22,7 +22,9 @@ public:
     // Shows `scale` (device pixels per canvas pixel) as a percentage and
     // restarts the time until the badge fades.
     void show(double scale);
-    bool isShowing() const { return isVisible() && !m_fading; }
+    // Up or coming up: a badge shown before its window is on screen counts,
+    // so the scale the first layout settles on reaches it.
+    bool isShowing() const { return !isHidden() && !m_fading; }
     QSize sizeHint() const override;
 
 protected:

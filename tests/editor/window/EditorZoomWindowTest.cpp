@@ -69,6 +69,20 @@ bool near(double a, double b)
 
 } // namespace
 
+// The badge that comes up with the window reads the scale the picture is
+// shown at, as the toolbar does, not the one from before the first layout.
+TEST(EditorZoomWindow, TheOpeningBadgeReadsTheScaleShown)
+{
+    Fixture f;
+    f.openImage(screenshot({2400, 1500}));
+    EditorView &view = *f.editor.view();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    ASSERT_TRUE(waitUntil([&] { return container.fitScale() < 0.5; }));
+    const QString fitText = EditorZoom::percentText(container.shownScale());
+    EXPECT_EQ(view.toolbar().zoomPercentButton()->text(), fitText);
+    EXPECT_EQ(view.zoomIndicator().text(), fitText);
+}
+
 TEST(EditorZoomWindow, PercentageIsDevicePixelsPerImagePixel)
 {
     Fixture f;
