@@ -138,9 +138,17 @@ void RegionSelectorView::mouseUp(QPointF p)
         s.moveStartPoint.reset();
         s.selectionOffset = {};
     }
+    const auto rect = s.selectionRect();
+    const bool complete = rect && rect->width > 10 && rect->height > 10;
+    if (complete && onSelectionComplete) {
+        // The overlay leaves with this selection: drawing its last state
+        // would only hold up the capture.
+        m_state = s;
+        completeSelection();
+        return;
+    }
     setState(s);
-    const auto rect = m_state.selectionRect();
-    if (rect && rect->width > 10 && rect->height > 10)
+    if (complete)
         completeSelection();
 }
 

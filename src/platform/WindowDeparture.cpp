@@ -18,6 +18,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace framelark {
 
@@ -64,19 +66,49 @@ std::optional<std::pair<xcb_window_t, xcb_window_t>> topLevelOf(xcb_connection_t
     }
 }
 
+// What the server says of a window that may be a child of the root, asked
+// all at once: one wait for the server rather than one per question (the
+// server is busy just then, drawing what the windows uncover).
+struct WindowFacts {
+    xcb_query_tree_cookie_t tree;
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+    std::optional<xcb_shape_get_rectangles_cookie_t> shape;
+
+    WindowFacts(xcb_connection_t *c, xcb_window_t window, bool hasShape)
+        : tree(xcb_query_tree(c, window))
+        , attributes(xcb_get_window_attributes(c, window))
+        , geometry(xcb_get_geometry(c, window))
+    {
+        if (hasShape)
+            shape = xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING);
+    }
+
+    // What it shows is not wanted after all.
+    void forgetShown(xcb_connection_t *c) const
+    {
+        xcb_discard_reply(c, geometry.sequence);
+        if (shape)
+            xcb_discard_reply(c, shape->sequence);
+    }
+};
+
 // What a child of the root shows of itself, in root pixels: its shape (the
 // rounded corners of a shaped window show what lies beneath), or its
 // rectangle with the border.
-QRegion shownRegion(xcb_connection_t *c, xcb_window_t window, bool hasShape)
+QRegion shownRegion(xcb_connection_t *c, xcb_get_geometry_cookie_t geometryCookie,
+    std::optional<xcb_shape_get_rectangles_cookie_t> shapeCookie)
 {
-    auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    if (!geometry)
+    auto geometry = reply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    if (!geometry) {
+        if (shapeCookie)
+            xcb_discard_reply(c, shapeCookie->sequence);
         return {};
+    }
     const int border = geometry->border_width;
     const QPoint origin(geometry->x + border, geometry->y + border);
-    if (hasShape) {
-        auto rectangles = reply(xcb_shape_get_rectangles_reply(
-            c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr));
+    if (shapeCookie) {
+        auto rectangles = reply(xcb_shape_get_rectangles_reply(c, *shapeCookie, nullptr));
         if (rectangles) {
             QRegion region;
             const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(rectangles.get());
@@ -200,33 +232,65 @@ WindowDeparture::WindowDeparture(const QList<QWindow *> &windows)
     d->connection = c;
     const xcb_query_extension_reply_t *shape = xcb_get_extension_data(c, &xcb_shape_id);
     const bool hasShape = shape && shape->present;
+    // Every window's facts asked at once, as if it were a child of the root
+    // (overlays and cards are); a framed one asks again about its frame.
+    QList<xcb_window_t> shown;
+    for (QWindow *window : windows)
+        if (window && window->isVisible() && window->handle())
+            shown.append(xcb_window_t(window->winId()));
+    std::vector<WindowFacts> facts;
+    facts.reserve(size_t(shown.size()));
+    for (const xcb_window_t window : std::as_const(shown))
+        facts.emplace_back(c, window, hasShape);
+    const xcb_window_t screenRoot = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_get_geometry_cookie_t rootGeometryCookie = xcb_get_geometry(c, screenRoot);
     xcb_window_t root = XCB_NONE;
-    for (QWindow *window : windows) {
-        if (!window || !window->isVisible() || !window->handle())
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const WindowFacts &asked = facts[size_t(i)];
+        auto tree = reply(xcb_query_tree_reply(c, asked.tree, nullptr));
+        auto attributes = reply(xcb_get_window_attributes_reply(c, asked.attributes, nullptr));
+        std::optional<std::pair<xcb_window_t, xcb_window_t>> top;
+        if (tree && (tree->parent == tree->root || tree->parent == XCB_NONE)) {
+            top = std::make_pair(shown[i], tree->root);
+        } else {
+            if (tree)
+                top = topLevelOf(c, tree->parent);
+            if (top)
+                attributes = reply(
+                    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top->first), nullptr));
+        }
+        const bool ownTopLevel = top && top->first == shown[i];
+        if (!top || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            asked.forgetShown(c);
             continue;
-        const auto top = topLevelOf(c, xcb_window_t(window->winId()));
-        if (!top)
-            continue;
+        }
         root = top->second;
-        auto attributes
-            = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top->first), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
         bool known = false;
         for (const Private::Leaving &l : std::as_const(d->leaving))
             known = known || l.window == top->first;
-        if (known)
+        if (known) {
+            asked.forgetShown(c);
             continue;
-        if (top->first != xcb_window_t(window->winId())) {
+        }
+        QRegion region;
+        if (ownTopLevel) {
+            region = shownRegion(c, asked.geometry, asked.shape);
+        } else {
+            asked.forgetShown(c);
             // A window manager's frame: its going is told to those who ask.
             const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             xcb_change_window_attributes(c, top->first, XCB_CW_EVENT_MASK, &structure);
+            region = shownRegion(c, xcb_get_geometry(c, top->first),
+                hasShape ? std::optional(xcb_shape_get_rectangles(c, top->first, XCB_SHAPE_SK_BOUNDING))
+                         : std::nullopt);
         }
-        d->leaving.append({top->first, shownRegion(c, top->first, hasShape), false, {}});
+        d->leaving.append({top->first, region, false, {}});
     }
+    auto rootGeometry = reply(xcb_get_geometry_reply(c, rootGeometryCookie, nullptr));
     if (d->leaving.isEmpty())
         return;
-    auto rootGeometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (root != screenRoot)
+        rootGeometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
     if (rootGeometry) {
         const QRect screen(0, 0, rootGeometry->width, rootGeometry->height);
         for (Private::Leaving &l : d->leaving)
