@@ -81,6 +81,13 @@ TEST(EditorZoomWindow, TheOpeningBadgeReadsTheScaleShown)
     const QString fitText = EditorZoom::percentText(container.shownScale());
     EXPECT_EQ(view.toolbar().zoomPercentButton()->text(), fitText);
     EXPECT_EQ(view.zoomIndicator().text(), fitText);
+
+    // And it goes on following the keys: actual size reads 100 %.
+    SyntheticInput input;
+    input.chord({SyntheticInput::controlL, '1'});
+    ASSERT_TRUE(waitUntil([&] { return near(container.shownScale(), 1.0); }));
+    EXPECT_EQ(view.zoomIndicator().text(), QStringLiteral("100%"));
+    EXPECT_EQ(view.toolbar().zoomPercentButton()->text(), QStringLiteral("100%"));
 }
 
 TEST(EditorZoomWindow, PercentageIsDevicePixelsPerImagePixel)
