@@ -111,8 +111,7 @@ struct Fixture {
 // Saves what a window looks like, for a person to check.
 inline void shootWindow(QWidget &window, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("FRAMELARK_SHOT_DIR", testTempDir());
-    EXPECT_TRUE(window.grab().toImage().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    EXPECT_TRUE(window.grab().toImage().save(shotPath(name + QStringLiteral(".png"))));
 }
 
 inline QPoint screenPoint(const QWidget &widget, QPointF local)
