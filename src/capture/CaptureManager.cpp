@@ -324,7 +324,7 @@ QCoro::Task<QImage> CaptureManager::captureImageForOCR(Rect rect, DisplayID disp
 QCoro::Task<CaptureManager::Cropped> CaptureManager::captureSelection(
     Rect rect, DisplayID displayID, bool excludingOwnWindows)
 {
-    const auto screen = m_dependencies.screens ? m_dependencies.screens->screen(displayID) : std::nullopt;
+    const auto screen = screenOf(displayID);
     if (!screen) {
         QCoro::Task<QImage> capturing = m_dependencies.captureDisplay(displayID, excludingOwnWindows, std::nullopt);
         const QImage picture = co_await capturing;
@@ -350,7 +350,7 @@ CaptureManager::CropArea CaptureManager::selectedArea(Rect rect, const ScreenInf
 
 void CaptureManager::expectSelectionCapture(const RegionSelectionResult &selection)
 {
-    const auto screen = m_dependencies.screens ? m_dependencies.screens->screen(selection.display) : std::nullopt;
+    const auto screen = screenOf(selection.display);
     if (!m_dependencies.expectPart || !screen)
         return;
     try {
@@ -552,7 +552,7 @@ QCoro::Task<void> CaptureManager::pauseAfterSelection(
         qCDebug(lcCapture, "%s capture scheduled in %fs", captureName, selection.delay);
         co_await m_dependencies.sleep(std::chrono::milliseconds(std::llround(selection.delay * 1000)));
     } else {
-        const auto screen = m_dependencies.screens ? m_dependencies.screens->screen(selection.display) : std::nullopt;
+        const auto screen = screenOf(selection.display);
         co_await overlayGone(overlayGoneBound, selection.rect.toQRectF(), screen);
     }
 }
@@ -639,9 +639,14 @@ std::optional<ScreenInfo> CaptureManager::screenAt(const QPointF &point) const
     return m_dependencies.screens ? m_dependencies.screens->screenAt(point) : std::nullopt;
 }
 
+std::optional<ScreenInfo> CaptureManager::screenOf(DisplayID display) const
+{
+    return m_dependencies.screens ? m_dependencies.screens->screen(display) : std::nullopt;
+}
+
 std::optional<QRect> CaptureManager::screenFrame(DisplayID display) const
 {
-    const auto screen = m_dependencies.screens ? m_dependencies.screens->screen(display) : std::nullopt;
+    const auto screen = screenOf(display);
     if (!screen)
         return std::nullopt;
     return screen->logicalGeometry;

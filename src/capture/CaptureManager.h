@@ -240,6 +240,7 @@ private:
     void setCapturing(bool value);
     void setLastResult(const CaptureResult &result);
     std::optional<ScreenInfo> screenAt(const QPointF &point) const;
+    std::optional<ScreenInfo> screenOf(DisplayID display) const;
     std::optional<QRect> screenFrame(DisplayID display) const;
 
     Dependencies m_dependencies;
