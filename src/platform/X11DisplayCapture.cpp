@@ -13,6 +13,17 @@
 
 namespace framelark {
 
+namespace {
+
+// `part` of a screen (native pixels from its top-left corner) in root
+// pixels, within the screen.
+QRect rootAreaOf(const ScreenInfo &screen, QRect part)
+{
+    return part.translated(screen.nativeGeometry.topLeft()) & screen.nativeGeometry;
+}
+
+} // namespace
+
 // Readies the grabber's shared picture a step at a time on the worker, each
 // step a job of its own, so that a grab asked for meanwhile goes first.
 // Started from whichever thread frees a picture; steps stop once the capture
@@ -158,7 +169,7 @@ void X11DisplayCapture::expectGrabOfPart(DisplayID id, QRect part)
     const std::optional<ScreenInfo> screen = m_screens.screen(id);
     if (!screen)
         return;
-    const QSize size = (part.translated(screen->nativeGeometry.topLeft()) & screen->nativeGeometry).size();
+    const QSize size = rootAreaOf(*screen, part).size();
     if (size.isEmpty())
         return;
     m_idleRelease.start();
@@ -182,8 +193,7 @@ QCoro::Task<std::optional<QImage>> X11DisplayCapture::grab(DisplayID id, std::op
     if (!screen)
         co_return std::nullopt;
     auto grabber = m_grabber;
-    const QRect area
-        = part ? part->translated(screen->nativeGeometry.topLeft()) & screen->nativeGeometry : screen->nativeGeometry;
+    const QRect area = part ? rootAreaOf(*screen, *part) : screen->nativeGeometry;
     const bool wholeScreen = !part;
     // The picture comes back through a slot of its own rather than as the
     // future's result, which would keep a copy (and its memory) alive after
