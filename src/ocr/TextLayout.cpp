@@ -16,6 +16,15 @@ using Pieces = std::vector<const RecognizedLine *>;
 // one blank, whatever the font makes of a blank.
 constexpr double wideGap = 1.6;
 
+// The middle one of the values (the upper of the two middle ones of an
+// even count).
+template<typename T> T middleOf(std::vector<T> values)
+{
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 int verticalOverlap(const QRect &a, const QRect &b)
 {
     return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
@@ -323,7 +332,7 @@ private:
     // placed already): leading blanks for how far each starts right of the
     // column's left edge, and a gap mark where the space above a row is well
     // over the column's usual line spacing.
-    void indent(qsizetype first, std::vector<double> &widths)
+    void indent(qsizetype first, const std::vector<double> &widths)
     {
         std::vector<qsizetype> own;
         for (qsizetype i = first; i < rows.size(); ++i) {
@@ -335,11 +344,7 @@ private:
         int left = rows[own.front()].box.left();
         for (const qsizetype i : own)
             left = std::min(left, rows[i].box.left());
-        double width = 0;
-        if (!widths.empty()) {
-            std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
-            width = widths[widths.size() / 2];
-        }
+        const double width = widths.empty() ? 0 : middleOf(widths);
         // Rows that follow each other in this column.
         const auto follows = [&](std::size_t k) { return k > 0 && own[k] == own[k - 1] + 1 && !rows[own[k]].afterGap; };
         std::vector<int> steps;
@@ -348,11 +353,8 @@ private:
                 steps.push_back(rows[own[k]].box.top() - rows[own[k - 1]].box.top());
         }
         std::optional<int> usualStep;
-        if (steps.size() >= 2) {
-            std::vector<int> sorted = steps;
-            std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
-            usualStep = sorted[sorted.size() / 2];
-        }
+        if (steps.size() >= 2)
+            usualStep = middleOf(steps);
         for (std::size_t k = 0; k < own.size(); ++k) {
             TextLayout::Row &row = rows[own[k]];
             if (width > 0)
