@@ -79,13 +79,6 @@ void tabTo(SyntheticInput &input, QWidget &target)
     EXPECT_GT(highlightPixels(target), unfocused + 20) << target.metaObject()->className();
 }
 
-void press(SyntheticInput &input, quint32 key)
-{
-    input.keyDown(key);
-    input.keyUp(key);
-    input.sync();
-}
-
 template<typename T> T *firstOf(const QList<StyleDropdownButton *> &dropdowns)
 {
     for (StyleDropdownButton *dropdown : dropdowns) {
@@ -238,7 +231,7 @@ TEST(EditorKeyboard, SpaceReturnAndEnterPressTheButtonTabReached)
             ASSERT_TRUE(button);
             tabTo(h.input, *button);
             ASSERT_FALSE(kind.pressed(h));
-            press(h.input, key);
+            h.input.tap(key);
             EXPECT_TRUE(waitUntil([&] { return kind.pressed(h); }));
             kind.undo(h);
             ASSERT_TRUE(waitUntil([&] { return !kind.pressed(h); }));
@@ -285,7 +278,7 @@ TEST(EditorKeyboard, TheRatioChipOpensItsMenuByKeyAndAChoiceIsKept)
             chooser.tap(SyntheticInput::keypadEnter);
         });
         watch.start();
-        press(h.input, key);
+        h.input.tap(key);
         ASSERT_TRUE(waitUntil([&] { return !chosen.isEmpty() && !menu->isVisible(); }));
         watch.stop();
         EXPECT_EQ(rawValue(h.store().state().canvas.aspectRatio), chosen);
@@ -302,7 +295,7 @@ TEST(EditorKeyboard, APopoverSwatchIsChosenByTheKeyboard)
     auto *dropdown = firstOf<ColorDropdownButton>(h.dropdownsOf(ToolType::highlight));
     ASSERT_TRUE(dropdown);
     tabTo(h.input, *dropdown);
-    press(h.input, SyntheticInput::returnKey);
+    h.input.tap(SyntheticInput::returnKey);
     ASSERT_TRUE(waitUntil([&] { return dropdown->isPopoverOpen(); }));
     QList<QAbstractButton *> swatches = dropdown->swatchButtons();
     ASSERT_GE(swatches.size(), 2);
@@ -310,7 +303,7 @@ TEST(EditorKeyboard, APopoverSwatchIsChosenByTheKeyboard)
         h.input.tap(SyntheticInput::tab);
     ASSERT_TRUE(waitUntil([&] { return focused() == swatches[1]; }))
         << (focused() ? focused()->metaObject()->className() : "none");
-    press(h.input, SyntheticInput::returnKey);
+    h.input.tap(SyntheticInput::returnKey);
     ASSERT_TRUE(waitUntil([&] { return !dropdown->isPopoverOpen(); }));
     ASSERT_TRUE(dropdown->chip().swatch);
     EXPECT_TRUE(colorsMatch(*dropdown->chip().swatch, dropdown->presets()[1]));
@@ -345,7 +338,7 @@ TEST(EditorKeyboard, AnAddedWallpaperIsDeletedFromTheKeyboard)
     EXPECT_TRUE(badge->isVisible());
     EXPECT_GT(highlightPixels(*badge), unfocused + 10);
 
-    press(h.input, SyntheticInput::returnKey);
+    h.input.tap(SyntheticInput::returnKey);
     ASSERT_TRUE(waitUntil([&] { return section.tiles().size() == 1; }));
     EXPECT_FALSE(wallpapers.exists(QStringLiteral("Dunes.png")));
     EXPECT_TRUE(wallpapers.exists(QStringLiteral("Lake.png")));
