@@ -10,6 +10,7 @@
 #include "capture/WindowCaptureService.h"
 #include "capture/WindowPickerCoordinator.h"
 #include "platform/DBusNotifications.h"
+#include "platform/OwnWindowsHider.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11Screens.h"
 #include "platform/X11Windows.h"
@@ -69,6 +70,7 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
     d.expectCapture = [] { displayCapture->expectGrab(); };
     d.expectSelection = [] { regionSelector->prepare(); };
     d.expectPart = [](DisplayID display, QRect part) { displayCapture->expectGrabOfPart(display, part); };
+    d.ownWindowsOver = [](QRect area) { return !OwnWindowsHider::windowsOver(area).isEmpty(); };
     // A coroutine of its own, so the window outlives the wait.
     d.captureWindow
         = [](WindowInfo window) -> QCoro::Task<QImage> { co_return co_await windowService->captureWindow(window); };
@@ -121,15 +123,18 @@ QCoro::Task<void> CaptureManager::captureRegion()
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
-    const std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
+    std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
     if (!selection) {
         hidden.restore();
         co_return;
     }
-    expectSelectionCapture(*selection);
-    co_await pauseAfterSelection(*selection, "Timer", afterRegionSelection);
+    QImage framed = framedScreen(*selection, true);
+    if (framed.isNull()) {
+        expectSelectionCapture(*selection);
+        co_await pauseAfterSelection(*selection, "Timer", afterRegionSelection);
+    }
 
-    QCoro::Task<CaptureResult> capture = captureRegion(selection->rect, selection->display);
+    QCoro::Task<CaptureResult> capture = captureRegion(selection->rect, selection->display, std::move(framed));
     QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Region capture");
     co_await handing;
 }
@@ -283,20 +288,28 @@ QCoro::Task<void> CaptureManager::captureOCR()
     co_await hideThumbnails();
     HiddenThumbnails hidden(*this);
 
-    const std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
+    std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
     if (!selection) {
         hidden.restore();
         co_return;
     }
     const DisplayID display = selection->display;
-    expectSelectionCapture(*selection);
-    co_await pauseAfterSelection(*selection, "OCR", afterTextSelection);
+    QImage framed = framedScreen(*selection, false);
+    if (framed.isNull()) {
+        expectSelectionCapture(*selection);
+        co_await pauseAfterSelection(*selection, "OCR", afterTextSelection);
+    }
 
     std::optional<QString> text;
     QString failure;
     try {
-        QCoro::Task<QImage> capturing = captureImageForOCR(selection->rect, display);
-        QImage picture = co_await capturing;
+        QImage picture;
+        if (!framed.isNull()) {
+            picture = cropImage(std::exchange(framed, QImage()), selection->rect, screenFrame(display)).image;
+        } else {
+            QCoro::Task<QImage> capturing = captureImageForOCR(selection->rect, display);
+            picture = co_await capturing;
+        }
         hidden.restore();
         claim.reset();
         QCoro::Task<QString> recognizing = m_textCapture->recognizeText(std::move(picture));
@@ -346,6 +359,22 @@ CaptureManager::CropArea CaptureManager::selectedArea(Rect rect, const ScreenInf
     // Only the selected pixels are read from the screen: a small selection
     // is a small grab in little memory.
     return cropArea(screen.nativeGeometry.size(), screen.logicalGeometry.size(), rect, screen.logicalGeometry);
+}
+
+QImage CaptureManager::framedScreen(RegionSelectionResult &selection, bool excludingOwnWindows) const
+{
+    QImage frozen = std::exchange(selection.frozenScreen, QImage());
+    const auto screen = screenOf(selection.display);
+    // A timed capture is of the screen as it will be; a screen that changed
+    // its size since is another picture.
+    if (frozen.isNull() || selection.delay > 0 || !screen || frozen.size() != screen->nativeGeometry.size())
+        return QImage();
+    // What a window of ours covers is not on the frozen screen: that part
+    // is read again with our windows out of the way.
+    if (excludingOwnWindows && m_dependencies.ownWindowsOver
+        && m_dependencies.ownWindowsOver(selection.rect.toQRectF().toAlignedRect()))
+        return QImage();
+    return frozen;
 }
 
 void CaptureManager::expectSelectionCapture(const RegionSelectionResult &selection)
@@ -403,6 +432,11 @@ void CaptureManager::beginSingleShot()
 
 QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID displayID)
 {
+    return captureRegion(rect, displayID, QImage());
+}
+
+QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID displayID, QImage frozenScreen)
+{
     beginSingleShot();
     setCapturing(true);
     QElapsedTimer timer;
@@ -410,8 +444,12 @@ QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID di
 
     Cropped cropped;
     try {
-        QCoro::Task<Cropped> capturing = captureSelection(rect, displayID, true);
-        cropped = co_await capturing;
+        if (!frozenScreen.isNull()) {
+            cropped = cropImage(std::exchange(frozenScreen, QImage()), rect, screenFrame(displayID));
+        } else {
+            QCoro::Task<Cropped> capturing = captureSelection(rect, displayID, true);
+            cropped = co_await capturing;
+        }
     } catch (...) {
         setCapturing(false);
         throw;

@@ -29,6 +29,10 @@ namespace framelark {
 // the hand-over. The pauses last only as long as the screen still shows
 // windows of ours, never longer than 0.15 s for the thumbnails and 0.5 s
 // (region, scrolling), 0.3 s (text) or 0.2 s (window) for the overlay.
+// A region or text capture cuts its pixels from the screen the overlay
+// froze and showed (see RegionSelectionResult::frozenScreen), with neither
+// pause nor second grab, unless the selection asks for a later picture or
+// one of our windows covered the region.
 // Flows never throw; the single-shot captures throw CaptureError and guard
 // against running twice at once.
 class CaptureManager : public QObject, public CaptureServiceProtocol
@@ -62,6 +66,9 @@ public:
         // Optional.
         std::function<void()> expectSelection;
         std::function<QCoro::Task<QImage>(WindowInfo window)> captureWindow;
+        // Whether a window of ours that a region capture leaves out shows
+        // over `area` (global logical coordinates). Optional: none does.
+        std::function<bool(QRect area)> ownWindowsOver;
 
         // Finishes once the selection overlay the user just chose with is
         // gone from the screen within `within` (native pixels of the X
@@ -201,6 +208,14 @@ private:
         bool m_restored = false;
     };
 
+    // The selection's screen as the user framed it, taken out of the
+    // selection: null when the capture must read the screen again instead
+    // (a timed capture, no frozen picture, a screen of another size now, or,
+    // `excludingOwnWindows`, a window of ours over the selection).
+    QImage framedScreen(RegionSelectionResult &selection, bool excludingOwnWindows) const;
+    // The single-shot region capture, cut from `frozenScreen` when it is not
+    // null (a picture of the whole display) instead of read from the screen.
+    QCoro::Task<CaptureResult> captureRegion(Rect rect, DisplayID displayID, QImage frozenScreen);
     // The picture under a selection on its display, as cropImage would cut
     // it from the display's picture.
     QCoro::Task<Cropped> captureSelection(Rect rect, DisplayID displayID, bool excludingOwnWindows);

@@ -149,6 +149,11 @@ void RegionSelectorCoordinator::finish(std::optional<RegionSelectionResult> resu
     QList<QWindow *> windows;
     for (RegionSelectorPanel *panel : std::as_const(m_panels))
         windows.append(panel->windowHandle());
+    if (result) {
+        for (RegionSelectorPanel *panel : std::as_const(m_panels))
+            if (panel->targetScreen().id == result->display)
+                result->frozenScreen = panel->selectorView()->background();
+    }
     if (!m_selection.close(std::move(result), windows))
         return;
     const QList<RegionSelectorPanel *> panels = std::exchange(m_panels, {});

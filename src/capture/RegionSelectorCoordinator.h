@@ -33,9 +33,10 @@ public:
     RegionSelectorCoordinator(const Screens &screens, DisplayCapture &displayCapture, QObject *parent = nullptr);
     ~RegionSelectorCoordinator() override;
 
-    // The selected rectangle in global logical coordinates (delay 0), or none
-    // when the user cancels, when the overlay cannot take the input, or when
-    // another selection overlay is already open (that one goes on undisturbed).
+    // The selected rectangle in global logical coordinates (delay 0), with
+    // its screen as the overlay showed it, or none when the user cancels,
+    // when the overlay cannot take the input, or when another selection
+    // overlay is already open (that one goes on undisturbed).
     QCoro::Task<std::optional<RegionSelectionResult>> selectRegion();
     // Loads, once, what the first overlay of the process would otherwise load
     // while the user waits for it (the style, the cursor, the fonts), on the

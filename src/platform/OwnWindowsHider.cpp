@@ -56,6 +56,16 @@ OwnWindowsHider::OwnWindowsHider(const QRect &area)
 {
     ++activeHiders;
     m_active = true;
+    const QList<QWindow *> hiding = windowsOver(area);
+    m_departure = std::make_unique<WindowDeparture>(hiding);
+    for (QWindow *window : hiding) {
+        m_hidden.append({window, window->geometry()});
+        window->setVisible(false);
+    }
+}
+
+QList<QWindow *> OwnWindowsHider::windowsOver(const QRect &area)
+{
     xcb_connection_t *c = qtX11Connection();
     QList<QWindow *> hiding;
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
@@ -70,11 +80,7 @@ OwnWindowsHider::OwnWindowsHider(const QRect &area)
             continue;
         hiding.append(window);
     }
-    m_departure = std::make_unique<WindowDeparture>(hiding);
-    for (QWindow *window : std::as_const(hiding)) {
-        m_hidden.append({window, window->geometry()});
-        window->setVisible(false);
-    }
+    return hiding;
 }
 
 OwnWindowsHider::~OwnWindowsHider()

@@ -41,6 +41,10 @@ public:
     // WindowDeparture.
     QCoro::Task<bool> gone(std::chrono::milliseconds bound, std::optional<QRect> within = std::nullopt);
 
+    // The windows a hider of `area` (global logical coordinates) takes away:
+    // ours that are shown over it.
+    static QList<QWindow *> windowsOver(const QRect &area);
+
     // Marks a window to stay in pictures of the screen.
     static void keepInCaptures(QWindow *window);
 

@@ -92,6 +92,8 @@ struct Fixture {
     // longest length and the area (native pixels) that must show it gone.
     QList<std::pair<std::chrono::milliseconds, QRect>> overlayWaits;
     int windowCaptures = 0;
+    // Where a window of ours shows (global logical), if anywhere.
+    std::optional<QRect> ownWindow;
     // Captures made when the user last chose a region or a window.
     qsizetype capturesAtChoice = 0;
     qsizetype overlayWaitsAtChoice = 0;
@@ -185,6 +187,7 @@ struct Fixture {
             overlayWaits.append({bound, within});
             co_return;
         };
+        d.ownWindowsOver = [this](QRect area) { return ownWindow && ownWindow->intersects(area); };
         d.screens = &screens;
         d.pointerPosition = [this] { return pointer; };
         d.sleep = [this](std::chrono::milliseconds duration) -> QCoro::Task<void> {
@@ -631,6 +634,111 @@ TEST(CaptureManager, textCaptureReadsTheSelectionWithTheProgramsOwnWindowsInTheS
     EXPECT_EQ(result.rect, Rect({10, 20, 100, 50}));
     EXPECT_FALSE(result.fileURL.has_value());
     EXPECT_TRUE(log.lines.isEmpty()) << log.messages().join('\n').toStdString();
+}
+
+namespace {
+
+// The screen as the overlay froze it: unlike what a grab gives now (the
+// windows it covered have not all painted again).
+QImage frozenPicture(const ScreenInfo &screen)
+{
+    QImage frozen = screenPicture(screen).mirrored(true, true);
+    frozen.setDevicePixelRatio(screen.devicePixelRatio);
+    return frozen;
+}
+
+} // namespace
+
+// What the user framed is what they get: the region and text captures cut
+// the selection from the screen the overlay froze and showed, with no wait
+// for the overlay to leave and no second grab.
+TEST(CaptureManager, regionAndTextCapturesCutTheSelectionFromTheFrozenScreen)
+{
+    const struct {
+        ScreenInfo screen;
+        Rect rect;
+        QRect pixels;
+    } cases[] = {
+        {screenA, {10, 20, 100, 50}, {10, 20, 100, 50}},
+        {screenB, {1930, 20, 100, 50}, {20, 40, 200, 100}},
+        // Past the screen's edge: the part on it.
+        {screenB, {3150, 1000, 100, 50}, {2460, 2000, 100, 48}},
+    };
+    for (const auto &c : cases) {
+        const RegionSelectionResult selection {c.rect, 0, c.screen.id, frozenPicture(c.screen)};
+        const QImage expected = frozenPicture(c.screen).copy(c.pixels);
+
+        Fixture region;
+        region.selection = selection;
+        LogRecorder log;
+        test::runTask(region.manager.captureRegion());
+        EXPECT_EQ(region.events, QStringList({"hide", "select", "restore", "complete"}));
+        EXPECT_TRUE(region.displayCaptures.isEmpty());
+        EXPECT_TRUE(region.overlayWaits.isEmpty());
+        EXPECT_TRUE(region.sleeps.isEmpty());
+        EXPECT_TRUE(region.expectedParts.isEmpty());
+        ASSERT_EQ(region.completed.size(), 1);
+        EXPECT_EQ(region.completed.first().image, expected);
+        EXPECT_EQ(region.completed.first().image.devicePixelRatio(), c.screen.devicePixelRatio);
+        EXPECT_EQ(region.completed.first().mode, CaptureMode::region(region.completed.first().rect, c.screen.id));
+        EXPECT_TRUE(log.containsPrefix("Region capture completed in "));
+
+        TextFixture text;
+        text.selection = selection;
+        text.text.text = "Hello";
+        test::runTask(text.manager.captureOCR());
+        EXPECT_EQ(text.events, QStringList({"hide", "select", "restore", "recognize", "panel Hello"}));
+        EXPECT_TRUE(text.displayCaptures.isEmpty());
+        EXPECT_TRUE(text.overlayWaits.isEmpty());
+        ASSERT_EQ(text.text.pictures.size(), 1);
+        EXPECT_EQ(text.text.pictures.first(), expected);
+    }
+}
+
+// The frozen screen holds the screen as it was when the selection began:
+// a timed capture wants it as it will be, and what a window of ours covered
+// there a region capture leaves out. Those read the screen again.
+TEST(CaptureManager, aTimedSelectionOrOneOfOurWindowsOverTheRegionReadsTheScreenAgain)
+{
+    const Rect rect {10, 20, 100, 50};
+    const QRect pixels(10, 20, 100, 50);
+    const struct {
+        const char *name;
+        double delay;
+        std::optional<QRect> ownWindow;
+        QImage frozen;
+        bool textFromFrozen;
+    } cases[] = {
+        {"timed", 2, std::nullopt, frozenPicture(screenA), false},
+        // Text captures keep our windows in the shot (text in the editor).
+        {"our window over it", 0, QRect(50, 50, 400, 300), frozenPicture(screenA), true},
+        {"no frozen picture", 0, std::nullopt, QImage(), false},
+        {"screen resized since", 0, std::nullopt, frozenPicture(screenB), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture region;
+        region.selection = RegionSelectionResult {rect, c.delay, screenA.id, c.frozen};
+        region.ownWindow = c.ownWindow;
+        test::runTask(region.manager.captureRegion());
+        EXPECT_EQ(region.displayCaptures, (QList<std::pair<DisplayID, bool>>({{screenA.id, true}})));
+        EXPECT_EQ(region.overlayWaits.size() + region.sleeps.size(), 1);
+        ASSERT_EQ(region.completed.size(), 1);
+        EXPECT_EQ(region.completed.first().image, screenPicture(screenA).copy(pixels));
+
+        TextFixture text;
+        text.selection = RegionSelectionResult {rect, c.delay, screenA.id, c.frozen};
+        text.ownWindow = c.ownWindow;
+        test::runTask(text.manager.captureOCR());
+        ASSERT_EQ(text.text.pictures.size(), 1);
+        if (c.textFromFrozen) {
+            EXPECT_TRUE(text.displayCaptures.isEmpty());
+            EXPECT_EQ(text.text.pictures.first(), frozenPicture(screenA).copy(pixels));
+        } else {
+            EXPECT_EQ(text.displayCaptures, (QList<std::pair<DisplayID, bool>>({{screenA.id, false}})));
+            EXPECT_EQ(text.text.pictures.first(), screenPicture(screenA).copy(pixels));
+        }
+    }
 }
 
 TEST(CaptureManager, textHandOverFollowsTheSettings)

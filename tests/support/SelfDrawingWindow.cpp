@@ -23,17 +23,20 @@ void sync(xcb_connection_t *c)
 
 } // namespace
 
-SelfDrawingWindow::SelfDrawingWindow(const QRect &geometry, const QColor &colour, Stacking stacking)
+SelfDrawingWindow::SelfDrawingWindow(
+    const QRect &geometry, const QColor &colour, Stacking stacking, std::optional<QColor> background)
     : m_connection(xcb_connect(nullptr, nullptr))
     , m_geometry(geometry)
     , m_colour(colour)
 {
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     m_window = xcb_generate_id(m_connection);
-    const quint32 values[] = {XCB_BACK_PIXMAP_NONE, 1, XCB_EVENT_MASK_EXPOSURE};
+    const quint32 values[]
+        = {background ? quint32(background->rgb() & 0xffffff) : quint32(XCB_BACK_PIXMAP_NONE), 1, XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, qint16(geometry.x()),
         qint16(geometry.y()), quint16(geometry.width()), quint16(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-        screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        screen->root_visual,
+        (background ? XCB_CW_BACK_PIXEL : XCB_CW_BACK_PIXMAP) | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     m_gc = xcb_generate_id(m_connection);
     const quint32 foreground = colour.rgb() & 0xffffff;
     xcb_create_gc(m_connection, m_gc, m_window, XCB_GC_FOREGROUND, &foreground);

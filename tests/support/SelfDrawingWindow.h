@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QRegion>
 
+#include <optional>
+
 struct xcb_connection_t;
 
 namespace framelark::test {
@@ -18,7 +20,11 @@ class SelfDrawingWindow
 public:
     enum class Stacking { belowOthers, aboveOthers };
 
-    SelfDrawingWindow(const QRect &geometry, const QColor &colour, Stacking stacking = Stacking::belowOthers);
+    // With a `background`, the server fills what is exposed with it at once,
+    // as it does for the windows of many toolkits (a Tk canvas among them),
+    // and the window's own colour comes only with drawExposed().
+    SelfDrawingWindow(const QRect &geometry, const QColor &colour, Stacking stacking = Stacking::belowOthers,
+        std::optional<QColor> background = std::nullopt);
     ~SelfDrawingWindow();
     SelfDrawingWindow(const SelfDrawingWindow &) = delete;
     SelfDrawingWindow &operator=(const SelfDrawingWindow &) = delete;

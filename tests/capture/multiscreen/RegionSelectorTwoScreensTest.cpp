@@ -6,6 +6,7 @@
 #include "capture/RegionSelectorPanel.h"
 #include "capture/RegionSelectorView.h"
 #include "capture/ScreenCaptureService.h"
+#include "platform/OwnWindowsHider.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11Screens.h"
 #include "support/TestSupport.h"
@@ -155,6 +156,7 @@ protected:
             return service.captureDisplay(display, excluding, part);
         };
         d.captureWindow = [](WindowInfo) -> QCoro::Task<QImage> { co_return QImage(); };
+        d.ownWindowsOver = [](QRect area) { return !OwnWindowsHider::windowsOver(area).isEmpty(); };
         d.screens = &screens;
         d.pointerPosition = [] { return QPointF(QCursor::pos()); };
         d.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
@@ -259,8 +261,9 @@ TEST_F(RegionSelectorTwoScreensTest, ACaptureDraggedAcrossScreensSavesExactlyWha
         const CaptureResult &result = completed.first();
         EXPECT_EQ(result.mode, CaptureMode::region(c.highlighted, screen.id)) << c.name;
         EXPECT_EQ(result.rect, c.highlighted) << c.name;
-        // The capture leaves this program's windows out: it holds the
-        // desktop's own pattern at the highlighted root pixels.
+        // The capture leaves this program's windows out (the scenes, which
+        // the frozen screen shows): it holds the desktop's own pattern at
+        // the highlighted root pixels.
         const QRectF local = c.highlighted.toQRectF().translated(-QPointF(screen.logicalGeometry.topLeft()));
         const QRect native(screen.nativeGeometry.topLeft() + (local.topLeft() * screen.devicePixelRatio).toPoint(),
             (local.size() * screen.devicePixelRatio).toSize());
