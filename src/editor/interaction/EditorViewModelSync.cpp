@@ -126,11 +126,17 @@ void EditorViewModelSync::settle()
         return;
     }
     m_settling = true;
+    // One change of the palette may reach the document through several
+    // watched values (a new blur mode comes with its own strength): they are
+    // one step, so that an undo never stops halfway between two styles.
+    EditorStateManager &store = m_viewModel.stateManager();
+    const EditorStateManager::Gesture change = store.beginInteractiveDrag();
     for (int pass = 0; pass < maximumPasses; ++pass) {
         m_again = false;
         if (!carryChanges() && !m_again)
             break;
     }
+    store.endInteractiveDrag(change);
     m_settling = false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace framelark;
@@ -294,4 +295,102 @@ TEST(EditorViewModelSyncTest, APressOnAnotherKindWithADrawingToolKeepsWhatWasPre
     EXPECT_EQ(editor.doc().counters.first().position, (Point {320, 170}));
     EXPECT_EQ(editor.steps(), steps + 1);
     EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::counter(badge.id, CounterInteractionMode::idle()));
+}
+
+// Each palette control, used once on a selected annotation of its kind, is
+// one undo step, and one undo gives the annotation back as it was.
+TEST(EditorViewModelSyncTest, EachPaletteChoiceOnASelectedAnnotationIsOneStep)
+{
+    using Palette = AnnotationStyleManager;
+    const auto obfuscated = [](ObfuscateMode mode, double intensity) {
+        EffectAnnotation region = effect({50, 50, 100, 60}, EffectType::obfuscate);
+        region.style.mode = mode;
+        region.style.intensity = intensity;
+        return region;
+    };
+    EffectAnnotation spot = effect({50, 50, 100, 60}, EffectType::spotlight);
+    spot.style.dimmingOpacity = 0.7;
+    spot.style.cornerRadius = 8;
+    const struct {
+        const char *name;
+        std::function<void(Editor &)> select;
+        std::function<void(Palette &)> choose;
+    } cases[] = {
+        {"blur mode to pixelate",
+            [&](Editor &e) { e.store.updateEffects({obfuscated(ObfuscateMode::blurSmooth, 10)}); },
+            [](Palette &p) { p.setObfuscateMode(ObfuscateMode::pixelate); }},
+        {"secure blur to smooth",
+            [&](Editor &e) { e.store.updateEffects({obfuscated(ObfuscateMode::blurSecure, 40)}); },
+            [](Palette &p) { p.setObfuscateMode(ObfuscateMode::blurSmooth); }},
+        {"pixelate to blackout",
+            [&](Editor &e) { e.store.updateEffects({obfuscated(ObfuscateMode::pixelate, 30)}); },
+            [](Palette &p) { p.setObfuscateMode(ObfuscateMode::blackout); }},
+        {"blur intensity", [&](Editor &e) { e.store.updateEffects({obfuscated(ObfuscateMode::blurSmooth, 10)}); },
+            [](Palette &p) { p.setObfuscateIntensity(25); }},
+        {"highlight colour",
+            [](Editor &e) { e.store.updateEffects({effect({50, 50, 100, 60}, EffectType::highlight)}); },
+            [](Palette &p) { p.setHighlightColor(Color::rgb(0, 1, 0)); }},
+        {"highlight opacity",
+            [](Editor &e) { e.store.updateEffects({effect({50, 50, 100, 60}, EffectType::highlight)}); },
+            [](Palette &p) { p.setHighlightOpacity(0.6); }},
+        {"spotlight dimming", [&](Editor &e) { e.store.updateEffects({spot}); },
+            [](Palette &p) { p.setDefaultSpotlightDimmingOpacity(0.5); }},
+        {"spotlight corners", [&](Editor &e) { e.store.updateEffects({spot}); },
+            [](Palette &p) { p.setDefaultSpotlightCornerRadius(20); }},
+        {"arrow colour", [](Editor &e) { e.store.updateArrows({framelark::test::arrow({60, 80}, {260, 80})}); },
+            [](Palette &p) { p.setArrowColor(Color::rgb(0, 0, 1)); }},
+        {"arrow thickness", [](Editor &e) { e.store.updateArrows({framelark::test::arrow({60, 80}, {260, 80})}); },
+            [](Palette &p) { p.setArrowLineWidth(15); }},
+        {"arrow type", [](Editor &e) { e.store.updateArrows({framelark::test::arrow({60, 80}, {260, 80})}); },
+            [](Palette &p) { p.setArrowVariant(ArrowVariant::curved); }},
+        {"rectangle stroke", [](Editor &e) { e.store.updateShapes({framelark::test::rectangle({60, 80, 120, 60})}); },
+            [](Palette &p) { p.setShapeStyle(Color::rgb(0, 0, 1), 8, 1); }},
+        {"counter colour",
+            [](Editor &e) {
+                CounterAnnotation badge;
+                badge.number = 1;
+                badge.position = {100, 80};
+                e.store.updateCounters({badge});
+            },
+            [](Palette &p) { p.setCounterColor(Color::rgb(0, 0.5, 0)); }},
+        {"counter size",
+            [](Editor &e) {
+                CounterAnnotation badge;
+                badge.number = 1;
+                badge.position = {100, 80};
+                e.store.updateCounters({badge});
+            },
+            [](Palette &p) { p.setCounterSize(60); }},
+        {"text size",
+            [](Editor &e) {
+                TextAnnotation note;
+                note.text = QStringLiteral("note");
+                note.position = {60, 60};
+                note.size = Size {120, 40};
+                e.store.updateTexts({note});
+            },
+            [](Palette &p) {
+                TextStyleProperties style = p.textStyle();
+                style.fontSize = 36;
+                p.setTextStyle(style);
+            }},
+    };
+    // Each annotation lies under this point, where a click with the select
+    // tool selects it, as the user does.
+    const Point on {100, 80};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        c.select(editor);
+        const EditorState before = editor.doc();
+        const qsizetype steps = editor.steps();
+        editor.click(on);
+        ASSERT_TRUE(editor.vm().hasSelection());
+        ASSERT_EQ(editor.doc(), before);
+        c.choose(editor.palette());
+        EXPECT_NE(editor.doc(), before);
+        EXPECT_EQ(editor.steps(), steps + 1);
+        editor.store.undo();
+        EXPECT_EQ(editor.doc(), before);
+    }
 }
