@@ -53,7 +53,8 @@ CanvasView::CanvasView(EditorViewModel &viewModel, QWidget *parent)
         [this](const std::optional<EffectAnnotation> &effect) {
             renderPreview();
             const bool spotlight = effect && effect->effectType == EffectType::spotlight;
-            if (spotlight || std::exchange(m_drawingSpotlight, spotlight))
+            const bool wasSpotlight = std::exchange(m_drawingSpotlight, spotlight);
+            if (spotlight || wasSpotlight)
                 update();
             updateChrome();
         });
@@ -364,9 +365,13 @@ void CanvasView::paintEvent(QPaintEvent *event)
         inView();
         if (text.id == hoveredText && !isEditing && !isSelected)
             CanvasChrome::drawTextHover(painter, box);
-        inImage();
-        // The text being edited shows faintly under its editor.
-        AnnotationPainter::drawText(painter, text, isEditing ? 0.3 : 1.0);
+        // The text being edited is the editor's to show: the string it had
+        // would lie under the one typed, laid out for a box that no longer
+        // fits it.
+        if (!isEditing) {
+            inImage();
+            AnnotationPainter::drawText(painter, text);
+        }
         if (isEditing || isSelected) {
             inView();
             CanvasChrome::drawTextFrame(painter, box, isEditing);

@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include <cmath>
-
 namespace framelark {
 
 namespace {
@@ -148,10 +146,11 @@ void EditorToolbar::setShownScale(double scale)
 QString EditorToolbar::documentInfo() const
 {
     const auto &state = m_store.state();
-    const QSizeF out = state.canvas.outputSize().toQSizeF();
+    // The size of the picture a save writes.
+    const QSize out = CanvasLayout::of(state).outputSize;
     const QString dot = QStringLiteral(" · ");
-    QString info = QString::number(static_cast<qint64>(std::trunc(out.width()))) + QStringLiteral(" × ")
-        + QString::number(static_cast<qint64>(std::trunc(out.height()))) + dot + rawValue(m_store.saveFormat());
+    QString info = QString::number(out.width()) + QStringLiteral(" × ") + QString::number(out.height()) + dot
+        + rawValue(m_store.saveFormat());
     if (!state.effects.isEmpty())
         info += dot
             + (state.effects.size() == 1 ? tr("1 effect") : tr("%1 effects").arg(state.effects.size()));

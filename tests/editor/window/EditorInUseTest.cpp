@@ -7,11 +7,13 @@
 #include "editor/panel/ColorChooser.h"
 #include "editor/panel/ColorDropdownButton.h"
 #include "editor/panel/FloatingAnnotationToolbar.h"
+#include "editor/panel/MenuDropdownButton.h"
 #include "editor/panel/SliderDropdownButton.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QMenu>
 #include <QScreen>
 #include <QStyleOptionSlider>
 
@@ -137,6 +139,70 @@ TEST(EditorInUse, ASpotlightDimsThePictureOnScreenWhileDrawnAndOnceAdded)
     ASSERT_TRUE(waitUntil([&] { return store.state().effects.isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return shownAt(canvas, far).lightness() > 240; }));
     f.editor.panel()->grab().save(shotPath(QStringLiteral("editor-spotlight-undone.png")));
+}
+
+TEST(EditorInUse, EscapeWhileASpotlightIsDrawnBrightensThePictureAgain)
+{
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
+    const QPointF far = canvas.viewPointAt({700, 420});
+    ASSERT_TRUE(waitUntil([&] { return shownAt(canvas, far).lightness() > 240; }));
+
+    view.styleManager().setActiveToolType(ToolType::spotlight);
+    pointAt(input, canvas, {100, 100});
+    input.buttonDown();
+    for (int i = 1; i <= 4; ++i)
+        pointAt(input, canvas, QPointF(100, 100) + QPointF(40, 30) * i);
+    ASSERT_TRUE(waitUntil([&] { return shownAt(canvas, far).lightness() < 200; }));
+    input.tap(SyntheticInput::escape);
+    ASSERT_TRUE(waitUntil([&] { return !view.viewModel().annotationManager().previewEffect(); }));
+    EXPECT_TRUE(waitUntil([&] { return shownAt(canvas, far).lightness() > 240; }));
+    input.buttonUp();
+    input.sync(100);
+    EXPECT_TRUE(store.state().effects.isEmpty());
+    EXPECT_GT(shownAt(canvas, far).lightness(), 240);
+}
+
+TEST(EditorInUse, AModeChosenForASelectedBlurIsOneStepThatOneUndoTakesBackWhole)
+{
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
+    EffectAnnotation region;
+    region.rect = {100, 100, 200, 100};
+    region.style.mode = ObfuscateMode::blurSmooth;
+    region.style.intensity = 10;
+    store.updateEffects({region});
+    const EditorState before = store.state();
+    const qsizetype steps = store.undoStack().size();
+
+    dragOnCanvas(input, canvas, {200, 150}, {200, 150});
+    ASSERT_TRUE(waitUntil([&] { return view.viewModel().annotationManager().selectedEffectId() == region.id; }));
+    auto *mode = dropdown<MenuDropdownButton>(view, QStringLiteral("Smooth"));
+    ASSERT_TRUE(mode);
+    clickOn(input, *mode);
+    ASSERT_TRUE(waitUntil([&] { return mode->menu()->isVisible(); }));
+    QAction *pixelate = nullptr;
+    for (QAction *item : mode->menu()->actions())
+        if (item->text() == QStringLiteral("Pixelate"))
+            pixelate = item;
+    ASSERT_TRUE(pixelate);
+    const QRect row = mode->menu()->actionGeometry(pixelate);
+    input.moveTo(mode->menu()->mapToGlobal(row.center()));
+    input.buttonDown();
+    input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return store.state().effects.first().style.mode == ObfuscateMode::pixelate; }));
+    EXPECT_EQ(store.state().effects.first().style.intensity, defaultIntensity(ObfuscateMode::pixelate));
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+
+    // One undo gives the blur back whole, never pixels as small as the blur's
+    // radius, under which text can be read.
+    input.chord({SyntheticInput::controlL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.undoStack().size() == steps; }));
+    EXPECT_EQ(store.state(), before);
+    input.chord({SyntheticInput::controlL, SyntheticInput::shiftL, 'z'});
+    ASSERT_TRUE(waitUntil([&] { return store.undoStack().size() == steps + 1; }));
+    EXPECT_EQ(store.state().effects.first().style.mode, ObfuscateMode::pixelate);
+    EXPECT_EQ(store.state().effects.first().style.intensity, defaultIntensity(ObfuscateMode::pixelate));
 }
 
 TEST(EditorInUse, EscapeWithTheButtonHeldPutsTheArrowBackAndKeepsTheWindow)
@@ -482,4 +548,43 @@ TEST(EditorInUse, ADragThatStartsBesideThePictureDrawsFromItsNearestPoint)
     input.chord({SyntheticInput::controlL, 'z'});
     ASSERT_TRUE(waitUntil([&] { return store.state().shapes.size() == 1; }));
     EXPECT_EQ(store.state().shapes[0], edge);
+}
+
+// A text edited in place shows only what is typed: the canvas draws no copy
+// of the string it had under the editor.
+TEST(EditorInUse, ATextEditedInPlaceShowsNoCopyOfItsOldString)
+{
+    OpenEditor f;
+    auto [view, canvas, store, input] = f.parts();
+    InPlaceTextEditor &editor = startText(f, input, {100, 100});
+    typeLetters(input, QStringLiteral("hello wide world"));
+    input.chord({SyntheticInput::controlL, SyntheticInput::returnKey});
+    ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
+    const Rect box = store.state().texts.first().boundingRect();
+
+    view.styleManager().setActiveToolType(ToolType::select);
+    pointAt(input, canvas, box.toQRectF().center());
+    for (int click = 0; click < 2; ++click) {
+        input.buttonDown();
+        input.buttonUp();
+    }
+    ASSERT_TRUE(waitUntil([&] { return editor.isActive() && editor.hasFocus(); }));
+    input.chord({SyntheticInput::controlL, 'a'});
+    typeLetters(input, QStringLiteral("hi"));
+    ASSERT_TRUE(waitUntil([&] { return editor.toPlainText() == QStringLiteral("hi"); }));
+    f.editor.panel()->grab().save(shotPath(QStringLiteral("editor-text-edited-in-place.png")));
+
+    // The canvas's own drawing, without the editor over it: no red letters
+    // where the text was.
+    QImage drawn(canvas.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    canvas.render(&drawn, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QRect where = canvas.mapping().rect(box).toAlignedRect().intersected(drawn.rect());
+    int reddish = 0;
+    for (int y = where.top(); y <= where.bottom(); ++y)
+        for (int x = where.left(); x <= where.right(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            reddish += c.red() > c.green() + 30 && c.red() > c.blue() + 30;
+        }
+    EXPECT_EQ(reddish, 0);
 }

@@ -195,6 +195,20 @@ TEST(EditorWindow, TheToolbarTellsTheSaveFormatAndTheEffects)
     EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("640 × 400 · JPEG · 2 effects"));
 }
 
+// With a padding of a fraction of a pixel the toolbar tells the size of the
+// picture written, not one a pixel smaller.
+TEST(EditorWindow, TheToolbarTellsTheSizeOfThePictureWritten)
+{
+    Fixture f;
+    f.openImage();
+    EditorToolbar &toolbar = f.editor.view()->toolbar();
+    f.editor.store()->setPadding(20.25);
+    EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("681 × 441 · PNG"));
+    toolbar.button(QStringLiteral("Done"))->click();
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(f.returned.size(), QSize(681, 441));
+}
+
 TEST(EditorWindow, ImageDocumentDoneSendsTheRenderedPictureBack)
 {
     Fixture f;
