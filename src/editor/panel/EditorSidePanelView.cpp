@@ -7,8 +7,10 @@
 #include "settings/PageStyle.h"
 
 #include <QFrame>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace framelark {
@@ -27,7 +29,6 @@ EditorSidePanelView::EditorSidePanelView(EditorStateManager &store, SystemWallpa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setBackgroundRole(QPalette::Window);
-    setMinimumWidth(minimumWidth);
     setMaximumWidth(maximumWidth);
 
     auto *content = new QWidget;
@@ -103,7 +104,16 @@ EditorSidePanelView::~EditorSidePanelView()
 
 QSize EditorSidePanelView::sizeHint() const
 {
-    return {idealWidth, QScrollArea::sizeHint().height()};
+    return {std::max(idealWidth, minimumSizeHint().width()), QScrollArea::sizeHint().height()};
+}
+
+QSize EditorSidePanelView::minimumSizeHint() const
+{
+    // The panel scrolls down, never sideways: it is at least as wide as its
+    // content with the scroll bar beside it.
+    const int content
+        = widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    return {std::max(minimumWidth, content), QScrollArea::minimumSizeHint().height()};
 }
 
 void EditorSidePanelView::refresh()

@@ -27,11 +27,13 @@ public:
         WallpapersSectionView::Options wallpaperOptions = {}, QWidget *parent = nullptr);
     ~EditorSidePanelView() override;
 
+    // The narrowest the panel gets, unless its content needs more.
     static constexpr int minimumWidth = 200;
     static constexpr int idealWidth = 240;
     static constexpr int maximumWidth = 280;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     BackgroundSectionView *backgroundSection() const { return m_background; }
     WallpapersSectionView *wallpapersSection() const { return m_wallpapers; }

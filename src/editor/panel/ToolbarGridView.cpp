@@ -8,6 +8,7 @@
 #include "settings/ButtonFocus.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -106,12 +107,20 @@ ToolbarGridView::ToolbarGridView(AnnotationStyleManager &styles, int buttonSize,
     , m_spacing(spacing)
     , m_styleRow(new QWidget)
     , m_styleLayout(new QHBoxLayout(m_styleRow))
+    , m_wrapRow(new QHBoxLayout)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto *strip = new QHBoxLayout(this);
-    strip->setContentsMargins(shadowMargin + 6, shadowMargin + 6, shadowMargin + 6, shadowMargin + 6);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(shadowMargin + 6, shadowMargin + 6, shadowMargin + 6, shadowMargin + 6);
+    rows->setSpacing(6);
+    rows->setSizeConstraint(QLayout::SetFixedSize);
+    auto *strip = new QHBoxLayout;
     strip->setSpacing(spacing);
-    strip->setSizeConstraint(QLayout::SetFixedSize);
+    rows->addLayout(strip);
+    m_strip = strip;
+    m_wrapRow->setSpacing(spacing);
+    m_wrapRow->addStretch(1);
+    rows->addLayout(m_wrapRow);
 
     const auto addTool = [&](ToolType tool) {
         auto *button = new ToolButton(tool, buttonSize);
@@ -210,6 +219,39 @@ void ToolbarGridView::setHasSelection(bool hasSelection)
     refreshTools();
 }
 
+void ToolbarGridView::setAvailableWidth(int width)
+{
+    m_room = width;
+    fitRoom();
+}
+
+int ToolbarGridView::oneRowWidth()
+{
+    m_strip->invalidate();
+    m_styleLayout->invalidate();
+    int width = m_strip->sizeHint().width() + 2 * (shadowMargin + 6);
+    if (m_wrapped)
+        width += 2 * m_spacing + m_styleSeparator->sizeHint().width() + m_styleRow->sizeHint().width();
+    return width;
+}
+
+void ToolbarGridView::fitRoom()
+{
+    const bool wrap = m_room && m_group != StyleGroup::none && oneRowWidth() > *m_room;
+    if (wrap != m_wrapped) {
+        m_wrapped = wrap;
+        if (wrap) {
+            m_strip->removeWidget(m_styleRow);
+            m_wrapRow->insertWidget(0, m_styleRow);
+        } else {
+            m_wrapRow->removeWidget(m_styleRow);
+            m_strip->addWidget(m_styleRow);
+        }
+    }
+    // Under the tools the style controls need no separator.
+    m_styleSeparator->setVisible(m_group != StyleGroup::none && !m_wrapped);
+}
+
 void ToolbarGridView::setAutoRedacting(bool running)
 {
     m_autoRedacting = running;
@@ -260,6 +302,7 @@ void ToolbarGridView::refreshTools()
     m_delete->setVisible(m_hasSelection);
     m_redactSeparator->setVisible(m_autoRedactAvailable);
     m_autoRedact->setVisible(m_autoRedactAvailable);
+    fitRoom();
 }
 
 void ToolbarGridView::rebuildStyleGroup()
@@ -303,7 +346,6 @@ void ToolbarGridView::rebuildStyleGroup()
         m_styleLayout->addWidget(dropdown);
         dropdown->show();
     }
-    m_styleSeparator->setVisible(group != StyleGroup::none);
     m_styleRow->setVisible(group != StyleGroup::none);
     refreshStyles();
     orderDropdowns();
@@ -342,6 +384,7 @@ void ToolbarGridView::refreshStyles()
     }
     for (StyleDropdownButton *dropdown : std::as_const(m_dropdowns))
         dropdown->refresh();
+    fitRoom();
 }
 
 void ToolbarGridView::paintEvent(QPaintEvent *)

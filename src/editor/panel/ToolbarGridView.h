@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class QAbstractButton;
 class QHBoxLayout;
 
@@ -40,6 +42,11 @@ public:
     void setAutoRedacting(bool running);
     // The automatic-redaction button shows only where the editor wires it.
     void setAutoRedactAvailable(bool available);
+    // The width the palette may take, shadow included. Where its one row
+    // would be wider, the style dropdowns go on a second row under the
+    // tools. Without one the palette is one row.
+    void setAvailableWidth(int width);
+    bool isWrapped() const { return m_wrapped; }
 
     StyleGroup shownGroup() const { return m_group; }
     const QList<ToolButton *> &toolButtons() const { return m_toolButtons; }
@@ -64,6 +71,9 @@ private:
     void orderDropdowns();
     void refreshStyles();
     void refreshTools();
+    // The width of the palette with its style dropdowns after the tools.
+    int oneRowWidth();
+    void fitRoom();
 
     AnnotationStyleManager &m_styles;
     int m_buttonSize;
@@ -80,6 +90,11 @@ private:
     QWidget *m_styleSeparator;
     QWidget *m_styleRow;
     QHBoxLayout *m_styleLayout;
+    QHBoxLayout *m_strip = nullptr;
+    // The second row, holding the style dropdowns while wrapped.
+    QHBoxLayout *m_wrapRow;
+    std::optional<int> m_room;
+    bool m_wrapped = false;
     QList<StyleDropdownButton *> m_dropdowns;
     StyleDropdownButton *m_intensity = nullptr;
     IntensityRange m_intensityRange;

@@ -19,6 +19,15 @@
 
 namespace framelark {
 
+namespace {
+
+// The room between the window's edge and the canvas column's content, and
+// around the palette.
+constexpr int sectionMargin = 12;
+constexpr int paletteMargin = 12;
+
+} // namespace
+
 EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
@@ -36,10 +45,10 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     row->setSpacing(0);
     auto *section = new QWidget(this);
     auto *sectionColumn = new QVBoxLayout(section);
-    sectionColumn->setContentsMargins(12, 12, 12, 12);
+    sectionColumn->setContentsMargins(sectionMargin, sectionMargin, sectionMargin, sectionMargin);
     sectionColumn->setSpacing(0);
     auto *paletteRow = new QHBoxLayout;
-    paletteRow->setContentsMargins(12, 8, 12, 8);
+    paletteRow->setContentsMargins(paletteMargin, 8, paletteMargin, 8);
     m_palette = new FloatingAnnotationToolbar(m_viewModel->styleManager(), section);
     paletteRow->addWidget(m_palette);
     paletteRow->addStretch(1);
@@ -53,8 +62,6 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     m_sideDivider = sideDivider;
     row->addWidget(m_sideDivider);
     m_sidePanel = new EditorSidePanelView(store, SystemWallpaperDiscovery::shared(), {}, this);
-    m_sidePanel->setMinimumWidth(EditorSidePanelView::minimumWidth);
-    m_sidePanel->setMaximumWidth(EditorSidePanelView::maximumWidth);
     row->addWidget(m_sidePanel);
     column->addLayout(row, 1);
 
@@ -242,6 +249,23 @@ bool EditorView::handleToolKey(int key, Qt::KeyboardModifiers modifiers, const Q
     return false;
 }
 
+void EditorView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitPalette();
+}
+
+void EditorView::fitPalette()
+{
+    // The canvas column is as wide as the palette needs: a palette wider
+    // than what the side panel leaves would push the panel out of the
+    // window, so it wraps within that instead.
+    int room = width() - 2 * (sectionMargin + paletteMargin);
+    if (!m_sidePanel->isHidden())
+        room -= m_sidePanel->minimumSizeHint().width() + m_sideDivider->sizeHint().width();
+    m_palette->setAvailableWidth(room);
+}
+
 void EditorView::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -283,6 +307,7 @@ void EditorView::followViewModel()
     const bool side = m_viewModel->showSidePanel();
     m_sideDivider->setVisible(side);
     m_sidePanel->setVisible(side);
+    fitPalette();
     if (m_toolbar)
         m_toolbar->setSidePanelShown(side);
 }

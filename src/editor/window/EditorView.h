@@ -69,11 +69,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void placeZoomIndicator();
     void placeNotice();
     void followViewModel();
+    void fitPalette();
 
     EditorStateManager &m_store;
     std::unique_ptr<EditorViewModel> m_viewModel;

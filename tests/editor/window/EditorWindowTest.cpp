@@ -1,9 +1,11 @@
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/model/CaseList.h"
 #include "editor/panel/EditorSidePanelView.h"
 #include "editor/panel/CanvasControlsView.h"
 #include "editor/panel/FloatingAnnotationToolbar.h"
+#include "editor/panel/StyleDropdownButton.h"
 #include "editor/panel/ToolButton.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorPanel.h"
@@ -34,6 +36,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QSettings>
@@ -174,6 +177,87 @@ TEST(EditorWindow, ASmallScreenHoldsThePaletteAndTheSidePanelWhichCanBeHidden)
     view.toolbar().sidePanelButton()->click();
     ASSERT_TRUE(waitUntil([&] { return view.sidePanel().isVisible(); }));
     EXPECT_TRUE(view.toolbar().sidePanelButton()->isChecked());
+}
+
+// On a 1024 x 768 screen every control of the palette and of the side panel
+// stays in the window whatever tool is chosen and whether something is
+// selected, light and dark: the palette puts its style controls on a second
+// row where one row would push the side panel out. The pictures are written
+// for a person to check.
+TEST(EditorWindow, OnASmallScreenEveryPaletteAndPanelControlStaysInTheWindow)
+{
+    const QPalette original = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        dark ? Theme::dark() : Theme::light();
+        Fixture f;
+        f.area = QRect(0, 0, 1024, 768);
+        f.openImage(screenshot({1600, 1000}));
+        EditorPanel &panel = *f.editor.panel();
+        EditorView &view = *f.editor.view();
+        EditorStateManager &store = *f.editor.store();
+        ArrowAnnotation arrow;
+        arrow.startPoint = {100, 100};
+        arrow.endPoint = {600, 400};
+        store.updateArrows({arrow});
+        ASSERT_TRUE(waitUntil([&] { return view.sidePanel().isVisible() && view.palette().isVisible(); }));
+        QScrollArea &side = view.sidePanel();
+        // Each shown control of the palette lies whole in the window; each of
+        // the side panel lies across the panel's view, which scrolls down.
+        const auto allShown = [&](const QString &state) {
+            const QRect window = panel.rect();
+            for (QWidget *control : view.palette().findChildren<QWidget *>()) {
+                if (!control->isVisible())
+                    continue;
+                const QRect at(control->mapTo(&panel, QPoint(0, 0)), control->size());
+                EXPECT_TRUE(window.contains(at)) << qPrintable(state) << " palette " << control->metaObject()->className();
+            }
+            const QRect sideView(side.viewport()->mapTo(&panel, QPoint(0, 0)), side.viewport()->size());
+            EXPECT_TRUE(window.contains(sideView)) << qPrintable(state);
+            EXPECT_LE(side.widget()->width(), side.viewport()->width()) << qPrintable(state);
+            for (QAbstractButton *control : side.widget()->findChildren<QAbstractButton *>()) {
+                if (!control->isVisible())
+                    continue;
+                const QRect at(control->mapTo(&panel, QPoint(0, 0)), control->size());
+                EXPECT_GE(at.left(), sideView.left()) << qPrintable(state) << " panel " << control->metaObject()->className();
+                EXPECT_LE(at.right(), sideView.right()) << qPrintable(state) << " panel " << control->metaObject()->className();
+            }
+        };
+        // The chosen tool's style dropdowns, once they show.
+        const auto stylesShown = [&] {
+            const QList<StyleDropdownButton *> shown = view.palette().styleDropdowns();
+            return shown.isEmpty() || shown.last()->isVisible();
+        };
+        const QString theme = QLatin1String(dark ? "dark" : "light");
+        for (ToolType tool : allCases<ToolType>()) {
+            view.styleManager().setActiveToolType(tool);
+            ASSERT_TRUE(waitUntil(stylesShown));
+            allShown(rawValue(tool));
+        }
+        // The arrow selected: the palette shows the delete button too.
+        // The canvas moves up once the palette is one row again.
+        view.styleManager().setActiveToolType(ToolType::select);
+        ASSERT_TRUE(waitUntil([&] { return !view.palette().isWrapped(); }));
+        QApplication::processEvents();
+        SyntheticInput input;
+        CanvasView &canvas = view.canvasContainer().canvas();
+        input.moveTo(screenPoint(canvas, canvas.viewPointAt({350, 250})));
+        input.buttonDown();
+        input.buttonUp();
+        ASSERT_TRUE(waitUntil([&] { return view.viewModel().selectedArrowId() && view.palette().deleteButton()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !view.palette().styleDropdowns().isEmpty() && stylesShown(); }));
+        allShown(QStringLiteral("arrow selected"));
+        shootWindow(panel, QStringLiteral("editor-1024x768-%1-arrow-selected").arg(theme));
+        view.styleManager().setActiveToolType(ToolType::counter);
+        ASSERT_TRUE(waitUntil(stylesShown));
+        allShown(QStringLiteral("counter"));
+        shootWindow(panel, QStringLiteral("editor-1024x768-%1-counter").arg(theme));
+        // The window as large as the screen: one row again.
+        panel.resize(1024, 740);
+        ASSERT_TRUE(waitUntil([&] { return panel.width() == 1024; }));
+        allShown(QStringLiteral("wide"));
+        shootWindow(panel, QStringLiteral("editor-1024x768-%1-wide").arg(theme));
+    }
+    QApplication::setPalette(original);
 }
 
 // The toolbar says the format Save writes and counts effects in English.
