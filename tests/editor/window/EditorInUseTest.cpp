@@ -114,6 +114,17 @@ ArrowAnnotation addArrow(EditorStateManager &store)
     return arrow;
 }
 
+// An obscured region of the picture, added as one step.
+EffectAnnotation addRegion(EditorStateManager &store, ObfuscateMode mode, double intensity)
+{
+    EffectAnnotation region;
+    region.rect = {100, 100, 200, 100};
+    region.style.mode = mode;
+    region.style.intensity = intensity;
+    store.updateEffects({region});
+    return region;
+}
+
 } // namespace
 
 TEST(EditorInUse, ASpotlightDimsThePictureOnScreenWhileDrawnAndOnceAdded)
@@ -167,11 +178,7 @@ TEST(EditorInUse, AModeChosenForASelectedBlurIsOneStepThatOneUndoTakesBackWhole)
 {
     OpenEditor f;
     auto [view, canvas, store, input] = f.parts();
-    EffectAnnotation region;
-    region.rect = {100, 100, 200, 100};
-    region.style.mode = ObfuscateMode::blurSmooth;
-    region.style.intensity = 10;
-    store.updateEffects({region});
+    const EffectAnnotation region = addRegion(store, ObfuscateMode::blurSmooth, 10);
     const EditorState before = store.state();
     const qsizetype steps = store.undoStack().size();
 
@@ -288,11 +295,7 @@ TEST(EditorInUse, APopoverSliderDraggedOrTurnedByKeysOnARegionIsOneStep)
 {
     OpenEditor f;
     auto [view, canvas, store, input] = f.parts();
-    EffectAnnotation region;
-    region.rect = {100, 100, 200, 100};
-    region.style.mode = ObfuscateMode::pixelate;
-    region.style.intensity = 20;
-    store.updateEffects({region});
+    addRegion(store, ObfuscateMode::pixelate, 20);
     const qsizetype steps = store.undoStack().size();
 
     dragOnCanvas(input, canvas, {200, 150}, {200, 150});
@@ -363,11 +366,7 @@ TEST(EditorInUse, OneSelectionWhicheverWayARegionIsChosenOrLetGo)
     OpenEditor f;
     auto [view, canvas, store, input] = f.parts();
     QAbstractButton &trash = *view.palette().deleteButton();
-    EffectAnnotation region;
-    region.rect = {100, 100, 200, 100};
-    region.style.mode = ObfuscateMode::blurSmooth;
-    region.style.intensity = 10;
-    store.updateEffects({region});
+    addRegion(store, ObfuscateMode::blurSmooth, 10);
     const auto click = [&](QPointF at) { dragOnCanvas(input, canvas, at, at); };
 
     // With the blur tool: a click selects the region, one on nothing lets go
