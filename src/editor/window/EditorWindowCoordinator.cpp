@@ -12,6 +12,7 @@
 #include "platform/EventSounds.h"
 #include "settings/ExportSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -99,6 +100,25 @@ QSize EditorWindowCoordinator::minimumWindowSize(QRect area)
     return QSize(560, 400).boundedTo(area.size());
 }
 
+QRect EditorWindowCoordinator::windowPlace(QRect area, QRect keptClear)
+{
+    const QSize size = windowSize(area);
+    const QRect centred(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+        size.width(), size.height());
+    if (area.isEmpty() || !centred.intersects(keptClear))
+        return centred;
+    // A few points between them, for the window's frame.
+    const QRect avoided = keptClear.adjusted(-8, -8, 8, 8);
+    const QRect left(area.topLeft(), QPoint(avoided.left() - 1, area.bottom()));
+    const QRect right(QPoint(avoided.right() + 1, area.top()), area.bottomRight());
+    const QRect room = left.width() >= right.width() ? left : right;
+    if (room.width() < minimumWindowSize(area).width())
+        return centred;
+    const QSize fitted = size.boundedTo(room.size());
+    return {room.x() + (room.width() - fitted.width()) / 2, room.y() + (room.height() - fitted.height()) / 2,
+        fitted.width(), fitted.height()};
+}
+
 bool EditorWindowCoordinator::isEditorVisible() const
 {
     return m_panel && m_panel->isVisible() && !m_closing;
@@ -181,15 +201,22 @@ std::optional<EditorError> EditorWindowCoordinator::openEditor(const QUrl &url)
 void EditorWindowCoordinator::showEditorPanel()
 {
     const QRect area = m_services.availableArea();
-    const QSize size = windowSize(area);
+    // The program's own windows kept above every other (the floating cards)
+    // would cover the window's controls.
+    QRect keptClear;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            keptClear |= window->frameGeometry() & area;
+    }
+    const QRect place = windowPlace(area, keptClear);
     auto *panel = new EditorPanel;
     // "[*]" is where the title shows that there are unsaved changes.
     panel->setWindowTitle(
         (isImageDocument() ? tr("Edit Screenshot") : m_store->state().sourceURL.fileName()) + QStringLiteral("[*]"));
     panel->setMinimumSize(minimumWindowSize(area));
-    panel->resize(size);
+    panel->resize(place.size());
     if (!area.isEmpty())
-        panel->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+        panel->move(place.topLeft());
 
     const QPointer<EditorWindowCoordinator> self(this);
     const auto weakly = [self](void (EditorWindowCoordinator::*flow)()) {

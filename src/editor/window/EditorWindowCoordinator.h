@@ -80,6 +80,11 @@ public:
     // 800 x 600 (the minimum has no floor).
     static QSize windowSize(QRect area);
     static QSize minimumWindowSize(QRect area);
+    // Where a new window goes in a screen area: centred, unless that covers
+    // part of `keptClear` (what windows kept above all others hold, such as
+    // the floating cards); then beside it, on the side with more room, made
+    // narrower where needed, as long as the minimum width fits there.
+    static QRect windowPlace(QRect area, QRect keptClear = {});
 
 signals:
     // The window has gone (faded out and hidden).

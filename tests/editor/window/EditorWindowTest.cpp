@@ -43,6 +43,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 
@@ -142,6 +143,39 @@ TEST(EditorWindow, SizesFromTheAvailableArea)
     // The window can be made smaller than it opens.
     EXPECT_EQ(f.editor.panel()->minimumSize(), QSize(560, 400));
     EXPECT_EQ(f.editor.panel()->pos(), QPoint(240, 150)); // centred
+}
+
+// A card kept above every window (a floating thumbnail in the screen's
+// corner) never covers the new editor's controls: the window opens beside
+// it where the screen has room.
+TEST(EditorWindow, ANewWindowOpensBesideAWindowKeptAboveIt)
+{
+    const QRect small(0, 0, 1024, 768);
+    EXPECT_EQ(EditorWindowCoordinator::windowPlace(small), QRect(112, 84, 800, 600));
+    EXPECT_EQ(EditorWindowCoordinator::windowPlace(small, QRect(20, 623, 200, 125)), QRect(228, 84, 796, 600));
+    EXPECT_EQ(EditorWindowCoordinator::windowPlace(small, QRect(804, 623, 200, 125)), QRect(0, 84, 796, 600));
+    // Clear of it anyway on a large screen; too little room beside it: centred.
+    EXPECT_EQ(EditorWindowCoordinator::windowPlace({0, 0, 1920, 1080}, QRect(20, 935, 200, 125)),
+        QRect(320, 180, 1280, 720));
+    EXPECT_EQ(EditorWindowCoordinator::windowPlace(small, QRect(0, 0, 600, 100)), QRect(112, 84, 800, 600));
+
+    QWidget card(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    card.setGeometry(20, 623, 200, 125);
+    card.show();
+    ASSERT_TRUE(waitUntil([&] { return card.isVisible() && card.windowHandle() && card.windowHandle()->isExposed(); }));
+    Fixture f;
+    f.area = small;
+    f.openImage(screenshot({1600, 1000}));
+    EditorPanel &panel = *f.editor.panel();
+    QToolButton *zoomOut = nullptr;
+    for (QToolButton *button : f.editor.view()->toolbar().findChildren<QToolButton *>())
+        if (button->toolTip().startsWith(QStringLiteral("Zoom Out")))
+            zoomOut = button;
+    ASSERT_TRUE(zoomOut);
+    ASSERT_TRUE(waitUntil([&] { return zoomOut->isVisible(); }));
+    EXPECT_FALSE(QRect(zoomOut->mapToGlobal(QPoint(0, 0)), zoomOut->size()).intersects(card.frameGeometry()));
+    EXPECT_FALSE(panel.frameGeometry().intersects(card.frameGeometry()));
+    EXPECT_TRUE(small.contains(panel.frameGeometry()));
 }
 
 // On a 1024 x 768 screen the palette and the side panel are whole in the
