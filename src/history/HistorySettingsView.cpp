@@ -107,6 +107,8 @@ void HistorySettingsView::confirmClearAll()
 
 QString HistorySettingsView::retentionText(qint64 days)
 {
+    if (days == ExportSettings::keepHistoryForever)
+        return tr("Keep forever");
     return tr("Keep for %1 days").arg(days);
 }
 

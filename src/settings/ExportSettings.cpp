@@ -46,7 +46,8 @@ constexpr qsizetype maxPrefixBytes = 200;
 // The ranges of the numbers, as the Preferences pages offer them; the JPEG
 // quality takes the encoder's whole range. A value outside is taken as the
 // nearest end, whether it is read or assigned, so an infinite delay never
-// becomes a countdown that does not end.
+// becomes a countdown that does not end; the retention period has a rule of
+// its own (retentionDays).
 struct Range {
     double lowest;
     double highest;
@@ -64,6 +65,18 @@ constexpr Range historyRetentionDays {7, 90};
 template<typename T> T clamped(T value, Range range)
 {
     return std::clamp(value, T(range.lowest), T(range.highest));
+}
+
+// The retention period as a number read or assigned is taken. Unlike the
+// other numbers it is never moved to the end of its range that would make the
+// cleanup delete more than the user chose: 0 or less (a hand edit) keeps every
+// capture, a number above the range stays as it is, and one between 1 and the
+// shortest period becomes that period, which keeps more.
+qint64 retentionDays(qint64 value)
+{
+    if (value < 1)
+        return ExportSettings::keepHistoryForever;
+    return std::max(value, qint64(range::historyRetentionDays.lowest));
 }
 
 QString initialSaveFolderPath()
@@ -446,8 +459,7 @@ void ExportSettings::setHistoryEnabled(bool value)
 }
 void ExportSettings::setHistoryRetentionDays(qint64 value)
 {
-    assign(m_historyRetentionDays, clamped(value, range::historyRetentionDays),
-        &ExportSettings::historyRetentionDaysChanged);
+    assign(m_historyRetentionDays, retentionDays(value), &ExportSettings::historyRetentionDaysChanged);
 }
 void ExportSettings::setDefaultBackgroundType(const QString &value)
 {

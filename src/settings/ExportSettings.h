@@ -91,7 +91,9 @@ public:
     bool autoCopyToClipboard() const override { return m_autoCopyToClipboard; }
     bool showEditorAfterCapture() const { return m_showEditorAfterCapture; }
     bool historyEnabled() const override { return m_historyEnabled; }
+    // Days a capture stays in the history; keepHistoryForever keeps every one.
     qint64 historyRetentionDays() const override { return m_historyRetentionDays; }
+    static constexpr qint64 keepHistoryForever = 0;
     QString defaultBackgroundType() const { return m_defaultBackgroundType; }
     QString defaultBackgroundPresetId() const { return m_defaultBackgroundPresetId; }
     QString defaultBackgroundColorHex() const { return m_defaultBackgroundColorHex; }

@@ -1,9 +1,11 @@
 #include "HistoryTestSupport.h"
 
+#include "history/HistoryCleanupService.h"
 #include "history/HistorySettingsView.h"
 
 #include "settings/ExportSettings.h"
 #include "settings/Stepper.h"
+#include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -56,9 +58,42 @@ TEST(HistorySettingsView, TheStepperMovesBySevenDaysAndStopsAtSevenAndNinety)
     }
     EXPECT_EQ(down, QList<qint64>({23, 16, 9, 7, 7, 7}));
 
-    // A value outside the range, written by hand, is taken as the nearest end.
+    // A value outside the range, written by hand, never shortens the period:
+    // one above it stays, and from there the stepper steps back into it.
     f.settings.setHistoryRetentionDays(365);
-    EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 90 days");
-    f.settings.setHistoryRetentionDays(-5);
+    EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 365 days");
+    f.page.retentionStepper()->downButton()->click();
+    EXPECT_EQ(f.settings.historyRetentionDays(), 90);
+    f.settings.setHistoryRetentionDays(3);
     EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 7 days");
+}
+
+// A retention of 0 or less, written into the settings file by hand, keeps
+// every capture and says so; it is never read as the shortest period.
+TEST(HistorySettingsView, ARetentionOfZeroOrLessKeepsEveryCapture)
+{
+    for (const char *stored : {"0", "-5"}) {
+        SCOPED_TRACE(stored);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Framelark.conf");
+        test::writeFile(path, QByteArray("[General]\nhistoryRetentionDays=") + stored + "\n");
+        ExportSettings settings {std::make_unique<QSettings>(path, QSettings::IniFormat)};
+        HistoryStorageService store {test::storeOptions(test::freshStoreRoot())};
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int daysAgo : {1, 10, 100})
+            ASSERT_TRUE(test::runTask(store.addItem(test::testImage(), now.addDays(-daysAgo), CaptureMode::fullscreen(1), {})));
+
+        EXPECT_EQ(HistoryCleanupService::cleanupExpiredItems(store, settings.historyRetentionDays()), 0);
+        EXPECT_EQ(store.items().size(), 3);
+        EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("historyRetentionDays").toLongLong(), 0);
+
+        HistorySettingsView page {settings, store};
+        EXPECT_EQ(page.retentionLabel()->text(), "Keep forever");
+        // The stepper leads back to a period, starting from the shortest.
+        page.retentionStepper()->downButton()->click();
+        EXPECT_EQ(settings.historyRetentionDays(), 0);
+        page.retentionStepper()->upButton()->click();
+        EXPECT_EQ(settings.historyRetentionDays(), 7);
+        EXPECT_EQ(page.retentionLabel()->text(), "Keep for 7 days");
+    }
 }

@@ -251,7 +251,7 @@ TEST(ExportSettingsTest, DamagedStoredValuesReadAsTheirRuleSays)
         {"exportShowNotification=maybe", "showNotificationOnSave", true},
         {"historyRetentionDays=7", "historyRetentionDays", QVariant::fromValue(qint64(7))},
         {"historyRetentionDays=7.9", "historyRetentionDays", QVariant::fromValue(qint64(7))},
-        {"historyRetentionDays=-3", "historyRetentionDays", QVariant::fromValue(qint64(7))},
+        {"historyRetentionDays=-3", "historyRetentionDays", QVariant::fromValue(qint64(0))},
         {"historyRetentionDays=week", "historyRetentionDays", QVariant::fromValue(qint64(30))},
         {"defaultShadowOpacity=0.5", "defaultShadowOpacity", QVariant::fromValue(0.5f)},
         {"exportFilenamePrefix=", "filenamePrefix", QStringLiteral("Corvalink")},
@@ -303,9 +303,12 @@ TEST(ExportSettingsTest, NumbersStayInTheirRangesWhenReadAndWritten)
         {"defaultShadowBlur", "defaultShadowBlur", "51", 51, 50},
         {"defaultShadowOpacity", "defaultShadowOpacity", "inf", inf, 1},
         {"defaultShadowOpacity", "defaultShadowOpacity", "-0.5", -0.5, 0},
-        {"historyRetentionDays", "historyRetentionDays", "-5", -5, 7},
-        {"historyRetentionDays", "historyRetentionDays", "0", 0, 7},
-        {"historyRetentionDays", "historyRetentionDays", "365", 365, 90},
+        // Never shortened: 0 or less keeps every capture, and a longer
+        // period than the page offers stays.
+        {"historyRetentionDays", "historyRetentionDays", "-5", -5, 0},
+        {"historyRetentionDays", "historyRetentionDays", "0", 0, 0},
+        {"historyRetentionDays", "historyRetentionDays", "3", 3, 7},
+        {"historyRetentionDays", "historyRetentionDays", "365", 365, 365},
     };
     for (const auto &c : cases) {
         const auto value = [&](const ExportSettings &settings) { return settings.property(c.property).toDouble(); };
