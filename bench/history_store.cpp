@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -72,6 +73,16 @@ QImage screenshotLike(int width, int height)
     return image;
 }
 
+// The most memory the process has held since the peak was last reset.
+double peakMemoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return match.captured(1).toDouble() / 1024;
+}
+
 void BM_ParseIndexWithQJsonDocument(benchmark::State &state)
 {
     LargeStore store;
@@ -97,6 +108,39 @@ void BM_OpenStoreOf10000Items(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenStoreOf10000Items)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a damaged index costs at start: the time the main thread spends on
+// it and the peak memory, for files of 50 MB that are nothing but open
+// braces, empty objects, or an array of small numbers.
+void BM_DecodeDamagedIndex(benchmark::State &state)
+{
+    const qsizetype size = 50 << 20;
+    QByteArray data;
+    switch (state.range(0)) {
+    case 0:
+        data = QByteArray(size, '{');
+        state.SetLabel("open braces");
+        break;
+    case 1:
+        data = QByteArray("{}").repeated(size / 2);
+        state.SetLabel("empty objects");
+        break;
+    default:
+        data = "[" + QByteArray("0,").repeated(size / 2) + "{";
+        state.SetLabel("small numbers");
+    }
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const double before = peakMemoryMb();
+    for (auto _ : state) {
+        const HistoryIndex::Decoded decoded = HistoryIndex::decode(data);
+        benchmark::DoNotOptimize(decoded.items.size());
+    }
+    state.counters["peak_growth_mb"] = peakMemoryMb() - before;
+}
+BENCHMARK(BM_DecodeDamagedIndex)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Records one 5120x2880 capture into the large store and waits until its PNG
 // and the index are on disk. A zero-interval timer measures the longest time

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 namespace framelark {
@@ -111,15 +112,25 @@ constexpr qsizetype maxEntryBytes = 256 * 1024;
 // many tried spans.
 constexpr int maxEntryNesting = 64;
 
-// A brace in a damaged file and, once the scan has seen it, how it ends.
-struct Brace {
+// The shortest text an entry can have: its ten required members with the
+// shortest values each may take. A shorter object is not tried.
+constexpr qsizetype minEntryBytes = 100;
+
+// A whole file longer than this is not read as one JSON document, which would
+// take many times its size in memory when it holds many small values; its
+// entries are looked for one by one instead. A real index of this size holds
+// some ten thousand captures, and is read by the quick reader anyway.
+constexpr qsizetype maxDocumentBytes = 4 * 1024 * 1024;
+
+// An open brace of a damaged file, while the scan is inside it.
+struct OpenBrace {
     qsizetype at = 0;
-    // One past the brace that closes it, or -1.
-    qsizetype end = -1;
-    // Deepest nesting of objects inside it.
+    // Deepest nesting of objects closed inside it so far.
     int nesting = 0;
-    // The brace sits inside a string as read from the start of its line.
-    bool inString = false;
+    // Whether an entry could begin here (see opensEntry), and how many
+    // damaged entries had been counted when it opened.
+    bool opensEntry = false;
+    qsizetype damagedBefore = 0;
 };
 
 // Follows JSON strings through a byte stream. A raw line break never occurs
@@ -154,35 +165,6 @@ struct StringTracker {
         return true;
     }
 };
-
-// Every brace in one forward pass, each "{" outside a string matched with the
-// "}" that closes it.
-std::vector<Brace> scanBraces(const QByteArray &data)
-{
-    std::vector<Brace> braces;
-    std::vector<std::size_t> open;
-    StringTracker strings;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (!strings.isStructural(c)) {
-            // A brace that is not structural can only be inside a string.
-            if (c == '{')
-                braces.push_back({i, -1, 0, true});
-        } else if (c == '{') {
-            open.push_back(braces.size());
-            braces.push_back({i, -1, 0, false});
-        } else if (c == '}' && !open.empty()) {
-            Brace &closed = braces[open.back()];
-            open.pop_back();
-            closed.end = i + 1;
-            if (!open.empty()) {
-                Brace &outer = braces[open.back()];
-                outer.nesting = std::max(outer.nesting, closed.nesting + 1);
-            }
-        }
-    }
-    return braces;
-}
 
 // One past the brace that closes the object opening at `start`, reading from
 // `start` as if no string were open there, or -1. Used only for a brace the
@@ -237,6 +219,87 @@ std::optional<QString> stringMember(const QJsonObject &object, const char *key)
 bool isAbsent(const QJsonValue &value)
 {
     return value.isNull() || value.isUndefined();
+}
+
+// The whole entries of a damaged file, in one forward pass. Every object
+// is tried as an entry when it closes, so that damage inside one entry (even
+// an extra brace) cannot hide the entries after it; an entry found replaces
+// whatever was found inside it. Only objects that can be entries are parsed
+// (short enough, long enough, not nested too deeply), at most a few times
+// the file's size in all, and the scan keeps only the innermost open braces:
+// time and memory grow with the file's size whatever it holds.
+void findEntries(const QByteArray &data, HistoryIndex::Decoded &result)
+{
+    struct Found {
+        qsizetype at;
+        qsizetype end;
+        HistoryItem item;
+    };
+    std::vector<Found> found;
+    // The innermost open braces; a "}" with none of them left closes one
+    // that was dropped, or none, and is passed over.
+    std::deque<OpenBrace> open;
+    // Bytes the JSON reader may still be given.
+    qsizetype budget = 4 * data.size() + maxEntryBytes;
+
+    auto tryEntry = [&](qsizetype at, qsizetype end) -> bool {
+        if (end - at < minEntryBytes || end - at > maxEntryBytes || budget <= 0)
+            return false;
+        budget -= end - at;
+        QJsonParseError error;
+        const QJsonDocument single = QJsonDocument::fromJson(data.mid(at, end - at), &error);
+        if (error.error != QJsonParseError::NoError || !single.isObject())
+            return false;
+        std::optional<HistoryItem> item = HistoryIndex::decodeItem(single.object());
+        if (!item)
+            return false;
+        while (!found.empty() && found.back().at > at)
+            found.pop_back();
+        found.push_back({at, end, std::move(*item)});
+        return true;
+    };
+    auto insideFound = [&](qsizetype at) { return !found.empty() && at > found.back().at && at < found.back().end; };
+
+    StringTracker strings;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (!strings.isStructural(c)) {
+            // A brace inside a string as read from the start of its line: a
+            // damaged line can hide an entry's start that way.
+            if (c == '{' && budget > 0 && !insideFound(i)) {
+                const qsizetype end = objectEndFrom(data, i, budget);
+                if (!(end > 0 && tryEntry(i, end)) && opensEntry(data, i))
+                    ++result.damagedEntries;
+            }
+        } else if (c == '{') {
+            open.push_back({i, 0, opensEntry(data, i), result.damagedEntries});
+            // One nested deeper than any entry may be is never tried: the
+            // outermost kept brace can be dropped, and with it its memory.
+            if (open.size() > std::size_t(maxEntryNesting) + 2)
+                open.pop_front();
+        } else if (c == '}') {
+            if (open.empty())
+                continue;
+            const OpenBrace closed = open.back();
+            open.pop_back();
+            if (!open.empty())
+                open.back().nesting = std::max(open.back().nesting, closed.nesting + 1);
+            if (insideFound(closed.at))
+                continue;
+            if (closed.nesting <= maxEntryNesting && tryEntry(closed.at, i + 1))
+                result.damagedEntries = closed.damagedBefore;
+            else if (closed.opensEntry)
+                ++result.damagedEntries;
+        }
+    }
+    for (const OpenBrace &brace : open) {
+        if (brace.opensEntry)
+            ++result.damagedEntries;
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.at < b.at; });
+    result.items.reserve(qsizetype(found.size()));
+    for (Found &entry : found)
+        result.items.append(std::move(entry.item));
 }
 
 } // namespace
@@ -482,8 +545,10 @@ HistoryIndex::Decoded HistoryIndex::decode(const QByteArray &data)
         return result;
     }
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    QJsonParseError parseError {};
+    QJsonDocument document;
+    if (data.size() <= maxDocumentBytes)
+        document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error == QJsonParseError::NoError && document.isArray()) {
         const QJsonArray array = document.array();
         result.items.reserve(array.size());
@@ -505,41 +570,13 @@ HistoryIndex::Decoded HistoryIndex::decode(const QByteArray &data)
     }
 
     result.intact = false;
-    result.error = parseError.error != QJsonParseError::NoError
-        ? QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)
-        : QStringLiteral("the top level is not an array");
-    // Every brace is tried as the start of an entry, so that damage inside one
-    // entry (even an extra brace) cannot hide the entries after it; whatever a
-    // whole entry contains is skipped once it has been read. Each try reads at
-    // most one bounded span, and a byte lies inside few of them, so the work
-    // grows with the size of the file whatever it holds.
-    const std::vector<Brace> braces = scanBraces(data);
-    qsizetype budget = 4 * data.size() + maxEntryBytes;
-    for (std::size_t b = 0; b < braces.size();) {
-        const Brace &brace = braces[b];
-        const qsizetype at = brace.at;
-        qsizetype end = -1;
-        if (!brace.inString) {
-            if (brace.end > 0 && brace.end - at <= maxEntryBytes && brace.nesting <= maxEntryNesting)
-                end = brace.end;
-        } else if (budget > 0) {
-            end = objectEndFrom(data, at, budget);
-        }
-        std::optional<HistoryItem> item;
-        if (end > 0) {
-            const QJsonDocument single = QJsonDocument::fromJson(data.mid(at, end - at), &parseError);
-            if (parseError.error == QJsonParseError::NoError && single.isObject())
-                item = decodeItem(single.object());
-        }
-        ++b;
-        if (item) {
-            result.items.append(std::move(*item));
-            while (b < braces.size() && braces[b].at < end)
-                ++b;
-        } else if (opensEntry(data, at)) {
-            ++result.damagedEntries;
-        }
-    }
+    if (data.size() > maxDocumentBytes)
+        result.error = QStringLiteral("not a valid index of %1 bytes").arg(data.size());
+    else if (parseError.error != QJsonParseError::NoError)
+        result.error = QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+    else
+        result.error = QStringLiteral("the top level is not an array");
+    findEntries(data, result);
     return result;
 }
 

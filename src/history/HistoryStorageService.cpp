@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -29,6 +31,14 @@ constexpr double thumbnailWidth = 200;
 constexpr double thumbnailHeight = 150;
 constexpr double thumbnailPixelRatio = 2;
 constexpr double thumbnailQuality = 0.8;
+
+// An index no bigger than this is read: some hundred and fifty thousand
+// captures. The bound keeps what a damaged file can cost at start small.
+constexpr qint64 maxIndexBytes = 64 * 1024 * 1024;
+
+// A record of deletions no bigger than this is read; a larger one cannot be
+// ours and is left alone, its files with it.
+constexpr qint64 maxDeletionRecordBytes = 64 * 1024 * 1024;
 
 QFuture<bool> readyFuture(bool value)
 {
@@ -69,6 +79,7 @@ HistoryStorageService::HistoryStorageService(Options options, QObject *parent)
     , m_imagesDir(m_root + QStringLiteral("/images"))
     , m_thumbnailsDir(m_root + QStringLiteral("/thumbnails"))
     , m_indexPath(m_root + QStringLiteral("/index.json"))
+    , m_deletionRecordPath(m_root + QStringLiteral("/deletions.json"))
 {
     m_worker.setMaxThreadCount(1);
     m_worker.setExpiryTimeout(-1);
@@ -81,8 +92,8 @@ HistoryStorageService::HistoryStorageService(Options options, QObject *parent)
             AtomicFile::removeStaleTemporaries(folder);
     }
     loadIndex();
-    if (!isReadOnly() && m_indexReadWhole)
-        removeUnnamedFiles();
+    if (!isReadOnly())
+        finishRecordedDeletions();
 }
 
 HistoryStorageService::~HistoryStorageService()
@@ -160,7 +171,15 @@ void HistoryStorageService::loadIndex()
         return;
     QByteArray data;
     if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
+        data = file.read(maxIndexBytes + 1);
+    if (data.size() > maxIndexBytes) {
+        // Far more than any store holds: not read, and not replaced either.
+        qCCritical(lcHistoryStorage, "Failed to load history index: it is larger than %lld MB",
+            qint64(maxIndexBytes / (1024 * 1024)));
+        qCWarning(lcHistoryStorage, "History store is read-only for this session");
+        m_access = Access::readOnlyUnreadable;
+        return;
+    }
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
         // Not a damaged file but one that cannot be read now: it may be whole,
         // so nothing may replace it this session.
@@ -177,10 +196,8 @@ void HistoryStorageService::loadIndex()
     for (const HistoryItem &item : std::as_const(m_items))
         m_liveIds.insert(item.id);
 
-    if (decoded.intact) {
-        m_indexReadWhole = true;
+    if (decoded.intact)
         return;
-    }
     qCCritical(lcHistoryStorage, "Failed to load history index: %s", qPrintable(decoded.error));
     qCWarning(lcHistoryStorage, "Recovered %lld history items from the damaged index; %lld entries were unreadable",
         qint64(m_items.size()), qint64(decoded.damagedEntries));
@@ -217,41 +234,63 @@ bool HistoryStorageService::keepDamagedIndexAside(const QByteArray &data)
     return true;
 }
 
-void HistoryStorageService::removeUnnamedFiles()
+void HistoryStorageService::finishRecordedDeletions()
 {
-    QSet<QString> images;
-    for (const HistoryItem &item : std::as_const(m_items))
-        images.insert(item.filename);
-    // On the serial worker, ahead of any capture's image: an image is always
-    // written there before its entry exists, so none can be taken for a
-    // leftover. Thumbnails are made apart and are checked against the live
-    // entries at the moment of removal.
+    // On the serial worker, ahead of every other job, with the list as it was
+    // read: a deletion whose entry the index still names never reached the
+    // index, and its capture stays.
     // The future is not needed: the destructor waits for the worker.
-    (void)QtConcurrent::run(&m_worker, [this, images] {
-        static const QRegularExpression ownImage(
-            QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$"));
-        static const QRegularExpression ownThumbnail(
-            QStringLiteral("^([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})_thumb\\.jpg$"));
-        qint64 removed = 0;
-        // Only names the store itself gives: anything else someone put in
-        // these folders stays.
-        for (const QString &name : QDir(m_imagesDir).entryList(QDir::Files | QDir::Hidden)) {
-            if (ownImage.match(name).hasMatch() && !images.contains(name)
-                && QFile::remove(m_imagesDir + QLatin1Char('/') + name))
-                ++removed;
+    (void)QtConcurrent::run(&m_worker, [this, items = m_items] {
+        QFile file(m_deletionRecordPath);
+        if (!file.exists())
+            return;
+        const std::optional<QList<Removal>> removals = readDeletionRecord(file);
+        if (!removals) {
+            // Its files stay; the record is replaced by the next deletion.
+            qCWarning(lcHistoryStorage, "Ignored a damaged record of deleted history items");
+            return;
         }
-        for (const QString &name : QDir(m_thumbnailsDir).entryList(QDir::Files | QDir::Hidden)) {
-            const QRegularExpressionMatch match = ownThumbnail.match(name);
-            if (!match.hasMatch())
-                continue;
-            QMutexLocker lock(&m_mutex);
-            if (!m_liveIds.contains(QUuid::fromString(match.captured(1)))
-                && QFile::remove(m_thumbnailsDir + QLatin1Char('/') + name))
-                ++removed;
-        }
-        if (removed > 0)
-            qCInfo(lcHistoryStorage, "Removed %lld history files no entry named", removed);
+        removeFiles(*removals, items);
+        QFile::remove(m_deletionRecordPath);
+        if (!removals->isEmpty())
+            qCInfo(lcHistoryStorage, "Finished %lld history deletions an earlier run left undone",
+                qint64(removals->size()));
     });
+}
+
+std::optional<QList<HistoryStorageService::Removal>> HistoryStorageService::readDeletionRecord(QFile &file)
+{
+    if (file.size() > maxDeletionRecordBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isArray())
+        return std::nullopt;
+    QList<Removal> removals;
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject entry = value.toObject();
+        const QUuid id = QUuid::fromString(entry.value(QLatin1String("id")).toString());
+        const QString filename = entry.value(QLatin1String("filename")).toString();
+        // An entry without its id is skipped, never guessed at; a name that
+        // is no plain file name is never removed (see removeFiles).
+        if (id.isNull())
+            continue;
+        removals.append({filename, id});
+    }
+    return removals;
+}
+
+void HistoryStorageService::recordDeletions(const QList<Removal> &removals) const
+{
+    QJsonArray entries;
+    for (const Removal &removal : removals)
+        entries.append(QJsonObject {
+            {QStringLiteral("id"), HistoryItem::idText(removal.id)},
+            {QStringLiteral("filename"), removal.imageName},
+        });
+    QString error;
+    if (!AtomicFile::write(m_deletionRecordPath, QJsonDocument(entries).toJson(QJsonDocument::Compact),
+            AtomicFile::Access::ownerOnly, &error))
+        qCWarning(lcHistoryStorage, "Failed to record deleted history items: %s", qPrintable(error));
 }
 
 std::optional<HistoryItem> HistoryStorageService::item(const QUuid &id) const
@@ -299,12 +338,11 @@ std::optional<QString> HistoryStorageService::readOnlyReason() const
     return std::nullopt;
 }
 
-void HistoryStorageService::tellCaptureNotRecorded()
+void HistoryStorageService::tellCaptureNotRecorded(const QString &reason)
 {
     if (m_toldCaptureNotRecorded)
         return;
     m_toldCaptureNotRecorded = true;
-    const QString reason = readOnlyReason().value_or(QString());
     if (m_options.notifications)
         m_options.notifications->post(QStringLiteral("Capture Not Added to History"), reason);
     emit captureNotRecorded(reason);
@@ -324,7 +362,7 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
     if (m_options.historyEnabled && !m_options.historyEnabled())
         co_return std::nullopt;
     if (refuseChange("capture")) {
-        tellCaptureNotRecorded();
+        tellCaptureNotRecorded(readOnlyReason().value_or(QString()));
         co_return std::nullopt;
     }
 
@@ -347,6 +385,10 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
     }
     if (!result.written) {
         qCCritical(lcHistoryStorage, "Failed to write history image: %s", qPrintable(result.error));
+        // A full or read-only folder: told as a store that cannot record is,
+        // the reason first, once until a capture is recorded again.
+        tellCaptureNotRecorded(
+            QStringLiteral("%1: captures taken now are not added to the capture history in %2.").arg(result.error, m_root));
         co_return std::nullopt;
     }
 
@@ -370,8 +412,21 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
 
     QFuture<bool> saving = saveIndex();
     const bool saved = co_await saving;
-    if (saved)
+    if (!self)
+        co_return id;
+    if (saved) {
         qCDebug(lcHistoryStorage, "Persisted history item %s", qPrintable(item.idText()));
+        m_toldCaptureNotRecorded = false;
+    } else {
+        QString error;
+        {
+            QMutexLocker lock(&m_mutex);
+            error = m_lastSaveError;
+        }
+        tellCaptureNotRecorded(
+            QStringLiteral("%1: the capture history in %2 cannot be saved; captures taken now may be lost.")
+                .arg(error, m_root));
+    }
     co_return id;
 }
 
@@ -466,6 +521,11 @@ QFuture<bool> HistoryStorageService::saveIndex(QList<Removal> removals)
 bool HistoryStorageService::writePendingIndex(const QList<Removal> &removals)
 {
     m_pendingRemovals += removals;
+    // Written before the index that leaves the entries out, so that a crash
+    // after it still tells the next start whose files to remove. Without the
+    // record such files stay: nothing is lost.
+    if (!removals.isEmpty())
+        recordDeletions(m_pendingRemovals);
     Snapshot snapshot;
     bool newerQueued = false;
     {
@@ -481,6 +541,8 @@ bool HistoryStorageService::writePendingIndex(const QList<Removal> &removals)
             // The files of deleted items stay: the index on disk still names
             // them. They go with the next save that succeeds.
             qCCritical(lcHistoryStorage, "Failed to save history index: %s", qPrintable(error));
+            QMutexLocker lock(&m_mutex);
+            m_lastSaveError = error;
             return false;
         }
         m_savedGeneration = snapshot.generation;
@@ -491,8 +553,10 @@ bool HistoryStorageService::writePendingIndex(const QList<Removal> &removals)
     }
     // Deletions one after another (the Delete key held down) each queue a
     // save: the files go with the last of them, checked once.
-    if (!m_pendingRemovals.isEmpty() && !newerQueued)
+    if (!m_pendingRemovals.isEmpty() && !newerQueued) {
         removeFiles(std::exchange(m_pendingRemovals, {}), snapshot.items);
+        QFile::remove(m_deletionRecordPath);
+    }
     return true;
 }
 

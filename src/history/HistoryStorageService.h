@@ -5,6 +5,7 @@
 #include "history/HistoryItem.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -34,9 +35,12 @@ class Notifications;
 // into index.json by a serial worker, so no call blocks on encoding or disk.
 // The index is replaced atomically; a change whose save failed stays in memory
 // and is written with the next change or by flush(). Files of deleted items
-// are removed only once an index without them is on disk; image and
-// thumbnail files that no entry names (a crash between the index and the
-// removals leaves some) are removed when the owner opens the store.
+// are removed only once an index without them is on disk. Before that index
+// is written, the deletions are recorded in "deletions.json"; the record is
+// dropped once their files are gone, and one a crash left behind is carried
+// out when the owner opens the store. A file is never removed because the
+// index does not name it: a damaged or hand-edited index may have lost its
+// entry, and the picture stays until the user deletes it.
 //
 // One process at a time owns a store (a lock file inside it; one that names
 // no process is taken over). Another process, or a process that could not
@@ -89,6 +93,7 @@ public:
     QString imagesDirectoryPath() const { return m_imagesDir; }
     QString thumbnailsDirectoryPath() const { return m_thumbnailsDir; }
     QString indexFilePath() const { return m_indexPath; }
+    QString deletionRecordPath() const { return m_deletionRecordPath; }
     // The item's full image, or none when its stored name is not a plain file
     // name (such an entry has no image).
     std::optional<QString> imagePath(const HistoryItem &item) const;
@@ -135,7 +140,8 @@ signals:
     // The item's picture (and thumbnail) on disk is now another.
     void imageReplaced(const QUuid &id);
     // The first capture of the session that the read-only store could not
-    // record (history switched on); at most once.
+    // record (history switched on), or the first whose picture could not be
+    // written (a full or read-only folder) since one was last recorded.
     void captureNotRecorded(const QString &reason);
 
 private:
@@ -153,10 +159,12 @@ private:
 
     void ensureDirectories();
     void acquireLock();
-    void tellCaptureNotRecorded();
+    void tellCaptureNotRecorded(const QString &reason);
     void loadIndex();
     bool keepDamagedIndexAside(const QByteArray &data);
-    void removeUnnamedFiles();
+    void finishRecordedDeletions();
+    void recordDeletions(const QList<Removal> &removals) const;
+    static std::optional<QList<Removal>> readDeletionRecord(QFile &file);
     QFuture<bool> saveIndex(QList<Removal> removals = {});
     bool writePendingIndex(const QList<Removal> &removals);
     void removeFiles(const QList<Removal> &removals, const QList<HistoryItem> &saved) const;
@@ -173,12 +181,10 @@ private:
     QString m_imagesDir;
     QString m_thumbnailsDir;
     QString m_indexPath;
+    QString m_deletionRecordPath;
     Access m_access = Access::readWrite;
     qint64 m_lockOwner = 0;
     bool m_toldCaptureNotRecorded = false;
-    // The index was there and read whole: only then does every file the
-    // store owns have its entry, and a file without one is a leftover.
-    bool m_indexReadWhole = false;
     std::unique_ptr<QLockFile> m_lock;
     QList<HistoryItem> m_items;
     // Serial worker for the index, images and removals.
@@ -190,6 +196,8 @@ private:
     mutable QMutex m_mutex;
     Snapshot m_latest;
     QSet<QUuid> m_liveIds;
+    // Why the last index save failed.
+    QString m_lastSaveError;
     // Worker only.
     quint64 m_savedGeneration = 0;
     QList<Removal> m_pendingRemovals;

@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,24 @@ const char *sampleObject = R"({
     "rectY" : 20.5,
     "tags" : []
   })";
+
+// The most memory the process has held since the last reset, as the kernel
+// counts it.
+qint64 peakMemoryBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
 
 QByteArray indexOf(const QList<QByteArray> &objects)
 {
@@ -194,6 +214,9 @@ TEST(HistoryIndexTest, PilesOfBracesAreReadQuickly)
         {"open members", QByteArray("{\"a\":").repeated((1 << 20) / 5), 0},
         {"nested braces", QByteArray(500000, '{') + QByteArray(500000, '}'), 0},
         {"open braces in a string", "[\"" + QByteArray(1 << 20, '{'), 0},
+        {"pairs of braces", QByteArray("{}").repeated(1 << 19), 0},
+        {"entry between pairs of braces", QByteArray("{}").repeated(1 << 18) + entry + QByteArray("{}").repeated(1 << 18), 1},
+        {"an array of numbers", "[" + QByteArray("0,").repeated(3 << 20) + "{", 0},
         {"entry after open braces", QByteArray(100 * 1024, '{') + "\n" + entry, 1},
         {"entry inside open braces", QByteArray(100 * 1024, '{') + "\n" + entry + QByteArray(1000, '{'), 1},
         {"entry after a line cut inside a string", "[\n  {\n    \"id\" : \"0F8F  " + entry + "\n]\n", 1},
@@ -206,6 +229,30 @@ TEST(HistoryIndexTest, PilesOfBracesAreReadQuickly)
         if (c.recovered > 0) {
             EXPECT_EQ(decoded.items[0], item);
         }
+    }
+}
+
+// What reading a damaged file costs in memory grows with the file, not with
+// the number of braces in it.
+TEST(HistoryIndexTest, ADamagedFileCostsLittleMoreMemoryThanItsSize)
+{
+    const qsizetype size = 24 << 20;
+    const struct {
+        const char *name;
+        QByteArray data;
+    } cases[] = {
+        {"open braces", QByteArray(size, '{')},
+        {"pairs of braces", QByteArray("{}").repeated(size / 2)},
+        {"small numbers", "[" + QByteArray("0,").repeated(size / 2) + "{"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(resetPeakMemory());
+        const qint64 before = peakMemoryBytes();
+        const HistoryIndex::Decoded decoded = HistoryIndex::decode(c.data);
+        EXPECT_FALSE(decoded.intact);
+        EXPECT_TRUE(decoded.items.isEmpty());
+        EXPECT_LT(peakMemoryBytes() - before, 2 * size);
     }
 }
 

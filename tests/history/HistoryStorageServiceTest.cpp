@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -51,6 +53,30 @@ QByteArray entry(const QString &id, const QString &filename, const QString &capt
         .arg(id, filename, capturedAt)
         .toUtf8();
 }
+
+// While it lives, no file of this process grows beyond `bytes`: a write past
+// that fails as on a full disk, with "File too large".
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_saved {};
+    void (*m_signal)(int) = nullptr;
+};
 
 class HistoryStorageServiceTest : public ::testing::Test
 {
@@ -382,6 +408,23 @@ TEST_F(HistoryStorageServiceTest, AnUnreadableIndexMakesTheStoreReadOnly)
     EXPECT_TRUE(QDir(root).entryList({"index.damaged-*"}).isEmpty());
 }
 
+// No store holds this much: such a file is neither read at start, where it
+// would hold up everything else, nor replaced.
+TEST_F(HistoryStorageServiceTest, AnIndexFarLargerThanAnyStoreIsLeftAloneAndTheStoreReadOnly)
+{
+    const QByteArray huge = "[" + QByteArray(64 << 20, '{');
+    writeFile(index(), huge);
+    LogCapture log;
+    auto store = open();
+    EXPECT_EQ(store->access(), HistoryStorageService::Access::readOnlyUnreadable);
+    EXPECT_TRUE(log.contains("Failed to load history index: it is larger than 64 MB"));
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_EQ(record(*store), std::nullopt);
+    store.reset();
+    EXPECT_EQ(QFileInfo(index()).size(), huge.size());
+    EXPECT_TRUE(QDir(root).entryList({"index.damaged-*"}).isEmpty());
+}
+
 TEST_F(HistoryStorageServiceTest, AFailedSaveKeepsFilesAndIsWrittenAgainLater)
 {
     auto store = open();
@@ -600,6 +643,39 @@ TEST_F(HistoryStorageServiceTest, ACaptureAReadOnlyStoreCannotRecordIsToldOnce)
     }
 }
 
+// A history folder that takes no more data is told as a read-only store is:
+// once, with the reason first, until a capture is recorded again.
+TEST_F(HistoryStorageServiceTest, AFolderThatTakesNoMoreIsToldLikeAReadOnlyOne)
+{
+    FakeNotifications notifications;
+    HistoryStorageService::Options options = storeOptions(root);
+    options.notifications = &notifications;
+    auto store = open(options);
+    ASSERT_TRUE(record(*store));
+
+    {
+        // Every write beyond a few bytes fails, as on a full disk.
+        const FileSizeLimit full(64);
+        EXPECT_EQ(record(*store), std::nullopt);
+        EXPECT_EQ(record(*store), std::nullopt);
+    }
+    ASSERT_EQ(notifications.posted.size(), 1);
+    EXPECT_EQ(notifications.posted[0].summary, "Capture Not Added to History");
+    EXPECT_EQ(notifications.posted[0].body,
+        "File too large: captures taken now are not added to the capture history in " + root + ".");
+    EXPECT_EQ(store->items().size(), 1);
+
+    // Recorded again, and then an index that cannot be saved.
+    ASSERT_TRUE(record(*store));
+    QFile::rename(index(), root + "/saved-index.json");
+    QDir().mkpath(index() + "/x");
+    EXPECT_TRUE(record(*store));
+    ASSERT_EQ(notifications.posted.size(), 2);
+    EXPECT_TRUE(notifications.posted[1].body.startsWith("Is a directory: the capture history in " + root))
+        << qPrintable(notifications.posted[1].body);
+    QDir(index()).removeRecursively();
+}
+
 TEST_F(HistoryStorageServiceTest, NothingIsToldWhileCapturesCanBeRecordedOrHistoryIsOff)
 {
     FakeNotifications notifications;
@@ -692,23 +768,116 @@ TEST_F(HistoryStorageServiceTest, ManyItemsLeaveInOnePassWithOneIndexSave)
     EXPECT_EQ(changed.size(), 1);
 }
 
-// What a crash between the index save and the removals leaves: files that no
-// entry names. The owner removes its own leftovers when it opens the store,
-// and only when the index was read whole.
-TEST_F(HistoryStorageServiceTest, FilesNoEntryNamesGoWhenTheOwnerOpensAWholeIndex)
+// A damaged index hides entries whose pictures are still on disk; the list
+// recovered from it must not decide, one start later, that those pictures
+// belong to nobody.
+TEST_F(HistoryStorageServiceTest, PicturesADamagedIndexHidStayAtEveryLaterStart)
+{
+    const struct {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> damage;
+    } cases[] = {
+        {"cut in half", [](const QByteArray &whole) { return whole.left(whole.size() / 2); }},
+        {"emptied", [](const QByteArray &) { return QByteArray(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString caseRoot = freshStoreRoot();
+        {
+            auto store = open(storeOptions(caseRoot));
+            for (int i = 0; i < 10; ++i)
+                ASSERT_TRUE(record(*store, testImage(), baseTime.addSecs(i)));
+        }
+        writeFile(caseRoot + "/index.json", c.damage(readFile(caseRoot + "/index.json")));
+        qsizetype recovered = -1;
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            auto store = open(storeOptions(caseRoot));
+            EXPECT_TRUE(store->flush());
+            if (recovered < 0)
+                recovered = store->items().size();
+            EXPECT_LT(recovered, 10);
+            EXPECT_EQ(store->items().size(), recovered);
+            EXPECT_EQ(filesIn(caseRoot + "/images").size(), 10);
+        }
+        // What the user deletes goes; what the damage hid stays.
+        {
+            auto store = open(storeOptions(caseRoot));
+            EXPECT_TRUE(store->clearAll().result());
+        }
+        open(storeOptions(caseRoot))->flush();
+        EXPECT_EQ(filesIn(caseRoot + "/images").size(), 10 - recovered);
+    }
+}
+
+// A deletion is recorded before the index that leaves its entry out, so that
+// a crash between that index and the removal of the files is finished at the
+// next start, and only for captures the index no longer names.
+TEST_F(HistoryStorageServiceTest, ADeletionACrashInterruptedIsFinishedAtTheNextStart)
+{
+    QList<QUuid> captured;
+    QByteArray recordAtReplace;
+    {
+        HistoryStorageService::Options options = storeOptions(root);
+        options.beforeIndexReplace = [&] { recordAtReplace = readFile(root + "/deletions.json"); };
+        auto store = open(options);
+        for (int i = 0; i < 3; ++i)
+            captured.append(*record(*store, testImage(), baseTime.addSecs(i)));
+        recordAtReplace.clear();
+        EXPECT_TRUE(store->deleteItem(captured[0]).result());
+        EXPECT_TRUE(recordAtReplace.contains(HistoryItem::idText(captured[0]).toUtf8()));
+        // Done: the record goes with the files.
+        EXPECT_FALSE(QFile::exists(root + "/deletions.json"));
+    }
+    auto picture = [this](const QUuid &id) { return root + "/images/" + HistoryItem::filenameFor(id); };
+    auto thumbnail = [this](const QUuid &id) { return root + "/thumbnails/" + HistoryItem::thumbnailFilenameFor(id); };
+
+    // The disk as a crash after the index save leaves it: the index without
+    // captured[1], its files and the record still there. The record also
+    // names captured[2], whose deletion never reached the index, and one
+    // capture the index does not know at all is on disk.
+    const QUuid unknown = QUuid::createUuid();
+    writeFile(picture(unknown), "png");
+    writeFile(thumbnail(captured[1]), "jpeg");
+    QList<HistoryItem> left = open()->items();
+    left.removeIf([&](const HistoryItem &item) { return item.id == captured[1]; });
+    writeFile(index(), HistoryIndex::encode(left));
+    writeFile(root + "/deletions.json",
+        QStringLiteral(R"([{"id":"%1","filename":"%2"},{"id":"%3","filename":"%4"}])")
+            .arg(HistoryItem::idText(captured[1]), HistoryItem::filenameFor(captured[1]),
+                HistoryItem::idText(captured[2]), HistoryItem::filenameFor(captured[2]))
+            .toUtf8());
+
+    auto store = open();
+    EXPECT_TRUE(store->flush());
+    store.reset();
+    EXPECT_FALSE(QFile::exists(picture(captured[1])));
+    EXPECT_FALSE(QFile::exists(thumbnail(captured[1])));
+    EXPECT_TRUE(QFile::exists(picture(captured[2])));
+    EXPECT_TRUE(QFile::exists(picture(unknown)));
+    EXPECT_FALSE(QFile::exists(root + "/deletions.json"));
+    EXPECT_EQ(ids(open()->items()), QList<QUuid> {captured[2]});
+
+    // A damaged record removes nothing.
+    writeFile(root + "/deletions.json", "[{\"id\":\"" + HistoryItem::idText(unknown).toUtf8());
+    open()->flush();
+    EXPECT_TRUE(QFile::exists(picture(unknown)));
+}
+
+// Files no entry names stay whatever the index holds: they may be pictures a
+// damaged or hand-edited index lost, and only the user may delete those.
+TEST_F(HistoryStorageServiceTest, FilesNoEntryNamesAreNeverRemovedAtStart)
 {
     const QString kept = "AAAAAAAA-0000-4000-8000-000000000001";
     const QString left = "BBBBBBBB-0000-4000-8000-000000000002";
+    const QByteArray whole = "[" + entry(kept, kept + ".png", "2026-01-03T10:00:00Z") + "]";
     const struct {
         const char *name;
         QByteArray index; // empty: no index file
-        bool holdLock;
-        bool leftoversGo;
     } cases[] = {
-        {"whole index", "[" + entry(kept, kept + ".png", "2026-01-03T10:00:00Z") + "]", false, true},
-        {"damaged index", "[" + entry(kept, kept + ".png", "2026-01-03T10:00:00Z") + ",{\"id\":", false, false},
-        {"no index", {}, false, false},
-        {"another instance owns it", "[" + entry(kept, kept + ".png", "2026-01-03T10:00:00Z") + "]", true, false},
+        {"whole index", whole},
+        {"damaged index", "[" + entry(kept, kept + ".png", "2026-01-03T10:00:00Z") + ",{\"id\":"},
+        {"no index", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -717,21 +886,15 @@ TEST_F(HistoryStorageServiceTest, FilesNoEntryNamesGoWhenTheOwnerOpensAWholeInde
         QDir().mkpath(caseRoot + "/thumbnails");
         if (!c.index.isEmpty())
             writeFile(caseRoot + "/index.json", c.index);
-        const QStringList ownLeftovers = {"images/" + left + ".png", "thumbnails/" + left + "_thumb.jpg"};
-        const QStringList alwaysKept = {"images/" + kept + ".png", "images/holiday.png", "images/notes.txt",
-            "images/" + left.toLower() + ".png", "thumbnails/" + kept + "_thumb.jpg", "thumbnails/cover.jpg"};
-        for (const QString &file : ownLeftovers + alwaysKept)
+        const QStringList files = {"images/" + left + ".png", "thumbnails/" + left + "_thumb.jpg",
+            "images/" + kept + ".png", "images/holiday.png", "thumbnails/" + kept + "_thumb.jpg"};
+        for (const QString &file : files)
             writeFile(caseRoot + "/" + file, "bytes");
-        QLockFile owner(caseRoot + "/index.lock");
-        if (c.holdLock) {
-            ASSERT_TRUE(owner.tryLock(0));
+        for (int start = 0; start < 2; ++start) {
+            auto store = open(storeOptions(caseRoot));
+            EXPECT_TRUE(store->flush());
         }
-
-        auto store = open(storeOptions(caseRoot));
-        EXPECT_TRUE(store->flush());
-        for (const QString &file : ownLeftovers)
-            EXPECT_EQ(QFile::exists(caseRoot + "/" + file), !c.leftoversGo) << qPrintable(file);
-        for (const QString &file : alwaysKept)
+        for (const QString &file : files)
             EXPECT_TRUE(QFile::exists(caseRoot + "/" + file)) << qPrintable(file);
     }
 }
