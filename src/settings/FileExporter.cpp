@@ -52,9 +52,11 @@ std::optional<QString> createFolder(const QString &folder)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    // The reason first: a card or a notification that runs out of room cuts
+    // the end of a message, and a long path would take the reason with it.
     if (error)
-        return QStringLiteral("Could not create the folder \u201C%1\u201D: %2")
-            .arg(folder, QString::fromLocal8Bit(error.message()));
+        return QStringLiteral("%1: could not create the folder \u201C%2\u201D")
+            .arg(QString::fromLocal8Bit(error.message()), folder);
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("\u201C%1\u201D is not a folder").arg(folder);
     return std::nullopt;
@@ -84,7 +86,7 @@ WriteResult writeFile(const QImage &image, const QUrl &url, ImageFormat format, 
 
     QString error;
     const auto failed = [&] {
-        return ExportError::saveFailed(QStringLiteral("Could not write \u201C%1\u201D: %2").arg(path, error));
+        return ExportError::saveFailed(QStringLiteral("%1: could not write \u201C%2\u201D").arg(error, path));
     };
     if (existing == FileExporter::ExistingFile::keep) {
         const std::optional<QString> temporary

@@ -161,8 +161,8 @@ TEST_F(CardTest, editingShowsTheBadgeAndNoControls)
 TEST_F(CardTest, messagesShowOnTheCardWithTheirReason)
 {
     const QString reason = QStringLiteral(
-        "Failed to save: Could not write \u201C/home/someone/Desktop/Framelark_14_12_2026_10_00_00.png\u201D: "
-        "Permission denied");
+        "Failed to save: Permission denied: could not write "
+        "\u201C/home/someone/Desktop/Framelark_14_12_2026_10_00_00.png\u201D");
     card->setMessage(reason, true);
     shoot(QStringLiteral("error"));
     const QStringList lines = card->messageLines();

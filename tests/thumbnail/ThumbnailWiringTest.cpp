@@ -12,6 +12,7 @@
 #include "thumbnail/DesktopThumbnailScreens.h"
 #include "thumbnail/ExportThumbnailSettings.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
+#include "thumbnail/FloatingThumbnailView.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
 #include "thumbnail/ManagerThumbnailExport.h"
 #include "thumbnail/StoreThumbnailHistory.h"
@@ -112,6 +113,27 @@ TEST_F(ManagerExportTest, aPictureTooTallForJpegSaysWhyItWasNotSaved)
         "Failed to save: This picture is 8 \u00D7 70000 pixels, and JPEG holds at most 65,535 pixels a side: save "
         "it as PNG.");
     EXPECT_TRUE(QDir(saveFolder.path()).isEmpty());
+}
+
+// A save that fails says why before it says where: however long the save
+// folder's path, the card shows the reason and shortens the path.
+TEST_F(ManagerExportTest, aFailedSaveShowsItsReasonOnTheCardBeforeThePath)
+{
+    ExportManager manager(settings, files, clipboard, notifications, workspace);
+    ManagerThumbnailExport exporter(manager);
+    // Below the settings file, a plain file: no folder can be made there.
+    const QString folder = dir.filePath(QStringLiteral("Framelark.conf"))
+        + QStringLiteral("/Screenshots of a project with a long name").repeated(6);
+    settings.setSaveFolder(QUrl::fromLocalFile(folder));
+    const auto failed = runTask(exporter.quickSave(ThumbnailFixture::picture(Qt::red, {40, 30})));
+    ASSERT_TRUE(failed.failed());
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Failed to save: Not a directory: "))) << qPrintable(failed.error);
+
+    FloatingThumbnailView card;
+    card.setMessage(failed.error, true);
+    const QString shown = card.messageLines().join(QLatin1Char(' '));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Not a directory"))) << qPrintable(shown);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << qPrintable(shown);
 }
 
 TEST_F(ManagerExportTest, anotherProgramPastesTheCopiedPicture)
