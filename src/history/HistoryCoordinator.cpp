@@ -82,15 +82,26 @@ std::optional<QRect> HistoryCoordinator::savedFrame() const
     const std::optional<QRect> frame = parseFrame(QSettings().value(frameKey).toString());
     if (!frame)
         return std::nullopt;
-    // Used where it meets a screen it fits on: a frame larger than every
-    // screen it touches would be a window nobody can see whole or move.
-    for (const QScreen *screen : QGuiApplication::screens()) {
+    // A frame kept from another arrangement of screens may now only touch
+    // one. It is used where the user can move it and see it: the top edge,
+    // where the window manager puts the title bar, on a screen it fits on
+    // with enough of it to grab, and most of the frame on the screens.
+    constexpr int grabWidth = 100;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    qint64 shown = 0;
+    bool titleBarOnScreen = false;
+    for (const QScreen *screen : screens) {
         const QRect available = screen->availableGeometry();
-        if (available.intersects(*frame) && frame->width() <= available.width()
-            && frame->height() <= available.height())
-            return frame;
+        const QRect area = available.intersected(*frame);
+        shown += qint64(area.width()) * area.height();
+        const QRect topEdge = available.intersected(QRect(frame->x(), frame->y(), frame->width(), 1));
+        if (!topEdge.isEmpty() && topEdge.width() >= std::min(grabWidth, frame->width())
+            && frame->width() <= available.width() && frame->height() <= available.height())
+            titleBarOnScreen = true;
     }
-    return std::nullopt;
+    if (!titleBarOnScreen || 2 * shown < qint64(frame->width()) * frame->height())
+        return std::nullopt;
+    return frame;
 }
 
 void HistoryCoordinator::openPanel()
@@ -184,6 +195,12 @@ bool HistoryCoordinator::eventFilter(QObject *watched, QEvent *event)
     // of its own (a dialog, a menu, the preview) that it opened.
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!m_panel || !widget || widget->window() != m_panel)
+        return QObject::eventFilter(watched, event);
+    // The grid's keys apply in the grid. A control of the panel that has the
+    // keyboard (the Mode box, the selection buttons) keeps its own keys;
+    // Escape, which none of them uses, still leaves selection mode or closes.
+    const bool inGrid = m_view && (widget == m_view->grid() || m_view->grid()->isAncestorOf(widget));
+    if (!inGrid && static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
         // Claim the keys before any control's shortcut sees them.

@@ -17,6 +17,10 @@ namespace {
 constexpr double cornerRadius = 8;
 constexpr double buttonSide = 28;
 constexpr double buttonInset = 8;
+constexpr double selectionMarkSide = 20;
+// The focus ring stands this far outside the cell, clear of the selected
+// cell's border on its edge.
+constexpr double focusRingGap = 3;
 
 Symbol modeSymbol(HistoryCaptureMode mode)
 {
@@ -69,6 +73,18 @@ QRectF buttonRect(const QRectF &cell, Button button)
     return {};
 }
 
+QRectF selectionMarkRect(const QRectF &cell)
+{
+    return QRectF(cell.right() - 8 - selectionMarkSide, cell.top() + 8, selectionMarkSide, selectionMarkSide);
+}
+
+QRectF favoriteBadgeRect(const QRectF &cell, bool selectionMode)
+{
+    // Beside the selection mark in selection mode, not under it.
+    const double fromRight = selectionMode ? 26 + selectionMarkSide + 4 : 26;
+    return QRectF(cell.right() - fromRight, cell.top() + 6, 20, 20);
+}
+
 std::optional<Button> buttonAt(const QRectF &cell, const QPointF &point)
 {
     for (Button b : {Button::copy, Button::edit, Button::reveal, Button::favorite, Button::remove}) {
@@ -96,9 +112,17 @@ QString toolTip(Button button, bool favorited)
     return {};
 }
 
-QString missingPictureText()
+QString pictureProblemText(Picture picture)
 {
-    return QStringLiteral("Picture missing");
+    switch (picture) {
+    case Picture::usable:
+        return {};
+    case Picture::missing:
+        return QStringLiteral("Picture missing");
+    case Picture::unreadable:
+        return QStringLiteral("Picture cannot be read");
+    }
+    return {};
 }
 
 QString relativeTime(const QDateTime &capturedAt, const QDateTime &now)
@@ -139,14 +163,14 @@ void paint(QPainter &p, const QRectF &cell, const HistoryItem &item, const QImag
         const QRectF target(cell.center().x() - drawn.width() / 2, cell.center().y() - drawn.height() / 2,
             drawn.width(), drawn.height());
         p.drawImage(target, thumbnail);
-    } else if (look.pictureUnusable) {
+    } else if (look.picture != Picture::usable) {
         p.fillRect(cell, PageStyle::secondaryFill(palette, 0.1));
         const QColor ink = PageStyle::textColor(palette, PageStyle::Tone::secondary);
         const QRectF mark(cell.center().x() - 11, cell.center().y() - 20, 22, 22);
         Symbols::draw(p, Symbol::warningTriangleFill, mark, ink);
         p.setPen(ink);
         p.drawText(QRectF(cell.left() + 4, mark.bottom() + 4, cell.width() - 8, p.fontMetrics().height() + 2),
-            Qt::AlignHCenter | Qt::AlignTop, missingPictureText());
+            Qt::AlignHCenter | Qt::AlignTop, pictureProblemText(look.picture));
     } else {
         p.fillRect(cell, PageStyle::secondaryFill(palette, 0.1));
         // A still spinner: the thumbnail is on its way.
@@ -209,7 +233,7 @@ void paint(QPainter &p, const QRectF &cell, const HistoryItem &item, const QImag
         plate(p, badge);
         Symbols::draw(p, modeSymbol(item.mode), badge.adjusted(4, 4, -4, -4), Qt::white);
         if (item.isFavorited) {
-            const QRectF star(cell.right() - 26, cell.top() + 6, 20, 20);
+            const QRectF star = favoriteBadgeRect(cell, look.selectionMode);
             plate(p, star);
             Symbols::draw(p, Symbol::starFill, star.adjusted(4, 4, -4, -4), Color::systemYellow().toQColor());
         }
@@ -226,7 +250,7 @@ void paint(QPainter &p, const QRectF &cell, const HistoryItem &item, const QImag
         p.restore();
     }
     if (look.selectionMode) {
-        const QRectF mark(cell.right() - 8 - 20, cell.top() + 8, 20, 20);
+        const QRectF mark = selectionMarkRect(cell);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 60));
         p.drawEllipse(mark.adjusted(-1, -1, 1, 1));
@@ -241,13 +265,17 @@ void paint(QPainter &p, const QRectF &cell, const HistoryItem &item, const QImag
     p.restore();
 
     // The border is drawn over the edge, not clipped.
-    if (look.selected || look.focused) {
-        QColor accent = PageStyle::accent(palette);
-        if (!look.selected)
-            accent.setAlphaF(0.5);
-        p.setPen(QPen(accent, 2));
-        p.setBrush(Qt::NoBrush);
+    p.setBrush(Qt::NoBrush);
+    if (look.selected) {
+        p.setPen(QPen(PageStyle::accent(palette), 2));
         p.drawPath(outline);
+    }
+    if (look.focused) {
+        QPainterPath ring;
+        ring.addRoundedRect(cell.adjusted(-focusRingGap, -focusRingGap, focusRingGap, focusRingGap),
+            cornerRadius + focusRingGap, cornerRadius + focusRingGap);
+        p.setPen(QPen(PageStyle::accent(palette), 2));
+        p.drawPath(ring);
     }
     p.restore();
 }

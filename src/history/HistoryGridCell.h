@@ -18,10 +18,13 @@ namespace framelark {
 // picture is missing or cannot be read), the mode badge, the
 // favourite star and the capture time, or, under the pointer, a dark veil
 // with five round buttons; the selection mark in selection mode; a border
-// for the selected and the focused item.
+// for the selected item and a ring around the focused one.
 namespace HistoryGridCell {
 
 enum class Button { copy, edit, reveal, favorite, remove };
+
+// Whether the picture can be shown, and why not.
+enum class Picture { usable, missing, unreadable };
 
 struct Look {
     // How far the cell has come into its look under the pointer: 0 none, 1
@@ -31,9 +34,9 @@ struct Look {
     bool selected = false;
     bool focused = false;
     bool selectionMode = false;
-    // The picture is missing or cannot be read: the cell says so in place of
-    // the thumbnail.
-    bool pictureUnusable = false;
+    // A picture missing or unreadable: the cell says which in place of the
+    // thumbnail.
+    Picture picture = Picture::usable;
     // How far each hover button (by `Button`) has grown towards 1.1 times its
     // size; the one under the pointer grows.
     std::array<double, 5> buttonGrowth {};
@@ -44,11 +47,15 @@ struct Look {
 double heightFor(double width);
 // Where a hover button sits in a cell.
 QRectF buttonRect(const QRectF &cell, Button button);
+// Where the selection mark sits in selection mode, and the favourite's star
+// (moved aside from the mark in selection mode).
+QRectF selectionMarkRect(const QRectF &cell);
+QRectF favoriteBadgeRect(const QRectF &cell, bool selectionMode);
 // The hover button at a point; none outside them.
 std::optional<Button> buttonAt(const QRectF &cell, const QPointF &point);
 QString toolTip(Button button, bool favorited);
 // What a cell whose picture cannot be used says.
-QString missingPictureText();
+QString pictureProblemText(Picture picture);
 // "2 min. ago", "3 hr. ago", "5 days ago" and so on.
 QString relativeTime(const QDateTime &capturedAt, const QDateTime &now);
 

@@ -303,7 +303,11 @@ bool HistoryGridView::navigate(int key)
     }
     const QUuid id = m_cells[next].item.id;
     m_model.setFocusedItemId(id);
-    scrollTo(id);
+    // Home shows the top of the grid, the first section's header with it.
+    if (key == Qt::Key_Home)
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    else
+        scrollTo(id);
     return true;
 }
 
@@ -327,6 +331,23 @@ const HistoryGridView::Cell *HistoryGridView::cellAt(const QPointF &viewportPoin
         if (cell.rect.contains(at))
             return &cell;
     return nullptr;
+}
+
+HistoryGridCell::Look HistoryGridView::look(const HistoryItem &item) const
+{
+    HistoryGridCell::Look look;
+    look.hover = hoverLevel(item.id);
+    look.selected = m_model.selectedIds().contains(item.id);
+    look.focused = m_model.focusedItemId() == item.id;
+    look.selectionMode = m_model.isSelectionMode();
+    if (m_model.isPictureUnusable(item.id))
+        look.picture = m_model.isPictureMissing(item) ? HistoryGridCell::Picture::missing
+                                                      : HistoryGridCell::Picture::unreadable;
+    if (m_hovered == item.id) {
+        for (std::size_t b = 0; b < m_buttonFades.size(); ++b)
+            look.buttonGrowth[b] = eased(m_buttonFades[b]);
+    }
+    return look;
 }
 
 void HistoryGridView::paintEvent(QPaintEvent *event)
@@ -365,17 +386,7 @@ void HistoryGridView::paintEvent(QPaintEvent *event)
     for (const Cell &cell : m_cells) {
         if (!cell.rect.intersects(visible.adjusted(0, -4, 0, 4)))
             continue;
-        HistoryGridCell::Look look;
-        look.hover = hoverLevel(cell.item.id);
-        look.selected = m_model.selectedIds().contains(cell.item.id);
-        look.focused = m_model.focusedItemId() == cell.item.id;
-        look.selectionMode = m_model.isSelectionMode();
-        look.pictureUnusable = m_model.isPictureUnusable(cell.item.id);
-        if (m_hovered == cell.item.id) {
-            for (std::size_t b = 0; b < m_buttonFades.size(); ++b)
-                look.buttonGrowth[b] = eased(m_buttonFades[b]);
-        }
-        HistoryGridCell::paint(p, cell.rect, cell.item, m_model.thumbnail(cell.item), look, palette(), now);
+        HistoryGridCell::paint(p, cell.rect, cell.item, m_model.thumbnail(cell.item), look(cell.item), palette(), now);
     }
 }
 

@@ -63,6 +63,8 @@ public:
     static bool isNavigationKey(int key);
     // How far a cell has faded into its look under the pointer: 0 to 1.
     double hoverLevel(const QUuid &id) const;
+    // How the item's cell is drawn now.
+    HistoryGridCell::Look look(const HistoryItem &item) const;
 
     // The menu of a cell as its right click shows it; empty in selection
     // mode.

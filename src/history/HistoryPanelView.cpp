@@ -202,6 +202,9 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     auto *bar = divider(QFrame::VLine);
     bar->setFixedHeight(20);
     header->addWidget(bar);
+    // The controls beside the grid take the keyboard from Tab, never from a
+    // click: a mouse user's arrows keep moving through the grid.
+    m_mode->setFocusPolicy(Qt::TabFocus);
     m_mode->setAccessibleName(tr("Mode"));
     m_mode->setFixedWidth(120);
     m_mode->addItem(tr("All Modes"));
@@ -241,6 +244,9 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     selectionRow->addStretch();
     selectionRow->addWidget(m_selectAll);
     selectionRow->addWidget(m_deleteSelected);
+    m_selection->setFocusPolicy(Qt::TabFocus);
+    m_selectAll->setFocusPolicy(Qt::TabFocus);
+    m_deleteSelected->setFocusPolicy(Qt::TabFocus);
     QPalette destructive = m_deleteSelected->palette();
     destructive.setColor(QPalette::ButtonText, Color::systemRed().toQColor());
     m_deleteSelected->setPalette(destructive);
@@ -348,7 +354,8 @@ void HistoryPanelView::refresh()
     m_selectionCount->setText(tr("%1 selected").arg(m_model.selectedIds().size()));
     m_deleteSelected->setEnabled(!m_model.selectedIds().isEmpty());
     m_statusBar->setVisible(!m_model.items().isEmpty());
-    m_statusText->setText(summaryText(shown, m_model.storeBytes()));
+    // The count and the size of the same captures: those shown.
+    m_statusText->setText(summaryText(shown, m_model.filteredBytes()));
 }
 
 } // namespace framelark

@@ -163,6 +163,7 @@ void HistoryViewModel::setDateFilter(HistoryDateFilter filter)
         return;
     m_dateFilter = filter;
     forgetShown();
+    keepFocusShown();
     emit changed();
 }
 
@@ -172,6 +173,7 @@ void HistoryViewModel::setModeFilter(std::optional<HistoryCaptureMode> mode)
         return;
     m_modeFilter = mode;
     forgetShown();
+    keepFocusShown();
     emit changed();
 }
 
@@ -181,6 +183,7 @@ void HistoryViewModel::setSearchText(const QString &text)
         return;
     m_searchText = text;
     forgetShown();
+    keepFocusShown();
     emit changed();
 }
 
@@ -228,10 +231,18 @@ std::optional<HistoryItem> HistoryViewModel::focusedItem() const
 {
     if (!m_focusedItemId)
         return std::nullopt;
-    for (const HistoryItem &item : m_items)
+    for (const HistoryItem &item : shown().items)
         if (item.id == *m_focusedItemId)
             return item;
     return std::nullopt;
+}
+
+void HistoryViewModel::keepFocusShown()
+{
+    if (!m_focusedItemId || focusedItem())
+        return;
+    const QList<HistoryItem> &items = shown().items;
+    m_focusedItemId = items.isEmpty() ? std::nullopt : std::optional<QUuid>(items.first().id);
 }
 
 const HistoryViewModel::Shown &HistoryViewModel::shown() const
@@ -295,10 +306,10 @@ QList<HistoryDateGroup> HistoryViewModel::groupedItems() const
     return shown().groups;
 }
 
-qint64 HistoryViewModel::storeBytes() const
+qint64 HistoryViewModel::filteredBytes() const
 {
     qint64 bytes = 0;
-    for (const HistoryItem &item : m_store.items())
+    for (const HistoryItem &item : shown().items)
         bytes += item.fileSize;
     return bytes;
 }
@@ -327,10 +338,15 @@ void HistoryViewModel::toggleFavorite(const HistoryItem &item)
     m_store.toggleFavorite(item.id);
 }
 
-std::optional<QString> HistoryViewModel::pictureProblem(const HistoryItem &item) const
+bool HistoryViewModel::isPictureMissing(const HistoryItem &item) const
 {
     const QString path = imagePath(item);
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    return path.isEmpty() || !QFileInfo::exists(path);
+}
+
+std::optional<QString> HistoryViewModel::pictureProblem(const HistoryItem &item) const
+{
+    if (isPictureMissing(item))
         return tr("its picture is missing from the history folder");
     if (m_unusable.contains(item.id))
         return tr("its picture cannot be read");

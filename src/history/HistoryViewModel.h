@@ -66,7 +66,9 @@ public:
     bool isSearchFocused() const { return m_isSearchFocused; }
     void setSearchFocused(bool focused);
 
-    // The focused item while it is still loaded.
+    // The focused item while the grid shows it. The keys act on what is
+    // shown: a filter that hides the focused item moves the focus to the
+    // first item shown, or to none.
     std::optional<HistoryItem> focusedItem() const;
     // The items passing the date and mode filters and the search, in list
     // order.
@@ -76,8 +78,8 @@ public:
     // out again only when the list or a filter changed, or the clock moved on
     // a minute: the same list (shared, not copied) comes back until then.
     QList<HistoryDateGroup> groupedItems() const;
-    // The size of every stored item's picture, filters aside.
-    qint64 storeBytes() const;
+    // The size of the pictures of the items the filters let through.
+    qint64 filteredBytes() const;
 
     QString imagePath(const HistoryItem &item) const;
 
@@ -97,6 +99,8 @@ public:
     // Whether the item's picture was found missing or unreadable (its
     // thumbnail could not be made, or an action failed on it).
     bool isPictureUnusable(const QUuid &id) const { return m_unusable.contains(id); }
+    // Whether the item's picture is not in the history folder at all.
+    bool isPictureMissing(const HistoryItem &item) const;
 
     // The thumbnail when it is at hand; otherwise starts making it (once per
     // item) and gives a null image. `thumbnailReady` tells when it came, and
@@ -132,6 +136,7 @@ private:
     };
     const Shown &shown() const;
     void forgetShown();
+    void keepFocusShown();
     void followStore();
     // Why the item's picture cannot be used; none while it seems fine.
     std::optional<QString> pictureProblem(const HistoryItem &item) const;

@@ -2,6 +2,7 @@
 
 #include "history/ByteCountText.h"
 #include "history/HistoryCoordinator.h"
+#include "history/HistoryGridCell.h"
 #include "history/HistoryGridView.h"
 #include "history/HistoryPanelView.h"
 #include "history/HistoryStorageService.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -85,11 +87,12 @@ TEST(HistoryPanelView, EveryChipIsWhollyInViewAtTheDefaultWidth)
         EXPECT_EQ(chip->visibleRegion().boundingRect(), chip->rect()) << chip->text().toStdString();
 }
 
-TEST(HistoryPanelView, FiltersThatHideEverythingShowTheEmptyStateOverTheWholeStoresSize)
+// The status line counts and sizes the same captures: those shown.
+TEST(HistoryPanelView, FiltersThatHideEverythingShowTheEmptyStateAndTheStatusCountsWhatIsShown)
 {
     Panel p;
     p.f.record(24h * 3);
-    p.f.record(24h * 4);
+    p.f.record(24h * 4, CaptureMode::window(2), testImage(200, 100));
     p.open();
     EXPECT_TRUE(p.view->grid()->isVisible());
     qint64 bytes = 0;
@@ -104,9 +107,15 @@ TEST(HistoryPanelView, FiltersThatHideEverythingShowTheEmptyStateOverTheWholeSto
     EXPECT_EQ(p.view->emptyTitle()->text(), "No Matching Screenshots");
     EXPECT_EQ(p.view->emptyNote()->text(), "No screenshot matches the chosen date and mode filters");
     EXPECT_TRUE(p.view->statusBar()->isVisible());
-    EXPECT_EQ(p.view->statusText()->text(), "0 screenshots \u2022 " + byteCountText(bytes));
+    EXPECT_EQ(p.view->statusText()->text(), "0 screenshots \u2022 " + byteCountText(0));
     EXPECT_TRUE(p.view->filterChips()[0]->isChecked());
     EXPECT_FALSE(p.view->filterChips()[3]->isChecked());
+
+    p.view->filterChips()[3]->click(); // All
+    p.model->setModeFilter(HistoryCaptureMode::window);
+    const HistoryItem window = p.f.store.items().first();
+    ASSERT_EQ(window.mode, HistoryCaptureMode::window);
+    EXPECT_EQ(p.view->statusText()->text(), HistoryPanelView::summaryText(1, window.fileSize));
 }
 
 TEST(HistoryPanelView, StatusAndSizeTexts)
@@ -298,6 +307,52 @@ TEST(HistoryPanelView, TheGridFitsColumnsOf150To200Points)
     }
 }
 
+// A cell tells apart what the user must tell apart: a missing picture from
+// one that cannot be read (as its actions do), a favourite's star from the
+// selection mark, and the focus from the selection.
+TEST(HistoryPanelView, CellsTellTheirStatesApart)
+{
+    Panel p;
+    const QUuid damaged = p.f.record(2min);
+    const QUuid missing = p.f.record(1min);
+    writeFile(*p.f.store.imagePath(*p.f.store.item(damaged)), "not a picture");
+    QFile::remove(*p.f.store.imagePath(*p.f.store.item(missing)));
+    p.open();
+    for (const HistoryItem &item : p.model->items())
+        p.model->thumbnail(item);
+    ASSERT_TRUE(waitUntil([&] { return p.model->isPictureUnusable(damaged) && p.model->isPictureUnusable(missing); }));
+    const auto cellText = [&](const QUuid &id) {
+        return HistoryGridCell::pictureProblemText(p.view->grid()->look(*p.f.store.item(id)).picture);
+    };
+    EXPECT_EQ(cellText(missing), "Picture missing");
+    EXPECT_EQ(cellText(damaged), "Picture cannot be read");
+
+    const QRectF cell(30, 30, 200, 125);
+    EXPECT_FALSE(HistoryGridCell::selectionMarkRect(cell).intersects(HistoryGridCell::favoriteBadgeRect(cell, true)));
+    EXPECT_TRUE(cell.contains(HistoryGridCell::favoriteBadgeRect(cell, true)));
+
+    HistoryItem favourite = *p.f.store.item(damaged);
+    favourite.isFavorited = true;
+    QImage thumbnail(400, 250, QImage::Format_RGB32);
+    thumbnail.fill(Qt::darkGray);
+    const auto drawn = [&](const HistoryGridCell::Look &look) {
+        QImage image(260, 190, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        HistoryGridCell::paint(painter, cell, favourite, thumbnail, look, p.view->palette(), p.f.now);
+        return image;
+    };
+    HistoryGridCell::Look selected;
+    selected.selectionMode = true;
+    selected.selected = true;
+    HistoryGridCell::Look focused = selected;
+    focused.focused = true;
+    // Just outside the cell's left edge, halfway down: the focus ring only.
+    const QPoint ring(int(cell.left()) - 3, int(cell.center().y()));
+    EXPECT_EQ(drawn(selected).pixelColor(ring), QColor(Qt::white));
+    EXPECT_NE(drawn(focused).pixelColor(ring), QColor(Qt::white));
+}
+
 // The panel with many captures, selecting, filtered to favourites and
 // filtered to nothing, on a light and a dark desktop, compared with golden
 // pictures (FRAMELARK_UPDATE_GOLDEN=1 writes them afresh). The fixture's
@@ -485,6 +540,113 @@ TEST(HistoryCoordinator, KeysMoveDeleteOpenAndEscapeLeavesSelectionFirst)
     Q_UNUSED(t3);
 }
 
+// The keys act on what the grid shows: a filter that hides the focused
+// capture moves the focus to a capture it shows, or to none.
+TEST(HistoryCoordinator, KeysActOnlyOnTheCapturesShown)
+{
+    HistoryPanelFixture f;
+    const QUuid favourite = f.record(3min);
+    const QUuid plain = f.record(2min);
+    f.store.toggleFavorite(favourite).waitForFinished();
+    HistoryCoordinator coordinator(f.store, f.actions());
+    coordinator.openPanel();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
+    HistoryViewModel *model = coordinator.viewModel();
+    press(Qt::Key_Home);
+    ASSERT_EQ(model->focusedItemId(), plain);
+
+    QAbstractButton *favorites = coordinator.panelView()->filterChips()[4];
+    QTest::mouseClick(favorites, Qt::LeftButton);
+    ASSERT_EQ(model->dateFilter(), HistoryDateFilter::favorites);
+    EXPECT_EQ(model->focusedItemId(), favourite);
+    press(Qt::Key_Return);
+    EXPECT_EQ(f.edited, QStringList({*f.store.imagePath(*f.store.item(favourite))}));
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(f.copied, f.edited);
+    press(Qt::Key_Delete);
+    EXPECT_FALSE(f.store.item(favourite));
+    EXPECT_TRUE(f.store.item(plain));
+
+    // Nothing shown, nothing focused: the keys change nothing.
+    EXPECT_EQ(model->focusedItemId(), std::nullopt);
+    for (const int key : {Qt::Key_Delete, Qt::Key_Return, Qt::Key_Space})
+        press(key);
+    EXPECT_TRUE(f.store.item(plain));
+    EXPECT_EQ(f.edited.size(), 1);
+    EXPECT_FALSE(coordinator.preview());
+
+    // A mode the focused capture has keeps it focused.
+    QTest::mouseClick(coordinator.panelView()->filterChips()[3], Qt::LeftButton);
+    press(Qt::Key_Home);
+    ASSERT_EQ(model->focusedItemId(), plain);
+    model->setModeFilter(HistoryCaptureMode::region);
+    EXPECT_EQ(model->focusedItemId(), plain);
+    model->setModeFilter(HistoryCaptureMode::window);
+    EXPECT_EQ(model->focusedItemId(), std::nullopt);
+}
+
+// Tab reaches the panel's own controls, and each then gets its own keys; the
+// grid's keys apply when the grid has the keyboard.
+TEST(HistoryCoordinator, ThePanelsControlsTakeTheirOwnKeys)
+{
+    HistoryPanelFixture f;
+    const QUuid second = f.record(2min);
+    const QUuid first = f.record(1min);
+    HistoryCoordinator coordinator(f.store, f.actions());
+    coordinator.openPanel();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
+    HistoryPanelView *view = coordinator.panelView();
+    HistoryViewModel *model = coordinator.viewModel();
+    press(Qt::Key_Home);
+    ASSERT_EQ(model->focusedItemId(), first);
+    const auto tabTo = [](QWidget *control, int key = Qt::Key_Tab) {
+        for (int i = 0; i < 12 && QApplication::focusWidget() != control; ++i)
+            press(key);
+        return QApplication::focusWidget() == control;
+    };
+
+    // The Mode box: the arrows change the mode; Return and Delete are not
+    // the grid's.
+    ASSERT_TRUE(tabTo(view->modePicker()));
+    press(Qt::Key_Down);
+    EXPECT_EQ(model->modeFilter(), HistoryCaptureMode::fullscreen);
+    press(Qt::Key_Up);
+    EXPECT_EQ(model->modeFilter(), std::nullopt);
+    press(Qt::Key_Return);
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(f.edited.isEmpty());
+    EXPECT_EQ(f.store.items().size(), 2);
+
+    // The selection switch, Select All and Delete Selected answer Space.
+    ASSERT_TRUE(tabTo(view->selectionButton()));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(model->isSelectionMode());
+    EXPECT_FALSE(coordinator.preview());
+    ASSERT_TRUE(tabTo(view->selectAllButton()));
+    press(Qt::Key_Space);
+    EXPECT_EQ(model->selectedIds(), QSet<QUuid>({first, second}));
+    ASSERT_TRUE(tabTo(view->deleteSelectedButton()));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return view->deleteConfirmation(); }));
+    for (QAbstractButton *button : view->deleteConfirmation()->buttons())
+        if (button->text() == "Cancel")
+            button->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->deleteConfirmation() && coordinator.panel()->isActiveWindow(); }));
+    EXPECT_EQ(f.store.items().size(), 2);
+
+    // Escape, which no control uses, still leaves selection mode.
+    ASSERT_TRUE(tabTo(view->selectAllButton()));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(model->isSelectionMode());
+    EXPECT_TRUE(coordinator.panel());
+
+    // Back in the grid, its keys are the grid's again.
+    ASSERT_TRUE(tabTo(view->grid()));
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    EXPECT_EQ(model->focusedItemId(), second);
+}
+
 TEST(HistoryCoordinator, TheFocusedCellIsKeptInView)
 {
     HistoryPanelFixture f;
@@ -504,6 +666,12 @@ TEST(HistoryCoordinator, TheFocusedCellIsKeptInView)
         press(key);
         EXPECT_TRUE(focusedInView()) << QKeySequence(key).toString().toStdString();
     }
+    // Home shows the top of the grid, the first section's header included.
+    press(Qt::Key_End);
+    press(Qt::Key_Home);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->minimum());
+    EXPECT_GE(grid->sections().first().header.top() - grid->verticalScrollBar()->value(), 0);
+
     // Page Down goes more than a row down, and every press of it further.
     press(Qt::Key_Home);
     press(Qt::Key_PageDown);
@@ -575,12 +743,24 @@ TEST(HistoryCoordinator, AStoredFrameIsUsedOnlyWhenItFitsAScreen)
     HistoryPanelFixture f;
     f.record(1min);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto at = [](int x, int y, int width = 520, int height = 600) {
+        return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(x).arg(y).arg(width).arg(height);
+    };
     const struct {
-        const char *stored;
+        QString stored;
         std::optional<QRect> used; // none: the centred default
     } cases[] = {
         {"{{40, 50}, {400, 500}}", QRect(40, 50, 400, 500)},
-        {"{{-100, -20}, {400, 500}}", QRect(-100, -20, 400, 500)},
+        // Partly off the screen's left edge, its top edge and most of it on.
+        {"{{-100, 20}, {400, 500}}", QRect(-100, 20, 400, 500)},
+        // Its title bar above the screen.
+        {"{{-100, -20}, {400, 500}}", std::nullopt},
+        {at(-500, -580), std::nullopt},
+        // Only a corner on the screen.
+        {at(screen.right() - 19, screen.bottom() - 19), std::nullopt},
+        // Its top edge on the screen, but most of it beside or below it.
+        {at(screen.right() - 149, 40), std::nullopt},
+        {at(40, screen.bottom() - 99), std::nullopt},
         {"{{2147483647, 2147483647}, {2147483647, 2147483647}}", std::nullopt},
         {"{{0, 0}, {100000, 100000}}", std::nullopt},
         {"{{0, 0}, {1e400, 500}}", std::nullopt},
@@ -590,8 +770,8 @@ TEST(HistoryCoordinator, AStoredFrameIsUsedOnlyWhenItFitsAScreen)
         {"rubbish", std::nullopt},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.stored);
-        QSettings().setValue(HistoryCoordinator::frameKey, QString::fromLatin1(c.stored));
+        SCOPED_TRACE(c.stored.toStdString());
+        QSettings().setValue(HistoryCoordinator::frameKey, c.stored);
         HistoryCoordinator coordinator(f.store, f.actions());
         coordinator.openPanel();
         ASSERT_TRUE(coordinator.panel());
