@@ -512,6 +512,11 @@ TEST(HistoryCoordinator, KeysMoveDeleteOpenAndEscapeLeavesSelectionFirst)
     ASSERT_TRUE(
         waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == question; }));
     EXPECT_EQ(question->text(), "Delete 2 Screenshots?");
+    // Wide enough for its title and the buttons a window manager puts
+    // beside it, so the question is not cut in its title bar.
+    QFont bold = question->font();
+    bold.setBold(true);
+    EXPECT_GE(question->width(), QFontMetrics(bold).horizontalAdvance(question->windowTitle()) + 160);
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !coordinator.panelView()->deleteConfirmation(); }));
     EXPECT_TRUE(f.store.item(o1) && f.store.item(o2));
