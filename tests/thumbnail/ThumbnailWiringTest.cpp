@@ -232,14 +232,26 @@ TEST(ThumbnailWiring, screensCarryTheirIdsAndFreeArea)
     EXPECT_EQ(list[0].availableGeometry, QGuiApplication::primaryScreen()->availableGeometry());
 }
 
+// Asked once and then known until the compositor's selection changes hands:
+// every card asks when it is made.
 TEST(ThumbnailWiring, compositorPresenceFollowsTheSelectionOwner)
 {
-    EXPECT_FALSE(compositorActive());
-
-    // Claim the compositing manager's selection the way a compositor does.
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_TRUE(x11);
     xcb_connection_t *c = x11->connection();
+    // How many requests a call sends to the server.
+    const auto requestsOf = [c](const std::function<void()> &call) {
+        const unsigned before = xcb_get_input_focus(c).sequence;
+        call();
+        const unsigned after = xcb_get_input_focus(c).sequence;
+        xcb_discard_reply(c, before);
+        xcb_discard_reply(c, after);
+        return after - before - 1;
+    };
+    EXPECT_FALSE(compositorActive());
+    EXPECT_EQ(requestsOf([] { EXPECT_FALSE(compositorActive()); }), 0u);
+
+    // Claim the compositing manager's selection the way a compositor does.
     QWidget owner;
     owner.winId();
     const QByteArray name = "_NET_WM_CM_S0";
@@ -247,11 +259,12 @@ TEST(ThumbnailWiring, compositorPresenceFollowsTheSelectionOwner)
     ASSERT_TRUE(atom);
     xcb_set_selection_owner(c, xcb_window_t(owner.winId()), atom->atom, XCB_CURRENT_TIME);
     xcb_flush(c);
-    EXPECT_TRUE(compositorActive());
+    EXPECT_TRUE(waitUntil([] { return compositorActive(); }));
+    EXPECT_EQ(requestsOf([] { EXPECT_TRUE(compositorActive()); }), 0u);
     xcb_set_selection_owner(c, XCB_NONE, atom->atom, XCB_CURRENT_TIME);
     xcb_flush(c);
     std::free(atom);
-    EXPECT_FALSE(compositorActive());
+    EXPECT_TRUE(waitUntil([] { return !compositorActive(); }));
 }
 
 QList<QByteArray> windowStates(QWidget &window)
