@@ -2,6 +2,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/PlatformLogging.h"
+#include "platform/ProcessMemory.h"
 #include "platform/TesseractLanguages.h"
 #include "platform/TextEngines.h"
 #include "imaging/TextLineFinder.h"
@@ -358,8 +359,14 @@ QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
 void TesseractTextRecognizer::expireIdleEngines()
 {
     m_engines->expire(Clock::now() - m_idleExpiry + std::chrono::milliseconds(100));
-    if (m_engines->open() > 0)
+    if (m_engines->open() > 0) {
         m_idle->start();
+        return;
+    }
+    // The engines' models and the buffers of their readings were freed into
+    // the heaps of the workers that made them, where they would stay for as
+    // long as the program runs.
+    m_workers->start([] { ProcessMemory::giveBackFreeMemory(); });
 }
 
 } // namespace framelark

@@ -22,8 +22,12 @@ class TesseractEngines;
 class TesseractTextRecognizer : public TextRecognizer
 {
 public:
-    // How long an engine stays unused before it is closed.
-    static constexpr std::chrono::milliseconds defaultIdleExpiry {120'000};
+    // How long an engine stays unused before it is closed, and the memory it
+    // took goes back to the system. A text capture announces itself at its
+    // hot key (prepare), so engines made again then are ready by the time
+    // the region is dragged out; a tray program that kept them would hold
+    // 60 to 90 MB for a capture that may never come.
+    static constexpr std::chrono::milliseconds defaultIdleExpiry {30'000};
 
     // `workers`: how many lines are read at once, and so how many engines
     // there are at most (0: one per core, at most four). `dataPath`: the

@@ -4,7 +4,9 @@
 #include "platform/PlatformError.h"
 #include "platform/QtPrinters.h"
 #include "platform/TesseractTextRecognizer.h"
+#include "platform/TextEngines.h"
 #include "support/LogRecorder.h"
+#include "support/ResidentMemory.h"
 
 #include <QDir>
 #include <QPainter>
@@ -149,6 +151,28 @@ TEST(TextRecognition, aBlankPictureHasNoText)
         EXPECT_EQ(result.text, "");
         EXPECT_TRUE(result.observations.isEmpty());
     }
+}
+
+// A tray program reads text now and then: once its engines have gone unused
+// for their time, what they and their readings took goes back to the system.
+TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator replaces glibc's heap";
+#endif
+    TesseractTextRecognizer local(2, {}, std::chrono::milliseconds(300));
+    OCRSettings settings(test::freshStore());
+    OCRService service(local, settings);
+    const TextFixture fixture = TextFixture::render(12, TextFixture::Theme::light);
+    ASSERT_TRUE(TextEngines::load());
+    const double before = test::anonymousResidentMiB();
+    EXPECT_FALSE(test::runTask(service.recognizeText(fixture.image)).text.isEmpty());
+    EXPECT_EQ(local.engineCount(), 2);
+    const double reading = test::anonymousResidentMiB();
+    EXPECT_TRUE(test::waitUntil([&] { return local.engineCount() == 0; }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::anonymousResidentMiB() < before + 8; }, 3000))
+        << test::anonymousResidentMiB() - before << " MiB more than before the engines were made ("
+        << reading - before << " while they were open)";
 }
 
 TEST(TextRecognition, offersTheInstalledLanguages)
