@@ -2,6 +2,8 @@
 
 #include "platform/PlatformLogging.h"
 
+#include "imaging/ImageMemory.h"
+
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
@@ -10,7 +12,6 @@
 #include <turbojpeg.h>
 
 #include <sched.h>
-#include <sys/mman.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -23,6 +24,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -306,25 +309,32 @@ private:
     int m_nextRow = -1;
 };
 
-// A large scratch buffer, backed by huge pages where the kernel gives them:
-// a fresh 4K screenshot otherwise costs thousands of page faults.
-struct ScratchDeleter {
-    void operator()(uint8_t *data) const { std::free(data); }
+// Working memory of one encoding. From a quarter of a megabyte on it is a
+// mapping of its own (see ScratchBuffer), backed by huge pages where the
+// kernel gives them, and unmapped when the encoding is done: taken from the
+// heap of the thread that encodes, it stayed there after the program went
+// idle, a huge page kept resident in each thread's heap.
+class Scratch
+{
+public:
+    Scratch() = default;
+    explicit Scratch(size_t size)
+    {
+        try {
+            m_buffer.emplace(std::max<size_t>(size, 1));
+        } catch (const std::bad_alloc &) {
+        }
+    }
+    uint8_t *get() const { return m_buffer ? static_cast<uint8_t *>(m_buffer->data()) : nullptr; }
+    explicit operator bool() const { return m_buffer.has_value(); }
+
+private:
+    std::optional<ScratchBuffer> m_buffer;
 };
-using Scratch = std::unique_ptr<uint8_t[], ScratchDeleter>;
 
 Scratch allocateScratch(size_t size)
 {
-    constexpr size_t hugePage = size_t(2) << 20;
-    if (size < hugePage)
-        return Scratch(static_cast<uint8_t *>(std::malloc(std::max<size_t>(size, 1))));
-    const size_t rounded = (size + hugePage - 1) / hugePage * hugePage;
-    auto *data = static_cast<uint8_t *>(std::aligned_alloc(hugePage, rounded));
-#ifdef MADV_HUGEPAGE
-    if (data)
-        madvise(data, rounded, MADV_HUGEPAGE);
-#endif
-    return Scratch(data);
+    return Scratch(size);
 }
 
 // Reads a raw deflate stream, least significant bit first, through a 64-bit

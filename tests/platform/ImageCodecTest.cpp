@@ -1,5 +1,7 @@
 #include "platform/ImageCodec.h"
+#include "platform/ProcessMemory.h"
 
+#include "support/ResidentMemory.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <libdeflate.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace framelark;
@@ -210,6 +213,26 @@ TEST(ImageCodecTest, LargePicturesRoundTripExactly)
             = firstDifference(source.convertToFormat(compared), decodePng(*png).convertToFormat(compared));
         EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     }
+}
+
+// A tray program encodes a screen now and then, on worker threads: once the
+// heaps' free memory goes back, as the idle program has it go, the encoder's
+// working memory (about 30 MB for this picture) does not stay with it. The
+// encoded bytes (about 3 MB) may stay in the heap of the thread that made
+// them, where the heap's own trimming does not reach.
+TEST(ImageCodecTest, EncodingLeavesNoMemoryBehindOnceGivenBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator replaces glibc's heap";
+#endif
+    const QImage screen = largeScreenshot(QImage::Format_RGB32).scaled(3840, 2160);
+    ProcessMemory::giveBackFreeMemory();
+    const double before = test::anonymousResidentMiB();
+    for (int round = 0; round < 4; ++round)
+        std::thread([&] { EXPECT_TRUE(encodePng(screen).has_value()); }).join();
+    ProcessMemory::giveBackFreeMemory();
+    EXPECT_LT(test::anonymousResidentMiB(), before + 12)
+        << test::anonymousResidentMiB() - before << " MiB more than before the encodings";
 }
 
 TEST(ImageCodecTest, PictureThatOnlyCouldHoldAlphaIsWrittenAsRgb)
