@@ -180,15 +180,16 @@ struct X11ImageGrabber::Private {
     static constexpr int bandSegments = 2;
     // Each band is a round trip, and on a busy machine each costs both
     // processes a wait for a core: 16 bands for a 3840x2160 screen rather
-    // than 127 of 256 KiB halve the grab under load. The pages are let go
-    // while the program idles (see dropBandPages), so their size costs the
-    // idle program nothing.
+    // than 127 of 256 KiB halve the grab under load.
     static constexpr size_t bandBytes = size_t(2) << 20;
     // Plain GetImage bands stay under the size from which malloc maps each
     // block on its own (and faults its pages in afresh every time).
     static constexpr size_t getImageBandBytes = size_t(512) << 10;
     static constexpr int getImageBandsInFlight = 3;
-    // Whether both sides have the segments' pages.
+    // Whether both sides have the segments' pages. Once they have, the pages
+    // stay while the program idles: 4 MiB shared by both processes, where
+    // touching them afresh after an idle time cost each side a fault per
+    // 4 KiB page, 40 to 180 ms before the first band on these machines.
     bool bandsTouched = false;
     // Screen-sized memory the server writes root grabs into itself, made
     // ready while grabs follow each other (see SharedPicture).
@@ -292,16 +293,6 @@ struct X11ImageGrabber::Private {
                 bands[cookies.size() % bands.size()]->id, 0));
         for (const auto cookie : cookies)
             std::free(xcb_shm_get_image_reply(c, cookie, nullptr));
-    }
-
-    // Gives the segments' pages back (in both processes; the segments stay
-    // attached): touching them again costs a few milliseconds at the next
-    // hot key, keeping them costs the idle program their size.
-    void dropBandPages()
-    {
-        for (const auto &segment : bands)
-            madvise(segment->address, segment->size, MADV_REMOVE);
-        bandsTouched = false;
     }
 
     std::shared_ptr<Segment> makeSegment(size_t size)
@@ -637,6 +628,7 @@ bool X11ImageGrabber::prepare()
 
 void X11ImageGrabber::readyForGrab(QSize size)
 {
+    const bool touchedBefore = m_private->bandsTouched;
     if (usesSharedMemory() && connection() && m_private->ensureBands())
         m_private->touchBands();
     {
@@ -645,7 +637,10 @@ void X11ImageGrabber::readyForGrab(QSize size)
     }
     if (m_private->sharedPictureReadyFor(size))
         return;
-    if (usesSharedMemory() && m_private->bandsTouched) {
+    // The server's first copy through bands it has just been given is the
+    // slow one; bands it has written before need no rehearsal, which would
+    // hold the grab up by a whole copy of the screen.
+    if (usesSharedMemory() && !touchedBefore && m_private->bandsTouched) {
         const QRect last = m_private->lastRootArea;
         m_private->rehearseGrab(last.size() == size ? last : QRect(QPoint(0, 0), size));
     }
@@ -672,7 +667,6 @@ void X11ImageGrabber::releasePictureMemory()
     m_private->takeReservedPart();
     m_private->pictures->release();
     m_private->dropSharedPicture();
-    m_private->dropBandPages();
 }
 
 void X11ImageGrabber::releaseSharedMemory()

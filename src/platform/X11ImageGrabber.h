@@ -21,8 +21,8 @@ namespace framelark {
 // fault per 4 KiB on both sides of the connection (shared memory gets no huge
 // pages), about 0.1 s each for a 3840x2160 screen, and keeping a screen-sized
 // one would keep that much memory while the program waits; the two bands'
-// pages are let go with the picture memory when grabs stop, and come back
-// when the next one is expected. While grabs follow each other, though, one
+// pages, once there, stay while the program idles (see bandsTouched). While
+// grabs follow each other, though, one
 // screen-sized segment is made ready between them (prepareSharedPicture), and
 // the server copies the next screen straight into it: the grab then costs
 // what the server's own copy costs. One worker thread owns the grabber; the
@@ -59,9 +59,8 @@ public:
     // server can't be reached.
     bool prepare();
     // Makes the shared segments' pages ready ahead of a grab of `size`, and
-    // has the server copy the screen once (its first copy after a long idle
-    // time is the slow one); no copy when the grab will land in the shared
-    // picture.
+    // has the server copy the screen once when they were not there before
+    // (its first copy through them is the slow one).
     void readyForGrab(QSize size);
     // Makes the memory for a picture of `size` ready ahead of its grab,
     // unless the grab will land in the shared picture. Pure memory work with
@@ -71,8 +70,9 @@ public:
     // The same for a part of `size` (grabRootPart); the part's grab takes it
     // when it is of that size.
     void reservePartMemory(QSize size);
-    // Lets go of the memory kept for the next picture and of the shared
-    // segments' pages, as when no grab has come for a while.
+    // Lets go of the memory kept for the next picture and of the
+    // screen-sized shared picture, as when no grab has come for a while; the
+    // bands' pages stay.
     void releasePictureMemory();
     // Lets go of the shared segments as well, for a grabber used rarely.
     void releaseSharedMemory();

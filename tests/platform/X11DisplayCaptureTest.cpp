@@ -14,6 +14,9 @@ using namespace framelark::test;
 
 namespace {
 
+// The two shared segments a grab goes through, 2 MiB each.
+constexpr qsizetype bandPagesBytes = qsizetype(4) << 20;
+
 QImage grab(X11DisplayCapture &capture, DisplayID id)
 {
     std::optional<QImage> image = runTask(capture.captureDisplay(id));
@@ -226,7 +229,7 @@ TEST(X11DisplayCaptureLifetimeTest, TheNextGrabLandsInMemoryMadeReadyBetweenGrab
     EXPECT_EQ(capture.keptPictureBytes(), screenBytes) << "one screen's memory kept, not two";
     capture.setIdleRelease(std::chrono::milliseconds(1));
     EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
-    EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() == bandPagesBytes; }));
     EXPECT_FALSE(capture.sharedPictureReady());
 }
 
@@ -269,16 +272,16 @@ TEST(X11DisplayCaptureLifetimeTest, PictureMemoryWaitsForTheNextGrabUntilGrabsSt
     picture = QImage();
     EXPECT_GT(capture.residentSharedBytes(), 0);
     // Then the time without a grab runs out: the picture memory goes, and so
-    // do the shared segments' pages.
+    // does the screen-sized shared picture; the two bands' pages stay, for
+    // the next grab to find them there after any idle time.
     capture.setIdleRelease(std::chrono::milliseconds(1));
     EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
-    EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() == bandPagesBytes; }))
+        << capture.residentSharedBytes() << " bytes of shared memory resident";
 
-    // The next hot key brings the pages back before the grab, and the grab
-    // still holds the screen.
+    // The next hot key, and the grab still holds the screen.
     capture.setIdleRelease(std::chrono::hours(1));
     capture.expectGrab();
-    EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() > 0; }));
     PatternWindow window(QRect(50, 70, 200, 120), patternImage({200, 120}, 3));
     ASSERT_TRUE(showOnScreen(window, capture, id));
     EXPECT_TRUE(grab(capture, id).copy(window.geometry()) == window.picture());
