@@ -34,6 +34,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFontDatabase>
+#include <QThreadPool>
 
 namespace framelark {
 
@@ -67,7 +69,18 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
             [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
         manager.setScrollCapture(&ScrollCaptureService::shared(), &ScrollCaptureControlPanel::shared());
     };
-    d.registerHotKeys = [] { GlobalHotkeyService::shared().registerHotKeys(); };
+    d.registerHotKeys = [] {
+        GlobalHotkeyService::shared().registerHotKeys();
+        // Every capture's overlay draws text, and the first text drawn builds
+        // the font database (fontconfig reads its configuration and every
+        // font's cache): a few hundred milliseconds that the first hot key
+        // waited for on the main thread. Built now on a worker, while nobody
+        // waits; the database is guarded for use from any thread.
+        QThreadPool::globalInstance()->start([] {
+            QFontDatabase::families();
+            QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        });
+    };
     d.cleanupExpiredHistory = [] { HistoryCleanupService::startCleanup(); };
     d.startPermissionService = [] { PermissionService::shared(); };
     d.checkPendingPermission = [] { return PermissionService::shared().checkPendingPermission(); };
