@@ -26,6 +26,7 @@
 //
 // Every capture is also printed as a line of its own on standard error.
 
+#include "BareXcbFloor.h"
 #include "BaselineProgram.h"
 #include "XTestDesktop.h"
 
@@ -59,21 +60,34 @@ using framelark::bench::spinUntil;
 
 constexpr const char *backdropArgument = "--backdrop";
 constexpr const char *baselineArgument = "--baseline";
+constexpr const char *floorArgument = "--floor";
 
 int idleSeconds = 600;
 int captureCount = 20;
 int startCount = 5;
+QList<int> gapSeconds = {3, 15, 300};
+int repeatCount = 9;
 
-enum class Kind { framelark, baseline };
+enum class Kind { framelark, baseline, floorKeeping, floorFresh };
 
 Kind kindOf(const benchmark::State &state)
 {
-    return state.range(0) == 0 ? Kind::framelark : Kind::baseline;
+    return Kind(state.range(0));
 }
 
 const char *nameOf(Kind kind)
 {
-    return kind == Kind::framelark ? "framelark" : "baseline";
+    switch (kind) {
+    case Kind::framelark:
+        return "framelark";
+    case Kind::baseline:
+        return "baseline";
+    case Kind::floorKeeping:
+        return "floor (memory kept)";
+    case Kind::floorFresh:
+        return "floor (fresh memory)";
+    }
+    return "";
 }
 
 // A busy picture over the whole screen: a gradient under lines of text,
@@ -202,10 +216,16 @@ public:
         // Past the first run: its window would stand on the screen.
         settings.setValue(QStringLiteral("onboarding.shown"), true);
         settings.sync();
-        QStringList command = kind == Kind::framelark
-            ? QStringList {QStringLiteral(FRAMELARK_EXECUTABLE)}
-            : QStringList {QCoreApplication::applicationFilePath(), QString::fromLatin1(baselineArgument),
-                  QString::number(autoSaveSeconds)};
+        QStringList command;
+        // Another build of the program (one to compare with), when asked.
+        if (kind == Kind::framelark)
+            command = {qEnvironmentVariable("FRAMELARK_BENCH_PROGRAM", QStringLiteral(FRAMELARK_EXECUTABLE))};
+        else if (kind == Kind::baseline)
+            command = {QCoreApplication::applicationFilePath(), QString::fromLatin1(baselineArgument),
+                QString::number(autoSaveSeconds)};
+        else
+            command = {QCoreApplication::applicationFilePath(), QString::fromLatin1(floorArgument),
+                QString::number(kind == Kind::floorKeeping ? 1 : 0)};
         // A tool to run the program under (a heap profiler), when asked.
         command = qEnvironmentVariable("FRAMELARK_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts) + command;
         m_process.setProgram(command.first());
@@ -298,9 +318,10 @@ struct Session {
 
     // Waits for the program's icon in the tray, its hot keys and then a quiet
     // moment.
-    bool dock(Program &program, benchmark::State &state)
+    bool dock(Program &program, benchmark::State &state, Kind kind = Kind::framelark)
     {
-        if (!spinUntil([&] { return !tray.dockedIcons().isEmpty(); }) || !program.ready()) {
+        const bool hasIcon = kind == Kind::framelark || kind == Kind::baseline;
+        if ((hasIcon && !spinUntil([&] { return !tray.dockedIcons().isEmpty(); })) || !program.ready()) {
             state.SkipWithError("the program never became ready");
             return false;
         }
@@ -476,6 +497,150 @@ void BM_RegionCaptures(benchmark::State &state)
     }
 }
 
+// Hot key to the dimmed overlay on screen as a tray program meets it: a fresh
+// process, its first capture, then captures after each gap of --gaps seconds
+// (3, 15 and 300 by default: a capture a moment after the last, one after a
+// short pause, one after a coffee), --repeats times each; Escape closes each
+// overlay. Run beside the bare xcb floor in the same states (kinds 2 and 3,
+// see BareXcbFloor.h). Prints each capture, and the median and p95 per gap.
+void BM_OverlayAfterGaps(benchmark::State &state)
+{
+    const Kind kind = kindOf(state);
+    state.SetLabel(nameOf(kind));
+    for (auto _ : state) {
+        Session session;
+        if (!session.start(state))
+            return;
+        Program program(1.0, kind);
+        if (!session.dock(program, state, kind))
+            return;
+        const QPoint probe = session.screen.center();
+        session.desktop.pointer(probe + QPoint(300, 200));
+        const auto capture = [&]() -> double {
+            const QRgb undimmed = session.desktop.pixel(probe);
+            QElapsedTimer timer;
+            session.desktop.hotKey('4', timer);
+            if (!spinUntil([&] { return session.desktop.pixel(probe) != undimmed; }))
+                return -1;
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            settle(200);
+            session.desktop.key(0xff1b, true);
+            session.desktop.key(0xff1b, false);
+            if (!spinUntil([&] { return session.desktop.pixel(probe) == undimmed; }))
+                return -1;
+            return ms;
+        };
+        const double first = capture();
+        std::fprintf(stderr, "%s: first overlay after %.1f ms, rss %.1f MiB\n", nameOf(kind), first,
+            memoryOf(program.pid()).rss);
+        state.counters["first_ms"] = first;
+        for (const int gap : gapSeconds) {
+            QList<double> times;
+            for (int i = 0; i < repeatCount; ++i) {
+                const double before = memoryOf(program.pid()).rss;
+                settle(gap * 1000);
+                const double ms = capture();
+                if (ms < 0) {
+                    state.SkipWithError("no overlay, or it never closed");
+                    return;
+                }
+                times.append(ms);
+                std::fprintf(stderr, "%s: after %3d s overlay after %6.1f ms (rss before the key %.1f MiB)\n",
+                    nameOf(kind), gap, ms, before);
+            }
+            std::fprintf(stderr, "%s: gap %3d s: median %.1f ms, p95 %.1f ms\n", nameOf(kind), gap,
+                percentile(times, 0.5), percentile(times, 0.95));
+            state.counters[QStringLiteral("gap%1_p50_ms").arg(gap).toStdString()] = percentile(times, 0.5);
+            state.counters[QStringLiteral("gap%1_p95_ms").arg(gap).toStdString()] = percentile(times, 0.95);
+        }
+        state.counters["rest_MiB"] = memoryOf(program.pid()).rss;
+    }
+}
+
+// Text captures (Framelark only): Control+Super+8, a drag over lines of the
+// busy picture's text, the panel with what was read, Escape; --captures/2 of
+// them (8 by default) a few seconds apart. The time from the release to the
+// panel, and the resident memory idle, after each, and 60 s and 150 s after
+// the last (past the time the text engines stay without use).
+void BM_TextCaptures(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Session session;
+        if (!session.start(state))
+            return;
+        Program program(1.0);
+        if (!session.dock(program, state))
+            return;
+        const QPoint probe = session.screen.center();
+        const QPoint from = probe - QPoint(600, 150);
+        const QPoint to = probe + QPoint(600, 150);
+        session.desktop.pointer(from);
+        const Memory idle = memoryOf(program.pid());
+        std::fprintf(stderr, "framelark, text %dx%d: idle %.1f MiB\n", session.screen.width(),
+            session.screen.height(), idle.rss);
+        QList<double> panels;
+        const int count = std::max(2, captureCount / 2 - 2);
+        for (int i = 0; i < count; ++i) {
+            const QRgb undimmed = session.desktop.pixel(probe);
+            QElapsedTimer timer;
+            session.desktop.changes();
+            session.desktop.hotKey('8', timer);
+            if (!spinUntil([&] { return session.desktop.pixel(probe) != undimmed; })) {
+                state.SkipWithError("no overlay");
+                return;
+            }
+            const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
+            session.desktop.button(true);
+            for (int step = 1; step <= 6; ++step) {
+                session.desktop.pointer(from + (to - from) * step / 6);
+                settle(15);
+            }
+            session.desktop.changes();
+            timer.restart();
+            session.desktop.button(false);
+            double panelMs = -1;
+            quint32 panel = 0;
+            if (!spinUntil([&] {
+                    for (const auto &change : session.desktop.changes())
+                        if (change.mapped && change.size.width() < session.screen.width() / 2) {
+                            panelMs = double(timer.nsecsElapsed()) / 1e6;
+                            panel = change.window;
+                        }
+                    return panelMs >= 0;
+                }, 60000)) {
+                state.SkipWithError("no panel");
+                return;
+            }
+            settle(500);
+            session.desktop.key(0xff1b, true);
+            session.desktop.key(0xff1b, false);
+            bool gone = false;
+            spinUntil([&] {
+                for (const auto &change : session.desktop.changes())
+                    gone = gone || (!change.mapped && change.window == panel);
+                return gone;
+            }, 5000);
+            session.desktop.pointer(from);
+            panels.append(panelMs);
+            std::fprintf(stderr, "  %-6s overlay after %6.1f ms, panel %6.1f ms after the release%s  rss %6.1f MiB\n",
+                i == 0 ? "first" : "next", overlayMs, panelMs, gone ? "" : " (panel stayed)",
+                memoryOf(program.pid()).rss);
+            settle(3000);
+        }
+        settle(60000);
+        const Memory minute = memoryOf(program.pid());
+        std::fprintf(stderr, "  a minute later: rss %.1f MiB (anonymous %.1f)\n", minute.rss, minute.anon);
+        settle(90000);
+        const Memory later = memoryOf(program.pid());
+        std::fprintf(stderr, "  150 s later: rss %.1f MiB (anonymous %.1f)\n", later.rss, later.anon);
+        state.counters["idle_MiB"] = idle.rss;
+        state.counters["minute_MiB"] = minute.rss;
+        state.counters["later_MiB"] = later.rss;
+        state.counters["panel_first_ms"] = panels.first();
+        state.counters["panel_warm_p50_ms"] = percentile(panels.mid(1), 0.5);
+    }
+}
+
 // From the start of the process to its first answer to a hot key: Control+
 // Super+4 is pressed every few milliseconds from the start on, as by a user
 // who wants a capture now, until the overlay dims the screen. The program
@@ -594,6 +759,8 @@ void BM_QuitOnSigterm(benchmark::State &state)
     }
 }
 
+BENCHMARK(BM_OverlayAfterGaps)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextCaptures)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToHotKey)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionCaptures)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuitOnSigterm)->Arg(0)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -611,6 +778,8 @@ int main(int argc, char **argv)
         backdrop.show();
         return app.exec();
     }
+    if (argc > 2 && qstrcmp(argv[1], floorArgument) == 0)
+        return framelark::bench::BareXcbFloor(std::atoi(argv[2]) != 0).run();
     if (argc > 2 && qstrcmp(argv[1], baselineArgument) == 0) {
         app.setQuitOnLastWindowClosed(false);
         framelark::bench::BaselineProgram baseline(std::atof(argv[2]));
@@ -624,7 +793,13 @@ int main(int argc, char **argv)
             idleSeconds = std::atoi(argv[i + 1]);
         else if (qstrcmp(argv[i], "--captures") == 0)
             captureCount = std::max(2, std::atoi(argv[i + 1]));
-        else if (qstrcmp(argv[i], "--starts") == 0)
+        else if (qstrcmp(argv[i], "--repeats") == 0)
+            repeatCount = std::max(1, std::atoi(argv[i + 1]));
+        else if (qstrcmp(argv[i], "--gaps") == 0) {
+            gapSeconds.clear();
+            for (const QString &gap : QString::fromLatin1(argv[i + 1]).split(u','))
+                gapSeconds.append(gap.toInt());
+        } else if (qstrcmp(argv[i], "--starts") == 0)
             startCount = std::max(2, std::atoi(argv[i + 1]));
     }
     benchmark::RunSpecifiedBenchmarks();
