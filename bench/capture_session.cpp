@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -328,6 +329,18 @@ struct Session {
         settle(3000);
         return true;
     }
+
+    // The backdrop, then the program started and ready for its keys; null
+    // (with the error said) when either fails.
+    std::unique_ptr<Program> launch(benchmark::State &state, Kind kind, double autoSaveSeconds = 1.0)
+    {
+        if (!start(state))
+            return nullptr;
+        auto program = std::make_unique<Program>(autoSaveSeconds, kind);
+        if (!dock(*program, state, kind))
+            return nullptr;
+        return program;
+    }
 };
 
 int desktopFiles()
@@ -341,11 +354,10 @@ void BM_WholeScreenCaptures(benchmark::State &state)
     state.SetLabel(nameOf(kind));
     for (auto _ : state) {
         Session session;
-        if (!session.start(state))
+        const std::unique_ptr<Program> launched = session.launch(state, kind);
+        if (!launched)
             return;
-        Program program(1.0, kind);
-        if (!session.dock(program, state))
-            return;
+        Program &program = *launched;
         const Memory idle = memoryOf(program.pid());
         std::fprintf(stderr, "%s, whole screen %dx%d: idle %.1f MiB (anonymous %.1f, shared %.1f)\n", nameOf(kind),
             session.screen.width(), session.screen.height(), idle.rss, idle.anon, idle.shmem);
@@ -419,11 +431,10 @@ void BM_RegionCaptures(benchmark::State &state)
     state.SetLabel(nameOf(kind));
     for (auto _ : state) {
         Session session;
-        if (!session.start(state))
+        const std::unique_ptr<Program> launched = session.launch(state, kind);
+        if (!launched)
             return;
-        Program program(1.0, kind);
-        if (!session.dock(program, state))
-            return;
+        Program &program = *launched;
         const QPoint probe = session.screen.center();
         const QPoint from = probe - QPoint(session.screen.width() / 5, session.screen.height() / 5);
         const QPoint to = probe + QPoint(session.screen.width() / 8, session.screen.height() / 8);
@@ -509,11 +520,10 @@ void BM_OverlayAfterGaps(benchmark::State &state)
     state.SetLabel(nameOf(kind));
     for (auto _ : state) {
         Session session;
-        if (!session.start(state))
+        const std::unique_ptr<Program> launched = session.launch(state, kind);
+        if (!launched)
             return;
-        Program program(1.0, kind);
-        if (!session.dock(program, state, kind))
-            return;
+        Program &program = *launched;
         const QPoint probe = session.screen.center();
         session.desktop.pointer(probe + QPoint(300, 200));
         const auto capture = [&]() -> double {
@@ -566,11 +576,10 @@ void BM_TextCaptures(benchmark::State &state)
 {
     for (auto _ : state) {
         Session session;
-        if (!session.start(state))
+        const std::unique_ptr<Program> launched = session.launch(state, Kind::framelark);
+        if (!launched)
             return;
-        Program program(1.0);
-        if (!session.dock(program, state))
-            return;
+        Program &program = *launched;
         const QPoint probe = session.screen.center();
         const QPoint from = probe - QPoint(600, 150);
         const QPoint to = probe + QPoint(600, 150);
@@ -728,11 +737,10 @@ void BM_QuitOnSigterm(benchmark::State &state)
     const int cardCount = int(state.range(0));
     for (auto _ : state) {
         Session session;
-        if (!session.start(state))
+        const std::unique_ptr<Program> launched = session.launch(state, Kind::framelark, 60.0);
+        if (!launched)
             return;
-        Program program(60.0);
-        if (!session.dock(program, state))
-            return;
+        Program &program = *launched;
         for (int i = 0; i < cardCount; ++i) {
             QElapsedTimer timer;
             session.desktop.changes();
