@@ -547,8 +547,8 @@ void BM_OverlayAfterGaps(benchmark::State &state)
         for (const int gap : gapSeconds) {
             QList<double> times;
             for (int i = 0; i < repeatCount; ++i) {
-                const double before = memoryOf(program.pid()).rss;
                 settle(gap * 1000);
+                const double before = memoryOf(program.pid()).rss;
                 const double ms = capture();
                 if (ms < 0) {
                     state.SkipWithError("no overlay, or it never closed");
