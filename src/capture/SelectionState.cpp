@@ -28,10 +28,16 @@ std::optional<Rect> SelectionState::selectionRect() const
         rect.y += selectionOffset.y;
     }
     if (bounds) {
+        // The pointer reaches the last pixel of the screen, not its far edge:
+        // a drag onto that pixel takes the screen up to the edge, so that a
+        // drag from corner to corner is the whole screen.
+        auto reach = [&](double edge, double boundsEdge) {
+            return !isMovingSelection && edge < boundsEdge && edge >= boundsEdge - 1 ? boundsEdge : edge;
+        };
         const double left = std::clamp(rect.minX(), bounds->minX(), bounds->maxX());
         const double top = std::clamp(rect.minY(), bounds->minY(), bounds->maxY());
-        const double right = std::clamp(rect.maxX(), bounds->minX(), bounds->maxX());
-        const double bottom = std::clamp(rect.maxY(), bounds->minY(), bounds->maxY());
+        const double right = std::clamp(reach(rect.maxX(), bounds->maxX()), bounds->minX(), bounds->maxX());
+        const double bottom = std::clamp(reach(rect.maxY(), bounds->maxY()), bounds->minY(), bounds->maxY());
         rect = {left, top, right - left, bottom - top};
     }
     return rect;

@@ -392,12 +392,13 @@ TEST_F(RegionSelectorTest, SizeLabelStaysOnScreenAtTheBottomEdge)
     input.moveTo(800, 900);
     input.press();
     input.moveTo(1000, 1079);
-    // The label follows the last move, not one still on its way.
-    ASSERT_TRUE(waitUntil([this] { return view()->dimensionLabelText() == QStringLiteral(" 200 \u00D7 179 "); }))
+    // The label follows the last move, not one still on its way; the last
+    // row of pixels takes the selection to the screen's edge.
+    ASSERT_TRUE(waitUntil([this] { return view()->dimensionLabelText() == QStringLiteral(" 200 \u00D7 180 "); }))
         << view()->dimensionLabelText().value_or(QStringLiteral("no label")).toStdString();
     const QRectF label = *view()->dimensionLabelRect();
     EXPECT_LE(label.bottom(), 1080);
-    EXPECT_NEAR(label.bottom(), 1079 - 8, 0.01);
+    EXPECT_NEAR(label.bottom(), 1080 - 8, 0.01);
     input.release();
 }
 

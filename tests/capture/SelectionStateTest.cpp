@@ -79,6 +79,10 @@ TEST(SelectionStateTest, TheRectangleIsThePartInsideTheBounds)
         {"past the right and bottom edges", {600, 500}, {900, 700}, {}, {600, 500, 40, 100}},
         {"moved past the top", {100, 100}, {300, 200}, {0, -150}, {100, 0, 200, 50}},
         {"moved wholly outside", {100, 100}, {300, 200}, {700, 0}, {640, 100, 0, 100}},
+        // The pointer's last position is the last pixel, not the edge.
+        {"corner to corner", {0, 0}, {639, 599}, {}, {0, 0, 640, 600}},
+        {"from the far corner", {639, 599}, {0, 0}, {}, {0, 0, 640, 600}},
+        {"a pixel short of the last", {10, 10}, {638, 598}, {}, {10, 10, 628, 588}},
     };
     for (const auto &c : cases) {
         SelectionState s = dragged(c.start, c.current);
