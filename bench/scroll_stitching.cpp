@@ -9,6 +9,7 @@
 
 #include "BenchMain.h"
 #include "support/DocumentPicture.h"
+#include "support/ScrollCorpusRun.h"
 #include "support/TextPage.h"
 
 #include <benchmark/benchmark.h>
@@ -156,6 +157,41 @@ void BM_WholePictureAtTheEnd(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * qint64(stitcher.size().width()) * stitcher.size().height() * 4);
 }
 BENCHMARK(BM_WholePictureAtTheEnd)->Unit(benchmark::kMillisecond);
+
+// Every scroll pattern over one kind of page, each picture compared row by
+// row with the document: the counters tell how many came out exact, how
+// many joined rows in the wrong place (must be none), how many stopped
+// short with the user told, and how many stopped short in silence. With the
+// scroll input watched (1) and without (0).
+void BM_Corpus(benchmark::State &state)
+{
+    const test::PageKind kind = test::pageKinds()[size_t(state.range(0))];
+    const bool inputWatched = state.range(1) != 0;
+    const test::ScrollingView view = test::corpusView(kind);
+    int verdicts[4] = {};
+    // One letter a pattern, in their order: Exact, Told, Short in silence,
+    // Wrong join.
+    std::string letters;
+    for (auto _ : state) {
+        std::fill(std::begin(verdicts), std::end(verdicts), 0);
+        letters.clear();
+        for (const test::ScrollPattern pattern : test::scrollPatterns()) {
+            const test::CorpusVerdict verdict
+                = test::stitchCorpusCapture(view, test::corpusFrames(view, pattern), inputWatched);
+            ++verdicts[int(verdict)];
+            letters += "ETSW"[int(verdict)];
+        }
+    }
+    state.counters["exact"] = verdicts[int(test::CorpusVerdict::exact)];
+    state.counters["wrongJoins"] = verdicts[int(test::CorpusVerdict::wrongJoin)];
+    state.counters["told"] = verdicts[int(test::CorpusVerdict::toldRefusal)];
+    state.counters["silentShort"] = verdicts[int(test::CorpusVerdict::silentShortfall)];
+    state.SetLabel(test::nameOf(kind).toStdString() + (inputWatched ? "" : ", input not watched") + " " + letters);
+}
+BENCHMARK(BM_Corpus)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(test::pageKinds().size()) - 1, 1), {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

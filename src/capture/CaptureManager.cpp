@@ -113,6 +113,8 @@ QCoro::Task<bool> CaptureManager::ensureScreenRecordingPermission()
 
 QCoro::Task<void> CaptureManager::captureRegion()
 {
+    if (waitForScrollCapture(&CaptureManager::captureRegion))
+        co_return;
     if (!mayStartFlow())
         co_return;
     const FlowClaim claim(m_flowRunning);
@@ -141,6 +143,8 @@ QCoro::Task<void> CaptureManager::captureRegion()
 
 QCoro::Task<void> CaptureManager::captureWindow()
 {
+    if (waitForScrollCapture(&CaptureManager::captureWindow))
+        co_return;
     if (!mayStartFlow())
         co_return;
     const FlowClaim claim(m_flowRunning);
@@ -166,6 +170,8 @@ QCoro::Task<void> CaptureManager::captureWindow()
 
 QCoro::Task<void> CaptureManager::captureFullscreen()
 {
+    if (waitForScrollCapture(&CaptureManager::captureFullscreen))
+        co_return;
     if (!mayStartFlow())
         co_return;
     const FlowClaim claim(m_flowRunning);
@@ -210,7 +216,9 @@ QCoro::Task<void> CaptureManager::captureScroll()
     }
     co_await pauseAfterSelection(*selection, "Scroll", afterRegionSelection);
 
-    QCoro::Task<void> starting = m_scrollCaptureService->startCapture(selection->rect, selection->display);
+    RegionSelectionResult framed = *selection;
+    QCoro::Task<void> starting
+        = m_scrollCaptureService->startCapture(selection->rect, selection->display, framedScreen(framed, true));
     co_await starting;
     if (!m_scrollCaptureService->isCapturing()) {
         // No first frame: there is nothing to scroll, and no bar to press.
@@ -246,10 +254,21 @@ QCoro::Task<void> CaptureManager::finishScrollCapture()
         setLastResult(*result);
         complete(*result);
     }
+    // A picture too large for one piece comes in parts: each is a capture
+    // of its own, and the user is told.
+    const QList<CaptureResult> parts = m_scrollCaptureService->takeFurtherParts();
+    for (const CaptureResult &part : parts) {
+        setLastResult(part);
+        complete(part);
+    }
     m_scrollControls->hide();
     restoreThumbnails();
     if (!result)
         tellScrollCaptureFailed();
+    else if (!parts.isEmpty() && m_dependencies.tellFailure)
+        m_dependencies.tellFailure(QStringLiteral("Scroll Capture Kept in Parts"),
+            QStringLiteral("The picture was too large to make in one piece: it is kept in %1 parts, top to bottom.")
+                .arg(parts.size() + 1));    startWaitingCapture();
 }
 
 void CaptureManager::tellScrollCaptureFailed()
@@ -267,6 +286,22 @@ void CaptureManager::cancelScrollCapture()
     m_scrollCaptureService->cancelCapture();
     m_scrollControls->hide();
     restoreThumbnails();
+    startWaitingCapture();
+}
+
+bool CaptureManager::waitForScrollCapture(QCoro::Task<void> (CaptureManager::*capture)())
+{
+    if (m_flowRunning || !scrollCaptureRunning())
+        return false;
+    qCDebug(lcCapture, "Capture request waits for the scrolling capture to end");
+    m_waitingCapture = capture;
+    return true;
+}
+
+void CaptureManager::startWaitingCapture()
+{
+    if (const auto capture = std::exchange(m_waitingCapture, nullptr))
+        (this->*capture)();
 }
 
 QCoro::Task<void> CaptureManager::captureOCR()
@@ -275,6 +310,8 @@ QCoro::Task<void> CaptureManager::captureOCR()
         qCDebug(lcCapture, "Text capture is not available");
         co_return;
     }
+    if (waitForScrollCapture(&CaptureManager::captureOCR))
+        co_return;
     if (!mayStartFlow())
         co_return;
     m_textCapture->prepareRecognition();

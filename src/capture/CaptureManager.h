@@ -240,6 +240,11 @@ private:
     bool mayStartFlow() const;
     // A scrolling capture runs, or its bar is still up.
     bool scrollCaptureRunning() const;
+    // While a scrolling capture runs, keeps `capture` to start when it
+    // ends (the last one asked for wins) and says true.
+    bool waitForScrollCapture(QCoro::Task<void> (CaptureManager::*capture)());
+    // Starts the capture that waited for the scrolling capture, if any.
+    void startWaitingCapture();
     // What the scrolling capture's Done and Cancel do.
     QCoro::Task<void> finishScrollCapture();
     void cancelScrollCapture();
@@ -266,6 +271,7 @@ private:
     CompletionCallback m_onCaptureComplete;
     bool m_isCapturing = false;
     bool m_flowRunning = false;
+    QCoro::Task<void> (CaptureManager::*m_waitingCapture)() = nullptr;
     std::optional<CaptureResult> m_lastResult;
 };
 

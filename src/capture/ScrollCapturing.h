@@ -4,6 +4,7 @@
 #include "editor/model/Geometry.h"
 #include "platform/PlatformIds.h"
 
+#include <QList>
 #include <QString>
 
 #include <qcorotask.h>
@@ -22,9 +23,17 @@ public:
     virtual bool isCapturing() const = 0;
     // Starts taking frames of `rect` (global logical coordinates) on its
     // display; a capture that cannot start says so in its own log and state.
-    virtual QCoro::Task<void> startCapture(Rect rect, DisplayID displayID) = 0;
+    // `frozenScreen`: the display as the selection overlay froze it, or null;
+    // the first frame is cut from it, since the windows the overlay covered
+    // may not have painted again yet when it leaves.
+    virtual QCoro::Task<void> startCapture(Rect rect, DisplayID displayID, QImage frozenScreen) = 0;
     // The stitched capture; none when nothing ran or nothing was stitched.
+    // A picture too large to make in one piece comes as its top part here
+    // and the parts below it from takeFurtherParts().
     virtual QCoro::Task<std::optional<CaptureResult>> stopCapture() = 0;
+    // The parts after the first of the last stopped capture, top down,
+    // handed over once; empty when it came in one piece.
+    virtual QList<CaptureResult> takeFurtherParts() { return {}; }
     // Ends the capture and throws its frames away.
     virtual void cancelCapture() = 0;
     // What the last capture failed on, in the user's words: a start that

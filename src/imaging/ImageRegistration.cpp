@@ -17,6 +17,10 @@ constexpr int minOverlapRows = 16;
 // Compared by brightness, under noise, two lines of text are asked for.
 constexpr int minContentRows = 12;
 constexpr int minContentRowsUnderNoise = 24;
+// Where the content repeats, a placement whose shared rows hold this many
+// rows the earlier picture shows only once (a heading, a rule among table
+// rows) stands out from those that match repeated rows alone.
+constexpr int minDistinctRows = 3;
 // Of what the shared rows show, this share must lie in blocks that follow
 // the offset; the rest may be a scroll bar or a changed spot.
 constexpr double followingShare = 2.0 / 3.0;
@@ -30,9 +34,6 @@ constexpr int maxBlocks = 16;
 // A block follows the content when this share of its shared rows that show
 // something match.
 constexpr double agreeingShare = 0.9;
-// Distinctive rows (a row of a block seen once in the earlier picture) that
-// must point at the same offset before it is believed.
-constexpr int minVotes = 3;
 // Brightness is r + 2g + b (0 to 1020). Two rows whose blocks differ by at
 // most this much per pixel on average count as the same row under noise;
 // as evidence of an offset, rows must agree more closely than that, or two
@@ -138,9 +139,13 @@ public:
         }
         if (left >= right)
             return false;
+        trimScrollBars(left, right);
         divide(left, right);
         return true;
     }
+
+    // Every column, for two pictures that are the same.
+    void useAllColumns() { divide(0, m_width); }
 
     // The same under noise, where every column differs a little: the
     // columns whose brightness differs by more than noise, in a sample of
@@ -192,6 +197,45 @@ public:
 private:
     // Rows in the sample that finds moving columns under noise.
     static constexpr int sampleStep = 8;
+    // A scroll bar at an edge of the moving part is at most this wide, and
+    // each of its columns changes colour this often from top to bottom at
+    // most (arrows, the thumb and its edges); a column of text or of line
+    // numbers changes far more often.
+    static constexpr int scrollBarWidth = 40;
+    static constexpr int scrollBarChanges = 12;
+
+    bool barLike(int x) const
+    {
+        for (const QImage *picture : {&m_earlier, &m_later}) {
+            int changes = 0;
+            quint32 previous = reinterpret_cast<const quint32 *>(picture->constScanLine(0))[x];
+            for (int y = 1; y < m_height && changes <= scrollBarChanges; ++y) {
+                const quint32 pixel = reinterpret_cast<const quint32 *>(picture->constScanLine(y))[x];
+                changes += pixel != previous ? 1 : 0;
+                previous = pixel;
+            }
+            if (changes > scrollBarChanges)
+                return false;
+        }
+        return true;
+    }
+
+    // Leaves out a scroll bar at either edge of the changed columns: its
+    // thumb moves by its own measure, and no offset of the content fits it.
+    // A strip is left out only where more than twice its width stays.
+    void trimScrollBars(int &left, int &right) const
+    {
+        int r = right;
+        while (r > left && right - r < scrollBarWidth && barLike(r - 1))
+            --r;
+        if (r < right && r - left > 2 * (right - r))
+            right = r;
+        int l = left;
+        while (l < right && l - left < scrollBarWidth && barLike(l))
+            ++l;
+        if (l > left && right - l > 2 * (l - left))
+            left = l;
+    }
 
     void divide(int left, int right)
     {
@@ -307,7 +351,9 @@ template<typename Matcher> Evidence weigh(const Matcher &matcher, const Band &ba
 class ExactMatcher
 {
 public:
-    explicit ExactMatcher(const Pair &pair)
+    // `findStill`: leave out the blocks that stayed where they were; never
+    // for two pictures that are the same, where every block stayed.
+    ExactMatcher(const Pair &pair, bool findStill)
         : m_pair(pair)
         , m_blocks(pair.blocks())
     {
@@ -315,7 +361,8 @@ public:
             [](const quint32 *pixels, int n, int k) { return hashPixels(pixels, n, quint64(k) + 1); });
         findBackgrounds();
         m_still.assign(size_t(m_blocks), false);
-        m_still = stillBlocks(pair.height(), m_blocks, [&](int e, int l, int k) { return same(e, l, k); },
+        if (findStill)
+            m_still = stillBlocks(pair.height(), m_blocks, [&](int e, int l, int k) { return same(e, l, k); },
             [&](bool earlier, int y, int k) { return earlier ? earlierShows(y, k) : laterShows(y, k); });
     }
 
@@ -328,58 +375,101 @@ public:
     bool earlierShows(int y, int k) const { return shows(m_earlier[index(y, k)], k); }
     bool laterShows(int y, int k) const { return shows(m_later[index(y, k)], k); }
 
-    std::pair<int, int> bands(const std::vector<bool> &useBlock) const
+    // Rows at the top and the bottom that stayed where they were in every
+    // block that moves.
+    std::pair<int, int> bands() const
     {
         return fixedBands(m_pair.height(), [&](int y) {
             for (int k = 0; k < m_blocks; ++k)
-                if (useBlock[size_t(k)] && !same(y, y, k))
+                if (!m_still[size_t(k)] && !same(y, y, k))
                     return false;
             return true;
         });
     }
 
-    // The offset most distinctive rows of the band agree on.
-    std::optional<int> vote(const Band &band) const
+    // Every offset at which all shared rows of the band are the same in the
+    // blocks that move, with the shared rows that show something there.
+    struct Fit {
+        int offset = 0;
+        int contentRows = 0;
+        // Shared rows with content that the earlier picture shows once.
+        int distinctRows = 0;
+    };
+    std::vector<Fit> fits(const Band &band) const
     {
-        struct Entry {
-            quint64 hash;
-            int row;
-            bool operator<(const Entry &other) const { return hash < other.hash; }
-        };
-        std::vector<Entry> earlier;
-        earlier.reserve(size_t(band.size()) * size_t(m_blocks));
-        for (int y = band.begin; y < band.end; ++y)
-            for (int k = 0; k < m_blocks; ++k)
-                earlier.push_back({m_earlier[index(y, k)], y});
-        std::sort(earlier.begin(), earlier.end());
-
+        std::vector<Fit> found;
         const int reach = band.size() - minOverlapRows;
         if (reach < 0)
-            return std::nullopt;
-        std::vector<int> votes(size_t(2 * reach + 1), 0);
+            return found;
+        // One hash per row over the moving blocks, and whether it shows
+        // something: a placement must match whole rows.
+        std::vector<quint64> earlier(size_t(m_pair.height()));
+        std::vector<quint64> later(earlier.size());
+        std::vector<char> earlierShown(earlier.size());
+        std::vector<char> laterShown(earlier.size());
         for (int y = band.begin; y < band.end; ++y) {
+            quint64 e = 0;
+            quint64 l = 0;
+            char eShows = 0;
+            char lShows = 0;
             for (int k = 0; k < m_blocks; ++k) {
-                const quint64 hash = m_later[index(y, k)];
-                auto [first, last] = std::equal_range(earlier.begin(), earlier.end(), Entry {hash, 0});
-                // A row seen more than once (blank, or a repeated pattern)
-                // points at several offsets and proves none.
-                if (last - first != 1)
+                if (m_still[size_t(k)])
                     continue;
-                const int offset = first->row - y;
-                if (std::abs(offset) <= reach)
-                    ++votes[size_t(offset + reach)];
+                e = absorb(e, m_earlier[index(y, k)]);
+                l = absorb(l, m_later[index(y, k)]);
+                eShows |= char(earlierShows(y, k));
+                lShows |= char(laterShows(y, k));
+            }
+            earlier[size_t(y)] = e;
+            later[size_t(y)] = l;
+            earlierShown[size_t(y)] = eShows;
+            laterShown[size_t(y)] = lShows;
+        }
+        for (int d = -reach; d <= reach; ++d) {
+            const Band shared = overlap(band, d);
+            int content = 0;
+            int y = shared.begin;
+            for (; y < shared.end && earlier[size_t(y + d)] == later[size_t(y)]; ++y)
+                content += (earlierShown[size_t(y + d)] | laterShown[size_t(y)]) ? 1 : 0;
+            if (y == shared.end)
+                found.push_back({d, content, 0});
+        }
+        if (!found.empty()) {
+            std::vector<quint64> sorted(earlier.begin() + band.begin, earlier.begin() + band.end);
+            std::sort(sorted.begin(), sorted.end());
+            auto once = [&](quint64 hash) {
+                const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), hash);
+                return last - first == 1;
+            };
+            for (Fit &fit : found) {
+                const Band shared = overlap(band, fit.offset);
+                for (int y = shared.begin; y < shared.end; ++y)
+                    fit.distinctRows += earlierShown[size_t(y + fit.offset)] && once(earlier[size_t(y + fit.offset)]) ? 1 : 0;
             }
         }
-        int best = 0;
-        for (int d = -reach; d <= reach; ++d) {
-            const int v = votes[size_t(d + reach)];
-            const int b = votes[size_t(best + reach)];
-            if (v > b || (v == b && std::abs(d) < std::abs(best)))
-                best = d;
-        }
-        if (votes[size_t(best + reach)] < minVotes)
-            return std::nullopt;
-        return best;
+        return found;
+    }
+
+    // The fixed bands less the rows next to the moving part that show
+    // nothing in either picture.
+    std::pair<int, int> contentBands(int top, int bottom) const
+    {
+        auto blank = [&](int y) {
+            for (int k = 0; k < m_blocks; ++k)
+                if (earlierShows(y, k) || laterShows(y, k))
+                    return false;
+            return true;
+        };
+        while (top > 0 && blank(top - 1))
+            --top;
+        while (bottom > 0 && blank(m_pair.height() - bottom))
+            --bottom;
+        return {top, bottom};
+    }
+
+    bool anyMoving() const
+    {
+        return std::find(m_still.begin(), m_still.end(), false) != m_still.end();
     }
 
     // Blocks whose rows follow the content at `offset`; none agree when too
@@ -733,47 +823,92 @@ QImage as32Bit(const QImage &image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// Every placement of two pictures without noise: whole rows of the moving
+// blocks must match, so that the one block that differs (a section's
+// number, a line number) rules a placement out however many agree.
+std::vector<Placement> placeExactly(Pair &pair, bool identical)
+{
+    const ExactMatcher exact(pair, !identical);
+    const Placement none {VerticalAlignment {}, true, true};
+    // Only blocks that stayed changed (a caret, a spinner in a sidebar).
+    if (!exact.anyMoving())
+        return {none};
+    const auto [top, bottom] = identical ? std::pair {0, 0} : exact.bands();
+    std::vector<Placement> placements;
+    auto place = [&](int fixedTop, int fixedBottom) {
+        for (const auto &fit : exact.fits({fixedTop, pair.height() - fixedBottom})) {
+            if (std::any_of(placements.begin(), placements.end(),
+                    [&](const Placement &p) { return p.alignment.offset == fit.offset; }))
+                continue;
+            const VerticalAlignment alignment
+                = fit.offset == 0 ? VerticalAlignment {} : VerticalAlignment {fit.offset, fixedTop, fixedBottom};
+            placements.push_back(
+                {alignment, fit.contentRows >= minContentRows, fit.distinctRows >= minDistinctRows});
+        }
+    };
+    place(top, bottom);
+    // Rows that stayed because they are blank in both pictures may as well
+    // have scrolled (a blank stretch): the placements of that reading too.
+    const auto [contentTop, contentBottom] = exact.contentBands(top, bottom);
+    if (contentTop != top || contentBottom != bottom)
+        place(contentTop, contentBottom);
+    std::sort(placements.begin(), placements.end(),
+        [](const Placement &a, const Placement &b) { return a.alignment.offset < b.alignment.offset; });
+    // A caret or a spinner is at most this tall and wide.
+    constexpr int smallChange = 48;
+    if (placements.empty() && pair.spanWidth() <= smallChange && pair.height() - top - bottom <= smallChange) {
+        // Too little changed to place (a caret blinked among the rows that
+        // move): when the rows still match where they were, nothing moved.
+        const std::vector<bool> still = exact.agreeingBlocks({0, pair.height()}, 0);
+        if (std::all_of(still.begin(), still.end(), [](bool agrees) { return agrees; }))
+            return {none};
+    }
+    return placements;
+}
+
 } // namespace
 
-std::optional<VerticalAlignment> alignVertically(const QImage &earlierPicture, const QImage &laterPicture)
+std::vector<Placement> placeVertically(const QImage &earlierPicture, const QImage &laterPicture)
 {
     if (earlierPicture.isNull() || laterPicture.isNull() || earlierPicture.size() != laterPicture.size())
-        return std::nullopt;
+        return {};
     const QImage earlier = as32Bit(earlierPicture);
     const QImage later = as32Bit(laterPicture);
     Pair pair(earlier, later);
-    if (!pair.findChangedColumns())
-        return VerticalAlignment {};
-
-    if (looksNoisy(earlier, later))
-        return alignUnderNoise(pair);
-
-    const ExactMatcher exact(pair);
-    const std::vector<bool> allBlocks(size_t(pair.blocks()), true);
-    const auto [top, bottom] = exact.bands(allBlocks);
-    const Band moving {top, pair.height() - bottom};
-    const std::optional<int> voted = exact.vote(moving);
-    if (!voted) {
-        // Too little changed to vote on (a caret blinked, a spinner turned):
-        // when the rows still match where they were, nothing moved.
-        const std::vector<bool> still = exact.agreeingBlocks({0, pair.height()}, 0);
-        if (std::all_of(still.begin(), still.end(), [](bool agrees) { return agrees; }))
-            return VerticalAlignment {};
+    const bool identical = !pair.findChangedColumns();
+    if (identical)
+        pair.useAllColumns();
+    else if (looksNoisy(earlier, later)) {
+        if (const std::optional<VerticalAlignment> alignment = alignUnderNoise(pair))
+            return {{*alignment, true, true}};
+        return {};
     }
-    if (const std::optional<int> offset = voted) {
-        const Evidence evidence = weigh(exact, moving, *offset);
-        if (evidence.convincing) {
-            if (*offset == 0)
-                return VerticalAlignment {};
-            // Bands once more, leaving out the blocks that follow neither
-            // the content nor the frame (a scroll bar beside a fixed footer).
-            const auto [fixedTop, fixedBottom] = exact.bands(evidence.following);
-            return VerticalAlignment {*offset, fixedTop, fixedBottom};
-        }
-    }
+    return placeExactly(pair, identical);
+}
 
-    // Rows that show the same thing are the same here: what their hashes
-    // cannot align, nothing looser may.
+std::optional<VerticalAlignment> alignVertically(const QImage &earlier, const QImage &later)
+{
+    return chooseAlone(placeVertically(earlier, later));
+}
+
+std::optional<VerticalAlignment> chooseAlone(const std::vector<Placement> &placements)
+{
+    std::vector<const Placement *> proven;
+    for (const Placement &placement : placements)
+        if (placement.proven)
+            proven.push_back(&placement);
+    if (proven.size() == 1)
+        return proven.front()->alignment;
+    const Placement *distinct = nullptr;
+    for (const Placement *placement : proven) {
+        if (!placement->distinct)
+            continue;
+        if (distinct)
+            return std::nullopt;
+        distinct = placement;
+    }
+    if (distinct)
+        return distinct->alignment;
     return std::nullopt;
 }
 

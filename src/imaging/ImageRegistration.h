@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <optional>
+#include <vector>
 
 namespace framelark {
 
@@ -19,17 +20,40 @@ struct VerticalAlignment {
     bool operator==(const VerticalAlignment &) const = default;
 };
 
-// Finds how far the content of `later` moved against `earlier`: two pictures
-// of the same size in a 32-bit format (RGB32 or ARGB32). Bands that stay in
-// place are left out of the comparison: rows at the top and the bottom
-// (sticky headers and footers) and columns at the sides (sidebars); a column
-// group that agrees with neither (a scroll bar) is outvoted. Only rows that
-// show something count for an offset: blank rows and the gaps between lines
-// match at every offset and prove none. Exact rows are matched by hashes;
-// pictures that carry noise are compared by brightness. None when the
-// pictures share no content (the content scrolled further than a picture's
-// height), show nothing to tell offsets apart, or differ in size: never a
-// guess.
+// One way the later picture fits onto the earlier one: every shared row of
+// the part that scrolls is the same in both.
+struct Placement {
+    VerticalAlignment alignment;
+    // The shared rows show enough content to prove the placement; rows that
+    // show nothing (blank, a flat colour) fit at any offset and prove none.
+    bool proven = false;
+    // The shared rows hold rows the earlier picture shows only once: where
+    // the content repeats, such a placement stands out from the others.
+    bool distinct = false;
+
+    bool operator==(const Placement &) const = default;
+};
+
+// Every placement of `later` on `earlier` (two pictures of the same size),
+// by offset; empty when none fits. Several proven ones mean the content
+// repeats (identical table rows, a template's sections) and the pictures
+// alone cannot tell which is true. A picture that differs from the earlier
+// one only in a small spot (a caret, a spinner) fits at 0 alone.
+std::vector<Placement> placeVertically(const QImage &earlier, const QImage &later);
+
+// The placement the pictures alone tell: the one proven placement, or of
+// several proven ones, the one distinct one. None when there is no such one.
+std::optional<VerticalAlignment> chooseAlone(const std::vector<Placement> &placements);
+
+// Finds how far the content of `later` moved against `earlier`: the
+// placement chooseAlone() picks. Bands that stay in place
+// are left out of the comparison: rows at the top and the bottom (sticky
+// headers and footers), columns at the sides (sidebars) and a scroll bar at
+// the edge of the moving part. Exact rows are matched by hashes, and every
+// column of the moving part must agree; pictures that carry noise are
+// compared by brightness. None when the pictures share no content (the
+// content scrolled further than a picture's height), show nothing or repeat
+// too much to tell offsets apart, or differ in size: never a guess.
 std::optional<VerticalAlignment> alignVertically(const QImage &earlier, const QImage &later);
 
 } // namespace framelark

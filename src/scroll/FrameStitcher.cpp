@@ -55,6 +55,13 @@ void FrameStitcher::reset()
     m_frameCount = 0;
     m_limitReached = false;
     m_lost = false;
+    m_ambiguous = false;
+    m_input = {};
+    m_wheelStep.reset();
+    m_pageStep.reset();
+    m_lineStep.reset();
+    m_steps.clear();
+    m_unconfirmed.reset();
 }
 
 void FrameStitcher::seed(const QImage &frame)
@@ -66,10 +73,13 @@ void FrameStitcher::seed(const QImage &frame)
     m_reference = first;
     m_limitReached = false;
     m_lost = false;
+    m_ambiguous = false;
+    m_input = {};
+    m_unconfirmed.reset();
     appendRows(first, 0, first.height());
 }
 
-FrameStitcher::Step FrameStitcher::add(const QImage &frame)
+FrameStitcher::Step FrameStitcher::add(const QImage &frame, const ScrollInput &input)
 {
     if (isEmpty()) {
         seed(frame);
@@ -77,21 +87,150 @@ FrameStitcher::Step FrameStitcher::add(const QImage &frame)
     }
     if (m_limitReached)
         return {Outcome::limitReached, 0};
-    const Step step = take(as32Bit(frame));
-    m_lost = step.outcome == Outcome::notAligned;
+    m_input += input;
+    const QImage next = as32Bit(frame);
+    Step step = take(next);
+    if ((step.outcome == Outcome::notAligned || step.outcome == Outcome::ambiguous) && m_unconfirmed) {
+        // The frame before may have been half drawn: try this one against
+        // the picture before it, which its rows never changed.
+        const State current = state();
+        const State saved = *m_unconfirmed;
+        State before = saved;
+        before.input += m_input;
+        setState(before);
+        m_unconfirmed.reset();
+        const Step retried = take(next);
+        if (retried.outcome == Outcome::appended || retried.outcome == Outcome::cropped
+            || (retried.outcome == Outcome::unchanged && retried.offset == 0)) {
+            step = retried;
+        } else {
+            m_unconfirmed = saved;
+            setState(current);
+        }
+    }
+    m_lost = step.outcome == Outcome::notAligned || step.outcome == Outcome::ambiguous;
+    m_ambiguous = step.outcome == Outcome::ambiguous;
     return step;
+}
+
+std::optional<int> FrameStitcher::expectedOffset() const
+{
+    if (!m_input.observed || m_input.unsized)
+        return std::nullopt;
+    int offset = 0;
+    const std::pair<int, const std::optional<int> *> parts[] = {
+        {m_input.wheelClicks, &m_wheelStep}, {m_input.pageKeys, &m_pageStep}, {m_input.lineKeys, &m_lineStep}};
+    for (const auto &[count, step] : parts) {
+        if (count == 0)
+            continue;
+        if (!step->has_value())
+            return std::nullopt;
+        offset += count * **step;
+    }
+    return offset;
+}
+
+void FrameStitcher::measure(int offset)
+{
+    m_steps.push_back(offset);
+    if (!m_input.observed || m_input.unsized)
+        return;
+    // Only input of one kind tells that kind's step.
+    const std::pair<int, std::optional<int> *> parts[] = {
+        {m_input.wheelClicks, &m_wheelStep}, {m_input.pageKeys, &m_pageStep}, {m_input.lineKeys, &m_lineStep}};
+    int kinds = 0;
+    for (const auto &[count, step] : parts)
+        kinds += count != 0 ? 1 : 0;
+    if (kinds != 1)
+        return;
+    for (const auto &[count, step] : parts)
+        if (count != 0 && offset % count == 0 && offset / count > 0)
+            *step = offset / count;
+}
+
+bool FrameStitcher::seemsTooFast() const
+{
+    if (!m_input.observed || m_input.unsized)
+        return true;
+    const std::optional<int> expected = expectedOffset();
+    if (expected)
+        return std::abs(*expected) >= m_reference.height();
+    // A step not measured yet: a few clicks or one page share rows still.
+    constexpr int fewClicks = 5;
+    constexpr int fewLines = 10;
+    return std::abs(m_input.pageKeys) > 1 || std::abs(m_input.wheelClicks) > fewClicks
+        || std::abs(m_input.lineKeys) > fewLines;
 }
 
 FrameStitcher::Step FrameStitcher::take(const QImage &next)
 {
-    const std::optional<VerticalAlignment> alignment = alignVertically(m_reference, next);
-    if (!alignment)
+    const std::vector<Placement> placements = placeVertically(m_reference, next);
+    if (placements.empty())
         return {Outcome::notAligned, 0};
+    std::vector<VerticalAlignment> proven;
+    for (const Placement &placement : placements)
+        if (placement.proven)
+            proven.push_back(placement.alignment);
+    std::optional<VerticalAlignment> alone = chooseAlone(placements);
+    // Once lost, the reference may lie pages back, and rows that repeat (a
+    // table's, a band of colour) can fit by chance where a little of them
+    // is shared: only a placement on rows seen once, or the one the input
+    // expects, may take the capture on.
+    if (alone && m_lost && expectedOffset() != alone->offset) {
+        const auto placement = std::find_if(placements.begin(), placements.end(),
+            [&](const Placement &p) { return p.alignment.offset == alone->offset; });
+        if (placement == placements.end() || !placement->distinct)
+            alone.reset();
+    }
+    VerticalAlignment chosen;
+    if (alone) {
+        chosen = *alone;
+    } else {
+        // The content repeats (several proven placements) or shows nothing
+        // to place it by: only what the user did may decide.
+        std::vector<VerticalAlignment> fitting = proven;
+        if (fitting.empty())
+            for (const Placement &placement : placements)
+                fitting.push_back(placement.alignment);
+        auto fits = [&](int offset) {
+            return std::any_of(fitting.begin(), fitting.end(),
+                [&](const VerticalAlignment &alignment) { return alignment.offset == offset; });
+        };
+        auto pick = [&](int offset) {
+            for (const VerticalAlignment &alignment : fitting)
+                if (alignment.offset == offset)
+                    chosen = alignment;
+        };
+        bool decided = false;
+        if (const std::optional<int> expected = expectedOffset()) {
+            decided = fits(*expected);
+            pick(*expected);
+        } else if (!m_input.observed) {
+            // Nothing to tell a pause from a scroll through repeating rows
+            // but the steps the user has taken so far, when one of them fits
+            // alone; two pictures that are the same stayed where they were.
+            std::vector<int> taken;
+            for (const VerticalAlignment &alignment : fitting)
+                if (std::find(m_steps.begin(), m_steps.end(), alignment.offset) != m_steps.end())
+                    taken.push_back(alignment.offset);
+            if (fits(0)) {
+                decided = true;
+                pick(0);
+            } else if (taken.size() == 1) {
+                decided = true;
+                pick(taken.front());
+            }
+        }
+        if (!decided)
+            return {Outcome::ambiguous, 0};
+    }
+    const VerticalAlignment *alignment = &chosen;
     const int offset = alignment->offset;
     if (offset == 0) {
         // Small changes that are no move (a caret, a spinner) are taken in,
         // so the next frame is compared with what the screen shows now.
         m_reference = next;
+        m_input = {};
         return {Outcome::unchanged, 0};
     }
     // A move under the noise floor is left out, but the next frame is still
@@ -126,13 +265,33 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         return {Outcome::limitReached, offset};
     }
 
+    const State before = state();
     cut(removed);
     if (added > 0)
         appendRows(next, end, wantedEnd);
     setTail(next, footer);
     m_reference = next;
+    if (alone)
+        measure(offset);
+    m_input = {};
+    m_unconfirmed = before;
     ++m_frameCount;
     return {offset > 0 ? Outcome::appended : Outcome::cropped, offset};
+}
+
+FrameStitcher::State FrameStitcher::state() const
+{
+    return {m_strips, m_committedRows, m_tail, m_reference, m_input, m_frameCount};
+}
+
+void FrameStitcher::setState(const State &state)
+{
+    m_strips = state.strips;
+    m_committedRows = state.committedRows;
+    m_tail = state.tail;
+    m_reference = state.reference;
+    m_input = state.input;
+    m_frameCount = state.frameCount;
 }
 
 void FrameStitcher::cut(int rows)
@@ -193,6 +352,49 @@ QImage FrameStitcher::image() const
         std::memcpy(whole.scanLine(y++), m_tail.constScanLine(r), rowBytes);
     whole.setDevicePixelRatio(devicePixelRatio());
     return whole;
+}
+
+QList<QImage> FrameStitcher::takePicture()
+{
+    if (isEmpty())
+        return {};
+    if (QImage whole = image(); !whole.isNull())
+        return {whole};
+    // Each part's rows leave the stitcher as the part takes them, so the
+    // memory they held is there for the next part.
+    constexpr int fewestRows = 256;
+    const int width = m_reference.width();
+    const size_t rowBytes = size_t(width) * 4;
+    QList<QImage> parts;
+    int remaining = size().height();
+    int partRows = (remaining + 1) / 2;
+    int skip = 0;
+    int tailRow = 0;
+    while (remaining > 0) {
+        QImage part = allocateImage(QSize(width, std::min(partRows, remaining)), m_reference.format());
+        if (part.isNull()) {
+            if (partRows <= fewestRows)
+                break;
+            partRows = (partRows + 1) / 2;
+            continue;
+        }
+        for (int y = 0; y < part.height(); ++y) {
+            if (m_strips.isEmpty()) {
+                std::memcpy(part.scanLine(y), m_tail.constScanLine(tailRow++), rowBytes);
+                continue;
+            }
+            std::memcpy(part.scanLine(y), m_strips.first().rows.constScanLine(skip), rowBytes);
+            if (++skip == m_strips.first().used) {
+                m_strips.removeFirst();
+                skip = 0;
+            }
+        }
+        remaining -= part.height();
+        part.setDevicePixelRatio(devicePixelRatio());
+        parts.append(part);
+    }
+    reset();
+    return parts;
 }
 
 QImage FrameStitcher::preview(QSize bound) const

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/ScrollInput.h"
+
 #include <QImage>
 #include <QList>
 #include <QSize>
+
+#include <optional>
+#include <vector>
 
 namespace framelark {
 
@@ -11,6 +16,11 @@ namespace framelark {
 // that scrolled in at the bottom are added, and rows are cut off the bottom
 // when the user scrolls back up. A fixed footer stays at the bottom, once; a
 // fixed header stays at the top, once.
+//
+// A frame is joined only where it is the one placement that fits. Where the
+// content repeats and several fit, the scroll input seen since the frame
+// before decides, through the steps a wheel click or a key was measured to
+// move in this capture; where nothing decides, the frame is left out.
 //
 // The picture is kept as strips, so adding a frame copies only its new rows,
 // and it stops growing at a size limit. Not thread-safe: the stitching
@@ -32,6 +42,10 @@ public:
         // later frames are aligned with that last frame until one fits,
         // so a gap is never stitched over.
         notAligned,
+        // The frame fits in several places (the content repeats, or shows
+        // nothing) and neither the scroll input nor the steps measured so
+        // far tell which: it is left out as an unaligned frame is.
+        ambiguous,
         // The user scrolled up by more than most of the picture.
         cropTooLarge,
         // The picture is at its size limit; the frame was left out.
@@ -60,9 +74,10 @@ public:
 
     // Starts afresh with `first`; the frame count becomes 1.
     void start(const QImage &first);
-    // Adds the next frame; on an empty stitcher the frame seeds it and the
-    // frame count stays.
-    Step add(const QImage &frame);
+    // Adds the next frame, with the scroll input seen since the frame
+    // before; on an empty stitcher the frame seeds it and the frame count
+    // stays.
+    Step add(const QImage &frame, const ScrollInput &input = {});
     // Forgets everything; the frame count becomes 0.
     void reset();
 
@@ -75,10 +90,20 @@ public:
     // The last frame could not be aligned: the picture waits for the user
     // to scroll back to where it ends.
     bool isLost() const { return m_lost; }
+    // Why, while lost: no placement fitted, or several did.
+    bool isAmbiguous() const { return m_lost && m_ambiguous; }
+    // While lost with no placement: the input seen since the last frame
+    // taken in scrolled further than a frame's height, or cannot tell.
+    bool seemsTooFast() const;
 
     // The whole picture in one piece; null when empty or when the memory for
     // it cannot be had.
     QImage image() const;
+    // The whole picture, in one piece when its memory can be had, else in
+    // parts from the top down, each as tall as memory allows: the rows are
+    // moved out of the stitcher into them, which leaves it empty. Where even
+    // a part of a few hundred rows cannot be had, the parts end there.
+    QList<QImage> takePicture();
     // The whole picture scaled down (never up) to fit `bound` pixels, each
     // pixel the mean of four samples of the area it covers: the cost follows
     // the bound, not the picture's height.
@@ -94,6 +119,12 @@ private:
     void seed(const QImage &frame);
     // Aligns a frame (32-bit) with the reference and takes in what it adds.
     Step take(const QImage &next);
+    // The offset the input since the reference makes, through the steps
+    // measured so far: 0 when input is watched and none came; none when it
+    // is not watched, or a step is not known yet.
+    std::optional<int> expectedOffset() const;
+    // Learns how far a click or a key moves from an offset found alone.
+    void measure(int offset);
     void cut(int rows);
     void appendRows(const QImage &frame, int from, int to);
     void setTail(const QImage &frame, int rows);
@@ -125,6 +156,30 @@ private:
     int m_frameCount = 0;
     bool m_limitReached = false;
     bool m_lost = false;
+    bool m_ambiguous = false;
+    // The input seen since the reference was taken in.
+    ScrollInput m_input;
+    // Rows one wheel click, Page Down and arrow key moved, once measured;
+    // and every offset taken in so far.
+    std::optional<int> m_wheelStep;
+    std::optional<int> m_pageStep;
+    std::optional<int> m_lineStep;
+    std::vector<int> m_steps;
+    // The picture as it was before the last frame taken in, while no frame
+    // after it has agreed with the rows it brought: a frame grabbed before
+    // its window drew the rows that scrolled in shows old ones there, and
+    // only the next frame finds out.
+    struct State {
+        QList<Strip> strips;
+        int committedRows = 0;
+        QImage tail;
+        QImage reference;
+        ScrollInput input;
+        int frameCount = 0;
+    };
+    std::optional<State> m_unconfirmed;
+    State state() const;
+    void setState(const State &state);
 };
 
 } // namespace framelark

@@ -6,6 +6,7 @@
 #include "platform/OwnWindowsHider.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11Screens.h"
+#include "platform/X11ScrollInput.h"
 #include "scroll/FrameStitcher.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureOverlayManager.h"
@@ -61,6 +62,7 @@ ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies()
         co_return co_await grabbing;
     };
     d.screens = screens;
+    d.input = new X11ScrollInput;
     d.overlay = &ScrollCaptureOverlayManager::shared();
     d.controlPanel = &ScrollCaptureControlPanel::shared();
     return d;
@@ -84,7 +86,7 @@ ScrollCaptureService::~ScrollCaptureService()
     endPresentation();
 }
 
-QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displayID)
+QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displayID, QImage frozenScreen)
 {
     if (m_isCapturing) {
         qCCritical(lcScrollCapture, "Scroll capture already in progress");
@@ -98,7 +100,7 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     m_grabbedRect = m_dependencies.screens ? ScrollCapturePlacement::of(*m_dependencies.screens, rect).grabbed : rect;
     m_displayID = displayID;
     m_limitNoticeShown = false;
-    m_lost = false;
+    m_lostNotice.clear();
     setCapturing(true);
     setState(ScrollCaptureState::capturing(0));
     qCDebug(lcScrollCapture, "Starting scroll capture for rect: %s", qUtf8Printable(rectNotation(rect)));
@@ -110,8 +112,12 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
 
     QImage first;
     try {
-        QCoro::Task<QImage> capturing = captureCurrentFrame();
-        first = co_await capturing;
+        if (!frozenScreen.isNull()) {
+            first = cutFrame(frozenScreen);
+        } else {
+            QCoro::Task<QImage> capturing = captureSettledFrame();
+            first = co_await capturing;
+        }
     } catch (const std::exception &error) {
         if (session != m_session)
             co_return;
@@ -122,6 +128,9 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     }
     if (session != m_session)
         co_return;
+    // Counted from the first frame on: what comes before it is in it.
+    if (m_dependencies.input && !m_dependencies.input->start(inputArea()))
+        qCDebug(lcScrollCapture, "Scrolling input is not watched");
     m_stitchingManager.startStitching(first);
     setState(ScrollCaptureState::capturing(1));
     // The totals start from the first frame itself: a region that runs past
@@ -143,12 +152,44 @@ QCoro::Task<QImage> ScrollCaptureService::captureCurrentFrame()
     const QImage picture = co_await grabbing;
     if (picture.isNull())
         throw CaptureError::captureFailed(CaptureError::noBitmap());
+    co_return cutFrame(picture);
+}
+
+QImage ScrollCaptureService::cutFrame(const QImage &screenPicture) const
+{
     std::optional<QRect> screenFrame;
     if (m_dependencies.screens)
-        if (const std::optional<ScreenInfo> screen = m_dependencies.screens->screen(display))
+        if (const std::optional<ScreenInfo> screen = m_dependencies.screens->screen(m_displayID))
             screenFrame = screen->logicalGeometry;
     // The part of the region on its screen, as a region capture keeps it.
-    co_return CaptureManager::cropImage(picture, rect, screenFrame).image;
+    return CaptureManager::cropImage(screenPicture, m_grabbedRect, screenFrame).image;
+}
+
+QCoro::Task<QImage> ScrollCaptureService::captureSettledFrame()
+{
+    // Enough for a window that draws slowly; one that never settles (a video)
+    // gives its last grab.
+    constexpr int grabs = 4;
+    QCoro::Task<QImage> capturing = captureCurrentFrame();
+    QImage previous = co_await capturing;
+    for (int i = 1; i < grabs; ++i) {
+        co_await QCoro::sleepFor(m_dependencies.settleTime);
+        QCoro::Task<QImage> again = captureCurrentFrame();
+        QImage frame = co_await again;
+        if (frame == previous)
+            co_return frame;
+        previous = std::move(frame);
+    }
+    qCDebug(lcScrollCapture, "The region kept changing; taking its last picture");
+    co_return previous;
+}
+
+QRect ScrollCaptureService::inputArea() const
+{
+    if (m_dependencies.screens)
+        if (const std::optional<ScreenInfo> screen = m_dependencies.screens->screen(m_displayID))
+            return screen->nativeArea(m_grabbedRect.toQRectF());
+    return m_grabbedRect.toQRectF().toAlignedRect();
 }
 
 QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
@@ -163,9 +204,11 @@ QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
         emit frameProcessed();
     };
 
+    // Input up to the grab is in the frame.
+    const ScrollInput input = m_dependencies.input ? m_dependencies.input->take() : ScrollInput {};
     QImage frame;
     try {
-        QCoro::Task<QImage> capturing = captureCurrentFrame();
+        QCoro::Task<QImage> capturing = captureSettledFrame();
         frame = co_await capturing;
     } catch (const std::exception &error) {
         if (session == m_session)
@@ -180,7 +223,7 @@ QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
     }
 
     const double oldTotal = m_currentTotalHeight;
-    m_stitchingManager.addFrame(frame);
+    m_stitchingManager.addFrame(frame, input);
     QCoro::Task<std::optional<StitchResult>> reading = m_stitchingManager.getCurrentState();
     const std::optional<StitchResult> stitched = co_await reading;
     if (session != m_session) {
@@ -235,21 +278,32 @@ void ScrollCaptureService::presentNotice(const StitchResult &stitched)
         }
         return;
     }
-    if (stitched.lost == m_lost)
-        return;
     // The frames stopped lining up with the picture's end: the picture
-    // waits there, and the user is told at once to scroll back to it.
-    m_lost = stitched.lost;
-    if (m_lost)
-        qCWarning(lcScrollCapture, "%s", qUtf8Printable(ScrollCaptureError::noOverlapDetected().description()));
+    // waits there, and the user is told at once what happened and how to
+    // go on.
+    QString notice;
+    QString detail;
+    if (stitched.ambiguous) {
+        notice = QStringLiteral("Rows repeat here: can't tell how far it scrolled");
+        detail = QStringLiteral("Scroll back to where the picture ends, then scroll with the wheel");
+    } else if (stitched.tooFast) {
+        notice = QStringLiteral("Scrolled too fast");
+        detail = QStringLiteral("Scroll back to continue");
+    } else if (stitched.lost) {
+        // Scrolled slowly, and still nothing fits: the content itself
+        // changed (an animation, a page that redrew itself).
+        notice = QStringLiteral("The content changed while it scrolled");
+        detail = QStringLiteral("Scroll back to where the picture ends to continue");
+    }
+    if (notice == m_lostNotice)
+        return;
+    m_lostNotice = notice;
+    if (!notice.isEmpty())
+        qCWarning(lcScrollCapture, "%s", qUtf8Printable(notice));
     else
         qCInfo(lcScrollCapture, "Frames line up again, stitching goes on");
-    if (overlay) {
-        if (m_lost)
-            overlay->updateNotice(QStringLiteral("Scrolled too fast"), QStringLiteral("Scroll back to continue"));
-        else
-            overlay->updateNotice({});
-    }
+    if (overlay)
+        overlay->updateNotice(notice, detail);
 }
 
 QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
@@ -261,8 +315,11 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     // Frames still on their way belong to no capture from here on.
     const quint64 session = ++m_session;
     m_captureTimer.stop();
+    if (m_dependencies.input)
+        m_dependencies.input->stop();
     endPresentation();
     setState(ScrollCaptureState::stitching());
+    m_furtherParts.clear();
     qCDebug(lcScrollCapture, "Stopping scroll capture, finalizing stitch...");
 
     QCoro::Task<std::optional<StitchResult>> finishing = m_stitchingManager.stopStitching();
@@ -276,25 +333,43 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
         setState(ScrollCaptureState::error(ScrollCaptureError::registrationFailed()));
         co_return std::nullopt;
     }
-    if (stitched->image.isNull()) {
+    // A picture too large for one piece is handed over in parts, top down.
+    QList<QImage> pictures = stitched->image.isNull() ? stitched->parts : QList<QImage> {stitched->image};
+    if (pictures.isEmpty()) {
         const ScrollCaptureError error = ScrollCaptureError::memoryPressure(int(stitched->totalHeight));
         qCCritical(lcScrollCapture, "%s", qUtf8Printable(error.description()));
         setState(ScrollCaptureState::error(error));
         co_return std::nullopt;
     }
-    const Rect rect {m_captureRect.x, m_captureRect.y, stitched->image.deviceIndependentSize().width(),
-        stitched->totalHeight};
-    const CaptureResult result {stitched->image, std::nullopt, QDateTime::currentDateTime(),
-        CaptureMode::scroll(m_captureRect, m_displayID), rect};
+    double top = m_captureRect.y;
+    QList<CaptureResult> results;
+    for (const QImage &picture : pictures) {
+        const QSizeF size = picture.deviceIndependentSize();
+        const Rect rect {m_captureRect.x, top, size.width(), size.height()};
+        results.append({picture, std::nullopt, QDateTime::currentDateTime(), CaptureMode::scroll(m_captureRect, m_displayID),
+            rect});
+        top += size.height();
+    }
+    if (results.size() > 1)
+        qCWarning(lcScrollCapture, "The picture was too large for one piece: kept in %ld parts, %f of %fpx",
+            long(results.size()), top - m_captureRect.y, stitched->totalHeight);
+    m_furtherParts = results.mid(1);
     setState(ScrollCaptureState::completed());
     qCDebug(lcScrollCapture, "Scroll capture complete: %ld frames, ready for save", long(stitched->frameCount));
-    co_return result;
+    co_return results.first();
+}
+
+QList<CaptureResult> ScrollCaptureService::takeFurtherParts()
+{
+    return std::exchange(m_furtherParts, {});
 }
 
 void ScrollCaptureService::cancelCapture()
 {
     ++m_session;
     m_captureTimer.stop();
+    if (m_dependencies.input)
+        m_dependencies.input->stop();
     endPresentation();
     m_stitchingManager.reset();
     setState(ScrollCaptureState::idle());

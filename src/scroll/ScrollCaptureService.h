@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/Geometry.h"
+#include "platform/ScrollInput.h"
 #include "platform/Screens.h"
 #include "scroll/ScrollCaptureServiceProtocol.h"
 #include "scroll/ScrollOverlayDirection.h"
@@ -41,6 +42,12 @@ public:
         ScrollCaptureOverlayManager *overlay = nullptr;
         ScrollCaptureControlPanel *controlPanel = nullptr;
         std::chrono::milliseconds captureInterval {250};
+        // The wheel clicks and keys that scroll; none watched when absent.
+        ScrollInputWatch *input = nullptr;
+        // How long a frame's window must show the same picture before the
+        // frame is taken: a program moves its picture first and draws the
+        // rows that scrolled in after.
+        std::chrono::milliseconds settleTime {40};
         // The largest stitched picture in bytes; 0: FrameStitcher's bound.
         qint64 byteLimit = 0;
     };
@@ -57,8 +64,9 @@ public:
 
     // Nothing happens while a capture runs (logged). A first frame that
     // fails leaves the state at an error and nothing shown.
-    QCoro::Task<void> startCapture(Rect rect, DisplayID displayID) override;
+    QCoro::Task<void> startCapture(Rect rect, DisplayID displayID, QImage frozenScreen = QImage()) override;
     QCoro::Task<std::optional<CaptureResult>> stopCapture() override;
+    QList<CaptureResult> takeFurtherParts() override;
     void cancelCapture() override;
     QString failure() const override;
 
@@ -91,14 +99,21 @@ signals:
 private:
     // The region cut out of a fresh picture of its display.
     QCoro::Task<QImage> captureCurrentFrame();
+    // The region cut out of a picture of its display.
+    QImage cutFrame(const QImage &screenPicture) const;
+    // A frame the window has stopped drawing: two grabs a moment apart that
+    // agree, or the last of a few when the window never settles.
+    QCoro::Task<QImage> captureSettledFrame();
     void setCapturing(bool capturing);
     void setState(const ScrollCaptureState &state);
     void setDirection(ScrollOverlayDirection direction);
     void setTotalHeight(double height);
     void presentProgress(const StitchResult &stitched);
     // The banner's message: the size limit, or frames that no longer line
-    // up with the picture.
+    // up with the picture, and why.
     void presentNotice(const StitchResult &stitched);
+    // The input watch's area: the grabbed part of the region on its screen.
+    QRect inputArea() const;
     void endPresentation();
 
     Dependencies m_dependencies;
@@ -120,8 +135,11 @@ private:
     // The session whose tick is in flight; ticks do not pile up.
     quint64 m_tickSession = 0;
     bool m_limitNoticeShown = false;
-    // The last frame did not line up with the picture's end.
-    bool m_lost = false;
+    // The parts below the first of a picture made in parts.
+    QList<CaptureResult> m_furtherParts;
+    // The banner shown for frames that did not line up with the picture's
+    // end; empty when they do.
+    QString m_lostNotice;
 };
 
 } // namespace framelark

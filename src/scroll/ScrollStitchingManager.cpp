@@ -18,10 +18,11 @@ double logicalHeight(const FrameStitcher &stitcher)
     return stitcher.size().height() / stitcher.devicePixelRatio();
 }
 
-void process(FrameStitcher &stitcher, const QImage &frame)
+void process(FrameStitcher &stitcher, const QImage &frame, const ScrollInput &input)
 {
     using Outcome = FrameStitcher::Outcome;
-    const FrameStitcher::Step step = stitcher.add(frame);
+    const double before = logicalHeight(stitcher);
+    const FrameStitcher::Step step = stitcher.add(frame, input);
     const double ratio = stitcher.devicePixelRatio();
     const double offset = step.offset / ratio;
     const double total = logicalHeight(stitcher);
@@ -32,9 +33,14 @@ void process(FrameStitcher &stitcher, const QImage &frame)
     case Outcome::notAligned:
         qCDebug(lcStitching, "No offset detected, skipping frame");
         break;
+    case Outcome::ambiguous:
+        qCDebug(lcStitching, "The frame fits in several places and nothing tells which, skipping frame");
+        break;
     case Outcome::appended:
-        if (total > ScrollStitchingManager::heightWarningThreshold)
-            qCCritical(lcStitching, "Stitched height exceeds threshold: %fpx", total);
+        // Said once, when the picture grows past the height.
+        if (total > ScrollStitchingManager::heightWarningThreshold
+            && before <= ScrollStitchingManager::heightWarningThreshold)
+            qCWarning(lcStitching, "Stitched height exceeds threshold: %fpx", total);
         qCDebug(lcStitching, "Frame added (down): offset=%f, total=%fpx", offset, total);
         break;
     case Outcome::cropped:
@@ -78,9 +84,10 @@ void ScrollStitchingManager::startStitching(const QImage &first)
     qCDebug(lcStitching, "Stitching started with initial frame: %fx%f", size.width(), size.height());
 }
 
-void ScrollStitchingManager::addFrame(const QImage &frame)
+void ScrollStitchingManager::addFrame(const QImage &frame, const ScrollInput &input)
 {
-    (void)QtConcurrent::run(m_queue.get(), [stitcher = m_stitcher, frame] { process(*stitcher, frame); });
+    (void)QtConcurrent::run(
+        m_queue.get(), [stitcher = m_stitcher, frame, input] { process(*stitcher, frame, input); });
 }
 
 void ScrollStitchingManager::reset()
@@ -106,14 +113,22 @@ QCoro::Task<std::optional<StitchResult>> ScrollStitchingManager::query(bool whol
               if (stitcher->isEmpty())
                   return std::nullopt;
               StitchResult result;
-              if (whole)
-                  result.image = stitcher->image();
               result.preview = stitcher->preview(previewBound);
               result.preview.setDevicePixelRatio(1);
               result.frameCount = stitcher->frameCount();
               result.totalHeight = logicalHeight(*stitcher);
               result.limitReached = stitcher->limitReached();
               result.lost = stitcher->isLost();
+              result.ambiguous = stitcher->isAmbiguous();
+              result.tooFast = result.lost && !result.ambiguous && stitcher->seemsTooFast();
+              // Last: a picture too large for one piece empties the stitcher.
+              if (whole) {
+                  QList<QImage> pieces = stitcher->takePicture();
+                  if (pieces.size() == 1)
+                      result.image = pieces.first();
+                  else
+                      result.parts = std::move(pieces);
+              }
               if (whole)
                   qCDebug(lcStitching, "Stitching complete: %ld frames, %fpx height", long(result.frameCount),
                       result.totalHeight);

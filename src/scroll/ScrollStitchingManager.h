@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ScrollInput.h"
 #include "scroll/StitchResult.h"
 
 #include <QImage>
@@ -38,13 +39,15 @@ public:
 
     // Starts afresh with the first frame.
     void startStitching(const QImage &first);
-    void addFrame(const QImage &frame);
+    // `input`: what the user did to scroll since the frame before.
+    void addFrame(const QImage &frame, const ScrollInput &input = {});
     void reset();
 
     // The stitched state without the whole picture (the preview, the count
     // and the height); none before the first frame.
     QCoro::Task<std::optional<StitchResult>> getCurrentState();
-    // The same with the whole picture; nothing is cleared.
+    // The same with the whole picture; nothing is cleared, but for a
+    // picture that had to be made in parts.
     QCoro::Task<std::optional<StitchResult>> stopStitching();
 
 private:

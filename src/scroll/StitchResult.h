@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 
 namespace framelark {
 
@@ -9,6 +10,10 @@ struct StitchResult {
     // The whole picture, assembled only when stitching stops (null while it
     // runs). Native pixels; its devicePixelRatio is the frames'.
     QImage image;
+    // The picture in parts from the top down, when it could not be made in
+    // one piece (image then null); they end early when memory ran out even
+    // for parts.
+    QList<QImage> parts;
     // A small copy of the whole picture for the live preview.
     QImage preview;
     // Frames that went into the picture: 1 for the first, 1 more for each
@@ -18,9 +23,13 @@ struct StitchResult {
     double totalHeight = 0;
     // The picture reached its size limit and takes no more frames.
     bool limitReached = false;
-    // The last frame shared nothing with the picture's end (the user
-    // scrolled too fast); the picture waits for the user to scroll back.
+    // The last frame could not be joined to the picture's end; the picture
+    // waits for the user to scroll back to it.
     bool lost = false;
+    // Why: the frame fitted in several places (rows that repeat) and
+    // nothing told which; or it fitted nowhere after a scroll too far.
+    bool ambiguous = false;
+    bool tooFast = false;
 
     bool operator==(const StitchResult &) const = default;
 };

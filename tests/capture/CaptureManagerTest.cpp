@@ -888,10 +888,11 @@ public:
     { }
 
     bool isCapturing() const override { return capturing; }
-    QCoro::Task<void> startCapture(Rect rect, DisplayID display) override
+    QCoro::Task<void> startCapture(Rect rect, DisplayID display, QImage frozenScreen) override
     {
         m_events << QStringLiteral("start %1").arg(display);
         startedRect = rect;
+        startedOn = frozenScreen;
         capturing = !startFails;
         co_return;
     }
@@ -907,6 +908,7 @@ public:
         capturing = false;
     }
     QString failure() const override { return failureText; }
+    QList<CaptureResult> takeFurtherParts() override { return std::exchange(furtherParts, {}); }
 
     bool isShown() const override { return shown; }
     void show(Rect rect, std::function<void()> done, std::function<void()> cancel) override
@@ -928,8 +930,10 @@ public:
     QString failureText;
     bool shown = false;
     Rect startedRect;
+    QImage startedOn;
     Rect barRect;
     std::optional<CaptureResult> result;
+    QList<CaptureResult> furtherParts;
     std::function<void()> onDone;
     std::function<void()> onCancel;
 
@@ -963,6 +967,7 @@ TEST(CaptureManager, scrollDoneHandsTheStitchedCaptureOver)
     EXPECT_TRUE(f.sleeps.isEmpty());
     EXPECT_EQ(f.overlayWaits, (QList<std::pair<std::chrono::milliseconds, QRect>>({{500ms, QRect(10, 20, 100, 50)}})));
     EXPECT_EQ(f.scroll.startedRect, Rect({10, 20, 100, 50}));
+    EXPECT_TRUE(f.scroll.startedOn.isNull());
     EXPECT_EQ(f.scroll.barRect, Rect({10, 20, 100, 50}));
 
     f.scroll.onDone();
@@ -972,6 +977,17 @@ TEST(CaptureManager, scrollDoneHandsTheStitchedCaptureOver)
     EXPECT_EQ(f.completed.first(), f.stitched);
     EXPECT_EQ(f.manager.lastResult(), f.stitched.withImage(QImage()));
     EXPECT_FALSE(f.manager.isCapturing());
+}
+
+// The first frame of a scrolling capture is cut from the screen the overlay
+// froze, as a region capture is: the windows under the overlay may not have
+// painted again when it leaves.
+TEST(CaptureManager, aScrollCaptureStartsFromTheFrozenScreen)
+{
+    ScrollFixture f;
+    f.selection->frozenScreen = frozenPicture(screenA);
+    test::runTask(f.manager.captureScroll());
+    EXPECT_EQ(f.scroll.startedOn, frozenPicture(screenA));
 }
 
 TEST(CaptureManager, scrollCancelAndDoneWithoutAPictureEndWithoutAHandOver)
@@ -1073,36 +1089,61 @@ TEST(CaptureManager, aSecondScrollCaptureIsRefusedWhileOneRuns)
     }
 }
 
-// While a scrolling capture runs, every other capture is refused as a busy
-// flow is: its overlay would be taken off the screen by every frame's grab.
-TEST(CaptureManager, otherCapturesAreRefusedWhileAScrollCaptureRuns)
+// While a scrolling capture runs, another capture's overlay would be taken
+// off the screen by every frame's grab: the capture asked for waits, and
+// starts once the scrolling capture has ended (the last one asked for).
+TEST(CaptureManager, otherCapturesWaitForAScrollCaptureToEnd)
+{
+    for (const bool done : {false, true}) {
+        ScrollFixture f;
+        FakeTextCapture text {f};
+        f.manager.setTextCapture(&text);
+        f.window = WindowInfo {7, "Editor", "app", QRect(10, 10, 300, 200)};
+        test::runTask(f.manager.captureScroll());
+        ASSERT_TRUE(f.scroll.shown);
+        f.events.clear();
+        using Flow = QCoro::Task<void> (CaptureManager::*)();
+        const std::pair<const char *, Flow> flows[] = {
+            {"text", &CaptureManager::captureOCR},
+            {"window", qOverload<>(&CaptureManager::captureWindow)},
+            {"fullscreen", qOverload<>(&CaptureManager::captureFullscreen)},
+            {"region", qOverload<>(&CaptureManager::captureRegion)},
+        };
+        for (const auto &[name, flow] : flows) {
+            LogRecorder log(QStringLiteral("framelark.capture"));
+            test::runTask((f.manager.*flow)());
+            EXPECT_TRUE(f.events.isEmpty()) << name << ": " << f.events.join(", ").toStdString();
+            EXPECT_EQ(log.messages(), QStringList({"Capture request waits for the scrolling capture to end"})) << name;
+        }
+
+        // Once it ended, the region capture asked for last runs, once.
+        (done ? f.scroll.onDone : f.scroll.onCancel)();
+        ASSERT_TRUE(test::waitUntil([&] { return f.events.count("complete") == (done ? 2 : 1); }))
+            << f.events.join(", ").toStdString();
+        const QStringList ending = done ? QStringList({"stop", "complete", "hide bar", "restore"})
+                                        : QStringList({"cancel", "hide bar", "restore"});
+        EXPECT_EQ(f.events, ending + QStringList({"hide", "select", "restore", "complete"}));
+    }
+}
+
+// A picture too large to make in one piece comes in parts: each is handed
+// over as a capture, top first, and the user is told.
+TEST(CaptureManager, aScrollCaptureKeptInPartsHandsEachOverAndSaysSo)
 {
     ScrollFixture f;
-    FakeTextCapture text {f};
-    f.manager.setTextCapture(&text);
-    f.window = WindowInfo {7, "Editor", "app", QRect(10, 10, 300, 200)};
+    CaptureResult second = f.stitched;
+    second.image = pattern({100, 200}, 2);
+    f.scroll.furtherParts = {second};
     test::runTask(f.manager.captureScroll());
-    ASSERT_TRUE(f.scroll.shown);
-    f.events.clear();
-    using Flow = QCoro::Task<void> (CaptureManager::*)();
-    const std::pair<const char *, Flow> flows[] = {
-        {"region", qOverload<>(&CaptureManager::captureRegion)},
-        {"window", qOverload<>(&CaptureManager::captureWindow)},
-        {"fullscreen", qOverload<>(&CaptureManager::captureFullscreen)},
-        {"text", &CaptureManager::captureOCR},
-    };
-    for (const auto &[name, flow] : flows) {
-        LogRecorder log(QStringLiteral("framelark.capture"));
-        test::runTask((f.manager.*flow)());
-        EXPECT_TRUE(f.events.isEmpty()) << name << ": " << f.events.join(", ").toStdString();
-        EXPECT_EQ(log.messages(), QStringList({"Capture request ignored: a scrolling capture is in progress"})) << name;
-    }
-
-    // Once it ended, the others run again.
-    f.scroll.onCancel();
-    f.events.clear();
-    test::runTask(f.manager.captureRegion());
-    EXPECT_EQ(f.events, QStringList({"hide", "select", "restore", "complete"}));
+    f.scroll.onDone();
+    ASSERT_TRUE(test::waitUntil([&] { return f.events.size() == 10; })) << f.events.join(", ").toStdString();
+    EXPECT_EQ(f.events.mid(4),
+        QStringList({"stop", "complete", "complete", "hide bar",
+            "restore", "tell Scroll Capture Kept in Parts: The picture was too large to make in one piece: it is kept in 2 "
+                       "parts, top to bottom."}));
+    ASSERT_EQ(f.completed.size(), 2);
+    EXPECT_EQ(f.completed[0], f.stitched);
+    EXPECT_EQ(f.completed[1], second);
 }
 
 TEST(CaptureManager, scrollEscapeInTheSelectorRestoresTheThumbnailsAndStartsNothing)

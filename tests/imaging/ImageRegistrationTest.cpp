@@ -1,6 +1,7 @@
 #include "imaging/ImageRegistration.h"
 
 #include "support/DocumentPicture.h"
+#include "support/ScrollCorpus.h"
 #include "support/TextPage.h"
 
 #include <gtest/gtest.h>
@@ -188,5 +189,65 @@ TEST(ImageRegistration, framesOfTextThatShareNoRowsAreNeverAligned)
         const QImage earlier = withNoise(noisy.frame(1000), 3, 1);
         const QImage later = withNoise(noisy.frame(1000 + jump), 3, 2);
         EXPECT_EQ(alignVertically(earlier, later), std::nullopt) << jump;
+    }
+}
+
+// Pages built from repeating parts: a placement is made only where every
+// column of the moving part agrees, so the one column that differs (a line's
+// number) rules out an offset that all the others back; where the parts are
+// the same throughout, every placement that fits is listed and none is
+// chosen; and flat colour with a few marks is placed by its bands' edges.
+TEST(ImageRegistration, repeatingContentIsPlacedOnlyWhereItFitsAlone)
+{
+    using framelark::test::corpusView;
+    using framelark::test::PageKind;
+    // A single Page Down sharing 44 rows, on lines alike but for a number.
+    const ScrollingView lines = corpusView(PageKind::similarLines);
+    const int page = lines.viewport() - 44;
+    for (const int start : {0, 1007, 2500}) {
+        const std::optional<VerticalAlignment> alignment
+            = alignVertically(lines.frame(start), lines.frame(start + page));
+        ASSERT_TRUE(alignment.has_value()) << start;
+        EXPECT_EQ(alignment->offset, page) << start;
+    }
+
+    // Inside a table of identical rows taller than the window.
+    const ScrollingView table = corpusView(PageKind::identicalRows);
+    const int inTable = 2 * test::textPageLineHeight + 200;
+    const std::vector<Placement> placements = placeVertically(table.frame(inTable), table.frame(inTable + 60));
+    int proven = 0;
+    bool trueOneListed = false;
+    for (const Placement &placement : placements) {
+        proven += placement.proven ? 1 : 0;
+        trueOneListed = trueOneListed || (placement.proven && placement.alignment.offset == 60);
+    }
+    EXPECT_GT(proven, 1);
+    EXPECT_TRUE(trueOneListed);
+    EXPECT_EQ(alignVertically(table.frame(inTable), table.frame(inTable + 60)), std::nullopt);
+
+    // Bands of flat colour, 60 rows a wheel click.
+    const ScrollingView bands = corpusView(PageKind::flatColour);
+    for (int scroll = 0; scroll < 2000; scroll += 60) {
+        const std::optional<VerticalAlignment> alignment = alignVertically(bands.frame(scroll), bands.frame(scroll + 60));
+        ASSERT_TRUE(alignment.has_value()) << scroll;
+        EXPECT_EQ(alignment->offset, 60) << scroll;
+    }
+}
+
+// A heading's number is the one difference between the sections of a
+// template: a frame several sections further down shares no rows with the
+// earlier one, and the offset that puts one heading over the other, which
+// every other column backs, is still no placement.
+TEST(ImageRegistration, aSectionsNumberRulesOutTheSectionsBelow)
+{
+    const ScrollingView table = test::corpusView(test::PageKind::identicalRows);
+    const int section = (2 + 80 + 3) * test::textPageLineHeight;
+    // Section 2's heading 40 rows down the window, then section 5's 15 rows.
+    const QImage earlier = table.frame(section - 40);
+    for (const int sections : {1, 3}) {
+        const QImage later = table.frame(section - 15 + sections * section);
+        EXPECT_EQ(alignVertically(earlier, later), std::nullopt) << sections;
+        for (const Placement &placement : placeVertically(earlier, later))
+            EXPECT_FALSE(placement.proven) << sections << ": " << placement.alignment.offset;
     }
 }

@@ -1,6 +1,8 @@
 #include "scroll/FrameStitcher.h"
 
+#include "support/AddressSpaceCap.h"
 #include "support/DocumentPicture.h"
+#include "support/ScrollCorpusRun.h"
 #include "support/TextPage.h"
 #include "support/TestSupport.h"
 
@@ -239,4 +241,151 @@ TEST(FrameStitcher, aScrollTooFastIsNeverStitchedOver)
     EXPECT_EQ(got, expected);
     if (got != expected)
         keep(got, expected, "tooFast");
+}
+
+namespace {
+
+ScrollInput wheel(int clicks)
+{
+    return {true, clicks, 0, 0, false};
+}
+
+} // namespace
+
+// Inside a table of identical rows every whole row's step fits; the wheel
+// clicks seen decide, through the step one click was measured to move while
+// the table's heading was in sight. A drag of the scroll bar has no step to
+// decide by: the frame is left out and the stitcher says why, with the
+// picture ending where it was right.
+TEST(FrameStitcher, repeatingRowsAreJoinedWhereTheScrollInputPlacesThem)
+{
+    const ScrollingView table = test::corpusView(test::PageKind::identicalRows);
+    // The end of the first table, its rule and the second section's heading.
+    const int start = 1300;
+    FrameStitcher byWheel;
+    byWheel.start(table.frame(start));
+    for (int scroll = start + 60; scroll <= start + 1500; scroll += 60)
+        EXPECT_EQ(byWheel.add(table.frame(scroll), wheel(1)), (FrameStitcher::Step {Outcome::appended, 60})) << scroll;
+    EXPECT_EQ(byWheel.image(), table.stitched(start, start + 1500));
+
+    FrameStitcher byDrag;
+    byDrag.start(table.frame(start));
+    int scroll = start;
+    FrameStitcher::Step step;
+    while (step.outcome != Outcome::ambiguous && scroll < start + 1500) {
+        scroll += 45;
+        step = byDrag.add(table.frame(scroll), {true, 0, 0, 0, true});
+    }
+    EXPECT_EQ(step.outcome, Outcome::ambiguous);
+    EXPECT_TRUE(byDrag.isLost());
+    EXPECT_TRUE(byDrag.isAmbiguous());
+    EXPECT_EQ(byDrag.image(), table.stitched(start, scroll - 45));
+}
+
+// Frames of a blank stretch are all the same: with the wheel seen turning
+// and its step measured on the text above, the stretch keeps its rows; with
+// the wheel seen turning and no step known yet, nothing is joined and the
+// stitcher says so, where the frames alone would pass for no move.
+TEST(FrameStitcher, aBlankStretchTallerThanTheWindowKeepsItsRows)
+{
+    const ScrollingView page = test::corpusView(test::PageKind::blankStretches);
+    FrameStitcher stitcher;
+    stitcher.start(page.frame(900));
+    for (int scroll = 960; scroll <= 2700; scroll += 60)
+        EXPECT_EQ(stitcher.add(page.frame(scroll), wheel(1)).outcome, Outcome::appended) << scroll;
+    EXPECT_EQ(stitcher.image(), page.stitched(900, 2700));
+
+    FrameStitcher unmeasured;
+    unmeasured.start(page.frame(1400));
+    EXPECT_EQ(unmeasured.add(page.frame(1460), wheel(1)).outcome, Outcome::ambiguous);
+    EXPECT_TRUE(unmeasured.isAmbiguous());
+    // Nothing scrolled, as the input says: the same frames are no move.
+    FrameStitcher still;
+    still.start(page.frame(1400));
+    EXPECT_EQ(still.add(page.frame(1400), {true, 0, 0, 0, false}).outcome, Outcome::unchanged);
+}
+
+// A program moves its picture first and draws the rows that scrolled in
+// after: a frame grabbed between the two shows old rows at the bottom. It
+// fits where it moved, and its new rows wait for the next frame, which
+// shows them drawn and replaces them; the picture has no doubled rows and
+// the capture goes on.
+TEST(FrameStitcher, aHalfDrawnFrameIsReplacedByTheNextOne)
+{
+    const ScrollingView page = withPage(textView({800, 450}));
+    FrameStitcher stitcher;
+    stitcher.start(page.frame(0));
+    EXPECT_EQ(stitcher.add(page.frame(100)).outcome, Outcome::appended);
+    EXPECT_EQ(stitcher.add(test::halfDrawnFrame(page, 100, 200)).outcome, Outcome::appended);
+    EXPECT_EQ(stitcher.add(page.frame(300)), (FrameStitcher::Step {Outcome::appended, 200}));
+    EXPECT_FALSE(stitcher.isLost());
+    EXPECT_EQ(stitcher.add(page.frame(380)).outcome, Outcome::appended);
+    const QImage expected = page.stitched(0, 380);
+    const QImage got = stitcher.image();
+    EXPECT_EQ(got, expected);
+    if (got != expected)
+        keep(got, expected, "halfDrawn");
+}
+
+// A picture whose memory cannot be had in one piece comes in parts, top
+// down, that together are the whole picture.
+TEST(FrameStitcher, aPictureTooLargeForOnePieceComesInParts)
+{
+    const ScrollingView v = view({1000, 500});
+    FrameStitcher stitcher;
+    stitcher.start(v.frame(0));
+    for (int scroll = 400; scroll <= 5200; scroll += 400)
+        stitcher.add(v.frame(scroll));
+    const QImage whole = v.stitched(0, 5200);
+    ASSERT_EQ(stitcher.size(), whole.size());
+    QList<QImage> parts;
+    {
+        // Room for a little more than half the picture beside its rows.
+        const AddressSpaceCap cap(size_t(whole.sizeInBytes()) * 6 / 10);
+        parts = stitcher.takePicture();
+    }
+    // As many rows as the memory held, from the top, each in its place.
+    ASSERT_GT(parts.size(), 0);
+    EXPECT_TRUE(stitcher.isEmpty());
+    int top = 0;
+    for (const QImage &part : parts) {
+        EXPECT_EQ(part, whole.copy(0, top, whole.width(), part.height())) << top;
+        top += part.height();
+    }
+    EXPECT_GE(top, whole.height() / 3);
+
+    // Room enough: one piece.
+    FrameStitcher small;
+    small.start(v.frame(0));
+    small.add(v.frame(300));
+    EXPECT_EQ(small.takePicture(), QList<QImage> {v.stitched(0, 300)});
+}
+
+// Page kinds and scroll patterns that went wrong before, each stitched and
+// compared row by row with the document: exact, and where the page starts
+// in a table of identical rows (nothing measured yet to place it by), told
+// and never joined wrong.
+TEST(FrameStitcher, corpusCasesComeOutExactOrTold)
+{
+    using test::CorpusVerdict;
+    using test::PageKind;
+    using test::ScrollPattern;
+    const struct {
+        PageKind kind;
+        ScrollPattern pattern;
+        CorpusVerdict verdict;
+    } cases[] = {
+        {PageKind::similarLines, ScrollPattern::pageDowns, CorpusVerdict::exact},
+        {PageKind::flatColour, ScrollPattern::slowWheel, CorpusVerdict::exact},
+        {PageKind::blankStretches, ScrollPattern::slowWheel, CorpusVerdict::exact},
+        {PageKind::webLike, ScrollPattern::upAndDown, CorpusVerdict::exact},
+        {PageKind::prose, ScrollPattern::burst, CorpusVerdict::exact},
+        {PageKind::identicalRows, ScrollPattern::pageDowns, CorpusVerdict::toldRefusal},
+        {PageKind::flatColour, ScrollPattern::burst, CorpusVerdict::toldRefusal},
+    };
+    for (const auto &c : cases) {
+        const ScrollingView page = test::corpusView(c.kind);
+        EXPECT_EQ(test::stitchCorpusCapture(page, test::corpusFrames(page, c.pattern)), c.verdict)
+            << test::nameOf(c.kind).toStdString() << ", " << test::nameOf(c.pattern).toStdString();
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/QtPrinters.h"
 #include "support/DocumentPicture.h"
 #include "support/Gate.h"
+#include "support/ScrollCorpus.h"
 #include "support/TextPage.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
@@ -43,6 +44,9 @@ struct Fixture {
     int scroll = 0;
     std::optional<CaptureError> failure;
     bool holdFrames = false;
+    // Pictures the next grabs give before the view's own (a window caught
+    // drawing).
+    QList<QImage> drawing;
     Gate gate;
     QList<QRect> keptClear;
     ScrollCaptureOverlayManager overlay {screens};
@@ -60,6 +64,8 @@ struct Fixture {
                 throw *failure;
             if (display != screen.id)
                 throw CaptureError::displayNotFound();
+            if (!drawing.isEmpty())
+                co_return screenShowing(drawing.takeFirst());
             co_return picture(at);
         };
         d.screens = &screens;
@@ -70,13 +76,15 @@ struct Fixture {
         service = std::make_unique<ScrollCaptureService>(d);
     }
 
-    QImage picture(int at) const
+    QImage picture(int at) const { return screenShowing(view.frame(at)); }
+    // The screen with `frame` in the region.
+    QImage screenShowing(const QImage &frame) const
     {
         QImage whole(screen.nativeGeometry.size(), QImage::Format_RGB32);
         whole.fill(qRgb(90, 90, 90));
         QPainter painter(&whole);
         const QRectF r = region.toQRectF();
-        painter.drawImage(r.topLeft(), view.frame(at), QRectF(0, 0, r.width(), std::min(r.height(), 1024 - r.top())));
+        painter.drawImage(r.topLeft(), frame, QRectF(0, 0, r.width(), std::min(r.height(), 1024 - r.top())));
         return whole;
     }
 
@@ -204,10 +212,11 @@ TEST(ScrollCaptureService, aFrameThatComesAfterCancelNeverReachesTheNextCapture)
     for (const bool viaStop : {false, true}) {
         Fixture f;
         f.start();
+        const qsizetype started = f.keptClear.size();
         f.holdFrames = true;
         f.scroll = 150;
         QCoro::Task<void> late = f.service->captureAndProcessFrame();
-        ASSERT_TRUE(test::waitUntil([&] { return f.keptClear.size() == 2; }));
+        ASSERT_TRUE(test::waitUntil([&] { return f.keptClear.size() == started + 1; }));
         if (viaStop)
             EXPECT_EQ(f.stop()->image, f.view.stitched(0, 0));
         else
@@ -321,7 +330,7 @@ TEST(ScrollCaptureService, aScrollTooFastIsToldAndTheCaptureWaitsForTheUserToScr
     EXPECT_EQ(f.overlayView()->noticeDetail(), "Scroll back to continue");
     f.tick(2100);
     EXPECT_EQ(f.service->currentTotalHeight(), 550);
-    EXPECT_EQ(log.messages("framelark.scrollcapture").count("No overlap detected between frames. Try scrolling slower."), 1);
+    EXPECT_EQ(log.messages("framelark.scrollcapture").count("Scrolled too fast"), 1);
 
     f.tick(420);
     EXPECT_TRUE(f.overlayView()->notice().isEmpty());
@@ -343,4 +352,18 @@ TEST(ScrollCaptureService, aRegionThatFillsTheScreenIsTakenAboveTheBar)
     EXPECT_EQ(f.keptClear.first(), f.service->grabbedRect().toQRectF().toAlignedRect());
     EXPECT_EQ(f.service->previousHeight(), f.service->grabbedRect().height);
     EXPECT_EQ(f.stop()->image.height(), int(f.service->grabbedRect().height));
+}
+
+// A window moves its picture first and draws the rows that scrolled in
+// after: a frame is taken once two grabs a moment apart agree, so a grab
+// between the two is never joined. The first frame is cut from the screen
+// the selection overlay froze, when there is one.
+TEST(ScrollCaptureService, framesAreTakenOnceTheWindowHasDrawnThem)
+{
+    Fixture f;
+    test::runTask(f.service->startCapture(f.region, screen.id, f.picture(100)));
+    f.drawing = {test::halfDrawnFrame(f.view, 100, 250), f.view.frame(250)};
+    f.tick(250);
+    EXPECT_TRUE(f.drawing.isEmpty());
+    EXPECT_EQ(f.stop()->image, f.view.stitched(100, 250));
 }

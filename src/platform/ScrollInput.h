@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QRect>
+
+namespace framelark {
+
+// What the user was seen doing to scroll since a frame: wheel clicks and
+// keys, down counted positive. A scroll bar drag, Home or End move by no
+// measure of their own and are only noted.
+struct ScrollInput {
+    // Whether input can be watched at all; without it nothing below counts.
+    bool observed = false;
+    int wheelClicks = 0;
+    int pageKeys = 0;
+    int lineKeys = 0;
+    bool unsized = false;
+
+    bool scrolled() const { return wheelClicks != 0 || pageKeys != 0 || lineKeys != 0 || unsized; }
+    ScrollInput &operator+=(const ScrollInput &other)
+    {
+        observed = observed || other.observed;
+        wheelClicks += other.wheelClicks;
+        pageKeys += other.pageKeys;
+        lineKeys += other.lineKeys;
+        unsized = unsized || other.unsized;
+        return *this;
+    }
+    bool operator==(const ScrollInput &) const = default;
+};
+
+// Where the scroll input comes from while a scrolling capture runs.
+class ScrollInputWatch
+{
+public:
+    virtual ~ScrollInputWatch() = default;
+    // Starts counting afresh; wheel clicks count while the pointer is over
+    // `area` (the X screen's pixels). False when input cannot be watched.
+    virtual bool start(QRect area) = 0;
+    virtual void stop() = 0;
+    // What came since the last call (or the start), counts cleared.
+    virtual ScrollInput take() = 0;
+};
+
+} // namespace framelark

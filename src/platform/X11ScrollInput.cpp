@@ -1,0 +1,220 @@
+#include "platform/X11ScrollInput.h"
+
+#include "platform/PlatformLogging.h"
+
+#include <QSocketNotifier>
+
+#include <cmath>
+#include <map>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+namespace framelark {
+
+namespace {
+
+// The wheel's buttons: 4 scrolls up, 5 down; 6 and 7 sideways.
+constexpr int wheelUp = 4;
+constexpr int wheelDown = 5;
+constexpr int firstSidewaysButton = 6;
+
+} // namespace
+
+// A connection of its own: Qt's is xcb, and raw events must be asked for
+// on the root window without disturbing what Qt selected there.
+struct X11ScrollInput::Connection {
+    Display *display = nullptr;
+    int inputOpcode = 0;
+    // Devices that scroll smoothly (touchpads; mice under some drivers):
+    // their vertical scroll valuator and what one click of it is worth, and
+    // the part of a click scrolled so far.
+    struct Scroller {
+        int valuator = 0;
+        double increment = 1;
+        double pending = 0;
+    };
+    std::map<int, Scroller> scrollers;
+
+    void findScrollers()
+    {
+        int count = 0;
+        XIDeviceInfo *devices = XIQueryDevice(display, XIAllDevices, &count);
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < devices[i].num_classes; ++c) {
+                const XIAnyClassInfo *any = devices[i].classes[c];
+                if (any->type != XIScrollClass)
+                    continue;
+                const auto *scroll = reinterpret_cast<const XIScrollClassInfo *>(any);
+                if (scroll->scroll_type == XIScrollTypeVertical && scroll->increment != 0)
+                    scrollers[devices[i].deviceid] = {scroll->number, scroll->increment, 0};
+            }
+        XIFreeDeviceInfo(devices);
+    }
+
+    ~Connection()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+};
+
+X11ScrollInput::X11ScrollInput(QObject *parent)
+    : QObject(parent)
+{ }
+
+X11ScrollInput::~X11ScrollInput()
+{
+    stop();
+}
+
+bool X11ScrollInput::start(QRect area)
+{
+    stop();
+    m_area = area;
+    m_counted = {};
+    auto connection = std::make_unique<Connection>();
+    connection->display = XOpenDisplay(nullptr);
+    if (!connection->display)
+        return false;
+    int event = 0;
+    int error = 0;
+    int major = 2;
+    int minor = 0;
+    if (!XQueryExtension(connection->display, "XInputExtension", &connection->inputOpcode, &event, &error)
+        || XIQueryVersion(connection->display, &major, &minor) != Success) {
+        qCWarning(lcPlatform, "The X server has no raw input: scrolling is not watched");
+        return false;
+    }
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_RawButtonPress);
+    XISetMask(mask, XI_RawKeyPress);
+    XISetMask(mask, XI_RawMotion);
+    XIEventMask events {XIAllMasterDevices, int(sizeof mask), mask};
+    XISelectEvents(connection->display, DefaultRootWindow(connection->display), &events, 1);
+    connection->findScrollers();
+    XFlush(connection->display);
+    m_connection = std::move(connection);
+    m_notifier = new QSocketNotifier(ConnectionNumber(m_connection->display), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(); });
+    m_counted.observed = true;
+    return true;
+}
+
+void X11ScrollInput::stop()
+{
+    delete m_notifier;
+    m_notifier = nullptr;
+    m_connection.reset();
+    m_counted = {};
+}
+
+bool X11ScrollInput::isWatching() const
+{
+    return m_connection != nullptr;
+}
+
+ScrollInput X11ScrollInput::take()
+{
+    if (!m_connection)
+        return {};
+    // Events the server sent since the notifier last fired.
+    XSync(m_connection->display, False);
+    readEvents();
+    const ScrollInput counted = m_counted;
+    m_counted = {};
+    m_counted.observed = true;
+    return counted;
+}
+
+bool X11ScrollInput::pointerOver(Display *display) const
+{
+    // Where the pointer is now: raw input carries no position.
+    Window root = 0;
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &buttons);
+    return m_area.contains(x, y);
+}
+
+void X11ScrollInput::readEvents()
+{
+    if (!m_connection)
+        return;
+    Display *display = m_connection->display;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        XGenericEventCookie *cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != m_connection->inputOpcode
+            || !XGetEventData(display, cookie))
+            continue;
+        const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+        const auto scroller = m_connection->scrollers.find(raw->sourceid);
+        const bool smooth = scroller != m_connection->scrollers.end();
+        if (cookie->evtype == XI_RawMotion) {
+            if (smooth && XIMaskIsSet(raw->valuators.mask, scroller->second.valuator) && pointerOver(display)) {
+                // The values come packed, one for each valuator set.
+                const double *value = raw->raw_values;
+                for (int v = 0; v < scroller->second.valuator; ++v)
+                    value += XIMaskIsSet(raw->valuators.mask, v) ? 1 : 0;
+                double &pending = scroller->second.pending;
+                pending += *value / scroller->second.increment;
+                const double whole = std::trunc(pending);
+                m_counted.wheelClicks += int(whole);
+                pending -= whole;
+            }
+        } else if (cookie->evtype == XI_RawButtonPress) {
+            const int button = raw->detail;
+            if (button >= firstSidewaysButton) {
+                // Sideways scrolling moves nothing up or down.
+            } else if (button == wheelUp || button == wheelDown) {
+                // A device that scrolls smoothly was counted by its valuator;
+                // these clicks are made up from it.
+                if (!(smooth && (raw->flags & XIPointerEmulated)) && pointerOver(display))
+                    m_counted.wheelClicks += button == wheelDown ? 1 : -1;
+            } else {
+                // A click: a scroll bar dragged or clicked, a middle-button
+                // scroll; none moves by a step of its own.
+                m_counted.unsized = true;
+            }
+        } else if (cookie->evtype == XI_RawKeyPress) {
+            switch (XkbKeycodeToKeysym(display, KeyCode(raw->detail), 0, 0)) {
+            case XK_Next:
+            case XK_KP_Next:
+                ++m_counted.pageKeys;
+                break;
+            case XK_Prior:
+            case XK_KP_Prior:
+                --m_counted.pageKeys;
+                break;
+            case XK_Down:
+            case XK_KP_Down:
+                ++m_counted.lineKeys;
+                break;
+            case XK_Up:
+            case XK_KP_Up:
+                --m_counted.lineKeys;
+                break;
+            case XK_space:
+            case XK_Home:
+            case XK_End:
+            case XK_KP_Home:
+            case XK_KP_End:
+                m_counted.unsized = true;
+                break;
+            default:
+                break;
+            }
+        }
+        XFreeEventData(display, cookie);
+    }
+}
+
+} // namespace framelark

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/ScrollInput.h"
+
+#include <QObject>
+#include <QRect>
+
+#include <memory>
+
+class QSocketNotifier;
+struct _XDisplay;
+
+namespace framelark {
+
+// Counts the wheel clicks over an area of the screen and the keys that
+// scroll, wherever the focus is, from the X server's raw input: what any
+// program receives, without taking it from that program. On a server
+// without the input extension nothing is watched and every count says so.
+class X11ScrollInput : public QObject, public ScrollInputWatch
+{
+    Q_OBJECT
+public:
+    explicit X11ScrollInput(QObject *parent = nullptr);
+    ~X11ScrollInput() override;
+
+    bool start(QRect area) override;
+    void stop() override;
+    // Reads what the server has sent so far first.
+    ScrollInput take() override;
+    bool isWatching() const;
+
+private:
+    void readEvents();
+    // Whether the pointer is over the area now.
+    bool pointerOver(_XDisplay *display) const;
+
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
+    QSocketNotifier *m_notifier = nullptr;
+    QRect m_area;
+    ScrollInput m_counted;
+};
+
+} // namespace framelark

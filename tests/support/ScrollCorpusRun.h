@@ -1,0 +1,20 @@
+#pragma once
+
+#include "scroll/FrameStitcher.h"
+#include "support/ScrollCorpus.h"
+
+namespace framelark::test {
+
+// Stitches the frames of one capture of `view` as the capture would, with the
+// scroll input seen between them when `inputWatched`, and judges the picture.
+inline CorpusVerdict stitchCorpusCapture(
+    const ScrollingView &view, const std::vector<CorpusFrame> &frames, bool inputWatched = true)
+{
+    FrameStitcher stitcher;
+    stitcher.start(view.frame(frames.front().scroll));
+    for (size_t i = 1; i < frames.size(); ++i)
+        stitcher.add(view.frame(frames[i].scroll), inputWatched ? frames[i].input : ScrollInput {});
+    return judge(view, stitcher.image(), frames.front().scroll, frames.back().scroll, stitcher.isLost());
+}
+
+} // namespace framelark::test
