@@ -1,6 +1,7 @@
 #include "support/CrashReport.h"
 
 #include <QApplication>
+#include <QFont>
 #include <gmock/gmock.h>
 
 // Every test program shares this main: one QApplication for the whole run,
@@ -13,5 +14,13 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Framelark"));
     QApplication::setApplicationName(QStringLiteral("Framelark"));
     QApplication app(argc, argv);
+    // run-isolated shows fontconfig the test font package's fonts only and
+    // names their family; the widgets take it whatever the platform's theme
+    // would choose, so a picture with text is the same on every machine.
+    if (const QString family = qEnvironmentVariable("FRAMELARK_TEST_FONT"); !family.isEmpty()) {
+        QFont font = QApplication::font();
+        font.setFamilies({family});
+        QApplication::setFont(font);
+    }
     return RUN_ALL_TESTS();
 }
