@@ -356,7 +356,10 @@ bool FloatingThumbnailView::eventFilter(QObject *watched, QEvent *event)
     // Cast only once the type says it is a mouse event.
     const auto mouse = [event] { return static_cast<const QMouseEvent *>(event); };
     switch (event->type()) {
+    // A press soon after another at the same place (on the card before, or
+    // on one that was there a moment ago) comes only as a double click.
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
         if (mouse()->button() != Qt::LeftButton || isOverlayVisible() || m_state != ThumbnailState::preview
             || m_dragging)
             return false;

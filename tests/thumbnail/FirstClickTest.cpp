@@ -140,5 +140,20 @@ TEST_F(FirstClickTest, aClickOnTheCardCountsForTheControlUnderIt)
     EXPECT_TRUE(card->isOverlayVisible());
 }
 
+// A second click soon after the first at the same place comes as a double
+// click: with the controls hidden in between, it counts as a click too.
+TEST_F(FirstClickTest, aQuickSecondClickCountsWhenTheControlsHidInBetween)
+{
+    input.moveTo(editButton());
+    ASSERT_TRUE(waitUntil([&] { return card->isOverlayVisible(); }));
+    input.buttonDown();
+    input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return edits == 1; }));
+    card->setHovered(false);
+    input.buttonDown();
+    input.buttonUp();
+    EXPECT_TRUE(waitUntil([&] { return edits == 2; })) << "the second click did nothing";
+}
+
 } // namespace
 } // namespace framelark::test
