@@ -2,7 +2,9 @@
 
 #include "app/AppLogging.h"
 #include "app/AppState.h"
+#include "app/CommandLine.h"
 #include "app/GlobalHotkeyService.h"
+#include "app/MenuWindow.h"
 #include "app/OnboardingService.h"
 #include "app/OnboardingWindow.h"
 #include "app/ServiceContainer.h"
@@ -18,12 +20,15 @@
 #include "ocr/OCRServiceProtocol.h"
 #include "ocr/OCRSettings.h"
 #include "ocr/OCRTextCapture.h"
+#include "platform/DBusNotifications.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/ImageCodec.h"
+#include "platform/InstanceChannel.h"
 #include "platform/SystemClipboard.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureService.h"
+#include "settings/CaptureShortcuts.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/OCRSettingsView.h"
@@ -35,6 +40,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFontDatabase>
+#include <QSettings>
+#include <QSystemTrayIcon>
 #include <QThreadPool>
 
 namespace framelark {
@@ -122,7 +129,8 @@ FramelarkApp::FramelarkApp(QObject *parent)
     commands.quit = [this] { m_delegate->requestQuit(); };
     commands.openPreferences = [this] { openPreferences(); };
     commands.toggleHistory = [this] { history().togglePanel(); };
-    m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands);
+    m_menu = std::make_unique<MenuBarView>(
+        *m_menuViewModel, m_delegate->updateService(), commands, CaptureShortcuts::shared());
     m_retention = std::make_unique<HistoryRetention>(ExportSettings::shared());
 
     m_termination = std::make_unique<TerminationSignal>([this] {
@@ -134,6 +142,7 @@ FramelarkApp::FramelarkApp(QObject *parent)
 FramelarkApp::~FramelarkApp()
 {
     PermissionService::shared().setRequestQuit({});
+    m_menuWindow.reset();
     delete m_preferences;
     m_history.reset();
 }
@@ -227,6 +236,44 @@ void FramelarkApp::start()
     m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu());
     QApplication::setWindowIcon(m_trayIcon->shownIcon());
     m_trayIcon->show();
+    // The desktop's picture is asked for now, on a thread of its own, so that
+    // no editor waits for the desktop's tools.
+    SystemWallpaperDiscovery::shared().lookUp();
+    m_channel = std::make_unique<InstanceChannel>();
+    m_channel->listen([this](const QString &request) {
+        // An option this build does not know (a newer one's) opens the
+        // window: the user still gets to the program.
+        handleRequest(CommandLine::commandNamed(request));
+    });
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        tellWhereToFindTheProgram();
+}
+
+void FramelarkApp::handleRequest(std::optional<MenuBarItem::Command> command)
+{
+    if (command) {
+        m_menu->choose(*command);
+        return;
+    }
+    if (!m_menuWindow)
+        m_menuWindow = std::make_unique<MenuWindow>(*m_menu);
+    m_menuWindow->open();
+}
+
+void FramelarkApp::tellWhereToFindTheProgram()
+{
+    // Once for good: a desktop without a tray stays without one, and the
+    // menu's entries are always a start away.
+    const QString told = QStringLiteral("shell.toldWithoutTray");
+    QSettings settings;
+    if (settings.value(told, false).toBool())
+        return;
+    settings.setValue(told, true);
+    if (!m_notifications)
+        m_notifications = std::make_unique<DBusNotifications>();
+    m_notifications->post(tr("Framelark is running"),
+        tr("This desktop has no tray for its icon. Start Framelark again (from the application menu) to open its "
+           "menu: captures, Screenshot History, Preferences and Quit. Ctrl+Super+4 to 8 capture as always."));
 }
 
 } // namespace framelark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/MenuBarItem.h"
 #include "app/MenuBarView.h"
 #include "app/TrayIcon.h"
 #include "capture/CaptureViewModel.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace framelark {
 
@@ -19,6 +21,9 @@ class HistoryRetention;
 class SystemClipboard;
 
 class AppState;
+class DBusNotifications;
+class InstanceChannel;
+class MenuWindow;
 class OnboardingWindow;
 class PreferencesView;
 
@@ -50,12 +55,19 @@ public:
     // The first-run window once it has been opened.
     OnboardingWindow *onboardingWindow() const { return m_onboarding.get(); }
 
+    // What a start of the program asks for, this one's or a later one's: a
+    // menu command, or (none) the window with the menu's entries.
+    void handleRequest(std::optional<MenuBarItem::Command> command);
+    // The window with the menu's entries once it has been opened.
+    MenuWindow *menuWindow() const { return m_menuWindow.get(); }
+
     // The delegate's steps on the program's real services.
     static AppDelegate::Dependencies delegateDependencies();
 
 private:
     AppDelegate::Dependencies dependencies();
     void openOnboardingWindow(std::function<void()> shown);
+    void tellWhereToFindTheProgram();
 
     std::unique_ptr<AppDelegate> m_delegate;
     AppState &m_appState;
@@ -63,6 +75,9 @@ private:
     std::unique_ptr<MenuBarView> m_menu;
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<TerminationSignal> m_termination;
+    std::unique_ptr<InstanceChannel> m_channel;
+    std::unique_ptr<DBusNotifications> m_notifications;
+    std::unique_ptr<MenuWindow> m_menuWindow;
     QPointer<PreferencesView> m_preferences;
     std::unique_ptr<OnboardingWindow> m_onboarding;
     std::unique_ptr<SystemClipboard> m_clipboard;

@@ -2,51 +2,56 @@
 
 #include "app/AppLogging.h"
 #include "app/ServiceContainer.h"
+#include "capture/DetachedFlow.h"
 #include "capture/PermissionService.h"
+#include "platform/DBusNotifications.h"
 #include "platform/X11GlobalHotKeys.h"
+#include "settings/CaptureShortcuts.h"
 
-#include "app/AppLogging.h"
-#include "app/ServiceContainer.h"
-#include "capture/PermissionService.h"
-#include "platform/X11GlobalHotKeys.h"
 
 namespace framelark {
 
 namespace {
 
-struct HotKeyEntry {
-    Qt::Key key;
-    quint32 id;
-};
-
-// Registered in this order; the ids are the digits.
-constexpr HotKeyEntry hotKeyTable[] = {
-    {Qt::Key_4, 4}, // region
-    {Qt::Key_5, 5}, // window
-    {Qt::Key_6, 6}, // fullscreen
-    {Qt::Key_7, 7}, // scrolling
-    {Qt::Key_8, 8}, // text
-};
-
 constexpr Qt::KeyboardModifiers hotKeyModifiers = Qt::ControlModifier | Qt::MetaModifier;
+
+// "a", "a and b", "a, b and c".
+QString listed(const QStringList &items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return GlobalHotkeyService::tr("%1 and %2").arg(items.first(items.size() - 1).join(QStringLiteral(", ")), items.last());
+}
+
+QString titleOf(quint32 id)
+{
+    for (const auto &shortcut : CaptureShortcuts::all())
+        if (shortcut.id == id)
+            return shortcut.title;
+    return QStringLiteral("Capture");
+}
 
 } // namespace
 
 GlobalHotkeyService &GlobalHotkeyService::shared()
 {
     static auto *hotKeys = new X11GlobalHotKeys;
+    static auto *notifications = new DBusNotifications;
     static auto *instance = new GlobalHotkeyService(*hotKeys, ServiceContainer::required().captureService(),
         {[] { return PermissionService::shared().hasScreenAccess(); },
-            [] { PermissionService::shared().showPermissionAlert(); }});
+            [] { PermissionService::shared().showPermissionAlert(); }},
+        CaptureShortcuts::shared(), *notifications);
     return *instance;
 }
 
-GlobalHotkeyService::GlobalHotkeyService(
-    GlobalHotKeys &hotKeys, CaptureServiceProtocol &captureService, Permission permission, QObject *parent)
+GlobalHotkeyService::GlobalHotkeyService(GlobalHotKeys &hotKeys, CaptureServiceProtocol &captureService,
+    Permission permission, CaptureShortcuts &shortcuts, Notifications &notifications, QObject *parent)
     : QObject(parent)
     , m_hotKeys(hotKeys)
     , m_viewModel(captureService)
     , m_permission(std::move(permission))
+    , m_shortcuts(shortcuts)
+    , m_notifications(notifications)
     , m_hotKeySignature(fourCharCode("CVLK"))
 { }
 
@@ -60,11 +65,42 @@ quint32 GlobalHotkeyService::fourCharCode(QByteArrayView text)
 
 void GlobalHotkeyService::registerHotKeys()
 {
-    m_hotKeys.setHandler([this](quint32 id) { handleHotKey(id); });
-    for (const auto &entry : hotKeyTable)
-        if (m_hotKeys.registerHotKey(entry.id, {entry.key, hotKeyModifiers}))
-            m_registeredIds.append(entry.id);
+    m_hotKeys.setHandler([this](quint32 id) { DetachedFlow::start(handleHotKey(id), titleOf(id)); });
+    m_hotKeys.setRegrabHandler([this](const QList<quint32> &held) { takeHeld(held); });
+    QList<quint32> held;
+    for (const auto &shortcut : CaptureShortcuts::all())
+        if (m_hotKeys.registerHotKey(shortcut.id, {Qt::Key(Qt::Key_0 + shortcut.id), hotKeyModifiers}))
+            held.append(shortcut.id);
+    takeHeld(held);
     qCDebug(lcApp) << "Global hot keys held:" << m_registeredIds;
+}
+
+void GlobalHotkeyService::takeHeld(const QList<quint32> &held)
+{
+    QStringList lostKeys;
+    QStringList lostTitles;
+    QSet<quint32> unavailable;
+    for (const auto &shortcut : CaptureShortcuts::all()) {
+        if (held.contains(shortcut.id))
+            continue;
+        unavailable.insert(shortcut.id);
+        if (m_shortcuts.isAvailable(shortcut.id)) {
+            lostKeys << CaptureShortcuts::keysText(shortcut.id);
+            lostTitles << shortcut.title;
+        }
+    }
+    m_registeredIds = held;
+    m_shortcuts.setUnavailable(unavailable);
+    if (lostKeys.isEmpty())
+        return;
+    const QString summary = lostKeys.size() == 1
+        ? tr("%1 is in use by another program").arg(lostKeys.first())
+        : tr("%1 are in use by another program").arg(listed(lostKeys));
+    const QString body = unavailable.size() == qsizetype(CaptureShortcuts::all().size())
+        ? tr("No capture key works; every capture is still in Framelark's menu.")
+        : tr("%1: only from Framelark's menu. The other capture keys work.")
+              .arg(listed(lostTitles));
+    m_notifications.post(summary, body);
 }
 
 QCoro::Task<void> GlobalHotkeyService::handleHotKey(quint32 id)

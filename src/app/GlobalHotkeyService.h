@@ -14,6 +14,8 @@
 namespace framelark {
 
 class CaptureServiceProtocol;
+class CaptureShortcuts;
+class Notifications;
 
 // The five capture commands on Ctrl+Super+4 to 8, wherever the focus is. A
 // press checks screen access first; the capture then runs on a view model of
@@ -28,19 +30,23 @@ public:
         std::function<void()> showPermissionAlert;
     };
 
-    // The process's service: X11 key grabs, the container's capture service
-    // and the shared permission service.
+    // The process's service: X11 key grabs, the container's capture service,
+    // the shared permission service and desktop notifications.
     static GlobalHotkeyService &shared();
 
+    // `shortcuts` learns which keys are not held; a key another program
+    // holds is told through `notifications`.
     GlobalHotkeyService(GlobalHotKeys &hotKeys, CaptureServiceProtocol &captureService, Permission permission,
-        QObject *parent = nullptr);
+        CaptureShortcuts &shortcuts, Notifications &notifications, QObject *parent = nullptr);
 
     // Packs the UTF-8 bytes of `text` into 32 bits, the first byte highest.
     static quint32 fourCharCode(QByteArrayView text);
 
     quint32 hotKeySignature() const { return m_hotKeySignature; }
     // Holds the five combinations. A combination another program holds is
-    // skipped and stays unavailable; the others still work.
+    // skipped, marked unavailable and told in one notification; the others
+    // still work. A new keyboard mapping takes them again, and tells of a
+    // combination lost then.
     void registerHotKeys();
     // The ids that registered, in registration order.
     QList<quint32> registeredIds() const { return m_registeredIds; }
@@ -50,9 +56,13 @@ public:
     CaptureViewModel &viewModel() { return m_viewModel; }
 
 private:
+    void takeHeld(const QList<quint32> &held);
+
     GlobalHotKeys &m_hotKeys;
     CaptureViewModel m_viewModel;
     Permission m_permission;
+    CaptureShortcuts &m_shortcuts;
+    Notifications &m_notifications;
     quint32 m_hotKeySignature = 0;
     QList<quint32> m_registeredIds;
 };

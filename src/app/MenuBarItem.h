@@ -29,11 +29,13 @@ struct MenuBarItem {
     QKeySequence shortcut;
     QString toolTip;
     bool enabled = true;
+    // False while another program holds the shortcut.
+    bool shortcutAvailable = true;
 
     static MenuBarItem separator() { return {}; }
     bool isSeparator() const { return command == Command::separator; }
     // The shortcut as menus show it, with Super for the logo key:
-    // "Ctrl+Super+4". Empty without a shortcut.
+    // "Ctrl+Super+4". Empty without a shortcut. See also shownShortcut().
     QString shortcutText() const
     {
         if (shortcut.isEmpty())

@@ -3,9 +3,12 @@
 #include "app/AppLogging.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureViewModel.h"
+#include "capture/DetachedFlow.h"
 #include "settings/AboutSettingsView.h"
+#include "settings/CaptureShortcuts.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
@@ -13,13 +16,16 @@
 
 namespace framelark {
 
-MenuBarView::MenuBarView(CaptureViewModel &viewModel, UpdateService &updater, Commands commands, QObject *parent)
+MenuBarView::MenuBarView(CaptureViewModel &viewModel, UpdateService &updater, Commands commands,
+    CaptureShortcuts &shortcuts, QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_updater(updater)
     , m_commands(std::move(commands))
+    , m_shortcuts(shortcuts)
 {
     connect(&m_viewModel, &CaptureViewModel::isCapturingChanged, this, &MenuBarView::itemsChanged);
+    connect(&m_shortcuts, &CaptureShortcuts::availabilityChanged, this, &MenuBarView::itemsChanged);
     connect(&m_updater, &UpdateService::canCheckForUpdatesChanged, this, &MenuBarView::itemsChanged);
     connect(this, &MenuBarView::itemsChanged, this, &MenuBarView::syncMenu);
 }
@@ -33,17 +39,28 @@ QList<MenuBarItem> MenuBarView::items() const
 {
     using Command = MenuBarItem::Command;
     const bool canCapture = !m_viewModel.isCapturing();
-    const auto capture = Qt::CTRL | Qt::META;
-    return {
-        {Command::captureRegion, tr("Capture Region"), "select-rectangular", QKeySequence(capture | Qt::Key_4), {},
-            canCapture},
-        {Command::captureWindow, tr("Capture Window"), "window", QKeySequence(capture | Qt::Key_5), {}, canCapture},
-        {Command::captureFullscreen, tr("Capture Fullscreen"), "view-fullscreen", QKeySequence(capture | Qt::Key_6), {},
-            canCapture},
-        {Command::captureScroll, tr("Capture Scroll"), "go-down", QKeySequence(capture | Qt::Key_7),
-            tr("Select area, then scroll to capture long content"), canCapture},
-        {Command::captureOCR, tr("Capture Text (OCR)"), "edit-select-text", QKeySequence(capture | Qt::Key_8),
-            tr("Select area to extract text using OCR"), canCapture},
+    struct Capture {
+        Command command;
+        const char *iconName;
+        QString toolTip;
+    };
+    const Capture captures[] = {
+        {Command::captureRegion, "select-rectangular", {}},
+        {Command::captureWindow, "window", {}},
+        {Command::captureFullscreen, "view-fullscreen", {}},
+        {Command::captureScroll, "go-down", tr("Select area, then scroll to capture long content")},
+        {Command::captureOCR, "edit-select-text", tr("Select area to extract text using OCR")},
+    };
+    const QList<CaptureShortcuts::Shortcut> shortcuts = CaptureShortcuts::all();
+    QList<MenuBarItem> items;
+    for (qsizetype i = 0; i < shortcuts.size(); ++i) {
+        const CaptureShortcuts::Shortcut &shortcut = shortcuts[i];
+        MenuBarItem item {captures[i].command, shortcut.title, captures[i].iconName,
+            QKeySequence(Qt::CTRL | Qt::META | Qt::Key(Qt::Key_0 + shortcut.id)), captures[i].toolTip, canCapture};
+        item.shortcutAvailable = m_shortcuts.isAvailable(shortcut.id);
+        items.append(item);
+    }
+    return items + QList<MenuBarItem> {
         MenuBarItem::separator(),
         // The menu shows only keys that work with it closed: the capture hot
         // keys. Grabbing Ctrl+Shift+H, Ctrl+, or Ctrl+Q for the whole desktop
@@ -93,7 +110,7 @@ void MenuBarView::syncMenu()
             continue;
         // The text after a tab is what QMenu shows as the shortcut; the keys
         // themselves are global hot keys or only hints, never menu shortcuts.
-        const QString shortcut = item.shortcutText();
+        const QString shortcut = shownShortcut(item);
         actions[i]->setText(shortcut.isEmpty() ? item.title : item.title + QLatin1Char('\t') + shortcut);
         // Only a help text is a tooltip; an empty one leaves the item without.
         actions[i]->setToolTip(item.toolTip);
@@ -107,8 +124,13 @@ void MenuBarView::choose(MenuBarItem::Command command)
     // The capture's entry as a plain function object: with a pointer to
     // member, g++ 12's undefined-behaviour sanitizer misreads the call's
     // dynamic type and aborts the capture.
-    auto startCapture = [this](auto entry) {
-        QTimer::singleShot(0, &m_viewModel, [this, entry] { entry(m_viewModel); });
+    auto startCapture = [this, command](auto entry) {
+        QString title;
+        for (const MenuBarItem &item : items())
+            if (item.command == command)
+                title = item.title;
+        QTimer::singleShot(
+            0, &m_viewModel, [this, entry, title] { DetachedFlow::start(entry(m_viewModel), title); });
     };
     switch (command) {
     case Command::separator:
@@ -155,6 +177,14 @@ void MenuBarView::choose(MenuBarItem::Command command)
     }
 }
 
+QString MenuBarView::shownShortcut(const MenuBarItem &item)
+{
+    const QString keys = item.shortcutText();
+    if (keys.isEmpty() || item.shortcutAvailable)
+        return keys;
+    return tr("%1 (%2)").arg(keys, CaptureShortcuts::unavailableText());
+}
+
 QString MenuBarView::applicationVersion()
 {
     return AboutSettingsView::applicationVersion();
@@ -168,10 +198,19 @@ void MenuBarView::showAboutPanel()
         m_aboutPanel->setWindowTitle(tr("About Framelark"));
         m_aboutPanel->setTextFormat(Qt::PlainText);
         m_aboutPanel->setText(QStringLiteral("Framelark"));
-        m_aboutPanel->setInformativeText(tr("Version %1").arg(applicationVersion()));
+        m_aboutPanel->setInformativeText(
+            AboutSettingsView::tagline() + QStringLiteral("\n\n") + tr("Version %1").arg(applicationVersion()));
         m_aboutPanel->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
         m_aboutPanel->setStandardButtons(QMessageBox::Ok);
         m_aboutPanel->setModal(false);
+        // A message box sizes itself to its texts alone; the window manager
+        // then cuts a title wider than that. Room for the title and the
+        // frame's buttons beside it.
+        if (auto *grid = qobject_cast<QGridLayout *>(m_aboutPanel->layout())) {
+            const int titleRoom = m_aboutPanel->fontMetrics().horizontalAdvance(m_aboutPanel->windowTitle()) + 160;
+            grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                1, grid->columnCount());
+        }
     }
     m_aboutPanel->show();
     m_aboutPanel->raise();

@@ -14,6 +14,7 @@ class QMenu;
 
 namespace framelark {
 
+class CaptureShortcuts;
 class CaptureViewModel;
 class UpdateService;
 
@@ -32,7 +33,9 @@ public:
         std::function<void()> quit;
     };
 
-    MenuBarView(CaptureViewModel &viewModel, UpdateService &updater, Commands commands, QObject *parent = nullptr);
+    // `shortcuts` says which capture keys the program holds.
+    MenuBarView(CaptureViewModel &viewModel, UpdateService &updater, Commands commands, CaptureShortcuts &shortcuts,
+        QObject *parent = nullptr);
     ~MenuBarView() override;
 
     QList<MenuBarItem> items() const;
@@ -48,6 +51,9 @@ public:
     // The version the About panel shows: the application's own, "1.0" when
     // it has none.
     static QString applicationVersion();
+    // An item's shortcut as the menu shows it, marked while another program
+    // holds it; empty without a shortcut.
+    static QString shownShortcut(const MenuBarItem &item);
 
 signals:
     void itemsChanged();
@@ -58,6 +64,7 @@ private:
     CaptureViewModel &m_viewModel;
     UpdateService &m_updater;
     Commands m_commands;
+    CaptureShortcuts &m_shortcuts;
     std::unique_ptr<QMenu> m_menu;
     QPointer<QMessageBox> m_aboutPanel;
 };

@@ -22,7 +22,7 @@ constexpr int transitionMs = 300;
 OnboardingFlowView::OnboardingFlowView(OnboardingViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
-    , m_progress(new OnboardingProgressBar(int(allOnboardingSteps.size()), this))
+    , m_progress(new OnboardingProgressBar(viewModel.stepCount(), this))
 {
     m_shownStep = viewModel.currentStep();
     m_step = makeStep(m_shownStep);
@@ -38,7 +38,8 @@ QWidget *OnboardingFlowView::makeStep(OnboardingStep step)
         view = new WelcomeStepView([this] { m_viewModel.nextStep(); }, this);
         break;
     case OnboardingStep::shortcuts:
-        view = new ShortcutsStepView([this] { m_viewModel.nextStep(); }, [this] { m_viewModel.skipShortcuts(); }, this);
+        view = new ShortcutsStepView([this] { m_viewModel.nextStep(); }, [this] { m_viewModel.skipShortcuts(); },
+            m_viewModel.stepCount() == int(OnboardingStep::shortcuts) + 1, this);
         break;
     case OnboardingStep::permission:
         view = new PermissionStepView(m_viewModel, this);

@@ -18,6 +18,11 @@ OnboardingViewModel::OnboardingViewModel(PermissionServiceProtocol &permissionSe
     , m_screenAccess(screenAccess)
 { }
 
+int OnboardingViewModel::stepCount() const
+{
+    return m_screenAccess.asksTheUser() ? int(allOnboardingSteps.size()) : int(allOnboardingSteps.size()) - 1;
+}
+
 void OnboardingViewModel::nextStep()
 {
     switch (m_currentStep) {
@@ -25,7 +30,10 @@ void OnboardingViewModel::nextStep()
         setCurrentStep(OnboardingStep::shortcuts);
         break;
     case OnboardingStep::shortcuts:
-        setCurrentStep(OnboardingStep::permission);
+        if (m_screenAccess.asksTheUser())
+            setCurrentStep(OnboardingStep::permission);
+        else
+            completeOnboarding();
         break;
     case OnboardingStep::permission:
         completeOnboarding();

@@ -27,7 +27,10 @@ public:
     bool isRequesting() const { return m_isRequesting; }
     ScreenCapturePermission permissionStatus() const { return m_permissionStatus; }
 
-    // Welcome, then shortcuts, then permission; from the permission step it
+    // The steps this desktop shows: the permission step only where the user
+    // grants the access (an X server gives it to every program).
+    int stepCount() const;
+    // Welcome, then shortcuts, then permission; from the last step it
     // completes the first run instead.
     void nextStep();
     void skipShortcuts();

@@ -2,6 +2,7 @@
 
 #include "app/OnboardingStyle.h"
 #include "editor/model/Color.h"
+#include "settings/CaptureShortcuts.h"
 #include "settings/SymbolView.h"
 
 #include <QFrame>
@@ -52,7 +53,7 @@ protected:
         p.setPen(QPen(QColor(128, 128, 128, 64), 0.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(cap, 4, 4);
-        p.setPen(PageStyle::textColor(palette(), PageStyle::Tone::primary));
+        p.setPen(PageStyle::textColor(palette(), isEnabled() ? PageStyle::Tone::primary : PageStyle::Tone::tertiary));
         p.drawText(cap, Qt::AlignCenter, m_key);
     }
 
@@ -82,18 +83,19 @@ protected:
 QList<ShortcutsStepView::Shortcut> ShortcutsStepView::shortcuts()
 {
     const QStringList modifiers {QStringLiteral("Ctrl"), QStringLiteral("Super")};
-    return {
-        {tr("Capture Region"), modifiers + QStringList {QStringLiteral("4")}},
-        {tr("Capture Window"), modifiers + QStringList {QStringLiteral("5")}},
-        {tr("Capture Fullscreen"), modifiers + QStringList {QStringLiteral("6")}},
-        {tr("Capture Scroll"), modifiers + QStringList {QStringLiteral("7")}},
-    };
+    QList<Shortcut> list;
+    for (const auto &shortcut : CaptureShortcuts::all())
+        if (shortcut.id != 8) // the step shows the four picture captures
+            list.append({shortcut.title, modifiers + QStringList {QString::number(shortcut.id)},
+                CaptureShortcuts::shared().isAvailable(shortcut.id)});
+    return list;
 }
 
-ShortcutsStepView::ShortcutsStepView(std::function<void()> onNext, std::function<void()> onSkip, QWidget *parent)
+ShortcutsStepView::ShortcutsStepView(
+    std::function<void()> onNext, std::function<void()> onSkip, bool last, QWidget *parent)
     : QWidget(parent)
     , m_skip(OnboardingStyle::plainButton(tr("Skip")))
-    , m_continue(OnboardingStyle::prominentButton(tr("Continue")))
+    , m_continue(OnboardingStyle::prominentButton(last ? tr("Get Started") : tr("Continue")))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 20, 0, 20);
@@ -112,10 +114,19 @@ ShortcutsStepView::ShortcutsStepView(std::function<void()> onNext, std::function
         row->setContentsMargins(16, 8, 16, 8);
         row->addWidget(PageStyle::label(list[i].action, PageStyle::TextStyle::subheadline));
         row->addStretch();
+        if (!list[i].available) {
+            QLabel *taken = PageStyle::label(
+                CaptureShortcuts::unavailableText(), PageStyle::TextStyle::caption, PageStyle::Tone::secondary);
+            taken->setWordWrap(false);
+            row->addWidget(taken);
+        }
         auto *caps = new QHBoxLayout;
         caps->setSpacing(2);
-        for (const QString &key : list[i].keys)
-            caps->addWidget(new KeyCapView(key));
+        for (const QString &key : list[i].keys) {
+            auto *cap = new KeyCapView(key);
+            cap->setEnabled(list[i].available);
+            caps->addWidget(cap);
+        }
         row->addLayout(caps);
         rows->addLayout(row);
         if (i + 1 < list.size()) {
@@ -147,6 +158,7 @@ ShortcutsStepView::ShortcutsStepView(std::function<void()> onNext, std::function
     buttons->setSpacing(16);
     buttons->addStretch();
     buttons->addWidget(m_skip);
+    m_skip->setVisible(!last);
     buttons->addWidget(m_continue);
     buttons->addStretch();
     layout->addLayout(buttons);

@@ -18,9 +18,14 @@ public:
         QString action;
         // The keys, one cap each.
         QStringList keys;
+        // False while another program holds the combination.
+        bool available = true;
     };
 
-    ShortcutsStepView(std::function<void()> onNext, std::function<void()> onSkip, QWidget *parent = nullptr);
+    // As the last step, its main button says "Get Started" and no step is
+    // left to skip to.
+    ShortcutsStepView(
+        std::function<void()> onNext, std::function<void()> onSkip, bool last = false, QWidget *parent = nullptr);
 
     static QList<Shortcut> shortcuts();
 

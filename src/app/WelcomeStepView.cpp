@@ -2,6 +2,8 @@
 
 #include "app/OnboardingStyle.h"
 #include "editor/model/Color.h"
+#include "settings/AboutSettingsView.h"
+#include "settings/CaptureShortcuts.h"
 
 #include <QPainter>
 #include <QParallelAnimationGroup>
@@ -26,7 +28,12 @@ public:
         : QWidget(parent)
         , m_feature(feature)
     {
-        setAccessibleName(feature.shortcut ? feature.text + QStringLiteral(", ") + *feature.shortcut : feature.text);
+        QString name = feature.shortcut ? feature.text + QStringLiteral(", ") + *feature.shortcut : feature.text;
+        if (!feature.shortcutAvailable) {
+            name += QStringLiteral(" (%1)").arg(CaptureShortcuts::unavailableText());
+            setToolTip(tr("%1 is %2").arg(*feature.shortcut, CaptureShortcuts::unavailableText()));
+        }
+        setAccessibleName(name);
         setFont(PageStyle::font(font(), PageStyle::TextStyle::subheadline));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -60,6 +67,7 @@ protected:
             QFont badgeFont = PageStyle::font(font(), PageStyle::TextStyle::caption);
             badgeFont.setStyleHint(QFont::Monospace);
             badgeFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+            badgeFont.setStrikeOut(!m_feature.shortcutAvailable);
             const QFontMetricsF metrics(badgeFont);
             const double badgeWidth = metrics.horizontalAdvance(*m_feature.shortcut) + 12;
             const double badgeHeight = metrics.height() + 4;
@@ -67,7 +75,8 @@ protected:
             p.setBrush(PageStyle::secondaryFill(palette(), 0.15));
             p.drawRoundedRect(badge, 4, 4);
             p.setFont(badgeFont);
-            p.setPen(PageStyle::textColor(palette(), PageStyle::Tone::primary));
+            p.setPen(PageStyle::textColor(palette(),
+                m_feature.shortcutAvailable ? PageStyle::Tone::primary : PageStyle::Tone::tertiary));
             p.drawText(badge, Qt::AlignCenter, *m_feature.shortcut);
             right = badge.left() - 8;
         }
@@ -86,10 +95,12 @@ private:
 
 QList<WelcomeStepView::Feature> WelcomeStepView::features()
 {
+    const CaptureShortcuts &held = CaptureShortcuts::shared();
+    auto keys = [](quint32 id) { return std::optional<QString>(CaptureShortcuts::keysText(id)); };
     return {
-        {Symbol::regionDashed, tr("Region capture"), QStringLiteral("Ctrl+Super+4")},
-        {Symbol::window, tr("Window capture"), QStringLiteral("Ctrl+Super+5")},
-        {Symbol::screens, tr("Fullscreen capture"), QStringLiteral("Ctrl+Super+6")},
+        {Symbol::regionDashed, tr("Region capture"), keys(4), held.isAvailable(4)},
+        {Symbol::window, tr("Window capture"), keys(5), held.isAvailable(5)},
+        {Symbol::screens, tr("Fullscreen capture"), keys(6), held.isAvailable(6)},
         {Symbol::wandAndStars, tr("Beautify & annotate"), std::nullopt},
     };
 }
@@ -103,7 +114,7 @@ WelcomeStepView::WelcomeStepView(std::function<void()> onNext, QWidget *parent)
     layout->setSpacing(16);
     layout->addStretch();
     layout->addLayout(OnboardingStyle::heading(Symbol::viewfinder, Color::systemBlue().toQColor(), 44,
-        tr("Welcome to Framelark"), PageStyle::TextStyle::title, tr("Fast, powerful screenshots for Linux")));
+        tr("Welcome to Framelark"), PageStyle::TextStyle::title, AboutSettingsView::tagline()));
 
     auto *list = new QVBoxLayout;
     list->setContentsMargins(0, 12, 0, 12);

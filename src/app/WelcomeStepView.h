@@ -23,6 +23,9 @@ public:
         Symbol icon;
         QString text;
         std::optional<QString> shortcut;
+        // False while another program holds the shortcut: the badge shows
+        // it struck through.
+        bool shortcutAvailable = true;
     };
 
     explicit WelcomeStepView(std::function<void()> onNext, QWidget *parent = nullptr);

@@ -1,27 +1,100 @@
 #include "app/AppLogging.h"
+#include "app/CommandLine.h"
 #include "app/FramelarkApp.h"
 #include "app/RunningInstance.h"
+#include "platform/DBusNotifications.h"
+#include "platform/DesktopSession.h"
+#include "platform/InstanceChannel.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(qUtf8Printable(text), stream);
+}
+
+// Where a user who started the program from a menu sees it too (the
+// terminal may be nowhere): a notification, which a Wayland desktop shows.
+void tellUnsupportedSession(int argc, char **argv, const QString &reason)
+{
+    print(stderr, reason + QLatin1Char('\n'));
+    QCoreApplication core(argc, argv);
+    framelark::DBusNotifications notifications;
+    // The post is answered on the event loop; a missing server answers at
+    // once with an error, a slow one gets this long.
+    bool answered = false;
+    QObject::connect(&notifications, &framelark::DBusNotifications::answered, &core, [&] {
+        answered = true;
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(3000, &core, &QCoreApplication::quit);
+    notifications.post(QStringLiteral("Framelark cannot run here"), reason);
+    if (!answered)
+        core.exec();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    using framelark::CommandLine;
     // Routine lines stay out of the terminal; QT_LOGGING_RULES (read after
     // these rules) turns them on again.
     QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=false"));
     QApplication::setOrganizationName(QStringLiteral("Framelark"));
     QApplication::setApplicationName(QStringLiteral("Framelark"));
     QApplication::setApplicationVersion(QStringLiteral(FRAMELARK_VERSION));
+
+    // Before any window system is touched: these answer on a terminal
+    // without a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    switch (commandLine.request) {
+    case CommandLine::Request::help:
+        print(stdout, CommandLine::usage());
+        return 0;
+    case CommandLine::Request::version:
+        print(stdout, QStringLiteral("Framelark %1\n").arg(QStringLiteral(FRAMELARK_VERSION)));
+        return 0;
+    case CommandLine::Request::error:
+        print(stderr, QStringLiteral("framelark: %1\n\n").arg(commandLine.error) + CommandLine::usage());
+        return 2;
+    case CommandLine::Request::run:
+        break;
+    }
+    if (const QString reason = framelark::DesktopSession::waylandReason(); !reason.isEmpty()) {
+        tellUnsupportedSession(argc, argv, reason);
+        return 1;
+    }
+    if (const QString reason = framelark::DesktopSession::noDisplayReason(); !reason.isEmpty()) {
+        print(stderr, reason + QLatin1Char('\n'));
+        return 1;
+    }
+
     // Before anything touches the display, the hot keys or the history: a
-    // second start changes nothing of the first.
+    // second start changes nothing of the first, and hands it what it was
+    // asked for.
     framelark::RunningInstance instance;
     if (!instance.claim()) {
-        qCInfo(lcApp, "Framelark is already running");
-        return 0;
+        QCoreApplication core(argc, argv);
+        const QString request = commandLine.command ? CommandLine::optionName(*commandLine.command) : QString();
+        if (framelark::InstanceChannel::send(request))
+            return 0;
+        qCWarning(lcApp, "Framelark is already running, and did not answer");
+        return 1;
     }
     QApplication app(argc, argv);
     framelark::FramelarkApp framelark;
     framelark.start();
+    if (commandLine.command)
+        framelark.handleRequest(commandLine.command);
     return app.exec();
 }

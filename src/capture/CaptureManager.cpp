@@ -57,6 +57,8 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
     static auto *windowService = new WindowCaptureService(*windows);
     static auto *regionSelector = new RegionSelectorCoordinator(*screens, *displayCapture);
     static auto *windowPicker = new WindowPickerCoordinator(*screens, *displayCapture, *windows);
+    static auto *notifications = new DBusNotifications;
+    windowPicker->setTellUser([](const QString &summary, const QString &body) { notifications->post(summary, body); });
     Dependencies d;
     d.hasScreenAccess = [] { return PermissionService::shared().hasScreenAccess(); };
     d.hasRequestedAccess = [] { return QSettings().value(PermissionService::hasRequestedKey, false).toBool(); };
@@ -84,7 +86,6 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies()
     d.screens = screens;
     d.pointerPosition = [] { return QPointF(QCursor::pos()); };
     d.sleep = [](std::chrono::milliseconds duration) { return waitDeliberately(duration); };
-    static auto *notifications = new DBusNotifications;
     d.tellFailure = [](const QString &summary, const QString &body) { notifications->post(summary, body); };
     return d;
 }

@@ -45,18 +45,21 @@ QCoro::Task<void> CaptureViewModel::run(Flow flow)
     m_error.reset();
     emit errorChanged();
 
+    // A failure that leaves the flow goes on to whoever started it, but
+    // must not leave this front end refusing every later request.
+    std::exception_ptr failure;
     try {
         QCoro::Task<void> running = flow(m_captureService);
         co_await running;
-    } catch (const std::exception &error) {
-        // The flows report their own failures; anything that still gets here
-        // must not leave this front end refusing every later request.
-        qCCritical(lcCapture, "Capture flow failed: %s", error.what());
+    } catch (...) {
+        failure = std::current_exception();
     }
 
     m_lastResult = m_captureService.lastResult();
     emit lastResultChanged();
     setCapturing(false);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void CaptureViewModel::setCapturing(bool value)

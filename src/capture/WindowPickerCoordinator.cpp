@@ -45,6 +45,8 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
         if (!self)
             co_return std::nullopt;
         qCCritical(lcWindowPicker, "Failed to get windows: %s", error.what());
+        if (m_tellUser)
+            m_tellUser(tr("Window Capture Failed"), tr("The list of windows cannot be read: %1").arg(error.what()));
         finish(std::nullopt);
         co_return std::nullopt;
     }
@@ -54,7 +56,10 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
         co_return m_selection.outcome();
     m_candidates = pickableWindows(all);
     if (m_candidates.isEmpty()) {
-        qCCritical(lcWindowPicker, "No windows available");
+        qCInfo(lcWindowPicker, "No windows available");
+        if (m_tellUser)
+            m_tellUser(tr("No Window to Capture"),
+                tr("There is no window on the screen to pick. Ctrl+Super+6 captures the whole screen."));
         finish(std::nullopt);
         co_return std::nullopt;
     }

@@ -12,6 +12,7 @@
 #include <qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace framelark {
@@ -54,6 +55,13 @@ public:
     // or the keyboard before it gives up.
     void setGrabPatience(std::chrono::milliseconds patience) { m_selection.setGrabPatience(patience); }
 
+    // Where a pick that cannot begin (no window to pick, no list of them) is
+    // told to the user.
+    void setTellUser(std::function<void(const QString &summary, const QString &body)> tell)
+    {
+        m_tellUser = std::move(tell);
+    }
+
     // The candidates of the latest pick.
     const QList<WindowInfo> &windows() const { return m_candidates; }
     WindowPickerOverlayView *overlayView() const;
@@ -67,6 +75,7 @@ private:
     QList<WindowInfo> m_candidates;
     QPointer<WindowPickerOverlayView> m_overlayView;
     OverlaySelection<WindowInfo> m_selection;
+    std::function<void(const QString &, const QString &)> m_tellUser;
 };
 
 } // namespace framelark

@@ -16,6 +16,9 @@ Q_LOGGING_CATEGORY(lcNotifications, "framelark.notifications")
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kApplicationName = QStringLiteral("Framelark");
+// The name of the program's icon and of its desktop entry (framelark.desktop),
+// through which desktops apply the user's notification settings for it.
+const QString kDesktopName = QStringLiteral("framelark");
 // A server that takes longer than this is treated as absent; the call runs
 // in the background either way.
 constexpr int kCallTimeoutMs = 5000;
@@ -71,28 +74,31 @@ void DBusNotifications::notify(const QString &summary, const QString &body)
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     call << kApplicationName // app_name
          << uint(0) // replaces_id: a new notification
-         << QString() // app_icon
+         << kDesktopName // app_icon
          << summary << body //
          << QStringList() // actions
-         << QVariantMap() // hints
+         << QVariantMap {{QStringLiteral("desktop-entry"), kDesktopName}} // hints
          << int(-1); // expire_timeout: the server's default
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
         const QDBusPendingReply<uint> reply = *finished;
-        if (reply.isError())
+        if (reply.isError()) {
             reportFailure(reply.error().message());
-        else
+        } else {
             m_failureReported = false;
+            emit answered();
+        }
     });
 }
 
 void DBusNotifications::reportFailure(const QString &reason)
 {
-    if (m_failureReported)
-        return;
-    m_failureReported = true;
-    qCWarning(lcNotifications, "Could not post a notification: %s", qUtf8Printable(reason));
+    if (!m_failureReported) {
+        m_failureReported = true;
+        qCWarning(lcNotifications, "Could not post a notification: %s", qUtf8Printable(reason));
+    }
+    emit answered();
 }
 
 } // namespace framelark

@@ -23,6 +23,10 @@ public:
     // The text as markup that shows it as it is.
     static QString plainInMarkup(const QString &text);
 
+signals:
+    // A post was shown, or cannot be.
+    void answered();
+
 private:
     void notify(const QString &summary, const QString &body);
     void reportFailure(const QString &reason);

@@ -3,6 +3,7 @@
 #include "platform/DesktopPictures.h"
 
 #include <QHash>
+#include <QThread>
 
 namespace framelark {
 
@@ -12,6 +13,7 @@ public:
     std::optional<QString> pictureForScreen(const QString &screenName) override
     {
         ++queries;
+        thread = QThread::currentThread();
         if (auto it = pictures.find(screenName); it != pictures.end())
             return *it;
         return std::nullopt;
@@ -19,6 +21,8 @@ public:
 
     QHash<QString, QString> pictures;
     int queries = 0;
+    // The thread of the last query.
+    QThread *thread = nullptr;
 };
 
 } // namespace framelark

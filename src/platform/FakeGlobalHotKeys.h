@@ -27,6 +27,24 @@ public:
         return true;
     }
 
+    void setRegrabHandler(RegrabHandler value) override { regrabHandler = std::move(value); }
+
+    // As after a new keyboard mapping: each combination tried again, the
+    // ones in heldElsewhere now refused.
+    void remap()
+    {
+        registered.clear();
+        QList<quint32> held;
+        for (const auto &attempt : std::as_const(attempts)) {
+            if (heldElsewhere.contains(attempt.hotKey) || held.contains(attempt.id))
+                continue;
+            registered.append(attempt);
+            held.append(attempt.id);
+        }
+        if (regrabHandler)
+            regrabHandler(held);
+    }
+
     // Delivers a press the way the desktop would: only registered
     // combinations reach the handler. Returns whether one did.
     bool press(const HotKey &hotKey)
@@ -42,6 +60,7 @@ public:
     }
 
     Handler handler;
+    RegrabHandler regrabHandler;
     QList<HotKey> heldElsewhere;
     QList<Registration> attempts;
     QList<Registration> registered;

@@ -24,8 +24,12 @@ public:
         return true;
     }
 
+    bool asksTheUser() const override { return asks; }
+
     bool access = false;
     bool grantOnRequest = false;
+    // A desktop whose access the user grants (the permission step shows).
+    bool asks = true;
     int requests = 0;
     int settingsOpened = 0;
 };

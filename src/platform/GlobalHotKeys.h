@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Qt>
+#include <QList>
 #include <QtGlobal>
 
 #include <functional>
@@ -21,6 +22,8 @@ class GlobalHotKeys
 {
 public:
     using Handler = std::function<void(quint32 id)>;
+    // The ids held now, in registration order.
+    using RegrabHandler = std::function<void(const QList<quint32> &held)>;
 
     virtual ~GlobalHotKeys() = default;
     // Where presses go: called on the main thread, after the key event has
@@ -30,6 +33,9 @@ public:
     // be held: another program holds it, the keyboard has no such key, or
     // there is no X server. Presses with Caps Lock or Num Lock on count.
     virtual bool registerHotKey(quint32 id, const HotKey &hotKey) = 0;
+    // Called after a change of the keyboard mapping, once every combination
+    // registered (held or not) was tried again on the new mapping.
+    virtual void setRegrabHandler(RegrabHandler handler) = 0;
 };
 
 } // namespace framelark

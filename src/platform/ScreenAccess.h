@@ -14,6 +14,9 @@ public:
     // Opens the desktop's settings where the access is granted; false when the
     // desktop has no such place.
     virtual bool openSettings() = 0;
+    // Whether the user grants the access at all; false where every program
+    // has it (X11).
+    virtual bool asksTheUser() const = 0;
 };
 
 } // namespace framelark

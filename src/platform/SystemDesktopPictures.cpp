@@ -82,29 +82,25 @@ QString unescapeKdeValue(const QString &value)
     return out;
 }
 
-// Plasma numbers its screens from 0 for the primary one; the others follow
-// in the order Qt lists them. -1 when there is no such screen.
-int plasmaScreenNumber(const QString &screenName)
-{
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    if (primary && primary->name() == screenName)
-        return 0;
-    int number = 1;
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        if (screen == primary)
-            continue;
-        if (screen->name() == screenName)
-            return number;
-        ++number;
-    }
-    return -1;
-}
 
 } // namespace
 
 SystemDesktopPictures::SystemDesktopPictures(int toolTimeoutMs)
     : m_toolTimeoutMs(toolTimeoutMs)
 { }
+
+void SystemDesktopPictures::prepare()
+{
+    // Plasma numbers its screens from 0 for the primary one; the others
+    // follow in the order Qt lists them.
+    m_plasmaScreens.clear();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (primary)
+        m_plasmaScreens << primary->name();
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen != primary)
+            m_plasmaScreens << screen->name();
+}
 
 std::optional<QString> SystemDesktopPictures::pictureForScreen(const QString &screenName)
 {
@@ -258,7 +254,7 @@ std::optional<QString> SystemDesktopPictures::kdePicture(const QString &screenNa
 
     // The containment of this screen; failing that, the one on the lowest
     // screen number.
-    const int wanted = plasmaScreenNumber(screenName);
+    const int wanted = int(m_plasmaScreens.indexOf(screenName));
     const Containment *chosen = nullptr;
     for (const auto &[id, containment] : containments) {
         if (containment.image.isEmpty())

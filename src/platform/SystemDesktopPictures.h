@@ -10,13 +10,16 @@ namespace framelark {
 // GNOME, Cinnamon and MATE through gsettings, XFCE through xfconf-query (per
 // monitor), KDE Plasma from its desktop configuration file. The desktop is
 // told by XDG_CURRENT_DESKTOP. A picture is given only when its file exists.
-// Tools are run with fixed arguments and a short time limit; main thread.
+// Tools are run with fixed arguments and a short time limit, on any thread
+// once prepare() has run on the main thread.
 class SystemDesktopPictures : public DesktopPictures
 {
 public:
     explicit SystemDesktopPictures(int toolTimeoutMs = 1500);
 
     std::optional<QString> pictureForScreen(const QString &screenName) override;
+    // Notes the screens' names in Plasma's numbering.
+    void prepare() override;
 
     // A GVariant text string as gsettings prints it ('...' or "..."), or none
     // when the text is not one.
@@ -38,6 +41,8 @@ private:
     std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments);
 
     int m_toolTimeoutMs;
+    // The screens' names, Plasma's screen 0 (the primary one) first.
+    QStringList m_plasmaScreens;
 };
 
 } // namespace framelark

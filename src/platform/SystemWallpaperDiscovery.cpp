@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QSet>
+#include <QtConcurrent>
 
 namespace framelark {
 
@@ -24,50 +25,74 @@ SystemWallpaperDiscovery::SystemWallpaperDiscovery(DesktopPictures &pictures)
     : m_ownScreens(std::make_unique<X11Screens>())
     , m_pictures(pictures)
     , m_screens(*m_ownScreens)
-{ }
+{
+    m_worker.setMaxThreadCount(1);
+}
 
 SystemWallpaperDiscovery::SystemWallpaperDiscovery(DesktopPictures &pictures, Screens &screens)
     : m_pictures(pictures)
     , m_screens(screens)
-{ }
+{
+    m_worker.setMaxThreadCount(1);
+}
 
-SystemWallpaperDiscovery::~SystemWallpaperDiscovery() = default;
+SystemWallpaperDiscovery::~SystemWallpaperDiscovery()
+{
+    m_worker.waitForDone();
+}
+
+void SystemWallpaperDiscovery::lookUp()
+{
+    QList<ScreenKey> screens;
+    QStringList names;
+    for (const ScreenInfo &screen : m_screens.screens()) {
+        screens.append({screen.id, screen.name, screen.isPrimary});
+        names.append(screen.name);
+    }
+    if (m_answer.isValid() && screens == m_askedFor)
+        return;
+    m_askedFor = screens;
+    m_pictures.prepare();
+    m_answer = QtConcurrent::run(&m_worker, [&pictures = m_pictures, names] {
+        QList<std::optional<QString>> found;
+        for (const QString &name : names)
+            found.append(pictures.pictureForScreen(name));
+        return found;
+    });
+}
+
+QList<std::optional<QString>> SystemWallpaperDiscovery::pictures()
+{
+    lookUp();
+    return m_answer.result();
+}
 
 std::optional<QUrl> SystemWallpaperDiscovery::currentWallpaper()
 {
-    const auto primary = m_screens.primary();
-    if (!primary) {
-        qCCritical(lcSystemWallpapers, "No main screen found");
-        return std::nullopt;
+    const QList<std::optional<QString>> found = pictures();
+    for (qsizetype i = 0; i < m_askedFor.size(); ++i) {
+        if (!m_askedFor[i].isPrimary)
+            continue;
+        if (!found[i]) {
+            qCDebug(lcSystemWallpapers, "The desktop names no picture for the main screen");
+            return std::nullopt;
+        }
+        qCDebug(lcSystemWallpapers, "Current wallpaper: %s", qUtf8Printable(*found[i]));
+        return QUrl::fromLocalFile(*found[i]);
     }
-    const ScreenKey screen {primary->id, primary->name};
-    if (m_cachedWallpaperUrl && m_cachedScreen == screen)
-        return m_cachedWallpaperUrl;
-
-    const auto path = m_pictures.pictureForScreen(primary->name);
-    if (!path) {
-        qCCritical(lcSystemWallpapers, "Could not get desktop wallpaper URL");
-        return std::nullopt;
-    }
-    m_cachedWallpaperUrl = QUrl::fromLocalFile(*path);
-    m_cachedScreen = screen;
-    qCDebug(lcSystemWallpapers, "Current wallpaper: %s", qUtf8Printable(*path));
-    return m_cachedWallpaperUrl;
+    qCDebug(lcSystemWallpapers, "No main screen found");
+    return std::nullopt;
 }
 
-QList<QUrl> SystemWallpaperDiscovery::allWallpapers() const
+QList<QUrl> SystemWallpaperDiscovery::allWallpapers()
 {
     QList<QUrl> urls;
     QSet<QString> paths;
-    for (const ScreenInfo &screen : m_screens.screens()) {
-        const auto path = m_pictures.pictureForScreen(screen.name);
-        if (!path)
+    for (const std::optional<QString> &path : pictures()) {
+        if (!path || paths.contains(*path))
             continue;
-        const QUrl url = QUrl::fromLocalFile(*path);
-        if (paths.contains(url.path()))
-            continue;
-        paths.insert(url.path());
-        urls.append(url);
+        paths.insert(*path);
+        urls.append(QUrl::fromLocalFile(*path));
     }
     qCDebug(lcSystemWallpapers, "Found %ld unique wallpapers across screens", long(urls.size()));
     return urls;

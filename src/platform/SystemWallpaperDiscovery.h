@@ -2,8 +2,10 @@
 
 #include "platform/PlatformIds.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -15,9 +17,10 @@ class DesktopPictures;
 class Screens;
 
 // Finds the desktop pictures of the screens: those of all screens, each file
-// once, and the primary screen's, remembered for as long as that screen
-// stays the primary one (a picture changed meanwhile is not noticed). Main
-// thread only.
+// once, and the primary screen's. The desktop is asked once for a set of
+// screens, on a thread of its own (its tools may take their time), and its
+// answer is kept, a screen without a picture included, until the screens
+// change (a picture changed meanwhile is not noticed). Main thread only.
 class SystemWallpaperDiscovery
 {
 public:
@@ -32,25 +35,34 @@ public:
     SystemWallpaperDiscovery(const SystemWallpaperDiscovery &) = delete;
     SystemWallpaperDiscovery &operator=(const SystemWallpaperDiscovery &) = delete;
 
+    // Starts asking the desktop for the current screens, unless that was
+    // done or is under way; returns at once.
+    void lookUp();
     // The file URL of the primary screen's picture, or none without a primary
-    // screen or a picture.
+    // screen or a picture. Waits for an answer still under way.
     std::optional<QUrl> currentWallpaper();
     // The file URLs of the pictures of all screens in the screens' order,
-    // skipping screens without one and files already listed.
-    QList<QUrl> allWallpapers() const;
+    // skipping screens without one and files already listed. Waits for an
+    // answer still under way.
+    QList<QUrl> allWallpapers();
 
 private:
     struct ScreenKey {
         DisplayID id = 0;
         QString name;
+        bool isPrimary = false;
         bool operator==(const ScreenKey &) const = default;
     };
+
+    // The pictures of the current screens, in their order.
+    QList<std::optional<QString>> pictures();
 
     std::unique_ptr<Screens> m_ownScreens;
     DesktopPictures &m_pictures;
     Screens &m_screens;
-    std::optional<QUrl> m_cachedWallpaperUrl;
-    std::optional<ScreenKey> m_cachedScreen;
+    QThreadPool m_worker;
+    QList<ScreenKey> m_askedFor;
+    QFuture<QList<std::optional<QString>>> m_answer;
 };
 
 } // namespace framelark

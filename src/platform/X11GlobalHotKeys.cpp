@@ -75,16 +75,43 @@ X11GlobalHotKeys::~X11GlobalHotKeys()
         return;
     if (auto *app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
+    ungrabAll();
+    xcb_key_symbols_free(m_symbols);
+}
+
+void X11GlobalHotKeys::ungrabAll()
+{
     for (const auto &grab : std::as_const(m_grabs))
         for (quint16 lock : lockVariants())
             xcb_ungrab_key(m_connection, grab.keycode, grab.root, grab.modifiers | lock);
     xcb_flush(m_connection);
-    xcb_key_symbols_free(m_symbols);
+    m_grabs.clear();
 }
 
 void X11GlobalHotKeys::setHandler(Handler handler)
 {
     m_handler = std::move(handler);
+}
+
+void X11GlobalHotKeys::setRegrabHandler(RegrabHandler handler)
+{
+    m_regrabHandler = std::move(handler);
+}
+
+void X11GlobalHotKeys::regrab()
+{
+    m_regrabPending = false;
+    // The grabs name key codes and modifier bits of the old map: the same
+    // combination may now be another key, or Super another modifier.
+    ungrabAll();
+    readModifierMapping();
+    QList<quint32> held;
+    for (const auto &registration : std::as_const(m_registrations))
+        if (grab(registration.id, registration.hotKey))
+            held.append(registration.id);
+    qCDebug(lcPlatform) << "Keyboard mapping changed; hot keys held again:" << held;
+    if (m_regrabHandler)
+        m_regrabHandler(held);
 }
 
 void X11GlobalHotKeys::readModifierMapping()
@@ -153,6 +180,12 @@ bool X11GlobalHotKeys::registerHotKey(quint32 id, const HotKey &hotKey)
 {
     if (!m_connection)
         return false;
+    m_registrations.append({id, hotKey});
+    return grab(id, hotKey);
+}
+
+bool X11GlobalHotKeys::grab(quint32 id, const HotKey &hotKey)
+{
     const xcb_keysym_t keysym = keysymFor(hotKey.key);
     xcb_keycode_t *keycodes = keysym ? xcb_key_symbols_get_keycode(m_symbols, keysym) : nullptr;
     if (!keycodes) {
@@ -210,9 +243,22 @@ bool X11GlobalHotKeys::registerHotKey(quint32 id, const HotKey &hotKey)
 
 bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (m_grabs.isEmpty() || eventType != "xcb_generic_event_t")
+    if (m_registrations.isEmpty() || eventType != "xcb_generic_event_t")
         return false;
     auto *event = static_cast<xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
+        auto *mapping = reinterpret_cast<xcb_mapping_notify_event_t *>(event);
+        if (mapping->request == XCB_MAPPING_POINTER)
+            return false;
+        xcb_refresh_keyboard_mapping(m_symbols, mapping);
+        // A new layout comes as a burst of these: take the keys once, after
+        // the burst (and after Qt has read the new map).
+        if (!m_regrabPending) {
+            m_regrabPending = true;
+            QMetaObject::invokeMethod(&m_context, [this] { regrab(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
     if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
         return false;
     auto *press = reinterpret_cast<xcb_key_press_event_t *>(event);

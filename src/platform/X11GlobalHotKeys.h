@@ -12,7 +12,9 @@ struct _XCBKeySymbols;
 namespace framelark {
 
 // Global hot keys as passive key grabs on the root windows, on Qt's own xcb
-// connection. Presses arrive through Qt's native event filter.
+// connection. Presses arrive through Qt's native event filter. A change of
+// the keyboard mapping (another layout, a keyboard plugged in, a modifier
+// moved) gives every combination back and takes it again on the new map.
 class X11GlobalHotKeys : public GlobalHotKeys, public QAbstractNativeEventFilter
 {
 public:
@@ -22,6 +24,7 @@ public:
 
     void setHandler(Handler handler) override;
     bool registerHotKey(quint32 id, const HotKey &hotKey) override;
+    void setRegrabHandler(RegrabHandler handler) override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -33,6 +36,14 @@ private:
         quint32 id = 0;
     };
 
+    struct Registration {
+        quint32 id = 0;
+        HotKey hotKey;
+    };
+
+    bool grab(quint32 id, const HotKey &hotKey);
+    void ungrabAll();
+    void regrab();
     void readModifierMapping();
     quint16 modifierMask(Qt::KeyboardModifiers modifiers) const;
     QList<quint16> lockVariants() const;
@@ -41,7 +52,10 @@ private:
     _XCBKeySymbols *m_symbols = nullptr;
     QList<quint32> m_roots;
     QList<Grab> m_grabs;
+    QList<Registration> m_registrations;
     Handler m_handler;
+    RegrabHandler m_regrabHandler;
+    bool m_regrabPending = false;
     // Receives the queued presses, so none arrives after this object is gone.
     QObject m_context;
     quint16 m_numLockMask = 0;

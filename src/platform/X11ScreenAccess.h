@@ -12,6 +12,7 @@ public:
     bool hasAccess() const override { return true; }
     bool requestAccess() override { return true; }
     bool openSettings() override { return false; }
+    bool asksTheUser() const override { return false; }
 };
 
 } // namespace framelark

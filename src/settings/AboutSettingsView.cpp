@@ -22,6 +22,11 @@ QIcon AboutSettingsView::installedIcon()
     return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
 }
 
+QString AboutSettingsView::tagline()
+{
+    return tr("Fast, lightweight screenshot tool for Linux");
+}
+
 QString AboutSettingsView::versionText()
 {
     return tr("Version %1").arg(applicationVersion());
@@ -56,10 +61,9 @@ AboutSettingsView::AboutSettingsView(QWidget *parent)
     nameAndVersion->addWidget(version);
     layout->addLayout(nameAndVersion);
 
-    auto *tagline = PageStyle::label(
-        tr("Fast, lightweight screenshot tool for Linux"), PageStyle::TextStyle::body, PageStyle::Tone::secondary);
-    tagline->setAlignment(Qt::AlignCenter);
-    layout->addWidget(tagline);
+    auto *line = PageStyle::label(tagline(), PageStyle::TextStyle::body, PageStyle::Tone::secondary);
+    line->setAlignment(Qt::AlignCenter);
+    layout->addWidget(line);
     layout->addStretch();
 }
 

@@ -20,6 +20,8 @@ public:
     // The program's own icon as installed with it into the icon theme
     // ("framelark" in hicolor), or a null icon where the theme lacks it.
     static QIcon installedIcon();
+    // What the program is, in one line, wherever it introduces itself.
+    static QString tagline();
 };
 
 } // namespace framelark

@@ -29,8 +29,8 @@ QCoro::Task<void> ClipboardExporter::copyToClipboard(QImage image)
     QElapsedTimer timer;
     timer.start();
 
-    // The future is a named local on purpose: g++ 12 destroys temporaries of a
-    // co_await expression a second time when the coroutine later throws.
+    // The future is named first: g++ 12 destroys the captures of a lambda
+    // written inside a co_await expression twice.
     auto encoding = QtConcurrent::run(&m_worker, [image] { return encodePng(image); });
     const std::optional<QByteArray> png = co_await encoding;
     if (!png || png->isEmpty())

@@ -556,7 +556,10 @@ BackgroundStyle ExportSettings::defaultBackgroundStyle() const
             return BackgroundStyle::wallpaper({WallpaperSource::custom(*m_customWallpaperURL)});
         return sunset();
     }
-    if (const auto preset = BackgroundPreset::preset(m_defaultBackgroundPresetId, currentWallpaper()))
+    // Only the preset of the desktop's own picture asks the desktop for it.
+    const bool desktopPicture = m_defaultBackgroundPresetId == BackgroundPreset::currentDesktopId();
+    if (const auto preset = BackgroundPreset::preset(
+            m_defaultBackgroundPresetId, desktopPicture ? currentWallpaper() : std::nullopt))
         return preset->style;
     return sunset();
 }

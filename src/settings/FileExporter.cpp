@@ -204,8 +204,8 @@ FileExporter::~FileExporter()
 
 QCoro::Task<QUrl> FileExporter::write(QImage image, QUrl url, ImageFormat format, double quality, ExistingFile existing)
 {
-    // A named future, not a temporary: g++ 12 destroys temporaries of a
-    // co_await expression a second time when the coroutine later throws.
+    // The future is named first: g++ 12 destroys the captures of a lambda
+    // written inside a co_await expression twice.
     auto writing = QtConcurrent::run(
         &m_worker, [=, this] { return writeFile(image, url, format, quality, existing, m_beforeClaim); });
     const WriteResult result = co_await writing;

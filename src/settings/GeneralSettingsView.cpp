@@ -1,6 +1,7 @@
 #include "settings/GeneralSettingsView.h"
 
 #include "platform/Updater.h"
+#include "settings/CaptureShortcuts.h"
 #include "settings/ExportSettings.h"
 #include "settings/PageStyle.h"
 #include "settings/SettingsForm.h"
@@ -15,13 +16,14 @@ namespace framelark {
 
 QList<std::pair<QString, QString>> GeneralSettingsView::shortcutRows()
 {
-    return {
-        {tr("Capture Region"), QStringLiteral("Ctrl+Super+4")},
-        {tr("Capture Window"), QStringLiteral("Ctrl+Super+5")},
-        {tr("Capture Fullscreen"), QStringLiteral("Ctrl+Super+6")},
-        {tr("Scroll Capture"), QStringLiteral("Ctrl+Super+7")},
-        {tr("Capture Text (OCR)"), QStringLiteral("Ctrl+Super+8")},
-    };
+    const CaptureShortcuts &held = CaptureShortcuts::shared();
+    QList<std::pair<QString, QString>> rows;
+    for (const auto &shortcut : CaptureShortcuts::all()) {
+        const QString keys = CaptureShortcuts::keysText(shortcut.id);
+        rows.append({shortcut.title,
+            held.isAvailable(shortcut.id) ? keys : tr("%1 (%2)").arg(keys, CaptureShortcuts::unavailableText())});
+    }
+    return rows;
 }
 
 GeneralSettingsView::GeneralSettingsView(ExportSettings &settings, Updater &updater, QWidget *parent)
@@ -44,6 +46,7 @@ GeneralSettingsView::GeneralSettingsView(ExportSettings &settings, Updater &upda
     updates->addRow(m_automaticDownloads);
 
     FormSection *shortcuts = form->addSection(tr("Shortcuts"));
+    QList<QLabel *> keysLabels;
     for (const auto &[label, keys] : shortcutRows()) {
         auto *row = new QHBoxLayout;
         row->addWidget(PageStyle::label(label));
@@ -52,8 +55,14 @@ GeneralSettingsView::GeneralSettingsView(ExportSettings &settings, Updater &upda
         keysLabel->setWordWrap(false);
         row->addWidget(keysLabel);
         shortcuts->addRow(row);
+        keysLabels.append(keysLabel);
     }
     form->finish();
+    connect(&CaptureShortcuts::shared(), &CaptureShortcuts::availabilityChanged, this, [keysLabels] {
+        const auto rows = shortcutRows();
+        for (qsizetype i = 0; i < keysLabels.size(); ++i)
+            keysLabels[i]->setText(rows[i].second);
+    });
 
     bindSwitch(m_showNotifications, &settings, &ExportSettings::showNotificationOnSave,
         &ExportSettings::setShowNotificationOnSave, &ExportSettings::showNotificationOnSaveChanged);

@@ -21,7 +21,8 @@ public:
     QCheckBox *automaticChecksSwitch() const { return m_automaticChecks; }
     QCheckBox *automaticDownloadsSwitch() const { return m_automaticDownloads; }
 
-    // The hot keys as the page lists them: what each does and its keys.
+    // The hot keys as the page lists them: what each does and its keys,
+    // marked where another program holds them.
     static QList<std::pair<QString, QString>> shortcutRows();
 
 private:

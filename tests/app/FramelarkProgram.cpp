@@ -43,11 +43,19 @@ void FramelarkProgram::setEnvironmentValue(const QString &name, const QString &v
     m_process.setProcessEnvironment(environment);
 }
 
+void FramelarkProgram::removeEnvironmentValue(const QString &name)
+{
+    QProcessEnvironment environment = m_process.processEnvironment();
+    environment.remove(name);
+    m_process.setProcessEnvironment(environment);
+}
+
 bool FramelarkProgram::start()
 {
     // A new run begins a new log: waiting for a line waits for this run's,
     // not for the same line of an earlier run.
     m_output.clear();
+    m_standardOutput.clear();
     m_process.start();
     return m_process.waitForStarted(5000);
 }
@@ -76,8 +84,16 @@ void FramelarkProgram::kill()
 QString FramelarkProgram::output()
 {
     m_output += QString::fromUtf8(m_process.readAllStandardError());
-    m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+    const QString out = QString::fromUtf8(m_process.readAllStandardOutput());
+    m_standardOutput += out;
+    m_output += out;
     return m_output;
+}
+
+QString FramelarkProgram::standardOutput()
+{
+    output();
+    return m_standardOutput;
 }
 
 qint64 FramelarkProgram::residentKiB() const

@@ -19,6 +19,10 @@ public:
     void enableDebugLines(const QString &category);
     // Sets a variable of the program's environment (before start()).
     void setEnvironmentValue(const QString &name, const QString &value);
+    // Takes a variable out of the program's environment (before start()).
+    void removeEnvironmentValue(const QString &name);
+    // The program's command line after its name (before start()).
+    void setArguments(const QStringList &arguments) { m_process.setArguments(arguments); }
     // The folder the program starts in (before start()).
     void setWorkingDirectory(const QString &folder) { m_process.setWorkingDirectory(folder); }
     bool start();
@@ -36,7 +40,9 @@ public:
     }
     // SIGKILL, as a crash would end it.
     void kill();
+    // What it wrote to both channels so far, and to its standard output alone.
     QString output();
+    QString standardOutput();
     // Resident memory in KiB, from /proc.
     qint64 residentKiB() const;
     // Whether the running program has a file whose path holds `name` mapped.
@@ -45,6 +51,7 @@ public:
 private:
     QProcess m_process;
     QString m_output;
+    QString m_standardOutput;
 };
 
 // Lines of 16 px text on white, as a document window shows them.

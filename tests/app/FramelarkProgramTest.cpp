@@ -98,6 +98,23 @@ bool overlayAppeared(const QSet<quint32> &before)
     return false;
 }
 
+// The titles of the root's children on screen now.
+QStringList shownTitles()
+{
+    QStringList titles;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    for (const auto &[id, rect] : mappedWindows()) {
+        auto *reply = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, id, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr);
+        if (reply && xcb_get_property_value_length(reply) > 0)
+            titles << QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
+                xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return titles;
+}
+
 QSet<quint32> windowIds()
 {
     QSet<quint32> ids;
@@ -233,6 +250,9 @@ protected:
         // Past the first run: its window would stand among the windows these
         // tests watch for.
         settings.setValue(QStringLiteral("onboarding.shown"), true);
+        // Past the word on how to reach the program without a tray: the
+        // notifications these tests watch are the captures'.
+        settings.setValue(QStringLiteral("shell.toldWithoutTray"), true);
         settings.sync();
         ASSERT_TRUE(notifications.start());
         window.show();
@@ -542,28 +562,36 @@ TEST_F(FramelarkProgramTest, aClickAndReturnFailsWithTheCropErrorAndEscapeEndsQu
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
-// A second start finds the running program and leaves at once, changing
-// nothing: the first keeps its tray icon, hot keys and history. Once the
-// first has ended, however it ended, the next start runs.
-TEST_F(FramelarkProgramTest, aSecondStartLeavesTheRunningProgramAlone)
+// A second start finds the running program, hands it its request and
+// leaves, changing nothing else: the first keeps its tray icon, hot keys and
+// history. Once the first has ended, however it ended, the next start runs.
+TEST_F(FramelarkProgramTest, aSecondStartHandsItsRequestToTheRunningProgram)
 {
     TrayHost tray;
     startProgram();
     ASSERT_TRUE(waitUntil([&] { return tray.dockedIcons().size() == 1; }));
-
-    FramelarkProgram second;
-    ASSERT_TRUE(second.start());
-    ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }));
-    EXPECT_TRUE(second.endedNormallyWith(0));
-    EXPECT_EQ(second.output().trimmed(), QStringLiteral("framelark.app: Framelark is already running"));
+    // The icon drawn in its place (the host docks from the top-left corner,
+    // 24 pixels each), so that the screen stays as it is grabbed here.
+    QImage dark(24, 24, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    ASSERT_TRUE(waitUntil([&] { return grabScreen(QRect(0, 0, 24, 24)) != dark; }));
 
     const QImage expected = grabScreen(QGuiApplication::primaryScreen()->geometry());
     const QSet<quint32> before = windowIds();
-    pressHotKey('6');
+    FramelarkProgram second;
+    second.setArguments({QStringLiteral("--capture-fullscreen")});
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }));
+    EXPECT_TRUE(second.endedNormallyWith(0));
+    EXPECT_EQ(second.output().trimmed(), QString());
     ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
     expectSavedAndRecorded(expected);
     EXPECT_EQ(tray.dockedIcons().size(), 1);
     EXPECT_FALSE(program.output().contains(QStringLiteral("read-only"))) << program.output().toStdString();
+
+    const QSet<quint32> beforeKey = windowIds();
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(beforeKey); }, 5000)) << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 
     FramelarkProgram afterQuit;
@@ -574,6 +602,109 @@ TEST_F(FramelarkProgramTest, aSecondStartLeavesTheRunningProgramAlone)
     ASSERT_TRUE(afterCrash.start());
     EXPECT_TRUE(afterCrash.waitUntilHotKeysHeld()) << afterCrash.output().toStdString();
     EXPECT_TRUE(afterCrash.terminate()) << afterCrash.output().toStdString();
+}
+
+// Without a tray, the first start says once how to reach the program, and
+// starting it again opens a window with the menu's entries; an option opens
+// what it names.
+TEST_F(FramelarkProgramTest, withoutATrayASecondStartOpensTheMenuWindow)
+{
+    QSettings().remove(QStringLiteral("shell.toldWithoutTray"));
+    startProgram();
+    ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
+    EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Framelark is running"));
+    EXPECT_TRUE(notifications.received().first().body.contains(QStringLiteral("Start Framelark again")));
+    EXPECT_FALSE(shownTitles().contains(QStringLiteral("Framelark")));
+
+    FramelarkProgram second;
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }));
+    EXPECT_TRUE(second.endedNormallyWith(0)) << second.output().toStdString();
+    EXPECT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark")); }))
+        << shownTitles().join(u',').toStdString();
+
+    FramelarkProgram preferences;
+    preferences.setArguments({QStringLiteral("--preferences")});
+    ASSERT_TRUE(preferences.start());
+    EXPECT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark Preferences")); }))
+        << shownTitles().join(u',').toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+
+    // Told once, not at every start.
+    startProgram();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+    EXPECT_EQ(notifications.received().size(), 1);
+}
+
+// Ctrl+Super+5 with no window to pick says so, and the program goes on.
+TEST_F(FramelarkProgramTest, windowHotKeyWithNoWindowSaysSo)
+{
+    window.hide();
+    ASSERT_TRUE(waitUntil([] { return mappedWindows().isEmpty(); }));
+    startProgram();
+    pressHotKey('5');
+    ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
+    EXPECT_EQ(notifications.received().first().summary, QStringLiteral("No Window to Capture"));
+    EXPECT_TRUE(savedPictures().isEmpty());
+
+    const QSet<quint32> before = windowIds();
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+// A session that is not X11 is told where the user sees it (the terminal
+// may be nowhere), and the program ends instead of running without keys.
+TEST_F(FramelarkProgramTest, aWaylandSessionIsToldAndNothingRuns)
+{
+    program.setEnvironmentValue(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    program.setEnvironmentValue(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    program.removeEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"));
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }, 10000));
+    EXPECT_TRUE(program.endedNormallyWith(1));
+    ASSERT_TRUE(notifications.waitForCount(1));
+    EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Framelark cannot run here"));
+    EXPECT_TRUE(notifications.received().first().body.contains(QStringLiteral("Wayland session")));
+    EXPECT_TRUE(program.output().contains(QStringLiteral("only in an X11 session"))) << program.output().toStdString();
+}
+
+// The command line answers on a terminal without any display: help and
+// version, a wrong option with the usage, and no display named as such.
+TEST(FramelarkCommandLine, answersWithoutADisplay)
+{
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char *said; // a pattern of what it writes
+        bool onStandardOutput;
+    };
+    const QList<Case> cases = {
+        {{"--help"}, 0, "^Usage: framelark \\[OPTION\\]\n(.|\n)*--capture-region(.|\n)*--preferences", true},
+        {{"-h"}, 0, "^Usage: framelark", true},
+        {{"--version"}, 0, "^Framelark \\d+\\.\\d+[^\n]*\n$", true},
+        {{"--frobnicate"}, 2, "^framelark: unknown option --frobnicate\n\nUsage: framelark", false},
+        {{"--history", "--preferences"}, 2, "^framelark: one action at a time", false},
+        {{"shot.png"}, 2, "^framelark: unexpected argument shot.png", false},
+        {{}, 1, "needs an X11 display, and none is reachable \\(DISPLAY=unset\\)", false},
+        {{"--capture-region"}, 1, "needs an X11 display", false},
+    };
+    for (const auto &c : cases) {
+        const std::string name = c.arguments.join(u' ').toStdString();
+        FramelarkProgram program;
+        for (const char *variable : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+            program.removeEnvironmentValue(QLatin1String(variable));
+        program.setArguments(c.arguments);
+        ASSERT_TRUE(program.start()) << name;
+        ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }, 10000)) << name;
+        EXPECT_TRUE(program.endedNormallyWith(c.exitCode)) << name << ": " << program.output().toStdString();
+        const QString out = program.standardOutput();
+        const QString said = c.onStandardOutput ? out : program.output();
+        EXPECT_TRUE(QRegularExpression(QLatin1String(c.said)).match(said).hasMatch())
+            << name << ": " << said.toStdString();
+        if (!c.onStandardOutput)
+            EXPECT_EQ(out, QString()) << name;
+    }
 }
 
 // Quitting hands the copied picture to the desktop's clipboard manager, so

@@ -1,6 +1,9 @@
 #include "app/GlobalHotkeyService.h"
 
+#include "capture/DetachedFlow.h"
 #include "platform/FakeGlobalHotKeys.h"
+#include "platform/FakeNotifications.h"
+#include "settings/CaptureShortcuts.h"
 #include "support/FakeCaptureService.h"
 #include "support/TestSupport.h"
 
@@ -23,7 +26,10 @@ struct Fixture {
     FakeCaptureService capture;
     bool access = true;
     int alerts = 0;
-    GlobalHotkeyService service {keys, capture, {[this] { return access; }, [this] { ++alerts; }}};
+    CaptureShortcuts shortcuts;
+    FakeNotifications notifications;
+    GlobalHotkeyService service {
+        keys, capture, {[this] { return access; }, [this] { ++alerts; }}, shortcuts, notifications};
 };
 
 } // namespace
@@ -60,6 +66,62 @@ TEST(GlobalHotkeyService, aCombinationHeldElsewhereIsSkippedAndTheOthersWork)
     EXPECT_TRUE(f.keys.press(digit(6)));
     ASSERT_TRUE(test::waitUntil([&] { return !f.capture.started.isEmpty(); }));
     EXPECT_EQ(f.capture.started, QStringList({"fullscreen"}));
+    // Told once, naming the key, and marked wherever keys are listed.
+    EXPECT_EQ(f.notifications.posted,
+        QList<FakeNotifications::Posted>({{"Ctrl+Super+5 is in use by another program",
+            "Capture Window: only from Framelark's menu. The other capture keys work."}}));
+    EXPECT_FALSE(f.shortcuts.isAvailable(5));
+    EXPECT_TRUE(f.shortcuts.isAvailable(4));
+}
+
+TEST(GlobalHotkeyService, keysHeldElsewhereAreToldInOneNotification)
+{
+    struct Case {
+        QList<int> held;
+        FakeNotifications::Posted told;
+    };
+    const QList<Case> cases = {
+        {{5, 7},
+            {"Ctrl+Super+5 and Ctrl+Super+7 are in use by another program",
+                "Capture Window and Capture Scroll: only from Framelark's menu. The other capture keys work."}},
+        {{4, 5, 6, 7, 8},
+            {"Ctrl+Super+4, Ctrl+Super+5, Ctrl+Super+6, Ctrl+Super+7 and Ctrl+Super+8 are in use by another program",
+                "No capture key works; every capture is still in Framelark's menu."}},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        for (int d : c.held)
+            f.keys.heldElsewhere.append(digit(d));
+        f.service.registerHotKeys();
+        ASSERT_EQ(f.notifications.posted.size(), 1);
+        EXPECT_EQ(f.notifications.posted[0].summary.toStdString(), c.told.summary.toStdString());
+        EXPECT_EQ(f.notifications.posted[0].body.toStdString(), c.told.body.toStdString());
+    }
+    Fixture f;
+    f.service.registerHotKeys();
+    EXPECT_TRUE(f.notifications.posted.isEmpty());
+}
+
+// After a new keyboard mapping: a key lost then is told and marked; one won
+// back is marked available again, without a word.
+TEST(GlobalHotkeyService, aNewKeyboardMappingUpdatesWhichKeysWork)
+{
+    Fixture f;
+    f.keys.heldElsewhere = {digit(4)};
+    f.service.registerHotKeys();
+    ASSERT_EQ(f.notifications.posted.size(), 1);
+
+    f.keys.heldElsewhere = {digit(8)};
+    f.keys.remap();
+    EXPECT_TRUE(f.shortcuts.isAvailable(4));
+    EXPECT_FALSE(f.shortcuts.isAvailable(8));
+    EXPECT_EQ(f.service.registeredIds(), QList<quint32>({4, 5, 6, 7}));
+    ASSERT_EQ(f.notifications.posted.size(), 2);
+    EXPECT_EQ(f.notifications.posted[1].summary, "Ctrl+Super+8 is in use by another program");
+    EXPECT_TRUE(f.keys.press(digit(4)));
+
+    f.keys.remap();
+    EXPECT_EQ(f.notifications.posted.size(), 2);
 }
 
 TEST(GlobalHotkeyService, eachKeyStartsItsCapture)
@@ -108,4 +170,21 @@ TEST(GlobalHotkeyService, aSecondPressDuringItsOwnCaptureIsDropped)
     f.capture.holdFlows = false;
     f.keys.press(digit(4));
     EXPECT_EQ(f.capture.started.size(), 3);
+}
+
+// A capture that fails after its key was pressed is told, naming it, and the
+// keys go on working.
+TEST(GlobalHotkeyService, aFlowThatFailsIsTold)
+{
+    QStringList told;
+    DetachedFlow::setTeller([&](const QString &summary, const QString &body) { told << summary + ": " + body; });
+    Fixture f;
+    f.service.registerHotKeys();
+    f.capture.failure = CaptureError::displayNotFound();
+    f.keys.press(digit(6));
+    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told, QStringList({"Capture Fullscreen Failed: " + QString::fromUtf8(CaptureError::displayNotFound().what())}));
+    f.keys.press(digit(4));
+    EXPECT_EQ(f.capture.started, QStringList({"fullscreen", "region"}));
+    DetachedFlow::setTeller({});
 }

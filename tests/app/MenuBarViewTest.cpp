@@ -3,6 +3,7 @@
 #include "platform/FakeUpdater.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureViewModel.h"
+#include "settings/CaptureShortcuts.h"
 #include "support/FakeCaptureService.h"
 #include "support/TestSupport.h"
 
@@ -26,8 +27,9 @@ struct Fixture {
     FakeUpdater *updater = new FakeUpdater;
     UpdateService updates {std::unique_ptr<Updater>(updater)};
     QStringList calls;
+    CaptureShortcuts shortcuts;
     MenuBarView view {viewModel, updates,
-        {[this] { calls << "history"; }, [this] { calls << "preferences"; }, [this] { calls << "quit"; }}};
+        {[this] { calls << "history"; }, [this] { calls << "preferences"; }, [this] { calls << "quit"; }}, shortcuts};
 };
 
 QStringList titles(const QList<MenuBarItem> &items)
@@ -148,6 +150,20 @@ TEST(MenuBarView, theQMenuMirrorsTheItems)
     ASSERT_TRUE(test::waitUntil([&] { return actions[0]->isEnabled(); }));
 }
 
+// A key another program holds is marked in the menu, which still offers
+// its capture; one the program gets back loses the mark.
+TEST(MenuBarView, aKeyHeldByAnotherProgramIsMarkedInTheMenu)
+{
+    Fixture f;
+    QMenu *menu = f.view.menu();
+    f.shortcuts.setUnavailable({5});
+    EXPECT_EQ(menu->actions()[1]->text(), "Capture Window\tCtrl+Super+5 (in use by another program)");
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    EXPECT_EQ(menu->actions()[0]->text(), "Capture Region\tCtrl+Super+4");
+    f.shortcuts.setUnavailable({});
+    EXPECT_EQ(menu->actions()[1]->text(), "Capture Window\tCtrl+Super+5");
+}
+
 // Hovering an item shows its help text, and nothing for an item without one.
 TEST(MenuBarView, onlyItemsWithHelpTextsShowATooltip)
 {
@@ -204,7 +220,10 @@ TEST(MenuBarView, aboutShowsTheNameAndVersionInOnePanel)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->text(), "Framelark");
-    EXPECT_EQ(panel->informativeText(), "Version 2.3.4");
+    EXPECT_EQ(panel->informativeText(), "Fast, lightweight screenshot tool for Linux\n\nVersion 2.3.4");
+    // Wide enough for its title and the frame's buttons beside it.
+    ASSERT_TRUE(test::waitUntil([&] { return panel->width() > 178; }));
+    EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->windowTitle()) + 160);
     f.view.choose(Command::showAbout);
     EXPECT_EQ(f.view.aboutPanel(), panel);
     panel->close();

@@ -58,6 +58,25 @@ TEST(OnboardingViewModel, walksTheStepsAndCompletesFromTheLastOne)
     EXPECT_TRUE(other.isVisible());
 }
 
+// Where every program may read the screen (X11) there is no access to grant:
+// the shortcuts step is the last one, and it completes the first run.
+TEST(OnboardingViewModel, withoutAnAccessToGrantTheShortcutsStepIsTheLast)
+{
+    Fixture f;
+    f.access.asks = false;
+    f.access.access = true;
+    EXPECT_EQ(f.model.stepCount(), 2);
+    QSignalSpy completed(&f.model, &OnboardingViewModel::completed);
+    f.model.nextStep();
+    f.model.nextStep();
+    EXPECT_EQ(f.model.currentStep(), OnboardingStep::shortcuts);
+    EXPECT_TRUE(f.onboarding.hasCompletedOnboarding());
+    EXPECT_EQ(completed.count(), 1);
+
+    Fixture asking;
+    EXPECT_EQ(asking.model.stepCount(), 3);
+}
+
 TEST(OnboardingViewModel, skippingIsRecordedOnlyOnTheShortcutsStep)
 {
     Fixture f;

@@ -9,6 +9,7 @@
 #include "app/WelcomeStepView.h"
 #include "capture/PermissionService.h"
 #include "platform/FakeScreenAccess.h"
+#include "settings/CaptureShortcuts.h"
 #include "settings/SymbolView.h"
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
@@ -149,6 +150,38 @@ TEST(OnboardingWindow, TheFirstRunWalksThroughItsThreeStepsWithReturn)
     EXPECT_TRUE(f.onboarding.hasCompletedOnboarding());
     EXPECT_GT(f.onboarding.completedAtTimestamp(), 0);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Under X11 every program may read the screen: no permission step, and the
+// shortcuts step ends the first run. A key another program holds is marked
+// on both steps.
+TEST(OnboardingWindow, WithoutAnAccessToGrantTheShortcutsStepEndsTheFirstRun)
+{
+    Fixture f;
+    f.access.asks = false;
+    f.access.access = true;
+    f.permission.refreshStatus();
+    CaptureShortcuts::shared().setUnavailable({5});
+    auto window = f.open(f.permission);
+    OnboardingProgressBar *progress = window->flowView()->progressBar();
+    EXPECT_EQ(progress->accessibleName(), "Step 1 of 2");
+    const auto features = WelcomeStepView::features();
+    EXPECT_EQ(QList<bool>({features[0].shortcutAvailable, features[1].shortcutAvailable}), QList<bool>({true, false}));
+
+    pressReturnAndWaitFor(*window, OnboardingStep::shortcuts);
+    EXPECT_EQ(progress->accessibleName(), "Step 2 of 2");
+    QWidget *shortcuts = window->flowView()->stepView();
+    EXPECT_EQ(visibleButtons(shortcuts), QStringList({"Get Started"}));
+    QStringList notes;
+    for (const QLabel *label : shortcuts->findChildren<QLabel *>())
+        if (label->text() == CaptureShortcuts::unavailableText())
+            notes << label->text();
+    EXPECT_EQ(notes.size(), 1);
+
+    QTest::keyClick(window->flowView(), Qt::Key_Return);
+    EXPECT_TRUE(f.onboarding.hasCompletedOnboarding());
+    EXPECT_FALSE(window->isVisible());
+    CaptureShortcuts::shared().setUnavailable({});
 }
 
 TEST(OnboardingWindow, SkipIsRecordedAndTheRequestFormsFollowTheAnswer)

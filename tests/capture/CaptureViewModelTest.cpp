@@ -108,7 +108,7 @@ TEST(CaptureViewModel, aFlowThatThrowsLeavesItReadyForTheNextRequest)
     FakeCaptureService service;
     service.failure = CaptureError::displayNotFound();
     CaptureViewModel viewModel(service);
-    test::runTask(viewModel.captureFullscreen());
+    EXPECT_THROW(test::runTask(viewModel.captureFullscreen()), CaptureError);
     EXPECT_FALSE(viewModel.isCapturing());
     test::runTask(viewModel.captureRegion());
     EXPECT_EQ(service.started, QStringList({"fullscreen", "region"}));

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
@@ -108,6 +109,9 @@ protected:
         settings.clear();
         // Past the first run; recognised text straight to the clipboard.
         settings.setValue(QStringLiteral("onboarding.shown"), true);
+        // Past the word on how to reach the program without a tray: the
+        // notifications these tests watch are the captures'.
+        settings.setValue(QStringLiteral("shell.toldWithoutTray"), true);
         settings.setValue(QStringLiteral("ocrShowResultAlert"), false);
         settings.sync();
         ASSERT_TRUE(notifications.start());
@@ -206,6 +210,26 @@ TEST_F(InstallTest, putsEachFileInItsPlaceUnderThePrefixAndListsThemAll)
     EXPECT_EQ(entryValue(entry, QStringLiteral("Icon")).toStdString(), "framelark");
     EXPECT_EQ(entryValue(entry, QStringLiteral("Name")).toStdString(), "Framelark");
     EXPECT_TRUE(entryValue(entry, QStringLiteral("Categories")).startsWith(QStringLiteral("Graphics;")));
+    // The launcher's actions: each starts the program with the option that
+    // hands its command to the running one, and the program knows each.
+    QFile entryFile(entry);
+    ASSERT_TRUE(entryFile.open(QIODevice::ReadOnly));
+    QStringList options;
+    static const QRegularExpression actionExec(QStringLiteral("^Exec=\"(.*)\" (--[a-z-]+)$"));
+    for (const QString &line : QString::fromUtf8(entryFile.readAll()).split(QLatin1Char('\n'))) {
+        const auto match = actionExec.match(line);
+        if (!match.hasMatch())
+            continue;
+        EXPECT_EQ(match.captured(1), program);
+        options << match.captured(2);
+    }
+    EXPECT_EQ(options,
+        QStringList({"--capture-region", "--capture-window", "--capture-fullscreen", "--capture-scroll",
+            "--capture-text", "--history", "--preferences"}));
+    const CommandResult help = run(program, {QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const QString &option : options)
+        EXPECT_TRUE(help.output.contains(option)) << option.toStdString();
 
     const QStringList listed = manifest();
     EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), filesUnder(prefix()));

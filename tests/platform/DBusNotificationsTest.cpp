@@ -38,6 +38,10 @@ TEST(DBusNotificationsTest, NotificationReachesTheServer)
             {QStringLiteral("Copied to Clipboard"), QString()}};
     EXPECT_EQ(server.received(), expected);
     EXPECT_EQ(server.lastAppName(), QStringLiteral("Framelark"));
+    // Desktops tie the notification to the program's entry (and its
+    // notification settings) through the hint, and show its icon.
+    EXPECT_EQ(server.lastAppIcon(), QStringLiteral("framelark"));
+    EXPECT_EQ(server.lastDesktopEntry(), QStringLiteral("framelark"));
 }
 
 // The tests below rely on it: a notification daemon or file manager installed

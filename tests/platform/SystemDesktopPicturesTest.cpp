@@ -216,6 +216,7 @@ TEST_F(KdePicturesTest, PictureOfTheScreensContainment)
                                "[Containments][8][Wallpaper][org.kde.image][General]\nImage=%2\nSlidePaths=/x\n")
                     .arg(uri(second), first));
 
+    pictures.prepare();
     const QString primary = QGuiApplication::primaryScreen()->name();
     EXPECT_EQ(pictures.pictureForScreen(primary), first);
     // A screen Qt does not know: the picture of the first screen.

@@ -53,11 +53,6 @@ TEST(SystemWallpaperDiscoveryTest, AllWallpapersInScreenOrderWithoutRepeats)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].type, QtDebugMsg);
     EXPECT_EQ(lines[0].message, QStringLiteral("Found 3 unique wallpapers across screens"));
-
-    // Nothing is kept between calls.
-    pictures.pictures.remove(QStringLiteral("HDMI-1"));
-    EXPECT_EQ(discovery.allWallpapers(),
-        fileUrls({QStringLiteral("/pictures/lake.png"), QStringLiteral("/pictures/city.png")}));
 }
 
 TEST(SystemWallpaperDiscoveryTest, NoScreensNoWallpapers)
@@ -68,16 +63,15 @@ TEST(SystemWallpaperDiscoveryTest, NoScreensNoWallpapers)
     test::LogCapture log;
 
     EXPECT_TRUE(discovery.allWallpapers().isEmpty());
-    ASSERT_EQ(log.linesIn(kCategory).size(), 1);
-    EXPECT_EQ(log.linesIn(kCategory)[0].message, QStringLiteral("Found 0 unique wallpapers across screens"));
-
     EXPECT_EQ(discovery.currentWallpaper(), std::nullopt);
     EXPECT_EQ(log.linesIn(kCategory).last().message, QStringLiteral("No main screen found"));
-    EXPECT_EQ(log.linesIn(kCategory).last().type, QtCriticalMsg);
     EXPECT_EQ(pictures.queries, 0);
 }
 
-TEST(SystemWallpaperDiscoveryTest, CurrentWallpaperIsRememberedPerPrimaryScreen)
+// The desktop is asked once for a set of screens, on another thread, and its
+// answer is kept, a screen without a picture included (a miss is never worth
+// a warning), until the screens change.
+TEST(SystemWallpaperDiscoveryTest, TheDesktopIsAskedOnceForASetOfScreens)
 {
     FakeDesktopPictures pictures;
     pictures.pictures = {{QStringLiteral("DP-1"), QStringLiteral("/pictures/lake.png")},
@@ -87,33 +81,28 @@ TEST(SystemWallpaperDiscoveryTest, CurrentWallpaperIsRememberedPerPrimaryScreen)
     SystemWallpaperDiscovery discovery(pictures, screens);
     test::LogCapture log;
 
+    discovery.lookUp();
     const QUrl lake = QUrl::fromLocalFile(QStringLiteral("/pictures/lake.png"));
     EXPECT_EQ(discovery.currentWallpaper(), lake);
-    EXPECT_EQ(log.linesIn(kCategory).last().message, QStringLiteral("Current wallpaper: /pictures/lake.png"));
+    EXPECT_NE(pictures.thread, QThread::currentThread());
+    EXPECT_EQ(pictures.queries, 3);
 
-    // Same primary screen: the remembered answer, even after a change.
+    // The same screens: the kept answer, even after a change, and for every
+    // question.
     pictures.pictures[QStringLiteral("DP-1")] = QStringLiteral("/pictures/new.png");
+    discovery.lookUp();
     EXPECT_EQ(discovery.currentWallpaper(), lake);
-    EXPECT_EQ(pictures.queries, 1);
+    EXPECT_EQ(discovery.allWallpapers().size(), 2);
+    EXPECT_EQ(pictures.queries, 3);
 
-    // Another primary screen is asked anew.
+    // Another primary screen: asked anew.
     screens.list[1].isPrimary = false;
-    screens.list[0].isPrimary = true;
-    EXPECT_EQ(discovery.currentWallpaper(), QUrl::fromLocalFile(QStringLiteral("/pictures/hills.jpg")));
-    EXPECT_EQ(pictures.queries, 2);
-
-    // A primary screen without a picture gives none and forgets nothing.
-    screens.list[0].isPrimary = false;
     screens.list[2].isPrimary = true;
     EXPECT_EQ(discovery.currentWallpaper(), std::nullopt);
-    EXPECT_EQ(log.linesIn(kCategory).last().message, QStringLiteral("Could not get desktop wallpaper URL"));
-    EXPECT_EQ(log.linesIn(kCategory).last().type, QtCriticalMsg);
     EXPECT_EQ(discovery.currentWallpaper(), std::nullopt);
-    EXPECT_EQ(pictures.queries, 4);
-    screens.list[2].isPrimary = false;
-    screens.list[0].isPrimary = true;
-    EXPECT_EQ(discovery.currentWallpaper(), QUrl::fromLocalFile(QStringLiteral("/pictures/hills.jpg")));
-    EXPECT_EQ(pictures.queries, 4);
+    EXPECT_EQ(pictures.queries, 6);
+    for (const auto &line : log.linesIn(kCategory))
+        EXPECT_EQ(line.type, QtDebugMsg) << line.message.toStdString();
 }
 
 } // namespace

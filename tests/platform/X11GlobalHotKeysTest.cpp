@@ -133,3 +133,71 @@ TEST(X11GlobalHotKeys, refusesKeysItCannotGrab)
     X11GlobalHotKeys keys;
     EXPECT_FALSE(keys.registerHotKey(1, {Qt::Key_F35, ctrlSuper}));
 }
+
+namespace {
+
+// Moves the keys of one modifier to another, as xmodmap does, and puts them
+// back when it goes.
+class MovedModifier
+{
+public:
+    MovedModifier(xcb_connection_t *connection, int from, int to)
+        : m_connection(connection)
+    {
+        auto *reply = xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
+        m_perModifier = reply->keycodes_per_modifier;
+        const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(reply);
+        m_original.assign(codes, codes + 8 * m_perModifier);
+        std::free(reply);
+        std::vector<xcb_keycode_t> moved = m_original;
+        for (int i = 0; i < m_perModifier; ++i) {
+            moved[size_t(to * m_perModifier + i)] = m_original[size_t(from * m_perModifier + i)];
+            moved[size_t(from * m_perModifier + i)] = 0;
+        }
+        m_applied = set(moved);
+    }
+    ~MovedModifier() { set(m_original); }
+    bool applied() const { return m_applied; }
+
+private:
+    bool set(const std::vector<xcb_keycode_t> &codes)
+    {
+        auto *reply = xcb_set_modifier_mapping_reply(m_connection,
+            xcb_set_modifier_mapping(m_connection, quint8(m_perModifier), codes.data()), nullptr);
+        const bool done = reply && reply->status == XCB_MAPPING_STATUS_SUCCESS;
+        std::free(reply);
+        return done;
+    }
+
+    xcb_connection_t *m_connection;
+    int m_perModifier = 0;
+    std::vector<xcb_keycode_t> m_original;
+    bool m_applied = false;
+};
+
+} // namespace
+
+// Super moved from Mod4 to Mod3 (as xmodmap may): the keys are taken again
+// on the new map and answer as before.
+TEST(X11GlobalHotKeys, aNewKeyboardMappingTakesTheKeysAgain)
+{
+    SyntheticInput input;
+    X11GlobalHotKeys keys;
+    Recorder recorder;
+    keys.setHandler(recorder.handler());
+    std::vector<quint32> regrabbed;
+    int regrabs = 0;
+    keys.setRegrabHandler([&](const QList<quint32> &held) {
+        ++regrabs;
+        regrabbed.assign(held.begin(), held.end());
+    });
+    ASSERT_TRUE(keys.registerHotKey(4, {Qt::Key_4, ctrlSuper}));
+
+    MovedModifier moved(input.connection(), 6, 5); // Mod4 -> Mod3
+    ASSERT_TRUE(moved.applied());
+    ASSERT_TRUE(test::waitUntil([&] { return regrabs > 0; }));
+    EXPECT_EQ(regrabbed, std::vector<quint32>({4}));
+    input.chord({SyntheticInput::controlL, SyntheticInput::superL, '4'});
+    ASSERT_TRUE(test::waitUntil([&] { return !recorder.ids.empty(); }));
+    EXPECT_EQ(recorder.ids, std::vector<quint32>({4}));
+}

@@ -163,6 +163,12 @@ TEST(BackgroundSettingsView, DesktopPicturesAreListedOnceAndNeverDeletable)
     BackgroundFixture f;
     const QString lake = f.picture("lake.png");
     f.pictures.pictures = {{"DP-1", lake}, {"DP-2", lake}};
+    // The desktop was asked when the first page opened; a screen plugged in
+    // since has it asked anew.
+    ScreenInfo third = f.screens.list[1];
+    third.id = 3;
+    third.name = QStringLiteral("DP-3");
+    f.screens.list.append(third);
     f.reopen();
     ASSERT_EQ(f.page->systemWallpapers(), QList<QUrl>({QUrl::fromLocalFile(lake)}));
     WallpaperThumbnail *tile = f.tile(QUrl::fromLocalFile(lake));

@@ -86,3 +86,33 @@ TEST(DefaultBackgroundTest, InitialSettingsGiveNoBackgroundAndTheirDocumentDefau
     const DocumentDefaults expected {presetStyle("gradient_sunset"), 32, true, 8, true, 15, 0.4f};
     EXPECT_EQ(settings->documentDefaults(), expected);
 }
+
+// Only the backgrounds that show the desktop's picture ask the desktop for
+// it: every other one is made without a word to the desktop's tools.
+TEST(DefaultBackgroundTest, OnlyTheDesktopsPictureAsksForIt)
+{
+    const struct {
+        const char *type;
+        const char *presetId;
+        int lookups;
+    } cases[] = {
+        {"gradient", "gradient_ocean", 0},
+        {"gradient", "no_such_preset", 0},
+        {"none", "wallpaper_current_desktop", 0},
+        {"customWallpaper", "gradient_ocean", 0},
+        {"gradient", "wallpaper_current_desktop", 1},
+        {"systemWallpaper", "gradient_ocean", 1},
+    };
+    for (const auto &c : cases) {
+        int lookups = 0;
+        SettingsFile file;
+        auto settings = file.open([&]() -> std::optional<QUrl> {
+            ++lookups;
+            return std::nullopt;
+        });
+        settings->setDefaultBackgroundType(QString::fromLatin1(c.type));
+        settings->setDefaultBackgroundPresetId(QString::fromLatin1(c.presetId));
+        settings->defaultBackgroundStyle();
+        EXPECT_EQ(lookups, c.lookups) << c.type << " " << c.presetId;
+    }
+}

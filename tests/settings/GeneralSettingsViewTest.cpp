@@ -1,5 +1,6 @@
 #include "PreferencesFixture.h"
 
+#include "settings/CaptureShortcuts.h"
 #include "settings/GeneralSettingsView.h"
 
 #include <QCheckBox>
@@ -87,5 +88,24 @@ TEST(GeneralSettingsView, ListsTheFiveHotKeysWithTheirKeys)
         keys << row.first + " " + row.second;
     EXPECT_EQ(keys,
         QStringList({"Capture Region Ctrl+Super+4", "Capture Window Ctrl+Super+5", "Capture Fullscreen Ctrl+Super+6",
-            "Scroll Capture Ctrl+Super+7", "Capture Text (OCR) Ctrl+Super+8"}));
+            "Capture Scroll Ctrl+Super+7", "Capture Text (OCR) Ctrl+Super+8"}));
+}
+
+TEST(GeneralSettingsView, marksAKeyHeldByAnotherProgram)
+{
+    PreferencesFixture f;
+    GeneralSettingsView page(*f.settings, f.updater);
+    auto shown = [&] {
+        QStringList texts;
+        for (const QLabel *label : page.findChildren<QLabel *>())
+            if (label->text().startsWith("Ctrl+Super+"))
+                texts << label->text();
+        return texts;
+    };
+    CaptureShortcuts::shared().setUnavailable({7});
+    EXPECT_EQ(shown(),
+        QStringList({"Ctrl+Super+4", "Ctrl+Super+5", "Ctrl+Super+6", "Ctrl+Super+7 (in use by another program)",
+            "Ctrl+Super+8"}));
+    CaptureShortcuts::shared().setUnavailable({});
+    EXPECT_FALSE(shown().join(' ').contains("in use"));
 }

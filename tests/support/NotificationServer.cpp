@@ -49,10 +49,12 @@ QStringList NotificationServer::GetCapabilities()
     return m_capabilities;
 }
 
-uint NotificationServer::Notify(const QString &appName, uint replacesId, const QString &, const QString &summary,
-    const QString &body, const QStringList &, const QVariantMap &, int)
+uint NotificationServer::Notify(const QString &appName, uint replacesId, const QString &appIcon,
+    const QString &summary, const QString &body, const QStringList &, const QVariantMap &hints, int)
 {
     m_lastAppName = appName;
+    m_lastAppIcon = appIcon;
+    m_lastDesktopEntry = hints.value(QStringLiteral("desktop-entry")).toString();
     m_received.append({summary, body});
     return replacesId != 0 ? replacesId : m_nextId++;
 }

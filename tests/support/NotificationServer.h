@@ -29,6 +29,9 @@ public:
     QList<Notification> received() const { return m_received; }
     // The application name of the last notification.
     QString lastAppName() const { return m_lastAppName; }
+    // The icon and the "desktop-entry" hint of the last notification.
+    QString lastAppIcon() const { return m_lastAppIcon; }
+    QString lastDesktopEntry() const { return m_lastDesktopEntry; }
     // What GetCapabilities answers; "body" alone until set. A real server
     // that shows markup in bodies answers "body-markup" too.
     void setCapabilities(const QStringList &capabilities) { m_capabilities = capabilities; }
@@ -46,6 +49,8 @@ private:
     bool m_registered = false;
     QList<Notification> m_received;
     QString m_lastAppName;
+    QString m_lastAppIcon;
+    QString m_lastDesktopEntry;
     uint m_nextId = 1;
     QStringList m_capabilities {QStringLiteral("body")};
 };

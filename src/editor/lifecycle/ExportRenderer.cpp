@@ -69,8 +69,8 @@ QCoro::Task<QImage> ExportRenderer::renderImage(EditorState state)
             lcEditorExport, "No random numbers for the redactions' noise: %s", qUtf8Printable(error.description()));
         throw EditorError::exportFailed(error.description());
     }
-    // A named future, not a temporary: g++ 12 destroys temporaries of a
-    // co_await expression a second time when the coroutine later throws.
+    // The future is named first: g++ 12 destroys the captures of a lambda
+    // written inside a co_await expression twice.
     auto rendering = QtConcurrent::run(&m_worker, [state, key] { return renderOnWorker(state, RedactionNoise(key)); });
     RenderResult result = co_await rendering;
     if (const auto *error = std::get_if<EditorError>(&result))

@@ -126,7 +126,7 @@ std::vector<BackgroundPreset> BackgroundPreset::currentDesktopPreset(const std::
 {
     if (!currentDesktopPicture)
         return {};
-    return {{QStringLiteral("wallpaper_current_desktop"), displayName(*currentDesktopPicture), PresetCategory::nature,
+    return {{currentDesktopId(), displayName(*currentDesktopPicture), PresetCategory::nature,
         BackgroundStyle::wallpaper({WallpaperSource::system(*currentDesktopPicture)}),
         colorsFromHex({"4A9FBE", "8BA3B8", "6BA4D1"})}};
 }

@@ -34,6 +34,9 @@ struct BackgroundPreset {
         PresetCategory category, const std::optional<QUrl> &currentDesktopPicture);
     // Zero or one entries: the desktop picture, when there is one.
     static std::vector<BackgroundPreset> currentDesktopPreset(const std::optional<QUrl> &currentDesktopPicture);
+    // The id of the preset of the desktop's own picture, the one preset that
+    // needs it.
+    static QString currentDesktopId() { return QStringLiteral("wallpaper_current_desktop"); }
 };
 
 } // namespace framelark
