@@ -636,6 +636,25 @@ TEST_F(FramelarkProgramTest, withoutATrayASecondStartOpensTheMenuWindow)
     EXPECT_EQ(notifications.received().size(), 1);
 }
 
+// A capture key another program holds is told in a notification naming it;
+// the other keys work.
+TEST_F(FramelarkProgramTest, aKeyHeldByAnotherProgramIsTold)
+{
+    SyntheticInput otherProgram;
+    for (int locks : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
+        ASSERT_TRUE(otherProgram.grabKey('7', quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4 | locks)));
+    startProgram();
+    ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
+    EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Ctrl+Super+7 is in use by another program"));
+    EXPECT_EQ(notifications.received().first().body,
+        QStringLiteral("Capture Scroll: only from Framelark's menu. The other capture keys work."));
+
+    const QSet<quint32> before = windowIds();
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
 // Ctrl+Super+5 with no window to pick says so, and the program goes on.
 TEST_F(FramelarkProgramTest, windowHotKeyWithNoWindowSaysSo)
 {
@@ -702,8 +721,9 @@ TEST(FramelarkCommandLine, answersWithoutADisplay)
         const QString said = c.onStandardOutput ? out : program.output();
         EXPECT_TRUE(QRegularExpression(QLatin1String(c.said)).match(said).hasMatch())
             << name << ": " << said.toStdString();
-        if (!c.onStandardOutput)
+        if (!c.onStandardOutput) {
             EXPECT_EQ(out, QString()) << name;
+        }
     }
 }
 
