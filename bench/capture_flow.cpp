@@ -9,7 +9,9 @@
 
 #include "app/GlobalHotkeyService.h"
 #include "capture/CaptureManager.h"
+#include "platform/DBusNotifications.h"
 #include "platform/X11GlobalHotKeys.h"
+#include "settings/CaptureShortcuts.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
 
@@ -101,7 +103,8 @@ void BM_RegionCaptureResponse(benchmark::State &state)
         [&thumbnails] { thumbnails.restoreHidden(); }});
     manager.setOnCaptureComplete([&thumbnails](const CaptureResult &result) { thumbnails.show(result); });
     X11GlobalHotKeys keys;
-    GlobalHotkeyService hotKeys(keys, manager, {[] { return true; }, [] {}});
+    DBusNotifications notifications;
+    GlobalHotkeyService hotKeys(keys, manager, {[] { return true; }, [] {}}, CaptureShortcuts::shared(), notifications);
     hotKeys.registerHotKeys();
 
     const QPoint probe = screen.center();
