@@ -194,6 +194,42 @@ double characterWidth(const std::vector<Word> &words)
     return characters > 0 ? pixels / characters : 0;
 }
 
+// The step from one character to the next (the font's advance) in the
+// words: how much wider a word's ink gets per character more, fitted over
+// words of different lengths. A word's ink falls short of its characters'
+// advances by the room beside its first and last glyph, whatever its
+// length, so ink divided by characters comes out short, and shortest for
+// short words; an indentation of eight advances measured in it came to
+// nine. None when the words are too few or all of one length.
+std::optional<double> advanceOf(const std::vector<Word> &words)
+{
+    if (words.size() < 3)
+        return std::nullopt;
+    double meanCharacters = 0;
+    double meanInk = 0;
+    const auto characters = [](const Word &word) { return double(word.text.size()); };
+    const auto ink = [](const Word &word) { return double(word.right - word.left + 1); };
+    for (const Word &word : words) {
+        meanCharacters += characters(word);
+        meanInk += ink(word);
+    }
+    meanCharacters /= double(words.size());
+    meanInk /= double(words.size());
+    double spread = 0;
+    double together = 0;
+    for (const Word &word : words) {
+        spread += (characters(word) - meanCharacters) * (characters(word) - meanCharacters);
+        together += (characters(word) - meanCharacters) * (ink(word) - meanInk);
+    }
+    // Lengths that differ by less than a character on average tell nothing.
+    if (spread < double(words.size()))
+        return std::nullopt;
+    const double advance = together / spread;
+    if (!(advance > 0))
+        return std::nullopt;
+    return advance;
+}
+
 int blanksFor(double gap, double width)
 {
     if (width <= 0)
@@ -202,29 +238,39 @@ int blanksFor(double gap, double width)
     return characters < wideGap ? 1 : int(std::lround(characters));
 }
 
+// The words of a row on one line, gaps as blanks of `width`.
+QString joined(const std::vector<Word> &words, double width)
+{
+    QString text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += QString(blanksFor(words[i].left - words[i - 1].right - 1, width), u' ');
+        text += words[i].text;
+    }
+    return text;
+}
+
 struct Built {
     TextLayout::Row row;
     double characterWidth = 0;
+    std::vector<Word> words;
 };
 
 Built build(Pieces row)
 {
     std::sort(row.begin(), row.end(),
         [](const RecognizedLine *a, const RecognizedLine *b) { return a->box.left() < b->box.left(); });
-    const std::vector<Word> words = wordsOf(row);
+    std::vector<Word> words = wordsOf(row);
     const double width = characterWidth(words);
     Built built;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0)
-            built.row.text += QString(blanksFor(words[i].left - words[i - 1].right - 1, width), u' ');
-        built.row.text += words[i].text;
-    }
+    built.row.text = joined(words, width);
     built.row.confidence = 1;
     for (const RecognizedLine *piece : row) {
         built.row.box = built.row.box.isNull() ? piece->box : built.row.box.united(piece->box);
         built.row.confidence = std::min(built.row.confidence, piece->confidence);
     }
     built.characterWidth = width;
+    built.words = std::move(words);
     return built;
 }
 
@@ -251,6 +297,13 @@ std::vector<Pieces> rowsOf(Pieces pieces)
     return rows;
 }
 
+// What a column's rows tell of its characters' width: each row's ink per
+// character, and its words' lengths and ink.
+struct Measures {
+    std::vector<double> widths;
+    std::vector<Word> words;
+};
+
 class Arranger
 {
 public:
@@ -260,13 +313,13 @@ public:
     void column(const Pieces &pieces)
     {
         const qsizetype first = rows.size();
-        std::vector<double> widths;
-        arrange(pieces, widths);
-        indent(first, widths);
+        Measures measures;
+        arrange(pieces, measures);
+        indent(first, measures);
     }
 
 private:
-    void arrange(const Pieces &pieces, std::vector<double> &widths)
+    void arrange(const Pieces &pieces, Measures &measures)
     {
         if (pieces.empty())
             return;
@@ -294,7 +347,7 @@ private:
                     startColumn(within(split->left));
                 startColumn(within(split->right));
                 if (stretch < across.size()) {
-                    add({across[stretch]}, widths);
+                    add({across[stretch]}, measures);
                     rows.back().afterGap = true;
                 }
                 from = until;
@@ -304,11 +357,11 @@ private:
         const std::vector<Pieces> parts = bands(pieces);
         if (parts.size() == 1) {
             for (const Pieces &row : rowsOf(pieces))
-                add(row, widths);
+                add(row, measures);
             return;
         }
         for (const Pieces &part : parts)
-            arrange(part, widths);
+            arrange(part, measures);
     }
 
     void startColumn(const Pieces &pieces)
@@ -319,20 +372,22 @@ private:
             rows[first].afterGap = true;
     }
 
-    void add(const Pieces &row, std::vector<double> &widths)
+    void add(const Pieces &row, Measures &measures)
     {
         const Built built = build(row);
         rows.append(built.row);
         m_placed.push_back(false);
+        m_words.push_back(built.words);
         if (built.characterWidth > 0)
-            widths.push_back(built.characterWidth);
+            measures.widths.push_back(built.characterWidth);
+        measures.words.insert(measures.words.end(), built.words.begin(), built.words.end());
     }
 
     // The column's own rows from `first` on (those of columns inside it are
     // placed already): leading blanks for how far each starts right of the
     // column's left edge, and a gap mark where the space above a row is well
     // over the column's usual line spacing.
-    void indent(qsizetype first, const std::vector<double> &widths)
+    void indent(qsizetype first, const Measures &measures)
     {
         std::vector<qsizetype> own;
         for (qsizetype i = first; i < rows.size(); ++i) {
@@ -344,7 +399,10 @@ private:
         int left = rows[own.front()].box.left();
         for (const qsizetype i : own)
             left = std::min(left, rows[i].box.left());
-        const double width = widths.empty() ? 0 : middleOf(widths);
+        // Indentation, and the gaps between words, are counted in the
+        // font's advance, the same for every row of the column.
+        const std::optional<double> advance = advanceOf(measures.words);
+        const double width = advance.value_or(measures.widths.empty() ? 0 : middleOf(measures.widths));
         // Rows that follow each other in this column.
         const auto follows = [&](std::size_t k) { return k > 0 && own[k] == own[k - 1] + 1 && !rows[own[k]].afterGap; };
         std::vector<int> steps;
@@ -359,6 +417,8 @@ private:
             TextLayout::Row &row = rows[own[k]];
             if (width > 0)
                 row.indent = int(std::lround((row.box.left() - left) / width));
+            if (advance)
+                row.text = joined(m_words[std::size_t(own[k])], *advance);
             if (usualStep && follows(k) && (row.box.top() - rows[own[k - 1]].box.top()) * 5 > *usualStep * 8)
                 row.afterGap = true;
             m_placed[std::size_t(own[k])] = true;
@@ -367,6 +427,8 @@ private:
 
     // Per row: its column has set its indentation and gaps.
     std::vector<bool> m_placed;
+    // Per row: its words, left to right.
+    std::vector<std::vector<Word>> m_words;
 };
 
 } // namespace

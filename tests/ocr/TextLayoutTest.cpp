@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace framelark;
 
 namespace {
@@ -29,6 +31,28 @@ RecognizedLine mono(const QString &text, int column, int row, float confidence =
         start += int(word.size()) + 1;
     }
     line.text = kept.join(u' ');
+    return line;
+}
+
+// The same as a real monospace font draws it at 13 px: an advance of 7.83
+// px, and each word's ink a pixel short of its first and last cell.
+RecognizedLine inked(const QString &text, int column, int row)
+{
+    constexpr double advance = 7.83;
+    const auto at = [&](double characters) { return int(std::lround(characters * advance)); };
+    RecognizedLine line;
+    line.confidence = 0.9f;
+    int start = column;
+    QStringList kept;
+    for (const QString &word : text.split(u' ')) {
+        if (!word.isEmpty()) {
+            line.words.append({word, at(start) + 1, at(start + double(word.size())) - 2});
+            kept.append(word);
+        }
+        start += int(word.size()) + 1;
+    }
+    line.text = kept.join(u' ');
+    line.box = QRect(QPoint(line.words.first().left, row * 18), QPoint(line.words.last().right, row * 18 + 12));
     return line;
 }
 
@@ -118,6 +142,29 @@ TEST(TextLayout, indentationAndAlignmentOfCodeAreKept)
         "int main()\n{\n    int total = 0;    // sum\n    int count = 10;   // items\n\n    return total;\n}");
     EXPECT_EQ(rows[2].text, "int total = 0;    // sum");
     EXPECT_EQ(rows[2].indent, 4);
+}
+
+// Indentation is counted in the font's advance, not in the narrower ink of
+// its characters: every row of the block keeps the depth it was written
+// at, short ones too.
+TEST(TextLayout, indentationIsCountedInWholeAdvancesForEveryRow)
+{
+    const QStringList code = {
+        "def merge(self, left, right):",
+        "    i = j = 0",
+        "    while i < len(left) and j < len(right):",
+        "        if left[i] <= right[j]:",
+        "            i += 1",
+        "        else:",
+        "            j += 1",
+        "    return out",
+    };
+    std::vector<RecognizedLine> lines;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QString trimmed = code[i].trimmed();
+        lines.push_back(inked(trimmed, int(code[i].size() - trimmed.size()), int(i)));
+    }
+    EXPECT_EQ(texts(TextLayout::arrange(lines)), code);
 }
 
 // Proportional text: narrow gaps between words are one blank, whatever the
