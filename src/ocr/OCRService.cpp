@@ -28,6 +28,44 @@ std::optional<QRect> pixelArea(const Rect &normalised, QSize size)
     return pixels;
 }
 
+// Whether `doubtful` is a line of the same block of text as `sure`: right
+// above or below it (its top within two of its heights), overlapping it
+// sideways, and of about its height.
+bool sameBlock(const QRect &doubtful, const QRect &sure)
+{
+    const int height = std::max(doubtful.height(), sure.height());
+    const bool near = std::abs(doubtful.center().y() - sure.center().y()) <= 2 * height;
+    const bool beside = doubtful.left() <= sure.right() && sure.left() <= doubtful.right();
+    const bool alike = doubtful.height() * 2 >= sure.height() && sure.height() * 2 >= doubtful.height();
+    return near && beside && alike;
+}
+
+// The lines the threshold keeps, and those under it that belong to the block
+// of one of them. The threshold is there for what the reader makes of icons
+// and specks, which stand apart; a doubtful line among confident ones is
+// text the user framed, and short lines of code score low however plain they
+// are ("i += 1" comes back at 0.4). A confidence that is no number is never
+// kept.
+std::vector<RecognizedLine> keptLines(std::vector<RecognizedLine> lines, float threshold)
+{
+    std::vector<QRect> sure;
+    for (const RecognizedLine &line : lines) {
+        if (line.confidence >= threshold)
+            sure.push_back(line.box);
+    }
+    const qsizetype before = qsizetype(lines.size());
+    std::erase_if(lines, [&](const RecognizedLine &line) {
+        if (line.confidence >= threshold)
+            return false;
+        if (std::isnan(line.confidence))
+            return true;
+        return std::none_of(sure.begin(), sure.end(), [&](const QRect &box) { return sameBlock(line.box, box); });
+    });
+    if (const qsizetype dropped = before - qsizetype(lines.size()); dropped > 0)
+        qCDebug(lcOCR, "OCR left out %lld doubtful lines standing apart", static_cast<long long>(dropped));
+    return lines;
+}
+
 QString describe(const std::exception &error)
 {
     if (const auto *ocr = dynamic_cast<const OCRError *>(&error))
@@ -93,8 +131,7 @@ QCoro::Task<OCRResult> OCRService::recognizeText(QImage image, std::optional<Rec
         throw;
     }
 
-    // A confidence that is no number is never at least the threshold.
-    std::erase_if(lines, [threshold](const RecognizedLine &line) { return !(line.confidence >= threshold); });
+    lines = keptLines(std::move(lines), threshold);
     for (RecognizedLine &line : lines) {
         line.box.translate(offset);
         for (RecognizedWord &word : line.words) {

@@ -43,7 +43,7 @@ TEST(OCRService, keepsLinesAtOrAboveTheThresholdTopToBottom)
         {"B", 0.95f, QRect(100, 20, 50, 10)},
         {"exactly the threshold", 0.5f, QRect(0, 50, 50, 10)},
         {"A", 0.9f, QRect(0, 20, 50, 10)},
-        {"just under", 0.49f, QRect(0, 60, 50, 10)},
+        {"just under", 0.49f, QRect(150, 60, 50, 10)},
         {"not a number", std::nanf(""), QRect(0, 70, 50, 10)},
     };
     LogRecorder log;
@@ -60,10 +60,31 @@ TEST(OCRService, keepsLinesAtOrAboveTheThresholdTopToBottom)
     EXPECT_TRUE(test::nearlyEqual(result.observations[0].boundingBox, Rect({0, 0.7, 0.75, 0.1})));
     EXPECT_EQ(result.observations[0].confidence, 0.9f);
     EXPECT_NE(result.observations[0].id, result.observations[1].id);
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].message.startsWith("OCR completed in "));
-    EXPECT_TRUE(log.lines[0].message.endsWith("ms, 2 observations"));
+    ASSERT_EQ(log.lines.size(), 2);
+    EXPECT_EQ(log.lines[0].message, "OCR left out 3 doubtful lines standing apart");
+    EXPECT_TRUE(log.lines[1].message.startsWith("OCR completed in "));
+    EXPECT_TRUE(log.lines[1].message.endsWith("ms, 2 observations"));
     EXPECT_FALSE(f.service.isRecognizing());
+}
+
+// A doubtful line among confident ones is a line of their text (short
+// lines of code score low); doubtful lines that stand apart from every
+// confident one, or are of another height, are what icons and specks make.
+TEST(OCRService, aDoubtfulLineInABlockOfKeptTextStays)
+{
+    Fixture f;
+    f.recognizer.lines = {
+        {"else:", 0.97f, QRect(10, 10, 40, 10)},
+        {"i += 1", 0.38f, QRect(30, 25, 45, 10)},
+        {"return out", 0.96f, QRect(10, 40, 80, 10)},
+        {"beside", 0.3f, QRect(150, 40, 30, 10)},
+        {"far below", 0.3f, QRect(10, 85, 80, 10)},
+        {"taller", 0.3f, QRect(10, 55, 80, 30)},
+        {"not a number", std::nanf(""), QRect(10, 25, 10, 10)},
+    };
+    const OCRResult result = test::runTask(f.service.recognizeText(f.picture));
+    EXPECT_EQ(texts(result), QStringList({"else:", "i += 1", "return out"}));
+    EXPECT_EQ(result.observations[1].confidence, 0.38f);
 }
 
 TEST(OCRService, nothingKeptIsAnEmptySuccess)

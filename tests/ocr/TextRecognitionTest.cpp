@@ -9,6 +9,7 @@
 #include "support/ResidentMemory.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -180,4 +181,79 @@ TEST(TextRecognition, offersTheInstalledLanguages)
     const QStringList languages = recognizer().supportedLanguages();
     EXPECT_EQ(languages.value(0), "en-US");
     EXPECT_TRUE(languages.contains("vi-VN"));
+}
+
+namespace {
+
+// Python as an editor shows it: a monospace font at 13 px, with short
+// lines and two levels of nesting.
+const QStringList pythonBlock = {
+    "class Merger:",
+    "    def __init__(self):",
+    "        self.count = 0",
+    "",
+    "    def merge(self, left, right):",
+    "        i = j = 0",
+    "        out = []",
+    "        while i < len(left) and j < len(right):",
+    "            if left[i] <= right[j]:",
+    "                out.append(left[i])",
+    "                i += 1",
+    "            else:",
+    "                out.append(right[j])",
+    "                j += 1",
+    "        out.extend(left[i:])",
+    "        out.extend(right[j:])",
+    "        self.count += 1",
+    "        return out",
+};
+
+QImage codePicture(const QStringList &code, bool dark)
+{
+    static const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
+    font.setPixelSize(13);
+    const int lineHeight = 18;
+    QImage image(520, 24 + lineHeight * int(code.size()), QImage::Format_RGB32);
+    image.fill(dark ? QColor(0x1e, 0x1f, 0x22) : QColor(Qt::white));
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(dark ? QColor(0xd4, 0xd4, 0xd4) : QColor(0x20, 0x20, 0x20));
+    for (qsizetype i = 0; i < code.size(); ++i)
+        painter.drawText(16, 12 + lineHeight * int(i + 1), code[i]);
+    return image;
+}
+
+} // namespace
+
+// Every line of `code` has a line in `read`, at its place and with its
+// indentation; the reader may get a character wrong here and there (it takes
+// "i += 1" for "it=1" whatever is done), at most `misread` in all.
+void expectLineForLine(const QStringList &code, const QString &read, int misread, const std::string &name)
+{
+    const QStringList lines = read.split(u'\n');
+    ASSERT_EQ(lines.size(), code.size()) << name << "\n" << read.toStdString();
+    int wrong = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString written = code[i].trimmed();
+        const QString got = lines[i].trimmed();
+        EXPECT_EQ(got.isEmpty(), written.isEmpty()) << name << ": " << code[i].toStdString();
+        EXPECT_EQ(lines[i].size() - lines[i].trimmed().size(), code[i].size() - written.size())
+            << name << ": " << lines[i].toStdString() << " | " << code[i].toStdString();
+        wrong += test::editDistance(got, written);
+    }
+    EXPECT_LE(wrong, misread) << name << "\n" << read.toStdString();
+}
+
+// Every line of a code block comes back, short ones too, with the
+// indentation it was written with.
+TEST(TextRecognition, aCodeBlockComesBackLineForLineWithItsIndentation)
+{
+    OCRSettings settings(test::freshStore());
+    const QStringList few = {"if ok:", "    x <= 3 && y >= 4", "i += 1"};
+    for (const bool dark : {false, true}) {
+        const std::string theme = dark ? "dark" : "light";
+        expectLineForLine(pythonBlock, recognise(codePicture(pythonBlock, dark), settings).text, 20, theme);
+        expectLineForLine(few, recognise(codePicture(few, dark), settings).text, 4, theme + ", three lines");
+    }
 }
