@@ -1,16 +1,18 @@
 // Automatic redaction and text capture over a corpus of rendered UI text
 // (tests/support/UiTextCorpus): every installed corpus font at 9 to 16 px,
-// light and dark. Redaction: the share of lines holding personal data whose
-// ink ends up wholly under an effect (recall), and the share of plain lines
-// with ink under one (needless hides). Reading: how the recogniser's
-// confidences spread over lines read right, read wrong and read from no
-// text at all, and what a threshold keeps of each.
+// light and dark, and a block of source code in every monospace one.
+// Redaction: the share of lines holding personal data whose ink ends up
+// wholly under an effect (recall), and the share of plain lines with ink
+// under one (needless hides), in all and per font. Reading: how the
+// recogniser's confidences spread over lines read right, read wrong and read
+// from no text at all, and what a threshold keeps of each.
 //
 //   build/bench/framelark_bench_redaction_corpus [--workers N] [--verbose]
 //       [--only <font family>] [--save <folder for the pictures>]
 //
-// The URW fonts come with the Debian package fonts-urw-base35; fonts not
-// installed are left out and the run says which were used.
+// The URW fonts come with the Debian package fonts-urw-base35, the
+// Liberation fonts with fonts-liberation2; fonts not installed are left out
+// and the run says which were used.
 
 #include "TaskTiming.h"
 #include "editor/interaction/AutoRedaction.h"
@@ -52,32 +54,49 @@ TesseractTextRecognizer &recognizer()
     return instance;
 }
 
-QList<UiTextCorpus::Setup> chosenSetups()
+// One picture of the corpus: a setup and the lines drawn in it.
+struct Sample {
+    UiTextCorpus::Setup setup;
+    const QList<UiTextCorpus::Entry> *entries = nullptr;
+    QString name;
+};
+
+QList<Sample> chosenSamples()
 {
-    QList<UiTextCorpus::Setup> list;
+    QList<Sample> list;
     for (const UiTextCorpus::Setup &setup : UiTextCorpus::setups()) {
         if (onlyFamily.isEmpty() || setup.family == onlyFamily)
-            list.append(setup);
+            list.append({setup, &UiTextCorpus::entries(), setup.name()});
+    }
+    for (const UiTextCorpus::Setup &setup : UiTextCorpus::codeSetups()) {
+        if (onlyFamily.isEmpty() || setup.family == onlyFamily)
+            list.append({setup, &UiTextCorpus::codeEntries(), setup.name() + QStringLiteral(" code")});
     }
     return list;
 }
+
+struct Tally {
+    int hidden = 0;
+    int personal = 0;
+    int needless = 0;
+    int plain = 0;
+};
 
 void BM_RedactionCorpus(benchmark::State &state)
 {
     const PiiDetectionService &detection = PiiDetectionService::shared();
     const AutoRedaction::Services services {&recognizer(), &detection};
     for (auto _ : state) {
-        int personal = 0;
-        int hidden = 0;
-        int plain = 0;
-        int needless = 0;
+        Tally all;
+        QMap<QString, Tally> byFont;
         QMap<QString, QPair<int, int>> byKind; // hidden, all
         QMap<QString, QPair<int, int>> bySetup; // misses, needless
         double seconds = 0;
-        for (const UiTextCorpus::Setup &setup : chosenSetups()) {
-            const UiTextCorpus corpus = UiTextCorpus::render(setup, UiTextCorpus::entries());
+        for (const Sample &sample : chosenSamples()) {
+            const UiTextCorpus::Setup &setup = sample.setup;
+            const UiTextCorpus corpus = UiTextCorpus::render(setup, *sample.entries);
             if (!saveFolder.isEmpty())
-                corpus.image.save(saveFolder + u'/' + setup.name() + QStringLiteral(".png"));
+                corpus.image.save(saveFolder + u'/' + sample.name + QStringLiteral(".png"));
             const double before = processCpuSeconds();
             const EditorAction ending = finish(AutoRedaction::run(services, corpus.image));
             seconds += processCpuSeconds() - before;
@@ -121,17 +140,23 @@ void BM_RedactionCorpus(benchmark::State &state)
                             marked.setPixel(p, qRgb(255, 0, 255));
                     }
                 }
-                marked.save(saveFolder + u'/' + setup.name() + QStringLiteral(" covers.png"));
+                marked.save(saveFolder + u'/' + sample.name + QStringLiteral(" covers.png"));
             }
             int misses = 0;
             int extra = 0;
+            Tally &font = byFont[setup.family];
             for (const UiTextCorpus::Line &line : corpus.lines) {
+                // An empty line of code has nothing to hide or to spare.
+                if (line.ink.isEmpty())
+                    continue;
                 const double share = UiTextCorpus::coveredShare(line, covers);
                 if (line.entry.personal()) {
-                    ++personal;
+                    ++all.personal;
+                    ++font.personal;
                     // Two stray pixels of a glyph's edge tell nothing.
                     const bool whole = (1 - share) * double(line.ink.size()) <= 2.5;
-                    hidden += whole ? 1 : 0;
+                    all.hidden += whole ? 1 : 0;
+                    font.hidden += whole ? 1 : 0;
                     auto &kind = byKind[line.entry.kind];
                     kind.first += whole ? 1 : 0;
                     ++kind.second;
@@ -139,26 +164,32 @@ void BM_RedactionCorpus(benchmark::State &state)
                         ++misses;
                         if (verbose)
                             std::fprintf(stderr, "  missed (%3.0f%% covered) %s: %s\n      read as: %s\n",
-                                share * 100, qUtf8Printable(setup.name()), qUtf8Printable(line.entry.text),
+                                share * 100, qUtf8Printable(sample.name), qUtf8Printable(line.entry.text),
                                 qUtf8Printable(readingOf(line)));
                     }
                 } else {
-                    ++plain;
+                    ++all.plain;
+                    ++font.plain;
                     const bool touched = share > 0.05;
-                    needless += touched ? 1 : 0;
+                    all.needless += touched ? 1 : 0;
+                    font.needless += touched ? 1 : 0;
                     if (touched) {
                         ++extra;
                         if (verbose)
                             std::fprintf(stderr, "  needless (%3.0f%% covered) %s: %s\n      read as: %s\n",
-                                share * 100, qUtf8Printable(setup.name()), qUtf8Printable(line.entry.text),
+                                share * 100, qUtf8Printable(sample.name), qUtf8Printable(line.entry.text),
                                 qUtf8Printable(readingOf(line)));
                     }
                 }
             }
-            bySetup[setup.name()] = {misses, extra};
+            bySetup[sample.name] = {misses, extra};
         }
         std::fprintf(stderr, "\nredaction over %lld pictures, %d personal and %d plain lines\n",
-            static_cast<long long>(bySetup.size()), personal, plain);
+            static_cast<long long>(bySetup.size()), all.personal, all.plain);
+        for (auto it = byFont.cbegin(); it != byFont.cend(); ++it)
+            std::fprintf(stderr, "  %-20s %4d of %4d hidden (%.1f%%), %3d of %4d plain touched\n",
+                qUtf8Printable(it.key()), it->hidden, it->personal, 100.0 * it->hidden / std::max(1, it->personal),
+                it->needless, it->plain);
         for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
             std::fprintf(stderr, "  %-9s %4d of %4d hidden (%.1f%%)\n", qUtf8Printable(it.key()), it->first,
                 it->second, 100.0 * it->first / std::max(1, it->second));
@@ -167,8 +198,8 @@ void BM_RedactionCorpus(benchmark::State &state)
                 std::fprintf(stderr, "  %-32s %d missed, %d needless\n", qUtf8Printable(it.key()), it->first,
                     it->second);
         }
-        state.counters["recall_pct"] = 100.0 * hidden / std::max(1, personal);
-        state.counters["needless_pct"] = 100.0 * needless / std::max(1, plain);
+        state.counters["recall_pct"] = 100.0 * all.hidden / std::max(1, all.personal);
+        state.counters["needless_pct"] = 100.0 * all.needless / std::max(1, all.plain);
         state.counters["cpu_s_per_picture"] = seconds / std::max<qsizetype>(1, bySetup.size());
     }
 }
@@ -188,8 +219,9 @@ void BM_ReadingConfidence(benchmark::State &state)
         double seconds = 0;
         int pictures = 0;
         QMap<int, QPair<int, int>> bySize; // right, all
-        for (const UiTextCorpus::Setup &setup : chosenSetups()) {
-            const UiTextCorpus corpus = UiTextCorpus::render(setup, UiTextCorpus::entries());
+        for (const Sample &sample : chosenSamples()) {
+            const UiTextCorpus::Setup &setup = sample.setup;
+            const UiTextCorpus corpus = UiTextCorpus::render(setup, *sample.entries);
             const double before = processCpuSeconds();
             const std::vector<RecognizedLine> lines = finish(recognizer().recognize(corpus.image, request));
             seconds += processCpuSeconds() - before;
@@ -202,17 +234,20 @@ void BM_ReadingConfidence(benchmark::State &state)
                     junk.append(read.confidence);
                     if (verbose)
                         std::fprintf(stderr, "  junk %.2f %s: %s\n", double(read.confidence),
-                            qUtf8Printable(setup.name()), qUtf8Printable(read.text));
+                            qUtf8Printable(sample.name), qUtf8Printable(read.text));
                     continue;
                 }
-                const int errors = test::editDistance(read.text, owner->entry.text);
-                const bool good = errors * 50 <= owner->entry.text.size();
+                // A line's reading starts at its ink: the indentation is no
+                // part of it.
+                const QString drawn = owner->entry.text.trimmed();
+                const int errors = test::editDistance(read.text, drawn);
+                const bool good = errors * 50 <= drawn.size();
                 (good ? right : wrong).append(read.confidence);
                 bySize[setup.pixelSize].first += good ? 1 : 0;
                 ++bySize[setup.pixelSize].second;
                 if (verbose && !good)
                     std::fprintf(stderr, "  wrong %.2f %s: %s | %s\n", double(read.confidence),
-                        qUtf8Printable(setup.name()), qUtf8Printable(owner->entry.text), qUtf8Printable(read.text));
+                        qUtf8Printable(sample.name), qUtf8Printable(owner->entry.text), qUtf8Printable(read.text));
             }
         }
         const auto kept = [](const QList<float> &values, double threshold) {

@@ -73,22 +73,30 @@ const char *const damagedEmailPattern = R"([\w.+-]\(?@\s?[\w-])"
                                         R"(|[\w.+-][®©Œœ¢]+@?[\w-]+\.[A-Za-z]{2,})";
 
 // A scheme with a damaged separator, "://" after any word, "www.", a word
-// that starts with http and holds a dot (but not "HTTP/1.1"), and a host
-// under ".io" read as ".lo".
+// that starts with http and holds a dot (but not "HTTP/1.1"), a host under
+// ".io" read as ".lo", a scheme whose letters went wrong before its colon
+// ("hátps:/"), and a dotted host with a path after it, whatever became of
+// its last part (".org" read as ".orq").
 const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
                                        R"(|\bhttps?\S{0,3}//)"
                                        R"(|[\w:]//[\w-]+\.[\w-])"
                                        R"(|\bw{2,3}[.,]\s?[a-z0-9-]{2,}\s?[.,]\s?[a-z]{2,})"
                                        R"(|\bhttps?(?!/\d)\S*\.\w)"
-                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[il1j]o\b)";
+                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[il1j]o\b)"
+                                       R"(|\bh\S{1,2}ps?\s?[:;]\s?[/\\|lI])"
+                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[a-z]{2,6}/\w)";
 
 // A system root between slash-like characters (a slash is read as "l", "f",
-// "I" or a quote), a tilde (or what it is read as) before one, and folders
-// split by backslashes.
+// "I" or a quote), a tilde (or what it is read as) before one, folders
+// split by backslashes, a slash-like sign before a folder and a file name
+// with an extension ("/var/log/auth.log" read as "/warilog/auth.loq"), and
+// the folder of a user's keys.
 const char *const damagedPathPattern
     = R"([/\\|Il1f“”"'‘’(«*+](?:Users|home|var|tmp|opt|etc|Library|Applications|Volumes)[/\\|lIi1fíj]\S{2,})"
       R"(|[~*+«»^]\s?[/\\|lIi]\w\S)"
-      R"(|\w+\\\w+\\\w)";
+      R"(|\w+\\\w+\\\w)"
+      R"(|(?<!\w)[/\\|Il1]\w{2,}/[\w.-]+\.[A-Za-z]{2,4}\b)"
+      R"(|\.ssh)";
 
 // A phone label and a number after it, in any country's grouping: small
 // print turns digits into others ("0" read as "8"), which no country's rules
@@ -317,6 +325,19 @@ std::optional<PiiType> PiiDetectionService::classifyDamaged(const QString &text)
 
 bool PiiDetectionService::holdsDamagedPhoneNumber(const QString &text) const
 {
+    // An international number whose digits the reader got wrong is no valid
+    // number any more, but still has its form: a plus and ten digits or more;
+    // so have five pairs of digits (a stray sign glued to the first pair).
+    static const QRegularExpression international(QStringLiteral(R"(\+\s?\d[\d\s().-]{8,}\d)"));
+    static const QRegularExpression pairs(QStringLiteral(R"((?<!\d)\d{2}(?:[\s.]\d{2}){4}(?![\d.]))"));
+    QRegularExpressionMatchIterator plus = international.globalMatch(text);
+    while (plus.hasNext()) {
+        const QString number = plus.next().captured();
+        if (std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }) >= 10)
+            return true;
+    }
+    if (pairs.match(text).hasMatch())
+        return true;
     QRegularExpressionMatchIterator labelled = m_labelledPhone.globalMatch(text);
     while (labelled.hasNext()) {
         const QString number = labelled.next().captured();

@@ -169,6 +169,16 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"Portable : 06 12 34 5ó 78", PiiType::phone},
         {"HauptstraBe 5, 10115 Berlin", PiiType::address},
         {"P.0. Box 1234, Springfield", PiiType::address},
+        // Small print in Liberation Sans, as the reader took it.
+        {"hátps:/wawww.examiple.orq/helpn", PiiType::url},
+        {"WIKI = \"https:/docs.internal-wiki.orq/onboarding\"", PiiType::url},
+        {"docs.internal-wiki.orq/onboarding", PiiType::url},
+        {"/warilog/auth.loq", PiiType::filePath},
+        {"Ivazllng/auth.lnq", PiiType::filePath},
+        {"Mome/alice/.ssh/id_ed25519", PiiType::filePath},
+        {"Ihameialice!.sshiid_ed25518", PiiType::filePath},
+        {"+686 138 0015 8000", PiiType::phone},
+        {"O01 23 45 67 89", PiiType::phone},
         // Plain lines that look a little like them.
         {"3 new messages from @alice", std::nullopt},
         {"14:32 - 2024-03-15", std::nullopt},
@@ -182,6 +192,8 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"Extract archive.tar.gz, then run setup.sh", std::nullopt},
         {"ISBN 978-0-306-40615-7", std::nullopt},
         {"Call stack: 12 frames", std::nullopt},
+        {"Lines 120-180 of 2048, 10 20 30 40", std::nullopt},
+        {"Press Ctrl+Shift+P, then +1 to 2048", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(detection().classify(QString::fromUtf8(c.text)), c.kind) << c.text;

@@ -166,6 +166,43 @@ const char *const fontFiles[] = {
     "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
     "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf",
     "/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+};
+
+// Source code as an editor shows it, indented, with the secrets and
+// addresses that end up in configuration files and scripts.
+const Source codeSources[] = {
+    {"import os", ""},
+    {"", ""},
+    {"API_KEY = \"AIzaSyC8bQ2kLm4Np7rStUv9WxYz0AbCdEfGhIj\"", "apiKey"},
+    {"WIKI = \"https://docs.internal-wiki.org/onboarding\"", "url"},
+    {"", ""},
+    {"class Client:", ""},
+    {"    def __init__(self, token=None):", ""},
+    {"        self.token = token or os.environ[\"NPM_TOKEN\"]", ""},
+    {"        self.retries = 3", ""},
+    {"        i = j = 0", ""},
+    {"", ""},
+    {"    def headers(self):", ""},
+    {"        if self.token:", ""},
+    {"            return {\"Authorization\": f\"Bearer {self.token}\"}", ""},
+    {"        return {}", ""},
+    {"", ""},
+    {"config = {", ""},
+    {"    \"npm\": \"npm_Xy7Kq2Lm9Pz4Rt8Vw3Nb6Hc1Jd5Fg0Sa2Qe\",", "apiKey"},
+    {"    \"owner\": \"ops-team@example.org\",", "email"},
+    {"    \"home\": \"/home/deploy/.config/acme/credentials.json\",", "filePath"},
+    {"    \"stripe\": \"sk_live_4eC39HqLyjWDarjtT1zdp7dc\",", "apiKey"},
+    {"    \"office\": \"10 Downing Street, London SW1A 2AA\",", "address"},
+    {"    \"timeout\": 30,", ""},
+    {"}", ""},
+    {"", ""},
+    {"for attempt in range(3):", ""},
+    {"    if x <= 3 && y >= 4:", ""},
+    {"        break", ""},
+    {"    attempt += 1", ""},
 };
 
 QString familyOf(const QString &file)
@@ -253,6 +290,27 @@ QList<UiTextCorpus::Setup> UiTextCorpus::setups()
             for (const Theme theme : {Theme::light, Theme::dark})
                 list.append({font.fontFile, font.family, size, theme});
         }
+    }
+    return list;
+}
+
+const QList<UiTextCorpus::Entry> &UiTextCorpus::codeEntries()
+{
+    static const QList<Entry> list = [] {
+        QList<Entry> all;
+        for (const Source &s : codeSources)
+            all.append({QString::fromUtf8(s.text), QString::fromLatin1(s.kind)});
+        return all;
+    }();
+    return list;
+}
+
+QList<UiTextCorpus::Setup> UiTextCorpus::codeSetups()
+{
+    QList<Setup> list;
+    for (const Setup &setup : setups()) {
+        if (QFontDatabase::isFixedPitch(setup.family))
+            list.append(setup);
     }
     return list;
 }

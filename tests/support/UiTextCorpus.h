@@ -54,6 +54,11 @@ public:
     static QList<Setup> fonts();
     // Every installed font at 9 to 16 px, light and dark.
     static QList<Setup> setups();
+    // A block of source code (indented, empty lines between its parts) with
+    // keys, links and addresses in some of its lines.
+    static const QList<Entry> &codeEntries();
+    // The setups of the monospace fonts, which code is shown in.
+    static QList<Setup> codeSetups();
     // DejaVu Sans (always installed with the test suite) at a size.
     static Setup dejaVu(int pixelSize, Theme theme);
 
