@@ -95,3 +95,23 @@ function(framelark_bench name)
   framelark_warnings(framelark_bench_${name})
   framelark_beside_text_engines(framelark_bench_${name})
 endfunction()
+
+# framelark_install_made_folders(<folder>...)
+#
+# Lists in the install manifest, before the files of the install() rules that
+# follow it, each of the folders (relative to the prefix) and their parents
+# that do not exist yet, parents first: removing what the manifest lists, last
+# first, then also removes the folders the install made, and only those.
+function(framelark_install_made_folders)
+  install(CODE "
+    foreach(folder ${ARGN})
+      set(made)
+      set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+      while(NOT EXISTS \"\${path}\" AND NOT \"\${path}\" IN_LIST CMAKE_INSTALL_MANIFEST_FILES)
+        list(PREPEND made \"\${path}\")
+        get_filename_component(path \"\${path}\" DIRECTORY)
+      endwhile()
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \${made})
+    endforeach()
+  ")
+endfunction()

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace framelark::test;
 
 namespace {
@@ -58,13 +60,44 @@ QSet<QString> filesUnder(const QString &folder)
     return files;
 }
 
-// What the last install wrote, by its manifest.
+// A file's bytes, or nothing when there is no such file.
+std::optional<QByteArray> contents(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// The manifest of the user's own install, which the test's installs leave
+// alone, and the test's own, named after the one component installed.
+const QString usersManifest = buildFolder + QStringLiteral("/install_manifest.txt");
+const QString testsManifest = buildFolder + QStringLiteral("/install_manifest_framelark.txt");
+
+// What the test's last install wrote and made, by its manifest.
 QStringList manifest()
 {
-    QFile file(buildFolder + QStringLiteral("/install_manifest.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(contents(testsManifest).value_or(QByteArray()))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Every folder under a folder, by its full path.
+QSet<QString> foldersUnder(const QString &folder)
+{
+    QSet<QString> folders;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.insert(it.next());
+    return folders;
+}
+
+// Whether an ELF file still holds debugging information.
+bool hasDebugInformation(const QString &path)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("-W"), path});
+    return !readelf.waitForFinished(60000) || readelf.exitCode() != 0
+        || readelf.readAllStandardOutput().contains(".debug_info");
 }
 
 // A value of the desktop entry's main group.
@@ -125,8 +158,10 @@ protected:
         }));
     }
 
-    // `cmake --install` of this build into the prefix, with a home of its
-    // own to show that nothing lands outside the prefix.
+    // The README's install command for this build into the prefix, with a
+    // home of its own to show that nothing lands outside the prefix, and of
+    // the program's one component, so that the manifest written is the
+    // test's own.
     void install()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -134,11 +169,14 @@ protected:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), homeFolder.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), homeFolder.filePath(QStringLiteral("config")));
         const CommandResult installing = run(QStringLiteral(FRAMELARK_CMAKE),
-            {QStringLiteral("--install"), buildFolder, QStringLiteral("--prefix"), prefix()}, environment);
+            {QStringLiteral("--install"), buildFolder, QStringLiteral("--strip"), QStringLiteral("--component"),
+                QStringLiteral("framelark"), QStringLiteral("--prefix"), prefix()},
+            environment);
         ASSERT_EQ(installing.exitCode, 0) << installing.output.toStdString();
     }
 
-    QString prefix() const { return prefixFolder.path(); }
+    // A folder the install makes.
+    QString prefix() const { return prefixFolder.filePath(QStringLiteral("local")); }
     QString installed(const QString &path) const { return prefix() + QLatin1Char('/') + path; }
 
     // Starts the program the desktop entry names, as a launcher would, in a
@@ -183,14 +221,19 @@ protected:
 } // namespace
 
 // One install command puts every file in its freedesktop place under the
-// prefix and nowhere else; the manifest lists exactly those files, so
-// removing what it lists uninstalls the program whole.
+// prefix and nowhere else, stripped of debugging information; the manifest
+// lists exactly those files and the folders made for them, so removing what
+// it lists, last first, uninstalls the program whole.
 TEST_F(InstallTest, putsEachFileInItsPlaceUnderThePrefixAndListsThemAll)
 {
+    const std::optional<QByteArray> usersManifestBefore = contents(usersManifest);
     ASSERT_NO_FATAL_FAILURE(install());
+    EXPECT_EQ(contents(usersManifest), usersManifestBefore) << "the user's install manifest changed";
 
     const QString program = installed(QStringLiteral("bin/framelark"));
     EXPECT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_FALSE(hasDebugInformation(program));
+    EXPECT_FALSE(hasDebugInformation(installed(QStringLiteral("lib/framelark/framelark_text_engines.so"))));
     EXPECT_TRUE(QFileInfo::exists(installed(QStringLiteral("lib/framelark/framelark_text_engines.so"))));
     EXPECT_TRUE(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/scalable/apps/framelark.svg"))));
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -232,14 +275,18 @@ TEST_F(InstallTest, putsEachFileInItsPlaceUnderThePrefixAndListsThemAll)
         EXPECT_TRUE(help.output.contains(option)) << option.toStdString();
 
     const QStringList listed = manifest();
-    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), filesUnder(prefix()));
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
+        filesUnder(prefixFolder.path()) | foldersUnder(prefixFolder.path()));
     EXPECT_TRUE(filesUnder(homeFolder.path()).isEmpty()) << QStringList(filesUnder(homeFolder.path()).values())
                                                                  .join(QLatin1Char(' '))
                                                                  .toStdString();
 
-    for (const QString &file : listed)
-        EXPECT_TRUE(QFile::remove(file)) << file.toStdString();
-    EXPECT_TRUE(filesUnder(prefix()).isEmpty());
+    // The README's uninstall command, on the test's manifest.
+    const CommandResult removing = run(QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("tac \"$0\" | xargs -d '\\n' rm -d"), testsManifest});
+    EXPECT_EQ(removing.exitCode, 0) << removing.output.toStdString();
+    EXPECT_TRUE(QDir(prefixFolder.path()).isEmpty())
+        << QStringList(foldersUnder(prefixFolder.path()).values()).join(QLatin1Char(' ')).toStdString();
 }
 
 // The installed copy, started from its prefix: the tray shows the installed
