@@ -100,14 +100,20 @@ endfunction()
 #
 # Lists in the install manifest, before the files of the install() rules that
 # follow it, each of the folders (relative to the prefix) and their parents
-# that do not exist yet, parents first: removing what the manifest lists, last
-# first, then also removes the folders the install made, and only those.
+# that do not exist yet: removing what the manifest lists, each path after
+# the longer ones it begins (`sort -r`), then also removes the folders the
+# install made, and only those.
 function(framelark_install_made_folders)
   install(CODE "
     foreach(folder ${ARGN})
       set(made)
       set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
-      while(NOT EXISTS \"\${path}\" AND NOT \"\${path}\" IN_LIST CMAKE_INSTALL_MANIFEST_FILES)
+      # Install scripts run without the project's policies: no IN_LIST here.
+      while(1)
+        list(FIND CMAKE_INSTALL_MANIFEST_FILES \"\${path}\" listed)
+        if(EXISTS \"\${path}\" OR NOT listed EQUAL -1)
+          break()
+        endif()
         list(PREPEND made \"\${path}\")
         get_filename_component(path \"\${path}\" DIRECTORY)
       endwhile()

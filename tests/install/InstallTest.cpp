@@ -223,7 +223,7 @@ protected:
 // One install command puts every file in its freedesktop place under the
 // prefix and nowhere else, stripped of debugging information; the manifest
 // lists exactly those files and the folders made for them, so removing what
-// it lists, last first, uninstalls the program whole.
+// it lists, each folder after what it holds, uninstalls the program whole.
 TEST_F(InstallTest, putsEachFileInItsPlaceUnderThePrefixAndListsThemAll)
 {
     const std::optional<QByteArray> usersManifestBefore = contents(usersManifest);
@@ -275,15 +275,19 @@ TEST_F(InstallTest, putsEachFileInItsPlaceUnderThePrefixAndListsThemAll)
         EXPECT_TRUE(help.output.contains(option)) << option.toStdString();
 
     const QStringList listed = manifest();
-    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
-        filesUnder(prefixFolder.path()) | foldersUnder(prefixFolder.path()));
+    const QSet<QString> listedSet(listed.begin(), listed.end());
+    const QSet<QString> present = filesUnder(prefixFolder.path()) | foldersUnder(prefixFolder.path());
+    EXPECT_TRUE(QSet<QString>(listedSet).subtract(present).isEmpty())
+        << "listed but not there: " << QStringList(QSet<QString>(listedSet).subtract(present).values()).join(u' ').toStdString();
+    EXPECT_TRUE(QSet<QString>(present).subtract(listedSet).isEmpty())
+        << "there but not listed: " << QStringList(QSet<QString>(present).subtract(listedSet).values()).join(u' ').toStdString();
     EXPECT_TRUE(filesUnder(homeFolder.path()).isEmpty()) << QStringList(filesUnder(homeFolder.path()).values())
                                                                  .join(QLatin1Char(' '))
                                                                  .toStdString();
 
     // The README's uninstall command, on the test's manifest.
     const CommandResult removing = run(QStringLiteral("bash"),
-        {QStringLiteral("-c"), QStringLiteral("tac \"$0\" | xargs -d '\\n' rm -d"), testsManifest});
+        {QStringLiteral("-c"), QStringLiteral("LC_ALL=C sort -r \"$0\" | xargs -d '\\n' rm -d"), testsManifest});
     EXPECT_EQ(removing.exitCode, 0) << removing.output.toStdString();
     EXPECT_TRUE(QDir(prefixFolder.path()).isEmpty())
         << QStringList(foldersUnder(prefixFolder.path()).values()).join(QLatin1Char(' ')).toStdString();
