@@ -261,6 +261,10 @@ TEST(OnboardingWindow, PicturesOfEachStepAndForm)
     // Text is laid out by the machine's fonts: a few pixels of glyph edges
     // may differ.
     const auto expectGolden = [](QWidget &window, const QString &name) {
+        // A step that just showed or hid a button lays itself out at the
+        // next turn of the event loop, before the screen shows it: the
+        // picture is of the step laid out, however soon the test looks.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_TRUE(test::matchesGolden(window.grab().toImage(), QStringLiteral(FRAMELARK_GOLDEN_DIR), name, 2, 400))
             << name.toStdString();
     };

@@ -17,9 +17,29 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace framelark::test {
 namespace {
+
+// Hands every event the application filters to a function.
+class EventWatch : public QObject
+{
+public:
+    explicit EventWatch(std::function<void(QObject *, QEvent *)> seen)
+        : m_seen(std::move(seen))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_seen;
+};
 
 class CoordinatorTest : public ThumbnailFixture
 {
@@ -500,18 +520,27 @@ TEST_F(CoordinatorTest, theRedactButtonAsksTheEditorForAutomaticRedaction)
 TEST_F(CoordinatorTest, panelsSlideInFromTheLeft)
 {
     FloatingThumbnailPanelService::setAnimationsEnabled(true);
+    // Every place a panel takes on its way, from its first: under load the
+    // slide may be under way before the test looks.
+    QList<QPoint> places;
+    const auto watch = std::make_unique<EventWatch>([&](QObject *watched, QEvent *event) {
+        if (event->type() == QEvent::Move && qobject_cast<FloatingThumbnailPanel *>(watched))
+            places << static_cast<QWidget *>(watched)->pos();
+    });
+    qApp->installEventFilter(watch.get());
     auto vm = present(Qt::red);
     QPointer<FloatingThumbnailPanel> panel = panelOf(vm);
-    EXPECT_EQ(panel->pos(), slot(0) - QPoint(200 + 20, 0));
-    EXPECT_TRUE(waitUntil([&] { return panel->pos() == slot(0); }, 2000));
+    ASSERT_FALSE(places.isEmpty());
+    EXPECT_EQ(places.first(), slot(0) - QPoint(200 + 20, 0));
+    EXPECT_TRUE(waitUntil([&] { return panel->pos() == slot(0); }));
 
     // It slides out to the left with its picture, and the panel goes away.
     auto *item = static_cast<FloatingThumbnailItemView *>(panel->content());
     vm->dismiss();
     EXPECT_TRUE(vm->image().isNull());
     EXPECT_TRUE(item->card()->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return panel && panel->x() < slot(0).x() - 100; }, 2000));
-    EXPECT_TRUE(waitUntil([&] { return !panel; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !panel; }));
+    EXPECT_LT(places.last().x(), slot(0).x() - 100) << "it did not slide out to the left";
 }
 
 } // namespace

@@ -397,7 +397,12 @@ TEST(EditorKeyboard, TabFollowsThePaletteAndThenTheSidePanelInOrder)
     ASSERT_TRUE(waitUntil([&] { return focused() == start; }));
     QList<QWidget *> visited {start};
     for (int i = 0; i < 200; ++i) {
+        // Each Tab is read once the focus has left where it was: under load
+        // the window may take longer than the tap's settle to handle it.
+        QWidget *from = focused();
         h.input.tap(SyntheticInput::tab);
+        if (!waitUntil([&] { return focused() != from; }))
+            break;
         if (focused() == start)
             break;
         if (expected.contains(focused()))
