@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextEnginesAbi.h"
+#include "platform/engines/TextEnginesAbi.h"
 
 #include <QString>
 #include <QStringList>

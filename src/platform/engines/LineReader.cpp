@@ -1,4 +1,4 @@
-#include "platform/TextEnginesAbi.h"
+#include "platform/engines/TextEnginesAbi.h"
 
 #include <tesseract/baseapi.h>
 

@@ -1,4 +1,4 @@
-#include "platform/TextEnginesAbi.h"
+#include "platform/engines/TextEnginesAbi.h"
 
 #include <phonenumbers/phonenumbermatch.h>
 #include <phonenumbers/phonenumbermatcher.h>

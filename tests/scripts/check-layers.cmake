@@ -1,0 +1,71 @@
+# The layers of src/ as src/CMakeLists.txt lists them, lowest first, hold in
+# the code: a folder's library names only libraries listed above it, and a
+# source file includes headers only from its own folder and the folders its
+# library reaches through those.
+#
+#   cmake -DROOT=<source folder> -P check-layers.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT)
+  message(FATAL_ERROR "ROOT (the source folder) is not set")
+endif()
+
+file(STRINGS ${ROOT}/src/CMakeLists.txt listing REGEX "^add_subdirectory\\(")
+set(folders "")
+foreach(line IN LISTS listing)
+  string(REGEX REPLACE "^add_subdirectory\\(([^)]+)\\).*" "\\1" folder "${line}")
+  list(APPEND folders ${folder})
+  # The folder's own target: the first one its CMakeLists.txt makes.
+  file(READ ${ROOT}/src/${folder}/CMakeLists.txt build_text)
+  string(REGEX MATCH "(framelark_library|add_library)\\([ \t\n]*(framelark_[a-z_]+)" made "${build_text}")
+  set(target_of_${folder} ${CMAKE_MATCH_2})
+  set(folder_of_${CMAKE_MATCH_2} ${folder})
+endforeach()
+
+set(failures 0)
+set(above "")
+foreach(folder IN LISTS folders)
+  # The framelark_* targets this folder's library links or is built after,
+  # and what they reach.
+  file(READ ${ROOT}/src/${folder}/CMakeLists.txt build_text)
+  string(REGEX MATCHALL "(framelark_library|add_dependencies)\\([^)]*\\)" calls "${build_text}")
+  string(REGEX MATCHALL "framelark_[a-z_]+" named "${calls}")
+  list(REMOVE_ITEM named framelark_library ${target_of_${folder}})
+  set(reach "")
+  foreach(target IN LISTS named)
+    set(dependency "${folder_of_${target}}")
+    if(NOT dependency OR NOT dependency IN_LIST above)
+      message(SEND_ERROR "src/${folder} links ${target}, which is not a folder listed above it")
+      math(EXPR failures "${failures} + 1")
+      continue()
+    endif()
+    list(APPEND reach ${dependency} ${reach_of_${dependency}})
+  endforeach()
+  list(REMOVE_DUPLICATES reach)
+  set(reach_of_${folder} ${reach})
+
+  file(GLOB sources ${ROOT}/src/${folder}/*.h ${ROOT}/src/${folder}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+    foreach(include IN LISTS includes)
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*" "\\1" header "${include}")
+      get_filename_component(home "${header}" DIRECTORY)
+      if(home STREQUAL folder OR NOT home IN_LIST folders OR home IN_LIST reach)
+        continue()
+      endif()
+      file(RELATIVE_PATH shown ${ROOT} ${source})
+      if(home IN_LIST above)
+        message(SEND_ERROR "${shown} includes ${header}, but src/${folder} does not link src/${home}")
+      else()
+        message(SEND_ERROR "${shown} includes ${header} from src/${home}, a layer above its own")
+      endif()
+      math(EXPR failures "${failures} + 1")
+    endforeach()
+  endforeach()
+  list(APPEND above ${folder})
+endforeach()
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} include(s) or link(s) against the layers of src/CMakeLists.txt")
+endif()
+list(LENGTH folders count)
+message(STATUS "${count} layers, every include and link pointing down")
