@@ -2,7 +2,7 @@
 
 #include "app/OnboardingStyle.h"
 #include "app/OnboardingViewModel.h"
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "settings/SymbolView.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/ShortcutsStepView.h"
 
 #include "app/OnboardingStyle.h"
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "settings/CaptureShortcuts.h"
 #include "settings/SymbolView.h"
 

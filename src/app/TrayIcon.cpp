@@ -1,7 +1,7 @@
 #include "app/TrayIcon.h"
 
 #include "app/AppLogging.h"
-#include "capture/OverlayGlyphs.h"
+#include "core/OverlayGlyphs.h"
 #include "settings/AboutSettingsView.h"
 
 #include <QCursor>

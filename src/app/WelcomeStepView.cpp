@@ -1,7 +1,7 @@
 #include "app/WelcomeStepView.h"
 
 #include "app/OnboardingStyle.h"
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "settings/AboutSettingsView.h"
 #include "settings/CaptureShortcuts.h"
 

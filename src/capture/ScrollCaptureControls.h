@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/model/Geometry.h"
+#include "core/Geometry.h"
 
 #include <functional>
 

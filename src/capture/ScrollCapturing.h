@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/CaptureResult.h"
-#include "editor/model/Geometry.h"
+#include "core/Geometry.h"
 #include "platform/PlatformIds.h"
 
 #include <QList>

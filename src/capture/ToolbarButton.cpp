@@ -1,6 +1,6 @@
 #include "capture/ToolbarButton.h"
 
-#include "capture/OverlayGlyphs.h"
+#include "core/OverlayGlyphs.h"
 
 #include <QApplication>
 #include <QPainter>

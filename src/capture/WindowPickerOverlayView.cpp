@@ -1,8 +1,8 @@
 #include "capture/WindowPickerOverlayView.h"
 
 #include "capture/FrozenOverlay.h"
-#include "capture/OverlayGlyphs.h"
 #include "capture/OverlayStyle.h"
+#include "core/OverlayGlyphs.h"
 #include "platform/X11OverlaySurface.h"
 
 #include <QKeyEvent>

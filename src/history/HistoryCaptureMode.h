@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/CaptureMode.h"
-#include "editor/model/CaseList.h"
+#include "core/CaseList.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "history/HistoryGridCell.h"
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "settings/PageStyle.h"
 #include "settings/Symbols.h"
 

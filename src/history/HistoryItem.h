@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/model/With.h"
+#include "core/With.h"
 #include "history/HistoryCaptureMode.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "history/HistoryPanelView.h"
 
-#include "editor/model/CaseList.h"
-#include "editor/model/Color.h"
+#include "core/CaseList.h"
+#include "core/Color.h"
 #include "history/ByteCountText.h"
 #include "history/HistoryGridView.h"
 #include "history/HistoryViewModel.h"

@@ -1,6 +1,6 @@
 #include "history/HistorySettingsView.h"
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "history/ByteCountText.h"
 #include "history/HistoryStorageService.h"
 #include "settings/ExportSettings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/CaptureMode.h"
-#include "editor/model/Geometry.h"
+#include "core/Geometry.h"
 #include "history/HistoryItem.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "ocr/OCRNotificationService.h"
 
-#include "capture/Characters.h"
+#include "core/Characters.h"
 #include "platform/DBusNotifications.h"
 
 namespace framelark {

@@ -1,7 +1,7 @@
 #include "ocr/OCRResultPanel.h"
 
-#include "capture/Characters.h"
-#include "capture/OverlayGlyphs.h"
+#include "core/Characters.h"
+#include "core/OverlayGlyphs.h"
 #include "ocr/OCRLogging.h"
 #include "platform/Clipboard.h"
 

@@ -1,7 +1,7 @@
 #include "scroll/ScrollCaptureFloatingBarView.h"
 
-#include "capture/OverlayGlyphs.h"
 #include "capture/OverlayStyle.h"
+#include "core/OverlayGlyphs.h"
 #include "scroll/ScrollCaptureStyle.h"
 
 #include <QAbstractButton>

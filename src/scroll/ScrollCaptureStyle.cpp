@@ -1,6 +1,6 @@
 #include "scroll/ScrollCaptureStyle.h"
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 
 #include <QPainter>
 #include <QPainterPath>

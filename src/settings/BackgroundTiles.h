@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Color.h"
 #include "editor/model/BackgroundPreset.h"
-#include "editor/model/Color.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #include "settings/LanguageSelectionSheet.h"
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "settings/LanguagePickerView.h"
 #include "settings/PageStyle.h"
 #include "settings/Symbols.h"

@@ -1,6 +1,6 @@
 #include "settings/OCRSettingsView.h"
 
-#include "editor/model/CaseList.h"
+#include "core/CaseList.h"
 #include "ocr/OCRSettings.h"
 #include "settings/LanguagePickerView.h"
 #include "settings/PageStyle.h"

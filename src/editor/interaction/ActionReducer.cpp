@@ -1,7 +1,7 @@
 #include "editor/interaction/ActionReducer.h"
 
+#include "core/Overloaded.h"
 #include "editor/lifecycle/EditorStateManager.h"
-#include "editor/model/Overloaded.h"
 
 #include <algorithm>
 #include <cmath>

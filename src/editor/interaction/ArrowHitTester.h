@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/ArrowAnnotation.h"
 #include "editor/model/ArrowHandlePosition.h"
-#include "editor/model/Geometry.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/CounterAnnotation.h"
-#include "editor/model/Geometry.h"
 
 #include <optional>
 

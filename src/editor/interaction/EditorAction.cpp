@@ -1,6 +1,6 @@
 #include "editor/interaction/EditorAction.h"
 
-#include "editor/model/Overloaded.h"
+#include "core/Overloaded.h"
 
 #include <QStringList>
 

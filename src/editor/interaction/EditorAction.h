@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/AnnotationStyle.h"
 #include "editor/model/ArrowAnnotation.h"
 #include "editor/model/ArrowHandlePosition.h"
 #include "editor/model/ArrowVariant.h"
 #include "editor/model/CounterAnnotation.h"
 #include "editor/model/EffectAnnotation.h"
-#include "editor/model/Geometry.h"
 #include "editor/model/HandlePosition.h"
 #include "editor/model/ShapeAnnotation.h"
 #include "editor/model/ShapeType.h"

@@ -1,5 +1,6 @@
 #include "editor/interaction/EditorViewModel.h"
 
+#include "core/Overloaded.h"
 #include "editor/interaction/ActionReducer.h"
 #include "editor/interaction/EditorViewModelSync.h"
 #include "editor/interaction/InteractionLogging.h"
@@ -9,7 +10,6 @@
 #include "editor/model/AnnotationLists.h"
 #include "editor/model/EditorModifiers.h"
 #include "editor/model/EditorZoomRules.h"
-#include "editor/model/Overloaded.h"
 #include "editor/model/RectResizing.h"
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/PreviewRenderer.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Color.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/AnnotationStyle.h"
 #include "editor/model/ArrowVariant.h"
-#include "editor/model/Color.h"
 #include "editor/model/CounterFormat.h"
 #include "editor/model/ObfuscateMode.h"
 #include "editor/model/TextStyleProperties.h"

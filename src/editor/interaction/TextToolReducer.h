@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/AnnotationSelectionState.h"
-#include "editor/model/Geometry.h"
 #include "editor/model/TextAnnotation.h"
 #include "editor/model/TextToolState.h"
 

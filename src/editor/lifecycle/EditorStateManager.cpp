@@ -1,9 +1,9 @@
 #include "editor/lifecycle/EditorStateManager.h"
 
+#include "core/Clamping.h"
 #include "editor/lifecycle/ContentBoundsDetector.h"
 #include "editor/lifecycle/DominantColorExtractor.h"
 #include "editor/lifecycle/LifecycleLogging.h"
-#include "editor/model/Clamping.h"
 #include "editor/rendering/RenderTraceLogger.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"

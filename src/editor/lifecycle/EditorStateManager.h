@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Color.h"
 #include "editor/lifecycle/ExportRenderer.h"
 #include "editor/model/AspectRatio.h"
 #include "editor/model/BackgroundStyle.h"
-#include "editor/model/Color.h"
 #include "editor/model/EditorState.h"
 #include "editor/model/ImageAlignment.h"
 #include "editor/rendering/PreviewRenderer.h"

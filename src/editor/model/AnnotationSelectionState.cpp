@@ -1,6 +1,6 @@
 #include "editor/model/AnnotationSelectionState.h"
 
-#include "editor/model/Overloaded.h"
+#include "core/Overloaded.h"
 
 namespace framelark {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/ArrowStyleProperties.h"
 #include "editor/model/ArrowVariant.h"
-#include "editor/model/Geometry.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 
 #include <numbers>
 

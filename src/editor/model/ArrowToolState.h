@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/ArrowAnnotation.h"
 #include "editor/model/ArrowStyleProperties.h"
 #include "editor/model/ArrowVariant.h"
-#include "editor/model/Geometry.h"
 
 #include <optional>
 

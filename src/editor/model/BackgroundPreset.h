@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Color.h"
 #include "editor/model/BackgroundStyle.h"
-#include "editor/model/Color.h"
 #include "editor/model/PresetCategory.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 #include "editor/model/BackgroundStyle.h"
-#include "editor/model/Overloaded.h"
+#include "core/Overloaded.h"
 
 namespace framelark {
 

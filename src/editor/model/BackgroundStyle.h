@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Color.h"
 #include "editor/model/BlurIntensity.h"
-#include "editor/model/Color.h"
 #include "editor/model/GradientConfig.h"
 #include "editor/model/WallpaperConfig.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/Geometry.h"
+#include "core/With.h"
 #include "editor/model/AspectRatio.h"
 #include "editor/model/BackgroundStyle.h"
 #include "editor/model/DocumentDefaults.h"
-#include "editor/model/Geometry.h"
 #include "editor/model/ImageAlignment.h"
 #include "editor/model/InsetState.h"
-#include "editor/model/With.h"
 
 namespace framelark {
 

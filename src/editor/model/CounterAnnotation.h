@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Geometry.h"
+#include "core/With.h"
 #include "editor/model/CounterFormat.h"
 #include "editor/model/CounterStyleProperties.h"
-#include "editor/model/Geometry.h"
-#include "editor/model/With.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/CounterAnnotation.h"
 #include "editor/model/CounterFormat.h"
 #include "editor/model/CounterStyleProperties.h"
-#include "editor/model/Geometry.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "editor/model/EditorState.h"
 
-#include "editor/model/Clamping.h"
+#include "core/Clamping.h"
 #include "editor/model/EditorError.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/AnnotationSelectionState.h"
 #include "editor/model/ArrowHandlePosition.h"
 #include "editor/model/Cursor.h"
-#include "editor/model/Geometry.h"
 #include "editor/model/HandlePosition.h"
 #include "editor/model/LineHandlePosition.h"
 #include "editor/model/SnapGuide.h"

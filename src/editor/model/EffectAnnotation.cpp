@@ -1,6 +1,6 @@
 #include "editor/model/EffectAnnotation.h"
 
-#include "editor/model/Clamping.h"
+#include "core/Clamping.h"
 
 #include <QRandomGenerator>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Geometry.h"
+#include "core/With.h"
 #include "editor/model/EffectStyleProperties.h"
 #include "editor/model/EffectType.h"
-#include "editor/model/Geometry.h"
-#include "editor/model/With.h"
 
 #include <QUuid>
 

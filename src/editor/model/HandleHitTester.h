@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/EffectAnnotation.h"
-#include "editor/model/Geometry.h"
 #include "editor/model/HitTestResult.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/model/CaseList.h"
+#include "core/CaseList.h"
+#include "core/Geometry.h"
 #include "editor/model/Cursor.h"
-#include "editor/model/Geometry.h"
 
 namespace framelark {
 

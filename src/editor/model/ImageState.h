@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/model/Color.h"
-#include "editor/model/Geometry.h"
+#include "core/Color.h"
+#include "core/Geometry.h"
 
 #include <QImage>
 

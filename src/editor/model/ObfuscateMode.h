@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/model/CaseList.h"
-#include "editor/model/Clamping.h"
+#include "core/CaseList.h"
+#include "core/Clamping.h"
 
 #include <QString>
 

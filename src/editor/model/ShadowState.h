@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
+#include "core/Geometry.h"
 #include "editor/model/DocumentDefaults.h"
-#include "editor/model/Geometry.h"
 
 namespace framelark {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/model/Geometry.h"
+#include "core/Geometry.h"
+#include "core/With.h"
 #include "editor/model/ShapeStyleProperties.h"
 #include "editor/model/ShapeType.h"
-#include "editor/model/With.h"
 
 #include <QUuid>
 

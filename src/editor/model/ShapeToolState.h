@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/model/Geometry.h"
+#include "core/Geometry.h"
 #include "editor/model/ShapeAnnotation.h"
 #include "editor/model/ShapeStyleProperties.h"
 #include "editor/model/ShapeType.h"

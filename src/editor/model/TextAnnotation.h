@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/model/Geometry.h"
+#include "core/Geometry.h"
+#include "core/With.h"
 #include "editor/model/TextAlignment.h"
 #include "editor/model/TextStyleProperties.h"
-#include "editor/model/With.h"
 
 #include <QDateTime>
 #include <QString>

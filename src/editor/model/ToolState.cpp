@@ -1,6 +1,6 @@
 #include "editor/model/ToolState.h"
 
-#include "editor/model/Overloaded.h"
+#include "core/Overloaded.h"
 
 namespace framelark {
 

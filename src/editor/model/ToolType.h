@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/model/CaseList.h"
+#include "core/CaseList.h"
 
 #include <QChar>
 #include <QString>

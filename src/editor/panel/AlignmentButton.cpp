@@ -1,6 +1,6 @@
 #include "editor/panel/AlignmentButton.h"
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "settings/ButtonFocus.h"
 #include "settings/PageStyle.h"
 

@@ -1,6 +1,6 @@
 #include "editor/panel/BlurThumbnail.h"
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "settings/ButtonFocus.h"
 
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #include "editor/panel/CanvasControlsView.h"
 
-#include "editor/model/CaseList.h"
+#include "core/CaseList.h"
 #include "editor/panel/AlignmentGridView.h"
 #include "editor/panel/BorderColorPopover.h"
 #include "editor/panel/ColorChooser.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Color.h"
 #include "editor/model/AspectRatio.h"
-#include "editor/model/Color.h"
 #include "editor/model/ImageAlignment.h"
 #include "editor/panel/BorderColorPopover.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "editor/panel/PaletteGlyphs.h"
 
 #include <QAbstractButton>

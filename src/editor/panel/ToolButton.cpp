@@ -1,6 +1,6 @@
 #include "editor/panel/ToolButton.h"
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "editor/panel/PaletteGlyphs.h"
 #include "settings/ButtonFocus.h"
 

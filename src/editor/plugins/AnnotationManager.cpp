@@ -1,8 +1,8 @@
 #include "editor/plugins/AnnotationManager.h"
 
-#include "editor/model/Clamping.h"
+#include "core/Clamping.h"
+#include "core/Overloaded.h"
 #include "editor/model/EditorModifiers.h"
-#include "editor/model/Overloaded.h"
 #include "editor/model/RectResizing.h"
 #include "editor/plugins/PluginRegistrationError.h"
 #include "editor/plugins/PluginsLogging.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/ArrowVariant.h"
-#include "editor/model/Geometry.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/ArrowAnnotation.h"
-#include "editor/model/Geometry.h"
 #include "editor/model/ShapeAnnotation.h"
 #include "editor/plugins/PluginAnnotationCollection.h"
 #include "editor/plugins/PluginRegistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 #include "editor/plugins/PropertyChange.h"
 #include "editor/plugins/PropertyDescriptor.h"
 

@@ -1,6 +1,6 @@
 #include "editor/plugins/PropertyError.h"
 
-#include "editor/model/Color.h"
+#include "core/Color.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "editor/model/ArrowAnnotation.h"
-#include "editor/model/Geometry.h"
 
 #include <QPainterPath>
 

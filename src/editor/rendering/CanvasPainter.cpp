@@ -1,6 +1,6 @@
 #include "editor/rendering/CanvasPainter.h"
 
-#include "editor/model/Overloaded.h"
+#include "core/Overloaded.h"
 #include "imaging/GaussianBlur.h"
 #include "imaging/ImageMemory.h"
 

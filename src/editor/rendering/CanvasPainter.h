@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Color.h"
 #include "editor/model/BackgroundStyle.h"
 #include "editor/model/BlurIntensity.h"
-#include "editor/model/Color.h"
 #include "editor/model/GradientConfig.h"
 #include "editor/model/InsetState.h"
 #include "editor/model/ShadowState.h"

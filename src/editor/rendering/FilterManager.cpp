@@ -1,6 +1,6 @@
 #include "editor/rendering/FilterManager.h"
 
-#include "editor/model/Geometry.h"
+#include "core/Geometry.h"
 #include "editor/rendering/EffectError.h"
 #include "editor/rendering/RenderingLogging.h"
 #include "editor/rendering/SeededGenerator.h"

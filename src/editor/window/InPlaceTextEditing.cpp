@@ -1,10 +1,10 @@
 #include "editor/window/InPlaceTextEditing.h"
 
+#include "core/With.h"
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/AnnotationLists.h"
 #include "editor/model/TextLayout.h"
-#include "editor/model/With.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/InPlaceTextEditor.h"
 #include "editor/window/WindowLogging.h"

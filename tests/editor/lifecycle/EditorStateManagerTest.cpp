@@ -1,5 +1,5 @@
+#include "core/With.h"
 #include "editor/lifecycle/EditorStateManager.h"
-#include "editor/model/With.h"
 
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"

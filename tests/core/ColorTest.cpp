@@ -1,5 +1,5 @@
-#include "editor/model/Color.h"
-#include "editor/model/Geometry.h"
+#include "core/Color.h"
+#include "core/Geometry.h"
 
 #include <gtest/gtest.h>
 

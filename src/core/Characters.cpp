@@ -1,4 +1,4 @@
-#include "capture/Characters.h"
+#include "core/Characters.h"
 
 #include <QTextBoundaryFinder>
 

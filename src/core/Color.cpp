@@ -1,4 +1,4 @@
-#include "editor/model/Color.h"
+#include "core/Color.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "capture/OverlayGlyphs.h"
+#include "core/OverlayGlyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "editor/model/Geometry.h"
+#include "core/Geometry.h"
 
 #include <cmath>
 #include <limits>
