@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace framelark {
+
+// Raw deflate streams joined into one, as the PNG encoder does with the bands
+// it compresses in parallel (see detail::joinDeflateStreams in ImageCodec.h).
+
+// Where a complete raw deflate stream's last block starts and where that
+// block ends, in bits from the stream's start.
+struct DeflateEnd {
+    size_t finalBlockBit = 0;
+    size_t endBit = 0;
+};
+
+// Walks the blocks of a raw deflate stream up to its final block. None when
+// the stream is damaged or does not end exactly at its last byte.
+std::optional<DeflateEnd> findDeflateEnd(const uint8_t *data, size_t size);
+
+// Appends a whole raw deflate stream to `out`. Unless it is the last one
+// (`end` is none), it is turned into the front part of a longer stream: its
+// final block loses the final mark, and an empty stored block follows, which
+// brings the next stream to a byte boundary.
+void appendDeflateStream(QByteArray &out, const uint8_t *data, size_t size, const std::optional<DeflateEnd> &end);
+
+} // namespace framelark
