@@ -9,75 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 
 namespace framelark {
 
 namespace {
 
-// Keys in the order they are loaded and written.
-namespace key {
-constexpr auto saveFolder = "exportSaveFolder";
-constexpr auto defaultFormat = "exportDefaultFormat";
-constexpr auto jpegQuality = "exportJpegQuality";
-constexpr auto showNotificationOnSave = "exportShowNotification";
-constexpr auto openAfterSave = "exportOpenAfterSave";
-constexpr auto filenamePrefix = "exportFilenamePrefix";
-constexpr auto showFloatingThumbnail = "exportShowFloatingThumbnail";
-constexpr auto autoDismissDelay = "exportAutoDismissDelay";
-constexpr auto autoCopyToClipboard = "exportAutoCopyToClipboard";
-constexpr auto showEditorAfterCapture = "exportShowEditorAfterCapture";
-constexpr auto defaultBackgroundType = "defaultBackgroundType";
-constexpr auto defaultBackgroundPresetId = "defaultBackgroundPresetId";
-constexpr auto defaultBackgroundColorHex = "defaultBackgroundColorHex";
-constexpr auto systemWallpaperURL = "systemWallpaperPath";
-constexpr auto customWallpaperURL = "customWallpaperPath";
-constexpr auto defaultPadding = "defaultPadding";
-constexpr auto defaultAutoBalance = "defaultAutoBalance";
-constexpr auto defaultCornerRadius = "defaultCornerRadius";
-constexpr auto defaultShadowEnabled = "defaultShadowEnabled";
-constexpr auto defaultShadowBlur = "defaultShadowBlur";
-constexpr auto defaultShadowOpacity = "defaultShadowOpacity";
-constexpr auto historyEnabled = "historyEnabled";
-constexpr auto historyRetentionDays = "historyRetentionDays";
-} // namespace key
-
 constexpr qsizetype maxPrefixBytes = 200;
-
-// The ranges of the numbers, as the Preferences pages offer them; the JPEG
-// quality takes the encoder's whole range. A value outside is taken as the
-// nearest end, whether it is read or assigned, so an infinite delay never
-// becomes a countdown that does not end; the retention period has a rule of
-// its own (retentionDays).
-struct Range {
-    double lowest;
-    double highest;
-};
-namespace range {
-constexpr Range jpegQuality {0, 1};
-constexpr Range autoDismissDelay {0, 30};
-constexpr Range defaultPadding {0, 300};
-constexpr Range defaultCornerRadius {0, 50};
-constexpr Range defaultShadowBlur {0, 50};
-constexpr Range defaultShadowOpacity {0, 1};
-constexpr Range historyRetentionDays {7, 90};
-} // namespace range
-
-template<typename T> T clamped(T value, Range range)
-{
-    return std::clamp(value, T(range.lowest), T(range.highest));
-}
-
-// The retention period as a number read or assigned is taken. Unlike the
-// other numbers it is never moved to the end of its range that would make the
-// cleanup delete more than the user chose: 0 or less (a hand edit) keeps every
-// capture, a number above the range stays as it is, and one between 1 and the
-// shortest period becomes that period, which keeps more.
-qint64 retentionDays(qint64 value)
-{
-    if (value < 1)
-        return ExportSettings::keepHistoryForever;
-    return std::max(value, qint64(range::historyRetentionDays.lowest));
-}
 
 QString initialSaveFolderPath()
 {
@@ -101,32 +42,44 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// Reading a stored value: the configuration file keeps every value as text,
-// so numbers and Booleans written by hand or by an older version come back
-// as text and are converted here. A value that cannot be read as its kind is
-// reported and left out, so the setting keeps its initial value.
-class Reader
+std::nullopt_t damaged(const char *key, const QVariant &v)
 {
-public:
-    explicit Reader(const QSettings &store)
-        : m_store(store)
-    { }
+    qCWarning(lcSettings) << "Ignoring damaged setting" << key << v;
+    return std::nullopt;
+}
 
-    bool found() const { return m_found; }
+// Reading a stored value, by the kind of its setting: the configuration file
+// keeps every value as text, so numbers and Booleans written by hand or by an
+// older version come back as text and are converted here. A value that cannot
+// be read as its kind is reported and left out, so the setting keeps the value
+// it has; so is an empty text.
+template<typename T> struct Stored;
 
-    std::optional<QString> text(const char *key)
+std::optional<QString> storedText(const QSettings &store, const char *key)
+{
+    const QVariant v = store.value(QLatin1String(key));
+    if (!v.isValid())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString || isNumber(v))
+        return v.toString();
+    return damaged(key, v);
+}
+
+template<> struct Stored<QString> {
+    static std::optional<QString> read(const QSettings &store, const char *key)
     {
-        const QVariant v = m_store.value(QLatin1String(key));
-        if (!v.isValid())
+        auto s = storedText(store, key);
+        if (!s || s->isEmpty())
             return std::nullopt;
-        if (v.typeId() == QMetaType::QString || isNumber(v))
-            return v.toString();
-        return damaged(key, v);
+        return s;
     }
+    static QVariant written(const QString &value) { return value; }
+};
 
-    std::optional<double> number(const char *key)
+template<> struct Stored<double> {
+    static std::optional<double> read(const QSettings &store, const char *key)
     {
-        const QVariant v = m_store.value(QLatin1String(key));
+        const QVariant v = store.value(QLatin1String(key));
         if (!v.isValid())
             return std::nullopt;
         bool ok = false;
@@ -135,105 +88,217 @@ public:
             d = v.toDouble(&ok);
         else if (v.typeId() == QMetaType::QString)
             d = v.toString().trimmed().toDouble(&ok);
-        // Infinities are clamped like any other number out of range.
+        // Infinities are brought into range like any other number out of it.
         if (!ok || std::isnan(d))
             return damaged(key, v);
-        m_found = true;
         return d;
     }
+    static QVariant written(double value) { return value; }
+};
 
-    std::optional<bool> boolean(const char *key)
+template<> struct Stored<float> {
+    static std::optional<float> read(const QSettings &store, const char *key)
     {
-        const QVariant v = m_store.value(QLatin1String(key));
+        if (const auto d = Stored<double>::read(store, key))
+            return float(*d);
+        return std::nullopt;
+    }
+    static QVariant written(float value) { return value; }
+};
+
+template<> struct Stored<bool> {
+    static std::optional<bool> read(const QSettings &store, const char *key)
+    {
+        const QVariant v = store.value(QLatin1String(key));
         if (!v.isValid())
             return std::nullopt;
-        if (isNumber(v)) {
-            m_found = true;
+        if (isNumber(v))
             return v.toDouble() != 0;
-        }
         if (v.typeId() == QMetaType::QString) {
             const QString s = v.toString().trimmed().toLower();
-            if (s == u"true" || s == u"yes") {
-                m_found = true;
+            if (s == u"true" || s == u"yes")
                 return true;
-            }
-            if (s == u"false" || s == u"no") {
-                m_found = true;
+            if (s == u"false" || s == u"no")
                 return false;
-            }
             bool ok = false;
             const double d = s.toDouble(&ok);
-            if (ok && !std::isnan(d)) {
-                m_found = true;
+            if (ok && !std::isnan(d))
                 return d != 0;
-            }
         }
         return damaged(key, v);
     }
+    static QVariant written(bool value) { return value; }
+};
 
-    std::optional<qint64> integer(const char *key)
+template<> struct Stored<qint64> {
+    static std::optional<qint64> read(const QSettings &store, const char *key)
     {
-        const QVariant v = m_store.value(QLatin1String(key));
+        const QVariant v = store.value(QLatin1String(key));
         if (!v.isValid())
             return std::nullopt;
         const QString s = v.toString().trimmed();
         if (isNumber(v) || v.typeId() == QMetaType::QString) {
             bool ok = false;
             const qint64 i = s.toLongLong(&ok);
-            if (ok) {
-                m_found = true;
+            if (ok)
                 return i;
-            }
             // A fractional number is cut toward zero, as a typed integer read does.
             const double d = s.toDouble(&ok);
-            if (ok && std::isfinite(d) && std::abs(d) < 9.2e18) {
-                m_found = true;
+            if (ok && std::isfinite(d) && std::abs(d) < 9.2e18)
                 return qint64(d);
-            }
         }
         return damaged(key, v);
     }
-
-    // A note that a usable text was found (text() leaves that to the caller,
-    // which applies its own condition first).
-    void markFound() { m_found = true; }
-
-private:
-    std::nullopt_t damaged(const char *key, const QVariant &v)
-    {
-        qCWarning(lcSettings) << "Ignoring damaged setting" << key << v;
-        return std::nullopt;
-    }
-
-    const QSettings &m_store;
-    bool m_found = false;
+    static QVariant written(qint64 value) { return value; }
 };
 
-// Texts are taken only when not empty.
-std::optional<QString> nonEmpty(Reader &reader, const char *key)
-{
-    auto s = reader.text(key);
-    if (!s || s->isEmpty())
+// A folder, stored as its path.
+template<> struct Stored<QUrl> {
+    static std::optional<QUrl> read(const QSettings &store, const char *key)
+    {
+        const auto path = storedText(store, key);
+        if (!path)
+            return std::nullopt;
+        // An empty or relative path would resolve against the working
+        // directory, wherever the program happened to be started from.
+        if (!QDir::isAbsolutePath(*path)) {
+            qCWarning(lcSettings) << "Ignoring save folder that is not an absolute path" << *path;
+            return std::nullopt;
+        }
+        return QUrl::fromLocalFile(*path);
+    }
+    static QVariant written(const QUrl &value) { return value.toLocalFile(); }
+};
+
+// A file that may be chosen, stored as its path; none is no key at all.
+template<> struct Stored<std::optional<QUrl>> {
+    static std::optional<std::optional<QUrl>> read(const QSettings &store, const char *key)
+    {
+        if (const auto path = Stored<QString>::read(store, key))
+            return QUrl::fromLocalFile(*path);
         return std::nullopt;
-    reader.markFound();
-    return s;
+    }
+    static QVariant written(const std::optional<QUrl> &value)
+    {
+        return value ? QVariant(value->toLocalFile()) : QVariant();
+    }
+};
+
+// A case of an enumeration, stored as its raw value; anything else is left out.
+template<> struct Stored<ImageFormat> {
+    static std::optional<ImageFormat> read(const QSettings &store, const char *key)
+    {
+        if (const auto raw = storedText(store, key))
+            return fromRawValue<ImageFormat>(*raw);
+        return std::nullopt;
+    }
+    static QVariant written(ImageFormat value) { return rawValue(value); }
+};
+
+// How a number read or assigned is taken. The ranges are the ones the
+// Preferences pages offer; the JPEG quality takes the encoder's whole range.
+// A value outside is taken as the nearest end, so an infinite delay never
+// becomes a countdown that does not end.
+struct Within {
+    double lowest;
+    double highest;
+    template<typename T> T operator()(T value) const { return std::clamp(value, T(lowest), T(highest)); }
+};
+struct AsGiven {
+    template<typename T> T operator()(T value) const { return value; }
+};
+
+// The retention period is never moved to the end of its range that would
+// make the cleanup delete more than the user chose: 0 or less (a hand edit)
+// keeps every capture, a number above the range (7 to 90 days) stays as it
+// is, and one between 1 and the shortest period becomes that period, which
+// keeps more.
+qint64 retentionDays(qint64 value)
+{
+    if (value < 1)
+        return ExportSettings::keepHistoryForever;
+    return std::max(value, qint64(7));
 }
 
-std::optional<QUrl> fileUrl(Reader &reader, const char *key)
-{
-    if (auto path = nonEmpty(reader, key))
-        return QUrl::fromLocalFile(*path);
-    return std::nullopt;
-}
+// One setting: its property, the key it is stored under, the member that
+// holds it, the signal of its changes, its initial value and how a value
+// read or assigned is taken. Loading, saving, the ranges and the signals all
+// go by these rows; how a stored value reads, a damaged one included, goes by
+// the setting's kind (Stored).
+template<typename T, typename Signal, typename Rule = AsGiven> struct Setting {
+    const char *property;
+    const char *key;
+    T ExportSettings::*member;
+    Signal changed;
+    std::type_identity_t<T> initial;
+    Rule taken = {};
+};
 
 } // namespace
+
+const auto &ExportSettings::settingsTable()
+{
+    using S = ExportSettings;
+    // In the order they are loaded and written.
+    static const auto table = std::tuple {
+        Setting {"saveFolder", "exportSaveFolder", &S::m_saveFolder, &S::saveFolderChanged,
+            QUrl::fromLocalFile(initialSaveFolderPath())},
+        Setting {"defaultFormat", "exportDefaultFormat", &S::m_defaultFormat, &S::defaultFormatChanged,
+            ImageFormat(ImageFormat::png)},
+        Setting {"jpegQuality", "exportJpegQuality", &S::m_jpegQuality, &S::jpegQualityChanged, 0.9, Within {0, 1}},
+        Setting {"showNotificationOnSave", "exportShowNotification", &S::m_showNotificationOnSave,
+            &S::showNotificationOnSaveChanged, true},
+        Setting {"openAfterSave", "exportOpenAfterSave", &S::m_openAfterSave, &S::openAfterSaveChanged, false},
+        Setting {"filenamePrefix", "exportFilenamePrefix", &S::m_filenamePrefix, &S::filenamePrefixChanged,
+            QStringLiteral("Corvalink")},
+        Setting {"showFloatingThumbnail", "exportShowFloatingThumbnail", &S::m_showFloatingThumbnail,
+            &S::showFloatingThumbnailChanged, true},
+        Setting {"autoDismissDelay", "exportAutoDismissDelay", &S::m_autoDismissDelay, &S::autoDismissDelayChanged,
+            0.0, Within {0, 30}},
+        Setting {"autoCopyToClipboard", "exportAutoCopyToClipboard", &S::m_autoCopyToClipboard,
+            &S::autoCopyToClipboardChanged, false},
+        Setting {"showEditorAfterCapture", "exportShowEditorAfterCapture", &S::m_showEditorAfterCapture,
+            &S::showEditorAfterCaptureChanged, false},
+        Setting {"defaultBackgroundType", "defaultBackgroundType", &S::m_defaultBackgroundType,
+            &S::defaultBackgroundTypeChanged, QStringLiteral("none")},
+        Setting {"defaultBackgroundPresetId", "defaultBackgroundPresetId", &S::m_defaultBackgroundPresetId,
+            &S::defaultBackgroundPresetIdChanged, QStringLiteral("gradient_sunset")},
+        Setting {"defaultBackgroundColorHex", "defaultBackgroundColorHex", &S::m_defaultBackgroundColorHex,
+            &S::defaultBackgroundColorHexChanged, QStringLiteral("FFFFFF")},
+        Setting {"systemWallpaperURL", "systemWallpaperPath", &S::m_systemWallpaperURL, &S::systemWallpaperURLChanged,
+            std::optional<QUrl>()},
+        Setting {"customWallpaperURL", "customWallpaperPath", &S::m_customWallpaperURL, &S::customWallpaperURLChanged,
+            std::optional<QUrl>()},
+        Setting {"defaultPadding", "defaultPadding", &S::m_defaultPadding, &S::defaultPaddingChanged, 0.0,
+            Within {0, 300}},
+        Setting {"defaultAutoBalance", "defaultAutoBalance", &S::m_defaultAutoBalance, &S::defaultAutoBalanceChanged,
+            false},
+        Setting {"defaultCornerRadius", "defaultCornerRadius", &S::m_defaultCornerRadius,
+            &S::defaultCornerRadiusChanged, 0.0, Within {0, 50}},
+        Setting {"defaultShadowEnabled", "defaultShadowEnabled", &S::m_defaultShadowEnabled,
+            &S::defaultShadowEnabledChanged, false},
+        Setting {"defaultShadowBlur", "defaultShadowBlur", &S::m_defaultShadowBlur, &S::defaultShadowBlurChanged, 0.0,
+            Within {0, 50}},
+        Setting {"defaultShadowOpacity", "defaultShadowOpacity", &S::m_defaultShadowOpacity,
+            &S::defaultShadowOpacityChanged, DocumentDefaults::visibleShadowOpacity, Within {0, 1}},
+        Setting {"historyEnabled", "historyEnabled", &S::m_historyEnabled, &S::historyEnabledChanged, true},
+        Setting {"historyRetentionDays", "historyRetentionDays", &S::m_historyRetentionDays,
+            &S::historyRetentionDaysChanged, qint64(30), retentionDays},
+    };
+    return table;
+}
+
+template<typename Visit> void ExportSettings::forEachSetting(Visit &&visit)
+{
+    std::apply([&](const auto &...setting) { (visit(setting), ...); }, settingsTable());
+}
 
 ExportSettings::ExportSettings(std::unique_ptr<QSettings> store, WallpaperLookup currentWallpaper, QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_currentWallpaper(std::move(currentWallpaper))
-    , m_saveFolder(QUrl::fromLocalFile(initialSaveFolderPath()))
 {
+    forEachSetting([this](const auto &setting) { this->*setting.member = setting.initial; });
     load();
 }
 
@@ -251,101 +316,22 @@ ExportSettings &ExportSettings::shared()
 
 void ExportSettings::load()
 {
-    Reader read(*m_store);
-
     // Look everything up first: assigning writes every key, which must not
     // overwrite a value before it has been read.
-    std::optional<QUrl> saveFolder;
-    if (auto path = read.text(key::saveFolder)) {
-        // An empty or relative path would resolve against the working
-        // directory, wherever the program happened to be started from.
-        if (QDir::isAbsolutePath(*path)) {
-            read.markFound();
-            saveFolder = QUrl::fromLocalFile(*path);
-        } else {
-            qCWarning(lcSettings) << "Ignoring save folder that is not an absolute path" << *path;
-        }
-    }
-    std::optional<ImageFormat> defaultFormat;
-    if (auto raw = read.text(key::defaultFormat)) {
-        defaultFormat = fromRawValue<ImageFormat>(*raw);
-        if (defaultFormat)
-            read.markFound();
-    }
-    const auto jpegQuality = read.number(key::jpegQuality);
-    const auto showNotificationOnSave = read.boolean(key::showNotificationOnSave);
-    const auto openAfterSave = read.boolean(key::openAfterSave);
-    const auto filenamePrefix = nonEmpty(read, key::filenamePrefix);
-    const auto showFloatingThumbnail = read.boolean(key::showFloatingThumbnail);
-    const auto autoDismissDelay = read.number(key::autoDismissDelay);
-    const auto autoCopyToClipboard = read.boolean(key::autoCopyToClipboard);
-    const auto showEditorAfterCapture = read.boolean(key::showEditorAfterCapture);
-    const auto defaultBackgroundType = nonEmpty(read, key::defaultBackgroundType);
-    const auto defaultBackgroundPresetId = nonEmpty(read, key::defaultBackgroundPresetId);
-    const auto defaultBackgroundColorHex = nonEmpty(read, key::defaultBackgroundColorHex);
-    const auto systemWallpaperURL = fileUrl(read, key::systemWallpaperURL);
-    const auto customWallpaperURL = fileUrl(read, key::customWallpaperURL);
-    const auto defaultPadding = read.number(key::defaultPadding);
-    const auto defaultAutoBalance = read.boolean(key::defaultAutoBalance);
-    const auto defaultCornerRadius = read.number(key::defaultCornerRadius);
-    const auto defaultShadowEnabled = read.boolean(key::defaultShadowEnabled);
-    const auto defaultShadowBlur = read.number(key::defaultShadowBlur);
-    const auto defaultShadowOpacity = read.number(key::defaultShadowOpacity);
-    const auto historyEnabled = read.boolean(key::historyEnabled);
-    const auto historyRetentionDays = read.integer(key::historyRetentionDays);
-
-    if (!read.found())
+    std::vector<std::function<void()>> found;
+    forEachSetting([this, &found](const auto &setting) {
+        using T = std::remove_cvref_t<decltype(this->*setting.member)>;
+        if (auto value = Stored<T>::read(*m_store, setting.key))
+            found.push_back([this, &setting, value = std::move(*value)] { take(setting, value); });
+    });
+    if (found.empty())
         return;
 
     // Assign in key order; the one save at the end leaves every key stored
     // with the value the object now holds.
     m_loading = true;
-    if (saveFolder)
-        setSaveFolder(*saveFolder);
-    if (defaultFormat)
-        setDefaultFormat(*defaultFormat);
-    if (jpegQuality)
-        setJpegQuality(*jpegQuality);
-    if (showNotificationOnSave)
-        setShowNotificationOnSave(*showNotificationOnSave);
-    if (openAfterSave)
-        setOpenAfterSave(*openAfterSave);
-    if (filenamePrefix)
-        setFilenamePrefix(*filenamePrefix);
-    if (showFloatingThumbnail)
-        setShowFloatingThumbnail(*showFloatingThumbnail);
-    if (autoDismissDelay)
-        setAutoDismissDelay(*autoDismissDelay);
-    if (autoCopyToClipboard)
-        setAutoCopyToClipboard(*autoCopyToClipboard);
-    if (showEditorAfterCapture)
-        setShowEditorAfterCapture(*showEditorAfterCapture);
-    if (defaultBackgroundType)
-        setDefaultBackgroundType(*defaultBackgroundType);
-    if (defaultBackgroundPresetId)
-        setDefaultBackgroundPresetId(*defaultBackgroundPresetId);
-    if (defaultBackgroundColorHex)
-        setDefaultBackgroundColorHex(*defaultBackgroundColorHex);
-    if (systemWallpaperURL)
-        setSystemWallpaperURL(systemWallpaperURL);
-    if (customWallpaperURL)
-        setCustomWallpaperURL(customWallpaperURL);
-    if (defaultPadding)
-        setDefaultPadding(*defaultPadding);
-    if (defaultAutoBalance)
-        setDefaultAutoBalance(*defaultAutoBalance);
-    if (defaultCornerRadius)
-        setDefaultCornerRadius(*defaultCornerRadius);
-    if (defaultShadowEnabled)
-        setDefaultShadowEnabled(*defaultShadowEnabled);
-    if (defaultShadowBlur)
-        setDefaultShadowBlur(*defaultShadowBlur);
-    if (defaultShadowOpacity)
-        setDefaultShadowOpacity(float(*defaultShadowOpacity));
-    if (historyEnabled)
-        setHistoryEnabled(*historyEnabled);
-    if (historyRetentionDays)
-        setHistoryRetentionDays(*historyRetentionDays);
+    for (const auto &assign : found)
+        assign();
     m_loading = false;
     save();
 }
@@ -355,36 +341,14 @@ void ExportSettings::save()
     if (m_loading)
         return;
     QSettings &s = *m_store;
-    const auto put = [&s](const char *name, const QVariant &value) { s.setValue(QLatin1String(name), value); };
-    const auto putUrl = [&s](const char *name, const std::optional<QUrl> &url) {
-        if (url)
-            s.setValue(QLatin1String(name), url->toLocalFile());
+    forEachSetting([this, &s](const auto &setting) {
+        using T = std::remove_cvref_t<decltype(this->*setting.member)>;
+        const QVariant value = Stored<T>::written(this->*setting.member);
+        if (value.isValid())
+            s.setValue(QLatin1String(setting.key), value);
         else
-            s.remove(QLatin1String(name));
-    };
-    put(key::saveFolder, m_saveFolder.toLocalFile());
-    put(key::defaultFormat, rawValue(m_defaultFormat));
-    put(key::jpegQuality, m_jpegQuality);
-    put(key::showNotificationOnSave, m_showNotificationOnSave);
-    put(key::openAfterSave, m_openAfterSave);
-    put(key::filenamePrefix, m_filenamePrefix);
-    put(key::showFloatingThumbnail, m_showFloatingThumbnail);
-    put(key::autoDismissDelay, m_autoDismissDelay);
-    put(key::autoCopyToClipboard, m_autoCopyToClipboard);
-    put(key::showEditorAfterCapture, m_showEditorAfterCapture);
-    put(key::defaultBackgroundType, m_defaultBackgroundType);
-    put(key::defaultBackgroundPresetId, m_defaultBackgroundPresetId);
-    put(key::defaultBackgroundColorHex, m_defaultBackgroundColorHex);
-    putUrl(key::systemWallpaperURL, m_systemWallpaperURL);
-    putUrl(key::customWallpaperURL, m_customWallpaperURL);
-    put(key::defaultPadding, m_defaultPadding);
-    put(key::defaultAutoBalance, m_defaultAutoBalance);
-    put(key::defaultCornerRadius, m_defaultCornerRadius);
-    put(key::defaultShadowEnabled, m_defaultShadowEnabled);
-    put(key::defaultShadowBlur, m_defaultShadowBlur);
-    put(key::defaultShadowOpacity, m_defaultShadowOpacity);
-    put(key::historyEnabled, m_historyEnabled);
-    put(key::historyRetentionDays, m_historyRetentionDays);
+            s.remove(QLatin1String(setting.key));
+    });
     // One write of the whole file (QSettings replaces it atomically), so the
     // keys on disk always belong together.
     s.sync();
@@ -392,131 +356,128 @@ void ExportSettings::save()
         qCWarning(lcSettings) << "Could not write the settings to" << s.fileName();
 }
 
-template<typename T> bool ExportSettings::acceptsNumber(const char *property, T value)
+template<typename Row, typename T> void ExportSettings::take(const Row &setting, T value)
 {
-    if (!std::isnan(value))
-        return true;
-    qCWarning(lcSettings) << "Ignoring a value that is not a number for" << property;
-    return false;
-}
-
-template<typename T, typename Signal> void ExportSettings::assign(T &field, const T &value, Signal changed)
-{
+    if constexpr (std::is_floating_point_v<T>) {
+        // Not a number: the setting keeps the value it had.
+        if (std::isnan(value)) {
+            qCWarning(lcSettings) << "Ignoring a value that is not a number for" << setting.property;
+            return;
+        }
+    }
+    T &field = this->*setting.member;
+    value = setting.taken(value);
     const bool isChange = !(field == value);
     field = value;
     save();
     if (isChange)
-        emit(this->*changed)(field);
+        emit(this->*setting.changed)(field);
+}
+
+template<typename T> void ExportSettings::set(T ExportSettings::*member, const T &value)
+{
+    forEachSetting([&](const auto &setting) {
+        if constexpr (std::is_same_v<decltype(setting.member), T ExportSettings::*>) {
+            if (setting.member == member)
+                take(setting, value);
+        }
+    });
 }
 
 void ExportSettings::setSaveFolder(const QUrl &value)
 {
-    assign(m_saveFolder, value, &ExportSettings::saveFolderChanged);
+    set(&ExportSettings::m_saveFolder, value);
 }
 void ExportSettings::setDefaultFormat(ImageFormat value)
 {
-    assign(m_defaultFormat, value, &ExportSettings::defaultFormatChanged);
+    set(&ExportSettings::m_defaultFormat, value);
 }
 void ExportSettings::setJpegQuality(double value)
 {
-    if (!acceptsNumber("jpegQuality", value))
-        return;
-    assign(m_jpegQuality, clamped(value, range::jpegQuality), &ExportSettings::jpegQualityChanged);
+    set(&ExportSettings::m_jpegQuality, value);
 }
 void ExportSettings::setShowNotificationOnSave(bool value)
 {
-    assign(m_showNotificationOnSave, value, &ExportSettings::showNotificationOnSaveChanged);
+    set(&ExportSettings::m_showNotificationOnSave, value);
 }
 void ExportSettings::setOpenAfterSave(bool value)
 {
-    assign(m_openAfterSave, value, &ExportSettings::openAfterSaveChanged);
+    set(&ExportSettings::m_openAfterSave, value);
 }
 void ExportSettings::setFilenamePrefix(const QString &value)
 {
-    assign(m_filenamePrefix, value, &ExportSettings::filenamePrefixChanged);
+    set(&ExportSettings::m_filenamePrefix, value);
 }
 void ExportSettings::setShowFloatingThumbnail(bool value)
 {
-    assign(m_showFloatingThumbnail, value, &ExportSettings::showFloatingThumbnailChanged);
+    set(&ExportSettings::m_showFloatingThumbnail, value);
 }
 void ExportSettings::setAutoDismissDelay(double value)
 {
-    if (!acceptsNumber("autoDismissDelay", value))
-        return;
-    assign(m_autoDismissDelay, clamped(value, range::autoDismissDelay), &ExportSettings::autoDismissDelayChanged);
+    set(&ExportSettings::m_autoDismissDelay, value);
 }
 void ExportSettings::setAutoCopyToClipboard(bool value)
 {
-    assign(m_autoCopyToClipboard, value, &ExportSettings::autoCopyToClipboardChanged);
+    set(&ExportSettings::m_autoCopyToClipboard, value);
 }
 void ExportSettings::setShowEditorAfterCapture(bool value)
 {
-    assign(m_showEditorAfterCapture, value, &ExportSettings::showEditorAfterCaptureChanged);
+    set(&ExportSettings::m_showEditorAfterCapture, value);
 }
 void ExportSettings::setHistoryEnabled(bool value)
 {
-    assign(m_historyEnabled, value, &ExportSettings::historyEnabledChanged);
+    set(&ExportSettings::m_historyEnabled, value);
 }
 void ExportSettings::setHistoryRetentionDays(qint64 value)
 {
-    assign(m_historyRetentionDays, retentionDays(value), &ExportSettings::historyRetentionDaysChanged);
+    set(&ExportSettings::m_historyRetentionDays, value);
 }
 void ExportSettings::setDefaultBackgroundType(const QString &value)
 {
-    assign(m_defaultBackgroundType, value, &ExportSettings::defaultBackgroundTypeChanged);
+    set(&ExportSettings::m_defaultBackgroundType, value);
 }
 void ExportSettings::setDefaultBackgroundPresetId(const QString &value)
 {
-    assign(m_defaultBackgroundPresetId, value, &ExportSettings::defaultBackgroundPresetIdChanged);
+    set(&ExportSettings::m_defaultBackgroundPresetId, value);
 }
 void ExportSettings::setDefaultBackgroundColorHex(const QString &value)
 {
-    assign(m_defaultBackgroundColorHex, value, &ExportSettings::defaultBackgroundColorHexChanged);
+    set(&ExportSettings::m_defaultBackgroundColorHex, value);
 }
 void ExportSettings::setSystemWallpaperURL(const std::optional<QUrl> &value)
 {
-    assign(m_systemWallpaperURL, value, &ExportSettings::systemWallpaperURLChanged);
+    set(&ExportSettings::m_systemWallpaperURL, value);
 }
 void ExportSettings::setCustomWallpaperURL(const std::optional<QUrl> &value)
 {
-    assign(m_customWallpaperURL, value, &ExportSettings::customWallpaperURLChanged);
+    set(&ExportSettings::m_customWallpaperURL, value);
 }
 void ExportSettings::setDefaultPadding(double value)
 {
-    if (!acceptsNumber("defaultPadding", value))
-        return;
-    assign(m_defaultPadding, clamped(value, range::defaultPadding), &ExportSettings::defaultPaddingChanged);
+    set(&ExportSettings::m_defaultPadding, value);
 }
 void ExportSettings::setDefaultAutoBalance(bool value)
 {
-    assign(m_defaultAutoBalance, value, &ExportSettings::defaultAutoBalanceChanged);
+    set(&ExportSettings::m_defaultAutoBalance, value);
 }
 void ExportSettings::setDefaultCornerRadius(double value)
 {
-    if (!acceptsNumber("defaultCornerRadius", value))
-        return;
-    assign(
-        m_defaultCornerRadius, clamped(value, range::defaultCornerRadius), &ExportSettings::defaultCornerRadiusChanged);
+    set(&ExportSettings::m_defaultCornerRadius, value);
 }
 void ExportSettings::setDefaultShadowEnabled(bool value)
 {
     // Switched on without an opacity, the shadow gets one that shows.
     if (value && !m_defaultShadowEnabled && !(m_defaultShadowOpacity > 0))
         setDefaultShadowOpacity(DocumentDefaults::visibleShadowOpacity);
-    assign(m_defaultShadowEnabled, value, &ExportSettings::defaultShadowEnabledChanged);
+    set(&ExportSettings::m_defaultShadowEnabled, value);
 }
 void ExportSettings::setDefaultShadowBlur(double value)
 {
-    if (!acceptsNumber("defaultShadowBlur", value))
-        return;
-    assign(m_defaultShadowBlur, clamped(value, range::defaultShadowBlur), &ExportSettings::defaultShadowBlurChanged);
+    set(&ExportSettings::m_defaultShadowBlur, value);
 }
 void ExportSettings::setDefaultShadowOpacity(float value)
 {
-    if (!acceptsNumber("defaultShadowOpacity", value))
-        return;
-    assign(m_defaultShadowOpacity, clamped(value, range::defaultShadowOpacity),
-        &ExportSettings::defaultShadowOpacityChanged);
+    set(&ExportSettings::m_defaultShadowOpacity, value);
 }
 
 QString ExportSettings::generateFilename(std::optional<ImageFormat> format) const

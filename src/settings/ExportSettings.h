@@ -177,38 +177,44 @@ signals:
     void defaultShadowOpacityChanged(float value);
 
 private:
+    // The table of settings (in the .cpp): one row per setting with its
+    // key, member, signal, initial value and the rule its values are taken by.
+    static const auto &settingsTable();
+    template<typename Visit> static void forEachSetting(Visit &&visit);
     void load();
-    template<typename T, typename Signal> void assign(T &field, const T &value, Signal changed);
-    // False, with a log line, for NaN: such a value leaves the setting as it was.
-    template<typename T> static bool acceptsNumber(const char *property, T value);
+    // Takes a value read or assigned by its setting's row: NaN is refused
+    // with a log line, anything else brought into range, stored and, when it
+    // changed, signalled.
+    template<typename Row, typename T> void take(const Row &setting, T value);
+    template<typename T> void set(T ExportSettings::*member, const T &value);
 
     std::unique_ptr<QSettings> m_store;
     WallpaperLookup m_currentWallpaper;
     bool m_loading = false;
 
     QUrl m_saveFolder;
-    ImageFormat m_defaultFormat = ImageFormat::png;
-    double m_jpegQuality = 0.9;
-    bool m_showNotificationOnSave = true;
-    bool m_openAfterSave = false;
-    QString m_filenamePrefix = QStringLiteral("Corvalink");
-    bool m_showFloatingThumbnail = true;
-    double m_autoDismissDelay = 0;
-    bool m_autoCopyToClipboard = false;
-    bool m_showEditorAfterCapture = false;
-    bool m_historyEnabled = true;
-    qint64 m_historyRetentionDays = 30;
-    QString m_defaultBackgroundType = QStringLiteral("none");
-    QString m_defaultBackgroundPresetId = QStringLiteral("gradient_sunset");
-    QString m_defaultBackgroundColorHex = QStringLiteral("FFFFFF");
+    ImageFormat m_defaultFormat;
+    double m_jpegQuality;
+    bool m_showNotificationOnSave;
+    bool m_openAfterSave;
+    QString m_filenamePrefix;
+    bool m_showFloatingThumbnail;
+    double m_autoDismissDelay;
+    bool m_autoCopyToClipboard;
+    bool m_showEditorAfterCapture;
+    bool m_historyEnabled;
+    qint64 m_historyRetentionDays;
+    QString m_defaultBackgroundType;
+    QString m_defaultBackgroundPresetId;
+    QString m_defaultBackgroundColorHex;
     std::optional<QUrl> m_systemWallpaperURL;
     std::optional<QUrl> m_customWallpaperURL;
-    double m_defaultPadding = 0;
-    bool m_defaultAutoBalance = false;
-    double m_defaultCornerRadius = 0;
-    bool m_defaultShadowEnabled = false;
-    double m_defaultShadowBlur = 0;
-    float m_defaultShadowOpacity = DocumentDefaults::visibleShadowOpacity;
+    double m_defaultPadding;
+    bool m_defaultAutoBalance;
+    double m_defaultCornerRadius;
+    bool m_defaultShadowEnabled;
+    double m_defaultShadowBlur;
+    float m_defaultShadowOpacity;
 };
 
 } // namespace framelark
