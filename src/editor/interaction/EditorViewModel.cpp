@@ -4,13 +4,8 @@
 #include "editor/interaction/ActionReducer.h"
 #include "editor/interaction/EditorViewModelSync.h"
 #include "editor/interaction/InteractionLogging.h"
-#include "editor/interaction/SnapCalculator.h"
-#include "editor/interaction/TextBoxResizing.h"
-#include "editor/interaction/TextToolReducer.h"
 #include "editor/model/AnnotationLists.h"
-#include "editor/model/EditorModifiers.h"
 #include "editor/model/EditorZoomRules.h"
-#include "editor/model/RectResizing.h"
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/PreviewRenderer.h"
 #include "editor/rendering/RenderTraceLogger.h"
@@ -604,21 +599,10 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
     m_pointerDown = true;
     m_pressCancelled = false;
     EditorViewState view = *current;
-    const EditorState &document = m_stateManager.state();
 
     // The resize handles of the text being edited.
-    if (const auto *text = view.selectionState.as<AnnotationSelectionState::Text>()) {
-        if (const auto *editing = text->mode.as<TextInteractionMode::Editing>()) {
-            if (const TextAnnotation *annotation = findById(document.texts, text->id)) {
-                if (const auto handle = TextHitTester::textHandle(*annotation, point)) {
-                    view.selectionState = AnnotationSelectionState::text(text->id,
-                        TextInteractionMode::resizing(*handle, point, *annotation, editing->originalText));
-                    storeViewState(view);
-                    return;
-                }
-            }
-        }
-    }
+    if (m_texts.pressEditingHandle(point, view))
+        return;
 
     // Anything else ends an in-place edit's step before a gesture of its own
     // begins.
@@ -626,18 +610,12 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
 
     // A double click on the selected arrow's midpoint resets its curve as a
     // step of its own and ends the press there.
-    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
-        if (const ArrowAnnotation *arrow = findById(document.arrows, selected->id); arrow && clickCount >= 2
-            && m_arrowHitTester.hitTestArrowHandle(*arrow, point, m_arrowHitTester.handleRadius)
-                == ArrowHandlePosition::midpoint) {
-            m_stateManager.updateArrows(mapById(
-                document.arrows, arrow->id, [](ArrowAnnotation &a) { a = a.withControlPoint(std::nullopt); }));
-            return;
-        }
-    }
+    if (m_arrows.straighten(point, clickCount, view))
+        return;
 
-    if (pressArrow(point, view) || pressShape(point, view) || pressLine(point, view)
-        || pressCounter(point, view) || pressText(point, clickCount, view) || pressEffect(point, modifiers, view)) {
+    const bool taken = std::any_of(m_kinds.begin(), m_kinds.end(),
+        [&](AnnotationInteraction *kind) { return kind->press(point, clickCount, view); });
+    if (taken || pressEffect(point, modifiers, view)) {
         storeViewState(view);
         return;
     }
@@ -670,158 +648,6 @@ void EditorViewModel::releaseEffectSelection()
     m_annotationManager->setInteractionMode(InteractionMode::idle());
 }
 
-bool EditorViewModel::pressArrow(Point point, EditorViewState &view)
-{
-    const QList<ArrowAnnotation> &arrows = m_stateManager.state().arrows;
-    // The arrow tool becomes current, as the palette follows the arrow, and
-    // keeps where the arrow began for the drag.
-    const auto remember = [&](const ArrowAnnotation &arrow) {
-        if (!view.toolState.is<ArrowToolState>())
-            view.toolState = ToolState::arrow({});
-        auto &tool = std::get<ArrowToolState>(view.toolState.value);
-        tool.originalState = arrow;
-        tool.dragStartPoint = point;
-    };
-    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
-        if (const ArrowAnnotation *arrow = findById(arrows, selected->id)) {
-            if (const auto handle = m_arrowHitTester.hitTestArrowHandle(*arrow, point, m_arrowHitTester.handleRadius)) {
-                remember(*arrow);
-                beginPointerGesture();
-                view.selectionState = AnnotationSelectionState::arrow(
-                    arrow->id, ArrowInteractionMode::draggingHandle(arrow->id, *handle, point));
-                return true;
-            }
-        }
-    }
-    for (auto arrow = arrows.crbegin(); arrow != arrows.crend(); ++arrow) {
-        if (!m_arrowHitTester.hitTestArrowBody(*arrow, point))
-            continue;
-        remember(*arrow);
-        beginPointerGesture();
-        view.selectionState
-            = AnnotationSelectionState::arrow(arrow->id, ArrowInteractionMode::moving(arrow->id, point));
-        releaseEffectSelection();
-        m_styleManager->select(*arrow);
-        return true;
-    }
-    if (view.selectionState.is<AnnotationSelectionState::Arrow>())
-        view.selectionState = AnnotationSelectionState::none();
-    return false;
-}
-
-bool EditorViewModel::pressShape(Point point, EditorViewState &view)
-{
-    const QList<ShapeAnnotation> &shapes = m_stateManager.state().shapes;
-    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Shape>()) {
-        if (const ShapeAnnotation *shape = findById(shapes, selected->id)) {
-            if (const auto handle = m_shapeHitTester.hitTestShapeHandle(point, shape->rect, m_shapeHitTester.handleSize)) {
-                beginPointerGesture();
-                view.selectionState = AnnotationSelectionState::shape(
-                    shape->id, ShapeInteractionMode::resizingRect(shape->id, *handle, point, shape->rect, *shape));
-                return true;
-            }
-        }
-    }
-    for (auto shape = shapes.crbegin(); shape != shapes.crend(); ++shape) {
-        if (!m_shapeHitTester.hitTestShapeBody(*shape, point, shapeBodyTolerance))
-            continue;
-        beginPointerGesture();
-        view.selectionState
-            = AnnotationSelectionState::shape(shape->id, ShapeInteractionMode::moving(shape->id, point, *shape));
-        releaseEffectSelection();
-        m_styleManager->setSelectionContext(SelectionContext::shape(shape->id, shape->shapeType));
-        m_styleManager->setActiveToolType(shape->shapeType == ShapeType::rectangle ? ToolType::rectangle : ToolType::ellipse);
-        m_styleManager->setActiveStyle(AnnotationStyle::shape(shape->style));
-        m_styleManager->setShapeStyle(shape->style.color, shape->style.lineWidth, shape->style.opacity);
-        return true;
-    }
-    if (view.selectionState.is<AnnotationSelectionState::Shape>())
-        view.selectionState = AnnotationSelectionState::none();
-    return false;
-}
-
-bool EditorViewModel::pressLine(Point point, EditorViewState &view)
-{
-    const QList<LineAnnotation> &lines = m_stateManager.state().lines;
-    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Line>()) {
-        if (const LineAnnotation *line = findById(lines, selected->id)) {
-            if (const auto end = m_lineHitTester.hitTestLineHandle(*line, point)) {
-                beginPointerGesture();
-                view.selectionState
-                    = AnnotationSelectionState::line(line->id, LineInteractionMode::resizing(line->id, *end, *line));
-                return true;
-            }
-        }
-    }
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!m_lineHitTester.hitTestLineBody(*line, point))
-            continue;
-        beginPointerGesture();
-        view.selectionState
-            = AnnotationSelectionState::line(line->id, LineInteractionMode::moving(line->id, point, *line));
-        releaseEffectSelection();
-        m_styleManager->setSelectionContext(SelectionContext::line(line->id));
-        m_styleManager->setActiveToolType(ToolType::line);
-        m_styleManager->setActiveStyle(AnnotationStyle::shape(line->style));
-        m_styleManager->setShapeStyle(line->style.color, line->style.lineWidth, line->style.opacity);
-        return true;
-    }
-    if (view.selectionState.is<AnnotationSelectionState::Line>())
-        view.selectionState = AnnotationSelectionState::none();
-    return false;
-}
-
-bool EditorViewModel::pressCounter(Point point, EditorViewState &view)
-{
-    const QList<CounterAnnotation> &counters = m_stateManager.state().counters;
-    for (auto counter = counters.crbegin(); counter != counters.crend(); ++counter) {
-        if (!m_counterHitTester.hitTestCounterBody(*counter, point))
-            continue;
-        if (auto *tool = std::get_if<CounterToolState>(&view.toolState.value)) {
-            tool->originalState = *counter;
-            tool->dragStartPoint = point;
-        }
-        beginPointerGesture();
-        view.selectionState = AnnotationSelectionState::counter(
-            counter->id, CounterInteractionMode::moving(counter->id, point, *counter));
-        releaseEffectSelection();
-        m_styleManager->select(*counter);
-        return true;
-    }
-    if (view.selectionState.is<AnnotationSelectionState::Counter>())
-        view.selectionState = AnnotationSelectionState::none();
-    return false;
-}
-
-bool EditorViewModel::pressText(Point point, int clickCount, EditorViewState &view)
-{
-    const QList<TextAnnotation> &texts = m_stateManager.state().texts;
-    for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
-        if (!m_textHitTester.hitTestText(*text, point))
-            continue;
-        if (clickCount >= 2) {
-            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::editing(text->text));
-            setEditingTextContent(text->text);
-        } else {
-            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
-            // A pending press that a drag may turn into a move. The text tool
-            // becomes current, as the palette follows the text.
-            if (!view.toolState.is<TextToolState>())
-                view.toolState = ToolState::text({});
-            auto &tool = std::get<TextToolState>(view.toolState.value);
-            tool.dragStartPoint = point;
-            tool.originalState = *text;
-        }
-        releaseEffectSelection();
-        m_styleManager->setActiveToolType(ToolType::text);
-        m_styleManager->setTextStyle(text->style);
-        return true;
-    }
-    if (view.selectionState.is<AnnotationSelectionState::Text>())
-        view.selectionState = AnnotationSelectionState::none();
-    return false;
-}
-
 bool EditorViewModel::pressEffect(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view)
 {
     const QList<EffectAnnotation> &effects = m_stateManager.state().effects;
@@ -838,91 +664,6 @@ bool EditorViewModel::pressEffect(Point point, Qt::KeyboardModifiers modifiers, 
     }
     effectPointerPressed(point, modifiers);
     return true;
-}
-
-void EditorViewModel::createAnnotation(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view)
-{
-    PluginEditorCoordinator &coordinator = m_toolAdapter->coordinator();
-    const auto activate = [&](ToolType tool) {
-        try {
-            coordinator.registry().activate(rawValue(tool));
-        } catch (const std::exception &) {
-            // The built-in tools are always registered; without the tool the
-            // drawing builds nothing.
-        }
-        coordinator.resetCurrentStyle();
-    };
-    std::visit(Overloaded {
-                   [](ToolState::Select &) {},
-                   [&](ToolState::Obfuscate &) { effectPointerPressed(point, modifiers); },
-                   [&](ToolState::Highlight &) { effectPointerPressed(point, modifiers); },
-                   [&](ToolState::Spotlight &) { effectPointerPressed(point, modifiers); },
-                   // A new annotation takes what the palette shows at the
-                   // press.
-                   [&](ArrowToolState &arrow) {
-                       arrow.style = m_styleManager->arrowStyle();
-                       arrow.variant = m_styleManager->arrowVariant();
-                       m_toolAdapter->setArrowVariant(arrow.variant);
-                       activate(ToolType::arrow);
-                       m_toolAdapter->setArrowStyle(arrow.style);
-                       m_toolAdapter->arrowStyleBag();
-                       arrow.dragStartPoint = point;
-                       m_toolAdapter->setDrawingStartPoint(point);
-                       m_toolAdapter->setCurrentShapeId(QUuid::createUuid());
-                       coordinator.beginDrawing(point);
-                   },
-                   [&](ShapeToolState &shape) {
-                       shape.style = m_styleManager->shapeStyle();
-                       m_toolAdapter->activateShapeTool(shape.shapeType);
-                       m_toolAdapter->setShapeStyle(shape.style);
-                       m_toolAdapter->shapeStyleBag();
-                       shape.dragStartPoint = point;
-                       m_toolAdapter->setDrawingStartPoint(point);
-                       m_toolAdapter->setCurrentShapeId(QUuid::createUuid());
-                       coordinator.beginDrawing(point);
-                   },
-                   [&](LineToolState &line) {
-                       line.style = m_styleManager->shapeStyle();
-                       LineAnnotation preview;
-                       preview.startPoint = point;
-                       preview.endPoint = point;
-                       preview.style = line.style;
-                       line.dragStartPoint = point;
-                       line.previewLine = preview;
-                   },
-                   [&](CounterToolState &counterTool) {
-                       counterTool.style = m_styleManager->counterStyle();
-                       counterTool.format = m_styleManager->counterFormat();
-                       activate(ToolType::counter);
-                       m_toolAdapter->setCounterStyle(counterTool.style);
-                       m_toolAdapter->setCounterFormat(counterTool.format);
-                       m_toolAdapter->counterStyleBag();
-                       const QList<CounterAnnotation> &counters = m_stateManager.state().counters;
-                       CounterAnnotation counter;
-                       counter.position = point;
-                       counter.number = PluginToolAdapter::nextCounterNumber(counters);
-                       counter.format = m_toolAdapter->counterFormat();
-                       counter.style = m_toolAdapter->counterStyle();
-                       // Placed at the press, and a step at the release: Escape
-                       // before it takes the counter back.
-                       beginPointerGesture();
-                       m_stateManager.updateCounters(counters + QList<CounterAnnotation> {counter});
-                       view.selectionState = AnnotationSelectionState::counter(counter.id);
-                       m_styleManager->select(counter);
-                   },
-                   [&](TextToolState &textTool) {
-                       textTool.style = m_styleManager->textStyle();
-                       const auto result
-                           = TextToolReducer::textMouseDown(point, m_stateManager.state().texts, textTool);
-                       if (const auto id = result.selection.selectedId())
-                           openTextEditSession(*id);
-                       m_stateManager.updateTexts(result.texts);
-                       view.selectionState = result.selection;
-                       textTool = result.toolState;
-                       setEditingTextContent(result.texts.last().text);
-                   },
-               },
-        view.toolState.value);
 }
 
 // Pointer drag and release
@@ -944,166 +685,8 @@ void EditorViewModel::handleMouseDrag(Point pointer, Qt::KeyboardModifiers modif
 
 bool EditorViewModel::dragSelection(Point p, Qt::KeyboardModifiers modifiers, EditorViewState &view)
 {
-    const EditorState &document = m_stateManager.state();
-    const AnnotationSelectionState &selection = view.selectionState;
-
-    if (const auto *arrow = selection.as<AnnotationSelectionState::Arrow>();
-        arrow && !arrow->mode.is<ArrowInteractionMode::Idle>()) {
-        const auto *tool = view.toolState.as<ArrowToolState>();
-        if (!tool || !tool->originalState)
-            return true;
-        const ArrowAnnotation &o = *tool->originalState;
-        ArrowAnnotation moved = o;
-        if (const auto *moving = arrow->mode.as<ArrowInteractionMode::Moving>()) {
-            moved = o.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
-        } else if (const auto *handle = arrow->mode.as<ArrowInteractionMode::DraggingHandle>()) {
-            switch (handle->handle) {
-            case ArrowHandlePosition::start:
-                moved.startPoint = p;
-                break;
-            case ArrowHandlePosition::end:
-                moved.endPoint = p;
-                break;
-            case ArrowHandlePosition::midpoint:
-            case ArrowHandlePosition::controlPoint1:
-            case ArrowHandlePosition::controlPoint2:
-                moved = o.withControlPoint(p);
-                break;
-            }
-        }
-        m_stateManager.updateArrows(mapById(document.arrows, arrow->id, [&](ArrowAnnotation &a) { a = moved; }));
-        return true;
-    }
-
-    if (const auto *shape = selection.as<AnnotationSelectionState::Shape>()) {
-        if (const auto *moving = shape->mode.as<ShapeInteractionMode::Moving>()) {
-            Rect r = moving->originalState.rect.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
-            std::vector<SnapGuide> guides;
-            if (!(modifiers & alternateDragModifier)) {
-                QList<Rect> others;
-                for (const ShapeAnnotation &s : document.shapes) {
-                    if (s.id != shape->id)
-                        others.append(s.rect);
-                }
-                guides = SnapCalculator::guides(r, others, SnapCalculator::pullDistance);
-                r = SnapCalculator::snap(r, guides);
-            }
-            m_stateManager.updateShapes(mapById(document.shapes, shape->id, [&](ShapeAnnotation &s) {
-                s = moving->originalState;
-                s.rect = r;
-            }));
-            view.currentCursor = Cursor::closedHand;
-            view.snapGuides = guides;
-            storeViewState(view);
-            return true;
-        }
-        if (const auto *resizing = shape->mode.as<ShapeInteractionMode::ResizingRect>()) {
-            const Rect r = resizeByDrag(resizing->handle, resizing->originalRect, p, modifiers, minimumShapeSide);
-            m_stateManager.updateShapes(mapById(document.shapes, shape->id, [&](ShapeAnnotation &s) {
-                s = resizing->originalState;
-                s.rect = r;
-            }));
-            return true;
-        }
-    }
-
-    if (const auto *line = selection.as<AnnotationSelectionState::Line>()) {
-        std::optional<LineAnnotation> moved;
-        if (const auto *moving = line->mode.as<LineInteractionMode::Moving>()) {
-            moved = moving->originalState.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
-        } else if (const auto *resizing = line->mode.as<LineInteractionMode::Resizing>()) {
-            moved = resizing->originalState;
-            (resizing->handle == LineHandlePosition::start ? moved->startPoint : moved->endPoint) = p;
-        }
-        if (moved) {
-            m_stateManager.updateLines(mapById(document.lines, line->id, [&](LineAnnotation &l) { l = *moved; }));
-            return true;
-        }
-    }
-
-    if (const auto *counter = selection.as<AnnotationSelectionState::Counter>()) {
-        if (const auto *moving = counter->mode.as<CounterInteractionMode::Moving>()) {
-            const CounterAnnotation moved
-                = moving->originalState.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
-            m_stateManager.updateCounters(
-                mapById(document.counters, counter->id, [&](CounterAnnotation &c) { c = moved; }));
-            return true;
-        }
-    }
-
-    if (const auto *text = selection.as<AnnotationSelectionState::Text>()) {
-        const auto replaceText = [&](const TextAnnotation &changed) {
-            m_stateManager.updateTexts(mapById(document.texts, text->id, [&](TextAnnotation &t) { t = changed; }));
-        };
-        if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
-            replaceText(resizeTextBox(resizing->originalAnnotation, resizing->handle, resizing->startPoint, p));
-            return true;
-        }
-        if (text->mode.is<TextInteractionMode::Selected>()) {
-            const auto *tool = view.toolState.as<TextToolState>();
-            if (!tool || !tool->dragStartPoint || !tool->originalState)
-                return true;
-            const Point q = *tool->dragStartPoint;
-            // A press that barely moves stays a click.
-            if (distance(q, p) < textMoveThreshold)
-                return true;
-            const TextAnnotation original = *tool->originalState;
-            beginPointerGesture();
-            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::moving(q, original));
-            replaceText(original.translated(p.x - q.x, p.y - q.y));
-            storeViewState(view);
-            return true;
-        }
-        if (const auto *moving = text->mode.as<TextInteractionMode::Moving>()) {
-            replaceText(moving->originalState.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y));
-            return true;
-        }
-    }
-    return false;
-}
-
-void EditorViewModel::updateCreationPreview(Point p, Qt::KeyboardModifiers modifiers, EditorViewState &view)
-{
-    // A region pressed with any tool follows the pointer to its end.
-    const auto effectDrag = [&] { effectPointerDragged(p, modifiers); };
-    if (effectGestureRunning()) {
-        effectDrag();
-        return;
-    }
-    PluginEditorCoordinator &coordinator = m_toolAdapter->coordinator();
-    std::visit(Overloaded {
-                   [&](ArrowToolState &arrow) {
-                       coordinator.updateDrawing(p);
-                       const PluginAnnotationModelPtr &drawing = coordinator.drawingAnnotation();
-                       arrow.previewArrow = drawing ? coordinator.arrowAnnotation(*drawing) : std::nullopt;
-                   },
-                   [&](ShapeToolState &shape) {
-                       coordinator.updateDrawing(p);
-                       const PluginAnnotationModelPtr &drawing = coordinator.drawingAnnotation();
-                       shape.previewShape = drawing ? coordinator.shapeAnnotation(*drawing) : std::nullopt;
-                   },
-                   [&](LineToolState &line) {
-                       if (!line.dragStartPoint)
-                           return;
-                       LineAnnotation preview;
-                       preview.startPoint = *line.dragStartPoint;
-                       preview.endPoint = p;
-                       preview.style = line.style;
-                       line.previewLine = preview;
-                   },
-                   [&](TextToolState &textTool) {
-                       const QList<TextAnnotation> &texts = m_stateManager.state().texts;
-                       const auto result = TextToolReducer::textMouseDragged(texts, view.selectionState, p, textTool);
-                       if (result.texts != texts)
-                           m_stateManager.updateTexts(result.texts);
-                       view.selectionState = result.selection;
-                   },
-                   [&](ToolState::Obfuscate &) { effectDrag(); },
-                   [&](ToolState::Highlight &) { effectDrag(); },
-                   [&](ToolState::Spotlight &) { effectDrag(); },
-                   [](auto &) {},
-               },
-        view.toolState.value);
+    return std::any_of(
+        m_kinds.begin(), m_kinds.end(), [&](AnnotationInteraction *kind) { return kind->drag(p, modifiers, view); });
 }
 
 void EditorViewModel::handleMouseUp()
@@ -1123,107 +706,7 @@ void EditorViewModel::handleMouseUp()
 
 bool EditorViewModel::releaseSelection(EditorViewState &view)
 {
-    const AnnotationSelectionState &selection = view.selectionState;
-    if (const auto *arrow = selection.as<AnnotationSelectionState::Arrow>();
-        arrow && !arrow->mode.is<ArrowInteractionMode::Idle>()) {
-        endPointerGesture();
-        view.selectionState = AnnotationSelectionState::arrow(arrow->id, ArrowInteractionMode::idle());
-        if (auto *tool = std::get_if<ArrowToolState>(&view.toolState.value)) {
-            tool->originalState.reset();
-            tool->dragStartPoint.reset();
-        }
-        return true;
-    }
-    if (const auto *shape = selection.as<AnnotationSelectionState::Shape>();
-        shape && !shape->mode.is<ShapeInteractionMode::Idle>()) {
-        endPointerGesture();
-        view.selectionState = AnnotationSelectionState::shape(shape->id, ShapeInteractionMode::idle());
-        view.snapGuides.clear();
-        return true;
-    }
-    if (const auto *line = selection.as<AnnotationSelectionState::Line>();
-        line && !line->mode.is<LineInteractionMode::Idle>()) {
-        endPointerGesture();
-        view.selectionState = AnnotationSelectionState::line(line->id, LineInteractionMode::idle());
-        return true;
-    }
-    if (const auto *counter = selection.as<AnnotationSelectionState::Counter>();
-        counter && !counter->mode.is<CounterInteractionMode::Idle>()) {
-        endPointerGesture();
-        view.selectionState = AnnotationSelectionState::counter(counter->id, CounterInteractionMode::idle());
-        if (auto *tool = std::get_if<CounterToolState>(&view.toolState.value)) {
-            tool->originalState.reset();
-            tool->dragStartPoint.reset();
-        }
-        return true;
-    }
-    if (const auto *text = selection.as<AnnotationSelectionState::Text>()) {
-        if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
-            // Back to typing, with what the text held when the edit began.
-            view.selectionState = AnnotationSelectionState::text(
-                text->id, TextInteractionMode::editing(resizing->editingOriginalText));
-            return true;
-        }
-        if (text->mode.is<TextInteractionMode::Moving>()) {
-            endPointerGesture();
-            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
-            if (auto *tool = std::get_if<TextToolState>(&view.toolState.value)) {
-                tool->dragStartPoint.reset();
-                tool->originalState.reset();
-            }
-            return true;
-        }
-        if (text->mode.is<TextInteractionMode::Selected>())
-            return true;
-    }
-    return false;
-}
-
-void EditorViewModel::commitCreation(EditorViewState &view)
-{
-    if (effectGestureRunning()) {
-        effectPointerReleased();
-        return;
-    }
-    const EditorState &document = m_stateManager.state();
-    std::visit(Overloaded {
-                   [&](ArrowToolState &arrow) {
-                       const auto arrows = m_toolAdapter->commitArrow(document.arrows);
-                       if (arrows != document.arrows)
-                           m_stateManager.updateArrows(arrows);
-                       arrow.previewArrow.reset();
-                       arrow.dragStartPoint.reset();
-                   },
-                   [&](ShapeToolState &shape) {
-                       const auto shapes = m_toolAdapter->commitShape(document.shapes);
-                       if (shapes != document.shapes)
-                           m_stateManager.updateShapes(shapes);
-                       shape.previewShape.reset();
-                       shape.dragStartPoint.reset();
-                   },
-                   [&](LineToolState &line) {
-                       if (line.previewLine
-                           && distance(line.previewLine->startPoint, line.previewLine->endPoint) >= minimumLineLength)
-                           m_stateManager.updateLines(document.lines + QList<LineAnnotation> {*line.previewLine});
-                       line.previewLine.reset();
-                       line.dragStartPoint.reset();
-                   },
-                   [&](TextToolState &textTool) {
-                       const auto result = TextToolReducer::textMouseUp(view.selectionState, textTool);
-                       view.selectionState = result.selection;
-                       textTool = result.toolState;
-                   },
-                   [&](ToolState::Obfuscate &) { effectPointerReleased(); },
-                   [&](ToolState::Highlight &) { effectPointerReleased(); },
-                   [&](ToolState::Spotlight &) { effectPointerReleased(); },
-                   [](auto &) {},
-               },
-        view.toolState.value);
-}
-
-bool EditorViewModel::effectGestureRunning() const
-{
-    return !m_annotationManager->interactionMode().is<InteractionMode::Idle>();
+    return std::any_of(m_kinds.begin(), m_kinds.end(), [&](AnnotationInteraction *kind) { return kind->release(view); });
 }
 
 void EditorViewModel::beginPointerGesture()
@@ -1343,68 +826,12 @@ void EditorViewModel::handleMouseMoved(Point point)
     // Each kind is tried in turn; the first hit sets its fields and ends the
     // move. Passing a kind clears only that kind's hover.
     const auto hovered = [&]() {
-        if (const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
-            text && text->mode.is<TextInteractionMode::Editing>()) {
-            const TextAnnotation *annotation = findById(document.texts, text->id);
-            if (annotation && TextHitTester::textHandle(*annotation, point)) {
-                view.currentCursor = Cursor::resizeLeftRight;
+        if (m_texts.hoverEditingHandle(point, view))
+            return;
+        for (const AnnotationInteraction *kind : m_kinds) {
+            if (kind->hover(point, view))
                 return;
-            }
         }
-        if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
-            if (const ArrowAnnotation *arrow = findById(document.arrows, selected->id)) {
-                if (const auto handle
-                    = m_arrowHitTester.hitTestArrowHandle(*arrow, point, m_arrowHitTester.handleRadius)) {
-                    view.hoverArrowHandle = handle;
-                    view.hoverHandle.reset();
-                    view.currentCursor = Cursor::crosshair;
-                    return;
-                }
-            }
-        }
-        const auto anyHit = [](const auto &list, auto test) { return std::any_of(list.crbegin(), list.crend(), test); };
-        if (anyHit(document.arrows, [&](const ArrowAnnotation &a) { return m_arrowHitTester.hitTestArrowBody(a, point); })) {
-            view.hoverHandle.reset();
-            view.hoverArrowHandle.reset();
-            view.currentCursor = Cursor::openHand;
-            return;
-        }
-        view.hoverArrowHandle.reset();
-        if (anyHit(document.shapes, [&](const ShapeAnnotation &s) {
-                return m_shapeHitTester.hitTestShapeBody(s, point, shapeBodyTolerance);
-            })) {
-            view.hoverHandle.reset();
-            view.currentCursor = Cursor::openHand;
-            return;
-        }
-        if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Counter>()) {
-            if (const CounterAnnotation *counter = findById(document.counters, selected->id)) {
-                if (const auto handle = m_counterHitTester.hitTestCounterHandle(*counter, point, counterHandleTolerance)) {
-                    view.hoverCounterHandle = handle;
-                    view.hoverHandle.reset();
-                    view.currentCursor = Cursor::openHand;
-                    return;
-                }
-            }
-        }
-        if (anyHit(document.counters, [&](const CounterAnnotation &c) {
-                return m_counterHitTester.hitTestCounterBody(c, point);
-            })) {
-            view.hoverCounterHandle.reset();
-            view.hoverHandle.reset();
-            view.currentCursor = Cursor::openHand;
-            return;
-        }
-        view.hoverCounterHandle.reset();
-        for (auto text = document.texts.crbegin(); text != document.texts.crend(); ++text) {
-            if (m_textHitTester.hitTestText(*text, point)) {
-                view.hoveredTextId = text->id;
-                view.hoverHandle.reset();
-                view.currentCursor = Cursor::pointingHand;
-                return;
-            }
-        }
-        view.hoveredTextId.reset();
         const HitTestResult hit = m_annotationManager->hitTest(point, document.effects, effectTolerance);
         if (const auto *handle = hit.as<HitTestResult::Handle>()) {
             view.hoverHandle = handle->position;
@@ -1416,33 +843,6 @@ void EditorViewModel::handleMouseMoved(Point point)
     };
     hovered();
     storeViewState(view);
-}
-
-// The effect tools' gestures
-
-void EditorViewModel::effectPointerPressed(Point point, Qt::KeyboardModifiers modifiers)
-{
-    const auto effects = m_annotationManager->handleMouseDown(point, m_stateManager.state().effects, modifiers);
-    if (!m_annotationManager->interactionMode().is<InteractionMode::Idle>())
-        beginPointerGesture();
-    writeEffects(effects);
-}
-
-void EditorViewModel::effectPointerDragged(Point point, Qt::KeyboardModifiers modifiers)
-{
-    writeEffects(m_annotationManager->handleMouseDrag(point, m_stateManager.state().effects, modifiers));
-}
-
-void EditorViewModel::effectPointerReleased()
-{
-    writeEffects(m_annotationManager->handleMouseUp(m_stateManager.state().effects));
-    endPointerGesture();
-}
-
-void EditorViewModel::writeEffects(const QList<EffectAnnotation> &effects)
-{
-    if (effects != m_stateManager.state().effects)
-        m_stateManager.updateEffects(effects);
 }
 
 } // namespace framelark

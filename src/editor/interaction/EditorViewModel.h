@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/interaction/AnnotationInteraction.h"
 #include "editor/interaction/ArrowHitTester.h"
 #include "editor/interaction/AutoRedaction.h"
 #include "editor/interaction/CounterHitTester.h"
@@ -18,6 +19,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,7 +36,7 @@ class EditorViewModelSync;
 // values. From construction on it is editing, with the select tool, no
 // selection, zoom 1 and the side panel shown. Signals fire only on a real
 // change. Main thread only.
-class EditorViewModel : public QObject
+class EditorViewModel : public QObject, private InteractionHost
 {
     Q_OBJECT
 public:
@@ -71,7 +73,7 @@ public:
     void setAutoRedactServices(const AutoRedaction::Services &services) { m_autoRedactServices = services; }
     // What is typed into the in-place text editor.
     const QString &editingTextContent() const { return m_editingTextContent; }
-    void setEditingTextContent(const QString &text);
+    void setEditingTextContent(const QString &text) override;
 
     EditorStateManager &stateManager() const { return m_stateManager; }
     AnnotationManager &annotationManager() const { return *m_annotationManager; }
@@ -189,7 +191,7 @@ signals:
 
 private:
     const EditorViewState *viewState() const;
-    void storeViewState(const EditorViewState &state);
+    void storeViewState(const EditorViewState &state) override;
 
     void applySideEffects(const EditorAction &action, const EditorViewState &before, const EditorViewState &after);
     void syncToolSettings(ToolType tool);
@@ -202,21 +204,16 @@ private:
     void dropVanishedSelection();
     void cancelTextEdit(const QUuid &id, const EditorViewState &before);
 
-    // The press steps; each answers whether it took the press.
-    bool pressArrow(Point point, EditorViewState &view);
-    bool pressShape(Point point, EditorViewState &view);
-    bool pressLine(Point point, EditorViewState &view);
-    bool pressCounter(Point point, EditorViewState &view);
-    bool pressText(Point point, int clickCount, EditorViewState &view);
+    // The press on an effect region; true when it took the press.
     bool pressEffect(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
     // A press on nothing: what the active tool makes of it.
     void createAnnotation(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
     // The nearest point of the picture shown.
     Point onPicture(Point point) const;
-    // The effect tools let go of their selection and drag.
-    void releaseEffectSelection();
+    void releaseEffectSelection() override;
 
-    // The drag of what the press took hold of; false when nothing is held.
+    // The drag of what the press took hold of, by its kind; false when
+    // nothing is held.
     bool dragSelection(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
     // The release of it; false when nothing is held.
     bool releaseSelection(EditorViewState &view);
@@ -229,8 +226,8 @@ private:
     // The pointer's gesture on the document: opened by a press that takes
     // hold of an annotation (or a drag that starts moving a text), closed by
     // the release or cancelled by Escape.
-    void beginPointerGesture();
-    void endPointerGesture();
+    void beginPointerGesture() override;
+    void endPointerGesture() override;
 
     // An in-place text edit, with the box resizes and size reports during
     // it, is one undo step: the store's gesture is open from the moment a
@@ -258,6 +255,14 @@ private:
     const CounterHitTester m_counterHitTester {};
     const TextHitTester m_textHitTester {};
     const LineHitTester m_lineHitTester {.handleSize = 12};
+    // The press, drag, release and hover of each kind of annotation, asked
+    // in the order of m_kinds.
+    ArrowInteraction m_arrows {*this, m_stateManager, *m_styleManager, m_arrowHitTester};
+    ShapeInteraction m_shapes {*this, m_stateManager, *m_styleManager, m_shapeHitTester};
+    LineInteraction m_lines {*this, m_stateManager, *m_styleManager, m_lineHitTester};
+    CounterInteraction m_counters {*this, m_stateManager, *m_styleManager, m_counterHitTester};
+    TextInteraction m_texts {*this, m_stateManager, *m_styleManager, m_textHitTester};
+    const std::array<AnnotationInteraction *, 5> m_kinds {&m_arrows, &m_shapes, &m_lines, &m_counters, &m_texts};
     QString m_editingTextContent;
     std::optional<EditorStateManager::Gesture> m_pointerGesture;
     // From a press to its release.

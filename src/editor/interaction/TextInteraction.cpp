@@ -1,0 +1,143 @@
+#include "editor/interaction/AnnotationInteraction.h"
+
+#include "editor/interaction/EditorViewModel.h"
+#include "editor/interaction/TextBoxResizing.h"
+#include "editor/model/AnnotationLists.h"
+
+namespace framelark {
+
+bool TextInteraction::pressEditingHandle(Point point, EditorViewState &view)
+{
+    const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+    if (!text)
+        return false;
+    const auto *editing = text->mode.as<TextInteractionMode::Editing>();
+    if (!editing)
+        return false;
+    const TextAnnotation *annotation = findById(m_document.state().texts, text->id);
+    if (!annotation)
+        return false;
+    const auto handle = TextHitTester::textHandle(*annotation, point);
+    if (!handle)
+        return false;
+    view.selectionState = AnnotationSelectionState::text(
+        text->id, TextInteractionMode::resizing(*handle, point, *annotation, editing->originalText));
+    m_host.storeViewState(view);
+    return true;
+}
+
+bool TextInteraction::hoverEditingHandle(Point point, EditorViewState &view) const
+{
+    const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+    if (!text || !text->mode.is<TextInteractionMode::Editing>())
+        return false;
+    const TextAnnotation *annotation = findById(m_document.state().texts, text->id);
+    if (!annotation || !TextHitTester::textHandle(*annotation, point))
+        return false;
+    view.currentCursor = Cursor::resizeLeftRight;
+    return true;
+}
+
+bool TextInteraction::press(Point point, int clickCount, EditorViewState &view)
+{
+    const QList<TextAnnotation> &texts = m_document.state().texts;
+    for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
+        if (!m_hits.hitTestText(*text, point))
+            continue;
+        if (clickCount >= 2) {
+            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::editing(text->text));
+            m_host.setEditingTextContent(text->text);
+        } else {
+            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
+            // A pending press that a drag may turn into a move. The text tool
+            // becomes current, as the palette follows the text.
+            if (!view.toolState.is<TextToolState>())
+                view.toolState = ToolState::text({});
+            auto &tool = std::get<TextToolState>(view.toolState.value);
+            tool.dragStartPoint = point;
+            tool.originalState = *text;
+        }
+        m_host.releaseEffectSelection();
+        m_palette.setActiveToolType(ToolType::text);
+        m_palette.setTextStyle(text->style);
+        return true;
+    }
+    if (view.selectionState.is<AnnotationSelectionState::Text>())
+        view.selectionState = AnnotationSelectionState::none();
+    return false;
+}
+
+bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+    if (!text)
+        return false;
+    const auto replaceText = [&](const TextAnnotation &changed) {
+        m_document.updateTexts(
+            mapById(m_document.state().texts, text->id, [&](TextAnnotation &t) { t = changed; }));
+    };
+    if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
+        replaceText(resizeTextBox(resizing->originalAnnotation, resizing->handle, resizing->startPoint, p));
+        return true;
+    }
+    if (text->mode.is<TextInteractionMode::Selected>()) {
+        const auto *tool = view.toolState.as<TextToolState>();
+        if (!tool || !tool->dragStartPoint || !tool->originalState)
+            return true;
+        const Point q = *tool->dragStartPoint;
+        // A press that barely moves stays a click.
+        if (distance(q, p) < EditorViewModel::textMoveThreshold)
+            return true;
+        const TextAnnotation original = *tool->originalState;
+        m_host.beginPointerGesture();
+        view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::moving(q, original));
+        replaceText(original.translated(p.x - q.x, p.y - q.y));
+        m_host.storeViewState(view);
+        return true;
+    }
+    if (const auto *moving = text->mode.as<TextInteractionMode::Moving>()) {
+        replaceText(moving->originalState.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y));
+        return true;
+    }
+    return false;
+}
+
+bool TextInteraction::release(EditorViewState &view)
+{
+    const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+    if (!text)
+        return false;
+    if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
+        // Back to typing, with what the text held when the edit began.
+        view.selectionState
+            = AnnotationSelectionState::text(text->id, TextInteractionMode::editing(resizing->editingOriginalText));
+        return true;
+    }
+    if (text->mode.is<TextInteractionMode::Moving>()) {
+        m_host.endPointerGesture();
+        view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
+        if (auto *tool = std::get_if<TextToolState>(&view.toolState.value)) {
+            tool->dragStartPoint.reset();
+            tool->originalState.reset();
+        }
+        return true;
+    }
+    return text->mode.is<TextInteractionMode::Selected>();
+}
+
+bool TextInteraction::hover(Point point, EditorViewState &view) const
+{
+    const QList<TextAnnotation> &texts = m_document.state().texts;
+    for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
+        if (m_hits.hitTestText(*text, point)) {
+            view.hoveredTextId = text->id;
+            view.hoverHandle.reset();
+            view.currentCursor = Cursor::pointingHand;
+            return true;
+        }
+    }
+    view.hoveredTextId.reset();
+    return false;
+}
+
+} // namespace framelark
