@@ -112,23 +112,36 @@ QCoro::Task<bool> CaptureManager::ensureScreenRecordingPermission()
     co_return false;
 }
 
+QCoro::Task<std::unique_ptr<CaptureManager::Flow>> CaptureManager::openFlow(FlowStart start)
+{
+    if (start.waitingRequest && waitForScrollCapture(start.waitingRequest))
+        co_return std::unique_ptr<Flow>();
+    if (!mayStartFlow())
+        co_return std::unique_ptr<Flow>();
+    auto flow = std::make_unique<Flow>(*this);
+    if (start.claimed)
+        start.claimed();
+    if (!co_await ensureScreenRecordingPermission())
+        co_return std::unique_ptr<Flow>();
+    if (start.capture)
+        expectCapture();
+    if (start.selection)
+        expectSelection();
+    co_await hideThumbnails();
+    flow->thumbnailsHidden();
+    co_return flow;
+}
+
 QCoro::Task<void> CaptureManager::captureRegion()
 {
-    if (waitForScrollCapture(&CaptureManager::captureRegion))
+    const std::unique_ptr<Flow> flow
+        = co_await openFlow({.waitingRequest = &CaptureManager::captureRegion, .capture = true, .selection = true});
+    if (!flow)
         co_return;
-    if (!mayStartFlow())
-        co_return;
-    const FlowClaim claim(m_flowRunning);
-    if (!co_await ensureScreenRecordingPermission())
-        co_return;
-    expectCapture();
-    expectSelection();
-    co_await hideThumbnails();
-    HiddenThumbnails hidden(*this);
 
     std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
     if (!selection) {
-        hidden.restore();
+        flow->restoreThumbnails();
         co_return;
     }
     QImage framed = framedScreen(*selection, true);
@@ -138,26 +151,20 @@ QCoro::Task<void> CaptureManager::captureRegion()
     }
 
     QCoro::Task<CaptureResult> capture = captureRegion(selection->rect, selection->display, std::move(framed));
-    QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Region capture");
+    QCoro::Task<void> handing = handOver(std::move(capture), *flow, "Region capture");
     co_await handing;
 }
 
 QCoro::Task<void> CaptureManager::captureWindow()
 {
-    if (waitForScrollCapture(&CaptureManager::captureWindow))
+    const std::unique_ptr<Flow> flow
+        = co_await openFlow({.waitingRequest = &CaptureManager::captureWindow, .capture = true});
+    if (!flow)
         co_return;
-    if (!mayStartFlow())
-        co_return;
-    const FlowClaim claim(m_flowRunning);
-    if (!co_await ensureScreenRecordingPermission())
-        co_return;
-    expectCapture();
-    co_await hideThumbnails();
-    HiddenThumbnails hidden(*this);
 
     const std::optional<WindowInfo> window = co_await m_dependencies.selectWindow();
     if (!window) {
-        hidden.restore();
+        flow->restoreThumbnails();
         qCDebug(lcCapture, "Window capture cancelled");
         co_return;
     }
@@ -165,54 +172,43 @@ QCoro::Task<void> CaptureManager::captureWindow()
     co_await overlayGone(afterWindowPick, frame, screenAt(frame.center()));
 
     QCoro::Task<CaptureResult> capture = captureWindow(*window);
-    QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Window capture");
+    QCoro::Task<void> handing = handOver(std::move(capture), *flow, "Window capture");
     co_await handing;
 }
 
 QCoro::Task<void> CaptureManager::captureFullscreen()
 {
-    if (waitForScrollCapture(&CaptureManager::captureFullscreen))
-        co_return;
-    if (!mayStartFlow())
-        co_return;
-    const FlowClaim claim(m_flowRunning);
-    if (!co_await ensureScreenRecordingPermission())
-        co_return;
     // The screen under the pointer when the request came, even if the
     // pointer moves while the thumbnails go away.
-    const QPointF pointer = m_dependencies.pointerPosition();
+    QPointF pointer;
+    const std::unique_ptr<Flow> flow = co_await openFlow({.waitingRequest = &CaptureManager::captureFullscreen,
+        .capture = true,
+        .claimed = [&] { pointer = m_dependencies.pointerPosition(); }});
+    if (!flow)
+        co_return;
     const auto screen = screenAt(pointer);
     const DisplayID display = screen ? screen->id : 0;
     qCDebug(lcCapture, "Starting fullscreen capture on display %u (mouse at x:%.1f, y:%.1f)", display, pointer.x(),
         pointer.y());
-    expectCapture();
-    co_await hideThumbnails();
-    HiddenThumbnails hidden(*this);
 
     QCoro::Task<CaptureResult> capture = captureFullscreen(display);
-    QCoro::Task<void> handing = handOver(std::move(capture), hidden, "Fullscreen capture");
+    QCoro::Task<void> handing = handOver(std::move(capture), *flow, "Fullscreen capture");
     co_await handing;
 }
 
 QCoro::Task<void> CaptureManager::captureScroll()
 {
-    if (!mayStartFlow())
-        co_return;
     if (!m_scrollCaptureService || !m_scrollControls) {
         qCDebug(lcCapture, "Scrolling capture is not available");
         co_return;
     }
-    const FlowClaim claim(m_flowRunning);
-    if (!co_await ensureScreenRecordingPermission())
+    const std::unique_ptr<Flow> flow = co_await openFlow({.capture = true, .selection = true});
+    if (!flow)
         co_return;
-    expectCapture();
-    expectSelection();
-    co_await hideThumbnails();
-    HiddenThumbnails hidden(*this);
 
     const std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
     if (!selection) {
-        hidden.restore();
+        flow->restoreThumbnails();
         co_return;
     }
     co_await pauseAfterSelection(*selection, "Scroll", afterRegionSelection);
@@ -223,13 +219,13 @@ QCoro::Task<void> CaptureManager::captureScroll()
     co_await starting;
     if (!m_scrollCaptureService->isCapturing()) {
         // No first frame: there is nothing to scroll, and no bar to press.
-        hidden.restore();
+        flow->restoreThumbnails();
         tellScrollCaptureFailed();
         co_return;
     }
     // The user scrolls now; Done or Cancel end the capture, and only then
     // do the thumbnails come back. The first of the two to come wins.
-    hidden.keepHidden();
+    flow->keepThumbnailsHidden();
     auto ended = std::make_shared<bool>(false);
     QPointer<CaptureManager> self(this);
     m_scrollControls->show(
@@ -311,24 +307,15 @@ QCoro::Task<void> CaptureManager::captureOCR()
         qCDebug(lcCapture, "Text capture is not available");
         co_return;
     }
-    if (waitForScrollCapture(&CaptureManager::captureOCR))
+    const std::unique_ptr<Flow> flow = co_await openFlow({.waitingRequest = &CaptureManager::captureOCR,
+        .selection = true,
+        .claimed = [this] { m_textCapture->prepareRecognition(); }});
+    if (!flow)
         co_return;
-    if (!mayStartFlow())
-        co_return;
-    m_textCapture->prepareRecognition();
-    // Held until the picture is taken: recognition runs with the screen back
-    // to normal, and another capture may start meanwhile.
-    std::optional<FlowClaim> claim;
-    claim.emplace(m_flowRunning);
-    if (!co_await ensureScreenRecordingPermission())
-        co_return;
-    expectSelection();
-    co_await hideThumbnails();
-    HiddenThumbnails hidden(*this);
 
     std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
     if (!selection) {
-        hidden.restore();
+        flow->restoreThumbnails();
         co_return;
     }
     const DisplayID display = selection->display;
@@ -348,14 +335,16 @@ QCoro::Task<void> CaptureManager::captureOCR()
             QCoro::Task<QImage> capturing = captureImageForOCR(selection->rect, display);
             picture = co_await capturing;
         }
-        hidden.restore();
-        claim.reset();
+        // Recognition runs with the screen back to normal, and another
+        // capture may start meanwhile.
+        flow->restoreThumbnails();
+        flow->release();
         QCoro::Task<QString> recognizing = m_textCapture->recognizeText(std::move(picture));
         text = co_await recognizing;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    hidden.restore();
+    flow->restoreThumbnails();
     if (!text) {
         qCCritical(lcCapture, "OCR capture failed: %s", qUtf8Printable(failure));
         if (m_textCapture->settings().showNotification)
@@ -460,12 +449,14 @@ void CaptureManager::handleOCRResult(const QString &text, Rect rect, DisplayID d
     setLastResult({QImage(), std::nullopt, QDateTime::currentDateTime(), CaptureMode::ocr(rect, displayID), rect});
 }
 
-void CaptureManager::beginSingleShot()
+CaptureManager::SingleShot::SingleShot(CaptureManager &manager)
+    : m_manager(manager)
 {
-    if (m_isCapturing)
+    if (manager.m_isCapturing)
         throw CaptureError::captureFailed(CaptureError::captureAlreadyInProgress());
-    if (!m_dependencies.hasScreenAccess())
+    if (!manager.m_dependencies.hasScreenAccess())
         throw CaptureError::permissionDenied();
+    manager.setCapturing(true);
 }
 
 QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID displayID)
@@ -475,60 +466,44 @@ QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID di
 
 QCoro::Task<CaptureResult> CaptureManager::captureRegion(Rect rect, DisplayID displayID, QImage frozenScreen)
 {
-    beginSingleShot();
-    setCapturing(true);
+    const SingleShot shot(*this);
     QElapsedTimer timer;
     timer.start();
 
     Cropped cropped;
-    try {
-        if (!frozenScreen.isNull()) {
-            cropped = cropImage(std::exchange(frozenScreen, QImage()), rect, screenFrame(displayID));
-        } else {
-            QCoro::Task<Cropped> capturing = captureSelection(rect, displayID, true);
-            cropped = co_await capturing;
-        }
-    } catch (...) {
-        setCapturing(false);
-        throw;
+    if (!frozenScreen.isNull()) {
+        cropped = cropImage(std::exchange(frozenScreen, QImage()), rect, screenFrame(displayID));
+    } else {
+        QCoro::Task<Cropped> capturing = captureSelection(rect, displayID, true);
+        cropped = co_await capturing;
     }
     qCDebug(lcCapture, "Region capture completed in %.2fms", millisecondsSince(timer));
 
     const CaptureResult result {cropped.image, std::nullopt, QDateTime::currentDateTime(),
         CaptureMode::region(cropped.rect, displayID), cropped.rect};
     setLastResult(result);
-    setCapturing(false);
     co_return result;
 }
 
 QCoro::Task<CaptureResult> CaptureManager::captureWindow(WindowInfo window)
 {
-    beginSingleShot();
-    setCapturing(true);
+    const SingleShot shot(*this);
     QElapsedTimer timer;
     timer.start();
 
-    QImage picture;
-    try {
-        picture = co_await m_dependencies.captureWindow(window);
-    } catch (...) {
-        setCapturing(false);
-        throw;
-    }
+    const QImage picture = co_await m_dependencies.captureWindow(window);
     qCDebug(lcCapture, "Window capture completed in %.2fms", millisecondsSince(timer));
 
     const Rect frame = Rect::fromQRectF(QRectF(window.frame));
     const CaptureResult result {
         picture, std::nullopt, QDateTime::currentDateTime(), CaptureMode::window(window.id), frame};
     setLastResult(result);
-    setCapturing(false);
     co_return result;
 }
 
 QCoro::Task<CaptureResult> CaptureManager::captureFullscreen(std::optional<DisplayID> displayID)
 {
-    beginSingleShot();
-    setCapturing(true);
+    const SingleShot shot(*this);
     QElapsedTimer timer;
     timer.start();
 
@@ -538,20 +513,13 @@ QCoro::Task<CaptureResult> CaptureManager::captureFullscreen(std::optional<Displ
     } else if (const auto primary = m_dependencies.screens->primary()) {
         display = primary->id;
     }
-    QImage picture;
-    try {
-        picture = co_await m_dependencies.captureDisplay(display, false, std::nullopt);
-    } catch (...) {
-        setCapturing(false);
-        throw;
-    }
+    const QImage picture = co_await m_dependencies.captureDisplay(display, false, std::nullopt);
     qCDebug(lcCapture, "Fullscreen capture completed in %.2fms (display: %u)", millisecondsSince(timer), display);
 
     const QRectF bounds = screenFrame(display).value_or(QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize()));
     const CaptureResult result {picture, std::nullopt, QDateTime::currentDateTime(), CaptureMode::fullscreen(display),
         Rect::fromQRectF(bounds)};
     setLastResult(result);
-    setCapturing(false);
     co_return result;
 }
 
@@ -592,7 +560,7 @@ CaptureManager::CropArea CaptureManager::cropArea(
 }
 
 QCoro::Task<void> CaptureManager::handOver(
-    QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName)
+    QCoro::Task<CaptureResult> capture, Flow &flow, const char *flowName)
 {
     std::optional<CaptureResult> result;
     QString failure;
@@ -601,7 +569,7 @@ QCoro::Task<void> CaptureManager::handOver(
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    hidden.restore();
+    flow.restoreThumbnails();
     if (!result) {
         qCCritical(lcCapture, "%s failed: %s", flowName, qUtf8Printable(failure));
         co_return;

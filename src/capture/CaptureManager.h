@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -164,48 +165,79 @@ signals:
     void onCaptureCompleteChanged();
 
 private:
-    // Held by an interactive flow from its start to its end. The menu and the
-    // hot keys drive flows of their own, and a second flow would show the
-    // thumbnails again under the first one's overlay.
-    class FlowClaim
+    // An interactive flow from its start to its end: it holds the claim
+    // that keeps a second flow from starting (the menu and the hot keys drive
+    // flows of their own, and a second flow would show the thumbnails again
+    // under the first one's overlay), and the thumbnails it hid come back
+    // once, when the flow says so or, whatever happens, when it ends.
+    class Flow
     {
     public:
-        explicit FlowClaim(bool &running)
-            : m_running(running)
-        {
-            m_running = true;
-        }
-        ~FlowClaim() { m_running = false; }
-        FlowClaim(const FlowClaim &) = delete;
-        FlowClaim &operator=(const FlowClaim &) = delete;
-
-    private:
-        bool &m_running;
-    };
-
-    // The thumbnails hidden for a flow: shown again once, when the flow says
-    // so or, whatever happens, when it ends.
-    class HiddenThumbnails
-    {
-    public:
-        explicit HiddenThumbnails(CaptureManager &manager)
+        explicit Flow(CaptureManager &manager)
             : m_manager(manager)
-        { }
-        ~HiddenThumbnails() { restore(); }
-        HiddenThumbnails(const HiddenThumbnails &) = delete;
-        HiddenThumbnails &operator=(const HiddenThumbnails &) = delete;
-        void restore()
         {
-            if (!std::exchange(m_restored, true))
+            m_manager.m_flowRunning = true;
+        }
+        ~Flow()
+        {
+            restoreThumbnails();
+            release();
+        }
+        Flow(const Flow &) = delete;
+        Flow &operator=(const Flow &) = delete;
+
+        void thumbnailsHidden() { m_hidden = true; }
+        void restoreThumbnails()
+        {
+            if (std::exchange(m_hidden, false))
                 m_manager.restoreThumbnails();
         }
         // The thumbnails stay hidden past the flow's end; whatever ends what
         // the flow started shows them again.
-        void keepHidden() { m_restored = true; }
+        void keepThumbnailsHidden() { m_hidden = false; }
+        // Another flow may start from now on, while this one goes on.
+        void release()
+        {
+            if (std::exchange(m_claimed, false))
+                m_manager.m_flowRunning = false;
+        }
 
     private:
         CaptureManager &m_manager;
-        bool m_restored = false;
+        bool m_claimed = true;
+        bool m_hidden = false;
+    };
+
+    // How a flow starts.
+    struct FlowStart {
+        // The request to run once a running scrolling capture ends; none:
+        // the request is ignored meanwhile.
+        QCoro::Task<void> (CaptureManager::*waitingRequest)() = nullptr;
+        // Whether the flow captures a picture and whether it selects a
+        // region: the capture and the overlay ready themselves meanwhile.
+        bool capture = false;
+        bool selection = false;
+        // Called once the flow holds its claim, before the access check.
+        std::function<void()> claimed;
+    };
+    // The opening every flow shares: waits for or refuses a scrolling capture
+    // that runs, claims the flow, checks screen access and hides the
+    // thumbnails. None when the flow is not to go on.
+    QCoro::Task<std::unique_ptr<Flow>> openFlow(FlowStart start);
+
+    // Held by a single-shot capture from its start to its end: refuses to
+    // start a second one or one without screen access (throwing CaptureError),
+    // and isCapturing() holds until it ends, however it ends.
+    class SingleShot
+    {
+    public:
+        explicit SingleShot(CaptureManager &manager);
+        ~SingleShot() { m_manager.setCapturing(false); }
+        SingleShot(const SingleShot &) = delete;
+        SingleShot &operator=(const SingleShot &) = delete;
+
+    private:
+        CaptureManager &m_manager;
     };
 
     // The selection's screen as the user framed it, taken out of the
@@ -225,7 +257,7 @@ private:
     void expectSelectionCapture(const RegionSelectionResult &selection);
     // The end of every flow: awaits its capture, shows the thumbnails again,
     // then hands the result over or logs "<flowName> failed: <reason>".
-    QCoro::Task<void> handOver(QCoro::Task<CaptureResult> capture, HiddenThumbnails &hidden, const char *flowName);
+    QCoro::Task<void> handOver(QCoro::Task<CaptureResult> capture, Flow &flow, const char *flowName);
     // The pause between a region selection and the shot: the selection's
     // own delay (logged as "<captureName> capture scheduled in ..."), or
     // until the overlay is gone from the screen within the selection, for
@@ -255,8 +287,6 @@ private:
     QCoro::Task<void> hideThumbnails();
     void restoreThumbnails();
     void complete(const CaptureResult &result);
-    // The busy guard and permission check shared by the single shots.
-    void beginSingleShot();
     void setCapturing(bool value);
     void setLastResult(const CaptureResult &result);
     std::optional<ScreenInfo> screenAt(const QPointF &point) const;
