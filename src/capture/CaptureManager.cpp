@@ -262,10 +262,29 @@ QCoro::Task<void> CaptureManager::finishScrollCapture()
     restoreThumbnails();
     if (!result)
         tellScrollCaptureFailed();
-    else if (!parts.isEmpty() && m_dependencies.tellFailure)
-        m_dependencies.tellFailure(QStringLiteral("Scroll Capture Kept in Parts"),
-            QStringLiteral("The picture was too large to make in one piece: it is kept in %1 parts, top to bottom.")
-                .arg(parts.size() + 1));    startWaitingCapture();
+    else
+        tellScrollCaptureKept(*result, parts);
+    startWaitingCapture();
+}
+
+void CaptureManager::tellScrollCaptureKept(const CaptureResult &top, const QList<CaptureResult> &below)
+{
+    const int missing = qRound(m_scrollCaptureService->missingHeight());
+    if ((below.isEmpty() && missing <= 0) || !m_dependencies.tellFailure)
+        return;
+    double kept = top.rect.height;
+    for (const CaptureResult &part : below)
+        kept += part.rect.height;
+    QString body = below.isEmpty()
+        ? QStringLiteral("Memory ran out: the top %1 px of the picture are kept.").arg(qRound(kept))
+        : QStringLiteral("The picture was too large to make in one piece: it is kept in %1 parts, top to bottom, "
+                         "%2 px in all.")
+              .arg(below.size() + 1)
+              .arg(qRound(kept));
+    if (missing > 0)
+        body += QStringLiteral(" The last %1 px could not be kept.").arg(missing);
+    m_dependencies.tellFailure(
+        missing > 0 ? QStringLiteral("Capture Scroll Incomplete") : QStringLiteral("Capture Scroll Kept in Parts"), body);
 }
 
 void CaptureManager::tellScrollCaptureFailed()
@@ -275,7 +294,7 @@ void CaptureManager::tellScrollCaptureFailed()
         return;
     qCCritical(lcCapture, "Scroll capture failed: %s", qUtf8Printable(failure));
     if (m_dependencies.tellFailure)
-        m_dependencies.tellFailure(QStringLiteral("Scroll Capture Failed"), failure);
+        m_dependencies.tellFailure(QStringLiteral("Capture Scroll Failed"), failure);
 }
 
 void CaptureManager::cancelScrollCapture()

@@ -279,6 +279,9 @@ private:
     void startWaitingCapture();
     // What the scrolling capture's Done and Cancel do.
     QCoro::Task<void> finishScrollCapture();
+    // Tells the user how a stopped capture was kept, when it came in parts
+    // or memory cut it short.
+    void tellScrollCaptureKept(const CaptureResult &top, const QList<CaptureResult> &below);
     void cancelScrollCapture();
     // Logs and tells the user why the scrolling capture failed.
     void tellScrollCaptureFailed();

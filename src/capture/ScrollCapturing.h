@@ -34,6 +34,9 @@ public:
     // The parts after the first of the last stopped capture, top down,
     // handed over once; empty when it came in one piece.
     virtual QList<CaptureResult> takeFurtherParts() { return {}; }
+    // Logical pixels at the bottom of the last stopped capture that memory
+    // could not keep; 0 when it was kept whole.
+    virtual double missingHeight() const { return 0; }
     // Ends the capture and throws its frames away.
     virtual void cancelCapture() = 0;
     // What the last capture failed on, in the user's words: a start that

@@ -3,11 +3,14 @@
 #include "imaging/ImageMemory.h"
 #include "imaging/ImageRegistration.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace framelark {
@@ -16,6 +19,22 @@ namespace {
 
 constexpr qint64 mebibyte = 1024 * 1024;
 constexpr qint64 largestPicture = 512 * mebibyte;
+
+// Rows `first` to `first + count` of `rows`, in its own memory: the picture
+// handed over keeps that memory alive. Null when the picture's header
+// cannot be had.
+QImage keptRows(const QImage &rows, int first, int count)
+{
+    auto *owner = new (std::nothrow) QImage(rows);
+    if (!owner)
+        return {};
+    auto release = [](void *image) { delete static_cast<QImage *>(image); };
+    QImage kept(owner->constScanLine(first), owner->width(), count, owner->bytesPerLine(), owner->format(), release,
+        owner);
+    if (kept.isNull())
+        release(owner);
+    return kept;
+}
 
 QImage as32Bit(const QImage &frame)
 {
@@ -370,12 +389,40 @@ QList<QImage> FrameStitcher::takePicture()
     int partRows = (remaining + 1) / 2;
     int skip = 0;
     int tailRow = 0;
+    bool heapTried = false;
     while (remaining > 0) {
-        QImage part = allocateImage(QSize(width, std::min(partRows, remaining)), m_reference.format());
+        const QSize partSize(width, std::min(partRows, remaining));
+        QImage part = allocateImage(partSize, m_reference.format());
+        if (part.isNull() && !std::exchange(heapTried, true)) {
+            // The rows given back so far went to the heap, which keeps them
+            // for the process: a part from there can reuse them where a
+            // mapping of its own finds no room.
+            malloc_trim(0);
+            part = QImage(partSize, m_reference.format());
+        }
         if (part.isNull()) {
-            if (partRows <= fewestRows)
+            if (partRows > fewestRows) {
+                partRows = (partRows + 1) / 2;
+                heapTried = false;
+                continue;
+            }
+            // No memory for even a small part: the rows left are handed
+            // over in the memory that holds them, a part for each strip.
+            const QImage &rows = m_strips.isEmpty() ? m_tail : m_strips.first().rows;
+            const int first = m_strips.isEmpty() ? tailRow : skip;
+            const int count = m_strips.isEmpty() ? m_tail.height() - tailRow : m_strips.first().used - skip;
+            QImage kept = keptRows(rows, first, count);
+            if (kept.isNull())
                 break;
-            partRows = (partRows + 1) / 2;
+            kept.setDevicePixelRatio(devicePixelRatio());
+            parts.append(kept);
+            remaining -= count;
+            if (m_strips.isEmpty())
+                tailRow += count;
+            else
+                m_strips.removeFirst();
+            skip = 0;
+            heapTried = false;
             continue;
         }
         for (int y = 0; y < part.height(); ++y) {

@@ -102,7 +102,9 @@ public:
     // The whole picture, in one piece when its memory can be had, else in
     // parts from the top down, each as tall as memory allows: the rows are
     // moved out of the stitcher into them, which leaves it empty. Where even
-    // a part of a few hundred rows cannot be had, the parts end there.
+    // a part of a few hundred rows cannot be had, the rows left come as they
+    // are kept, a part for each frame's rows; the parts end early only where
+    // not even that can be had.
     QList<QImage> takePicture();
     // The whole picture scaled down (never up) to fit `bound` pixels, each
     // pixel the mean of four samples of the area it covers: the cost follows

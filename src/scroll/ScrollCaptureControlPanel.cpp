@@ -66,7 +66,7 @@ void ScrollCaptureControlPanel::show(Rect captureRect, std::function<void()> onD
             | Qt::WindowDoesNotAcceptFocus);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
-    panel->setWindowTitle(QStringLiteral("Framelark Scroll Capture Controls"));
+    panel->setWindowTitle(QStringLiteral("Framelark Capture Scroll Controls"));
     QPointer<ScrollCaptureControlPanel> self(this);
     auto *bar = new ScrollCaptureFloatingBarView(
         [self] {

@@ -19,7 +19,7 @@ ScrollCaptureOverlayPanel::ScrollCaptureOverlayPanel(const ScreenInfo &screen)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setWindowTitle(QStringLiteral("Framelark Scroll Capture"));
+    setWindowTitle(QStringLiteral("Framelark Capture Scroll"));
     if (compositorActive()) {
         setAttribute(Qt::WA_TranslucentBackground);
     } else {

@@ -320,6 +320,7 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     endPresentation();
     setState(ScrollCaptureState::stitching());
     m_furtherParts.clear();
+    m_missingHeight = 0;
     qCDebug(lcScrollCapture, "Stopping scroll capture, finalizing stitch...");
 
     QCoro::Task<std::optional<StitchResult>> finishing = m_stitchingManager.stopStitching();
@@ -350,7 +351,9 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
             rect});
         top += size.height();
     }
-    if (results.size() > 1)
+    // Parts end early only where memory ran out even for the rows as kept.
+    m_missingHeight = std::max(0.0, stitched->totalHeight - (top - m_captureRect.y));
+    if (results.size() > 1 || m_missingHeight > 0)
         qCWarning(lcScrollCapture, "The picture was too large for one piece: kept in %ld parts, %f of %fpx",
             long(results.size()), top - m_captureRect.y, stitched->totalHeight);
     m_furtherParts = results.mid(1);

@@ -67,6 +67,7 @@ public:
     QCoro::Task<void> startCapture(Rect rect, DisplayID displayID, QImage frozenScreen = QImage()) override;
     QCoro::Task<std::optional<CaptureResult>> stopCapture() override;
     QList<CaptureResult> takeFurtherParts() override;
+    double missingHeight() const override { return m_missingHeight; }
     void cancelCapture() override;
     QString failure() const override;
 
@@ -137,6 +138,8 @@ private:
     bool m_limitNoticeShown = false;
     // The parts below the first of a picture made in parts.
     QList<CaptureResult> m_furtherParts;
+    // What memory could not keep of the last picture, in logical pixels.
+    double m_missingHeight = 0;
     // The banner shown for frames that did not line up with the picture's
     // end; empty when they do.
     QString m_lostNotice;

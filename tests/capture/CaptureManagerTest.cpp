@@ -909,6 +909,7 @@ public:
     }
     QString failure() const override { return failureText; }
     QList<CaptureResult> takeFurtherParts() override { return std::exchange(furtherParts, {}); }
+    double missingHeight() const override { return missing; }
 
     bool isShown() const override { return shown; }
     void show(Rect rect, std::function<void()> done, std::function<void()> cancel) override
@@ -934,6 +935,7 @@ public:
     Rect barRect;
     std::optional<CaptureResult> result;
     QList<CaptureResult> furtherParts;
+    double missing = 0;
     std::function<void()> onDone;
     std::function<void()> onCancel;
 
@@ -1027,7 +1029,7 @@ TEST(CaptureManager, aScrollCaptureThatFailsTellsTheUserWhy)
         LogRecorder log(QStringLiteral("framelark.capture"));
         test::runTask(f.manager.captureScroll());
         EXPECT_EQ(f.events, QStringList({"hide", "select", "start 1", "restore",
-                                "tell Scroll Capture Failed: Capture failed: Display not found"}));
+                                "tell Capture Scroll Failed: Capture failed: Display not found"}));
         EXPECT_FALSE(f.scroll.shown);
         EXPECT_EQ(log.messages(), QStringList({"Scroll capture failed: Capture failed: Display not found"}));
         // Nothing runs on: the next scrolling capture may start.
@@ -1045,7 +1047,7 @@ TEST(CaptureManager, aScrollCaptureThatFailsTellsTheUserWhy)
         f.scroll.onDone();
         ASSERT_TRUE(test::waitUntil([&] { return f.events.size() == 8; })) << f.events.join(", ").toStdString();
         EXPECT_EQ(f.events.mid(4), QStringList({"stop", "hide bar", "restore",
-                                       "tell Scroll Capture Failed: Stitched image too large (90000px). "
+                                       "tell Capture Scroll Failed: Stitched image too large (90000px). "
                                        "Consider capturing in sections."}));
         EXPECT_EQ(log.messages(),
             QStringList({"Scroll capture failed: Stitched image too large (90000px). Consider capturing in sections."}));
@@ -1127,23 +1129,45 @@ TEST(CaptureManager, otherCapturesWaitForAScrollCaptureToEnd)
 }
 
 // A picture too large to make in one piece comes in parts: each is handed
-// over as a capture, top first, and the user is told.
+// over as a capture, top first, and the user is told how it was kept, and
+// what memory could not keep of it.
 TEST(CaptureManager, aScrollCaptureKeptInPartsHandsEachOverAndSaysSo)
 {
-    ScrollFixture f;
-    CaptureResult second = f.stitched;
-    second.image = pattern({100, 200}, 2);
-    f.scroll.furtherParts = {second};
-    test::runTask(f.manager.captureScroll());
-    f.scroll.onDone();
-    ASSERT_TRUE(test::waitUntil([&] { return f.events.size() == 10; })) << f.events.join(", ").toStdString();
-    EXPECT_EQ(f.events.mid(4),
-        QStringList({"stop", "complete", "complete", "hide bar",
-            "restore", "tell Scroll Capture Kept in Parts: The picture was too large to make in one piece: it is kept in 2 "
-                       "parts, top to bottom."}));
-    ASSERT_EQ(f.completed.size(), 2);
-    EXPECT_EQ(f.completed[0], f.stitched);
-    EXPECT_EQ(f.completed[1], second);
+    const struct {
+        int parts;
+        double missing;
+        const char *told;
+    } cases[] = {
+        {2, 0,
+            "tell Capture Scroll Kept in Parts: The picture was too large to make in one piece: it is kept in 2 parts, "
+            "top to bottom, 400 px in all."},
+        {2, 250,
+            "tell Capture Scroll Incomplete: The picture was too large to make in one piece: it is kept in 2 parts, "
+            "top to bottom, 400 px in all. The last 250 px could not be kept."},
+        {1, 250, "tell Capture Scroll Incomplete: Memory ran out: the top 300 px of the picture are kept. The last 250 "
+                 "px could not be kept."},
+    };
+    for (const auto &c : cases) {
+        ScrollFixture f;
+        CaptureResult second = f.stitched;
+        second.image = pattern({100, 200}, 2);
+        second.rect = {10, 320, 100, 100};
+        if (c.parts == 2)
+            f.scroll.furtherParts = {second};
+        f.scroll.missing = c.missing;
+        test::runTask(f.manager.captureScroll());
+        f.scroll.onDone();
+        const QStringList ending = QStringList({"stop"}) + QStringList(c.parts, "complete")
+            + QStringList({"hide bar", "restore", c.told});
+        ASSERT_TRUE(test::waitUntil([&] { return f.events.size() == 4 + ending.size(); }))
+            << f.events.join(", ").toStdString();
+        EXPECT_EQ(f.events.mid(4), ending);
+        ASSERT_EQ(f.completed.size(), c.parts);
+        EXPECT_EQ(f.completed[0], f.stitched);
+        if (c.parts == 2) {
+            EXPECT_EQ(f.completed[1], second);
+        }
+    }
 }
 
 TEST(CaptureManager, scrollEscapeInTheSelectorRestoresTheThumbnailsAndStartsNothing)

@@ -328,31 +328,39 @@ TEST(FrameStitcher, aHalfDrawnFrameIsReplacedByTheNextOne)
 }
 
 // A picture whose memory cannot be had in one piece comes in parts, top
-// down, that together are the whole picture.
+// down, that together are the whole picture: as tall as memory allows, and
+// where even a small part cannot be had, the rows as they are kept.
 TEST(FrameStitcher, aPictureTooLargeForOnePieceComesInParts)
 {
     const ScrollingView v = view({1000, 500});
-    FrameStitcher stitcher;
-    stitcher.start(v.frame(0));
-    for (int scroll = 400; scroll <= 5200; scroll += 400)
-        stitcher.add(v.frame(scroll));
     const QImage whole = v.stitched(0, 5200);
-    ASSERT_EQ(stitcher.size(), whole.size());
-    QList<QImage> parts;
-    {
-        // Room for a little more than half the picture beside its rows.
-        const AddressSpaceCap cap(size_t(whole.sizeInBytes()) * 6 / 10);
-        parts = stitcher.takePicture();
+    const struct {
+        const char *room;
+        size_t headroom;
+    } cases[] = {
+        {"a little more than half the picture", size_t(whole.sizeInBytes()) * 6 / 10},
+        {"none", 0},
+    };
+    for (const auto &c : cases) {
+        FrameStitcher stitcher;
+        stitcher.start(v.frame(0));
+        for (int scroll = 400; scroll <= 5200; scroll += 400)
+            stitcher.add(v.frame(scroll));
+        ASSERT_EQ(stitcher.size(), whole.size());
+        QList<QImage> parts;
+        {
+            const AddressSpaceCap cap(c.headroom);
+            parts = stitcher.takePicture();
+        }
+        ASSERT_GT(parts.size(), 1) << c.room;
+        EXPECT_TRUE(stitcher.isEmpty());
+        int top = 0;
+        for (const QImage &part : parts) {
+            EXPECT_EQ(part, whole.copy(0, top, whole.width(), part.height())) << c.room << ": " << top;
+            top += part.height();
+        }
+        EXPECT_EQ(top, whole.height()) << c.room;
     }
-    // As many rows as the memory held, from the top, each in its place.
-    ASSERT_GT(parts.size(), 0);
-    EXPECT_TRUE(stitcher.isEmpty());
-    int top = 0;
-    for (const QImage &part : parts) {
-        EXPECT_EQ(part, whole.copy(0, top, whole.width(), part.height())) << top;
-        top += part.height();
-    }
-    EXPECT_GE(top, whole.height() / 3);
 
     // Room enough: one piece.
     FrameStitcher small;
