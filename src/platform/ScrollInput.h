@@ -34,7 +34,8 @@ class ScrollInputWatch
 public:
     virtual ~ScrollInputWatch() = default;
     // Starts counting afresh; wheel clicks count while the pointer is over
-    // `area` (the X screen's pixels). False when input cannot be watched.
+    // `area` (the X screen's pixels), keys while they go to a window over
+    // it. False when input cannot be watched.
     virtual bool start(QRect area) = 0;
     virtual void stop() = 0;
     // What came since the last call (or the start), counts cleared.

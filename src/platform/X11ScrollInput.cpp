@@ -5,7 +5,10 @@
 #include <QSocketNotifier>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
+
+#include <xcb/xcb.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -21,12 +24,49 @@ constexpr int wheelUp = 4;
 constexpr int wheelDown = 5;
 constexpr int firstSidewaysButton = 6;
 
+// What pressing `key` does to a page.
+ScrollInput keyInput(KeySym key)
+{
+    ScrollInput input;
+    switch (key) {
+    case XK_Next:
+    case XK_KP_Next:
+        input.pageKeys = 1;
+        break;
+    case XK_Prior:
+    case XK_KP_Prior:
+        input.pageKeys = -1;
+        break;
+    case XK_Down:
+    case XK_KP_Down:
+        input.lineKeys = 1;
+        break;
+    case XK_Up:
+    case XK_KP_Up:
+        input.lineKeys = -1;
+        break;
+    case XK_space:
+    case XK_Home:
+    case XK_End:
+    case XK_KP_Home:
+    case XK_KP_End:
+        input.unsized = true;
+        break;
+    default:
+        break;
+    }
+    return input;
+}
+
 } // namespace
 
 // A connection of its own: Qt's is xcb, and raw events must be asked for
 // on the root window without disturbing what Qt selected there.
 struct X11ScrollInput::Connection {
     Display *display = nullptr;
+    // Asks where the keys go; its errors come back in the replies, where an
+    // Xlib request's would go to the process's one error handler.
+    xcb_connection_t *windows = nullptr;
     int inputOpcode = 0;
     // Devices that scroll smoothly (touchpads; mice under some drivers):
     // their vertical scroll valuator and what one click of it is worth, and
@@ -58,6 +98,8 @@ struct X11ScrollInput::Connection {
     {
         if (display)
             XCloseDisplay(display);
+        if (windows)
+            xcb_disconnect(windows);
     }
 };
 
@@ -95,6 +137,11 @@ bool X11ScrollInput::start(QRect area)
     XIEventMask events {XIAllMasterDevices, int(sizeof mask), mask};
     XISelectEvents(connection->display, DefaultRootWindow(connection->display), &events, 1);
     connection->findScrollers();
+    connection->windows = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection->windows)) {
+        xcb_disconnect(connection->windows);
+        connection->windows = nullptr;
+    }
     XFlush(connection->display);
     m_connection = std::move(connection);
     m_notifier = new QSocketNotifier(ConnectionNumber(m_connection->display), QSocketNotifier::Read, this);
@@ -143,6 +190,34 @@ bool X11ScrollInput::pointerOver(Display *display) const
     return m_area.contains(x, y);
 }
 
+bool X11ScrollInput::keysGoToArea(Display *display) const
+{
+    xcb_connection_t *windows = m_connection->windows;
+    if (!windows)
+        return pointerOver(display);
+    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(windows, xcb_get_input_focus(windows), nullptr);
+    if (!focus)
+        return false;
+    const xcb_window_t window = focus->focus;
+    free(focus);
+    // Keys go to the window under the pointer.
+    if (window == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return pointerOver(display);
+    if (window == XCB_NONE)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(windows)).data->root;
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(windows, window);
+    const xcb_translate_coordinates_cookie_t placeAsked = xcb_translate_coordinates(windows, window, root, 0, 0);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(windows, geometryAsked, nullptr);
+    xcb_translate_coordinates_reply_t *place = xcb_translate_coordinates_reply(windows, placeAsked, nullptr);
+    // A window that went in between holds no focus.
+    const bool over = geometry && place
+        && QRect(place->dst_x, place->dst_y, geometry->width, geometry->height).intersects(m_area);
+    free(geometry);
+    free(place);
+    return over;
+}
+
 void X11ScrollInput::readEvents()
 {
     if (!m_connection)
@@ -185,33 +260,10 @@ void X11ScrollInput::readEvents()
                 m_counted.unsized = true;
             }
         } else if (cookie->evtype == XI_RawKeyPress) {
-            switch (XkbKeycodeToKeysym(display, KeyCode(raw->detail), 0, 0)) {
-            case XK_Next:
-            case XK_KP_Next:
-                ++m_counted.pageKeys;
-                break;
-            case XK_Prior:
-            case XK_KP_Prior:
-                --m_counted.pageKeys;
-                break;
-            case XK_Down:
-            case XK_KP_Down:
-                ++m_counted.lineKeys;
-                break;
-            case XK_Up:
-            case XK_KP_Up:
-                --m_counted.lineKeys;
-                break;
-            case XK_space:
-            case XK_Home:
-            case XK_End:
-            case XK_KP_Home:
-            case XK_KP_End:
-                m_counted.unsized = true;
-                break;
-            default:
-                break;
-            }
+            // Keys typed into another program scroll nothing here.
+            const ScrollInput key = keyInput(XkbKeycodeToKeysym(display, KeyCode(raw->detail), 0, 0));
+            if (key.scrolled() && keysGoToArea(display))
+                m_counted += key;
         }
         XFreeEventData(display, cookie);
     }

@@ -13,7 +13,7 @@ struct _XDisplay;
 namespace framelark {
 
 // Counts the wheel clicks over an area of the screen and the keys that
-// scroll, wherever the focus is, from the X server's raw input: what any
+// scroll while they go to a window over that area, from the X server's raw input: what any
 // program receives, without taking it from that program. On a server
 // without the input extension nothing is watched and every count says so.
 class X11ScrollInput : public QObject, public ScrollInputWatch
@@ -33,6 +33,9 @@ private:
     void readEvents();
     // Whether the pointer is over the area now.
     bool pointerOver(_XDisplay *display) const;
+    // Whether keys typed now go to a window over the area: the focus
+    // window, or the window under the pointer where the focus follows it.
+    bool keysGoToArea(_XDisplay *display) const;
 
     struct Connection;
     std::unique_ptr<Connection> m_connection;

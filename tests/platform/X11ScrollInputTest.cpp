@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <X11/keysym.h>
 
 using namespace framelark;
 
 // Wheel clicks count while the pointer is over the area, down positive;
-// Page Down and Up, and the arrow keys, wherever the focus is; a click, Home
+// Page Down and Up, and the arrow keys, where the keys go to the area (here,
+// with the focus following the pointer, while it is over it); a click, Home
 // or End only mark the input as one without a step. Each take starts
 // counting afresh.
 TEST(X11ScrollInput, countsTheWheelOverTheAreaAndTheKeysThatScroll)
@@ -42,6 +45,7 @@ TEST(X11ScrollInput, countsTheWheelOverTheAreaAndTheKeysThatScroll)
         return seen == ScrollInput {true, 2, 1, 1, false};
     })) << seen.wheelClicks << " " << seen.pageKeys << " " << seen.lineKeys;
 
+    input.moveTo({150, 150});
     input.tap(XK_End);
     input.sync();
     EXPECT_TRUE(test::waitUntil([&] { return watch.take().unsized; }));
@@ -49,4 +53,59 @@ TEST(X11ScrollInput, countsTheWheelOverTheAreaAndTheKeysThatScroll)
 
     watch.stop();
     EXPECT_EQ(watch.take(), ScrollInput {});
+}
+
+namespace {
+
+// A plain window of the X server's own, mapped at `rect` (screen pixels).
+xcb_window_t openWindow(xcb_connection_t *connection, xcb_window_t root, QRect rect)
+{
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t values[] = {1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, qint16(rect.x()), qint16(rect.y()),
+        quint16(rect.width()), quint16(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+        XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, window);
+    return window;
+}
+
+} // namespace
+
+// Keys count only when they go to a window over the area: the focus
+// window's, wherever the pointer is; typed into another program, they
+// scroll nothing there.
+TEST(X11ScrollInput, countsTheKeysOnlyWhenTheyGoToAWindowOverTheArea)
+{
+    test::SyntheticInput input;
+    ASSERT_TRUE(input.isOpen());
+    xcb_connection_t *connection = input.connection();
+    const xcb_window_t scrolled = openWindow(connection, input.root(), QRect(90, 90, 400, 300));
+    const xcb_window_t other = openWindow(connection, input.root(), QRect(700, 500, 300, 200));
+    X11ScrollInput watch;
+    ASSERT_TRUE(watch.start(QRect(100, 100, 300, 200)));
+
+    // The pointer over the area, the keys to the other window.
+    input.moveTo({150, 150});
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, other, XCB_CURRENT_TIME);
+    input.sync();
+    input.tap(XK_Next);
+    input.tap(XK_Down);
+    input.tap(XK_End);
+    // The pointer elsewhere, the keys to the window over the area.
+    input.moveTo({800, 600});
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, scrolled, XCB_CURRENT_TIME);
+    input.sync();
+    input.tap(XK_Next);
+    input.tap(XK_Next);
+    input.sync();
+    ScrollInput seen;
+    EXPECT_TRUE(test::waitUntil([&] {
+        seen += watch.take();
+        return seen.pageKeys == 2;
+    })) << seen.pageKeys;
+    EXPECT_EQ(seen, (ScrollInput {true, 0, 2, 0, false}));
+    xcb_destroy_window(connection, scrolled);
+    xcb_destroy_window(connection, other);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    input.sync();
 }
