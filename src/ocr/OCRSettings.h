@@ -76,8 +76,12 @@ signals:
     void showResultAlertChanged(bool value);
 
 private:
-    bool boolean(const char *key) const;
-    void setBoolean(const char *key, bool value, void (OCRSettings::*changed)(bool));
+    // A setting's value as its row in the table (in the .cpp) reads it.
+    template<typename Row> auto value(const Row &setting) const;
+    // Stores a value as its row takes it and signals when what reads back
+    // differs from `before` (by default, what read before).
+    template<typename Row, typename T> void assign(const Row &setting, const T &value, const T &before);
+    template<typename Row, typename T> void assign(const Row &setting, const T &value);
 
     std::unique_ptr<QSettings> m_store;
 };
