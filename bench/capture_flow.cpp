@@ -10,6 +10,7 @@
 #include "app/GlobalHotkeyService.h"
 #include "capture/CaptureManager.h"
 #include "platform/DBusNotifications.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/X11GlobalHotKeys.h"
 #include "settings/CaptureShortcuts.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
@@ -98,7 +99,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     settle(300);
 
     FloatingThumbnailCoordinator &thumbnails = FloatingThumbnailCoordinator::shared();
-    CaptureManager manager(CaptureManager::desktopDependencies());
+    CaptureManager manager(CaptureManager::desktopDependencies(DesktopPlatform::current()));
     manager.setThumbnails({[&thumbnails] { return thumbnails.hideAllTemporarily(); },
         [&thumbnails] { thumbnails.restoreHidden(); }});
     manager.setOnCaptureComplete([&thumbnails](const CaptureResult &result) { thumbnails.show(result); });

@@ -3,14 +3,17 @@
 #include "app/FramelarkApp.h"
 #include "app/RunningInstance.h"
 #include "platform/DBusNotifications.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/DesktopSession.h"
 #include "platform/InstanceChannel.h"
+#include "platform/X11Platform.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -92,6 +95,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // The desktop every part works on, chosen before any part is made.
+    framelark::DesktopPlatform::choose(std::make_unique<framelark::X11Platform>());
     framelark::FramelarkApp framelark;
     framelark.start();
     if (commandLine.command)

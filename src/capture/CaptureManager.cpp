@@ -9,17 +9,14 @@
 #include "capture/WindowCaptureService.h"
 #include "capture/WindowPickerCoordinator.h"
 #include "core/Characters.h"
-#include "platform/DBusNotifications.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/Notifications.h"
 #include "platform/OwnWindowsHider.h"
-#include "platform/X11DisplayCapture.h"
-#include "platform/X11Screens.h"
-#include "platform/X11Windows.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSettings>
-
 
 #include <cmath>
 
@@ -44,49 +41,80 @@ double millisecondsSince(const QElapsedTimer &timer)
 CaptureManager &CaptureManager::shared()
 {
     // Never destroyed: a flow may still be waiting when the process ends.
-    static CaptureManager *instance = new CaptureManager(desktopDependencies());
+    static CaptureManager *instance = new CaptureManager(desktopDependencies(DesktopPlatform::current()));
     return *instance;
 }
 
-CaptureManager::Dependencies CaptureManager::desktopDependencies()
+namespace {
+
+// The capture services and overlays over the desktop's parts, shared by a
+// manager's steps and kept as long as any of them.
+struct DesktopCapture {
+    explicit DesktopCapture(DesktopPlatform &platform)
+        : displayCapture(platform.displayCapture())
+        , notifications(platform.notifications())
+        , screenService(displayCapture, platform.screens())
+        , windowService(platform.windows())
+        , regionSelector(platform.screens(), displayCapture)
+        , windowPicker(platform.screens(), displayCapture, platform.windows())
+    {
+        windowPicker.setTellUser(
+            [this](const QString &summary, const QString &body) { notifications.post(summary, body); });
+    }
+
+    DisplayCapture &displayCapture;
+    Notifications &notifications;
+    ScreenCaptureService screenService;
+    WindowCaptureService windowService;
+    RegionSelectorCoordinator regionSelector;
+    WindowPickerCoordinator windowPicker;
+};
+
+// Coroutines of their own, holding the desktop's capture and the window
+// until they end.
+QCoro::Task<QImage> captureWindowOf(std::shared_ptr<DesktopCapture> desktop, WindowInfo window)
 {
-    static auto *screens = new X11Screens;
-    static auto *displayCapture = new X11DisplayCapture(*screens);
-    static auto *windows = new X11Windows(*screens);
-    static auto *screenService = new ScreenCaptureService(*displayCapture, *screens);
-    static auto *windowService = new WindowCaptureService(*windows);
-    static auto *regionSelector = new RegionSelectorCoordinator(*screens, *displayCapture);
-    static auto *windowPicker = new WindowPickerCoordinator(*screens, *displayCapture, *windows);
-    static auto *notifications = new DBusNotifications;
-    windowPicker->setTellUser([](const QString &summary, const QString &body) { notifications->post(summary, body); });
+    co_return co_await desktop->windowService.captureWindow(window);
+}
+
+// One overlay is open at a time: the one that closed last is leaving.
+QCoro::Task<void> overlaysGone(std::shared_ptr<DesktopCapture> desktop, std::chrono::milliseconds bound, QRect within)
+{
+    QCoro::Task<void> selector = desktop->regionSelector.overlayGone(bound, within);
+    co_await selector;
+    QCoro::Task<void> picker = desktop->windowPicker.overlayGone(bound, within);
+    co_await picker;
+}
+
+} // namespace
+
+CaptureManager::Dependencies CaptureManager::desktopDependencies(DesktopPlatform &platform)
+{
+    const auto desktop = std::make_shared<DesktopCapture>(platform);
     Dependencies d;
     d.hasScreenAccess = [] { return PermissionService::shared().hasScreenAccess(); };
     d.hasRequestedAccess = [] { return QSettings().value(PermissionService::hasRequestedKey, false).toBool(); };
     d.requestAccess = [] { return PermissionService::shared().requestPermission(); };
     d.showPermissionAlert = [] { PermissionService::shared().showPermissionAlert(); };
-    d.selectRegion = [] { return regionSelector->selectRegion(); };
-    d.selectWindow = [] { return windowPicker->selectWindow(); };
-    d.captureDisplay = [](DisplayID display, bool excludingOwnWindows, std::optional<QRect> part) {
-        return screenService->captureDisplay(display, excludingOwnWindows, part);
+    d.selectRegion = [desktop] { return desktop->regionSelector.selectRegion(); };
+    d.selectWindow = [desktop] { return desktop->windowPicker.selectWindow(); };
+    d.captureDisplay = [desktop](DisplayID display, bool excludingOwnWindows, std::optional<QRect> part) {
+        return desktop->screenService.captureDisplay(display, excludingOwnWindows, part);
     };
-    d.expectCapture = [] { displayCapture->expectGrab(); };
-    d.expectSelection = [] { regionSelector->prepare(); };
-    d.expectPart = [](DisplayID display, QRect part) { displayCapture->expectGrabOfPart(display, part); };
+    d.expectCapture = [desktop] { desktop->displayCapture.expectGrab(); };
+    d.expectSelection = [desktop] { desktop->regionSelector.prepare(); };
+    d.expectPart = [desktop](DisplayID display, QRect part) { desktop->displayCapture.expectGrabOfPart(display, part); };
     d.ownWindowsOver = [](QRect area) { return !OwnWindowsHider::windowsOver(area).isEmpty(); };
-    // A coroutine of its own, so the window outlives the wait.
-    d.captureWindow
-        = [](WindowInfo window) -> QCoro::Task<QImage> { co_return co_await windowService->captureWindow(window); };
-    // One overlay is open at a time: the one that closed last is leaving.
-    d.overlayGone = [](std::chrono::milliseconds bound, QRect within) -> QCoro::Task<void> {
-        QCoro::Task<void> selector = regionSelector->overlayGone(bound, within);
-        co_await selector;
-        QCoro::Task<void> picker = windowPicker->overlayGone(bound, within);
-        co_await picker;
+    d.captureWindow = [desktop](WindowInfo window) { return captureWindowOf(desktop, window); };
+    d.overlayGone = [desktop](std::chrono::milliseconds bound, QRect within) {
+        return overlaysGone(desktop, bound, within);
     };
-    d.screens = screens;
+    d.screens = &platform.screens();
     d.pointerPosition = [] { return QPointF(QCursor::pos()); };
     d.sleep = [](std::chrono::milliseconds duration) { return waitDeliberately(duration); };
-    d.tellFailure = [](const QString &summary, const QString &body) { notifications->post(summary, body); };
+    d.tellFailure = [desktop](const QString &summary, const QString &body) {
+        desktop->notifications.post(summary, body);
+    };
     return d;
 }
 

@@ -23,6 +23,8 @@
 
 namespace framelark {
 
+class DesktopPlatform;
+
 // Turns a capture request into a CaptureResult and hands it on. Each flow
 // runs the same frame: the screen access gate, hiding the floating
 // thumbnails, the user's choice (region or window), a pause until the
@@ -96,10 +98,11 @@ public:
 
     using CompletionCallback = std::function<void(const CaptureResult &)>;
 
-    // The process's manager over the real screens and capture services.
+    // The process's manager over the chosen desktop (DesktopPlatform).
     static CaptureManager &shared();
-    // What the shared manager works with (made once, shared by every caller).
-    static Dependencies desktopDependencies();
+    // What a manager over `platform` works with: its own capture services
+    // and overlays on the platform's parts.
+    static Dependencies desktopDependencies(DesktopPlatform &platform);
 
     explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
 

@@ -1,8 +1,8 @@
 #include "scroll/ScrollCaptureControlPanel.h"
 
 #include "platform/Compositor.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/X11GlobalHotKeys.h"
-#include "platform/X11Screens.h"
 #include "scroll/ScrollCaptureFloatingBarView.h"
 #include "scroll/ScrollCapturePlacement.h"
 #include "scroll/ScrollLogging.h"
@@ -23,9 +23,8 @@ constexpr quint32 enterId = 3;
 ScrollCaptureControlPanel &ScrollCaptureControlPanel::shared()
 {
     // Never destroyed: a bar may still be shown when the process ends.
-    static auto *screens = new X11Screens;
     static auto *panel = new ScrollCaptureControlPanel(
-        *screens, []() -> std::unique_ptr<GlobalHotKeys> { return std::make_unique<X11GlobalHotKeys>(); });
+        DesktopPlatform::current().screens(), []() -> std::unique_ptr<GlobalHotKeys> { return std::make_unique<X11GlobalHotKeys>(); });
     return *panel;
 }
 

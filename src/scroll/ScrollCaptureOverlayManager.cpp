@@ -1,6 +1,6 @@
 #include "scroll/ScrollCaptureOverlayManager.h"
 
-#include "platform/X11Screens.h"
+#include "platform/DesktopPlatform.h"
 #include "scroll/ScrollCaptureLivePreviewPanel.h"
 #include "scroll/ScrollCaptureLivePreviewViewModel.h"
 #include "scroll/ScrollCaptureOverlayPanel.h"
@@ -12,8 +12,7 @@ namespace framelark {
 ScrollCaptureOverlayManager &ScrollCaptureOverlayManager::shared()
 {
     // Never destroyed: its panels may outlive the application object.
-    static auto *screens = new X11Screens;
-    static auto *manager = new ScrollCaptureOverlayManager(*screens);
+    static auto *manager = new ScrollCaptureOverlayManager(DesktopPlatform::current().screens());
     return *manager;
 }
 

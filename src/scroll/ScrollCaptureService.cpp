@@ -3,10 +3,9 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureManager.h"
 #include "capture/ScreenCaptureService.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/DisplayCapture.h"
 #include "platform/OwnWindowsHider.h"
-#include "platform/X11DisplayCapture.h"
-#include "platform/X11Screens.h"
-#include "platform/X11ScrollInput.h"
 #include "scroll/FrameStitcher.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureOverlayManager.h"
@@ -16,6 +15,7 @@
 #include <qcorotimer.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -34,35 +34,58 @@ QString rectNotation(Rect rect)
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x).arg(rect.y).arg(rect.width).arg(rect.height);
 }
 
+// The scrolling capture's own grabber and screen capture, made at the first
+// scrolling capture, not when the program starts: the grabber's worker and X
+// connection cost nothing until then.
+struct FrameGrabber {
+    explicit FrameGrabber(DesktopPlatform &platform)
+        : platform(platform)
+    { }
+
+    ScreenCaptureService &screenService()
+    {
+        if (!service) {
+            displayCapture = platform.makeDisplayCapture();
+            service = std::make_unique<ScreenCaptureService>(*displayCapture, platform.screens());
+        }
+        return *service;
+    }
+
+    DesktopPlatform &platform;
+    std::unique_ptr<DisplayCapture> displayCapture;
+    std::unique_ptr<ScreenCaptureService> service;
+};
+
+QCoro::Task<QImage> grabFrame(std::shared_ptr<FrameGrabber> grabber, DisplayID display, QRect keepClear)
+{
+    ScreenCaptureService &screenService = grabber->screenService();
+    // Only windows of ours over the region itself are taken away (an
+    // editor left open there): the overlay, the preview and the bar
+    // stand outside it and keep showing.
+    OwnWindowsHider hider(keepClear);
+    if (hider.hiddenCount() > 0)
+        co_await QCoro::sleepFor(repaintTime);
+    QCoro::Task<QImage> grabbing = screenService.captureDisplay(display, false);
+    co_return co_await grabbing;
+}
+
 } // namespace
 
 ScrollCaptureService &ScrollCaptureService::shared()
 {
     // Never destroyed: a tick may still be waiting when the process ends.
-    static auto *service = new ScrollCaptureService(desktopDependencies());
+    static auto *service = new ScrollCaptureService(desktopDependencies(DesktopPlatform::current()));
     return *service;
 }
 
-ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies()
+ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies(DesktopPlatform &platform)
 {
-    static auto *screens = new X11Screens;
     Dependencies d;
-    d.captureDisplay = [](DisplayID display, QRect keepClear) -> QCoro::Task<QImage> {
-        // Made at the first scrolling capture, not when the program starts:
-        // the grabber's worker and X connection cost nothing until then.
-        static auto *displayCapture = new X11DisplayCapture(*screens);
-        static auto *screenService = new ScreenCaptureService(*displayCapture, *screens);
-        // Only windows of ours over the region itself are taken away (an
-        // editor left open there): the overlay, the preview and the bar
-        // stand outside it and keep showing.
-        OwnWindowsHider hider(keepClear);
-        if (hider.hiddenCount() > 0)
-            co_await QCoro::sleepFor(repaintTime);
-        QCoro::Task<QImage> grabbing = screenService->captureDisplay(display, false);
-        co_return co_await grabbing;
+    d.captureDisplay = [grabber = std::make_shared<FrameGrabber>(platform)](DisplayID display, QRect keepClear) {
+        return grabFrame(grabber, display, keepClear);
     };
-    d.screens = screens;
-    d.input = new X11ScrollInput;
+    d.screens = &platform.screens();
+    d.input = &platform.scrollInput();
     d.overlay = &ScrollCaptureOverlayManager::shared();
     d.controlPanel = &ScrollCaptureControlPanel::shared();
     return d;

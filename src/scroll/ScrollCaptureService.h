@@ -20,6 +20,8 @@
 
 namespace framelark {
 
+class DesktopPlatform;
+
 class ScrollCaptureControlPanel;
 class ScrollCaptureOverlayManager;
 
@@ -52,9 +54,11 @@ public:
         qint64 byteLimit = 0;
     };
 
-    // The process's service, over the desktop's display capture.
+    // The process's service, over the chosen desktop (DesktopPlatform).
     static ScrollCaptureService &shared();
-    static Dependencies desktopDependencies();
+    // What a service over `platform` works with: a grabber of its own over
+    // the platform's screens, its input watch and the shared overlay and bar.
+    static Dependencies desktopDependencies(DesktopPlatform &platform);
 
     explicit ScrollCaptureService(Dependencies dependencies, QObject *parent = nullptr);
     ~ScrollCaptureService() override;

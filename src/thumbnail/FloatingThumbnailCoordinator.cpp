@@ -2,10 +2,10 @@
 
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "history/HistoryStorageService.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/DesktopWorkspace.h"
-#include "platform/WindowDeparture.h"
 #include "platform/SystemClipboard.h"
-#include "platform/X11Screens.h"
+#include "platform/WindowDeparture.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "thumbnail/DesktopThumbnailScreens.h"
@@ -65,8 +65,7 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
     static auto *history = new StoreThumbnailHistory(HistoryStorageService::shared());
     static auto *workspace = new DesktopWorkspace();
     static auto *clipboard = new SystemClipboard();
-    static auto *platformScreens = new X11Screens();
-    static auto *screens = new DesktopThumbnailScreens(*platformScreens);
+    static auto *screens = new DesktopThumbnailScreens(DesktopPlatform::current().screens());
     static auto *files = new ThumbnailFileStore(*settings);
     static FloatingThumbnailCoordinator *instance = [] {
         ThumbnailServices services;

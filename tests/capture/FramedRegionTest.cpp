@@ -6,6 +6,7 @@
 #include "capture/CaptureManager.h"
 #include "capture/RegionSelectorPanel.h"
 #include "capture/TextCaptureServices.h"
+#include "platform/DesktopPlatform.h"
 #include "support/SelfDrawingWindow.h"
 #include "support/TestSupport.h"
 
@@ -79,7 +80,7 @@ protected:
     // Ink on a canvas whose white the server fills in at once.
     SelfDrawingWindow page {QRect(100, 100, 600, 500), QColor(20, 20, 20), SelfDrawingWindow::Stacking::belowOthers,
         QColor(Qt::white)};
-    CaptureManager manager {CaptureManager::desktopDependencies()};
+    CaptureManager manager {CaptureManager::desktopDependencies(DesktopPlatform::current())};
     PictureTaker text;
     QList<QImage> completed;
     XTestInput input;

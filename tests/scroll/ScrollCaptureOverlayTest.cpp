@@ -1,6 +1,7 @@
 // The scrolling capture's windows: the overlay around the region, the live
 // preview card and the Done / Cancel bar, on a real X server.
 
+#include "platform/DesktopPlatform.h"
 #include "platform/FakeGlobalHotKeys.h"
 #include "platform/FakeScreens.h"
 #include "platform/OwnWindowsHider.h"
@@ -478,7 +479,7 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
     OwnWindowsHider::keepInCaptures(&window);
     window.show();
     ASSERT_TRUE(waitUntil([&] { return grabScreen(QRect(0, 0, 50, 50)) == page.copy(0, 0, 50, 50); }));
-    const auto grab = ScrollCaptureService::desktopDependencies().captureDisplay;
+    const auto grab = ScrollCaptureService::desktopDependencies(DesktopPlatform::current()).captureDisplay;
 
     struct Case {
         const char *name;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+namespace framelark {
+
+class DisplayCapture;
+class Notifications;
+class Screens;
+class ScrollInputWatch;
+class Windows;
+
+// The desktop the program works on: its screens, the pictures of them, its
+// windows, the wheel and keys a scrolling capture watches, and its
+// notifications. The application chooses it as it starts (the X11 desktop,
+// X11Platform) and hands its parts to whatever needs them; tests hand fakes
+// of the parts to the same places. Made once and kept until the process
+// ends: the process-wide parts made on first use read it from here.
+class DesktopPlatform
+{
+public:
+    virtual ~DesktopPlatform() = default;
+
+    virtual Screens &screens() = 0;
+    virtual DisplayCapture &displayCapture() = 0;
+    // A grabber of its own over the same screens, for frames taken apart
+    // from the captures (a scrolling capture's).
+    virtual std::unique_ptr<DisplayCapture> makeDisplayCapture() = 0;
+    virtual Windows &windows() = 0;
+    virtual ScrollInputWatch &scrollInput() = 0;
+    virtual Notifications &notifications() = 0;
+
+    // The platform chosen; the X11 desktop when none was chosen before.
+    static DesktopPlatform &current();
+    // Makes `platform` the process's platform; false (and the one in use
+    // stays) once a platform is in use.
+    static bool choose(std::unique_ptr<DesktopPlatform> platform);
+};
+
+} // namespace framelark

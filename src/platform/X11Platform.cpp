@@ -1,0 +1,55 @@
+#include "platform/X11Platform.h"
+
+#include "platform/DBusNotifications.h"
+#include "platform/X11DisplayCapture.h"
+#include "platform/X11Screens.h"
+#include "platform/X11ScrollInput.h"
+#include "platform/X11Windows.h"
+
+namespace framelark {
+
+X11Platform::X11Platform() = default;
+
+X11Platform::~X11Platform() = default;
+
+Screens &X11Platform::screens()
+{
+    if (!m_screens)
+        m_screens = std::make_unique<X11Screens>();
+    return *m_screens;
+}
+
+DisplayCapture &X11Platform::displayCapture()
+{
+    if (!m_displayCapture)
+        m_displayCapture = std::make_unique<X11DisplayCapture>(screens());
+    return *m_displayCapture;
+}
+
+std::unique_ptr<DisplayCapture> X11Platform::makeDisplayCapture()
+{
+    return std::make_unique<X11DisplayCapture>(screens());
+}
+
+Windows &X11Platform::windows()
+{
+    if (!m_windows)
+        m_windows = std::make_unique<X11Windows>(screens());
+    return *m_windows;
+}
+
+ScrollInputWatch &X11Platform::scrollInput()
+{
+    if (!m_scrollInput)
+        m_scrollInput = std::make_unique<X11ScrollInput>();
+    return *m_scrollInput;
+}
+
+Notifications &X11Platform::notifications()
+{
+    if (!m_notifications)
+        m_notifications = std::make_unique<DBusNotifications>();
+    return *m_notifications;
+}
+
+} // namespace framelark

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/DesktopPlatform.h"
+
+#include <memory>
+
+namespace framelark {
+
+class DBusNotifications;
+class X11DisplayCapture;
+class X11Screens;
+class X11ScrollInput;
+class X11Windows;
+
+// The X11 desktop. Each part is made when first asked for, so that a part
+// nobody uses (the scrolling capture's input watch, the window list) opens
+// no X connection and starts no worker. Main thread only.
+class X11Platform : public DesktopPlatform
+{
+public:
+    X11Platform();
+    ~X11Platform() override;
+    X11Platform(const X11Platform &) = delete;
+    X11Platform &operator=(const X11Platform &) = delete;
+
+    Screens &screens() override;
+    DisplayCapture &displayCapture() override;
+    std::unique_ptr<DisplayCapture> makeDisplayCapture() override;
+    Windows &windows() override;
+    ScrollInputWatch &scrollInput() override;
+    Notifications &notifications() override;
+
+private:
+    std::unique_ptr<X11Screens> m_screens;
+    std::unique_ptr<X11DisplayCapture> m_displayCapture;
+    std::unique_ptr<X11Windows> m_windows;
+    std::unique_ptr<X11ScrollInput> m_scrollInput;
+    std::unique_ptr<DBusNotifications> m_notifications;
+};
+
+} // namespace framelark
