@@ -14,6 +14,7 @@
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/FilterManager.h"
 #include "imaging/ParallelRows.h"
+#include "support/FixedNoise.h"
 
 #include <QThreadPool>
 
@@ -126,7 +127,7 @@ void BM_Effect(benchmark::State &state)
                 4 * std::size_t(area.width()));
         pass.time();
         const Stopwatch watch(state.range(2) == 1);
-        FilterManager::shared().applyEffects(image, {effect}, RedactionNoise::forPreview());
+        FilterManager::shared().applyEffects(image, {effect}, test::fixedNoise());
         const double seconds = watch.seconds();
         state.SetIterationTime(seconds);
         total += seconds;
@@ -238,13 +239,13 @@ void BM_FinalRender(benchmark::State &state)
 {
     const bench::PoolThreads threads(state.range(2) == 1);
     const EditorState document = richDocument(state.range(0) == 1, state.range(1) == 1);
-    const QSize output = DocumentRenderer::render(document, RedactionNoise::forPreview()).size();
+    const QSize output = DocumentRenderer::render(document, test::fixedNoise()).size();
     MemoryPass pass(output, QRect(QPoint(0, 0), output));
     double total = 0;
     for (auto _ : state) {
         pass.time();
         const Stopwatch watch(state.range(2) == 1);
-        const QImage picture = DocumentRenderer::render(document, RedactionNoise::forPreview());
+        const QImage picture = DocumentRenderer::render(document, test::fixedNoise());
         const double seconds = watch.seconds();
         benchmark::DoNotOptimize(picture.constBits());
         state.SetIterationTime(seconds);

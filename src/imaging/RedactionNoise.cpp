@@ -57,12 +57,6 @@ std::uint64_t sipHash(const RedactionNoise::Key &key, std::uint64_t a, std::uint
 
 } // namespace
 
-const RedactionNoise &RedactionNoise::forPreview()
-{
-    static const RedactionNoise preview(Key {0x5DEECE66DULL, 0x2545F4914F6CDD1DULL});
-    return preview;
-}
-
 std::uint64_t RedactionNoise::bits(std::uint64_t stream, std::int64_t i, std::int64_t j) const
 {
     return sipHash(m_key, stream, std::uint64_t(i), std::uint64_t(j));

@@ -14,9 +14,10 @@ class NoiseOverlay;
 // pixels match. Every value here comes from a keyed pseudo-random function
 // (SipHash-2-4) of its place, so it is unknown to anyone without the key,
 // and the same key gives the same values however the work is shared out
-// over the cores. A picture that leaves the program is drawn with a key of
-// fresh system randomness; the editor's own view uses a fixed key, so that
-// it stays still while the user works.
+// over the cores. Every key comes from the system's randomness: a fresh one
+// for each picture that leaves the program, one per document for the
+// editor's view, so that it stays still while the user works. A key written
+// in the source would be known to anyone who reads it.
 class RedactionNoise
 {
 public:
@@ -25,10 +26,6 @@ public:
     explicit RedactionNoise(Key key)
         : m_key(key)
     { }
-
-    // The fixed noise of the editor's view; never for a picture that leaves
-    // the program.
-    static const RedactionNoise &forPreview();
 
     // 64 random bits for place (i, j) of stream `stream`.
     std::uint64_t bits(std::uint64_t stream, std::int64_t i, std::int64_t j) const;

@@ -5,6 +5,8 @@
 #include "editor/lifecycle/DominantColorExtractor.h"
 #include "editor/lifecycle/LifecycleLogging.h"
 #include "editor/rendering/RenderTraceLogger.h"
+#include "platform/PlatformError.h"
+#include "platform/SystemRandomness.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
@@ -48,11 +50,28 @@ EditorState inPhaseOf(EditorState document, const EditorState &now)
     return document;
 }
 
+// The noise the view of one document draws its redactions with: a key of
+// its own from `randomness`, none (the redactions show black) when it gives
+// none.
+std::optional<RedactionNoise> viewNoise(Randomness &randomness)
+{
+    RedactionNoise::Key key;
+    try {
+        randomness.fill(key.data(), sizeof key);
+    } catch (const PlatformError &error) {
+        qCCritical(lcEditorState, "No random numbers for the redactions on the screen: %s",
+            qUtf8Printable(error.description()));
+        return std::nullopt;
+    }
+    return RedactionNoise(key);
+}
+
 } // namespace
 
 EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
     : QObject(parent)
     , m_state(std::move(state))
+    , m_renderer(viewNoise(SystemRandomness::shared()))
     , m_settings(ExportSettings::shared())
     , m_exporter(m_settings)
 {
@@ -61,10 +80,16 @@ EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
 
 EditorStateManager::EditorStateManager(
     EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard, QObject *parent)
+    : EditorStateManager(std::move(state), settings, clipboard, SystemRandomness::shared(), parent)
+{ }
+
+EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol &settings,
+    ClipboardExporter &clipboard, Randomness &randomness, QObject *parent)
     : QObject(parent)
     , m_state(std::move(state))
+    , m_renderer(viewNoise(randomness))
     , m_settings(settings)
-    , m_exporter(m_settings)
+    , m_exporter(m_settings, randomness)
     , m_clipboard(&clipboard)
 {
     initialize();

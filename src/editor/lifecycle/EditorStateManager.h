@@ -23,6 +23,7 @@ namespace framelark {
 
 class ClipboardExporter;
 class ExportSettingsProtocol;
+class Randomness;
 
 // The owner of one open document. Every change goes through it: whole
 // replacement with update(), the per-kind list replacements of the canvas
@@ -50,6 +51,11 @@ public:
     // quality, read when an export starts) through `clipboard`.
     EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
         QObject *parent = nullptr);
+    // As above, with the keys of the redactions' noise (the view's, drawn
+    // once for the document, and each exported picture's) from `randomness`
+    // in place of the system's.
+    EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
+        Randomness &randomness, QObject *parent = nullptr);
     ~EditorStateManager() override;
 
     const EditorState &state() const { return m_state; }

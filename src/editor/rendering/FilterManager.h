@@ -51,8 +51,8 @@ public:
     // effects and must not be shown. Highlights and spotlights missing a
     // value are skipped, as they hide nothing.
     //
-    // `noise` is RedactionNoise::forPreview() on screen and a fresh key for
-    // every picture that leaves the program.
+    // `noise` is the view's own key on screen (see PreviewRenderer) and a
+    // fresh key for every picture that leaves the program.
     void applyEffects(QImage &image, const QList<EffectAnnotation> &effects, const RedactionNoise &noise) const;
 
     // A copy of `image` with the effects applied, as RGB32 when `image` is

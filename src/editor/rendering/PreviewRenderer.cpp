@@ -45,7 +45,9 @@ bool isNative(const QImage &image)
 
 } // namespace
 
-PreviewRenderer::PreviewRenderer() = default;
+PreviewRenderer::PreviewRenderer(std::optional<RedactionNoise> noise)
+    : m_noise(noise)
+{ }
 
 void PreviewRenderer::setDevicePixelRatio(double ratio)
 {
@@ -182,7 +184,9 @@ void PreviewRenderer::updateEffects(QList<EffectAnnotation> effects)
             m_written.append(area);
     }
     try {
-        FilterManager::shared().applyEffects(m_effectsBuffer, list, RedactionNoise::forPreview());
+        if (!m_noise)
+            throw EffectError(EffectError::Kind::filterFailed, QStringLiteral("no noise for the redactions"));
+        FilterManager::shared().applyEffects(m_effectsBuffer, list, *m_noise);
     } catch (const EffectError &error) {
         // What a redaction was to hide never shows: its area stays black.
         qCCritical(lcPreviewRenderer, "Preview effects failed: %s", qUtf8Printable(error.description()));

@@ -6,6 +6,7 @@
 #include "editor/model/ShadowState.h"
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/CanvasPainter.h"
+#include "imaging/RedactionNoise.h"
 
 #include <QImage>
 #include <QList>
@@ -37,7 +38,12 @@ public:
         int shadow = 0;
     };
 
-    PreviewRenderer();
+    // `noise`: what the redactions on the screen are drawn with, a key of
+    // its own for each document the editor shows (a screen share or a
+    // desktop screenshot of the view must be no easier to guess than an
+    // exported file), kept while it is shown so that the view stays still.
+    // None: the redactions show black.
+    explicit PreviewRenderer(std::optional<RedactionNoise> noise);
     PreviewRenderer(const PreviewRenderer &) = delete;
     PreviewRenderer &operator=(const PreviewRenderer &) = delete;
 
@@ -98,6 +104,7 @@ private:
     void updateBackground(const EditorState &state);
     void updateShadow(const EditorState &state);
 
+    std::optional<RedactionNoise> m_noise;
     double m_devicePixelRatio = 1;
     double m_scaleFactor = 1;
     double m_contentsScale = 1;

@@ -2,10 +2,12 @@
 #include "editor/model/EditorError.h"
 #include "editor/rendering/DocumentRenderer.h"
 #include "platform/FakeClipboard.h"
+#include "platform/FakeRandomness.h"
 #include "platform/SystemClipboard.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
+#include "support/FixedNoise.h"
 #include "support/LogRecorder.h"
 #include "support/SaveDialog.h"
 #include "support/TestSupport.h"
@@ -141,7 +143,7 @@ TEST(EditorStateManagerExportTest, CopyPutsTheRenderedDocumentOnTheClipboard)
 
     const QImage pasted = pastedPicture();
     EXPECT_EQ(pasted.size(), QSize(152, 112));
-    EXPECT_TRUE(samePicture(pasted, DocumentRenderer::render(document(), RedactionNoise::forPreview())));
+    EXPECT_TRUE(samePicture(pasted, DocumentRenderer::render(document(), test::fixedNoise())));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(isEditing(store));
 }
@@ -255,7 +257,7 @@ TEST(EditorStateManagerExportTest, SaveKeepsAFileOfTheGeneratedName)
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
     EXPECT_EQ(f.savedFiles(), (QStringList {"Shot.png", "Shot_1.png", "Shot_2.png"}));
     EXPECT_TRUE(samePicture(QImage(QDir(f.saveFolder()).filePath(QStringLiteral("Shot_2.png"))),
-        DocumentRenderer::render(document(), RedactionNoise::forPreview())));
+        DocumentRenderer::render(document(), test::fixedNoise())));
 }
 
 // Whatever fails, the caller hears why and the document is editing again.
@@ -310,7 +312,7 @@ TEST(EditorStateManagerExportTest, SaveAsWritesWhereTheUserChose)
     nameField->setText(chosen);
     QTest::keyClick(nameField, Qt::Key_Return);
     EXPECT_EQ(runTask(std::move(saving)), QUrl::fromLocalFile(chosen));
-    EXPECT_TRUE(samePicture(QImage(chosen), DocumentRenderer::render(document(), RedactionNoise::forPreview())));
+    EXPECT_TRUE(samePicture(QImage(chosen), DocumentRenderer::render(document(), test::fixedNoise())));
     EXPECT_TRUE(store.state().arrows.isEmpty());
     EXPECT_TRUE(isEditing(store));
 }
@@ -383,7 +385,7 @@ TEST(EditorStateManagerExportTest, CopyDuringASaveAndAPhaseChangedMeanwhile)
 
     runTask(store.copyToClipboard());
     EXPECT_TRUE(samePicture(
-        QImage::fromData(f.clipboard.png, "PNG"), DocumentRenderer::render(document(), RedactionNoise::forPreview())));
+        QImage::fromData(f.clipboard.png, "PNG"), DocumentRenderer::render(document(), test::fixedNoise())));
     EXPECT_TRUE(isExporting(store));
 
     EditorState failed = store.state();
@@ -490,4 +492,25 @@ TEST(EditorStateManagerExportTest, APictureTooTallForJpegSaysSo)
     f.settings.setDefaultFormat(ImageFormat::png);
     const QUrl written = runTask(store.save());
     EXPECT_EQ(QImage(written.toLocalFile()).size(), QSize(8, 70000));
+}
+
+// The keys of the redactions' noise come from the randomness the editor is
+// given. When it gives none, the view shows the redaction black and a copy
+// fails: neither shows what the redaction was to hide.
+TEST(EditorStateManagerExportTest, WithoutRandomNumbersNoRedactionShowsWhatItHides)
+{
+    Fixture f;
+    FakeRandomness randomness;
+    randomness.failing = true;
+    EditorState state = document();
+    state.effects[0].style.mode = ObfuscateMode::pixelate;
+    EditorStateManager store(state, f.settings, f.clipboardWriter, randomness);
+
+    const QImage &shown = store.renderer().screenshotLayer();
+    ASSERT_EQ(shown.size(), QSize(120, 80));
+    for (int y = 40; y < 60; ++y)
+        for (int x = 10; x < 40; ++x)
+            ASSERT_EQ(shown.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
+    EXPECT_TRUE(failureOf(store.copyToClipboard()));
+    EXPECT_EQ(f.clipboard.changes, 0);
 }

@@ -1,6 +1,7 @@
 #include "core/With.h"
 #include "editor/lifecycle/EditorStateManager.h"
 
+#include "support/FixedNoise.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 
@@ -338,7 +339,7 @@ TEST(EditorStateManagerTest, TheShadowSliderMakesAShadowThatShows)
         EXPECT_TRUE(store.state().shadow.enabled);
         EXPECT_EQ(store.state().shadow.opacity, opacity > 0 ? opacity : DocumentDefaults::visibleShadowOpacity);
         // Just below the screenshot, the white background is darkened.
-        const QImage rendered = DocumentRenderer::render(store.state(), RedactionNoise::forPreview());
+        const QImage rendered = DocumentRenderer::render(store.state(), test::fixedNoise());
         EXPECT_LT(qGray(rendered.pixel(140, 40 + 120 + 8)), 240) << opacity;
 
         // A document whose defaults switch the shadow on shows it at once.

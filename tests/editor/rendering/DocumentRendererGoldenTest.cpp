@@ -1,6 +1,7 @@
 #include "RenderingTestSupport.h"
 
 #include "editor/rendering/DocumentRenderer.h"
+#include "support/FixedNoise.h"
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
@@ -55,7 +56,7 @@ void expectGoldens(const std::vector<Case> &cases, int tolerance = 1, qint64 all
     for (const Case &c : cases) {
         EditorState state = framed();
         c.edit(state);
-        EXPECT_TRUE(matchesGolden(DocumentRenderer::render(state, RedactionNoise::forPreview()), goldenFolder(),
+        EXPECT_TRUE(matchesGolden(DocumentRenderer::render(state, test::fixedNoise()), goldenFolder(),
             QString::fromLatin1(c.name), tolerance, allowedPixels));
     }
 }
@@ -362,7 +363,7 @@ TEST(DocumentRendererGoldenTest, ArrowHeadsFitTheirArrows)
     for (const auto &c : cases) {
         EditorState state = documentOn(plain(c.size));
         state.arrows = c.arrows;
-        EXPECT_TRUE(matchesGolden(DocumentRenderer::render(state, RedactionNoise::forPreview()), goldenFolder(),
+        EXPECT_TRUE(matchesGolden(DocumentRenderer::render(state, test::fixedNoise()), goldenFolder(),
             QString::fromLatin1(c.name), 1));
     }
 }

@@ -5,6 +5,7 @@
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/PreviewRenderer.h"
 #include "support/AddressSpaceCap.h"
+#include "support/FixedNoise.h"
 #include "support/GoldenPicture.h"
 
 #include <QPainter>
@@ -82,7 +83,7 @@ TEST(DocumentRendererTest, DrawsTheScreenshotPixelForPixel)
         state.canvas.padding = padding;
         state.canvas.aspectRatio = AspectRatio::standard;
         state.canvas.background = BackgroundStyle::solid(Color::white());
-        const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
+        const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
         const QRect at = CanvasLayout::of(state).imageRect;
         EXPECT_EQ(picture.size(), CanvasLayout::of(state).outputSize);
         EXPECT_EQ(picture.copy(at).convertToFormat(QImage::Format_RGB32), screenshot) << padding;
@@ -99,7 +100,7 @@ TEST(DocumentRendererTest, AutoBalanceDrawsOnlyTheCrop)
     state.canvas.autoBalance = true;
     state.canvas.autoBalanceCropRect = {10, 8, 40, 30};
     state.effects = {blackout({0, 0, 5, 5})};
-    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
     EXPECT_EQ(picture.size(), QSize(52, 42));
     QImage expected = screenshot.copy(10, 8, 40, 30);
     for (int y = 0; y < 5; ++y)
@@ -118,7 +119,7 @@ TEST(DocumentRendererTest, TransparentPartsStayTransparent)
     state.canvas.padding = 20;
     state.image.cornerRadius = 8;
     state.shadow = {true, {0, 6}, 10, 0.8f, Color::black()};
-    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
     const QRect image = CanvasLayout::of(state).imageRect;
     int shadowed = 0;
     for (int y = 0; y < picture.height(); ++y)
@@ -134,7 +135,7 @@ TEST(DocumentRendererTest, TransparentPartsStayTransparent)
 
     // With opacity 0 there is no shadow at all.
     state.shadow.opacity = 0;
-    const QImage none = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage none = DocumentRenderer::render(state, test::fixedNoise());
     for (int y = 0; y < none.height(); ++y)
         for (int x = 0; x < none.width(); ++x)
             ASSERT_EQ(qAlpha(none.pixel(x, y)), 0) << x << "," << y;
@@ -152,9 +153,9 @@ TEST(DocumentRendererTest, OpaqueAndTranslucentScreenshotsRenderAlike)
     state.image.borderWidth = 2;
     state.shadow = {true, {2, 4}, 8, 0.5f, Color::black()};
     state.effects = {blur({0, 0, 30, 30}, 10), blackout({60, 40, 30, 30})};
-    const QImage opaque = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage opaque = DocumentRenderer::render(state, test::fixedNoise());
     state.image.image = state.image.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage drawn = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage drawn = DocumentRenderer::render(state, test::fixedNoise());
     const PictureDifference d = comparePictures(opaque, drawn, 1);
     EXPECT_EQ(d.differingPixels, 0) << "largest difference " << d.maxChannel << "; "
                                     << writeForInspection(opaque, QStringLiteral("in-place")).toStdString() << ", "
@@ -169,7 +170,7 @@ TEST(DocumentRendererTest, BlurredBackgroundShowsOnlyTheRedactedScreenshot)
     state.canvas.padding = 20;
     state.canvas.background = BackgroundStyle::blurred(BlurIntensity::light);
     state.effects = {blackout({0, 0, 64, 48})};
-    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             ASSERT_EQ(picture.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
@@ -185,7 +186,7 @@ TEST(DocumentRendererTest, FailsWhenAnEffectCannotBeApplied)
         broken.style.intensity.reset();
         state.effects = {blackout({30, 4, 10, 10}), broken};
         try {
-            DocumentRenderer::render(state, RedactionNoise::forPreview());
+            DocumentRenderer::render(state, test::fixedNoise());
             ADD_FAILURE() << "rendered without its redaction";
         } catch (const EditorError &error) {
             EXPECT_EQ(error.kind(), EditorError::Kind::exportFailed);
@@ -223,11 +224,11 @@ TEST(DocumentRendererTest, WeakOrFlippedRedactionsAreDrawnAsSoundOnes)
         given.effects = {obscuring(c.mode, c.rect, c.intensity)};
         EditorState sound = documentOn(screenshot);
         sound.effects = {obscuring(c.mode, area, c.drawnAs)};
-        const QImage expected = DocumentRenderer::render(sound, RedactionNoise::forPreview());
+        const QImage expected = DocumentRenderer::render(sound, test::fixedNoise());
         EXPECT_NE(expected, screenshot) << c.name;
-        EXPECT_EQ(DocumentRenderer::render(given, RedactionNoise::forPreview()), expected) << c.name;
+        EXPECT_EQ(DocumentRenderer::render(given, test::fixedNoise()), expected) << c.name;
 
-        PreviewRenderer preview;
+        PreviewRenderer preview(test::fixedNoise());
         preview.render(given, 1.0);
         EXPECT_EQ(preview.screenshotLayer().convertToFormat(expected.format()), expected) << c.name;
     }
@@ -257,7 +258,7 @@ TEST(DocumentRendererTest, RefusesAPictureBeyondItsBoundBeforeTakingMemory)
         ASSERT_GT(qint64(size.width()) * size.height(), DocumentRenderer::largestPicturePixels) << c.name;
         const AddressSpaceCap cap(256 << 20);
         try {
-            DocumentRenderer::render(state, RedactionNoise::forPreview());
+            DocumentRenderer::render(state, test::fixedNoise());
             ADD_FAILURE() << c.name << ": rendered a picture of " << size.width() << " x " << size.height();
         } catch (const EditorError &error) {
             EXPECT_EQ(error.description().toStdString(),
@@ -324,8 +325,8 @@ TEST(DocumentRendererTest, ALongPictureRendersAsItsShortPiecesDo)
             whole.effects = {effect(c.effect, rect(tall, 32700, 4, 140, 30))};
             EditorState part = documentOn(piece);
             part.effects = {effect(c.effect, rect(tall, 32700 - start, 4, 140, 30))};
-            const QImage rendered = DocumentRenderer::render(whole, RedactionNoise::forPreview());
-            const QImage expected = DocumentRenderer::render(part, RedactionNoise::forPreview());
+            const QImage rendered = DocumentRenderer::render(whole, test::fixedNoise());
+            const QImage expected = DocumentRenderer::render(part, test::fixedNoise());
             ASSERT_EQ(rendered.size(), picture.size()) << c.name;
             EXPECT_NE(expected, piece.convertToFormat(expected.format())) << c.name;
             EXPECT_LE(largestDifference(rendered.copy(pieceRect), expected), c.tolerance)
@@ -359,8 +360,8 @@ TEST(DocumentRendererTest, ATallPicturesShadowAndBackdropRunEvenlyAlongIt)
     const QImage shortOne = striped(400);
     for (const BackgroundStyle &background :
         {BackgroundStyle::solid(Color::white()), BackgroundStyle::blurred(BlurIntensity::light)}) {
-        const QImage rendered = DocumentRenderer::render(framed(tall, background), RedactionNoise::forPreview());
-        const QImage expected = DocumentRenderer::render(framed(shortOne, background), RedactionNoise::forPreview());
+        const QImage rendered = DocumentRenderer::render(framed(tall, background), test::fixedNoise());
+        const QImage expected = DocumentRenderer::render(framed(shortOne, background), test::fixedNoise());
         ASSERT_EQ(rendered.size(), QSize(100, 40060));
         const QImage middle = expected.copy(0, 230, 100, 1);
         // The shadow is there, to the right of the screenshot.
@@ -385,7 +386,7 @@ TEST(DocumentRendererTest, AnnotationsFollowTheScreenshot)
     counter.style.strokeWidth = 0;
     counter.style.color = Color::rgb(0, 0, 1);
     state.counters = {counter};
-    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
     const QPoint corner = CanvasLayout::of(state).imageRect.topLeft();
     EXPECT_EQ(corner, QPoint(10, 10));
     EXPECT_EQ(picture.pixel(corner + QPoint(2, 2)), qRgb(0, 0, 255));
@@ -405,7 +406,7 @@ TEST(DocumentRendererTest, TextStaysInsideItsWrappedBox)
     text.style.textColor = Color::black();
     text.style.fontSize = 14;
     state.texts = {text};
-    const QImage picture = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
     const QRect box = text.boundingRect().toQRectF().toAlignedRect();
     const Ink ink = inkAround(picture, box, qRgb(255, 255, 255));
     EXPECT_GT(ink.inside, 200);
@@ -441,10 +442,10 @@ TEST(DocumentRendererTest, BandsOfRowsDrawTheSamePictureAsOneThread)
         counter.number = i + 1;
         state.counters.append(counter);
     }
-    const QImage shared = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage shared = DocumentRenderer::render(state, test::fixedNoise());
     const int before = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    const QImage single = DocumentRenderer::render(state, RedactionNoise::forPreview());
+    const QImage single = DocumentRenderer::render(state, test::fixedNoise());
     QThreadPool::globalInstance()->setMaxThreadCount(before);
     const PictureDifference d = comparePictures(shared, single);
     EXPECT_EQ(d.differingPixels, 0) << "largest difference " << d.maxChannel << "; "

@@ -3,6 +3,7 @@
 #include "editor/rendering/EffectError.h"
 #include "editor/rendering/FilterManager.h"
 #include "editor/rendering/SeededGenerator.h"
+#include "support/FixedNoise.h"
 #include "support/GoldenPicture.h"
 
 #include <QPainter>
@@ -60,7 +61,7 @@ QImage uniform(QSize size, QColor color, QImage::Format format = QImage::Format_
 
 QImage applied(const QImage &image, const QList<EffectAnnotation> &effects)
 {
-    return FilterManager::shared().applyingEffects(image, effects, RedactionNoise::forPreview());
+    return FilterManager::shared().applyingEffects(image, effects, test::fixedNoise());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/PreviewRenderer.h"
 #include "support/DocumentPicture.h"
+#include "support/FixedNoise.h"
 #include "support/GoldenPicture.h"
 
 #include <QPainter>
@@ -120,7 +121,7 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
     for (const auto &c : cases) {
         EditorState state = page();
         c.edit(state);
-        const QImage final = DocumentRenderer::render(state, RedactionNoise::forPreview());
+        const QImage final = DocumentRenderer::render(state, test::fixedNoise());
         // Scales that put every edge on a whole device pixel, one of them on a
         // screen of ratio 2, match the reduced final picture closely; at any
         // other scale edges fall between pixels, and the two match once
@@ -131,7 +132,7 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
             bool whole;
         } scales[] = {{0.5, 1, true}, {0.25, 2, true}, {0.37, 1, false}, {0.3, 2, false}};
         for (const auto &at : scales) {
-            PreviewRenderer preview;
+            PreviewRenderer preview(test::fixedNoise());
             preview.setDevicePixelRatio(at.ratio);
             preview.render(state, at.scale);
             QImage shown = painted(preview);
@@ -210,7 +211,7 @@ TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
             {0, 1, 1, 1, 0}},
     };
     for (const auto &c : cases) {
-        PreviewRenderer preview;
+        PreviewRenderer preview(test::fixedNoise());
         preview.render(start, 0.5);
         const R before = preview.rebuilds();
         EditorState state = start;
@@ -233,7 +234,7 @@ TEST(PreviewRendererTest, TheEffectBeingDrawnComesAfterTheDocumentsOwn)
 {
     EditorState state = page();
     state.effects = {highlighted({100, 100, 80, 80})};
-    PreviewRenderer preview;
+    PreviewRenderer preview(test::fixedNoise());
     preview.render(state, 0.5, obscuring(ObfuscateMode::blackout, {100, 100, 80, 80}, 1, 11));
     EXPECT_EQ(preview.screenshotLayer().pixel(70, 70), qRgb(0, 0, 0));
 
@@ -247,7 +248,7 @@ TEST(PreviewRendererTest, ARedactionThatCannotBeDrawnShowsBlack)
     EffectAnnotation broken = obscuring(ObfuscateMode::blurSecure, {100, 100, 80, 80}, 25, 11);
     broken.style.intensity.reset();
     state.effects = {broken};
-    PreviewRenderer preview;
+    PreviewRenderer preview(test::fixedNoise());
     preview.render(state, 0.5);
     const QImage &shown = preview.screenshotLayer();
     for (const QPoint p : {QPoint(50, 50), QPoint(60, 70), QPoint(89, 89)})
@@ -270,7 +271,7 @@ TEST(PreviewRendererTest, EnlargedPixelsStaySharp)
                 count += shown.pixel(x, y) != qRgb(0, 0, 0) && shown.pixel(x, y) != qRgb(255, 255, 255);
         return count;
     };
-    PreviewRenderer preview;
+    PreviewRenderer preview(test::fixedNoise());
     preview.render(documentOn(checker), 4);
     ASSERT_EQ(preview.screenshotLayer().size(), QSize(32, 32));
     EXPECT_EQ(greys(preview.screenshotLayer()), 0);
@@ -293,7 +294,7 @@ TEST(PreviewRendererTest, LargeCanvasesKeepOnePixelPerPoint)
         EditorState state = documentOn(sampleScreenshot({10, 10}));
         state.canvas.padding = c.padding;
         state.canvas.aspectRatio = AspectRatio::widescreen;
-        PreviewRenderer preview;
+        PreviewRenderer preview(test::fixedNoise());
         preview.setDevicePixelRatio(2);
         preview.render(state, 1);
         EXPECT_EQ(preview.contentsScale(), c.expectedScale) << c.padding;
@@ -318,7 +319,7 @@ TEST(PreviewRendererTest, TheScreenshotSitsWhereItsAlignmentPutsIt)
         state.canvas.padding = 16;
         state.canvas.aspectRatio = AspectRatio::widescreen;
         state.canvas.alignment = c.alignment;
-        PreviewRenderer preview;
+        PreviewRenderer preview(test::fixedNoise());
         preview.render(state, 0.5);
         const QRectF frame = preview.imageFrame();
         EXPECT_NEAR(frame.x(), c.frame.x(), 0.5) << int(c.alignment);
@@ -344,11 +345,11 @@ TEST(PreviewRendererTest, AKeptLayerShowsWhatAFreshOneWould)
         {blur.translated(-10, 0), pixels.translated(-100, 60)},
     };
     EditorState state = page();
-    PreviewRenderer kept;
+    PreviewRenderer kept(test::fixedNoise());
     for (qsizetype i = 0; i < steps.size(); ++i) {
         state.effects = steps[i];
         kept.render(state, 0.5);
-        PreviewRenderer fresh;
+        PreviewRenderer fresh(test::fixedNoise());
         fresh.render(state, 0.5);
         EXPECT_EQ(kept.screenshotLayer(), fresh.screenshotLayer()) << "step " << i;
     }

@@ -3,10 +3,7 @@
 #include "editor/rendering/FilterManager.h"
 #include "imaging/GaussianBlur.h"
 #include "imaging/Pixellate.h"
-
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
+#include "support/CodeGuessing.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +15,6 @@ using namespace framelark;
 using namespace framelark::test;
 
 namespace {
-
-// What a guesser does with a redacted short code: knowing the font, the
-// size and the place, they redact every candidate the same way and keep the
-// candidate whose pixels come closest to the redacted picture.
-
-QImage codeLine(int code, int pixelSize, QRect *line = nullptr)
-{
-    QImage image(pixelSize * 8, pixelSize * 3, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    const QString text = QStringLiteral("Code: %1").arg(code, 4, 10, QLatin1Char('0'));
-    const QPoint at(pixelSize / 2, pixelSize * 2);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(at, text);
-    if (line)
-        *line = QFontMetrics(font).boundingRect(text).translated(at).adjusted(-2, -2, 2, 2);
-    return image;
-}
 
 // The mode's filter over the line as the editor applies it (see
 // FilterManager), with fresh noise from `key`, or none: the guesser knows
@@ -73,19 +49,6 @@ QImage redacted(int code, int pixelSize, ObfuscateMode mode, double intensity, s
     return picture.copy(line);
 }
 
-double distance(const QImage &a, const QImage &b)
-{
-    double d = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int r = qRed(p) - qRed(q), g = qGreen(p) - qGreen(q), bl = qBlue(p) - qBlue(q);
-            d += r * r + g * g + bl * bl;
-        }
-    return d;
-}
-
 struct Attack {
     // For each redacted copy, the candidates (the true code among them)
     // whose redaction matches it at least as well as the true code's.
@@ -95,14 +58,7 @@ struct Attack {
 
 Attack guess(int secret, int pixelSize, ObfuscateMode mode, double intensity)
 {
-    // Every 100th code and the true code's neighbours, which differ from it
-    // in the last digit only.
-    std::vector<int> codes;
-    for (int code = 0; code < 10000; code += 100)
-        codes.push_back(code);
-    for (int code = secret - 5; code <= secret + 5; ++code)
-        if (code % 100 != 0)
-            codes.push_back(code);
+    const std::vector<int> codes = candidateCodes(secret);
     std::vector<QImage> references;
     for (int code : codes)
         references.push_back(redacted(code, pixelSize, mode, intensity, std::nullopt));
@@ -112,9 +68,9 @@ Attack guess(int secret, int pixelSize, ObfuscateMode mode, double intensity)
     // Five copies of the redacted line, as five exports give.
     for (std::uint64_t key = 1; key <= 5; ++key) {
         const QImage observed = redacted(secret, pixelSize, mode, intensity, key);
-        const double truth = distance(observed, own);
+        const double truth = pictureDistance(observed, own);
         attack.asClose.push_back(int(std::count_if(references.begin(), references.end(),
-            [&](const QImage &reference) { return distance(observed, reference) <= truth; })));
+            [&](const QImage &reference) { return pictureDistance(observed, reference) <= truth; })));
     }
     return attack;
 }

@@ -12,6 +12,7 @@
 #include "platform/FakeEventSounds.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportSettings.h"
+#include "support/FixedNoise.h"
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
 
@@ -46,12 +47,14 @@ struct Fixture {
     FakeClipboard clipboard;
     ClipboardExporter clipboardWriter {clipboard};
     FakeEventSounds sounds;
+    // The view's redactions look the same run after run.
+    FixedKeyRandomness randomness;
     // The screen area the window opens in.
     QRect area {0, 0, 1440, 900};
     EditorWindowCoordinator editor {{
         .makeStore =
             [this](EditorState state) {
-                return std::make_shared<EditorStateManager>(std::move(state), settings, clipboardWriter);
+                return std::make_shared<EditorStateManager>(std::move(state), settings, clipboardWriter, randomness);
             },
         .documentDefaults = [] { return DocumentDefaults {}; },
         .availableArea = [this] { return area; },
