@@ -3,6 +3,7 @@
 #include "imaging/RegistrationPair.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace framelark {
@@ -238,9 +239,8 @@ std::vector<Placement> placeExactly(Pair &pair, bool identical)
         place(contentTop, contentBottom);
     std::sort(placements.begin(), placements.end(),
         [](const Placement &a, const Placement &b) { return a.alignment.offset < b.alignment.offset; });
-    // A caret or a spinner is at most this tall and wide.
-    constexpr int smallChange = 48;
-    if (placements.empty() && pair.spanWidth() <= smallChange && pair.height() - top - bottom <= smallChange) {
+    if (placements.empty() && pair.spanWidth() <= blinkingSpotSize
+        && pair.height() - top - bottom <= blinkingSpotSize) {
         // Too little changed to place (a caret blinked among the rows that
         // move): when the rows still match where they were, nothing moved.
         const std::vector<bool> still = exact.agreeingBlocks({0, pair.height()}, 0);
@@ -250,14 +250,51 @@ std::vector<Placement> placeExactly(Pair &pair, bool identical)
     return placements;
 }
 
+// `picture` with the columns of `spot` one flat colour from top to bottom.
+QImage withoutColumns(const QImage &picture, QRect spot)
+{
+    QImage covered = picture.copy();
+    const QRect columns = QRect(spot.left(), 0, spot.width(), covered.height()).intersected(covered.rect());
+    for (int y = 0; y < covered.height(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(covered.scanLine(y));
+        std::fill(row + columns.left(), row + columns.left() + columns.width(), 0xff000000u);
+    }
+    return covered;
+}
+
 } // namespace
 
-std::vector<Placement> placeVertically(const QImage &earlierPicture, const QImage &laterPicture)
+QRect differingArea(const QImage &earlierPicture, const QImage &laterPicture)
+{
+    if (earlierPicture.size() != laterPicture.size())
+        return {};
+    const QImage earlier = as32Bit(earlierPicture);
+    const QImage later = as32Bit(laterPicture.convertToFormat(earlier.format()));
+    QRect area;
+    const int width = earlier.width();
+    for (int y = 0; y < earlier.height(); ++y) {
+        const auto *a = reinterpret_cast<const quint32 *>(earlier.constScanLine(y));
+        const auto *b = reinterpret_cast<const quint32 *>(later.constScanLine(y));
+        if (std::memcmp(a, b, size_t(width) * 4) == 0)
+            continue;
+        int left = 0;
+        while (a[left] == b[left])
+            ++left;
+        int right = width;
+        while (a[right - 1] == b[right - 1])
+            --right;
+        area = area.united(QRect(left, y, right - left, 1));
+    }
+    return area;
+}
+
+std::vector<Placement> placeVertically(const QImage &earlierPicture, const QImage &laterPicture, QRect blinking)
 {
     if (earlierPicture.isNull() || laterPicture.isNull() || earlierPicture.size() != laterPicture.size())
         return {};
-    const QImage earlier = as32Bit(earlierPicture);
-    const QImage later = as32Bit(laterPicture);
+    const QImage earlier
+        = blinking.isEmpty() ? as32Bit(earlierPicture) : withoutColumns(as32Bit(earlierPicture), blinking);
+    const QImage later = blinking.isEmpty() ? as32Bit(laterPicture) : withoutColumns(as32Bit(laterPicture), blinking);
     Pair pair(earlier, later);
     const bool identical = !pair.findChangedColumns();
     if (identical)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <optional>
 #include <vector>
@@ -39,7 +40,17 @@ struct Placement {
 // repeats (identical table rows, a template's sections) and the pictures
 // alone cannot tell which is true. A picture that differs from the earlier
 // one only in a small spot (a caret, a spinner) fits at 0 alone.
-std::vector<Placement> placeVertically(const QImage &earlier, const QImage &later);
+// `blinking`: columns where a spot is known to change by itself (a caret
+// that blinks), left out of the comparison in every row, since the spot
+// may stand over any row of the content; none when empty.
+std::vector<Placement> placeVertically(const QImage &earlier, const QImage &later, QRect blinking = {});
+
+// A caret or a spinner is at most this many pixels tall and wide.
+constexpr int blinkingSpotSize = 48;
+
+// The smallest rectangle holding every pixel that differs between two
+// pictures of the same size and format; empty when none does.
+QRect differingArea(const QImage &earlier, const QImage &later);
 
 // The placement the pictures alone tell: the one proven placement, or of
 // several proven ones, the one distinct one. None when there is no such one.

@@ -81,6 +81,7 @@ void FrameStitcher::reset()
     m_lineStep.reset();
     m_steps.clear();
     m_unconfirmed.reset();
+    m_blinking = QRect();
 }
 
 void FrameStitcher::seed(const QImage &frame)
@@ -183,7 +184,24 @@ bool FrameStitcher::seemsTooFast() const
 
 FrameStitcher::Step FrameStitcher::take(const QImage &next)
 {
-    const std::vector<Placement> placements = placeVertically(m_reference, next);
+    // Only a spot changed (a caret blinked), outside the one already known:
+    // a scroll moves every row that shows something.
+    const QRect changed = differingArea(m_reference, next);
+    if (!changed.isEmpty() && !m_blinking.contains(changed) && changed.width() <= blinkingSpotSize
+        && changed.height() <= blinkingSpotSize) {
+        // The user scrolled: a move onto rows that look the same (a
+        // template's next section, but for its number), not a caret.
+        if (m_input.scrolled() && expectedOffset() != 0)
+            return {Outcome::ambiguous, 0};
+        // Its columns are left out of later comparisons, where it would
+        // spoil the rows it stands over.
+        const QRect both = m_blinking.united(changed);
+        m_blinking = both.width() <= blinkingSpotSize && both.height() <= blinkingSpotSize ? both : changed;
+        m_reference = next;
+        m_input = {};
+        return {Outcome::unchanged, 0};
+    }
+    const std::vector<Placement> placements = placeVertically(m_reference, next, m_blinking);
     if (placements.empty())
         return {Outcome::notAligned, 0};
     std::vector<VerticalAlignment> proven;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
@@ -167,6 +168,9 @@ private:
     std::optional<int> m_pageStep;
     std::optional<int> m_lineStep;
     std::vector<int> m_steps;
+    // Where a spot was seen to change while nothing moved (a caret that
+    // blinks): its columns are left out when frames are placed.
+    QRect m_blinking;
     // The picture as it was before the last frame taken in, while no frame
     // after it has agreed with the rows it brought: a frame grabbed before
     // its window drew the rows that scrolled in shows old ones there, and

@@ -6,6 +6,8 @@
 #include "support/TextPage.h"
 #include "support/TestSupport.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -325,6 +327,46 @@ TEST(FrameStitcher, aHalfDrawnFrameIsReplacedByTheNextOne)
     EXPECT_EQ(got, expected);
     if (got != expected)
         keep(got, expected, "halfDrawn");
+}
+
+// A caret that blinks changes a spot of the frame between two grabs: seen
+// changing while nothing moved, its columns are left out when frames are
+// placed, so a frame is never refused for the caret's state, whether the
+// caret stays on the screen (an editor's, scrolled by keys) or moves with
+// the text. Where the user scrolled, a frame that is the last one but for a
+// spot is a move onto rows that look the same, never taken for no move.
+TEST(FrameStitcher, aBlinkingCaretNeverHoldsAFrameBack)
+{
+    const ScrollingView page = test::corpusView(test::PageKind::prose);
+    const ScrollInput still {true, 0, 0, 0, false};
+    for (const bool onScreen : {true, false}) {
+        // Drawn on every other frame, 200 rows down the window or 260 rows
+        // down the page.
+        auto frame = [&](int scroll, bool caret) {
+            QImage picture = page.frame(scroll);
+            const int y = onScreen ? 200 : 260 - scroll;
+            if (caret && y >= 0)
+                QPainter(&picture).fillRect(QRect(100, y, 2, 16), Qt::black);
+            return picture;
+        };
+        FrameStitcher stitcher;
+        stitcher.start(frame(0, false));
+        EXPECT_EQ(stitcher.add(frame(0, true), still).outcome, Outcome::unchanged);
+        for (int step = 1; step <= 12; ++step)
+            EXPECT_EQ(
+                stitcher.add(frame(step * 60, step % 2 == 0), wheel(1)), (FrameStitcher::Step {Outcome::appended, 60}))
+                << onScreen << ", " << step;
+        EXPECT_EQ(stitcher.image(), page.stitched(0, 720)) << onScreen;
+    }
+
+    // Four Page Downs land two sections of a template further on, where the
+    // frame differs from the last one only in the section's number.
+    const ScrollingView table = test::corpusView(test::PageKind::identicalRows);
+    const int section = (2 + 80 + 3) * test::textPageLineHeight;
+    FrameStitcher jumped;
+    jumped.start(table.frame(section - 40));
+    EXPECT_EQ(jumped.add(table.frame(3 * section - 40), {true, 0, 4, 0, false}).outcome, Outcome::ambiguous);
+    EXPECT_TRUE(jumped.isLost());
 }
 
 // A picture whose memory cannot be had in one piece comes in parts, top
