@@ -237,9 +237,17 @@ TEST(ImageRegistration, repeatingContentIsPlacedOnlyWhereItFitsAlone)
 // A heading's number is the one difference between the sections of a
 // template: a frame several sections further down shares no rows with the
 // earlier one, and the offset that puts one heading over the other, which
-// every other column backs, is still no placement.
+// every other column backs, is still no placement. The same for lines alike
+// but for their numbers, a little more than a window further down, where
+// most columns back an offset that puts other lines over each other.
 TEST(ImageRegistration, aSectionsNumberRulesOutTheSectionsBelow)
 {
+    const ScrollingView lines = test::corpusView(test::PageKind::similarLines);
+    for (const int start : {703, 888, 2035}) {
+        const int beyond = lines.viewport() + 154;
+        EXPECT_EQ(alignVertically(lines.frame(start), lines.frame(start + beyond)), std::nullopt) << start;
+    }
+
     const ScrollingView table = test::corpusView(test::PageKind::identicalRows);
     const int section = (2 + 80 + 3) * test::textPageLineHeight;
     // Section 2's heading 40 rows down the window, then section 5's 15 rows.
