@@ -413,13 +413,20 @@ TEST(ScrollCaptureOverlayManager, theCaptureOnTheScreen)
         ScrollOverlayDirection direction;
         bool warning;
         QString notice;
+        QString detail;
     };
     const Scene scenes[] = {
-        {"scroll-light", {560, 240, 700, 520}, false, ScrollOverlayDirection::down, false, {}},
-        {"scroll-dark", {560, 240, 700, 520}, true, ScrollOverlayDirection::up, true, {}},
-        {"scroll-bottom-paused", {300, 600, 1000, 480}, false, ScrollOverlayDirection::paused, false, {}},
+        {"scroll-light", {560, 240, 700, 520}, false, ScrollOverlayDirection::down, false, {}, {}},
+        {"scroll-dark", {560, 240, 700, 520}, true, ScrollOverlayDirection::up, true, {}, {}},
+        {"scroll-bottom-paused", {300, 600, 1000, 480}, false, ScrollOverlayDirection::paused, false, {}, {}},
         {"scroll-whole-screen-too-fast", {0, 0, 1920, 1080}, true, ScrollOverlayDirection::down, false,
-            QStringLiteral("Scrolled too fast")},
+            QStringLiteral("Scrolled too fast"), QStringLiteral("Scroll back to continue")},
+        {"scroll-light-rows-repeat", {560, 240, 700, 520}, false, ScrollOverlayDirection::paused, false,
+            QStringLiteral("Rows repeat here: can't tell how far it scrolled"),
+            QStringLiteral("Scroll back to where the picture ends, then scroll with the wheel")},
+        {"scroll-dark-content-changed", {560, 240, 700, 520}, true, ScrollOverlayDirection::paused, false,
+            QStringLiteral("The content changed while it scrolled"),
+            QStringLiteral("Scroll back to where the picture ends to continue")},
     };
     for (const Scene &scene : scenes) {
         QImage page = test::documentPicture(desktop.size(), 9);
@@ -440,7 +447,7 @@ TEST(ScrollCaptureOverlayManager, theCaptureOnTheScreen)
         manager.updateDirection(scene.direction);
         manager.updateWarning(scene.warning);
         if (!scene.notice.isEmpty())
-            manager.updateNotice(scene.notice, QStringLiteral("Scroll back to continue"));
+            manager.updateNotice(scene.notice, scene.detail);
         // The frame's top (or bottom) edge, the bar's dark ground and, where
         // it is shown, the card's; each panel paints in its own time.
         const QPoint frame(int(grabbed.center().x), grabbed.y >= 3 ? int(grabbed.y) - 3 : int(grabbed.maxY()) + 3);
