@@ -44,8 +44,8 @@ struct RealStore {
         QDir().mkpath(root + QStringLiteral("/thumbnails"));
         QImage picture(96, 64, QImage::Format_RGB32);
         picture.fill(QColor(0x33, 0x66, 0x99));
-        const QByteArray png = encodePng(picture).value_or(QByteArray());
-        const QByteArray jpeg = encodeJpeg(picture, 0.8).value_or(QByteArray());
+        const QByteArray png = encodePng(picture)->toByteArray();
+        const QByteArray jpeg = encodeJpeg(picture, 0.8)->toByteArray();
         QList<HistoryItem> items;
         items.reserve(storeSize);
         const int recent = storeSize - expired;

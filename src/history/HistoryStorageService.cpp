@@ -59,7 +59,7 @@ struct Written {
 Written writePicture(const QImage &image, const QString &path)
 {
     Written w;
-    const std::optional<QByteArray> png = encodePng(image);
+    const std::optional<EncodedImage> png = encodePng(image);
     if (!png)
         return w;
     w.encoded = true;
@@ -612,7 +612,7 @@ QImage HistoryStorageService::fittedThumbnail(const QImage &full)
 
 void HistoryStorageService::keepThumbnail(const QImage &fitted, const QString &thumbPath, const QUuid &id)
 {
-    const std::optional<QByteArray> jpeg = encodeJpeg(fitted, thumbnailQuality);
+    const std::optional<EncodedImage> jpeg = encodeJpeg(fitted, thumbnailQuality);
     if (!jpeg)
         return;
     QString error;

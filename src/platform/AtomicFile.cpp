@@ -26,7 +26,7 @@ QString systemError(int code = errno)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-bool writeAll(int fd, const QByteArray &data)
+bool writeAll(int fd, QByteArrayView data)
 {
     const char *p = data.constData();
     qsizetype left = data.size();
@@ -68,7 +68,7 @@ bool AtomicFile::isTemporaryName(const QString &fileName)
 }
 
 std::optional<QString> AtomicFile::writeTemporary(
-    const QString &folder, const QByteArray &data, Access access, QString *error)
+    const QString &folder, QByteArrayView data, Access access, QString *error)
 {
     const mode_t mode = access == Access::document ? 0666 : 0600;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -153,7 +153,7 @@ void AtomicFile::discard(const QString &temporary)
     ::unlink(QFile::encodeName(temporary).constData());
 }
 
-bool AtomicFile::write(const QString &path, const QByteArray &data, Access access, QString *error,
+bool AtomicFile::write(const QString &path, QByteArrayView data, Access access, QString *error,
     const std::function<void()> &beforeReplace)
 {
     QString target = path;

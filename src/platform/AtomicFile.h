@@ -52,14 +52,14 @@ public:
     // Writes `data` to `path`, replacing any file of that name. On failure
     // `path` is as it was, no temporary file is left, and `error` says why.
     // `beforeReplace` runs once the data is on disk, just before the rename.
-    static bool write(const QString &path, const QByteArray &data, Access access, QString *error,
+    static bool write(const QString &path, QByteArrayView data, Access access, QString *error,
         const std::function<void()> &beforeReplace = {});
 
     // The steps of write, for callers that choose the name at the last moment:
     // a complete, flushed temporary file in `folder` (its path, or none with
     // `error` set and nothing left behind)...
     static std::optional<QString> writeTemporary(
-        const QString &folder, const QByteArray &data, Access access, QString *error);
+        const QString &folder, QByteArrayView data, Access access, QString *error);
     // ...then its rename over `path` (on failure the temporary file is
     // removed)...
     static bool replace(

@@ -159,7 +159,6 @@ private:
     std::vector<uint16_t> m_sorted;
 };
 
-
 bool skipCompressedData(BitReader &stream, const HuffmanCode &literals, const HuffmanCode &distances)
 {
     static constexpr uint8_t lengthExtra[29]
@@ -287,25 +286,31 @@ std::optional<DeflateEnd> findDeflateEnd(const uint8_t *data, size_t size)
     }
 }
 
-void appendDeflateStream(QByteArray &out, const uint8_t *data, size_t size, const std::optional<DeflateEnd> &end)
+size_t writeDeflateStream(uint8_t *into, const uint8_t *data, size_t size, const std::optional<DeflateEnd> &end)
 {
-    const qsizetype at = out.size();
-    out.append(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (size > 0)
+        std::memcpy(into, data, size);
     if (!end)
-        return;
-    out[at + qsizetype(end->finalBlockBit / 8)] &= char(~(1u << (end->finalBlockBit % 8)));
+        return size;
+    into[end->finalBlockBit / 8] &= uint8_t(~(1u << (end->finalBlockBit % 8)));
+    size_t written = size;
     // The stored block's three header bits (all zero) follow the last block
     // in the zero padding; they may spill into a byte of their own.
     if ((end->endBit + 3 + 7) / 8 > size)
-        out.append('\0');
-    out.append("\x00\x00\xff\xff", 4); // length 0 and its complement
+        into[written++] = 0;
+    std::memcpy(into + written, "\x00\x00\xff\xff", 4); // length 0 and its complement
+    return written + 4;
 }
 
 namespace detail {
 
 std::optional<QByteArray> joinDeflateStreams(const QList<QByteArray> &streams)
 {
-    QByteArray out;
+    qsizetype most = 0;
+    for (const QByteArray &stream : streams)
+        most += stream.size() + qsizetype(deflateJoinBytes);
+    QByteArray out(most, Qt::Uninitialized);
+    size_t written = 0;
     for (qsizetype i = 0; i < streams.size(); ++i) {
         const auto *data = reinterpret_cast<const uint8_t *>(streams[i].constData());
         const auto size = size_t(streams[i].size());
@@ -315,8 +320,9 @@ std::optional<QByteArray> joinDeflateStreams(const QList<QByteArray> &streams)
             if (!end)
                 return std::nullopt;
         }
-        appendDeflateStream(out, data, size, end);
+        written += writeDeflateStream(reinterpret_cast<uint8_t *>(out.data()) + written, data, size, end);
     }
+    out.truncate(qsizetype(written));
     return out;
 }
 

@@ -22,10 +22,14 @@ struct DeflateEnd {
 // the stream is damaged or does not end exactly at its last byte.
 std::optional<DeflateEnd> findDeflateEnd(const uint8_t *data, size_t size);
 
-// Appends a whole raw deflate stream to `out`. Unless it is the last one
-// (`end` is none), it is turned into the front part of a longer stream: its
-// final block loses the final mark, and an empty stored block follows, which
-// brings the next stream to a byte boundary.
-void appendDeflateStream(QByteArray &out, const uint8_t *data, size_t size, const std::optional<DeflateEnd> &end);
+// The most bytes writeDeflateStream adds to a stream.
+constexpr size_t deflateJoinBytes = 5;
+
+// Writes a whole raw deflate stream at `into`, which has room for its size
+// and deflateJoinBytes more; gives the bytes written. Unless it is the last
+// one (`end` is none), it is turned into the front part of a longer stream:
+// its final block loses the final mark, and an empty stored block follows,
+// which brings the next stream to a byte boundary.
+size_t writeDeflateStream(uint8_t *into, const uint8_t *data, size_t size, const std::optional<DeflateEnd> &end);
 
 } // namespace framelark

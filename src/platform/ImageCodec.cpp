@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -56,20 +57,48 @@ void putBigEndian(uint8_t *at, quint32 value)
     at[3] = uint8_t(value);
 }
 
-void appendChunk(QByteArray &out, const char type[4], const uint8_t *data, size_t size)
+// Writes bytes one after another into memory that has room for them all.
+class ByteWriter
 {
-    uint8_t length[4];
-    putBigEndian(length, quint32(size));
-    out.append(reinterpret_cast<const char *>(length), 4);
+public:
+    explicit ByteWriter(uint8_t *begin)
+        : m_begin(begin)
+        , m_at(begin)
+    { }
+    void append(const void *data, size_t size)
+    {
+        if (size > 0)
+            std::memcpy(m_at, data, size);
+        m_at += size;
+    }
+    void appendBigEndian(quint32 value)
+    {
+        putBigEndian(m_at, value);
+        m_at += 4;
+    }
+    // Where the next byte goes; `skip` passes over bytes written there by
+    // another hand.
+    uint8_t *at() const { return m_at; }
+    void skip(size_t size) { m_at += size; }
+    size_t written() const { return size_t(m_at - m_begin); }
+
+private:
+    uint8_t *m_begin;
+    uint8_t *m_at;
+};
+
+// The bytes a chunk adds to its data: length, type and checksum.
+constexpr size_t kChunkFrame = 12;
+
+void appendChunk(ByteWriter &out, const char type[4], const uint8_t *data, size_t size)
+{
+    out.appendBigEndian(quint32(size));
     out.append(type, 4);
-    if (size > 0)
-        out.append(reinterpret_cast<const char *>(data), qsizetype(size));
+    out.append(data, size);
     quint32 crc = libdeflate_crc32(0, type, 4);
     if (size > 0)
         crc = libdeflate_crc32(crc, data, size);
-    uint8_t crcBytes[4];
-    putBigEndian(crcBytes, crc);
-    out.append(reinterpret_cast<const char *>(crcBytes), 4);
+    out.appendBigEndian(crc);
 }
 
 // The density a file should state, in dots per metre: the picture's own
@@ -90,15 +119,14 @@ std::optional<std::pair<quint32, quint32>> fileDensity(const QImage &image)
 
 // Makes the JFIF header the encoder wrote state the density in dots per
 // inch.
-void setJfifDensity(QByteArray &jpeg, std::pair<quint32, quint32> dotsPerMeter)
+void setJfifDensity(uint8_t *header, size_t size, std::pair<quint32, quint32> dotsPerMeter)
 {
     // SOI, APP0 marker, length, "JFIF\0", version, units, X and Y density.
-    constexpr qsizetype unitsAt = 13;
-    if (jpeg.size() < unitsAt + 5 || !jpeg.startsWith("\xFF\xD8\xFF\xE0")
-        || jpeg.mid(6, 5) != QByteArrayView("JFIF\0", 5))
+    constexpr size_t unitsAt = 13;
+    const QByteArrayView jpeg(header, qsizetype(size));
+    if (size < unitsAt + 5 || !jpeg.startsWith("\xFF\xD8\xFF\xE0") || jpeg.sliced(6, 5) != QByteArrayView("JFIF\0", 5))
         return;
     const auto dpi = [](quint32 dpm) { return quint16(std::clamp(std::lround(dpm * 0.0254), 1L, 65535L)); };
-    auto *header = reinterpret_cast<uint8_t *>(jpeg.data());
     header[unitsAt] = 1; // dots per inch
     qToBigEndian(dpi(dotsPerMeter.first), header + unitsAt + 1);
     qToBigEndian(dpi(dotsPerMeter.second), header + unitsAt + 3);
@@ -323,8 +351,7 @@ public:
     {
         try {
             m_buffer.emplace(std::max<size_t>(size, 1));
-        } catch (const std::bad_alloc &) {
-        }
+        } catch (const std::bad_alloc &) { }
     }
     uint8_t *get() const { return m_buffer ? static_cast<uint8_t *>(m_buffer->data()) : nullptr; }
     explicit operator bool() const { return m_buffer.has_value(); }
@@ -368,11 +395,14 @@ struct CompressorDeleter {
 };
 
 // Filters the picture's rows into `filtered` and compresses them into one
-// zlib stream. A large picture is cut into bands of rows, each filtered and
-// compressed on a thread of its own; the bands' deflate streams are then
-// joined into one: every stream but the last loses its final-block mark and
-// gains an empty stored block, which brings the next one to a byte boundary.
-std::optional<QByteArray> compressRows(const PngSource &source, uint8_t *filtered, size_t filteredRow)
+// zlib stream, written where `room(bytes)` says (memory for at most that
+// many bytes; null when there is none); gives the stream's size. A large
+// picture is cut into bands of rows, each filtered and compressed on a
+// thread of its own; the bands' deflate streams are then joined into one:
+// every stream but the last loses its final-block mark and gains an empty
+// stored block, which brings the next one to a byte boundary.
+std::optional<size_t> compressRows(
+    const PngSource &source, uint8_t *filtered, size_t filteredRow, const std::function<uint8_t *(size_t)> &room)
 {
     const int height = source.image.height();
     const size_t filteredSize = filteredRow * size_t(height);
@@ -431,21 +461,21 @@ std::optional<QByteArray> compressRows(const PngSource &source, uint8_t *filtere
         qCWarning(lcPlatform) << "PNG bands could not be joined; compressing in one piece";
 
     if (joinable) {
-        size_t total = 2 + 4;
+        size_t most = 2 + 4;
         for (const Band &band : bands)
-            total += band.compressedSize + 5;
-        QByteArray stream;
-        stream.reserve(qsizetype(total));
+            most += band.compressedSize + deflateJoinBytes;
+        uint8_t *const into = room(most);
+        if (!into)
+            return std::nullopt;
+        ByteWriter stream(into);
         stream.append("\x78\x01", 2); // deflate, 32 KiB window, fastest
         for (size_t i = 0; i < bands.size(); ++i) {
             const bool last = i + 1 == bands.size();
-            appendDeflateStream(
-                stream, bands[i].compressed.get(), bands[i].compressedSize, last ? std::nullopt : bands[i].end);
+            stream.skip(writeDeflateStream(
+                stream.at(), bands[i].compressed.get(), bands[i].compressedSize, last ? std::nullopt : bands[i].end));
         }
-        uint8_t adler[4];
-        putBigEndian(adler, libdeflate_adler32(1, filtered, filteredSize));
-        stream.append(reinterpret_cast<const char *>(adler), 4);
-        return stream;
+        stream.appendBigEndian(libdeflate_adler32(1, filtered, filteredSize));
+        return stream.written();
     }
 
     const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
@@ -453,13 +483,13 @@ std::optional<QByteArray> compressRows(const PngSource &source, uint8_t *filtere
     if (!compressor)
         return std::nullopt;
     const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredSize);
-    const Scratch deflated = allocateScratch(bound);
-    if (!deflated)
+    uint8_t *const into = room(bound);
+    if (!into)
         return std::nullopt;
-    const size_t size = libdeflate_zlib_compress(compressor.get(), filtered, filteredSize, deflated.get(), bound);
+    const size_t size = libdeflate_zlib_compress(compressor.get(), filtered, filteredSize, into, bound);
     if (size == 0)
         return std::nullopt;
-    return QByteArray(reinterpret_cast<const char *>(deflated.get()), qsizetype(size));
+    return size;
 }
 
 struct TurboJpegDeleter {
@@ -468,7 +498,17 @@ struct TurboJpegDeleter {
 
 } // namespace
 
-std::optional<QByteArray> encodePng(const QImage &image)
+EncodedImage::EncodedImage(std::shared_ptr<const ScratchBuffer> memory, qsizetype size)
+    : m_memory(std::move(memory))
+    , m_size(size)
+{ }
+
+const char *EncodedImage::data() const
+{
+    return m_memory ? static_cast<const char *>(m_memory->data()) : nullptr;
+}
+
+std::optional<EncodedImage> encodePng(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
@@ -484,17 +524,35 @@ std::optional<QByteArray> encodePng(const QImage &image)
         qCWarning(lcPlatform) << "PNG encoding failed: out of memory for" << image.size();
         return std::nullopt;
     }
-    const auto idat = compressRows(source, filtered.get(), filteredRow);
-    if (!idat || idat->size() > std::numeric_limits<qint32>::max()) {
+    const std::optional<std::pair<quint32, quint32>> density = fileDensity(image);
+    constexpr size_t signatureBytes = 8;
+    constexpr size_t headerBytes = 13;
+    constexpr size_t densityBytes = 9;
+    // The IDAT chunk's data, the stream, is compressed into its place in the
+    // file: the chunks before it are written first, its frame around it
+    // once its size is known.
+    const size_t beforeIdat
+        = signatureBytes + kChunkFrame + headerBytes + (density ? kChunkFrame + densityBytes : 0) + 8;
+    const size_t afterIdat = 4 + kChunkFrame;
+    std::shared_ptr<ScratchBuffer> file;
+    const std::optional<size_t> idatSize
+        = compressRows(source, filtered.get(), filteredRow, [&](size_t most) -> uint8_t * {
+              try {
+                  file = std::make_shared<ScratchBuffer>(beforeIdat + most + afterIdat);
+              } catch (const std::bad_alloc &) {
+                  return nullptr;
+              }
+              return static_cast<uint8_t *>(file->data()) + beforeIdat;
+          });
+    if (!idatSize || *idatSize > size_t(std::numeric_limits<qint32>::max())) {
         qCWarning(lcPlatform) << "PNG encoding failed: compression failed for" << image.size();
         return std::nullopt;
     }
 
-    QByteArray out;
-    out.reserve(idat->size() + 128);
-    out.append("\x89PNG\r\n\x1a\n", 8);
+    ByteWriter out(static_cast<uint8_t *>(file->data()));
+    out.append("\x89PNG\r\n\x1a\n", signatureBytes);
 
-    uint8_t header[13];
+    uint8_t header[headerBytes];
     putBigEndian(header, quint32(source.image.width()));
     putBigEndian(header + 4, quint32(height));
     header[8] = 8; // bits per channel
@@ -504,20 +562,24 @@ std::optional<QByteArray> encodePng(const QImage &image)
     header[12] = 0; // not interlaced
     appendChunk(out, "IHDR", header, sizeof header);
 
-    if (const auto density = fileDensity(image)) {
-        uint8_t physical[9];
+    if (density) {
+        uint8_t physical[densityBytes];
         putBigEndian(physical, density->first);
         putBigEndian(physical + 4, density->second);
         physical[8] = 1; // per metre
         appendChunk(out, "pHYs", physical, sizeof physical);
     }
 
-    appendChunk(out, "IDAT", reinterpret_cast<const uint8_t *>(idat->constData()), size_t(idat->size()));
+    out.appendBigEndian(quint32(*idatSize));
+    out.append("IDAT", 4);
+    const uint8_t *const idat = out.at();
+    out.skip(*idatSize);
+    out.appendBigEndian(libdeflate_crc32(libdeflate_crc32(0, "IDAT", 4), idat, *idatSize));
     appendChunk(out, "IEND", nullptr, 0);
-    return out;
+    return EncodedImage(std::move(file), qsizetype(out.written()));
 }
 
-std::optional<QByteArray> encodeJpeg(const QImage &image, double quality)
+std::optional<EncodedImage> encodeJpeg(const QImage &image, double quality)
 {
     if (image.isNull())
         return std::nullopt;
@@ -579,20 +641,29 @@ std::optional<QByteArray> encodeJpeg(const QImage &image, double quality)
         qCWarning(lcPlatform) << "JPEG encoding failed:" << tjGetErrorStr();
         return std::nullopt;
     }
-    unsigned char *jpeg = nullptr;
-    unsigned long jpegSize = 0;
-    const int status = tjCompress2(handle.get(), pixels.constBits(), pixels.width(), int(pixels.bytesPerLine()),
-        pixels.height(), pixelFormat, &jpeg, &jpegSize, subsampling, jpegQuality, 0);
-    if (status != 0) {
-        qCWarning(lcPlatform) << "JPEG encoding failed:" << tjGetErrorStr2(handle.get());
-        tjFree(jpeg);
+    // The file is written into memory of its own, of the largest size it
+    // can have; only the pages written become resident.
+    const unsigned long most = tjBufSize(pixels.width(), pixels.height(), subsampling);
+    std::shared_ptr<ScratchBuffer> file;
+    try {
+        if (most == static_cast<unsigned long>(-1))
+            throw std::bad_alloc();
+        file = std::make_shared<ScratchBuffer>(size_t(most));
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcPlatform) << "JPEG encoding failed: out of memory for" << pixels.size();
         return std::nullopt;
     }
-    QByteArray out(reinterpret_cast<const char *>(jpeg), qsizetype(jpegSize));
-    tjFree(jpeg);
+    auto *jpeg = static_cast<unsigned char *>(file->data());
+    unsigned long jpegSize = most;
+    const int status = tjCompress2(handle.get(), pixels.constBits(), pixels.width(), int(pixels.bytesPerLine()),
+        pixels.height(), pixelFormat, &jpeg, &jpegSize, subsampling, jpegQuality, TJFLAG_NOREALLOC);
+    if (status != 0) {
+        qCWarning(lcPlatform) << "JPEG encoding failed:" << tjGetErrorStr2(handle.get());
+        return std::nullopt;
+    }
     if (const auto density = fileDensity(image))
-        setJfifDensity(out, *density);
-    return out;
+        setJfifDensity(jpeg, size_t(jpegSize), *density);
+    return EncodedImage(std::move(file), qsizetype(jpegSize));
 }
 
 void allowLargestPictures()

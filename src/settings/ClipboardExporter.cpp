@@ -32,12 +32,12 @@ QCoro::Task<void> ClipboardExporter::copyToClipboard(QImage image)
     // The future is named first: g++ 12 destroys the captures of a lambda
     // written inside a co_await expression twice.
     auto encoding = QtConcurrent::run(&m_worker, [image] { return encodePng(image); });
-    const std::optional<QByteArray> png = co_await encoding;
+    const std::optional<EncodedImage> png = co_await encoding;
     if (!png || png->isEmpty())
         throw ExportError::encodingFailed();
     // Offering the encoded bytes keeps the clipboard from encoding the picture
     // again for every paste.
-    if (!m_clipboard.setPng(*png, image))
+    if (!m_clipboard.setPng(png->toByteArray(), image))
         throw ExportError::clipboardFailed();
 
     qCDebug(lcClipboard, "Copied to clipboard in %.*fms", 2, timer.nsecsElapsed() / 1e6);

@@ -70,7 +70,7 @@ WriteResult writeFile(const QImage &image, const QUrl &url, ImageFormat format, 
 
     if (const std::optional<QString> refusal = tooLargeFor(format, image.size()))
         return ExportError::saveFailed(*refusal);
-    const std::optional<QByteArray> data = format == ImageFormat::jpeg ? encodeJpeg(image, quality) : encodePng(image);
+    const std::optional<EncodedImage> data = format == ImageFormat::jpeg ? encodeJpeg(image, quality) : encodePng(image);
     if (!data || data->isEmpty())
         return ExportError::encodingFailed();
 

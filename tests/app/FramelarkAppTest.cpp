@@ -154,7 +154,7 @@ TEST(FramelarkApp, opensTheTallCapturesItMakesFromTheirFilesFromTheStart)
     const QString path = test::testTempDir() + QStringLiteral("/tall.png");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(encodePng(tall).value_or(QByteArray()));
+    file.write(encodePng(tall)->toByteArray());
     file.close();
     const EditorState document
         = EditorState::fromFile(QUrl::fromLocalFile(path), ExportSettings::shared().documentDefaults());

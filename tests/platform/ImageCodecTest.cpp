@@ -62,7 +62,7 @@ QImage pattern(QSize size, QImage::Format format)
     }
 }
 
-QImage decodePng(const QByteArray &bytes)
+QImage decodePng(QByteArrayView bytes)
 {
     return QImage::fromData(bytes, "PNG");
 }
@@ -134,13 +134,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, PngRoundTrip,
     [](const testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
 
 // The zlib stream of a PNG file: its IDAT chunks joined.
-QByteArray imageData(const QByteArray &png)
+QByteArray imageData(QByteArrayView png)
 {
     QByteArray data;
     for (qsizetype at = 8; at + 12 <= png.size();) {
         const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
-        if (png.mid(at + 4, 4) == "IDAT")
-            data += png.mid(at + 8, length);
+        if (png.sliced(at + 4, 4) == "IDAT")
+            data += png.sliced(at + 8, length).toByteArray();
         at += length + 12;
     }
     return data;
@@ -215,11 +215,12 @@ TEST(ImageCodecTest, LargePicturesRoundTripExactly)
     }
 }
 
-// A tray program encodes a screen now and then, on worker threads: once the
-// heaps' free memory goes back, as the idle program has it go, the encoder's
-// working memory (about 30 MB for this picture) does not stay with it. The
-// encoded bytes (about 3 MB) may stay in the heap of the thread that made
-// them, where the heap's own trimming does not reach.
+// A tray program encodes a screen now and then, on worker threads, and
+// writes the bytes to a file: once the heaps' free memory goes back, as the
+// idle program has it go, neither the encoder's working memory (about 30 MB
+// for this picture) nor the encoded bytes (about 3 MB) stay with it. Bytes
+// freed into the heap of a thread other than the main one would stay at the
+// top of that heap, where giving back free memory does not reach.
 TEST(ImageCodecTest, EncodingLeavesNoMemoryBehindOnceGivenBack)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -231,7 +232,7 @@ TEST(ImageCodecTest, EncodingLeavesNoMemoryBehindOnceGivenBack)
     for (int round = 0; round < 4; ++round)
         std::thread([&] { EXPECT_TRUE(encodePng(screen).has_value()); }).join();
     ProcessMemory::giveBackFreeMemory();
-    EXPECT_LT(test::anonymousResidentMiB(), before + 12)
+    EXPECT_LT(test::anonymousResidentMiB(), before + 2)
         << test::anonymousResidentMiB() - before << " MiB more than before the encodings";
 }
 
@@ -242,7 +243,7 @@ TEST(ImageCodecTest, PictureThatOnlyCouldHoldAlphaIsWrittenAsRgb)
     const auto png = encodePng(opaque);
     ASSERT_TRUE(png.has_value());
     // The colour type in the header: 2 is RGB, 6 is RGBA.
-    EXPECT_EQ(png->at(25), 2);
+    EXPECT_EQ(png->view().at(25), 2);
     const QImage decoded = decodePng(*png);
     EXPECT_FALSE(decoded.hasAlphaChannel());
     EXPECT_EQ(decoded.pixel(19, 9), qRgb(10, 200, 30));
@@ -293,7 +294,7 @@ TEST(ImageCodecTest, AnotherReaderSeesTheSamePixels)
         const QString path = QDir(test::testTempDir()).filePath(QStringLiteral("other-reader.png"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(*encodePng(source));
+        file.write(encodePng(source)->toByteArray());
         file.close();
 
         QProcess convert;

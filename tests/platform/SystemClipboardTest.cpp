@@ -49,7 +49,7 @@ QImage screenshotLike()
 TEST(SystemClipboardTest, OtherProgramsPasteTheSamePngBytes)
 {
     const QImage image = screenshotLike();
-    const QByteArray png = *encodePng(image);
+    const QByteArray png = encodePng(image)->toByteArray();
     SystemClipboard clipboard;
     ASSERT_TRUE(clipboard.setPng(png, image));
 
@@ -76,7 +76,7 @@ TEST(SystemClipboardTest, OtherProgramsPasteTheText)
 
     // Text replaces a picture that was there before.
     const QImage image = screenshotLike();
-    ASSERT_TRUE(clipboard.setPng(*encodePng(image), image));
+    ASSERT_TRUE(clipboard.setPng(encodePng(image)->toByteArray(), image));
     ASSERT_TRUE(clipboard.setText(QStringLiteral("after")));
     EXPECT_EQ(QString::fromUtf8(readWithXclip(QStringLiteral("UTF8_STRING"))), QStringLiteral("after"));
     EXPECT_FALSE(readWithXclip(QStringLiteral("TARGETS")).contains("image/png"));

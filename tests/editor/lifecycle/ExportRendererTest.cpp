@@ -141,7 +141,7 @@ TEST(ExportRendererTest, WritesJpegAtTheSettingsQuality)
         runTask(f.renderer.exportFile(state, QUrl::fromLocalFile(target), ImageFormat::jpeg));
         const QImage picture = DocumentRenderer::render(state, drawnFrom(key));
         key += 2;
-        EXPECT_EQ(contents(target), encodeJpeg(picture, quality).value_or(QByteArray())) << quality;
+        EXPECT_EQ(contents(target), encodeJpeg(picture, quality)->toByteArray()) << quality;
     }
 }
 
