@@ -54,9 +54,12 @@ public:
     // Shown and holding the pointer and the keyboard.
     bool isReady() const { return m_active && m_grab.isHeld(); }
     // Whether the selection ended while its owner was waiting for something
-    // (a picture, a window list): the owner then returns outcome() at once.
+    // (a picture, a window list): the owner then returns takeOutcome() at
+    // once.
     bool hasEnded() const { return m_ended; }
-    const Outcome &outcome() const { return m_outcome; }
+    // The outcome, taken once: kept past its caller, a result would keep
+    // what it holds (a screen's picture) until the next selection.
+    Outcome takeOutcome() { return std::exchange(m_outcome, std::nullopt); }
 
     // How long to wait for another client to let go of the pointer or the
     // keyboard before giving up.
@@ -74,7 +77,7 @@ public:
         if (!*alive)
             co_return std::nullopt;
         if (m_ended)
-            co_return m_outcome;
+            co_return takeOutcome();
         if (!grabbed) {
             giveUp();
             co_return std::nullopt;
@@ -118,7 +121,8 @@ public:
     void handOver()
     {
         OverlaySession::end();
-        m_continuation.resume(m_outcome);
+        if (m_continuation.isWaiting())
+            m_continuation.resume(takeOutcome());
     }
 
 private:

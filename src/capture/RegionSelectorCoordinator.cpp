@@ -103,7 +103,7 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
         if (!self)
             co_return std::nullopt;
         if (m_selection.hasEnded())
-            co_return m_selection.outcome();
+            co_return m_selection.takeOutcome();
         if (!picture)
             qCWarning(lcCapture) << "Region selection shows screen" << screen.name << "without its picture";
         m_panels[i]->selectorView()->setBackground(picture.value_or(QImage()));

@@ -53,7 +53,7 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
     if (!self)
         co_return std::nullopt;
     if (m_selection.hasEnded())
-        co_return m_selection.outcome();
+        co_return m_selection.takeOutcome();
     m_candidates = pickableWindows(all);
     if (m_candidates.isEmpty()) {
         qCInfo(lcWindowPicker, "No windows available");
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
     if (!self)
         co_return std::nullopt;
     if (m_selection.hasEnded())
-        co_return m_selection.outcome();
+        co_return m_selection.takeOutcome();
 
     QList<WindowInfo> stack;
     for (const WindowInfo &window : all) {

@@ -125,6 +125,21 @@ TEST_F(RegionSelectorTest, TheResultComesWithThePanelsHiddenAndTheyGoAfterwards)
     }));
 }
 
+// The frozen screen goes with the caller's result: nothing of the overlay
+// keeps a screen's picture (33 MB at 3840x2160) until the next selection.
+TEST_F(RegionSelectorTest, TheFrozenScreenIsTheCallersAlone)
+{
+    open();
+    input.drag({200, 150}, {520, 400});
+    Selection selection = result();
+    outcome->value.reset();
+    ASSERT_TRUE(selection);
+    const QImage frozen = std::exchange(selection->frozenScreen, QImage());
+    ASSERT_FALSE(frozen.isNull());
+    selection.reset();
+    EXPECT_TRUE(waitUntil([&] { return frozen.isDetached(); }));
+}
+
 // After a choice the capture waits for the overlay to be gone from the
 // screen within the selection: over a window that draws itself, until that
 // window has drawn there again (the screen keeps the overlay's pixels, its
