@@ -296,6 +296,8 @@ struct Session {
     Desktop desktop;
     QProcess backdrop;
     QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Where the overlay's dimming is looked for.
+    QPoint probe = screen.center();
 
     bool start(benchmark::State &state)
     {
@@ -330,16 +332,16 @@ struct Session {
         return true;
     }
 
-    // The backdrop, then the program started and ready for its keys; null
-    // (with the error said) when either fails.
-    std::unique_ptr<Program> launch(benchmark::State &state, Kind kind, double autoSaveSeconds = 1.0)
+    // The backdrop, then the program started and ready for its keys, given
+    // to `body`; nothing more (with the error said) when either fails.
+    void withProgram(
+        benchmark::State &state, Kind kind, double autoSaveSeconds, const std::function<void(Program &)> &body)
     {
         if (!start(state))
-            return nullptr;
-        auto program = std::make_unique<Program>(autoSaveSeconds, kind);
-        if (!dock(*program, state, kind))
-            return nullptr;
-        return program;
+            return;
+        Program program(autoSaveSeconds, kind);
+        if (dock(program, state, kind))
+            body(program);
     }
 };
 
@@ -354,72 +356,70 @@ void BM_WholeScreenCaptures(benchmark::State &state)
     state.SetLabel(nameOf(kind));
     for (auto _ : state) {
         Session session;
-        const std::unique_ptr<Program> launched = session.launch(state, kind);
-        if (!launched)
-            return;
-        Program &program = *launched;
-        const Memory idle = memoryOf(program.pid());
-        std::fprintf(stderr, "%s, whole screen %dx%d: idle %.1f MiB (anonymous %.1f, shared %.1f)\n", nameOf(kind),
-            session.screen.width(), session.screen.height(), idle.rss, idle.anon, idle.shmem);
+        session.withProgram(state, kind, 1.0, [&](Program &program) {
+            const Memory idle = memoryOf(program.pid());
+            std::fprintf(stderr, "%s, whole screen %dx%d: idle %.1f MiB (anonymous %.1f, shared %.1f)\n", nameOf(kind),
+                session.screen.width(), session.screen.height(), idle.rss, idle.anon, idle.shmem);
 
-        QList<double> latencies;
-        QList<double> memory;
-        const auto capture = [&](const char *label) -> bool {
-            const int files = desktopFiles();
-            QElapsedTimer timer;
-            session.desktop.changes();
-            session.desktop.hotKey('6', timer);
-            QSet<quint32> cards;
-            double shownMs = -1;
-            const bool closed = spinUntil([&] {
-                for (const auto &change : session.desktop.changes()) {
-                    if (change.mapped && change.size.width() < session.screen.width() / 2) {
-                        if (shownMs < 0)
-                            shownMs = double(timer.nsecsElapsed()) / 1e6;
-                        cards.insert(change.window);
-                    } else if (!change.mapped) {
-                        cards.remove(change.window);
+            QList<double> latencies;
+            QList<double> memory;
+            const auto capture = [&](const char *label) -> bool {
+                const int files = desktopFiles();
+                QElapsedTimer timer;
+                session.desktop.changes();
+                session.desktop.hotKey('6', timer);
+                QSet<quint32> cards;
+                double shownMs = -1;
+                const bool closed = spinUntil([&] {
+                    for (const auto &change : session.desktop.changes()) {
+                        if (change.mapped && change.size.width() < session.screen.width() / 2) {
+                            if (shownMs < 0)
+                                shownMs = double(timer.nsecsElapsed()) / 1e6;
+                            cards.insert(change.window);
+                        } else if (!change.mapped) {
+                            cards.remove(change.window);
+                        }
                     }
+                    return shownMs >= 0 && cards.isEmpty() && desktopFiles() > files;
+                });
+                if (!closed) {
+                    state.SkipWithError("no card, or it never closed");
+                    return false;
                 }
-                return shownMs >= 0 && cards.isEmpty() && desktopFiles() > files;
-            });
-            if (!closed) {
-                state.SkipWithError("no card, or it never closed");
-                return false;
-            }
-            settle(300);
-            const Memory after = memoryOf(program.pid());
-            latencies.append(shownMs);
-            memory.append(after.rss);
-            std::fprintf(stderr,
-                "  %-12s card after %6.1f ms (grab %5.1f ms)  rss %6.1f MiB (anonymous %6.1f, shared %5.1f) peak "
-                "%6.1f\n",
-                label, shownMs, program.lastGrabMs(), after.rss, after.anon, after.shmem, after.peak);
-            return true;
-        };
+                settle(300);
+                const Memory after = memoryOf(program.pid());
+                latencies.append(shownMs);
+                memory.append(after.rss);
+                std::fprintf(stderr,
+                    "  %-12s card after %6.1f ms (grab %5.1f ms)  rss %6.1f MiB (anonymous %6.1f, shared %5.1f) peak "
+                    "%6.1f\n",
+                    label, shownMs, program.lastGrabMs(), after.rss, after.anon, after.shmem, after.peak);
+                return true;
+            };
 
-        for (int i = 0; i < captureCount; ++i)
-            if (!capture(i == 0 ? "first" : "next"))
+            for (int i = 0; i < captureCount; ++i)
+                if (!capture(i == 0 ? "first" : "next"))
+                    return;
+            settle(60000);
+            const Memory rested = memoryOf(program.pid());
+            std::fprintf(stderr, "  a minute later: rss %.1f MiB (anonymous %.1f, shared %.1f), peak %.1f\n",
+                rested.rss, rested.anon, rested.shmem, rested.peak);
+            settle(std::max(0, idleSeconds - 60) * 1000);
+            if (!capture("after idle"))
                 return;
-        settle(60000);
-        const Memory rested = memoryOf(program.pid());
-        std::fprintf(stderr, "  a minute later: rss %.1f MiB (anonymous %.1f, shared %.1f), peak %.1f\n", rested.rss,
-            rested.anon, rested.shmem, rested.peak);
-        settle(std::max(0, idleSeconds - 60) * 1000);
-        if (!capture("after idle"))
-            return;
 
-        QList<double> warm = latencies.mid(1, captureCount - 1);
-        state.counters["idle_MiB"] = idle.rss;
-        state.counters["after1_MiB"] = memory.value(0);
-        state.counters["after2_MiB"] = memory.value(1);
-        state.counters["afterN_MiB"] = memory.value(captureCount - 1);
-        state.counters["rested_MiB"] = rested.rss;
-        state.counters["peak_MiB"] = memoryOf(program.pid()).peak;
-        state.counters["first_ms"] = latencies.first();
-        state.counters["warm_p50_ms"] = percentile(warm, 0.5);
-        state.counters["after_idle_ms"] = latencies.last();
-        state.counters["all_p95_ms"] = percentile(latencies, 0.95);
+            QList<double> warm = latencies.mid(1, captureCount - 1);
+            state.counters["idle_MiB"] = idle.rss;
+            state.counters["after1_MiB"] = memory.value(0);
+            state.counters["after2_MiB"] = memory.value(1);
+            state.counters["afterN_MiB"] = memory.value(captureCount - 1);
+            state.counters["rested_MiB"] = rested.rss;
+            state.counters["peak_MiB"] = memoryOf(program.pid()).peak;
+            state.counters["first_ms"] = latencies.first();
+            state.counters["warm_p50_ms"] = percentile(warm, 0.5);
+            state.counters["after_idle_ms"] = latencies.last();
+            state.counters["all_p95_ms"] = percentile(latencies, 0.95);
+        });
     }
 }
 
@@ -431,80 +431,77 @@ void BM_RegionCaptures(benchmark::State &state)
     state.SetLabel(nameOf(kind));
     for (auto _ : state) {
         Session session;
-        const std::unique_ptr<Program> launched = session.launch(state, kind);
-        if (!launched)
-            return;
-        Program &program = *launched;
-        const QPoint probe = session.screen.center();
-        const QPoint from = probe - QPoint(session.screen.width() / 5, session.screen.height() / 5);
-        const QPoint to = probe + QPoint(session.screen.width() / 8, session.screen.height() / 8);
-        session.desktop.pointer(from);
-        const Memory idle = memoryOf(program.pid());
-        std::fprintf(stderr, "%s, region %dx%d: idle %.1f MiB\n", nameOf(kind), session.screen.width(),
-            session.screen.height(), idle.rss);
-
-        QList<double> overlays;
-        QList<double> cards;
-        const auto capture = [&](const char *label) -> bool {
-            const int files = desktopFiles();
-            const QRgb undimmed = session.desktop.pixel(probe);
-            QElapsedTimer timer;
-            session.desktop.changes();
-            session.desktop.hotKey('4', timer);
-            if (!spinUntil([&] { return session.desktop.pixel(probe) != undimmed; })) {
-                state.SkipWithError("no overlay");
-                return false;
-            }
-            const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
-            session.desktop.button(true);
-            for (int i = 1; i <= 6; ++i) {
-                session.desktop.pointer(from + (to - from) * i / 6);
-                settle(15);
-            }
-            session.desktop.changes();
-            timer.restart();
-            session.desktop.button(false);
-            QSet<quint32> shown;
-            double cardMs = -1;
-            const bool closed = spinUntil([&] {
-                for (const auto &change : session.desktop.changes()) {
-                    if (change.mapped && change.size.width() < session.screen.width() / 2) {
-                        if (cardMs < 0)
-                            cardMs = double(timer.nsecsElapsed()) / 1e6;
-                        shown.insert(change.window);
-                    } else if (!change.mapped) {
-                        shown.remove(change.window);
-                    }
-                }
-                return cardMs >= 0 && shown.isEmpty() && desktopFiles() > files;
-            });
-            if (!closed) {
-                state.SkipWithError("no card, or it never closed");
-                return false;
-            }
+        session.withProgram(state, kind, 1.0, [&](Program &program) {
+            const QPoint from = session.probe - QPoint(session.screen.width() / 5, session.screen.height() / 5);
+            const QPoint to = session.probe + QPoint(session.screen.width() / 8, session.screen.height() / 8);
             session.desktop.pointer(from);
-            settle(300);
-            overlays.append(overlayMs);
-            cards.append(cardMs);
-            std::fprintf(stderr, "  %-12s overlay after %6.1f ms, card %6.1f ms after the release  rss %6.1f MiB\n",
-                label, overlayMs, cardMs, memoryOf(program.pid()).rss);
-            return true;
-        };
-        for (int i = 0; i < captureCount; ++i)
-            if (!capture(i == 0 ? "first" : "next"))
-                return;
-        settle(idleSeconds * 1000);
-        if (!capture("after idle"))
-            return;
+            const Memory idle = memoryOf(program.pid());
+            std::fprintf(stderr, "%s, region %dx%d: idle %.1f MiB\n", nameOf(kind), session.screen.width(),
+                session.screen.height(), idle.rss);
 
-        state.counters["idle_MiB"] = idle.rss;
-        state.counters["overlay_first_ms"] = overlays.first();
-        state.counters["overlay_warm_p50_ms"] = percentile(overlays.mid(1, captureCount - 1), 0.5);
-        state.counters["overlay_after_idle_ms"] = overlays.last();
-        state.counters["card_first_ms"] = cards.first();
-        state.counters["card_warm_p50_ms"] = percentile(cards.mid(1, captureCount - 1), 0.5);
-        state.counters["card_after_idle_ms"] = cards.last();
-        state.counters["card_all_p95_ms"] = percentile(cards, 0.95);
+            QList<double> overlays;
+            QList<double> cards;
+            const auto capture = [&](const char *label) -> bool {
+                const int files = desktopFiles();
+                const QRgb undimmed = session.desktop.pixel(session.probe);
+                QElapsedTimer timer;
+                session.desktop.changes();
+                session.desktop.hotKey('4', timer);
+                if (!spinUntil([&] { return session.desktop.pixel(session.probe) != undimmed; })) {
+                    state.SkipWithError("no overlay");
+                    return false;
+                }
+                const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
+                session.desktop.button(true);
+                for (int i = 1; i <= 6; ++i) {
+                    session.desktop.pointer(from + (to - from) * i / 6);
+                    settle(15);
+                }
+                session.desktop.changes();
+                timer.restart();
+                session.desktop.button(false);
+                QSet<quint32> shown;
+                double cardMs = -1;
+                const bool closed = spinUntil([&] {
+                    for (const auto &change : session.desktop.changes()) {
+                        if (change.mapped && change.size.width() < session.screen.width() / 2) {
+                            if (cardMs < 0)
+                                cardMs = double(timer.nsecsElapsed()) / 1e6;
+                            shown.insert(change.window);
+                        } else if (!change.mapped) {
+                            shown.remove(change.window);
+                        }
+                    }
+                    return cardMs >= 0 && shown.isEmpty() && desktopFiles() > files;
+                });
+                if (!closed) {
+                    state.SkipWithError("no card, or it never closed");
+                    return false;
+                }
+                session.desktop.pointer(from);
+                settle(300);
+                overlays.append(overlayMs);
+                cards.append(cardMs);
+                std::fprintf(stderr, "  %-12s overlay after %6.1f ms, card %6.1f ms after the release  rss %6.1f MiB\n",
+                    label, overlayMs, cardMs, memoryOf(program.pid()).rss);
+                return true;
+            };
+            for (int i = 0; i < captureCount; ++i)
+                if (!capture(i == 0 ? "first" : "next"))
+                    return;
+            settle(idleSeconds * 1000);
+            if (!capture("after idle"))
+                return;
+
+            state.counters["idle_MiB"] = idle.rss;
+            state.counters["overlay_first_ms"] = overlays.first();
+            state.counters["overlay_warm_p50_ms"] = percentile(overlays.mid(1, captureCount - 1), 0.5);
+            state.counters["overlay_after_idle_ms"] = overlays.last();
+            state.counters["card_first_ms"] = cards.first();
+            state.counters["card_warm_p50_ms"] = percentile(cards.mid(1, captureCount - 1), 0.5);
+            state.counters["card_after_idle_ms"] = cards.last();
+            state.counters["card_all_p95_ms"] = percentile(cards, 0.95);
+        });
     }
 }
 
@@ -520,50 +517,47 @@ void BM_OverlayAfterGaps(benchmark::State &state)
     state.SetLabel(nameOf(kind));
     for (auto _ : state) {
         Session session;
-        const std::unique_ptr<Program> launched = session.launch(state, kind);
-        if (!launched)
-            return;
-        Program &program = *launched;
-        const QPoint probe = session.screen.center();
-        session.desktop.pointer(probe + QPoint(300, 200));
-        const auto capture = [&]() -> double {
-            const QRgb undimmed = session.desktop.pixel(probe);
-            QElapsedTimer timer;
-            session.desktop.hotKey('4', timer);
-            if (!spinUntil([&] { return session.desktop.pixel(probe) != undimmed; }))
-                return -1;
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            settle(200);
-            session.desktop.key(0xff1b, true);
-            session.desktop.key(0xff1b, false);
-            if (!spinUntil([&] { return session.desktop.pixel(probe) == undimmed; }))
-                return -1;
-            return ms;
-        };
-        const double first = capture();
-        std::fprintf(stderr, "%s: first overlay after %.1f ms, rss %.1f MiB\n", nameOf(kind), first,
-            memoryOf(program.pid()).rss);
-        state.counters["first_ms"] = first;
-        for (const int gap : gapSeconds) {
-            QList<double> times;
-            for (int i = 0; i < repeatCount; ++i) {
-                settle(gap * 1000);
-                const double before = memoryOf(program.pid()).rss;
-                const double ms = capture();
-                if (ms < 0) {
-                    state.SkipWithError("no overlay, or it never closed");
-                    return;
+        session.withProgram(state, kind, 1.0, [&](Program &program) {
+            session.desktop.pointer(session.probe + QPoint(300, 200));
+            const auto capture = [&]() -> double {
+                const QRgb undimmed = session.desktop.pixel(session.probe);
+                QElapsedTimer timer;
+                session.desktop.hotKey('4', timer);
+                if (!spinUntil([&] { return session.desktop.pixel(session.probe) != undimmed; }))
+                    return -1;
+                const double ms = double(timer.nsecsElapsed()) / 1e6;
+                settle(200);
+                session.desktop.key(0xff1b, true);
+                session.desktop.key(0xff1b, false);
+                if (!spinUntil([&] { return session.desktop.pixel(session.probe) == undimmed; }))
+                    return -1;
+                return ms;
+            };
+            const double first = capture();
+            std::fprintf(stderr, "%s: first overlay after %.1f ms, rss %.1f MiB\n", nameOf(kind), first,
+                memoryOf(program.pid()).rss);
+            state.counters["first_ms"] = first;
+            for (const int gap : gapSeconds) {
+                QList<double> times;
+                for (int i = 0; i < repeatCount; ++i) {
+                    settle(gap * 1000);
+                    const double before = memoryOf(program.pid()).rss;
+                    const double ms = capture();
+                    if (ms < 0) {
+                        state.SkipWithError("no overlay, or it never closed");
+                        return;
+                    }
+                    times.append(ms);
+                    std::fprintf(stderr, "%s: after %3d s overlay after %6.1f ms (rss before the key %.1f MiB)\n",
+                        nameOf(kind), gap, ms, before);
                 }
-                times.append(ms);
-                std::fprintf(stderr, "%s: after %3d s overlay after %6.1f ms (rss before the key %.1f MiB)\n",
-                    nameOf(kind), gap, ms, before);
+                std::fprintf(stderr, "%s: gap %3d s: median %.1f ms, p95 %.1f ms\n", nameOf(kind), gap,
+                    percentile(times, 0.5), percentile(times, 0.95));
+                state.counters[QStringLiteral("gap%1_p50_ms").arg(gap).toStdString()] = percentile(times, 0.5);
+                state.counters[QStringLiteral("gap%1_p95_ms").arg(gap).toStdString()] = percentile(times, 0.95);
             }
-            std::fprintf(stderr, "%s: gap %3d s: median %.1f ms, p95 %.1f ms\n", nameOf(kind), gap,
-                percentile(times, 0.5), percentile(times, 0.95));
-            state.counters[QStringLiteral("gap%1_p50_ms").arg(gap).toStdString()] = percentile(times, 0.5);
-            state.counters[QStringLiteral("gap%1_p95_ms").arg(gap).toStdString()] = percentile(times, 0.95);
-        }
-        state.counters["rest_MiB"] = memoryOf(program.pid()).rss;
+            state.counters["rest_MiB"] = memoryOf(program.pid()).rss;
+        });
     }
 }
 
@@ -576,77 +570,79 @@ void BM_TextCaptures(benchmark::State &state)
 {
     for (auto _ : state) {
         Session session;
-        const std::unique_ptr<Program> launched = session.launch(state, Kind::framelark);
-        if (!launched)
-            return;
-        Program &program = *launched;
-        const QPoint probe = session.screen.center();
-        const QPoint from = probe - QPoint(600, 150);
-        const QPoint to = probe + QPoint(600, 150);
-        session.desktop.pointer(from);
-        const Memory idle = memoryOf(program.pid());
-        std::fprintf(stderr, "framelark, text %dx%d: idle %.1f MiB\n", session.screen.width(),
-            session.screen.height(), idle.rss);
-        QList<double> panels;
-        const int count = std::max(2, captureCount / 2 - 2);
-        for (int i = 0; i < count; ++i) {
-            const QRgb undimmed = session.desktop.pixel(probe);
-            QElapsedTimer timer;
-            session.desktop.changes();
-            session.desktop.hotKey('8', timer);
-            if (!spinUntil([&] { return session.desktop.pixel(probe) != undimmed; })) {
-                state.SkipWithError("no overlay");
-                return;
-            }
-            const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
-            session.desktop.button(true);
-            for (int step = 1; step <= 6; ++step) {
-                session.desktop.pointer(from + (to - from) * step / 6);
-                settle(15);
-            }
-            session.desktop.changes();
-            timer.restart();
-            session.desktop.button(false);
-            double panelMs = -1;
-            quint32 panel = 0;
-            if (!spinUntil([&] {
-                    for (const auto &change : session.desktop.changes())
-                        if (change.mapped && change.size.width() < session.screen.width() / 2) {
-                            panelMs = double(timer.nsecsElapsed()) / 1e6;
-                            panel = change.window;
-                        }
-                    return panelMs >= 0;
-                }, 60000)) {
-                state.SkipWithError("no panel");
-                return;
-            }
-            settle(500);
-            session.desktop.key(0xff1b, true);
-            session.desktop.key(0xff1b, false);
-            bool gone = false;
-            spinUntil([&] {
-                for (const auto &change : session.desktop.changes())
-                    gone = gone || (!change.mapped && change.window == panel);
-                return gone;
-            }, 5000);
+        session.withProgram(state, Kind::framelark, 1.0, [&](Program &program) {
+            const QPoint from = session.probe - QPoint(600, 150);
+            const QPoint to = session.probe + QPoint(600, 150);
             session.desktop.pointer(from);
-            panels.append(panelMs);
-            std::fprintf(stderr, "  %-6s overlay after %6.1f ms, panel %6.1f ms after the release%s  rss %6.1f MiB\n",
-                i == 0 ? "first" : "next", overlayMs, panelMs, gone ? "" : " (panel stayed)",
-                memoryOf(program.pid()).rss);
-            settle(3000);
-        }
-        settle(60000);
-        const Memory minute = memoryOf(program.pid());
-        std::fprintf(stderr, "  a minute later: rss %.1f MiB (anonymous %.1f)\n", minute.rss, minute.anon);
-        settle(90000);
-        const Memory later = memoryOf(program.pid());
-        std::fprintf(stderr, "  150 s later: rss %.1f MiB (anonymous %.1f)\n", later.rss, later.anon);
-        state.counters["idle_MiB"] = idle.rss;
-        state.counters["minute_MiB"] = minute.rss;
-        state.counters["later_MiB"] = later.rss;
-        state.counters["panel_first_ms"] = panels.first();
-        state.counters["panel_warm_p50_ms"] = percentile(panels.mid(1), 0.5);
+            const Memory idle = memoryOf(program.pid());
+            std::fprintf(stderr, "framelark, text %dx%d: idle %.1f MiB\n", session.screen.width(),
+                session.screen.height(), idle.rss);
+            QList<double> panels;
+            const int count = std::max(2, captureCount / 2 - 2);
+            for (int i = 0; i < count; ++i) {
+                const QRgb undimmed = session.desktop.pixel(session.probe);
+                QElapsedTimer timer;
+                session.desktop.changes();
+                session.desktop.hotKey('8', timer);
+                if (!spinUntil([&] { return session.desktop.pixel(session.probe) != undimmed; })) {
+                    state.SkipWithError("no overlay");
+                    return;
+                }
+                const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
+                session.desktop.button(true);
+                for (int step = 1; step <= 6; ++step) {
+                    session.desktop.pointer(from + (to - from) * step / 6);
+                    settle(15);
+                }
+                session.desktop.changes();
+                timer.restart();
+                session.desktop.button(false);
+                double panelMs = -1;
+                quint32 panel = 0;
+                if (!spinUntil(
+                        [&] {
+                            for (const auto &change : session.desktop.changes())
+                                if (change.mapped && change.size.width() < session.screen.width() / 2) {
+                                    panelMs = double(timer.nsecsElapsed()) / 1e6;
+                                    panel = change.window;
+                                }
+                            return panelMs >= 0;
+                        },
+                        60000)) {
+                    state.SkipWithError("no panel");
+                    return;
+                }
+                settle(500);
+                session.desktop.key(0xff1b, true);
+                session.desktop.key(0xff1b, false);
+                bool gone = false;
+                spinUntil(
+                    [&] {
+                        for (const auto &change : session.desktop.changes())
+                            gone = gone || (!change.mapped && change.window == panel);
+                        return gone;
+                    },
+                    5000);
+                session.desktop.pointer(from);
+                panels.append(panelMs);
+                std::fprintf(stderr,
+                    "  %-6s overlay after %6.1f ms, panel %6.1f ms after the release%s  rss %6.1f MiB\n",
+                    i == 0 ? "first" : "next", overlayMs, panelMs, gone ? "" : " (panel stayed)",
+                    memoryOf(program.pid()).rss);
+                settle(3000);
+            }
+            settle(60000);
+            const Memory minute = memoryOf(program.pid());
+            std::fprintf(stderr, "  a minute later: rss %.1f MiB (anonymous %.1f)\n", minute.rss, minute.anon);
+            settle(90000);
+            const Memory later = memoryOf(program.pid());
+            std::fprintf(stderr, "  150 s later: rss %.1f MiB (anonymous %.1f)\n", later.rss, later.anon);
+            state.counters["idle_MiB"] = idle.rss;
+            state.counters["minute_MiB"] = minute.rss;
+            state.counters["later_MiB"] = later.rss;
+            state.counters["panel_first_ms"] = panels.first();
+            state.counters["panel_warm_p50_ms"] = percentile(panels.mid(1), 0.5);
+        });
     }
 }
 
@@ -663,13 +659,12 @@ void BM_StartToHotKey(benchmark::State &state)
         Session session;
         if (!session.start(state))
             return;
-        const QPoint probe = session.screen.center();
-        session.desktop.pointer(probe + QPoint(300, 200));
+        session.desktop.pointer(session.probe + QPoint(300, 200));
         QList<double> answers;
         QList<double> startShares;
         QList<double> held;
         for (int i = 0; i < startCount; ++i) {
-            const QRgb undimmed = session.desktop.pixel(probe);
+            const QRgb undimmed = session.desktop.pixel(session.probe);
             Program program(1.0, kind);
             double answeredMs = -1;
             double heldMs = -1;
@@ -677,7 +672,7 @@ void BM_StartToHotKey(benchmark::State &state)
             const bool answered = spinUntil([&] {
                 if (heldMs < 0 && program.output().contains(QStringLiteral("Global hot keys held:")))
                     heldMs = program.sinceStartMs();
-                if (session.desktop.pixel(probe) != undimmed) {
+                if (session.desktop.pixel(session.probe) != undimmed) {
                     answeredMs = program.sinceStartMs();
                     return true;
                 }
@@ -694,7 +689,7 @@ void BM_StartToHotKey(benchmark::State &state)
             const auto close = [&] {
                 session.desktop.key(0xff1b, true);
                 session.desktop.key(0xff1b, false);
-                spinUntil([&] { return session.desktop.pixel(probe) == undimmed; });
+                spinUntil([&] { return session.desktop.pixel(session.probe) == undimmed; });
                 settle(300);
             };
             close();
@@ -704,7 +699,7 @@ void BM_StartToHotKey(benchmark::State &state)
             for (int k = 0; k < 3; ++k) {
                 QElapsedTimer timer;
                 session.desktop.hotKey('4', timer);
-                if (!spinUntil([&] { return session.desktop.pixel(probe) != undimmed; })) {
+                if (!spinUntil([&] { return session.desktop.pixel(session.probe) != undimmed; })) {
                     state.SkipWithError("no overlay");
                     return;
                 }
@@ -737,33 +732,31 @@ void BM_QuitOnSigterm(benchmark::State &state)
     const int cardCount = int(state.range(0));
     for (auto _ : state) {
         Session session;
-        const std::unique_ptr<Program> launched = session.launch(state, Kind::framelark, 60.0);
-        if (!launched)
-            return;
-        Program &program = *launched;
-        for (int i = 0; i < cardCount; ++i) {
-            QElapsedTimer timer;
-            session.desktop.changes();
-            session.desktop.hotKey('6', timer);
-            const bool shown = spinUntil([&] {
-                for (const auto &change : session.desktop.changes())
-                    if (change.mapped && change.size.width() < session.screen.width() / 2)
-                        return true;
-                return false;
-            });
-            if (!shown) {
-                state.SkipWithError("no card");
+        session.withProgram(state, Kind::framelark, 60.0, [&](Program &program) {
+            for (int i = 0; i < cardCount; ++i) {
+                QElapsedTimer timer;
+                session.desktop.changes();
+                session.desktop.hotKey('6', timer);
+                const bool shown = spinUntil([&] {
+                    for (const auto &change : session.desktop.changes())
+                        if (change.mapped && change.size.width() < session.screen.width() / 2)
+                            return true;
+                    return false;
+                });
+                if (!shown) {
+                    state.SkipWithError("no card");
+                    return;
+                }
+                settle(1000);
+            }
+            const double quitMs = program.terminate();
+            if (quitMs < 0) {
+                state.SkipWithError("the program did not end");
                 return;
             }
-            settle(1000);
-        }
-        const double quitMs = program.terminate();
-        if (quitMs < 0) {
-            state.SkipWithError("the program did not end");
-            return;
-        }
-        std::fprintf(stderr, "quit with %d cards after %.1f ms\n", cardCount, quitMs);
-        state.counters["quit_ms"] = quitMs;
+            std::fprintf(stderr, "quit with %d cards after %.1f ms\n", cardCount, quitMs);
+            state.counters["quit_ms"] = quitMs;
+        });
     }
 }
 
