@@ -1,12 +1,110 @@
 #include "platform/ProcessMemory.h"
 
+#include <QFile>
+
 #include <malloc.h>
+#include <sys/mman.h>
+
+#include <functional>
+#include <optional>
 
 namespace framelark::ProcessMemory {
+
+namespace {
+
+struct FileMapping {
+    quintptr start = 0;
+    quintptr end = 0;
+    bool writable = false;
+    QString path;
+    qint64 residentKiB = 0;
+    qint64 anonymousKiB = 0;
+};
+
+qint64 fieldKiB(const QByteArray &line, int nameLength)
+{
+    return line.mid(nameLength).trimmed().split(' ').value(0).toLongLong();
+}
+
+// Each mapping of a file in /proc/self/smaps, to `visit`.
+void forEachFileMapping(const std::function<void(const FileMapping &)> &visit)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    // A file of /proc has no size: it is read whole, not to its end.
+    const QList<QByteArray> lines = smaps.readAll().split('\n');
+    std::optional<FileMapping> current;
+    const auto finish = [&] {
+        if (current && !current->path.isEmpty())
+            visit(*current);
+        current.reset();
+    };
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty())
+            continue;
+        // "start-end perms offset device inode path": a mapping's first line
+        // starts with a hexadecimal digit, its fields with a capital.
+        if (!(line[0] >= 'A' && line[0] <= 'Z')) {
+            finish();
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            const QList<QByteArray> range = fields.value(0).split('-');
+            if (fields.size() < 5 || range.size() != 2)
+                continue;
+            current = FileMapping {};
+            current->start = range[0].toULongLong(nullptr, 16);
+            current->end = range[1].toULongLong(nullptr, 16);
+            current->writable = fields[1].size() > 1 && fields[1][1] == 'w';
+            // Only files: a path, which may hold spaces; not "[heap]" and
+            // the like, nor memory of a file since deleted.
+            const qsizetype pathAt = line.indexOf('/');
+            if (fields[4] != "0" && pathAt >= 0 && !line.endsWith(" (deleted)"))
+                current->path = QString::fromLocal8Bit(line.mid(pathAt));
+        } else if (current && line.startsWith("Rss:")) {
+            current->residentKiB = fieldKiB(line, 4);
+        } else if (current && line.startsWith("Anonymous:")) {
+            current->anonymousKiB = fieldKiB(line, 10);
+        }
+    }
+    finish();
+}
+
+} // namespace
 
 void giveBackFreeMemory()
 {
     malloc_trim(0);
+}
+
+QSet<QString> mappedFiles()
+{
+    QSet<QString> files;
+    forEachFileMapping([&](const FileMapping &mapping) { files.insert(mapping.path); });
+    return files;
+}
+
+qint64 giveBackFilePages(const QSet<QString> &files)
+{
+    qint64 released = 0;
+    forEachFileMapping([&](const FileMapping &mapping) {
+        // A page written (a library's relocated pointers, its data) is the
+        // only copy of what it holds: such a mapping is left whole.
+        if (mapping.writable || mapping.anonymousKiB > 0 || mapping.residentKiB == 0 || !files.contains(mapping.path))
+            return;
+        if (::madvise(reinterpret_cast<void *>(mapping.start), mapping.end - mapping.start, MADV_DONTNEED) == 0)
+            released += mapping.residentKiB;
+    });
+    return released;
+}
+
+qint64 residentFileKiB(const QSet<QString> &files)
+{
+    qint64 resident = 0;
+    forEachFileMapping([&](const FileMapping &mapping) {
+        if (files.contains(mapping.path))
+            resident += mapping.residentKiB;
+    });
+    return resident;
 }
 
 } // namespace framelark::ProcessMemory

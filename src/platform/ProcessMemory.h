@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
+
 namespace framelark {
 
 // How this process gives memory back. glibc keeps the memory of blocks freed
@@ -16,6 +19,18 @@ namespace ProcessMemory {
 // Gives the free memory of every heap back to the system; a few
 // milliseconds. Any thread.
 void giveBackFreeMemory();
+
+// The files mapped into this process now (its libraries among them).
+QSet<QString> mappedFiles();
+
+// Lets go of the resident pages of `files` that hold nothing but the files'
+// own bytes (mappings that are not writable and were never written, such as
+// a library's code): they are read again from the file, or from the
+// system's cache of it, when next touched. Gives how many KiB went. A few
+// milliseconds. Any thread.
+qint64 giveBackFilePages(const QSet<QString> &files);
+// The resident KiB of `files`' mappings.
+qint64 residentFileKiB(const QSet<QString> &files);
 
 } // namespace ProcessMemory
 

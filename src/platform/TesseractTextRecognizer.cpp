@@ -1,11 +1,11 @@
 #include "platform/TesseractTextRecognizer.h"
 
+#include "imaging/TextLineFinder.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformLogging.h"
 #include "platform/ProcessMemory.h"
 #include "platform/TesseractLanguages.h"
 #include "platform/TextEngines.h"
-#include "imaging/TextLineFinder.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -185,8 +185,8 @@ struct WordsRead {
     double scale = 1;
 };
 
-LineReading readLine(const Layout &layout, std::size_t index, TesseractEngines &engines,
-    const EngineSetup &setup, bool accurate)
+LineReading readLine(
+    const Layout &layout, std::size_t index, TesseractEngines &engines, const EngineSetup &setup, bool accurate)
 {
     const TextLineFinder::Line &line = layout.lines[index];
     WordsRead words;
@@ -202,8 +202,8 @@ LineReading readLine(const Layout &layout, std::size_t index, TesseractEngines &
     if (!lease)
         return {std::nullopt, error};
     float confidence = 0;
-    char *text = lease->module->readLine(lease->reader, image.constBits(), image.width(), image.height(),
-        int(image.bytesPerLine()), 96, &confidence,
+    char *text = lease->module->readLine(
+        lease->reader, image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), 96, &confidence,
         [](void *context, const char *utf8, int left, int right) {
             auto *read = static_cast<WordsRead *>(context);
             const QString word = QString::fromUtf8(utf8).trimmed();
@@ -222,8 +222,7 @@ LineReading readLine(const Layout &layout, std::size_t index, TesseractEngines &
 
 } // namespace
 
-TesseractTextRecognizer::TesseractTextRecognizer(
-    int workers, QString dataPath, std::chrono::milliseconds idleExpiry)
+TesseractTextRecognizer::TesseractTextRecognizer(int workers, QString dataPath, std::chrono::milliseconds idleExpiry)
     : m_dataPath(dataPath.isEmpty() ? defaultDataPath() : std::move(dataPath))
     , m_workers(std::make_unique<QThreadPool>())
     , m_engines(std::make_shared<TesseractEngines>(
@@ -339,8 +338,8 @@ QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
     auto readings = std::make_shared<std::vector<LineReading>>(layout->lines.size());
     std::vector<std::size_t> indexes(layout->lines.size());
     std::iota(indexes.begin(), indexes.end(), std::size_t(0));
-    QFuture<void> reading = QtConcurrent::map(m_workers.get(), indexes,
-        [layout, readings, engines = m_engines, setup, accurate](std::size_t i) {
+    QFuture<void> reading = QtConcurrent::map(
+        m_workers.get(), indexes, [layout, readings, engines = m_engines, setup, accurate](std::size_t i) {
             (*readings)[i] = readLine(*layout, i, *engines, setup, accurate);
         });
     co_await reading;
@@ -365,8 +364,13 @@ void TesseractTextRecognizer::expireIdleEngines()
     }
     // The engines' models and the buffers of their readings were freed into
     // the heaps of the workers that made them, where they would stay for as
-    // long as the program runs.
-    m_workers->start([] { ProcessMemory::giveBackFreeMemory(); });
+    // long as the program runs; the engines' code stays resident as well.
+    m_workers->start([] {
+        ProcessMemory::giveBackFreeMemory();
+        const qint64 released = TextEngines::giveBackPages();
+        qCDebug(
+            lcPlatform, "Text engines closed; %lld KiB of their libraries let go", static_cast<long long>(released));
+    });
 }
 
 } // namespace framelark

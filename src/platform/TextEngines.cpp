@@ -1,6 +1,7 @@
 #include "platform/TextEngines.h"
 
 #include "platform/PlatformLogging.h"
+#include "platform/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,8 @@ struct Loaded {
     // Kept, never deleted: engines made by the module may live until the
     // process ends, so it is never unloaded.
     QLibrary *library = nullptr;
+    // The files loading it mapped.
+    QSet<QString> libraries;
 };
 
 Loaded loadModule()
@@ -41,6 +44,7 @@ Loaded loadModule()
     }
     auto loading = std::make_unique<QLibrary>(path);
     loading->setLoadHints(QLibrary::PreventUnloadHint);
+    const QSet<QString> before = ProcessMemory::mappedFiles();
     if (!loading->load()) {
         result.error
             = QStringLiteral("Text recognition could not load its module %1: %2").arg(path, loading->errorString());
@@ -48,6 +52,7 @@ Loaded loadModule()
     }
     QLibrary *library = loading.release();
     result.library = library;
+    result.libraries = ProcessMemory::mappedFiles() - before;
     TextEngines &e = result.engines;
     e.openLineReader = reinterpret_cast<FramelarkLineReaderOpen>(library->resolve("framelark_line_reader_open"));
     e.closeLineReader = reinterpret_cast<FramelarkLineReaderClose>(library->resolve("framelark_line_reader_close"));
@@ -60,6 +65,12 @@ Loaded loadModule()
     }
     qCDebug(lcPlatform, "Text engines loaded from %s", qUtf8Printable(path));
     return result;
+}
+
+const Loaded &loadedModule()
+{
+    static const Loaded module = loadModule();
+    return module;
 }
 
 } // namespace
@@ -75,13 +86,24 @@ QStringList TextEngines::places()
 
 const TextEngines *TextEngines::load(QString *error)
 {
-    static const Loaded module = loadModule();
+    const Loaded &module = loadedModule();
     if (!module.error.isEmpty()) {
         if (error)
             *error = module.error;
         return nullptr;
     }
     return &module.engines;
+}
+
+QSet<QString> TextEngines::libraries()
+{
+    return loadedModule().libraries;
+}
+
+qint64 TextEngines::giveBackPages()
+{
+    const QSet<QString> files = libraries();
+    return files.isEmpty() ? 0 : ProcessMemory::giveBackFilePages(files);
 }
 
 } // namespace framelark

@@ -1,12 +1,13 @@
 #include "ocr/OCRService.h"
 #include "ocr/OCRTestSupport.h"
-#include "support/TextFixture.h"
 #include "platform/PlatformError.h"
+#include "platform/ProcessMemory.h"
 #include "platform/QtPrinters.h"
 #include "platform/TesseractTextRecognizer.h"
 #include "platform/TextEngines.h"
 #include "support/LogRecorder.h"
 #include "support/ResidentMemory.h"
+#include "support/TextFixture.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -60,10 +61,9 @@ TEST(TextRecognition, readsScreenshotTextAlmostWithoutFault)
             const TextFixture fixture = TextFixture::render(pixelSize, theme);
             const OCRResult result = recognise(fixture.image, settings);
             QString differences;
-            const double accuracy
-                = fixture.characterAccuracy(readings(result, fixture.image.size()), &differences);
-            const std::string name = std::to_string(pixelSize) + " px, "
-                + (theme == TextFixture::Theme::dark ? "dark" : "light");
+            const double accuracy = fixture.characterAccuracy(readings(result, fixture.image.size()), &differences);
+            const std::string name
+                = std::to_string(pixelSize) + " px, " + (theme == TextFixture::Theme::dark ? "dark" : "light");
             EXPECT_GE(accuracy, 0.99) << name << "\n" << differences.toStdString();
 
             // The sidebar whole, then the page, each top to bottom.
@@ -172,8 +172,27 @@ TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
     const double reading = test::anonymousResidentMiB();
     EXPECT_TRUE(test::waitUntil([&] { return local.engineCount() == 0; }));
     EXPECT_TRUE(test::waitUntil([&] { return test::anonymousResidentMiB() < before + 8; }, 3000))
-        << test::anonymousResidentMiB() - before << " MiB more than before the engines were made ("
-        << reading - before << " while they were open)";
+        << test::anonymousResidentMiB() - before << " MiB more than before the engines were made (" << reading - before
+        << " while they were open)";
+}
+
+// Once the engines have gone unused for their time, the resident pages of
+// the libraries they brought go as well; the next reading takes them in
+// again and reads the same text.
+TEST(TextRecognition, theLibrariesPagesGoWithTheEnginesAndComeBackForTheNextReading)
+{
+    TesseractTextRecognizer local(2, {}, std::chrono::milliseconds(300));
+    OCRSettings settings(test::freshStore());
+    OCRService service(local, settings);
+    const TextFixture fixture = TextFixture::render(12, TextFixture::Theme::light);
+    const QString first = test::runTask(service.recognizeText(fixture.image)).text;
+    ASSERT_FALSE(first.isEmpty());
+    const QSet<QString> libraries = TextEngines::libraries();
+    const qint64 reading = ProcessMemory::residentFileKiB(libraries);
+    EXPECT_TRUE(test::waitUntil([&] { return local.engineCount() == 0; }));
+    EXPECT_TRUE(test::waitUntil([&] { return ProcessMemory::residentFileKiB(libraries) < reading / 4; }, 3000))
+        << ProcessMemory::residentFileKiB(libraries) << " KiB of " << reading << " still resident";
+    EXPECT_EQ(test::runTask(service.recognizeText(fixture.image)).text, first);
 }
 
 TEST(TextRecognition, offersTheInstalledLanguages)
