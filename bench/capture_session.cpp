@@ -291,6 +291,11 @@ private:
     QElapsedTimer m_started;
 };
 
+int desktopFiles()
+{
+    return int(QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).entryList(QDir::Files).size());
+}
+
 struct Session {
     framelark::test::TrayHost tray;
     Desktop desktop;
@@ -332,6 +337,56 @@ struct Session {
         return true;
     }
 
+    // Control+Super+`key`, the overlay's dimming, a drag over it from `from`
+    // to `to` and its release: the time from the key to the overlay, or -1
+    // (with the error said) when none came. `timer` runs from the release.
+    double dragOverOverlay(benchmark::State &state, quint32 key, QPoint from, QPoint to, QElapsedTimer &timer)
+    {
+        const QRgb undimmed = desktop.pixel(probe);
+        desktop.changes();
+        desktop.hotKey(key, timer);
+        if (!spinUntil([&] { return desktop.pixel(probe) != undimmed; })) {
+            state.SkipWithError("no overlay");
+            return -1;
+        }
+        const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
+        desktop.button(true);
+        for (int step = 1; step <= 6; ++step) {
+            desktop.pointer(from + (to - from) * step / 6);
+            settle(15);
+        }
+        desktop.changes();
+        timer.restart();
+        desktop.button(false);
+        return overlayMs;
+    }
+
+    // Waits for a capture's card to come and go, and for its file on the
+    // desktop (more than `files` there): the time from `timer`'s start to
+    // the card, or -1 (with the error said) when either never happened.
+    double cardUntilSaved(benchmark::State &state, const QElapsedTimer &timer, int files)
+    {
+        QSet<quint32> cards;
+        double shownMs = -1;
+        const bool closed = spinUntil([&] {
+            for (const auto &change : desktop.changes()) {
+                if (change.mapped && change.size.width() < screen.width() / 2) {
+                    if (shownMs < 0)
+                        shownMs = double(timer.nsecsElapsed()) / 1e6;
+                    cards.insert(change.window);
+                } else if (!change.mapped) {
+                    cards.remove(change.window);
+                }
+            }
+            return shownMs >= 0 && cards.isEmpty() && desktopFiles() > files;
+        });
+        if (!closed) {
+            state.SkipWithError("no card, or it never closed");
+            return -1;
+        }
+        return shownMs;
+    }
+
     // The backdrop, then the program started and ready for its keys, given
     // to `body`; nothing more (with the error said) when either fails.
     void withProgram(
@@ -344,11 +399,6 @@ struct Session {
             body(program);
     }
 };
-
-int desktopFiles()
-{
-    return int(QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).entryList(QDir::Files).size());
-}
 
 void BM_WholeScreenCaptures(benchmark::State &state)
 {
@@ -368,24 +418,9 @@ void BM_WholeScreenCaptures(benchmark::State &state)
                 QElapsedTimer timer;
                 session.desktop.changes();
                 session.desktop.hotKey('6', timer);
-                QSet<quint32> cards;
-                double shownMs = -1;
-                const bool closed = spinUntil([&] {
-                    for (const auto &change : session.desktop.changes()) {
-                        if (change.mapped && change.size.width() < session.screen.width() / 2) {
-                            if (shownMs < 0)
-                                shownMs = double(timer.nsecsElapsed()) / 1e6;
-                            cards.insert(change.window);
-                        } else if (!change.mapped) {
-                            cards.remove(change.window);
-                        }
-                    }
-                    return shownMs >= 0 && cards.isEmpty() && desktopFiles() > files;
-                });
-                if (!closed) {
-                    state.SkipWithError("no card, or it never closed");
+                const double shownMs = session.cardUntilSaved(state, timer, files);
+                if (shownMs < 0)
                     return false;
-                }
                 settle(300);
                 const Memory after = memoryOf(program.pid());
                 latencies.append(shownMs);
@@ -443,41 +478,13 @@ void BM_RegionCaptures(benchmark::State &state)
             QList<double> cards;
             const auto capture = [&](const char *label) -> bool {
                 const int files = desktopFiles();
-                const QRgb undimmed = session.desktop.pixel(session.probe);
                 QElapsedTimer timer;
-                session.desktop.changes();
-                session.desktop.hotKey('4', timer);
-                if (!spinUntil([&] { return session.desktop.pixel(session.probe) != undimmed; })) {
-                    state.SkipWithError("no overlay");
+                const double overlayMs = session.dragOverOverlay(state, '4', from, to, timer);
+                if (overlayMs < 0)
                     return false;
-                }
-                const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
-                session.desktop.button(true);
-                for (int i = 1; i <= 6; ++i) {
-                    session.desktop.pointer(from + (to - from) * i / 6);
-                    settle(15);
-                }
-                session.desktop.changes();
-                timer.restart();
-                session.desktop.button(false);
-                QSet<quint32> shown;
-                double cardMs = -1;
-                const bool closed = spinUntil([&] {
-                    for (const auto &change : session.desktop.changes()) {
-                        if (change.mapped && change.size.width() < session.screen.width() / 2) {
-                            if (cardMs < 0)
-                                cardMs = double(timer.nsecsElapsed()) / 1e6;
-                            shown.insert(change.window);
-                        } else if (!change.mapped) {
-                            shown.remove(change.window);
-                        }
-                    }
-                    return cardMs >= 0 && shown.isEmpty() && desktopFiles() > files;
-                });
-                if (!closed) {
-                    state.SkipWithError("no card, or it never closed");
+                const double cardMs = session.cardUntilSaved(state, timer, files);
+                if (cardMs < 0)
                     return false;
-                }
                 session.desktop.pointer(from);
                 settle(300);
                 overlays.append(overlayMs);
@@ -580,23 +587,10 @@ void BM_TextCaptures(benchmark::State &state)
             QList<double> panels;
             const int count = std::max(2, captureCount / 2 - 2);
             for (int i = 0; i < count; ++i) {
-                const QRgb undimmed = session.desktop.pixel(session.probe);
                 QElapsedTimer timer;
-                session.desktop.changes();
-                session.desktop.hotKey('8', timer);
-                if (!spinUntil([&] { return session.desktop.pixel(session.probe) != undimmed; })) {
-                    state.SkipWithError("no overlay");
+                const double overlayMs = session.dragOverOverlay(state, '8', from, to, timer);
+                if (overlayMs < 0)
                     return;
-                }
-                const double overlayMs = double(timer.nsecsElapsed()) / 1e6;
-                session.desktop.button(true);
-                for (int step = 1; step <= 6; ++step) {
-                    session.desktop.pointer(from + (to - from) * step / 6);
-                    settle(15);
-                }
-                session.desktop.changes();
-                timer.restart();
-                session.desktop.button(false);
                 double panelMs = -1;
                 quint32 panel = 0;
                 if (!spinUntil(
