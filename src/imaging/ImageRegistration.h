@@ -47,6 +47,11 @@ std::vector<Placement> placeVertically(const QImage &earlier, const QImage &late
 
 // A caret or a spinner is at most this many pixels tall and wide.
 constexpr int blinkingSpotSize = 48;
+// Whether `area` is a spot of that size (and not empty).
+inline bool isSpot(QRect area)
+{
+    return !area.isEmpty() && area.width() <= blinkingSpotSize && area.height() <= blinkingSpotSize;
+}
 
 // The smallest rectangle holding every pixel that differs between two
 // pictures of the same size and format; empty when none does.

@@ -187,8 +187,7 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     // Only a spot changed (a caret blinked), outside the one already known:
     // a scroll moves every row that shows something.
     const QRect changed = differingArea(m_reference, next);
-    if (!changed.isEmpty() && !m_blinking.contains(changed) && changed.width() <= blinkingSpotSize
-        && changed.height() <= blinkingSpotSize) {
+    if (isSpot(changed) && !m_blinking.contains(changed)) {
         // The user scrolled: a move onto rows that look the same (a
         // template's next section, but for its number), not a caret.
         if (m_input.scrolled() && expectedOffset() != 0)
@@ -196,7 +195,7 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         // Its columns are left out of later comparisons, where it would
         // spoil the rows it stands over.
         const QRect both = m_blinking.united(changed);
-        m_blinking = both.width() <= blinkingSpotSize && both.height() <= blinkingSpotSize ? both : changed;
+        m_blinking = isSpot(both) ? both : changed;
         m_reference = next;
         m_input = {};
         return {Outcome::unchanged, 0};

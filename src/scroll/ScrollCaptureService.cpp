@@ -3,6 +3,7 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureManager.h"
 #include "capture/ScreenCaptureService.h"
+#include "imaging/ImageRegistration.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/DisplayCapture.h"
 #include "platform/OwnWindowsHider.h"
@@ -199,7 +200,8 @@ QCoro::Task<QImage> ScrollCaptureService::captureSettledFrame()
         co_await QCoro::sleepFor(m_dependencies.settleTime);
         QCoro::Task<QImage> again = captureCurrentFrame();
         QImage frame = co_await again;
-        if (frame == previous)
+        // A caret that blinked between the two is no drawing under way.
+        if (frame == previous || isSpot(differingArea(previous, frame)))
             co_return frame;
         previous = std::move(frame);
     }

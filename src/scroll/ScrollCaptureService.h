@@ -46,9 +46,9 @@ public:
         std::chrono::milliseconds captureInterval {250};
         // The wheel clicks and keys that scroll; none watched when absent.
         ScrollInputWatch *input = nullptr;
-        // How long a frame's window must show the same picture before the
-        // frame is taken: a program moves its picture first and draws the
-        // rows that scrolled in after.
+        // How long a frame's window must show the same picture (but for a
+        // spot, a caret that blinks) before the frame is taken: a program
+        // moves its picture first and draws the rows that scrolled in after.
         std::chrono::milliseconds settleTime {40};
         // The largest stitched picture in bytes; 0: FrameStitcher's bound.
         qint64 byteLimit = 0;

@@ -355,9 +355,10 @@ TEST(ScrollCaptureService, aRegionThatFillsTheScreenIsTakenAboveTheBar)
 }
 
 // A window moves its picture first and draws the rows that scrolled in
-// after: a frame is taken once two grabs a moment apart agree, so a grab
-// between the two is never joined. The first frame is cut from the screen
-// the selection overlay froze, when there is one.
+// after: a frame is taken once two grabs a moment apart agree (but for a
+// blinking caret), so a grab between the two is never joined. The first
+// frame is cut from the screen the selection overlay froze, when there is
+// one.
 TEST(ScrollCaptureService, framesAreTakenOnceTheWindowHasDrawnThem)
 {
     Fixture f;
@@ -365,5 +366,16 @@ TEST(ScrollCaptureService, framesAreTakenOnceTheWindowHasDrawnThem)
     f.drawing = {test::halfDrawnFrame(f.view, 100, 250), f.view.frame(250)};
     f.tick(250);
     EXPECT_TRUE(f.drawing.isEmpty());
-    EXPECT_EQ(f.stop()->image, f.view.stitched(100, 250));
+    // A caret that blinks between grabs is no drawing under way: the second
+    // grab is taken.
+    auto withCaret = [&](bool on) {
+        QImage frame = f.view.frame(400);
+        if (on)
+            QPainter(&frame).fillRect(QRect(120, 50, 2, 16), Qt::black);
+        return frame;
+    };
+    f.drawing = {withCaret(true), withCaret(false), withCaret(true), withCaret(false)};
+    f.tick(400);
+    EXPECT_EQ(f.drawing.size(), 2);
+    EXPECT_EQ(f.stop()->image, f.view.stitched(100, 400));
 }
