@@ -20,12 +20,13 @@
 #include "ocr/OCRServiceProtocol.h"
 #include "ocr/OCRSettings.h"
 #include "ocr/OCRTextCapture.h"
-#include "platform/DBusNotifications.h"
-#include "platform/DesktopWorkspace.h"
+#include "platform/Clipboard.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
 #include "platform/InstanceChannel.h"
-#include "platform/SystemClipboard.h"
+#include "platform/Notifications.h"
 #include "platform/SystemWallpaperDiscovery.h"
+#include "platform/Workspace.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureService.h"
 #include "settings/CaptureShortcuts.h"
@@ -165,16 +166,14 @@ HistoryCoordinator &FramelarkApp::history()
     // history is really wanted.
     if (m_history)
         return *m_history;
-    m_clipboard = std::make_unique<SystemClipboard>();
-    m_workspace = std::make_unique<DesktopWorkspace>();
     HistoryViewModel::Actions history;
-    history.copyImage = [this](const QString &path) {
+    history.copyImage = [](const QString &path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray png = file.readAll();
         const QImage image = QImage::fromData(png);
-        return !image.isNull() && m_clipboard->setPng(png, image);
+        return !image.isNull() && DesktopPlatform::current().clipboard().setPng(png, image);
     };
     history.saveAs = [](const QString &path) {
         const QImage image(path);
@@ -187,7 +186,7 @@ HistoryCoordinator &FramelarkApp::history()
         EditorCoordinator *editor = EditorCoordinator::shared();
         return !editor || !editor->openEditor(QUrl::fromLocalFile(path));
     };
-    history.reveal = [this](const QString &path) { m_workspace->revealFile(path); };
+    history.reveal = [](const QString &path) { DesktopPlatform::current().workspace().revealFile(path); };
     m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), std::move(history));
     return *m_history;
 }
@@ -269,9 +268,7 @@ void FramelarkApp::tellWhereToFindTheProgram()
     if (settings.value(told, false).toBool())
         return;
     settings.setValue(told, true);
-    if (!m_notifications)
-        m_notifications = std::make_unique<DBusNotifications>();
-    m_notifications->post(tr("Framelark is running"),
+    DesktopPlatform::current().notifications().post(tr("Framelark is running"),
         tr("This desktop has no tray for its icon. Start Framelark again (from the application menu) to open its "
            "menu: captures, Screenshot History, Preferences and Quit. Ctrl+Super+4 to 8 capture as always."));
 }

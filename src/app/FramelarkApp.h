@@ -15,13 +15,10 @@
 
 namespace framelark {
 
-class DesktopWorkspace;
 class HistoryCoordinator;
 class HistoryRetention;
-class SystemClipboard;
 
 class AppState;
-class DBusNotifications;
 class InstanceChannel;
 class MenuWindow;
 class OnboardingWindow;
@@ -76,12 +73,9 @@ private:
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<TerminationSignal> m_termination;
     std::unique_ptr<InstanceChannel> m_channel;
-    std::unique_ptr<DBusNotifications> m_notifications;
     std::unique_ptr<MenuWindow> m_menuWindow;
     QPointer<PreferencesView> m_preferences;
     std::unique_ptr<OnboardingWindow> m_onboarding;
-    std::unique_ptr<SystemClipboard> m_clipboard;
-    std::unique_ptr<DesktopWorkspace> m_workspace;
     std::unique_ptr<HistoryCoordinator> m_history;
     std::unique_ptr<HistoryRetention> m_retention;
 };

@@ -4,8 +4,9 @@
 #include "app/ServiceContainer.h"
 #include "capture/DetachedFlow.h"
 #include "capture/PermissionService.h"
-#include "platform/DBusNotifications.h"
-#include "platform/X11GlobalHotKeys.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/GlobalHotKeys.h"
+#include "platform/Notifications.h"
 #include "settings/CaptureShortcuts.h"
 
 
@@ -35,12 +36,12 @@ QString titleOf(quint32 id)
 
 GlobalHotkeyService &GlobalHotkeyService::shared()
 {
-    static auto *hotKeys = new X11GlobalHotKeys;
-    static auto *notifications = new DBusNotifications;
+    DesktopPlatform &platform = DesktopPlatform::current();
+    static auto *hotKeys = platform.makeGlobalHotKeys().release();
     static auto *instance = new GlobalHotkeyService(*hotKeys, ServiceContainer::required().captureService(),
         {[] { return PermissionService::shared().hasScreenAccess(); },
             [] { PermissionService::shared().showPermissionAlert(); }},
-        CaptureShortcuts::shared(), *notifications);
+        CaptureShortcuts::shared(), platform.notifications());
     return *instance;
 }
 

@@ -209,9 +209,12 @@ QCoro::Task<void> CaptureManager::captureFullscreen()
     // The screen under the pointer when the request came, even if the
     // pointer moves while the thumbnails go away.
     QPointF pointer;
-    const std::unique_ptr<Flow> flow = co_await openFlow({.waitingRequest = &CaptureManager::captureFullscreen,
+    // Named first: g++ 12 destroys the captures of a lambda written inside a
+    // co_await expression twice.
+    QCoro::Task<std::unique_ptr<Flow>> opening = openFlow({.waitingRequest = &CaptureManager::captureFullscreen,
         .capture = true,
         .claimed = [&] { pointer = m_dependencies.pointerPosition(); }});
+    const std::unique_ptr<Flow> flow = co_await opening;
     if (!flow)
         co_return;
     const auto screen = screenAt(pointer);
@@ -354,9 +357,10 @@ QCoro::Task<void> CaptureManager::captureOCR()
         qCDebug(lcCapture, "Text capture is not available");
         co_return;
     }
-    const std::unique_ptr<Flow> flow = co_await openFlow({.waitingRequest = &CaptureManager::captureOCR,
+    QCoro::Task<std::unique_ptr<Flow>> opening = openFlow({.waitingRequest = &CaptureManager::captureOCR,
         .selection = true,
         .claimed = [this] { m_textCapture->prepareRecognition(); }});
+    const std::unique_ptr<Flow> flow = co_await opening;
     if (!flow)
         co_return;
 

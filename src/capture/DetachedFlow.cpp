@@ -1,7 +1,8 @@
 #include "capture/DetachedFlow.h"
 
 #include "capture/CaptureLogging.h"
-#include "platform/DBusNotifications.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/Notifications.h"
 
 namespace framelark {
 
@@ -10,8 +11,7 @@ namespace {
 DetachedFlow::Teller &teller()
 {
     static DetachedFlow::Teller current = [](const QString &summary, const QString &body) {
-        static auto *notifications = new DBusNotifications;
-        notifications->post(summary, body);
+        DesktopPlatform::current().notifications().post(summary, body);
     };
     return current;
 }

@@ -3,9 +3,10 @@
 #include "history/HistoryIndex.h"
 #include "history/HistoryLogging.h"
 #include "platform/AtomicFile.h"
-#include "platform/DBusNotifications.h"
 #include "platform/DataFolder.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
+#include "platform/Notifications.h"
 #include "settings/ExportSettings.h"
 
 #include <QCoreApplication>
@@ -115,9 +116,7 @@ HistoryStorageService &HistoryStorageService::shared()
         Options options;
         options.rootPath = defaultRootPath();
         options.historyEnabled = [] { return ExportSettings::shared().historyEnabled(); };
-        // Never destroyed, like the store, so that nothing of the bus is torn
-        // down by static destruction after the application.
-        options.notifications = new DBusNotifications();
+        options.notifications = &DesktopPlatform::current().notifications();
         auto *service = new HistoryStorageService(std::move(options));
         if (auto *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, service, [service] { service->flush(); });
@@ -371,8 +370,8 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
     const QString path = m_imagesDir + QLatin1Char('/') + filename;
 
     QPointer<HistoryStorageService> self(this);
-    // Each awaited future is a named local: GCC 12 destroys some temporaries
-    // of a co_await expression twice.
+    // The future is named first: g++ 12 destroys the captures of a lambda
+    // written inside a co_await expression twice.
     QFuture<Written> writing = QtConcurrent::run(&m_worker, [image = std::move(image), path]() {
         return writePicture(image, path);
     });

@@ -1,7 +1,8 @@
 #include "ocr/OCRNotificationService.h"
 
 #include "core/Characters.h"
-#include "platform/DBusNotifications.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/Notifications.h"
 
 namespace framelark {
 
@@ -17,8 +18,7 @@ OCRNotificationService::OCRNotificationService(Notifications &notifications)
 
 OCRNotificationService &OCRNotificationService::shared()
 {
-    static auto *notifications = new DBusNotifications;
-    static auto *instance = new OCRNotificationService(*notifications);
+    static auto *instance = new OCRNotificationService(DesktopPlatform::current().notifications());
     return *instance;
 }
 

@@ -1,7 +1,8 @@
 #include "ocr/OCRResultAlertCoordinator.h"
 
 #include "ocr/OCRResultPanel.h"
-#include "platform/SystemClipboard.h"
+#include "platform/Clipboard.h"
+#include "platform/DesktopPlatform.h"
 
 #include <QMessageBox>
 
@@ -19,8 +20,7 @@ OCRResultAlertCoordinator::~OCRResultAlertCoordinator()
 
 OCRResultAlertCoordinator &OCRResultAlertCoordinator::shared()
 {
-    static auto *clipboard = new SystemClipboard;
-    static auto *instance = new OCRResultAlertCoordinator(*clipboard);
+    static auto *instance = new OCRResultAlertCoordinator(DesktopPlatform::current().clipboard());
     return *instance;
 }
 

@@ -4,7 +4,8 @@
 #include "ocr/OCRResultAlertCoordinator.h"
 #include "ocr/OCRService.h"
 #include "ocr/OCRSettings.h"
-#include "platform/SystemClipboard.h"
+#include "platform/Clipboard.h"
+#include "platform/DesktopPlatform.h"
 
 namespace framelark {
 
@@ -19,8 +20,8 @@ OCRTextCapture::OCRTextCapture(OCRServiceProtocol &service, OCRSettings &setting
 
 OCRTextCapture &OCRTextCapture::shared()
 {
-    static auto *clipboard = new SystemClipboard;
-    static auto *instance = new OCRTextCapture(OCRService::shared(), OCRSettings::shared(), *clipboard,
+    static auto *instance = new OCRTextCapture(OCRService::shared(), OCRSettings::shared(),
+        DesktopPlatform::current().clipboard(),
         OCRResultAlertCoordinator::shared(), OCRNotificationService::shared());
     return *instance;
 }

@@ -4,15 +4,18 @@
 
 namespace framelark {
 
+class Clipboard;
 class DisplayCapture;
+class GlobalHotKeys;
 class Notifications;
 class Screens;
 class ScrollInputWatch;
 class Windows;
+class Workspace;
 
 // The desktop the program works on: its screens, the pictures of them, its
-// windows, the wheel and keys a scrolling capture watches, and its
-// notifications. The application chooses it as it starts (the X11 desktop,
+// windows, the wheel and keys a scrolling capture watches, its hot keys,
+// clipboard, notifications and file manager. The application chooses it as it starts (the X11 desktop,
 // X11Platform) and hands its parts to whatever needs them; tests hand fakes
 // of the parts to the same places. Made once and kept until the process
 // ends: the process-wide parts made on first use read it from here.
@@ -28,7 +31,12 @@ public:
     virtual std::unique_ptr<DisplayCapture> makeDisplayCapture() = 0;
     virtual Windows &windows() = 0;
     virtual ScrollInputWatch &scrollInput() = 0;
+    // Hot keys of their own for each part that holds keys (each takes and
+    // gives back only its own).
+    virtual std::unique_ptr<GlobalHotKeys> makeGlobalHotKeys() = 0;
+    virtual Clipboard &clipboard() = 0;
     virtual Notifications &notifications() = 0;
+    virtual Workspace &workspace() = 0;
 
     // The platform chosen; the X11 desktop when none was chosen before.
     static DesktopPlatform &current();

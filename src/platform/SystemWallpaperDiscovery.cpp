@@ -1,8 +1,9 @@
 #include "platform/SystemWallpaperDiscovery.h"
 
 #include "platform/DesktopPictures.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/Screens.h"
 #include "platform/SystemDesktopPictures.h"
-#include "platform/X11Screens.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -17,16 +18,8 @@ Q_LOGGING_CATEGORY(lcSystemWallpapers, "framelark.systemwallpapers")
 SystemWallpaperDiscovery &SystemWallpaperDiscovery::shared()
 {
     static SystemDesktopPictures pictures;
-    static SystemWallpaperDiscovery discovery(pictures);
+    static SystemWallpaperDiscovery discovery(pictures, DesktopPlatform::current().screens());
     return discovery;
-}
-
-SystemWallpaperDiscovery::SystemWallpaperDiscovery(DesktopPictures &pictures)
-    : m_ownScreens(std::make_unique<X11Screens>())
-    , m_pictures(pictures)
-    , m_screens(*m_ownScreens)
-{
-    m_worker.setMaxThreadCount(1);
 }
 
 SystemWallpaperDiscovery::SystemWallpaperDiscovery(DesktopPictures &pictures, Screens &screens)

@@ -8,7 +8,6 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <memory>
 #include <optional>
 
 namespace framelark {
@@ -28,8 +27,6 @@ public:
     // use.
     static SystemWallpaperDiscovery &shared();
 
-    // On the screens Qt knows.
-    explicit SystemWallpaperDiscovery(DesktopPictures &pictures);
     SystemWallpaperDiscovery(DesktopPictures &pictures, Screens &screens);
     ~SystemWallpaperDiscovery();
     SystemWallpaperDiscovery(const SystemWallpaperDiscovery &) = delete;
@@ -57,7 +54,6 @@ private:
     // The pictures of the current screens, in their order.
     QList<std::optional<QString>> pictures();
 
-    std::unique_ptr<Screens> m_ownScreens;
     DesktopPictures &m_pictures;
     Screens &m_screens;
     QThreadPool m_worker;

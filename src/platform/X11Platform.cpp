@@ -1,7 +1,10 @@
 #include "platform/X11Platform.h"
 
 #include "platform/DBusNotifications.h"
+#include "platform/DesktopWorkspace.h"
+#include "platform/SystemClipboard.h"
 #include "platform/X11DisplayCapture.h"
+#include "platform/X11GlobalHotKeys.h"
 #include "platform/X11Screens.h"
 #include "platform/X11ScrollInput.h"
 #include "platform/X11Windows.h"
@@ -45,11 +48,30 @@ ScrollInputWatch &X11Platform::scrollInput()
     return *m_scrollInput;
 }
 
+std::unique_ptr<GlobalHotKeys> X11Platform::makeGlobalHotKeys()
+{
+    return std::make_unique<X11GlobalHotKeys>();
+}
+
+Clipboard &X11Platform::clipboard()
+{
+    if (!m_clipboard)
+        m_clipboard = std::make_unique<SystemClipboard>();
+    return *m_clipboard;
+}
+
 Notifications &X11Platform::notifications()
 {
     if (!m_notifications)
         m_notifications = std::make_unique<DBusNotifications>();
     return *m_notifications;
+}
+
+Workspace &X11Platform::workspace()
+{
+    if (!m_workspace)
+        m_workspace = std::make_unique<DesktopWorkspace>();
+    return *m_workspace;
 }
 
 } // namespace framelark

@@ -7,12 +7,15 @@
 namespace framelark {
 
 class DBusNotifications;
+class DesktopWorkspace;
+class SystemClipboard;
 class X11DisplayCapture;
 class X11Screens;
 class X11ScrollInput;
 class X11Windows;
 
-// The X11 desktop. Each part is made when first asked for, so that a part
+// The X11 desktop (the clipboard and the file manager through Qt, the
+// notifications over D-Bus). Each part is made when first asked for, so that a part
 // nobody uses (the scrolling capture's input watch, the window list) opens
 // no X connection and starts no worker. Main thread only.
 class X11Platform : public DesktopPlatform
@@ -28,14 +31,19 @@ public:
     std::unique_ptr<DisplayCapture> makeDisplayCapture() override;
     Windows &windows() override;
     ScrollInputWatch &scrollInput() override;
+    std::unique_ptr<GlobalHotKeys> makeGlobalHotKeys() override;
+    Clipboard &clipboard() override;
     Notifications &notifications() override;
+    Workspace &workspace() override;
 
 private:
     std::unique_ptr<X11Screens> m_screens;
     std::unique_ptr<X11DisplayCapture> m_displayCapture;
     std::unique_ptr<X11Windows> m_windows;
     std::unique_ptr<X11ScrollInput> m_scrollInput;
+    std::unique_ptr<SystemClipboard> m_clipboard;
     std::unique_ptr<DBusNotifications> m_notifications;
+    std::unique_ptr<DesktopWorkspace> m_workspace;
 };
 
 } // namespace framelark

@@ -2,7 +2,7 @@
 
 #include "platform/Compositor.h"
 #include "platform/DesktopPlatform.h"
-#include "platform/X11GlobalHotKeys.h"
+#include "platform/GlobalHotKeys.h"
 #include "scroll/ScrollCaptureFloatingBarView.h"
 #include "scroll/ScrollCapturePlacement.h"
 #include "scroll/ScrollLogging.h"
@@ -24,7 +24,7 @@ ScrollCaptureControlPanel &ScrollCaptureControlPanel::shared()
 {
     // Never destroyed: a bar may still be shown when the process ends.
     static auto *panel = new ScrollCaptureControlPanel(
-        DesktopPlatform::current().screens(), []() -> std::unique_ptr<GlobalHotKeys> { return std::make_unique<X11GlobalHotKeys>(); });
+        DesktopPlatform::current().screens(), [] { return DesktopPlatform::current().makeGlobalHotKeys(); });
     return *panel;
 }
 

@@ -1,8 +1,9 @@
 #include "settings/ExportManager.h"
 
-#include "platform/DBusNotifications.h"
-#include "platform/DesktopWorkspace.h"
-#include "platform/SystemClipboard.h"
+#include "platform/Clipboard.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/Notifications.h"
+#include "platform/Workspace.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
@@ -28,11 +29,9 @@ ExportManager &ExportManager::shared()
 {
     // Never destroyed: the workers must not be torn down by static
     // destruction while the process ends.
-    static auto *clipboard = new SystemClipboard();
-    static auto *notifications = new DBusNotifications();
-    static auto *workspace = new DesktopWorkspace();
-    static auto *instance = new ExportManager(
-        ExportSettings::shared(), FileExportService::shared(), *clipboard, *notifications, *workspace);
+    DesktopPlatform &platform = DesktopPlatform::current();
+    static auto *instance = new ExportManager(ExportSettings::shared(), FileExportService::shared(),
+        platform.clipboard(), platform.notifications(), platform.workspace());
     return *instance;
 }
 

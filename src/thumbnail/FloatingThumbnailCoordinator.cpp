@@ -2,10 +2,10 @@
 
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "history/HistoryStorageService.h"
+#include "platform/Clipboard.h"
 #include "platform/DesktopPlatform.h"
-#include "platform/DesktopWorkspace.h"
-#include "platform/SystemClipboard.h"
 #include "platform/WindowDeparture.h"
+#include "platform/Workspace.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "thumbnail/DesktopThumbnailScreens.h"
@@ -63,8 +63,6 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
     static auto *settings = new ExportThumbnailSettings(ExportSettings::shared());
     static auto *exporter = new ManagerThumbnailExport(ExportManager::shared());
     static auto *history = new StoreThumbnailHistory(HistoryStorageService::shared());
-    static auto *workspace = new DesktopWorkspace();
-    static auto *clipboard = new SystemClipboard();
     static auto *screens = new DesktopThumbnailScreens(DesktopPlatform::current().screens());
     static auto *files = new ThumbnailFileStore(*settings);
     static FloatingThumbnailCoordinator *instance = [] {
@@ -72,8 +70,8 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
         services.exportService = exporter;
         services.settings = settings;
         services.history = history;
-        services.workspace = workspace;
-        services.clipboard = clipboard;
+        services.workspace = &DesktopPlatform::current().workspace();
+        services.clipboard = &DesktopPlatform::current().clipboard();
         services.screens = screens;
         services.files = files;
         return new FloatingThumbnailCoordinator(services);
@@ -149,8 +147,8 @@ QCoro::Task<> FloatingThumbnailCoordinator::present(CaptureResult capture, std::
     vm->setCaptureDisplayID(display);
 
     // The card goes on the screen as soon as the view model has its picture;
-    // the history record follows on its own. (Named locals, not temporaries
-    // of the co_await: GCC 12 destroys some of those twice.)
+    // the history record follows on its own. (The lambda is named first:
+    // g++ 12 destroys the captures of one written inside a co_await twice.)
     const std::weak_ptr<FloatingThumbnailViewModel> model = vm;
     std::function<void()> shown = [self, model] {
         if (const auto configured = model.lock(); configured && self)

@@ -84,7 +84,6 @@ QCoro::Task<QUrl> ExportRenderer::exportFile(
     QElapsedTimer timer;
     timer.start();
     const double quality = format == ImageFormat::jpeg ? m_settings.jpegQuality() : 1.0;
-    // Named tasks, not temporaries, for the reason above.
     QCoro::Task<QImage> rendering = renderImage(std::move(state));
     QImage picture = co_await std::move(rendering);
     QUrl written;
