@@ -173,20 +173,24 @@ QString inClass(const QString &characters)
 
 // A prefix as it may come back from small print: each letter or one it is
 // taken for, a separator read as another or as a blank, a stray blank
-// anywhere.
+// anywhere; and, in a prefix of four signs or more, one stray sign between
+// two of them ("npDm_").
 QString damagedPrefix(const QString &prefix)
 {
-    QString pattern;
-    for (qsizetype i = 0; i < prefix.size(); ++i) {
-        if (i > 0)
-            pattern += QStringLiteral(R"(\s?)");
-        const QChar c = prefix[i];
+    QStringList signs;
+    for (const QChar c : prefix) {
         if (c == u'_' || c == u'-' || c == u'.')
-            pattern += QStringLiteral(R"((?:[_.,;:~=\-–—]|\s))");
+            signs.append(QStringLiteral(R"((?:[_.,;:~=\-–—]|\s))"));
         else
-            pattern += QStringLiteral("[%1]").arg(inClass(lookAlikes(c)));
+            signs.append(QStringLiteral("[%1]").arg(inClass(lookAlikes(c))));
     }
-    return pattern;
+    QStringList forms {signs.join(QStringLiteral(R"(\s?)"))};
+    if (signs.size() >= 4) {
+        for (qsizetype gap = 1; gap < signs.size(); ++gap)
+            forms.append(signs.mid(0, gap).join(QStringLiteral(R"(\s?)")) + QStringLiteral(R"(\s?\S\s?)")
+                + signs.mid(gap).join(QStringLiteral(R"(\s?)")));
+    }
+    return QStringLiteral("(?:%1)").arg(forms.join(u'|'));
 }
 
 // Blanks that a line reader puts beside a dot, a slash or an underscore in
@@ -255,9 +259,10 @@ PiiDetectionService::PiiDetectionService(QStringList phoneRegions)
         for (const QString &prefix : form.prefixes)
             prefixes.append(damagedPrefix(prefix));
         // The body may have lost a character or two, been split by blanks,
-        // or had letters read as signs.
-        const QString pattern
-            = QStringLiteral(R"((?:%1)\s*([^\s"'<>(){},;]+(?:\s[^\s"'<>(){},;]+)*))").arg(prefixes.join(u'|'));
+        // or had letters read as signs, a bracket among them ("J" read as
+        // ")"); a quote or a bracket at its end closes it.
+        const QString pattern = QStringLiteral(R"((?:%1)\s*([^\s"'<>(){},;]+(?:[\s(){}][^\s"'<>(){},;]+)*))")
+                                    .arg(prefixes.join(u'|'));
         m_damagedKeys.push_back({compile(pattern), std::max(8, form.minimum - 2)});
     }
 }

@@ -179,6 +179,14 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"Ihameialice!.sshiid_ed25518", PiiType::filePath},
         {"+686 138 0015 8000", PiiType::phone},
         {"O01 23 45 67 89", PiiType::phone},
+        {"Use npm_Xy7Kq2Lm9Pz4Rt8Vw3Nb6Hc1)d5Fg0Sa2Qe here", PiiType::apiKey},
+        {"MAPS_KEY=npm_Xy7Kq2Lm9Pz4Rt8Vw3Nb6Hc1)d5Fg0Sa2Qe", PiiType::apiKey},
+        {"key: npDm_aB3dE5gH7jK9MN1pQ3sT5vW7yZ9bC1leF3h", PiiType::apiKey},
+        // A key's prefix split off.
+        {"AIza SyDdI0hCZtE6vySjMm-WEfRq3CPzqKqqsHI", PiiType::apiKey},
+        {"Al za SyDdl0hCZtE6vySjMm-WEfRq3CPzqKqqsHl", PiiType::apiKey},
+        {"npm_ 0123456789abcdefghijABCDEFGHIJ0123", PiiType::apiKey},
+        {"np m _0123456789abcdefghij ABCDEFGHIJO123", PiiType::apiKey},
         // Plain lines that look a little like them.
         {"3 new messages from @alice", std::nullopt},
         {"14:32 - 2024-03-15", std::nullopt},
@@ -194,6 +202,9 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"Call stack: 12 frames", std::nullopt},
         {"Lines 120-180 of 2048, 10 20 30 40", std::nullopt},
         {"Press Ctrl+Shift+P, then +1 to 2048", std::nullopt},
+        {"Run npm install (then npm test) in the project folder", std::nullopt},
+        {"Set npm_config_cache (default is on) before the build", std::nullopt},
+        {"Tasks (Mon) Desk-setup {Tue} Standup (Wed) Review", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(detection().classify(QString::fromUtf8(c.text)), c.kind) << c.text;
