@@ -7,6 +7,7 @@
 #include "platform/TesseractLanguages.h"
 #include "platform/TextEngines.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -73,11 +74,17 @@ public:
     // An engine for `setup`, or none with `error` saying why.
     std::optional<Lease> acquire(const EngineSetup &setup, QString &error)
     {
+        if (closed(error))
+            return std::nullopt;
         const TextEngines *module = TextEngines::load(&error);
         if (!module)
             return std::nullopt;
         std::unique_lock lock(m_mutex);
         for (;;) {
+            if (m_closed) {
+                error = closedError();
+                return std::nullopt;
+            }
             const auto same = std::find_if(
                 m_free.begin(), m_free.end(), [&](const Free &engine) { return engine.lease.setup == setup; });
             if (same != m_free.end()) {
@@ -146,6 +153,25 @@ public:
             m_freed.notify_all();
     }
 
+    // Whether close() came, with `error` then saying so.
+    bool closed(QString &error) const
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_closed)
+            error = closedError();
+        return m_closed;
+    }
+
+    // Lends no engine any more; the waiting workers give up.
+    void close()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_freed.notify_all();
+    }
+
     int open() const
     {
         const std::lock_guard lock(m_mutex);
@@ -154,6 +180,8 @@ public:
     int capacity() const { return m_capacity; }
 
 private:
+    static QString closedError() { return QStringLiteral("Text recognition has stopped: the program is quitting"); }
+
     struct Free {
         Lease lease;
         Clock::time_point lastUse;
@@ -165,6 +193,7 @@ private:
     std::vector<Free> m_free;
     // Free and lent.
     int m_open = 0;
+    bool m_closed = false;
 };
 
 namespace {
@@ -238,13 +267,25 @@ TesseractTextRecognizer::TesseractTextRecognizer(int workers, QString dataPath, 
 
 TesseractTextRecognizer::~TesseractTextRecognizer()
 {
-    m_workers->waitForDone();
+    finish();
 }
 
 TesseractTextRecognizer &TesseractTextRecognizer::shared()
 {
-    static auto *instance = new TesseractTextRecognizer;
+    static auto *instance = [] {
+        auto *made = new TesseractTextRecognizer;
+        // Run as the application object is destroyed, before the exit's.
+        qAddPostRoutine([] { shared().finish(); });
+        return made;
+    }();
     return *instance;
+}
+
+void TesseractTextRecognizer::finish()
+{
+    m_idle->stop();
+    m_engines->close();
+    m_workers->waitForDone();
 }
 
 QString TesseractTextRecognizer::defaultDataPath()

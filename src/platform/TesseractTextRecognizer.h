@@ -37,8 +37,8 @@ public:
         int workers = 0, QString dataPath = {}, std::chrono::milliseconds idleExpiry = defaultIdleExpiry);
     ~TesseractTextRecognizer() override;
     // The process's recogniser, shared by every reader of text so that its
-    // engines serve them all. Never destroyed: a recognition may still run
-    // when the process ends.
+    // engines serve them all. Never destroyed (its engines stay open until
+    // the process ends), but finished as the application object goes.
     static TesseractTextRecognizer &shared();
     TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
     TesseractTextRecognizer &operator=(const TesseractTextRecognizer &) = delete;
@@ -49,6 +49,13 @@ public:
     // background; nothing when they are there already, or when the request
     // cannot be read at all (recognize then says why).
     void prepare(TextRecognitionRequest request) override;
+
+    // Loads, makes and reads nothing any more, and waits for the workers to
+    // end what they are doing. The process's exit tears down what they use
+    // (Qt's logging, the engines' libraries and their settings tables) while
+    // a worker left running there still writes into it: a heap corrupted on
+    // the way out. Recognitions asked for afterwards fail.
+    void finish();
 
     // How many engines are open (made and not yet closed).
     int engineCount() const;

@@ -818,6 +818,22 @@ TEST_F(TextCaptureTest, textHotKeyAndADragPutTheTextOnTheClipboard)
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
+// The text hot key has the engines made on workers at once; quitting then
+// waits for them, rather than tearing their library down under them (its
+// settings tables gone, a parameter "not found", a heap corrupted on the way
+// out, now and then).
+TEST_F(TextCaptureTest, quittingWhileTheTextEnginesAreMadeEndsCleanly)
+{
+    for (int round = 0; round < 3; ++round) {
+        startProgram();
+        const QSet<quint32> before = windowIds();
+        pressHotKey('8');
+        ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
+        EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+        EXPECT_FALSE(program.output().contains(QStringLiteral("was not found"))) << program.output().toStdString();
+    }
+}
+
 // With the settings as they come, the text shows in the result panel: nothing
 // reaches the clipboard or the notifications until the panel's Copy, which
 // takes the text as the user left it.

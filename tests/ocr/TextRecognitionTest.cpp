@@ -195,6 +195,27 @@ TEST(TextRecognition, theLibrariesPagesGoWithTheEnginesAndComeBackForTheNextRead
     EXPECT_EQ(test::runTask(service.recognizeText(fixture.image)).text, first);
 }
 
+// Quitting: the engines being made are waited for, none is made after, and
+// a recognition asked for then fails with the reason.
+TEST(TextRecognition, finishingWaitsForTheEnginesBeingMadeAndReadsNoMore)
+{
+    ASSERT_TRUE(TextEngines::load());
+    TesseractTextRecognizer local(2);
+    local.prepare({TextRecognitionRequest::Effort::accurate, {"en-US"}, true});
+    local.finish();
+    EXPECT_EQ(local.engineCount(), 2);
+    const TextFixture fixture = TextFixture::render(12, TextFixture::Theme::light);
+    try {
+        test::runTask(local.recognize(fixture.image, {TextRecognitionRequest::Effort::accurate, {"en-US"}, true}));
+        ADD_FAILURE() << "a finished recogniser still read text";
+    } catch (const PlatformError &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains("quitting")) << error.what();
+    }
+    local.prepare({TextRecognitionRequest::Effort::accurate, {"vi-VN"}, true});
+    local.finish();
+    EXPECT_EQ(local.engineCount(), 2);
+}
+
 TEST(TextRecognition, offersTheInstalledLanguages)
 {
     const QStringList languages = recognizer().supportedLanguages();
