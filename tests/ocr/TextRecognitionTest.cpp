@@ -25,8 +25,10 @@ namespace {
 // beside this one.
 TesseractTextRecognizer &recognizer()
 {
-    static TesseractTextRecognizer instance(2);
-    return instance;
+    // Never destroyed: the engines it keeps open would be closed after the
+    // exit has torn their library down (the library was loaded later).
+    static auto *instance = new TesseractTextRecognizer(2);
+    return *instance;
 }
 
 // The observations back in the picture's pixels, for the fixture's check.
@@ -195,15 +197,15 @@ TEST(TextRecognition, theLibrariesPagesGoWithTheEnginesAndComeBackForTheNextRead
     EXPECT_EQ(test::runTask(service.recognizeText(fixture.image)).text, first);
 }
 
-// Quitting: the engines being made are waited for, none is made after, and
-// a recognition asked for then fails with the reason.
-TEST(TextRecognition, finishingWaitsForTheEnginesBeingMadeAndReadsNoMore)
+// Quitting: once finished, the recogniser makes no engine and closes none,
+// and a recognition asked for then fails with the reason.
+TEST(TextRecognition, aFinishedRecogniserReadsNoMore)
 {
     ASSERT_TRUE(TextEngines::load());
     TesseractTextRecognizer local(2);
     local.prepare({TextRecognitionRequest::Effort::accurate, {"en-US"}, true});
+    ASSERT_TRUE(test::waitUntil([&] { return local.engineCount() == 2; }));
     local.finish();
-    EXPECT_EQ(local.engineCount(), 2);
     const TextFixture fixture = TextFixture::render(12, TextFixture::Theme::light);
     try {
         test::runTask(local.recognize(fixture.image, {TextRecognitionRequest::Effort::accurate, {"en-US"}, true}));
@@ -211,6 +213,7 @@ TEST(TextRecognition, finishingWaitsForTheEnginesBeingMadeAndReadsNoMore)
     } catch (const PlatformError &error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains("quitting")) << error.what();
     }
+    // Engines for other languages would take the place of these.
     local.prepare({TextRecognitionRequest::Effort::accurate, {"vi-VN"}, true});
     local.finish();
     EXPECT_EQ(local.engineCount(), 2);

@@ -35,8 +35,10 @@ const PiiDetectionService &detection()
 // run beside this one.
 TesseractTextRecognizer &tesseract()
 {
-    static TesseractTextRecognizer instance(2);
-    return instance;
+    // Never destroyed: the engines it keeps open would be closed after the
+    // exit has torn their library down (the library was loaded later).
+    static auto *instance = new TesseractTextRecognizer(2);
+    return *instance;
 }
 
 // Tesseract on a busy machine takes its time; the tests wait for the end,
