@@ -1,6 +1,6 @@
 #include "capture/PermissionService.h"
 
-#include "platform/X11ScreenAccess.h"
+#include "platform/DesktopPlatform.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -39,8 +39,7 @@ void startPendingInstance()
 
 PermissionService &PermissionService::shared()
 {
-    static X11ScreenAccess access;
-    static PermissionService *service = new PermissionService(access);
+    static PermissionService *service = new PermissionService(DesktopPlatform::current().screenAccess());
     return *service;
 }
 

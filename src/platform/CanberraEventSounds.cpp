@@ -18,12 +18,6 @@ CanberraEventSounds::~CanberraEventSounds()
         dlclose(m_library);
 }
 
-CanberraEventSounds &CanberraEventSounds::shared()
-{
-    static CanberraEventSounds sounds;
-    return sounds;
-}
-
 bool CanberraEventSounds::load()
 {
     if (m_tried)

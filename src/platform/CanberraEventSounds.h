@@ -16,9 +16,6 @@ public:
 
     void play(const QStringList &names) override;
 
-    // The application's sounds.
-    static CanberraEventSounds &shared();
-
 private:
     bool load();
 

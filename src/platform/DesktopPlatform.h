@@ -6,16 +6,19 @@ namespace framelark {
 
 class Clipboard;
 class DisplayCapture;
+class EventSounds;
 class GlobalHotKeys;
 class Notifications;
+class ScreenAccess;
 class Screens;
 class ScrollInputWatch;
 class Windows;
 class Workspace;
 
 // The desktop the program works on: its screens, the pictures of them, its
-// windows, the wheel and keys a scrolling capture watches, its hot keys,
-// clipboard, notifications and file manager. The application chooses it as it starts (the X11 desktop,
+// windows and whether the program may read them, the wheel and keys a
+// scrolling capture watches, its hot keys, clipboard, notifications, event
+// sounds and file manager. The application chooses it as it starts (the X11 desktop,
 // X11Platform) and hands its parts to whatever needs them; tests hand fakes
 // of the parts to the same places. Made once and kept until the process
 // ends: the process-wide parts made on first use read it from here.
@@ -25,6 +28,7 @@ public:
     virtual ~DesktopPlatform() = default;
 
     virtual Screens &screens() = 0;
+    virtual ScreenAccess &screenAccess() = 0;
     virtual DisplayCapture &displayCapture() = 0;
     // A grabber of its own over the same screens, for frames taken apart
     // from the captures (a scrolling capture's).
@@ -36,6 +40,7 @@ public:
     virtual std::unique_ptr<GlobalHotKeys> makeGlobalHotKeys() = 0;
     virtual Clipboard &clipboard() = 0;
     virtual Notifications &notifications() = 0;
+    virtual EventSounds &eventSounds() = 0;
     virtual Workspace &workspace() = 0;
 
     // The platform chosen; the X11 desktop when none was chosen before.

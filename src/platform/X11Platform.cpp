@@ -1,10 +1,12 @@
 #include "platform/X11Platform.h"
 
+#include "platform/CanberraEventSounds.h"
 #include "platform/DBusNotifications.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/SystemClipboard.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11GlobalHotKeys.h"
+#include "platform/X11ScreenAccess.h"
 #include "platform/X11Screens.h"
 #include "platform/X11ScrollInput.h"
 #include "platform/X11Windows.h"
@@ -20,6 +22,13 @@ Screens &X11Platform::screens()
     if (!m_screens)
         m_screens = std::make_unique<X11Screens>();
     return *m_screens;
+}
+
+ScreenAccess &X11Platform::screenAccess()
+{
+    if (!m_screenAccess)
+        m_screenAccess = std::make_unique<X11ScreenAccess>();
+    return *m_screenAccess;
 }
 
 DisplayCapture &X11Platform::displayCapture()
@@ -65,6 +74,13 @@ Notifications &X11Platform::notifications()
     if (!m_notifications)
         m_notifications = std::make_unique<DBusNotifications>();
     return *m_notifications;
+}
+
+EventSounds &X11Platform::eventSounds()
+{
+    if (!m_eventSounds)
+        m_eventSounds = std::make_unique<CanberraEventSounds>();
+    return *m_eventSounds;
 }
 
 Workspace &X11Platform::workspace()

@@ -6,16 +6,18 @@
 
 namespace framelark {
 
+class CanberraEventSounds;
 class DBusNotifications;
 class DesktopWorkspace;
 class SystemClipboard;
 class X11DisplayCapture;
+class X11ScreenAccess;
 class X11Screens;
 class X11ScrollInput;
 class X11Windows;
 
 // The X11 desktop (the clipboard and the file manager through Qt, the
-// notifications over D-Bus). Each part is made when first asked for, so that a part
+// notifications over D-Bus, the event sounds through libcanberra). Each part is made when first asked for, so that a part
 // nobody uses (the scrolling capture's input watch, the window list) opens
 // no X connection and starts no worker. Main thread only.
 class X11Platform : public DesktopPlatform
@@ -27,6 +29,7 @@ public:
     X11Platform &operator=(const X11Platform &) = delete;
 
     Screens &screens() override;
+    ScreenAccess &screenAccess() override;
     DisplayCapture &displayCapture() override;
     std::unique_ptr<DisplayCapture> makeDisplayCapture() override;
     Windows &windows() override;
@@ -34,15 +37,18 @@ public:
     std::unique_ptr<GlobalHotKeys> makeGlobalHotKeys() override;
     Clipboard &clipboard() override;
     Notifications &notifications() override;
+    EventSounds &eventSounds() override;
     Workspace &workspace() override;
 
 private:
     std::unique_ptr<X11Screens> m_screens;
+    std::unique_ptr<X11ScreenAccess> m_screenAccess;
     std::unique_ptr<X11DisplayCapture> m_displayCapture;
     std::unique_ptr<X11Windows> m_windows;
     std::unique_ptr<X11ScrollInput> m_scrollInput;
     std::unique_ptr<SystemClipboard> m_clipboard;
     std::unique_ptr<DBusNotifications> m_notifications;
+    std::unique_ptr<CanberraEventSounds> m_eventSounds;
     std::unique_ptr<DesktopWorkspace> m_workspace;
 };
 

@@ -8,7 +8,7 @@
 #include "editor/window/InPlaceTextEditing.h"
 #include "editor/window/WindowLogging.h"
 #include "editor/window/ZoomableCanvasContainer.h"
-#include "platform/CanberraEventSounds.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/EventSounds.h"
 #include "settings/ExportSettings.h"
 
@@ -80,7 +80,7 @@ EditorWindowCoordinator::~EditorWindowCoordinator()
 
 EditorWindowCoordinator &EditorWindowCoordinator::instance()
 {
-    static EditorWindowCoordinator coordinator({.sounds = &CanberraEventSounds::shared()});
+    static EditorWindowCoordinator coordinator({.sounds = &DesktopPlatform::current().eventSounds()});
     return coordinator;
 }
 
