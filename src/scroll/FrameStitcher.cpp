@@ -407,10 +407,13 @@ QList<QImage> FrameStitcher::takePicture()
     int skip = 0;
     int tailRow = 0;
     bool heapTried = false;
+    // Once rows are handed over where they are stored, nothing is freed any
+    // more for a new part to use: the rest go the same way.
+    bool keepingAsStored = false;
     while (remaining > 0) {
         const QSize partSize(width, std::min(partRows, remaining));
-        QImage part = allocateImage(partSize, m_reference.format());
-        if (part.isNull() && !std::exchange(heapTried, true)) {
+        QImage part = keepingAsStored ? QImage() : allocateImage(partSize, m_reference.format());
+        if (part.isNull() && !keepingAsStored && !std::exchange(heapTried, true)) {
             // The rows given back so far went to the heap, which keeps them
             // for the process: a part from there can reuse them where a
             // mapping of its own finds no room.
@@ -418,7 +421,7 @@ QList<QImage> FrameStitcher::takePicture()
             part = QImage(partSize, m_reference.format());
         }
         if (part.isNull()) {
-            if (partRows > fewestRows) {
+            if (!keepingAsStored && partRows > fewestRows) {
                 partRows = (partRows + 1) / 2;
                 heapTried = false;
                 continue;
@@ -439,7 +442,7 @@ QList<QImage> FrameStitcher::takePicture()
             else
                 m_strips.removeFirst();
             skip = 0;
-            heapTried = false;
+            keepingAsStored = true;
             continue;
         }
         for (int y = 0; y < part.height(); ++y) {

@@ -201,8 +201,11 @@ QCoro::Task<QImage> ScrollCaptureService::captureSettledFrame()
         QCoro::Task<QImage> again = captureCurrentFrame();
         QImage frame = co_await again;
         // A caret that blinked between the two is no drawing under way.
-        if (frame == previous || isSpot(differingArea(previous, frame)))
-            co_return frame;
+        if (frame.size() == previous.size()) {
+            const QRect changed = differingArea(previous, frame);
+            if (changed.isEmpty() || isSpot(changed))
+                co_return frame;
+        }
         previous = std::move(frame);
     }
     qCDebug(lcScrollCapture, "The region kept changing; taking its last picture");
