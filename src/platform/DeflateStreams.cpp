@@ -1,5 +1,4 @@
 #include "platform/DeflateStreams.h"
-#include "platform/ImageCodec.h"
 
 #include <QtEndian>
 

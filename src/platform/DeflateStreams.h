@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 namespace framelark {
 
 // Raw deflate streams joined into one, as the PNG encoder does with the bands
-// it compresses in parallel (see detail::joinDeflateStreams in ImageCodec.h).
+// it compresses in parallel.
 
 // Where a complete raw deflate stream's last block starts and where that
 // block ends, in bits from the stream's start.
@@ -31,5 +32,11 @@ constexpr size_t deflateJoinBytes = 5;
 // its final block loses the final mark, and an empty stored block follows,
 // which brings the next stream to a byte boundary.
 size_t writeDeflateStream(uint8_t *into, const uint8_t *data, size_t size, const std::optional<DeflateEnd> &end);
+
+namespace detail {
+// Joins whole raw deflate streams into one that inflates to their contents
+// in order; none when a stream before the last is damaged.
+std::optional<QByteArray> joinDeflateStreams(const QList<QByteArray> &streams);
+} // namespace detail
 
 } // namespace framelark

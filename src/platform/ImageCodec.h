@@ -56,11 +56,4 @@ constexpr int largestPictureMegabytes = 2048;
 // before it.
 void allowLargestPictures();
 
-namespace detail {
-// Joins whole raw deflate streams into one that inflates to their contents
-// in order; none when a stream before the last is damaged. The PNG encoder
-// joins the bands it compresses in parallel this way.
-std::optional<QByteArray> joinDeflateStreams(const QList<QByteArray> &streams);
-} // namespace detail
-
 } // namespace framelark

@@ -1,4 +1,5 @@
 #include "platform/ImageCodec.h"
+#include "platform/DeflateStreams.h"
 #include "platform/ProcessMemory.h"
 
 #include "support/ResidentMemory.h"
