@@ -299,6 +299,9 @@ ExportSettings::ExportSettings(std::unique_ptr<QSettings> store, WallpaperLookup
     , m_currentWallpaper(std::move(currentWallpaper))
 {
     forEachSetting([this](const auto &setting) { this->*setting.member = setting.initial; });
+    // The table is made once; the folder is looked up for each settings
+    // object, whose home or pictures folder may differ from the first's.
+    m_saveFolder = QUrl::fromLocalFile(initialSaveFolderPath());
     load();
 }
 
