@@ -1,5 +1,6 @@
 #include "platform/OwnWindowsHider.h"
 
+#include "platform/QtPrinters.h"
 #include "platform/QtX11Connection.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
@@ -47,6 +48,18 @@ std::optional<QPoint> serverPosition(const QWindow &window)
     return position;
 }
 
+// Whether the window shows on the screen: mapped, and so are its frame and
+// every window above it up to the root.
+bool isViewable(const QWindow &window)
+{
+    xcb_connection_t *c = qtX11Connection();
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, xcb_window_t(window.winId())), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
 } // namespace
 
 // A window the program never placed itself (the window manager did, then
@@ -72,15 +85,11 @@ TEST(OwnWindowsHiderUnderWindowManagerTest, aWindowComesBackWhereTheUserLeftIt)
         ASSERT_EQ(hider.hiddenCount(), 1);
         EXPECT_FALSE(window.isVisible());
     }
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // A window manager places a window mapped again just after it shows: it
-    // is not moved elsewhere for good (where the server and Qt agree) for a
-    // while. While the manager frames it the server tells passing places.
-    EXPECT_FALSE(waitUntil(
-        [&] {
-            const std::optional<QPoint> at = serverPosition(window);
-            return at && *at != placed.topLeft() && *at == window.position();
-        },
-        500));
+    // Shown again, the window goes into a new frame, which the window
+    // manager makes at the screen's corner and moves to its place before it
+    // shows it; Qt, handling a late event from the old frame then, may say
+    // the window is at the corner too. Where it is once shown is what counts.
+    ASSERT_TRUE(waitUntil([&] { return isViewable(window) && serverPosition(window) == window.position(); }));
+    EXPECT_EQ(serverPosition(window), placed.topLeft());
     EXPECT_EQ(window.geometry(), placed);
 }
