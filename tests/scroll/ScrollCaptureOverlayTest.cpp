@@ -539,8 +539,10 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
         ASSERT_TRUE(layout && layout->recordingBadge) << c.name;
         EXPECT_TRUE(QRectF(desktop).contains(*layout->recordingBadge)) << c.name;
 
+        // Frames of the whole screen are the slowest work here: on a busy
+        // machine (six of these tests at once, load 30) six took 1.6 to 5.4 s.
         const qsizetype before = frames.size();
-        ASSERT_TRUE(waitUntil([&] { return frames.size() >= before + 6; })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return frames.size() >= before + 6; }, 30000)) << c.name;
         ScrollCaptureFloatingBarView *view = bar.barView();
         input.moveTo(view->doneButton()->mapToGlobal(view->doneButton()->rect().center()));
         input.buttonDown();
