@@ -5,12 +5,21 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
-#include <functional>
+#include <mutex>
 #include <optional>
 
 namespace framelark::ProcessMemory {
 
 namespace {
+
+// Where glibc's own adjustment had brought the thresholds once the text
+// engines had read their data (a 4 MB file, freed once read): blocks from
+// 4 MiB up are mapped on their own, and a heap's free top from 8 MiB up
+// goes back as a large block is freed.
+constexpr int mappedFrom = 4 << 20;
+constexpr int trimmedFrom = 2 * mappedFrom;
+
+std::mutex settingThresholds;
 
 struct FileMapping {
     quintptr start = 0;
@@ -32,15 +41,17 @@ void forEachFileMapping(const std::function<void(const FileMapping &)> &visit)
     QFile smaps(QStringLiteral("/proc/self/smaps"));
     if (!smaps.open(QIODevice::ReadOnly))
         return;
-    // A file of /proc has no size: it is read whole, not to its end.
-    const QList<QByteArray> lines = smaps.readAll().split('\n');
     std::optional<FileMapping> current;
     const auto finish = [&] {
         if (current && !current->path.isEmpty())
             visit(*current);
         current.reset();
     };
-    for (const QByteArray &line : lines) {
+    // Line by line: the whole file, a few MB, would stay resident in the
+    // heap of the thread that read it.
+    for (QByteArray line = smaps.readLine(); !line.isEmpty(); line = smaps.readLine()) {
+        if (line.endsWith('\n'))
+            line.chop(1);
         if (line.isEmpty())
             continue;
         // "start-end perms offset device inode path": a mapping's first line
@@ -74,6 +85,15 @@ void forEachFileMapping(const std::function<void(const FileMapping &)> &visit)
 void giveBackFreeMemory()
 {
     malloc_trim(0);
+}
+
+void giveBackWhileFreeing(const std::function<void()> &freeing)
+{
+    const std::lock_guard lock(settingThresholds);
+    mallopt(M_TRIM_THRESHOLD, 0);
+    freeing();
+    mallopt(M_MMAP_THRESHOLD, mappedFrom);
+    mallopt(M_TRIM_THRESHOLD, trimmedFrom);
 }
 
 QSet<QString> mappedFiles()

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace framelark {
 
 // How this process gives memory back. glibc keeps the memory of blocks freed
@@ -19,6 +21,16 @@ namespace ProcessMemory {
 // Gives the free memory of every heap back to the system; a few
 // milliseconds. Any thread.
 void giveBackFreeMemory();
+
+// Runs `freeing`, which frees blocks of other threads' heaps, so that the
+// free memory at the end of those heaps goes back to the system as they are
+// freed. giveBackFreeMemory() leaves that memory alone: glibc gives it back
+// only when a large block of that heap is freed while it is above the trim
+// threshold, which glibc raises to twice the largest mapped block freed so
+// far (8 MiB once the text engines have loaded their data), so that each
+// thread's heap keeps up to that much resident. Setting the threshold stops
+// glibc adjusting it, so it is set back to that level for good. Any thread.
+void giveBackWhileFreeing(const std::function<void()> &freeing);
 
 // The files mapped into this process now (its libraries among them).
 QSet<QString> mappedFiles();

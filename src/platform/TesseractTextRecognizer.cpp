@@ -131,10 +131,12 @@ public:
         m_freed.notify_one();
     }
 
-    // Closes the free engines last used before `before`.
+    // Closes the free engines last used before `before`; with the last
+    // one, the dictionaries the engines shared go as well.
     void expire(Clock::time_point before)
     {
         std::vector<Lease> closing;
+        bool last = false;
         {
             const std::lock_guard lock(m_mutex);
             for (auto it = m_free.begin(); it != m_free.end();) {
@@ -146,11 +148,20 @@ public:
                     ++it;
                 }
             }
+            last = m_open == 0;
         }
-        for (const Lease &lease : closing)
-            lease.module->closeLineReader(lease.reader);
-        if (!closing.empty())
-            m_freed.notify_all();
+        if (closing.empty())
+            return;
+        // Each engine's model and the buffers of its readings are in the
+        // heap of the worker that made or used them.
+        ProcessMemory::giveBackWhileFreeing([&] {
+            for (const Lease &lease : closing)
+                lease.module->closeLineReader(lease.reader);
+            // An engine made meanwhile keeps what it uses.
+            if (last)
+                closing.front().module->forget();
+        });
+        m_freed.notify_all();
     }
 
     // Whether close() came, with `error` then saying so.

@@ -58,8 +58,9 @@ Loaded loadModule()
     e.closeLineReader = reinterpret_cast<FramelarkLineReaderClose>(library->resolve("framelark_line_reader_close"));
     e.readLine = reinterpret_cast<FramelarkLineReaderRead>(library->resolve("framelark_line_reader_read"));
     e.free = reinterpret_cast<FramelarkEnginesFree>(library->resolve("framelark_engines_free"));
+    e.forget = reinterpret_cast<FramelarkEnginesForget>(library->resolve("framelark_engines_forget"));
     e.findPhoneNumbers = reinterpret_cast<FramelarkFindPhoneNumbers>(library->resolve("framelark_find_phone_numbers"));
-    if (!e.openLineReader || !e.closeLineReader || !e.readLine || !e.free || !e.findPhoneNumbers) {
+    if (!e.openLineReader || !e.closeLineReader || !e.readLine || !e.free || !e.forget || !e.findPhoneNumbers) {
         result.error = QStringLiteral("The text engines module %1 lacks an entry point").arg(path);
         return result;
     }

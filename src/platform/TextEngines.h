@@ -20,6 +20,7 @@ public:
     FramelarkLineReaderClose closeLineReader = nullptr;
     FramelarkLineReaderRead readLine = nullptr;
     FramelarkEnginesFree free = nullptr;
+    FramelarkEnginesForget forget = nullptr;
     FramelarkFindPhoneNumbers findPhoneNumbers = nullptr;
 
     // The module's entry points; null when it can't be loaded, and `error`

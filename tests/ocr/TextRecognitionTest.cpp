@@ -157,7 +157,9 @@ TEST(TextRecognition, aBlankPictureHasNoText)
 }
 
 // A tray program reads text now and then: once its engines have gone unused
-// for their time, what they and their readings took goes back to the system.
+// for their time, what they and their readings took goes back to the system,
+// the memory their workers' heaps kept free for more among it (8 MB of the
+// 36 MB the two engines took here, had it stayed).
 TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -173,7 +175,7 @@ TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
     EXPECT_EQ(local.engineCount(), 2);
     const double reading = test::anonymousResidentMiB();
     EXPECT_TRUE(test::waitUntil([&] { return local.engineCount() == 0; }));
-    EXPECT_TRUE(test::waitUntil([&] { return test::anonymousResidentMiB() < before + 8; }, 3000))
+    EXPECT_TRUE(test::waitUntil([&] { return test::anonymousResidentMiB() < before + 4; }, 3000))
         << test::anonymousResidentMiB() - before << " MiB more than before the engines were made (" << reading - before
         << " while they were open)";
 }

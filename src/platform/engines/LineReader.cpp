@@ -82,3 +82,8 @@ extern "C" __attribute__((visibility("default"))) void framelark_engines_free(vo
 {
     std::free(memory);
 }
+
+extern "C" __attribute__((visibility("default"))) void framelark_engines_forget()
+{
+    tesseract::TessBaseAPI::ClearPersistentCache();
+}

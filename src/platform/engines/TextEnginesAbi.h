@@ -27,6 +27,9 @@ typedef void (*FramelarkWordFound)(void *context, const char *utf8, int left, in
 typedef char *(*FramelarkLineReaderRead)(FramelarkLineReader *reader, const unsigned char *pixels, int width,
     int height, int bytesPerLine, int resolution, float *confidence, FramelarkWordFound word, void *context);
 typedef void (*FramelarkEnginesFree)(void *memory);
+// Lets go of what the engines share and keep for the next one made (the
+// dictionaries of their languages), as far as no open engine uses it.
+typedef void (*FramelarkEnginesForget)(void);
 
 // Called once per phone number found, with its UTF-8 byte range.
 typedef void (*FramelarkPhoneNumberFound)(void *context, int start, int length);
