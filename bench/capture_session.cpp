@@ -582,8 +582,8 @@ void BM_TextCaptures(benchmark::State &state)
             const QPoint to = session.probe + QPoint(600, 150);
             session.desktop.pointer(from);
             const Memory idle = memoryOf(program.pid());
-            std::fprintf(stderr, "framelark, text %dx%d: idle %.1f MiB\n", session.screen.width(),
-                session.screen.height(), idle.rss);
+            std::fprintf(stderr, "framelark, text %dx%d: idle %.1f MiB (anonymous %.1f)\n", session.screen.width(),
+                session.screen.height(), idle.rss, idle.anon);
             QList<double> panels;
             const int count = std::max(2, captureCount / 2 - 2);
             for (int i = 0; i < count; ++i) {
@@ -634,6 +634,8 @@ void BM_TextCaptures(benchmark::State &state)
             state.counters["idle_MiB"] = idle.rss;
             state.counters["minute_MiB"] = minute.rss;
             state.counters["later_MiB"] = later.rss;
+            state.counters["idle_anon_MiB"] = idle.anon;
+            state.counters["minute_anon_MiB"] = minute.anon;
             state.counters["panel_first_ms"] = panels.first();
             state.counters["panel_warm_p50_ms"] = percentile(panels.mid(1), 0.5);
         });
