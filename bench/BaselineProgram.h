@@ -2,7 +2,7 @@
 
 // The yardstick of the capture benches: a minimal Qt tray program that does
 // the visible work of a capture the plainest way, waiting for nothing and
-// readying nothing ahead.
+// (unless it keeps its cards, below) readying nothing ahead.
 // - Ctrl+Super+6: Qt's grab of the screen, then a card with the picture in
 //   the screen's bottom-left corner.
 // - Ctrl+Super+4: Qt's grab of the screen, shown dimmed by a window over the
@@ -11,12 +11,18 @@
 // Each card saves its picture (Qt's PNG) into the Desktop folder after the
 // delay it was given, then goes. Once it answers its keys it says "Global
 // hot keys held:" on standard error, as Framelark does.
+//
+// With `reuseCards`, the same program keeps its card windows instead: one is
+// made (with its X window) at the start, and a card that goes is hidden and
+// shown again for the next picture; a new one is made only while every kept
+// one is on the screen.
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QList>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -92,8 +98,9 @@ private:
 class BaselineProgram : public QAbstractNativeEventFilter
 {
 public:
-    explicit BaselineProgram(double autoSaveSeconds)
+    BaselineProgram(double autoSaveSeconds, bool reuseCards)
         : m_autoSaveSeconds(autoSaveSeconds)
+        , m_reuseCards(reuseCards)
     {
         QPixmap icon(22, 22);
         icon.fill(Qt::darkCyan);
@@ -116,6 +123,8 @@ public:
         xcb_key_symbols_free(symbols);
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
         qApp->installNativeEventFilter(this);
+        if (m_reuseCards)
+            m_spareCards.append(newCard());
         std::fprintf(stderr, "Global hot keys held: 4 6\n");
     }
 
@@ -154,24 +163,37 @@ private:
         m_overlay->grabKeyboard();
     }
 
-    void showCard(const QPixmap &picture)
+    QLabel *newCard()
     {
         auto *card = new QLabel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        card->setAttribute(Qt::WA_DeleteOnClose);
+        card->setAttribute(Qt::WA_DeleteOnClose, !m_reuseCards);
         card->setAttribute(Qt::WA_ShowWithoutActivating);
         card->setFixedSize(200, 125);
+        if (m_reuseCards)
+            card->winId();
+        return card;
+    }
+
+    void showCard(const QPixmap &picture)
+    {
+        QLabel *card = m_spareCards.isEmpty() ? newCard() : m_spareCards.takeLast();
         card->setPixmap(picture.scaled(card->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         card->move(screen.left() + 20, screen.bottom() - 20 - card->height());
         card->show();
-        QTimer::singleShot(int(m_autoSaveSeconds * 1000), card, [card, picture, number = ++m_saved] {
+        QTimer::singleShot(int(m_autoSaveSeconds * 1000), card, [this, card, picture, number = ++m_saved] {
             const QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
             picture.save(QDir(folder).filePath(QStringLiteral("baseline_%1.png").arg(number)));
             card->close();
+            if (m_reuseCards)
+                m_spareCards.append(card);
         });
     }
 
     double m_autoSaveSeconds;
+    bool m_reuseCards;
+    // Hidden cards kept for the next pictures.
+    QList<QLabel *> m_spareCards;
     QSystemTrayIcon m_tray;
     QMenu m_menu;
     xcb_connection_t *m_connection = nullptr;

@@ -4,7 +4,8 @@
 // picture on the screen (another program's window), and driven through its
 // hot keys by XTest as a person would drive it; its memory is read from
 // /proc. Every benchmark takes the program as its argument: 0 Framelark,
-// 1 the baseline; run them in turns to interleave the two.
+// 1 the baseline, 4 the baseline keeping its card windows (2 and 3 are the
+// bare xcb floor, below); run them in turns to interleave them.
 //
 // Whole-screen captures: each auto-saved after 1 s and its card closed before
 // the next; the time from the hot key to the card on screen, the resident
@@ -69,7 +70,7 @@ int startCount = 5;
 QList<int> gapSeconds = {3, 15, 300};
 int repeatCount = 9;
 
-enum class Kind { framelark, baseline, floorKeeping, floorFresh };
+enum class Kind { framelark, baseline, floorKeeping, floorFresh, baselineReusingCards };
 
 Kind kindOf(const benchmark::State &state)
 {
@@ -87,6 +88,8 @@ const char *nameOf(Kind kind)
         return "floor (memory kept)";
     case Kind::floorFresh:
         return "floor (fresh memory)";
+    case Kind::baselineReusingCards:
+        return "baseline (cards kept)";
     }
     return "";
 }
@@ -221,9 +224,9 @@ public:
         // Another build of the program (one to compare with), when asked.
         if (kind == Kind::framelark)
             command = {qEnvironmentVariable("FRAMELARK_BENCH_PROGRAM", QStringLiteral(FRAMELARK_EXECUTABLE))};
-        else if (kind == Kind::baseline)
+        else if (kind == Kind::baseline || kind == Kind::baselineReusingCards)
             command = {QCoreApplication::applicationFilePath(), QString::fromLatin1(baselineArgument),
-                QString::number(autoSaveSeconds)};
+                QString::number(autoSaveSeconds), QString::number(kind == Kind::baselineReusingCards ? 1 : 0)};
         else
             command = {QCoreApplication::applicationFilePath(), QString::fromLatin1(floorArgument),
                 QString::number(kind == Kind::floorKeeping ? 1 : 0)};
@@ -328,7 +331,7 @@ struct Session {
     // moment.
     bool dock(Program &program, benchmark::State &state, Kind kind = Kind::framelark)
     {
-        const bool hasIcon = kind == Kind::framelark || kind == Kind::baseline;
+        const bool hasIcon = kind != Kind::floorKeeping && kind != Kind::floorFresh;
         if ((hasIcon && !spinUntil([&] { return !tray.dockedIcons().isEmpty(); })) || !program.ready()) {
             state.SkipWithError("the program never became ready");
             return false;
@@ -507,6 +510,7 @@ void BM_RegionCaptures(benchmark::State &state)
             state.counters["card_first_ms"] = cards.first();
             state.counters["card_warm_p50_ms"] = percentile(cards.mid(1, captureCount - 1), 0.5);
             state.counters["card_after_idle_ms"] = cards.last();
+            state.counters["card_all_p50_ms"] = percentile(cards, 0.5);
             state.counters["card_all_p95_ms"] = percentile(cards, 0.95);
         });
     }
@@ -759,7 +763,7 @@ void BM_QuitOnSigterm(benchmark::State &state)
 BENCHMARK(BM_OverlayAfterGaps)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextCaptures)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToHotKey)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegionCaptures)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionCaptures)->Arg(0)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuitOnSigterm)->Arg(0)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeScreenCaptures)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -777,9 +781,9 @@ int main(int argc, char **argv)
     }
     if (argc > 2 && qstrcmp(argv[1], floorArgument) == 0)
         return framelark::bench::BareXcbFloor(std::atoi(argv[2]) != 0).run();
-    if (argc > 2 && qstrcmp(argv[1], baselineArgument) == 0) {
+    if (argc > 3 && qstrcmp(argv[1], baselineArgument) == 0) {
         app.setQuitOnLastWindowClosed(false);
-        framelark::bench::BaselineProgram baseline(std::atof(argv[2]));
+        framelark::bench::BaselineProgram baseline(std::atof(argv[2]), std::atoi(argv[3]) != 0);
         return app.exec();
     }
     QApplication::setOrganizationName(QStringLiteral("Framelark"));
