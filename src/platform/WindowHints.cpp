@@ -16,15 +16,35 @@ namespace framelark {
 
 namespace {
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+// The atoms of a window's state, asked of the server together once: a name
+// keeps its atom for the server's life, and every card asks at each show.
+struct StateAtoms {
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
+    xcb_atom_t skipPager = XCB_ATOM_NONE;
+};
+
+const StateAtoms &stateAtoms(xcb_connection_t *connection)
 {
-    xcb_intern_atom_reply_t *reply
-        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
+    static xcb_connection_t *askedOn = nullptr;
+    static StateAtoms atoms;
+    if (askedOn == connection)
+        return atoms;
+    const char *names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    xcb_atom_t *targets[] = {&atoms.state, &atoms.skipTaskbar, &atoms.skipPager};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(names[i])), names[i]);
+    bool all = true;
+    for (int i = 0; i < 3; ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        *targets[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        all = all && reply;
+        std::free(reply);
+    }
+    // A failed request is asked again next time.
+    askedOn = all ? connection : nullptr;
+    return atoms;
 }
 
 } // namespace
@@ -37,9 +57,9 @@ void keepOutOfTaskbar(QWindow *window)
     if (!connection)
         return;
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t wanted[]
-        = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const StateAtoms &atomsOfState = stateAtoms(connection);
+    const xcb_atom_t state = atomsOfState.state;
+    const xcb_atom_t wanted[] = {atomsOfState.skipTaskbar, atomsOfState.skipPager};
 
     // The state of a window that is not mapped yet is its own property; Qt
     // keeps atoms it does not manage when it maps the window.

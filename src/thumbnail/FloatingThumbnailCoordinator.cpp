@@ -176,7 +176,7 @@ void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnai
     }
 
     m_models.insert(0, vm);
-    auto service = std::make_unique<FloatingThumbnailPanelService>();
+    auto service = std::make_unique<FloatingThumbnailPanelService>(takeSparePanel());
     FloatingThumbnailPanelService *panelService = service.get();
     m_panels[vm->id()] = std::move(service);
     // One tip at a time: a card that arrives while another shows it has none.
@@ -241,7 +241,12 @@ void FloatingThumbnailCoordinator::removeThumbnail(const QUuid &id)
             m_releasedAfterDrag = std::move(service);
         } else {
             FloatingThumbnailPanelService *leaving = service.release();
-            leaving->dismiss(true, [leaving] { leaving->deleteLater(); });
+            const QPointer<FloatingThumbnailCoordinator> self(this);
+            leaving->dismiss(true, [self, leaving] {
+                if (self)
+                    self->keepSparePanel(leaving->takePanel());
+                leaving->deleteLater();
+            });
         }
     }
     layoutPanels(true);
@@ -304,6 +309,11 @@ void FloatingThumbnailCoordinator::layoutPanels(bool animated, std::optional<int
 
 QCoro::Task<> FloatingThumbnailCoordinator::hideAllTemporarily()
 {
+    // Made at the next turn of the event loop, not now: by then the capture
+    // waits for its picture of the screen (or this for the cards to leave),
+    // which takes longer, so that the overlay never waits for the panel.
+    if (m_services.settings->showFloatingThumbnail())
+        QTimer::singleShot(0, this, &FloatingThumbnailCoordinator::prepareSparePanel);
     QList<QWindow *> shown;
     for (const auto &vm : m_models)
         if (auto *service = panelService(vm->id()); service && service->panel() && service->panel()->isVisible())
@@ -316,6 +326,41 @@ QCoro::Task<> FloatingThumbnailCoordinator::hideAllTemporarily()
     }
     QCoro::Task<bool> going = departure.gone(std::chrono::milliseconds(hideSettleDelayMs));
     co_await going;
+}
+
+FloatingThumbnailPanel *FloatingThumbnailCoordinator::takeSparePanel()
+{
+    FloatingThumbnailPanel *panel = m_sparePanel.release();
+    // Translucency is chosen as the window is made: a panel made before a
+    // compositor came or went shows its corners wrong.
+    if (panel && panel->translucent() != FloatingThumbnailPanelService::translucencyAvailable()) {
+        panel->deleteLater();
+        return nullptr;
+    }
+    return panel;
+}
+
+void FloatingThumbnailCoordinator::keepSparePanel(FloatingThumbnailPanel *panel)
+{
+    if (!panel)
+        return;
+    panel->clear();
+    // One kept panel is enough: a capture makes one while it runs when none
+    // is kept.
+    const bool translucent = FloatingThumbnailPanelService::translucencyAvailable();
+    if (panel->translucent() != translucent || (m_sparePanel && m_sparePanel->translucent() == translucent)) {
+        panel->deleteLater();
+        return;
+    }
+    m_sparePanel.reset(panel);
+}
+
+void FloatingThumbnailCoordinator::prepareSparePanel()
+{
+    const bool translucent = FloatingThumbnailPanelService::translucencyAvailable();
+    if (m_sparePanel && m_sparePanel->translucent() == translucent)
+        return;
+    m_sparePanel = std::make_unique<FloatingThumbnailPanel>(translucent);
 }
 
 void FloatingThumbnailCoordinator::restoreHidden()

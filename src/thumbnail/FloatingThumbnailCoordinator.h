@@ -19,6 +19,7 @@
 namespace framelark {
 
 class EditorCoordinator;
+class FloatingThumbnailPanel;
 class FloatingThumbnailPanelService;
 class FloatingThumbnailViewModel;
 
@@ -53,7 +54,8 @@ public:
     void dismiss(const QUuid &id);
     void openEditor(const QUuid &id, const QImage &image);
     // Hides every thumbnail while a capture is taken; finishes once the
-    // screen shows none of them (at once when none was on screen).
+    // screen shows none of them (at once when none was on screen). A panel
+    // for the capture's card is made meanwhile, unless one is kept already.
     QCoro::Task<> hideAllTemporarily();
     void restoreHidden();
     void panelDragStateChanged(const QUuid &id, bool dragging);
@@ -92,6 +94,10 @@ private:
     int indexOf(const QUuid &id) const;
     int panelHeight(int index) const;
     bool isTipShown() const;
+    // The kept panel, when it suits the display as it is now.
+    FloatingThumbnailPanel *takeSparePanel();
+    void keepSparePanel(FloatingThumbnailPanel *panel);
+    void prepareSparePanel();
 
     ThumbnailServices m_services;
     QList<std::shared_ptr<FloatingThumbnailViewModel>> m_models;
@@ -104,6 +110,10 @@ private:
     std::unique_ptr<FloatingThumbnailPanelService> m_releasedAfterDrag;
     std::optional<DisplayID> m_currentScreen;
     QTimer m_mouseMonitor;
+    // A hidden, empty panel for the next card, so that a card seldom waits
+    // for a new window to be made on the server: the last one a card gave
+    // back, or one made while a capture runs.
+    std::unique_ptr<FloatingThumbnailPanel> m_sparePanel;
 };
 
 } // namespace framelark

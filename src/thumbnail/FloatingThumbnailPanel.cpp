@@ -55,13 +55,35 @@ bool FloatingThumbnailPanel::eventFilter(QObject *watched, QEvent *event)
 
 void FloatingThumbnailPanel::setContent(QWidget *content)
 {
-    if (m_content)
-        m_content->deleteLater();
+    dropContent();
     m_content = content;
     if (content) {
         layout()->addWidget(content);
         fitContent();
     }
+}
+
+void FloatingThumbnailPanel::dropContent()
+{
+    if (!m_content)
+        return;
+    // Out of the layout now, so that the next content alone decides the
+    // panel's size.
+    layout()->removeWidget(m_content);
+    m_content->hide();
+    m_content->deleteLater();
+    m_content = nullptr;
+}
+
+void FloatingThumbnailPanel::clear()
+{
+    hide();
+    dropContent();
+    onCopy = nullptr;
+    onSave = nullptr;
+    onSaveAs = nullptr;
+    onDismiss = nullptr;
+    setWindowOpacity(1);
 }
 
 void FloatingThumbnailPanel::fitContent()

@@ -18,12 +18,19 @@ public:
 
     explicit FloatingThumbnailPanel(bool translucent);
 
+    // Whether the window was made to show the desktop through it, which only
+    // a compositor does; fixed when its X window is made.
+    bool translucent() const { return m_translucent; }
+
     // Replaces the content; the panel takes ownership and adopts its size.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
     // Takes the size the content asks for now.
     void fitContent();
+    // Hides the panel and lets its content and actions go, so that it can
+    // hold another thumbnail.
+    void clear();
 
     std::function<void()> onCopy;
     std::function<void()> onSave;
@@ -40,6 +47,7 @@ protected:
 
 private:
     void updateMask();
+    void dropContent();
 
     bool m_translucent;
     // Where the window has been since it was last shown.

@@ -7,13 +7,18 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
+#include <utility>
+
 namespace framelark {
 
 namespace {
 bool animationsOn = true;
 }
 
-FloatingThumbnailPanelService::FloatingThumbnailPanelService() = default;
+FloatingThumbnailPanelService::FloatingThumbnailPanelService(FloatingThumbnailPanel *ready)
+    : m_panel(ready)
+{
+}
 
 FloatingThumbnailPanelService::~FloatingThumbnailPanelService()
 {
@@ -167,15 +172,20 @@ void FloatingThumbnailPanelService::restoreFromDrag()
     animateGeometry(frame, dragResizeMs, QEasingCurve::OutQuad, std::nullopt);
 }
 
-void FloatingThumbnailPanelService::releasePanel()
+FloatingThumbnailPanel *FloatingThumbnailPanelService::takePanel()
 {
     if (m_running)
         m_running->stop();
-    if (!m_panel)
+    return std::exchange(m_panel, nullptr);
+}
+
+void FloatingThumbnailPanelService::releasePanel()
+{
+    FloatingThumbnailPanel *panel = takePanel();
+    if (!panel)
         return;
-    m_panel->hide();
-    delete m_panel;
-    m_panel = nullptr;
+    panel->hide();
+    delete panel;
 }
 
 } // namespace framelark

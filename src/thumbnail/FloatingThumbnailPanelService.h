@@ -28,10 +28,14 @@ public:
     static constexpr int dragResizeMs = 250;
     static constexpr double dragOpacity = 0.6;
 
-    FloatingThumbnailPanelService();
+    // With `ready`, the service owns and uses that panel (empty, hidden, its
+    // translucency as translucencyAvailable() says) instead of making one.
+    explicit FloatingThumbnailPanelService(FloatingThumbnailPanel *ready = nullptr);
     ~FloatingThumbnailPanelService() override;
 
     FloatingThumbnailPanel *panel() const { return m_panel; }
+    // Stops what runs and gives the panel up, as it is, to the caller.
+    FloatingThumbnailPanel *takePanel();
     // Puts the view into the panel (created when needed); the panel owns it.
     void setContent(QWidget *content);
     // Shows the panel at the origin; animated, it slides in from the left.

@@ -10,8 +10,11 @@
 #include "thumbnail/FloatingThumbnailViewModel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -19,6 +22,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+#include <xcb/xcb.h>
 
 namespace framelark::test {
 namespace {
@@ -401,6 +406,116 @@ TEST_F(CoordinatorTest, keysOnAPanelActOnItsThumbnail)
     EXPECT_EQ(exporter.saved.size(), 1);
 }
 
+// The program's thumbnail panels, shown or not.
+QList<FloatingThumbnailPanel *> thumbnailPanels()
+{
+    QList<FloatingThumbnailPanel *> panels;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *panel = qobject_cast<FloatingThumbnailPanel *>(widget))
+            panels.append(panel);
+    return panels;
+}
+
+// A card's window is made on the server with a score of requests and round
+// trips; a card that went hands its window to the next, which then holds
+// only its own picture and answers only for its own thumbnail.
+TEST_F(CoordinatorTest, aCardThatWentLendsItsWindowToTheNext)
+{
+    auto first = present(Qt::red);
+    const WId window = panelOf(first)->winId();
+    first->dismiss();
+    ASSERT_TRUE(coordinator->viewModels().isEmpty());
+
+    auto second = present(Qt::green);
+    FloatingThumbnailPanel *panel = panelOf(second);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->winId(), window);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->pos(), slot(0));
+    EXPECT_EQ(panel->size(), QSize(200, 125));
+    EXPECT_EQ(panel->layout()->count(), 1);
+    EXPECT_EQ(panel->grab().toImage().pixelColor(panel->rect().center()), QColor(Qt::green));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_TRUE(coordinator->viewModels().isEmpty());
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// The first card of all has its window made while the capture runs, not
+// after the selection.
+TEST_F(CoordinatorTest, aCaptureReadiesItsCardsWindow)
+{
+    const QList<FloatingThumbnailPanel *> before = thumbnailPanels();
+    const auto made = [&] {
+        QList<FloatingThumbnailPanel *> panels = thumbnailPanels();
+        panels.removeIf([&](FloatingThumbnailPanel *panel) { return before.contains(panel); });
+        return panels;
+    };
+    runTask(coordinator->hideAllTemporarily());
+    ASSERT_TRUE(waitUntil([&] { return made().size() == 1; }));
+    FloatingThumbnailPanel *ready = made().first();
+    EXPECT_FALSE(ready->isVisible());
+    coordinator->restoreHidden();
+
+    auto vm = present(Qt::red);
+    EXPECT_EQ(panelOf(vm), ready);
+    EXPECT_TRUE(ready->isVisible());
+    EXPECT_EQ(made().size(), 1);
+}
+
+// Cards shown together each have a window; once they went, one window is
+// kept for the next card and the others go.
+TEST_F(CoordinatorTest, cardsShownTogetherHaveAWindowEachAndOneIsKept)
+{
+    const QList<FloatingThumbnailPanel *> before = thumbnailPanels();
+    auto a = present(Qt::red);
+    auto b = present(Qt::green);
+    const WId windowOfA = panelOf(a)->winId();
+    const WId windowOfB = panelOf(b)->winId();
+    EXPECT_NE(windowOfA, windowOfB);
+    a->dismiss();
+    b->dismiss();
+
+    auto c = present(Qt::blue);
+    const WId windowOfC = panelOf(c)->winId();
+    EXPECT_TRUE(windowOfC == windowOfA || windowOfC == windowOfB);
+    EXPECT_TRUE(waitUntil([&] {
+        QList<FloatingThumbnailPanel *> panels = thumbnailPanels();
+        panels.removeIf([&](FloatingThumbnailPanel *panel) { return before.contains(panel); });
+        return panels == QList<FloatingThumbnailPanel *> {panelOf(c)};
+    }));
+}
+
+// A window is translucent or not from the moment it is made: one kept from
+// before a compositor came would show square, black corners.
+TEST_F(CoordinatorTest, aKeptWindowIsNotUsedOnceACompositorCame)
+{
+    auto first = present(Qt::red);
+    const WId window = panelOf(first)->winId();
+    ASSERT_FALSE(panelOf(first)->translucent());
+    first->dismiss();
+
+    xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    QWidget compositor;
+    const QByteArray name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr);
+    ASSERT_TRUE(atom);
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
+    xcb_set_selection_owner(c, xcb_window_t(compositor.winId()), selection, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    const auto leave = qScopeGuard([&] {
+        xcb_set_selection_owner(c, XCB_NONE, selection, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        EXPECT_TRUE(waitUntil([] { return !FloatingThumbnailPanelService::translucencyAvailable(); }));
+    });
+    ASSERT_TRUE(waitUntil([] { return FloatingThumbnailPanelService::translucencyAvailable(); }));
+
+    auto second = present(Qt::green);
+    EXPECT_NE(panelOf(second)->winId(), window);
+    EXPECT_TRUE(panelOf(second)->translucent());
+    second->dismiss();
+}
+
 TEST_F(CoordinatorTest, dragShrinksThePanelAboutItsCentreAndRestoresIt)
 {
     auto vm = present(Qt::red);
@@ -534,12 +649,15 @@ TEST_F(CoordinatorTest, panelsSlideInFromTheLeft)
     EXPECT_EQ(places.first(), slot(0) - QPoint(200 + 20, 0));
     EXPECT_TRUE(waitUntil([&] { return panel->pos() == slot(0); }));
 
-    // It slides out to the left with its picture, and the panel goes away.
-    auto *item = static_cast<FloatingThumbnailItemView *>(panel->content());
+    // It slides out to the left with its picture; then the picture goes and
+    // the panel is left hidden for the next card.
+    QPointer<FloatingThumbnailItemView> item = static_cast<FloatingThumbnailItemView *>(panel->content());
     vm->dismiss();
     EXPECT_TRUE(vm->image().isNull());
     EXPECT_TRUE(item->card()->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return !panel; }));
+    EXPECT_TRUE(waitUntil([&] { return !item; }));
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isVisible());
     EXPECT_LT(places.last().x(), slot(0).x() - 100) << "it did not slide out to the left";
 }
 

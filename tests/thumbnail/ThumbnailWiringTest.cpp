@@ -4,6 +4,7 @@
 #include "platform/Compositor.h"
 #include "platform/FakeNotifications.h"
 #include "platform/SystemClipboard.h"
+#include "platform/WindowHints.h"
 #include "platform/X11Screens.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
@@ -30,6 +31,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 #include <xcb/xcb.h>
 
@@ -232,6 +234,18 @@ TEST(ThumbnailWiring, screensCarryTheirIdsAndFreeArea)
     EXPECT_EQ(list[0].availableGeometry, QGuiApplication::primaryScreen()->availableGeometry());
 }
 
+// How many requests a call sends to the server on the program's connection.
+unsigned requestsOf(const std::function<void()> &call)
+{
+    xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const unsigned before = xcb_get_input_focus(c).sequence;
+    call();
+    const unsigned after = xcb_get_input_focus(c).sequence;
+    xcb_discard_reply(c, before);
+    xcb_discard_reply(c, after);
+    return after - before - 1;
+}
+
 // Asked once and then known until the compositor's selection changes hands:
 // every card asks when it is made.
 TEST(ThumbnailWiring, compositorPresenceFollowsTheSelectionOwner)
@@ -239,15 +253,6 @@ TEST(ThumbnailWiring, compositorPresenceFollowsTheSelectionOwner)
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_TRUE(x11);
     xcb_connection_t *c = x11->connection();
-    // How many requests a call sends to the server.
-    const auto requestsOf = [c](const std::function<void()> &call) {
-        const unsigned before = xcb_get_input_focus(c).sequence;
-        call();
-        const unsigned after = xcb_get_input_focus(c).sequence;
-        xcb_discard_reply(c, before);
-        xcb_discard_reply(c, after);
-        return after - before - 1;
-    };
     EXPECT_FALSE(compositorActive());
     EXPECT_EQ(requestsOf([] { EXPECT_FALSE(compositorActive()); }), 0u);
 
@@ -265,6 +270,15 @@ TEST(ThumbnailWiring, compositorPresenceFollowsTheSelectionOwner)
     xcb_flush(c);
     std::free(atom);
     EXPECT_TRUE(waitUntil([] { return !compositorActive(); }));
+}
+
+// Every card's show keeps it out of the taskbar: the state's atoms are asked
+// of the server once, and a show reads and writes the state alone.
+TEST(ThumbnailWiring, keepingACardOutOfTheTaskbarAsksForItsAtomsOnce)
+{
+    FloatingThumbnailPanel panel(false);
+    keepOutOfTaskbar(panel.windowHandle());
+    EXPECT_EQ(requestsOf([&] { keepOutOfTaskbar(panel.windowHandle()); }), 2u);
 }
 
 QList<QByteArray> windowStates(QWidget &window)
