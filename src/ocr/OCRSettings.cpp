@@ -1,5 +1,6 @@
 #include "ocr/OCRSettings.h"
 
+#include "core/StoredValues.h"
 #include "ocr/OCRLogging.h"
 
 #include <QJsonArray>
@@ -43,13 +44,9 @@ template<> struct Stored<RecognitionLevel> {
 template<> struct Stored<double> {
     static std::optional<double> read(const QVariant &stored, const char *key)
     {
-        bool ok = false;
-        const double value = stored.typeId() == QMetaType::QString ? stored.toString().trimmed().toDouble(&ok)
-                                                                    : stored.toDouble(&ok);
-        if (!ok || std::isnan(value)) {
+        const auto value = storedNumber(stored);
+        if (!value)
             reportDamaged(key, stored);
-            return std::nullopt;
-        }
         return value;
     }
     static QVariant written(double value) { return value; }
@@ -81,19 +78,14 @@ template<> struct Stored<QStringList> {
     }
 };
 
-// The configuration file keeps Booleans as text; other text is reported.
+// The configuration file keeps Booleans as text; what is not one is reported.
 template<> struct Stored<bool> {
     static std::optional<bool> read(const QVariant &stored, const char *key)
     {
-        if (stored.typeId() == QMetaType::Bool)
-            return stored.toBool();
-        const QString text = stored.toString().trimmed().toLower();
-        if (text == u"true" || text == u"1")
-            return true;
-        if (text == u"false" || text == u"0")
-            return false;
-        reportDamaged(key, stored);
-        return std::nullopt;
+        const auto value = storedBoolean(stored);
+        if (!value)
+            reportDamaged(key, stored);
+        return value;
     }
     static QVariant written(bool value) { return value; }
 };

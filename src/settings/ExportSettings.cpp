@@ -1,5 +1,6 @@
 #include "settings/ExportSettings.h"
 
+#include "core/StoredValues.h"
 #include "editor/model/BackgroundPreset.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "settings/SettingsLogging.h"
@@ -26,22 +27,6 @@ QString initialSaveFolderPath()
     return desktop.isEmpty() ? QDir::homePath() : desktop;
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::nullopt_t damaged(const char *key, const QVariant &v)
 {
     qCWarning(lcSettings) << "Ignoring damaged setting" << key << v;
@@ -60,7 +45,7 @@ std::optional<QString> storedText(const QSettings &store, const char *key)
     const QVariant v = store.value(QLatin1String(key));
     if (!v.isValid())
         return std::nullopt;
-    if (v.typeId() == QMetaType::QString || isNumber(v))
+    if (v.typeId() == QMetaType::QString || isStoredNumber(v))
         return v.toString();
     return damaged(key, v);
 }
@@ -82,16 +67,10 @@ template<> struct Stored<double> {
         const QVariant v = store.value(QLatin1String(key));
         if (!v.isValid())
             return std::nullopt;
-        bool ok = false;
-        double d = 0;
-        if (isNumber(v))
-            d = v.toDouble(&ok);
-        else if (v.typeId() == QMetaType::QString)
-            d = v.toString().trimmed().toDouble(&ok);
         // Infinities are brought into range like any other number out of it.
-        if (!ok || std::isnan(d))
-            return damaged(key, v);
-        return d;
+        if (const auto d = storedNumber(v))
+            return d;
+        return damaged(key, v);
     }
     static QVariant written(double value) { return value; }
 };
@@ -112,19 +91,8 @@ template<> struct Stored<bool> {
         const QVariant v = store.value(QLatin1String(key));
         if (!v.isValid())
             return std::nullopt;
-        if (isNumber(v))
-            return v.toDouble() != 0;
-        if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString().trimmed().toLower();
-            if (s == u"true" || s == u"yes")
-                return true;
-            if (s == u"false" || s == u"no")
-                return false;
-            bool ok = false;
-            const double d = s.toDouble(&ok);
-            if (ok && !std::isnan(d))
-                return d != 0;
-        }
+        if (const auto b = storedBoolean(v))
+            return b;
         return damaged(key, v);
     }
     static QVariant written(bool value) { return value; }
@@ -137,7 +105,7 @@ template<> struct Stored<qint64> {
         if (!v.isValid())
             return std::nullopt;
         const QString s = v.toString().trimmed();
-        if (isNumber(v) || v.typeId() == QMetaType::QString) {
+        if (isStoredNumber(v) || v.typeId() == QMetaType::QString) {
             bool ok = false;
             const qint64 i = s.toLongLong(&ok);
             if (ok)

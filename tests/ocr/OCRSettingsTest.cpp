@@ -47,6 +47,12 @@ TEST(OCRSettings, readsWhatTheStoreHoldsUnderItsKeys)
         {"ocrUsesLanguageCorrection", "false", false},
         {"ocrAutoCopyToClipboard", "0", false},
         {"ocrShowNotification", "nonsense", true},
+        // Hand edits read as the export settings read them.
+        {"ocrShowNotification", "no", false},
+        {"ocrShowNotification", " False ", false},
+        {"ocrUsesLanguageCorrection", "yes", true},
+        {"ocrAutoCopyToClipboard", "2", true},
+        {"ocrAutoCopyToClipboard", "0.0", false},
         {"ocrShowResultAlert", false, false},
     };
     const QMap<QString, const char *> property = {
