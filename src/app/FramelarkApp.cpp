@@ -43,7 +43,6 @@
 #include <QFontDatabase>
 #include <QSettings>
 #include <QSystemTrayIcon>
-#include <QThreadPool>
 
 namespace framelark {
 
@@ -77,18 +76,7 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
             [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
         manager.setScrollCapture(&ScrollCaptureService::shared(), &ScrollCaptureControlPanel::shared());
     };
-    d.registerHotKeys = [] {
-        GlobalHotkeyService::shared().registerHotKeys();
-        // Every capture's overlay draws text, and the first text drawn builds
-        // the font database (fontconfig reads its configuration and every
-        // font's cache): a few hundred milliseconds that the first hot key
-        // waited for on the main thread. Built now on a worker, while nobody
-        // waits; the database is guarded for use from any thread.
-        QThreadPool::globalInstance()->start([] {
-            QFontDatabase::families();
-            QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        });
-    };
+    d.registerHotKeys = [] { GlobalHotkeyService::shared().registerHotKeys(); };
     d.cleanupExpiredHistory = [] { HistoryCleanupService::startCleanup(); };
     d.startPermissionService = [] { PermissionService::shared(); };
     d.checkPendingPermission = [] { return PermissionService::shared().checkPendingPermission(); };
@@ -142,6 +130,11 @@ FramelarkApp::FramelarkApp(QObject *parent)
 
 FramelarkApp::~FramelarkApp()
 {
+    // The font database may be built only while the application object
+    // exists (Qt ends the process otherwise): a quit that comes before the
+    // worker began drops the building, one under way is waited for.
+    m_fontWarmUp.clear();
+    m_fontWarmUp.waitForDone();
     PermissionService::shared().setRequestQuit({});
     m_menuWindow.reset();
     delete m_preferences;
@@ -151,6 +144,18 @@ FramelarkApp::~FramelarkApp()
 AppDelegate::Dependencies FramelarkApp::dependencies()
 {
     AppDelegate::Dependencies d = delegateDependencies();
+    d.registerHotKeys = [this, registerHotKeys = std::move(d.registerHotKeys)] {
+        registerHotKeys();
+        // Every capture's overlay draws text, and the first text drawn builds
+        // the font database (fontconfig reads its configuration and every
+        // font's cache): a few hundred milliseconds that the first hot key
+        // waited for on the main thread. Built now on a worker, while nobody
+        // waits; the database is guarded for use from any thread.
+        m_fontWarmUp.start([] {
+            QFontDatabase::families();
+            QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        });
+    };
     d.openOnboardingWindow = [this](std::function<void()> shown) { openOnboardingWindow(std::move(shown)); };
     d.isHistoryPanelVisible = [this] { return m_history && m_history->isPanelVisible(); };
     d.closeHistoryPanel = [this] {

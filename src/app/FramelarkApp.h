@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<OnboardingWindow> m_onboarding;
     std::unique_ptr<HistoryCoordinator> m_history;
     std::unique_ptr<HistoryRetention> m_retention;
+    QThreadPool m_fontWarmUp;
 };
 
 } // namespace framelark

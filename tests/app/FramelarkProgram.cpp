@@ -96,6 +96,16 @@ QString FramelarkProgram::standardOutput()
     return m_standardOutput;
 }
 
+bool FramelarkProgram::takesTermination() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const auto match
+        = QRegularExpression(QStringLiteral("SigCgt:\\s+([0-9a-f]+)")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() && (match.captured(1).toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1)));
+}
+
 qint64 FramelarkProgram::residentKiB() const
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));

@@ -43,6 +43,8 @@ public:
     // What it wrote to both channels so far, and to its standard output alone.
     QString output();
     QString standardOutput();
+    // Whether the program has its own handler for SIGTERM in place.
+    bool takesTermination() const;
     // Resident memory in KiB, from /proc.
     qint64 residentKiB() const;
     // Whether the running program has a file whose path holds `name` mapped.

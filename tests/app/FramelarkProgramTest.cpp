@@ -834,6 +834,18 @@ TEST_F(TextCaptureTest, quittingWhileTheTextEnginesAreMadeEndsCleanly)
     }
 }
 
+// Quitting as soon as the program can take the signal: the fonts being
+// readied on a worker at the start are not touched once the application
+// object is gone (Qt ended the process there, now and then, under load).
+TEST_F(FramelarkProgramTest, quittingRightAfterTheStartEndsCleanly)
+{
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(waitUntil([&] { return program.takesTermination() || !program.isRunning(); }, 15000));
+        EXPECT_TRUE(program.terminate(15000)) << program.output().toStdString();
+    }
+}
+
 // With the settings as they come, the text shows in the result panel: nothing
 // reaches the clipboard or the notifications until the panel's Copy, which
 // takes the text as the user left it.
