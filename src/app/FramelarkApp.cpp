@@ -12,6 +12,7 @@
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
 #include "editor/lifecycle/EditorCoordinator.h"
+#include "editor/lifecycle/ExportRenderer.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryCoordinator.h"
@@ -39,25 +40,40 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QSettings>
 #include <QSystemTrayIcon>
 
+#include <qcorotimer.h>
+
 namespace framelark {
 
 namespace {
 
-// A thumbnail save started just before the quit writes its file first; one
-// that hangs holds the quit up only for a while.
+// A save started just before the quit (a thumbnail's, or the editor's render
+// and write) writes its file first; one that hangs holds the quit up only for
+// a while. Past the quit the event loop no longer runs, so a save waiting on
+// its render would never write, and the render would go on through the
+// exit's teardown.
 constexpr auto runningSavesLimit = std::chrono::seconds(5);
+
+bool savesRunning()
+{
+    return FloatingThumbnailViewModel::runningSaves() > 0 || ExportRenderer::runningExports() > 0;
+}
 
 QCoro::Task<> exitAfterRunningSaves()
 {
-    if (FloatingThumbnailViewModel::runningSaves() > 0) {
+    if (savesRunning()) {
         qCDebug(lcApp) << "Quitting once the running saves are written";
-        QCoro::Task<> waiting = FloatingThumbnailViewModel::waitForRunningSaves(runningSavesLimit);
-        co_await waiting;
+        QElapsedTimer waited;
+        waited.start();
+        while (savesRunning() && !waited.hasExpired(std::chrono::milliseconds(runningSavesLimit).count())) {
+            QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(10));
+            co_await pause;
+        }
     }
     QCoreApplication::exit(0);
 }

@@ -115,6 +115,36 @@ QStringList shownTitles()
     return titles;
 }
 
+// The title of the top-level window that has the keyboard.
+QString focusedTitle()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    auto *focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    xcb_window_t window = focus ? focus->focus : XCB_NONE;
+    std::free(focus);
+    // Up to the root's child, which carries the title.
+    while (window != XCB_NONE && window != screen->root) {
+        auto *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
+        std::free(tree);
+        if (parent == screen->root || parent == XCB_NONE)
+            break;
+        window = parent;
+    }
+    QString title;
+    if (window != XCB_NONE && window != screen->root) {
+        auto *reply = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr);
+        if (reply)
+            title = QString::fromUtf8(
+                static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return title;
+}
+
 QSet<quint32> windowIds()
 {
     QSet<quint32> ids;
@@ -844,6 +874,42 @@ TEST_F(FramelarkProgramTest, quittingRightAfterTheStartEndsCleanly)
         ASSERT_TRUE(waitUntil([&] { return program.takesTermination() || !program.isRunning(); }, 15000));
         EXPECT_TRUE(program.terminate(15000)) << program.output().toStdString();
     }
+}
+
+// Ctrl+S in the editor and the session's end while the picture is being
+// rendered: the quit waits for the render and the write (the event loop that
+// would have started the write is gone once the quit is under way), so the
+// file is there whole and no temporary file stays behind.
+TEST_F(FramelarkProgramTest, theEditorsSaveRunningWhenTheSessionEndsIsWrittenWhole)
+{
+    program.enableDebugLines(QStringLiteral("framelark.editorexport"));
+    startProgram();
+    const QSet<quint32> before = windowIds();
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, 10000)) << program.output().toStdString();
+    FramelarkProgram history;
+    history.setArguments({QStringLiteral("--history")});
+    ASSERT_TRUE(history.start());
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }))
+        << focusedTitle().toStdString();
+    // The capture, then Return opens it in the editor.
+    input.tap(SyntheticInput::right);
+    input.tap(SyntheticInput::returnKey);
+    ASSERT_TRUE(waitUntil([&] { return newWindowOfSize(before, {1280, 720}).has_value(); }, 10000))
+        << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([] { return focusedTitle().endsWith(QStringLiteral(".png")); }))
+        << focusedTitle().toStdString();
+
+    input.chord({SyntheticInput::controlL, quint32('s')});
+    ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Export render")); }, 10000))
+        << program.output().toStdString();
+    EXPECT_TRUE(program.terminate(15000)) << program.output().toStdString();
+    EXPECT_EQ(savedPictures().size(), 2) << program.output().toStdString();
+    for (const QString &name : savedPictures()) {
+        QImage saved;
+        EXPECT_TRUE(saved.load(saveFolder() + QLatin1Char('/') + name)) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral(".framelark-*")}, QDir::Hidden | QDir::Files), QStringList());
 }
 
 // With the settings as they come, the text shows in the result panel: nothing

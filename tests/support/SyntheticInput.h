@@ -28,6 +28,7 @@ public:
     static constexpr quint32 tab = 0xff09;
     static constexpr quint32 space = 0x20;
     static constexpr quint32 down = 0xff54;
+    static constexpr quint32 right = 0xff53;
 
     SyntheticInput();
     ~SyntheticInput();

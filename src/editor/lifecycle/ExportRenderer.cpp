@@ -23,6 +23,19 @@ namespace {
 
 using RenderResult = std::variant<QImage, EditorError>;
 
+// Counted on the main thread, for as long as a render, an export or a copy
+// runs there or on the workers it awaits.
+int exportsRunning = 0;
+
+class RunningExport
+{
+public:
+    RunningExport() { ++exportsRunning; }
+    ~RunningExport() { --exportsRunning; }
+    RunningExport(const RunningExport &) = delete;
+    RunningExport &operator=(const RunningExport &) = delete;
+};
+
 RenderResult renderOnWorker(const EditorState &state, const RedactionNoise &noise)
 {
     try {
@@ -59,8 +72,14 @@ ExportRenderer::~ExportRenderer()
     m_worker.waitForDone();
 }
 
+int ExportRenderer::runningExports()
+{
+    return exportsRunning;
+}
+
 QCoro::Task<QImage> ExportRenderer::renderImage(EditorState state)
 {
+    const RunningExport running;
     RedactionNoise::Key key;
     try {
         m_randomness.fill(key.data(), sizeof key);
@@ -81,6 +100,7 @@ QCoro::Task<QImage> ExportRenderer::renderImage(EditorState state)
 QCoro::Task<QUrl> ExportRenderer::exportFile(
     EditorState state, QUrl url, ImageFormat format, FileExporter::ExistingFile existing)
 {
+    const RunningExport running;
     QElapsedTimer timer;
     timer.start();
     const double quality = format == ImageFormat::jpeg ? m_settings.jpegQuality() : 1.0;
@@ -99,6 +119,7 @@ QCoro::Task<QUrl> ExportRenderer::exportFile(
 
 QCoro::Task<void> ExportRenderer::copyToClipboard(EditorState state, ClipboardExporter &clipboard)
 {
+    const RunningExport running;
     QCoro::Task<QImage> rendering = renderImage(std::move(state));
     QImage picture = co_await std::move(rendering);
     try {

@@ -62,6 +62,11 @@ public:
     // The file writer, whose save dialog asks where a document goes.
     FileExporter &writer() { return m_writer; }
 
+    // How many renders, exports and copies of every renderer are under way:
+    // a quit waits for them, so that a file the user asked for is written
+    // before the program ends.
+    static int runningExports();
+
 private:
     const ExportSettingsProtocol &m_settings;
     Randomness &m_randomness;
