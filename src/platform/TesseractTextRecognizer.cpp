@@ -131,37 +131,49 @@ public:
         m_freed.notify_one();
     }
 
-    // Closes the free engines last used before `before`; with the last
-    // one, the dictionaries the engines shared go as well.
-    void expire(Clock::time_point before)
-    {
-        std::vector<Lease> closing;
+    struct Expired {
+        std::vector<Lease> engines;
+        // Whether no engine stays open.
         bool last = false;
+    };
+    // Takes the free engines last used before `before` out of use; they
+    // count as closed from then on (see closeExpired).
+    Expired takeExpired(Clock::time_point before)
+    {
+        Expired expired;
         {
             const std::lock_guard lock(m_mutex);
             for (auto it = m_free.begin(); it != m_free.end();) {
                 if (it->lastUse < before) {
-                    closing.push_back(it->lease);
+                    expired.engines.push_back(it->lease);
                     it = m_free.erase(it);
                     --m_open;
                 } else {
                     ++it;
                 }
             }
-            last = m_open == 0;
+            expired.last = m_open == 0;
         }
-        if (closing.empty())
+        if (!expired.engines.empty())
+            m_freed.notify_all();
+        return expired;
+    }
+
+    // Closes the engines takeExpired() took; after the last one, the
+    // dictionaries the engines shared go as well.
+    static void closeExpired(const Expired &expired)
+    {
+        if (expired.engines.empty())
             return;
         // Each engine's model and the buffers of its readings are in the
         // heap of the worker that made or used them.
         ProcessMemory::giveBackWhileFreeing([&] {
-            for (const Lease &lease : closing)
+            for (const Lease &lease : expired.engines)
                 lease.module->closeLineReader(lease.reader);
             // An engine made meanwhile keeps what it uses.
-            if (last)
-                closing.front().module->forget();
+            if (expired.last)
+                expired.engines.front().module->forget();
         });
-        m_freed.notify_all();
     }
 
     // Whether close() came, with `error` then saying so.
@@ -409,15 +421,21 @@ QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
 
 void TesseractTextRecognizer::expireIdleEngines()
 {
-    m_engines->expire(Clock::now() - m_idleExpiry + std::chrono::milliseconds(100));
-    if (m_engines->open() > 0) {
+    TesseractEngines::Expired expired
+        = m_engines->takeExpired(Clock::now() - m_idleExpiry + std::chrono::milliseconds(100));
+    if (!expired.last)
         m_idle->start();
+    if (expired.engines.empty() && !expired.last)
         return;
-    }
-    // The engines' models and the buffers of their readings were freed into
-    // the heaps of the workers that made them, where they would stay for as
-    // long as the program runs; the engines' code stays resident as well.
-    m_workers->start([] {
+    // Closing them frees their memory page by page: tens of milliseconds
+    // the main thread would not answer in.
+    m_workers->start([expired = std::move(expired)] {
+        TesseractEngines::closeExpired(expired);
+        if (!expired.last)
+            return;
+        // Closing the engines gave back the free ends of the workers' heaps;
+        // the free blocks within the heaps, and the engines' code, would
+        // stay resident for as long as the program runs.
         ProcessMemory::giveBackFreeMemory();
         const qint64 released = TextEngines::giveBackPages();
         qCDebug(
