@@ -1,11 +1,14 @@
 #include "imaging/ImageMemory.h"
 
+#include "imaging/ParallelRows.h"
+
 #include <sys/mman.h>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -50,6 +53,21 @@ void populatePages(void *address, std::size_t bytes)
         return;
     for (std::size_t at = 0; at < bytes; at += 4096)
         static_cast<volatile char *>(address)[at] = 0;
+}
+
+void populatePagesInParallel(void *address, std::size_t bytes)
+{
+    // Whole huge pages to each piece, so that no two threads fault in the same one.
+    const std::size_t pages = (bytes + hugePage - 1) / hugePage;
+    if (pages > std::size_t(std::numeric_limits<int>::max())) {
+        populatePages(address, bytes);
+        return;
+    }
+    parallelRows(int(pages), 1, [address, bytes](int begin, int end) {
+        const std::size_t from = std::size_t(begin) * hugePage;
+        const std::size_t to = std::min(std::size_t(end) * hugePage, bytes);
+        populatePages(static_cast<char *>(address) + from, to - from);
+    });
 }
 
 namespace {

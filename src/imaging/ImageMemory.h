@@ -21,6 +21,12 @@ LargeMapping mapLarge(std::size_t bytes);
 // in one call where it offers that, else by writing one byte a page (the
 // memory's contents may change: call it on memory not yet in use).
 void populatePages(void *address, std::size_t bytes);
+// The same in pieces, side by side on the cores the process may use, for
+// memory someone is waiting for. Taken again after a rest, fresh pages are
+// dear where the system runs in a virtual machine that hands free memory back
+// to its host: the host must find each huge page anew (a screen's 34 MiB,
+// 40-55 ms in one thread here), and it serves several cores at once.
+void populatePagesInParallel(void *address, std::size_t bytes);
 
 // A new picture, every pixel transparent (zero). One of a quarter of a
 // megabyte or more gets a mapping of its own that the kernel may back with

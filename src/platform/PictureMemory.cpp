@@ -104,7 +104,7 @@ void PictureMemory::reserve(QSize size)
     void *address = mapLarge(needed).address;
     if (!address)
         return;
-    populatePages(address, needed);
+    populatePagesInParallel(address, needed);
     Block *unneeded = new Block {address, needed, {}};
     {
         std::lock_guard lock(m_private->mutex);

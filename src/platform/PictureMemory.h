@@ -26,8 +26,9 @@ public:
     QImage picture(QSize size, QImage::Format format);
 
     // Makes memory for a picture of `size` ready ahead of it, its pages
-    // already there (slow where fresh memory is slow: call it where waiting
-    // costs nobody). Keeps freed memory from now on.
+    // already there, brought in on several cores at once (slow where fresh
+    // memory is slow: call it before the picture is needed, on a thread that
+    // may wait). Keeps freed memory from now on.
     void reserve(QSize size);
     // Gives back the memory kept for the next picture; memory freed from now
     // on goes back at once, until the next picture is asked for.

@@ -657,7 +657,7 @@ void X11ImageGrabber::reservePartMemory(QSize size)
     QImage image = allocatePackedImage(size, QImage::Format_RGB32);
     if (image.isNull())
         return;
-    populatePages(image.bits(), size_t(image.sizeInBytes()));
+    populatePagesInParallel(image.bits(), size_t(image.sizeInBytes()));
     std::lock_guard lock(m_private->partMutex);
     m_private->reservedPart = std::move(image);
 }

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +60,40 @@ TEST(ImageMemoryTest, ScratchBuffersOfEverySizeAreUsableAndMovable)
             EXPECT_EQ(static_cast<unsigned char *>(moved.data())[bytes - 1], 0xAB);
         }
     }
+}
+
+// The pages of [address, address + bytes) the kernel holds for the process.
+std::size_t residentPages(const void *address, std::size_t bytes)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(address) / page * page;
+    const std::size_t length = reinterpret_cast<std::uintptr_t>(address) + bytes - first;
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    if (mincore(reinterpret_cast<void *>(first), length, resident.data()) != 0)
+        return 0;
+    return std::size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+TEST(ImageMemoryTest, MemoryBroughtInOnSeveralCoresIsThereToTheLastPage)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t hugePage = std::size_t(2) << 20;
+    // A page, a huge page and one page past it, and a 3840x2160 screen.
+    for (const std::size_t bytes : {page, hugePage, hugePage + page, std::size_t(3840) * 2160 * 4}) {
+        const LargeMapping mapping = mapLarge(bytes);
+        ASSERT_NE(mapping.address, nullptr);
+        ASSERT_EQ(residentPages(mapping.address, bytes), 0u) << bytes;
+        populatePagesInParallel(mapping.address, bytes);
+        EXPECT_EQ(residentPages(mapping.address, bytes), (bytes + page - 1) / page) << bytes;
+        munmap(mapping.address, mapping.size);
+    }
+    // Memory that does not start on a huge page (a picture's rows, say).
+    const LargeMapping mapping = mapLarge(3 * hugePage);
+    ASSERT_NE(mapping.address, nullptr);
+    char *start = static_cast<char *>(mapping.address) + 5 * page;
+    populatePagesInParallel(start, 2 * hugePage);
+    EXPECT_EQ(residentPages(start, 2 * hugePage), 2 * hugePage / page);
+    munmap(mapping.address, mapping.size);
 }
 
 TEST(ParallelRowsTest, CoversEveryRowOnceWhateverThePool)
