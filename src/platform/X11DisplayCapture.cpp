@@ -104,13 +104,12 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber] { grabber->prepare(); });
     // A tray program waits long between grabs: it keeps no screen-sized
     // memory meanwhile. Not too soon, though: memory taken afresh costs the
-    // next hot key 2 ms right after it went, but 50 ms once the system has
-    // handed it on (a virtual machine gives free memory back to its host
-    // within seconds, and a 3840x2160 screen's pages then come back from the
-    // host one by one; bench/fresh_memory), and captures often come a
-    // quarter of a minute apart (one pasted, the next taken); a tray program
-    // that kept it for good would hold a screen's worth (33 MB at 3840x2160)
-    // while idle.
+    // next hot key 2 ms right after it went, but 25 to 55 ms once the system
+    // has handed it on (a virtual machine gives free memory back to its host
+    // within seconds, and the host must find a 3840x2160 screen's pages
+    // again; bench/fresh_memory), and captures often come a quarter of a
+    // minute apart (one pasted, the next taken); a tray program that kept it
+    // for good would hold a screen's worth (33 MB at 3840x2160) while idle.
     m_idleRelease.setSingleShot(true);
     m_idleRelease.setInterval(std::chrono::seconds(30));
     QObject::connect(&m_idleRelease, &QTimer::timeout, [worker = m_worker.get(), grabber = m_grabber] {
