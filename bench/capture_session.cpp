@@ -29,6 +29,7 @@
 
 #include "BareXcbFloor.h"
 #include "BaselineProgram.h"
+#include "Percentile.h"
 #include "XTestDesktop.h"
 
 #include "app/TrayHost.h"
@@ -57,6 +58,7 @@
 
 namespace {
 
+using framelark::bench::percentile;
 using framelark::bench::settle;
 using framelark::bench::spinUntil;
 
@@ -196,15 +198,6 @@ public:
         return list;
     }
 };
-
-double percentile(QList<double> values, double p)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype index = std::min(values.size() - 1, qsizetype(std::ceil(p * double(values.size())) - 1));
-    return values[std::max<qsizetype>(0, index)];
-}
 
 // The real program (or the baseline) on this display, bus and folders, with
 // its settings written before it starts; the time since its start.

@@ -15,6 +15,8 @@
 //
 //   build/bench/framelark_bench_fresh_memory [--rounds 3] [--rests 0,30]
 
+#include "Percentile.h"
+
 #include "imaging/ImageMemory.h"
 
 #include <QElapsedTimer>
@@ -75,12 +77,6 @@ struct Figures {
     QList<double> firstPass;
 };
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
 // Takes the memory `way` says after `rest` seconds; the times in `figures`.
 void takeAfterRest(Way way, int rest, Figures &figures)
 {
@@ -124,9 +120,9 @@ void BM_FreshScreenMemory(benchmark::State &state)
                     takeAfterRest(ways[i], rest, figures[qsizetype(i)]);
             for (std::size_t i = 0; i < std::size(ways); ++i) {
                 const Figures &f = figures[qsizetype(i)];
-                const double total = median(f.ready) + median(f.firstPass);
+                const double total = bench::percentile(f.ready, 0.5) + bench::percentile(f.firstPass, 0.5);
                 std::fprintf(stderr, "after %3d s %-11s pages there %6.1f ms, first pass %6.1f ms, both %6.1f ms\n",
-                    rest, nameOf(ways[i]), median(f.ready), median(f.firstPass), total);
+                    rest, nameOf(ways[i]), bench::percentile(f.ready, 0.5), bench::percentile(f.firstPass, 0.5), total);
                 const QString key = QLatin1String(nameOf(ways[i])).toString().replace(QLatin1String(", "), QLatin1String("_"));
                 state.counters[QStringLiteral("rest%1_%2_ms").arg(rest).arg(key).toStdString()]
                     = total;
