@@ -3,13 +3,14 @@
 // Each is started as a fresh process, with a tray to dock into and a busy
 // picture on the screen (another program's window), and driven through its
 // hot keys by XTest as a person would drive it; its memory is read from
-// /proc. Every benchmark takes the program as its argument: 0 Framelark,
-// 1 the baseline, 4 the baseline keeping its card windows (2 and 3 are the
-// bare xcb floor, below); run them in turns to interleave them.
+// /proc and counted at rest (resident memory less what it freed lazily, see
+// MemoryAtRest.h). Every benchmark takes the program as its argument:
+// 0 Framelark, 1 the baseline, 4 the baseline keeping its card windows (2 and
+// 3 are the bare xcb floor, below); run them in turns to interleave them.
 //
 // Whole-screen captures: each auto-saved after 1 s and its card closed before
-// the next; the time from the hot key to the card on screen, the resident
-// memory after each, its peak, and its level a minute after the last card
+// the next; the time from the hot key to the card on screen, the memory
+// at rest after each, its peak, and its level a minute after the last card
 // closed. Region captures: the time from the hot key to the dimmed overlay on
 // screen, and from the release of a drag over it to the card on screen. Each
 // series counts the first capture of the fresh process, and ends with one
@@ -29,6 +30,7 @@
 
 #include "BareXcbFloor.h"
 #include "BaselineProgram.h"
+#include "MemoryAtRest.h"
 #include "Percentile.h"
 #include "XTestDesktop.h"
 
@@ -58,6 +60,8 @@
 
 namespace {
 
+using framelark::bench::MemoryFigures;
+using framelark::bench::memoryOf;
 using framelark::bench::percentile;
 using framelark::bench::settle;
 using framelark::bench::spinUntil;
@@ -119,31 +123,6 @@ protected:
                     .repeated(3));
     }
 };
-
-struct Memory {
-    double rss = 0; // MiB
-    double anon = 0;
-    double shmem = 0;
-    double peak = 0;
-};
-
-Memory memoryOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    Memory m;
-    if (!status.open(QIODevice::ReadOnly))
-        return m;
-    const QString text = QString::fromLatin1(status.readAll());
-    const auto field = [&](const char *name) {
-        const auto match = QRegularExpression(QStringLiteral("%1:\\s+(\\d+) kB").arg(QLatin1String(name))).match(text);
-        return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0.0;
-    };
-    m.rss = field("VmRSS");
-    m.anon = field("RssAnon");
-    m.shmem = field("RssShmem");
-    m.peak = field("VmHWM");
-    return m;
-}
 
 // Input, pixels and window events on a connection of the bench's own.
 class Desktop : public framelark::bench::XTestDesktop
@@ -403,9 +382,9 @@ void BM_WholeScreenCaptures(benchmark::State &state)
     for (auto _ : state) {
         Session session;
         session.withProgram(state, kind, 1.0, [&](Program &program) {
-            const Memory idle = memoryOf(program.pid());
+            const MemoryFigures idle = memoryOf(program.pid());
             std::fprintf(stderr, "%s, whole screen %dx%d: idle %.1f MiB (anonymous %.1f, shared %.1f)\n", nameOf(kind),
-                session.screen.width(), session.screen.height(), idle.rss, idle.anon, idle.shmem);
+                session.screen.width(), session.screen.height(), idle.atRest(), idle.anon, idle.shmem);
 
             QList<double> latencies;
             QList<double> memory;
@@ -418,13 +397,14 @@ void BM_WholeScreenCaptures(benchmark::State &state)
                 if (shownMs < 0)
                     return false;
                 settle(300);
-                const Memory after = memoryOf(program.pid());
+                const MemoryFigures after = memoryOf(program.pid());
                 latencies.append(shownMs);
-                memory.append(after.rss);
+                memory.append(after.atRest());
                 std::fprintf(stderr,
-                    "  %-12s card after %6.1f ms (grab %5.1f ms)  rss %6.1f MiB (anonymous %6.1f, shared %5.1f) peak "
-                    "%6.1f\n",
-                    label, shownMs, program.lastGrabMs(), after.rss, after.anon, after.shmem, after.peak);
+                    "  %-12s card after %6.1f ms (grab %5.1f ms)  at rest %6.1f MiB (anonymous %6.1f, shared %5.1f, "
+                    "lazily freed %5.1f) peak %6.1f\n",
+                    label, shownMs, program.lastGrabMs(), after.atRest(), after.anon, after.shmem, after.lazyFree,
+                    after.peak);
                 return true;
             };
 
@@ -432,19 +412,22 @@ void BM_WholeScreenCaptures(benchmark::State &state)
                 if (!capture(i == 0 ? "first" : "next"))
                     return;
             settle(60000);
-            const Memory rested = memoryOf(program.pid());
-            std::fprintf(stderr, "  a minute later: rss %.1f MiB (anonymous %.1f, shared %.1f), peak %.1f\n",
-                rested.rss, rested.anon, rested.shmem, rested.peak);
+            const MemoryFigures rested = memoryOf(program.pid());
+            std::fprintf(stderr,
+                "  a minute later: at rest %.1f MiB, idle + %.1f (anonymous %.1f, shared %.1f, lazily freed %.1f), "
+                "peak %.1f\n",
+                rested.atRest(), rested.atRest() - idle.atRest(), rested.anon, rested.shmem, rested.lazyFree,
+                rested.peak);
             settle(std::max(0, idleSeconds - 60) * 1000);
             if (!capture("after idle"))
                 return;
 
             QList<double> warm = latencies.mid(1, captureCount - 1);
-            state.counters["idle_MiB"] = idle.rss;
+            state.counters["idle_MiB"] = idle.atRest();
             state.counters["after1_MiB"] = memory.value(0);
             state.counters["after2_MiB"] = memory.value(1);
             state.counters["afterN_MiB"] = memory.value(captureCount - 1);
-            state.counters["rested_MiB"] = rested.rss;
+            state.counters["rested_MiB"] = rested.atRest();
             state.counters["peak_MiB"] = memoryOf(program.pid()).peak;
             state.counters["first_ms"] = latencies.first();
             state.counters["warm_p50_ms"] = percentile(warm, 0.5);
@@ -466,9 +449,9 @@ void BM_RegionCaptures(benchmark::State &state)
             const QPoint from = session.probe - QPoint(session.screen.width() / 5, session.screen.height() / 5);
             const QPoint to = session.probe + QPoint(session.screen.width() / 8, session.screen.height() / 8);
             session.desktop.pointer(from);
-            const Memory idle = memoryOf(program.pid());
+            const MemoryFigures idle = memoryOf(program.pid());
             std::fprintf(stderr, "%s, region %dx%d: idle %.1f MiB\n", nameOf(kind), session.screen.width(),
-                session.screen.height(), idle.rss);
+                session.screen.height(), idle.atRest());
 
             QList<double> overlays;
             QList<double> cards;
@@ -485,8 +468,9 @@ void BM_RegionCaptures(benchmark::State &state)
                 settle(300);
                 overlays.append(overlayMs);
                 cards.append(cardMs);
-                std::fprintf(stderr, "  %-12s overlay after %6.1f ms, card %6.1f ms after the release  rss %6.1f MiB\n",
-                    label, overlayMs, cardMs, memoryOf(program.pid()).rss);
+                std::fprintf(stderr,
+                    "  %-12s overlay after %6.1f ms, card %6.1f ms after the release  at rest %6.1f MiB\n", label,
+                    overlayMs, cardMs, memoryOf(program.pid()).atRest());
                 return true;
             };
             for (int i = 0; i < captureCount; ++i)
@@ -496,7 +480,7 @@ void BM_RegionCaptures(benchmark::State &state)
             if (!capture("after idle"))
                 return;
 
-            state.counters["idle_MiB"] = idle.rss;
+            state.counters["idle_MiB"] = idle.atRest();
             state.counters["overlay_first_ms"] = overlays.first();
             state.counters["overlay_warm_p50_ms"] = percentile(overlays.mid(1, captureCount - 1), 0.5);
             state.counters["overlay_after_idle_ms"] = overlays.last();
@@ -538,21 +522,21 @@ void BM_OverlayAfterGaps(benchmark::State &state)
                 return ms;
             };
             const double first = capture();
-            std::fprintf(stderr, "%s: first overlay after %.1f ms, rss %.1f MiB\n", nameOf(kind), first,
-                memoryOf(program.pid()).rss);
+            std::fprintf(stderr, "%s: first overlay after %.1f ms, at rest %.1f MiB\n", nameOf(kind), first,
+                memoryOf(program.pid()).atRest());
             state.counters["first_ms"] = first;
             for (const int gap : gapSeconds) {
                 QList<double> times;
                 for (int i = 0; i < repeatCount; ++i) {
                     settle(gap * 1000);
-                    const double before = memoryOf(program.pid()).rss;
+                    const double before = memoryOf(program.pid()).atRest();
                     const double ms = capture();
                     if (ms < 0) {
                         state.SkipWithError("no overlay, or it never closed");
                         return;
                     }
                     times.append(ms);
-                    std::fprintf(stderr, "%s: after %3d s overlay after %6.1f ms (rss before the key %.1f MiB)\n",
+                    std::fprintf(stderr, "%s: after %3d s overlay after %6.1f ms (at rest before the key %.1f MiB)\n",
                         nameOf(kind), gap, ms, before);
                 }
                 std::fprintf(stderr, "%s: gap %3d s: median %.1f ms, p95 %.1f ms\n", nameOf(kind), gap,
@@ -560,7 +544,7 @@ void BM_OverlayAfterGaps(benchmark::State &state)
                 state.counters[QStringLiteral("gap%1_p50_ms").arg(gap).toStdString()] = percentile(times, 0.5);
                 state.counters[QStringLiteral("gap%1_p95_ms").arg(gap).toStdString()] = percentile(times, 0.95);
             }
-            state.counters["rest_MiB"] = memoryOf(program.pid()).rss;
+            state.counters["rest_MiB"] = memoryOf(program.pid()).atRest();
         });
     }
 }
@@ -578,9 +562,9 @@ void BM_TextCaptures(benchmark::State &state)
             const QPoint from = session.probe - QPoint(600, 150);
             const QPoint to = session.probe + QPoint(600, 150);
             session.desktop.pointer(from);
-            const Memory idle = memoryOf(program.pid());
+            const MemoryFigures idle = memoryOf(program.pid());
             std::fprintf(stderr, "framelark, text %dx%d: idle %.1f MiB (anonymous %.1f)\n", session.screen.width(),
-                session.screen.height(), idle.rss, idle.anon);
+                session.screen.height(), idle.atRest(), idle.anon);
             QList<double> panels;
             const int count = std::max(2, captureCount / 2 - 2);
             for (int i = 0; i < count; ++i) {
@@ -617,20 +601,20 @@ void BM_TextCaptures(benchmark::State &state)
                 session.desktop.pointer(from);
                 panels.append(panelMs);
                 std::fprintf(stderr,
-                    "  %-6s overlay after %6.1f ms, panel %6.1f ms after the release%s  rss %6.1f MiB\n",
+                    "  %-6s overlay after %6.1f ms, panel %6.1f ms after the release%s  at rest %6.1f MiB\n",
                     i == 0 ? "first" : "next", overlayMs, panelMs, gone ? "" : " (panel stayed)",
-                    memoryOf(program.pid()).rss);
+                    memoryOf(program.pid()).atRest());
                 settle(3000);
             }
             settle(60000);
-            const Memory minute = memoryOf(program.pid());
-            std::fprintf(stderr, "  a minute later: rss %.1f MiB (anonymous %.1f)\n", minute.rss, minute.anon);
+            const MemoryFigures minute = memoryOf(program.pid());
+            std::fprintf(stderr, "  a minute later: at rest %.1f MiB (anonymous %.1f)\n", minute.atRest(), minute.anon);
             settle(90000);
-            const Memory later = memoryOf(program.pid());
-            std::fprintf(stderr, "  150 s later: rss %.1f MiB (anonymous %.1f)\n", later.rss, later.anon);
-            state.counters["idle_MiB"] = idle.rss;
-            state.counters["minute_MiB"] = minute.rss;
-            state.counters["later_MiB"] = later.rss;
+            const MemoryFigures later = memoryOf(program.pid());
+            std::fprintf(stderr, "  150 s later: at rest %.1f MiB (anonymous %.1f)\n", later.atRest(), later.anon);
+            state.counters["idle_MiB"] = idle.atRest();
+            state.counters["minute_MiB"] = minute.atRest();
+            state.counters["later_MiB"] = later.atRest();
             state.counters["idle_anon_MiB"] = idle.anon;
             state.counters["minute_anon_MiB"] = minute.anon;
             state.counters["panel_first_ms"] = panels.first();

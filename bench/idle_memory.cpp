@@ -1,8 +1,10 @@
-// Resident memory of the running program at rest: started from the build with
-// a system tray to dock into, measured once its icon is docked and it has
-// settled. Where it goes (the program's own heap, other anonymous memory, each
+// Memory of the running program at rest (resident memory less what it freed
+// lazily, see MemoryAtRest.h): started from the build with a system tray to
+// dock into, measured once its icon is docked and it has settled. Where it goes (the program's own heap, other anonymous memory, each
 // library's resident pages) is printed on standard error. Needs an X server:
 //   tests/support/run-isolated --display --screen 3840x2160x24 -- build/bench/framelark_bench_idle_memory
+#include "MemoryAtRest.h"
+
 #include "app/TrayHost.h"
 
 #include <QCoreApplication>
@@ -20,17 +22,7 @@
 
 namespace {
 
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const auto match
-        = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
-// Resident KiB per mapped file (anonymous mappings as "[anonymous]", the heap
+// KiB at rest per mapped file (anonymous mappings as "[anonymous]", the heap
 // as "[heap]"), largest first, from /proc/<pid>/smaps.
 void printResidentBreakdown(qint64 pid)
 {
@@ -41,6 +33,7 @@ void printResidentBreakdown(qint64 pid)
     QString current;
     const QRegularExpression header(QStringLiteral("^[0-9a-f]+-[0-9a-f]+ \\S+ \\S+ \\S+ \\S+\\s*(.*)$"));
     const QRegularExpression rss(QStringLiteral("^Rss:\\s+(\\d+) kB"));
+    const QRegularExpression lazyFree(QStringLiteral("^LazyFree:\\s+(\\d+) kB"));
     // A file of /proc has no size: it is read whole, not to its end.
     const QStringList lines = QString::fromLatin1(smaps.readAll()).split(u'\n');
     for (const QString &line : lines) {
@@ -50,12 +43,14 @@ void printResidentBreakdown(qint64 pid)
         }
         if (const auto match = rss.match(line); match.hasMatch())
             byName[current] += match.captured(1).toLongLong();
+        if (const auto match = lazyFree.match(line); match.hasMatch())
+            byName[current] -= match.captured(1).toLongLong();
     }
     std::vector<std::pair<qint64, QString>> sorted;
     for (const auto &[name, kib] : byName)
         sorted.emplace_back(kib, name);
     std::sort(sorted.rbegin(), sorted.rend());
-    std::fprintf(stderr, "resident memory by mapping (KiB):\n");
+    std::fprintf(stderr, "memory at rest by mapping (KiB):\n");
     qint64 rest = 0;
     for (size_t i = 0; i < sorted.size(); ++i) {
         if (i < 25)
@@ -86,7 +81,9 @@ void BM_IdleResidentMemory(benchmark::State &state)
         while (tray.dockedIcons().isEmpty() && timer.elapsed() < 10000)
             spin(10);
         spin(2000);
-        state.counters["idle_rss_MiB"] = double(residentKiB(program.processId())) / 1024.0;
+        const framelark::bench::MemoryFigures idle = framelark::bench::memoryOf(program.processId());
+        state.counters["idle_MiB"] = idle.atRest();
+        state.counters["idle_lazily_freed_MiB"] = idle.lazyFree;
         state.counters["tray_docked"] = tray.dockedIcons().isEmpty() ? 0 : 1;
         printResidentBreakdown(program.processId());
         program.terminate();

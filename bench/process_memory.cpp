@@ -12,24 +12,23 @@
 //   (glibc.malloc.hugetlb=1, which glibc reads only when a process starts);
 // - both: the last two together.
 // The settings take turns, --rounds times (3 by default). Reported per
-// setting: the median time, the resident memory once the workload has freed
-// everything, and after the heap's free memory went back (as the program
-// does when idle).
+// setting: the median time, the memory at rest (MemoryAtRest.h) once the
+// workload has freed everything, and after the heap's free memory went back
+// (as the program does when idle).
 //
 //   build/bench/framelark_bench_process_memory [--rounds 3]
 
 #include "GeneratedHistory.h"
+#include "MemoryAtRest.h"
 
 #include "history/HistoryIndex.h"
 #include "platform/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 
@@ -61,10 +60,7 @@ const Setting settings[] = {
 
 double residentMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
+    return bench::memoryOf(0).atRest();
 }
 
 // The workloads, run in the child. Each frees what it made before it
@@ -186,7 +182,7 @@ void BM_Workload(benchmark::State &state, const char *workload)
         state.counters[name + "_ms"] = median(f.ms);
         state.counters[name + "_rss_MiB"] = median(f.after);
         state.counters[name + "_trimmed_MiB"] = median(f.trimmed);
-        std::fprintf(stderr, "%-16s %-10s %9.1f ms  rss after %7.1f MiB, trimmed %7.1f MiB   (ms: %s)\n", workload,
+        std::fprintf(stderr, "%-16s %-10s %9.1f ms  at rest after %7.1f MiB, trimmed %7.1f MiB   (ms: %s)\n", workload,
             setting.name, median(f.ms), median(f.after), median(f.trimmed),
             qPrintable([&] {
                 QStringList all;
