@@ -370,7 +370,7 @@ QCoro::Task<void> CaptureManager::captureOCR()
         co_return;
     }
     const DisplayID display = selection->display;
-    QImage framed = framedScreen(*selection, false);
+    QImage framed = framedScreen(*selection, true);
     if (framed.isNull()) {
         expectSelectionCapture(*selection);
         co_await pauseAfterSelection(*selection, "OCR", afterTextSelection);
@@ -407,7 +407,7 @@ QCoro::Task<void> CaptureManager::captureOCR()
 
 QCoro::Task<QImage> CaptureManager::captureImageForOCR(Rect rect, DisplayID displayID)
 {
-    QCoro::Task<Cropped> capturing = captureSelection(rect, displayID, false);
+    QCoro::Task<Cropped> capturing = captureSelection(rect, displayID, true);
     const Cropped cropped = co_await capturing;
     co_return cropped.image;
 }

@@ -136,8 +136,9 @@ public:
     QCoro::Task<CaptureResult> captureWindow(WindowInfo window);
     QCoro::Task<CaptureResult> captureFullscreen(std::optional<DisplayID> displayID);
     // The picture under a selection for text recognition: no busy guard, no
-    // access check, and the program's own windows stay in the shot (text in
-    // an open editor can be captured). Throws CaptureError.
+    // access check, and the program's own windows left out, as in a region
+    // capture (the result panel of the last text capture is never read with
+    // the page). Throws CaptureError.
     QCoro::Task<QImage> captureImageForOCR(Rect rect, DisplayID displayID);
     // Hands recognised text to the user as the text capture settings say,
     // and records a text result as the last result.

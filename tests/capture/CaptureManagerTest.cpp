@@ -612,7 +612,7 @@ struct TextFixture : Fixture {
 
 } // namespace
 
-TEST(CaptureManager, textCaptureReadsTheSelectionWithTheProgramsOwnWindowsInTheShot)
+TEST(CaptureManager, textCaptureReadsTheSelectionWithoutTheProgramsOwnWindows)
 {
     TextFixture f;
     f.text.text = "Hello";
@@ -622,7 +622,7 @@ TEST(CaptureManager, textCaptureReadsTheSelectionWithTheProgramsOwnWindowsInTheS
     EXPECT_EQ(f.events, QStringList({"hide", "select", "restore", "recognize", "panel Hello"}));
     EXPECT_TRUE(f.sleeps.isEmpty());
     EXPECT_EQ(f.overlayWaits, (QList<std::pair<std::chrono::milliseconds, QRect>>({{300ms, QRect(10, 20, 100, 50)}})));
-    EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{1, false}})));
+    EXPECT_EQ(f.displayCaptures, (QList<std::pair<DisplayID, bool>>({{1, true}})));
     ASSERT_EQ(f.text.pictures.size(), 1);
     EXPECT_EQ(f.text.pictures.first(), screenPicture(screenA).copy(10, 20, 100, 50));
     // Never a thumbnail; the last result is a text result without a picture.
@@ -697,7 +697,8 @@ TEST(CaptureManager, regionAndTextCapturesCutTheSelectionFromTheFrozenScreen)
 
 // The frozen screen holds the screen as it was when the selection began:
 // a timed capture wants it as it will be, and what a window of ours covered
-// there a region capture leaves out. Those read the screen again.
+// there (the last text capture's panel) a region or text capture leaves
+// out. Those read the screen again.
 TEST(CaptureManager, aTimedSelectionOrOneOfOurWindowsOverTheRegionReadsTheScreenAgain)
 {
     const Rect rect {10, 20, 100, 50};
@@ -707,13 +708,11 @@ TEST(CaptureManager, aTimedSelectionOrOneOfOurWindowsOverTheRegionReadsTheScreen
         double delay;
         std::optional<QRect> ownWindow;
         QImage frozen;
-        bool textFromFrozen;
     } cases[] = {
-        {"timed", 2, std::nullopt, frozenPicture(screenA), false},
-        // Text captures keep our windows in the shot (text in the editor).
-        {"our window over it", 0, QRect(50, 50, 400, 300), frozenPicture(screenA), true},
-        {"no frozen picture", 0, std::nullopt, QImage(), false},
-        {"screen resized since", 0, std::nullopt, frozenPicture(screenB), false},
+        {"timed", 2, std::nullopt, frozenPicture(screenA)},
+        {"our window over it", 0, QRect(50, 50, 400, 300), frozenPicture(screenA)},
+        {"no frozen picture", 0, std::nullopt, QImage()},
+        {"screen resized since", 0, std::nullopt, frozenPicture(screenB)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -731,13 +730,8 @@ TEST(CaptureManager, aTimedSelectionOrOneOfOurWindowsOverTheRegionReadsTheScreen
         text.ownWindow = c.ownWindow;
         test::runTask(text.manager.captureOCR());
         ASSERT_EQ(text.text.pictures.size(), 1);
-        if (c.textFromFrozen) {
-            EXPECT_TRUE(text.displayCaptures.isEmpty());
-            EXPECT_EQ(text.text.pictures.first(), frozenPicture(screenA).copy(pixels));
-        } else {
-            EXPECT_EQ(text.displayCaptures, (QList<std::pair<DisplayID, bool>>({{screenA.id, false}})));
-            EXPECT_EQ(text.text.pictures.first(), screenPicture(screenA).copy(pixels));
-        }
+        EXPECT_EQ(text.displayCaptures, (QList<std::pair<DisplayID, bool>>({{screenA.id, true}})));
+        EXPECT_EQ(text.text.pictures.first(), screenPicture(screenA).copy(pixels));
     }
 }
 

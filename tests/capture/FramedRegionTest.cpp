@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -107,4 +108,29 @@ TEST_F(FramedRegionTest, everyCaptureOfARegionHoldsWhatTheUserFramed)
         ASSERT_EQ(text.pictures.size(), i + 1);
         EXPECT_EQ(pixelsOtherThan(text.pictures.last(), page.colour()), 0) << "text capture " << i + 1;
     }
+}
+
+// The result panel of the last text capture, still open over the next
+// region, is not read with the page: a text capture leaves the program's
+// own windows out, as a region capture does, and shows them again after.
+TEST_F(FramedRegionTest, aTextCaptureLeavesTheProgramsOwnWindowsOut)
+{
+    const QColor white(Qt::white);
+    SelfDrawingWindow blank {QRect(100, 100, 600, 500), white, SelfDrawingWindow::Stacking::aboveOthers, white};
+    QLabel panel(QStringLiteral("OCR Result\nInvoice 2024-117 is due on Friday"));
+    panel.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    panel.setStyleSheet(QStringLiteral("background: #303030; color: #f0f0f0; font-size: 16px"));
+    panel.setGeometry(250, 200, 300, 120);
+    panel.show();
+    ASSERT_TRUE(waitUntil([] { return screenPixel(QPoint(260, 210)) == QColor(0x30, 0x30, 0x30); }))
+        << "the panel never showed";
+
+    const QRect selection(150, 150, 400, 300);
+    QCoro::Task<void> capturing = manager.captureOCR();
+    frame(selection, [&] { return text.pictures.size() == 1; });
+    ASSERT_EQ(text.pictures.size(), 1);
+    EXPECT_EQ(text.pictures.first().size(), selection.size());
+    EXPECT_EQ(pixelsOtherThan(text.pictures.first(), white), 0) << "the panel was read with the page";
+    EXPECT_TRUE(waitUntil([&] { return panel.isVisible() && screenPixel(QPoint(260, 210)) == QColor(0x30, 0x30, 0x30); }))
+        << "the panel did not come back";
 }
