@@ -271,6 +271,13 @@ void FramelarkApp::start()
 
 void FramelarkApp::handleRequest(std::optional<MenuBarItem::Command> command)
 {
+    // A start asks to see the history: whether it is already open (perhaps
+    // behind another window) is not for the user to know. The menu's entry
+    // toggles it.
+    if (command == MenuBarItem::Command::toggleHistory) {
+        history().showPanel();
+        return;
+    }
     if (command) {
         m_menu->choose(*command);
         return;

@@ -54,7 +54,8 @@ public:
     OnboardingWindow *onboardingWindow() const { return m_onboarding.get(); }
 
     // What a start of the program asks for, this one's or a later one's: a
-    // menu command, or (none) the window with the menu's entries.
+    // menu command, or (none) the window with the menu's entries. The
+    // history is shown, never closed, whether it was open or not.
     void handleRequest(std::optional<MenuBarItem::Command> command);
     // The window with the menu's entries once it has been opened.
     MenuWindow *menuWindow() const { return m_menuWindow.get(); }

@@ -77,6 +77,17 @@ void HistoryCoordinator::togglePanel()
         openPanel();
 }
 
+void HistoryCoordinator::showPanel()
+{
+    if (!isPanelVisible() || m_panelClosing) {
+        openPanel();
+        return;
+    }
+    m_panel->setWindowState(m_panel->windowState() & ~Qt::WindowMinimized);
+    m_panel->raise();
+    m_panel->activateWindow();
+}
+
 std::optional<QRect> HistoryCoordinator::savedFrame() const
 {
     const std::optional<QRect> frame = parseFrame(QSettings().value(frameKey).toString());
@@ -109,6 +120,7 @@ void HistoryCoordinator::openPanel()
     qCDebug(lcHistoryPanel) << "Opening history panel";
     // A panel still fading out goes at once; the new one takes its place.
     delete m_panel;
+    m_panelClosing = false;
     auto *model = new HistoryViewModel(m_store, m_actions);
     model->loadItems();
 
@@ -161,6 +173,7 @@ void HistoryCoordinator::closePanel()
         m_model = nullptr;
         return;
     }
+    m_panelClosing = true;
     QSettings().setValue(frameKey, frameText(panel->geometry()));
     panel->removeEventFilter(this);
     qApp->removeEventFilter(this);

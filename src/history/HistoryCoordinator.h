@@ -37,6 +37,9 @@ public:
     void closePanel();
     // The tray menu's "Screenshot History".
     void togglePanel();
+    // Opens the panel, or brings the open one to the front (out of the
+    // taskbar when minimised); never closes it.
+    void showPanel();
     bool isPanelVisible() const;
 
     // The panel while open or fading out; null otherwise.
@@ -61,6 +64,8 @@ private:
     QPointer<HistoryPanelView> m_view;
     QPointer<HistoryViewModel> m_model;
     QPointer<HistoryPreviewWindow> m_preview;
+    // The panel is fading out: it still shows, but is on its way.
+    bool m_panelClosing = false;
 };
 
 } // namespace framelark

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 #include <QWidget>
 
@@ -188,4 +189,32 @@ TEST(FramelarkApp, aHistoryPictureTheEditorCannotOpenIsToldInThePanel)
     history.closePanel();
     ASSERT_TRUE(test::waitUntil([&] { return !history.panel(); }));
     store.deleteItem(*id);
+}
+
+// A start asking for the history (a launcher's "Screenshot History") opens
+// the panel, and brings it forward when it is open behind another window;
+// only the menu's entry closes it.
+TEST(FramelarkApp, aStartAskingForTheHistoryShowsItAndNeverClosesIt)
+{
+    inProcessHistory();
+    FramelarkApp app;
+    QSettings().remove(HistoryCoordinator::frameKey);
+    app.handleRequest(MenuBarItem::Command::toggleHistory);
+    QPointer<QWidget> panel = app.history().panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(test::waitUntil([&] { return panel->isVisible() && panel->isActiveWindow(); }));
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return other.isActiveWindow(); }));
+    app.handleRequest(MenuBarItem::Command::toggleHistory);
+    EXPECT_TRUE(test::waitUntil([&] { return panel && panel->isActiveWindow(); }));
+    // The same panel, not closed: closing it would have stored its frame.
+    EXPECT_EQ(app.history().panel(), panel.data());
+    EXPECT_FALSE(QSettings().contains(HistoryCoordinator::frameKey));
+
+    app.menuBarView().choose(MenuBarItem::Command::toggleHistory);
+    EXPECT_TRUE(test::waitUntil([&] { return !app.history().panel(); }));
 }
