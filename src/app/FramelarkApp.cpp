@@ -136,7 +136,6 @@ FramelarkApp::FramelarkApp(QObject *parent)
     commands.toggleHistory = [this] { history().togglePanel(); };
     m_menu = std::make_unique<MenuBarView>(
         *m_menuViewModel, m_delegate->updateService(), commands, CaptureShortcuts::shared());
-    m_retention = std::make_unique<HistoryRetention>(ExportSettings::shared());
 
     m_termination = std::make_unique<TerminationSignal>([this] {
         qCDebug(lcApp) << "Terminated by the session; quitting";

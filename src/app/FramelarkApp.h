@@ -17,7 +17,6 @@
 namespace framelark {
 
 class HistoryCoordinator;
-class HistoryRetention;
 
 class AppState;
 class InstanceChannel;
@@ -79,7 +78,6 @@ private:
     QPointer<PreferencesView> m_preferences;
     std::unique_ptr<OnboardingWindow> m_onboarding;
     std::unique_ptr<HistoryCoordinator> m_history;
-    std::unique_ptr<HistoryRetention> m_retention;
     QThreadPool m_fontWarmUp;
 };
 

@@ -5,6 +5,8 @@
 #include "settings/ExportSettings.h"
 
 #include <QCoreApplication>
+#include <QSet>
+#include <QTimer>
 
 namespace framelark {
 
@@ -29,6 +31,14 @@ int HistoryCleanupService::cleanupExpiredItems(HistoryStorageService &store, qin
 {
     if (retentionDays < 1)
         return 0;
+    return deleteExpired(store, expiredItems(store, retentionDays, now));
+}
+
+QList<QUuid> HistoryCleanupService::expiredItems(
+    const HistoryStorageService &store, qint64 retentionDays, const QDateTime &now)
+{
+    if (retentionDays < 1)
+        return {};
     // Calendar days, not multiples of 24 hours: the cut-off keeps its clock
     // time across a daylight-saving change.
     const QDateTime local = now.toLocalTime();
@@ -41,7 +51,7 @@ int HistoryCleanupService::cleanupExpiredItems(HistoryStorageService &store, qin
     if (!cutoff.isValid() || cutoff >= now || cutoff.date() != QDate::fromJulianDay(julianDay)) {
         qCWarning(
             lcHistoryCleanup, "Retention period of %lld days is out of range; no history item expires", retentionDays);
-        return 0;
+        return {};
     }
     // Compared as instants: comparing each capture with a local time would
     // look the time zone up once per item.
@@ -51,23 +61,27 @@ int HistoryCleanupService::cleanupExpiredItems(HistoryStorageService &store, qin
         if (item.capturedAt.toMSecsSinceEpoch() < cutoffMs && !item.isFavorited)
             expired.append(item.id);
     }
-    if (expired.isEmpty() || store.isReadOnly())
+    return expired;
+}
+
+int HistoryCleanupService::deleteExpired(HistoryStorageService &store, const QList<QUuid> &ids)
+{
+    if (ids.isEmpty() || store.isReadOnly())
+        return 0;
+    // Asked about earlier: what was deleted or made a favourite since stays
+    // out.
+    const QSet<QUuid> asked(ids.cbegin(), ids.cend());
+    QList<QUuid> expired;
+    for (const HistoryItem &item : store.items()) {
+        if (asked.contains(item.id) && !item.isFavorited)
+            expired.append(item.id);
+    }
+    if (expired.isEmpty())
         return 0;
     store.deleteItems(expired);
     const long deleted = long(expired.size());
     qCDebug(lcHistoryCleanup, "Cleaned up %ld expired history items", deleted);
     return int(deleted);
-}
-
-HistoryRetention::HistoryRetention(ExportSettings &settings, std::function<void()> cleanup, QObject *parent)
-    : QObject(parent)
-    , m_cleanup(
-          cleanup ? std::move(cleanup) : std::function<void()>([] { HistoryCleanupService::cleanupExpiredItems(); }))
-{
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(settleMs);
-    connect(&m_settle, &QTimer::timeout, this, [this] { m_cleanup(); });
-    connect(&settings, &ExportSettings::historyRetentionDaysChanged, &m_settle, qOverload<>(&QTimer::start));
 }
 
 } // namespace framelark

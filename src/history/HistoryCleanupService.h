@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QDateTime>
-#include <QObject>
-#include <QTimer>
-
-#include <functional>
+#include <QList>
+#include <QUuid>
 
 namespace framelark {
 
@@ -12,7 +10,7 @@ class ExportSettings;
 class HistoryStorageService;
 
 // Deletes the captures that have outlived the retention period, favourites
-// aside: at launch, and again whenever the period is changed.
+// aside: at launch, and when the user shortens the period (after asking).
 class HistoryCleanupService
 {
 public:
@@ -37,26 +35,12 @@ public:
     // when the store is read-only).
     static int cleanupExpiredItems(
         HistoryStorageService &store, qint64 retentionDays, const QDateTime &now = QDateTime::currentDateTime());
-};
-
-// Applies a changed retention period once it has stayed unchanged for a
-// moment, so that stepping through several values deletes only what the last
-// one lets go.
-class HistoryRetention : public QObject
-{
-    Q_OBJECT
-public:
-    static constexpr int settleMs = 1500;
-
-    // `cleanup` runs the cleanup with the new period; by default the shared
-    // store's.
-    explicit HistoryRetention(ExportSettings &settings, std::function<void()> cleanup = {}, QObject *parent = nullptr);
-
-    bool isPending() const { return m_settle.isActive(); }
-
-private:
-    std::function<void()> m_cleanup;
-    QTimer m_settle;
+    // The items that cleanup would delete, in list order.
+    static QList<QUuid> expiredItems(
+        const HistoryStorageService &store, qint64 retentionDays, const QDateTime &now = QDateTime::currentDateTime());
+    // Deletes those of `ids` that are still in the store and not favourites,
+    // as cleanup does; gives how many.
+    static int deleteExpired(HistoryStorageService &store, const QList<QUuid> &ids);
 };
 
 } // namespace framelark

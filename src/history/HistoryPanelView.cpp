@@ -118,9 +118,6 @@ QFrame *divider(QFrame::Shape shape)
 
 // How long a notice stays, in milliseconds.
 constexpr int noticeMs = 8000;
-// What a window manager's title bar takes beside the title: the window's
-// icon and its buttons.
-constexpr int titleBarButtonsWidth = 160;
 
 } // namespace
 
@@ -314,15 +311,7 @@ void HistoryPanelView::deleteSelected()
     m_confirmation->setInformativeText(
         tr("This will permanently delete the %1 selected screenshots. This action cannot be undone.").arg(count));
     m_confirmation->setWindowModality(Qt::WindowModal);
-    // Wide enough for the question in its title bar: the box leaves room for
-    // the title alone, and the window manager's buttons beside it cut it.
-    if (auto *grid = qobject_cast<QGridLayout *>(m_confirmation->layout())) {
-        QFont bold = m_confirmation->font();
-        bold.setBold(true);
-        const int wanted = QFontMetrics(bold).horizontalAdvance(question) + titleBarButtonsWidth;
-        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-            grid->columnCount());
-    }
+    PageStyle::makeRoomForTitle(m_confirmation);
     m_confirmation->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *cancel = m_confirmation->addButton(QMessageBox::Cancel);
     cancel->setText(tr("Cancel"));

@@ -2,6 +2,7 @@
 
 #include "core/Color.h"
 #include "history/ByteCountText.h"
+#include "history/HistoryCleanupService.h"
 #include "history/HistoryStorageService.h"
 #include "settings/ExportSettings.h"
 #include "settings/PageStyle.h"
@@ -46,7 +47,8 @@ HistorySettingsView::HistorySettingsView(ExportSettings &settings, HistoryStorag
     retentionRow->addWidget(m_stepper);
     history->addRow(retentionRow);
     auto *retentionNote = PageStyle::label(
-        tr("Older screenshots are deleted a moment after this changes, and at each start. Favorites are kept."),
+        tr("Older screenshots are deleted at each start. A shorter period deletes them at once, after asking. "
+           "Favorites are kept."),
         PageStyle::TextStyle::caption, PageStyle::Tone::secondary);
     retentionNote->setWordWrap(true);
     history->addRow(retentionNote);
@@ -65,7 +67,8 @@ HistorySettingsView::HistorySettingsView(ExportSettings &settings, HistoryStorag
 
     bindSwitch(m_enabled, &settings, &ExportSettings::historyEnabled, &ExportSettings::setHistoryEnabled,
         &ExportSettings::historyEnabledChanged);
-    connect(m_stepper, &Stepper::valueEdited, &settings, &ExportSettings::setHistoryRetentionDays);
+    m_stepper->setValueBeyondMaximum(ExportSettings::keepHistoryForever);
+    connect(m_stepper, &Stepper::valueEdited, this, &HistorySettingsView::changeRetention);
     connect(&settings, &ExportSettings::historyRetentionDaysChanged, this, &HistorySettingsView::showRetention);
     connect(m_clear, &QPushButton::clicked, this, &HistorySettingsView::confirmClearAll);
     // The page follows the store while it is shown, captures included.
@@ -103,6 +106,72 @@ void HistorySettingsView::confirmClearAll()
         showDiskUsage();
     });
     m_confirmation->open();
+}
+
+namespace {
+
+// Whether `days` keeps captures for less time than `than`; for ever is the
+// longest.
+bool isShorter(qint64 days, qint64 than)
+{
+    if (days == ExportSettings::keepHistoryForever)
+        return false;
+    return than == ExportSettings::keepHistoryForever || days < than;
+}
+
+} // namespace
+
+void HistorySettingsView::changeRetention(qint64 days)
+{
+    // The stepper's auto-repeat may go on while the question is up; the
+    // answer decides.
+    if (m_retentionConfirmation)
+        return;
+    const QList<QUuid> expiring = isShorter(days, m_settings.historyRetentionDays())
+        ? HistoryCleanupService::expiredItems(m_store, days)
+        : QList<QUuid>();
+    // A store another instance owns deletes nothing here; that instance
+    // applies the period at its next start.
+    if (expiring.isEmpty() || m_store.isReadOnly()) {
+        m_settings.setHistoryRetentionDays(days);
+        return;
+    }
+    confirmRetention(days, expiring);
+}
+
+void HistorySettingsView::confirmRetention(qint64 days, const QList<QUuid> &expiring)
+{
+    const qsizetype count = expiring.size();
+    const QString question = count == 1 ? tr("Delete 1 Screenshot?") : tr("Delete %1 Screenshots?").arg(count);
+    m_retentionConfirmation = new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::NoButton, this);
+    m_retentionConfirmation->setInformativeText(count == 1
+            ? tr("Keeping screenshots for %1 days deletes 1 screenshot taken before then. Favorites are kept. "
+                 "This action cannot be undone.")
+                  .arg(days)
+            : tr("Keeping screenshots for %1 days deletes %2 screenshots taken before then. Favorites are kept. "
+                 "This action cannot be undone.")
+                  .arg(days)
+                  .arg(count));
+    PageStyle::makeRoomForTitle(m_retentionConfirmation);
+    m_retentionConfirmation->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *cancel = m_retentionConfirmation->addButton(QMessageBox::Cancel);
+    cancel->setText(tr("Cancel"));
+    QPushButton *remove = m_retentionConfirmation->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    m_retentionConfirmation->setDefaultButton(cancel);
+    m_retentionConfirmation->setEscapeButton(cancel);
+    // The ids counted, not whatever has expired when the answer comes.
+    connect(remove, &QPushButton::clicked, this, [this, days, expiring] {
+        m_settings.setHistoryRetentionDays(days);
+        HistoryCleanupService::deleteExpired(m_store, expiring);
+    });
+    // Held down, the button would step on under the question.
+    m_stepper->setEnabled(false);
+    connect(m_retentionConfirmation, &QDialog::finished, this, [this] {
+        m_stepper->setEnabled(true);
+        // Cancelled, the stepper goes back to the period kept.
+        showRetention();
+    });
+    m_retentionConfirmation->open();
 }
 
 QString HistorySettingsView::retentionText(qint64 days)

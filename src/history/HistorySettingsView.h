@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 class QCheckBox;
@@ -17,6 +19,11 @@ class Stepper;
 // The "History" page of the Preferences window: whether captures are
 // recorded, how many days the cleanup at launch keeps them, how much the
 // store takes, and clearing it after a confirmation.
+//
+// The stepper runs from 7 to 90 days by 7, and past 90 to "Keep forever",
+// the longest. A longer period is kept at once and deletes nothing; a
+// shorter one that lets captures go asks first, saying how many, and deletes
+// them once the user agrees.
 class HistorySettingsView : public QWidget
 {
     Q_OBJECT
@@ -36,6 +43,9 @@ public:
     QPushButton *clearButton() const { return m_clear; }
     // The confirmation while it is shown; null otherwise.
     QMessageBox *clearConfirmation() const { return m_confirmation; }
+    // The question before a shorter period deletes captures, while it is
+    // shown; null otherwise.
+    QMessageBox *retentionConfirmation() const { return m_retentionConfirmation; }
 
     QCheckBox *historySwitch() const { return m_enabled; }
     QLabel *retentionLabel() const { return m_retention; }
@@ -43,6 +53,9 @@ public:
 
 private:
     void showRetention();
+    // The stepper's new period: kept, or asked about first.
+    void changeRetention(qint64 days);
+    void confirmRetention(qint64 days, const QList<QUuid> &expiring);
     void showDiskUsage();
 
     ExportSettings &m_settings;
@@ -53,6 +66,7 @@ private:
     QLabel *m_diskUsage;
     QPushButton *m_clear;
     QPointer<QMessageBox> m_confirmation;
+    QPointer<QMessageBox> m_retentionConfirmation;
 };
 
 } // namespace framelark

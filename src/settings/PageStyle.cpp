@@ -1,7 +1,9 @@
 #include "settings/PageStyle.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -105,6 +107,20 @@ QVBoxLayout *scrollingColumn(QWidget *page, int spacing)
     column->setSpacing(spacing);
     scroll->setWidget(content);
     return column;
+}
+
+void makeRoomForTitle(QMessageBox *box)
+{
+    // The window's icon and its buttons beside the title.
+    constexpr int titleBarButtonsWidth = 160;
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid)
+        return;
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int wanted = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + titleBarButtonsWidth;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+        grid->columnCount());
 }
 
 qint64 wholeNumber(double value)

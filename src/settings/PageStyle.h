@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QMessageBox;
 class QVBoxLayout;
 class QWidget;
 
@@ -38,6 +39,11 @@ void setTone(QLabel *label, Tone tone);
 // Fills a page with a frameless area that scrolls up and down, and gives
 // the column inside it (with the pages' margins) for the page's content.
 QVBoxLayout *scrollingColumn(QWidget *page, int spacing);
+
+// Widens a message box to the room its title takes in a title bar: a box
+// sizes itself to its texts alone, and the window manager's buttons beside
+// the title then cut it.
+void makeRoomForTitle(QMessageBox *box);
 
 // A number as pages print it: cut toward zero to a whole number ("12.7"
 // reads 12). A damaged value (NaN, beyond 64 bits) reads as 0 or the nearest

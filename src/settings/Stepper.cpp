@@ -53,11 +53,24 @@ void Stepper::stepDown()
 
 void Stepper::stepBy(qint64 delta)
 {
-    // A stored value beyond an end only ever steps back into the range.
-    if ((delta > 0 && m_value >= m_maximum) || (delta < 0 && m_value <= m_minimum))
+    qint64 next = 0;
+    if (m_beyondMaximum && m_value == *m_beyondMaximum) {
+        if (delta > 0)
+            return;
+        next = m_maximum;
+    } else if (delta > 0 && m_value >= m_maximum) {
+        // A stored value beyond the maximum steps up only to the value past
+        // it, when there is one.
+        if (!m_beyondMaximum)
+            return;
+        next = *m_beyondMaximum;
+    } else if (delta < 0 && m_value <= m_minimum) {
         return;
-    const qint64 base = std::clamp(m_value, m_minimum - m_step, m_maximum + m_step);
-    const qint64 next = std::clamp(base + delta, m_minimum, m_maximum);
+    } else {
+        // A stored value beyond an end steps back into the range.
+        const qint64 base = std::clamp(m_value, m_minimum - m_step, m_maximum + m_step);
+        next = std::clamp(base + delta, m_minimum, m_maximum);
+    }
     m_value = next;
     emit valueEdited(next);
 }

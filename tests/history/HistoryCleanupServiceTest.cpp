@@ -2,14 +2,12 @@
 
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryIndex.h"
-#include "settings/ExportSettings.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -142,31 +140,4 @@ TEST(HistoryCleanupServiceTest, AStoreThatRefusesDeletionsReportsNoneDeleted)
     EXPECT_TRUE(log.startingWith("Cleaned up").isEmpty()) << qPrintable(log.messages().join('\n'));
     EXPECT_TRUE(store.item(items[1].id));
     EXPECT_TRUE(QFile::exists(root + "/images/" + items[1].filename));
-}
-
-TEST(HistoryCleanupServiceTest, AChangedPeriodAppliesOnceItHasSettled)
-{
-    QTemporaryDir dir;
-    ExportSettings settings(std::make_unique<QSettings>(dir.filePath("Framelark.conf"), QSettings::IniFormat));
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString root = freshStoreRoot();
-    const QList<HistoryItem> items = writeStore(root, {now.addDays(-1), now.addDays(-12), now.addDays(-20)});
-    HistoryStorageService store(storeOptions(root));
-    QList<qint64> periods;
-    HistoryRetention retention(settings, [&] {
-        periods.append(settings.historyRetentionDays());
-        HistoryCleanupService::cleanupExpiredItems(store, settings.historyRetentionDays());
-    });
-
-    // Stepping down through three values deletes what the last one lets go,
-    // once.
-    settings.setHistoryRetentionDays(23);
-    settings.setHistoryRetentionDays(16);
-    settings.setHistoryRetentionDays(9);
-    EXPECT_TRUE(retention.isPending());
-    EXPECT_EQ(store.items().size(), 3);
-    ASSERT_TRUE(waitUntil([&] { return !periods.isEmpty(); }));
-    EXPECT_EQ(periods, QList<qint64> {9});
-    ASSERT_EQ(store.items().size(), 1);
-    EXPECT_EQ(store.items()[0].id, items[0].id);
 }

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -38,34 +40,26 @@ TEST(HistorySettingsView, TheSwitchTurnsRecordingOnAndOff)
     EXPECT_TRUE(f.page.historySwitch()->isChecked());
 }
 
-TEST(HistorySettingsView, TheStepperMovesBySevenDaysAndStopsAtSevenAndNinety)
+TEST(HistorySettingsView, TheStepperMovesBySevenDaysFromSevenToNinetyThenToForever)
 {
     Fixture f;
     EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 30 days");
     QList<qint64> up;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         f.page.retentionStepper()->upButton()->click();
         up << f.settings.historyRetentionDays();
     }
-    EXPECT_EQ(up, QList<qint64>({37, 44, 51, 58, 65, 72, 79, 86, 90, 90}));
-    EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 90 days");
+    EXPECT_EQ(up, QList<qint64>({37, 44, 51, 58, 65, 72, 79, 86, 90, 0, 0}));
+    EXPECT_EQ(f.page.retentionLabel()->text(), "Keep forever");
 
-    f.settings.setHistoryRetentionDays(30);
     QList<qint64> down;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 16; ++i) {
         f.page.retentionStepper()->downButton()->click();
         down << f.settings.historyRetentionDays();
     }
-    EXPECT_EQ(down, QList<qint64>({23, 16, 9, 7, 7, 7}));
-
-    // A value outside the range, written by hand, never shortens the period:
-    // one above it stays, and from there the stepper steps back into it.
-    f.settings.setHistoryRetentionDays(365);
-    EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 365 days");
-    f.page.retentionStepper()->downButton()->click();
-    EXPECT_EQ(f.settings.historyRetentionDays(), 90);
-    f.settings.setHistoryRetentionDays(3);
+    EXPECT_EQ(down, QList<qint64>({90, 83, 76, 69, 62, 55, 48, 41, 34, 27, 20, 13, 7, 7, 7, 7}));
     EXPECT_EQ(f.page.retentionLabel()->text(), "Keep for 7 days");
+    EXPECT_EQ(f.page.retentionConfirmation(), nullptr);
 }
 
 // A retention of 0 or less, written into the settings file by hand, keeps
@@ -89,11 +83,155 @@ TEST(HistorySettingsView, ARetentionOfZeroOrLessKeepsEveryCapture)
 
         HistorySettingsView page {settings, store};
         EXPECT_EQ(page.retentionLabel()->text(), "Keep forever");
-        // The stepper leads back to a period, starting from the shortest.
-        page.retentionStepper()->downButton()->click();
-        EXPECT_EQ(settings.historyRetentionDays(), 0);
-        page.retentionStepper()->upButton()->click();
-        EXPECT_EQ(settings.historyRetentionDays(), 7);
-        EXPECT_EQ(page.retentionLabel()->text(), "Keep for 7 days");
     }
+}
+
+namespace {
+
+// Captures of these ages, in days, one of the oldest a favourite.
+const QList<int> capturesDaysAgo = {1, 10, 20, 40, 100, 400};
+
+struct StoredRetention {
+    QTemporaryDir dir;
+    QString path = dir.filePath("Framelark.conf");
+    std::unique_ptr<ExportSettings> settings;
+    HistoryStorageService store {test::storeOptions(test::freshStoreRoot())};
+    std::unique_ptr<HistorySettingsView> page;
+    QList<QUuid> ids;
+
+    explicit StoredRetention(const QByteArray &stored)
+    {
+        test::writeFile(path, "[General]\nhistoryRetentionDays=" + stored + "\n");
+        settings = std::make_unique<ExportSettings>(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int daysAgo : capturesDaysAgo)
+            ids << *test::runTask(
+                store.addItem(test::testImage(), now.addDays(-daysAgo).addSecs(-60), CaptureMode::fullscreen(1), {}));
+        const std::optional<QUuid> favourite
+            = test::runTask(store.addItem(test::testImage(), now.addDays(-400), CaptureMode::fullscreen(1), {}));
+        store.toggleFavorite(*favourite);
+        ids << *favourite;
+        page = std::make_unique<HistorySettingsView>(*settings, store);
+    }
+
+    // The ages of the captures still in the store, oldest last.
+    QList<int> agesLeft() const
+    {
+        QList<int> ages;
+        for (qsizetype i = 0; i < capturesDaysAgo.size(); ++i)
+            if (store.item(ids[i]))
+                ages << capturesDaysAgo[i];
+        return ages;
+    }
+    qint64 storedDays() const
+    {
+        return QSettings(path, QSettings::IniFormat).value("historyRetentionDays").toLongLong();
+    }
+    QPushButton *answer(const QString &text) const
+    {
+        for (QAbstractButton *button : page->retentionConfirmation()->buttons())
+            if (button->text() == text)
+                return qobject_cast<QPushButton *>(button);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// From every value the settings file can hold, those the page sets and hand
+// edits alike, one step either way: a longer period (for ever the longest)
+// is kept at once and deletes nothing; a shorter one that lets captures go
+// says how many and deletes nothing until the user agrees, and then exactly
+// those, favourites kept.
+TEST(HistorySettingsView, AStepDeletesOnlyWhatTheUserAgreedToAfterSayingHowMany)
+{
+    struct Case {
+        QByteArray stored;
+        const char *label;
+        bool up;
+        qint64 next;
+        // The captures the shorter period lets go; none asks nothing.
+        QList<int> deletes;
+    };
+    const QList<Case> cases = {
+        {"0", "Keep forever", true, 0, {}},
+        {"0", "Keep forever", false, 90, {100, 400}},
+        {"-5", "Keep forever", true, 0, {}},
+        {"-5", "Keep forever", false, 90, {100, 400}},
+        {"3", "Keep for 7 days", true, 14, {}},
+        {"3", "Keep for 7 days", false, 7, {}},
+        {"7", "Keep for 7 days", true, 14, {}},
+        {"7", "Keep for 7 days", false, 7, {}},
+        {"30", "Keep for 30 days", true, 37, {}},
+        {"30", "Keep for 30 days", false, 23, {40, 100, 400}},
+        {"week", "Keep for 30 days", false, 23, {40, 100, 400}},
+        {"86", "Keep for 86 days", true, 90, {}},
+        {"90", "Keep for 90 days", true, 0, {}},
+        {"90", "Keep for 90 days", false, 83, {100, 400}},
+        {"365", "Keep for 365 days", true, 0, {}},
+        {"365", "Keep for 365 days", false, 90, {100, 400}},
+        {"100000000000", "Keep for 100000000000 days", true, 0, {}},
+        {"100000000000", "Keep for 100000000000 days", false, 90, {100, 400}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString() + (c.up ? " up" : " down"));
+        StoredRetention f(c.stored);
+        const qint64 before = f.settings->historyRetentionDays();
+        EXPECT_EQ(f.page->retentionLabel()->text(), c.label);
+        Stepper *stepper = f.page->retentionStepper();
+        auto step = [&] { (c.up ? stepper->upButton() : stepper->downButton())->click(); };
+
+        step();
+        if (c.deletes.isEmpty()) {
+            EXPECT_EQ(f.page->retentionConfirmation(), nullptr);
+            EXPECT_EQ(f.settings->historyRetentionDays(), c.next);
+            EXPECT_EQ(f.agesLeft(), capturesDaysAgo);
+            continue;
+        }
+        // Asked, saying how many; nothing changed meanwhile.
+        ASSERT_NE(f.page->retentionConfirmation(), nullptr);
+        const QString count = QString::number(c.deletes.size());
+        EXPECT_EQ(f.page->retentionConfirmation()->text(), "Delete " + count + " Screenshots?");
+        EXPECT_TRUE(f.page->retentionConfirmation()->informativeText().contains(
+            "Keeping screenshots for " + QString::number(c.next) + " days deletes " + count + " screenshots"))
+            << f.page->retentionConfirmation()->informativeText().toStdString();
+        EXPECT_EQ(f.settings->historyRetentionDays(), before);
+        EXPECT_EQ(f.agesLeft(), capturesDaysAgo);
+
+        // Cancel keeps the period and every capture.
+        f.answer("Cancel")->click();
+        ASSERT_TRUE(test::waitUntil([&] { return f.page->retentionConfirmation() == nullptr; }));
+        EXPECT_EQ(f.settings->historyRetentionDays(), before);
+        EXPECT_EQ(f.page->retentionLabel()->text(), c.label);
+        EXPECT_EQ(f.agesLeft(), capturesDaysAgo);
+        EXPECT_TRUE(stepper->isEnabled());
+
+        // Delete keeps the period and deletes what it said, the favourite
+        // aside.
+        step();
+        ASSERT_NE(f.page->retentionConfirmation(), nullptr);
+        f.answer("Delete")->click();
+        ASSERT_TRUE(test::waitUntil([&] { return f.page->retentionConfirmation() == nullptr; }));
+        EXPECT_EQ(f.settings->historyRetentionDays(), c.next);
+        EXPECT_EQ(f.storedDays(), c.next);
+        QList<int> kept = capturesDaysAgo;
+        kept.removeIf([&](int age) { return c.deletes.contains(age); });
+        EXPECT_EQ(f.agesLeft(), kept);
+        EXPECT_TRUE(f.store.item(f.ids.last()));
+    }
+}
+
+TEST(HistorySettingsView, OneCaptureToDeleteIsAskedAboutInTheSingular)
+{
+    StoredRetention f("100");
+    f.store.deleteItem(f.ids[5]);
+    f.page->retentionStepper()->downButton()->click();
+    ASSERT_NE(f.page->retentionConfirmation(), nullptr);
+    EXPECT_EQ(f.page->retentionConfirmation()->text(), "Delete 1 Screenshot?");
+    EXPECT_TRUE(f.page->retentionConfirmation()->informativeText().startsWith(
+        "Keeping screenshots for 90 days deletes 1 screenshot taken before then."))
+        << f.page->retentionConfirmation()->informativeText().toStdString();
+    f.answer("Delete")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return f.page->retentionConfirmation() == nullptr; }));
+    EXPECT_EQ(f.agesLeft(), QList<int>({1, 10, 20, 40}));
 }
