@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -94,7 +95,18 @@ int main(int argc, char **argv)
         qCWarning(lcApp, "Framelark is already running, and did not answer");
         return 1;
     }
+    // The program works on the X server alone, whatever Qt platform the
+    // desktop names for its other programs ("wayland;xcb" would try Wayland
+    // first). The programs it starts get the variable as it was.
+    const std::optional<QByteArray> platform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
+        ? std::optional(qgetenv("QT_QPA_PLATFORM"))
+        : std::nullopt;
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    if (platform)
+        qputenv("QT_QPA_PLATFORM", *platform);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
     // The desktop every part works on, chosen before any part is made.
     framelark::DesktopPlatform::choose(std::make_unique<framelark::X11Platform>());
     framelark::FramelarkApp framelark;

@@ -14,20 +14,8 @@ bool DesktopSession::displayReachable(const QString &display)
     return reached;
 }
 
-namespace {
-
-bool platformChosenOtherwise(const QProcessEnvironment &environment)
-{
-    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
-    return !platform.isEmpty() && !platform.startsWith(QLatin1String("xcb"));
-}
-
-} // namespace
-
 QString DesktopSession::waylandReason(const QProcessEnvironment &environment)
 {
-    if (platformChosenOtherwise(environment))
-        return {};
     const QString sessionType = environment.value(QStringLiteral("XDG_SESSION_TYPE"));
     const bool wayland = sessionType == QLatin1String("wayland")
         || (sessionType != QLatin1String("x11") && !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty());
@@ -41,8 +29,6 @@ QString DesktopSession::waylandReason(const QProcessEnvironment &environment)
 
 QString DesktopSession::noDisplayReason(const QProcessEnvironment &environment)
 {
-    if (platformChosenOtherwise(environment))
-        return {};
     const QString display = environment.value(QStringLiteral("DISPLAY"));
     if (!displayReachable(display))
         return QStringLiteral("Framelark needs an X11 display, and none is reachable (DISPLAY=%1). Run it from an "

@@ -10,8 +10,9 @@ namespace framelark {
 namespace DesktopSession {
 
 // Each is empty when the program can run; else what stands in the way, said
-// as the user is told it. A platform other than xcb chosen through
-// QT_QPA_PLATFORM (offscreen) is taken as asked for.
+// as the user is told it. QT_QPA_PLATFORM changes neither answer: the
+// program runs on the X server whatever Qt platform the desktop names for
+// its other programs (see the program's entry).
 
 // A Wayland session: there the X server (XWayland) neither sees the other
 // programs' windows nor the keys pressed in them.

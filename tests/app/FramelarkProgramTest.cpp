@@ -703,19 +703,44 @@ TEST_F(FramelarkProgramTest, windowHotKeyWithNoWindowSaysSo)
 }
 
 // A session that is not X11 is told where the user sees it (the terminal
-// may be nowhere), and the program ends instead of running without keys.
-TEST_F(FramelarkProgramTest, aWaylandSessionIsToldAndNothingRuns)
+// may be nowhere), and the program ends instead of running without keys,
+// whatever Qt platform the desktop names for its programs.
+TEST_F(FramelarkProgramTest, aWaylandSessionIsToldAndNothingRunsWhateverTheQtPlatform)
 {
-    program.setEnvironmentValue(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    program.setEnvironmentValue(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
-    program.removeEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"));
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }, 10000));
-    EXPECT_TRUE(program.endedNormallyWith(1));
-    ASSERT_TRUE(notifications.waitForCount(1));
-    EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Framelark cannot run here"));
-    EXPECT_TRUE(notifications.received().first().body.contains(QStringLiteral("Wayland session")));
-    EXPECT_TRUE(program.output().contains(QStringLiteral("only in an X11 session"))) << program.output().toStdString();
+    const QList<std::optional<QString>> platforms
+        = {std::nullopt, QStringLiteral("wayland"), QStringLiteral("wayland;xcb"), QStringLiteral("wayland-egl"),
+            QStringLiteral("xcb"), QStringLiteral("offscreen")};
+    int told = 0;
+    for (const std::optional<QString> &platform : platforms) {
+        const std::string name = platform.value_or(QStringLiteral("(unset)")).toStdString();
+        FramelarkProgram program;
+        program.setEnvironmentValue(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        program.setEnvironmentValue(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+        if (platform)
+            program.setEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), *platform);
+        else
+            program.removeEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"));
+        ASSERT_TRUE(program.start()) << name;
+        ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }, 10000)) << name;
+        EXPECT_TRUE(program.endedNormallyWith(1)) << name << ": " << program.output().toStdString();
+        EXPECT_TRUE(program.output().contains(QStringLiteral("only in an X11 session")))
+            << name << ": " << program.output().toStdString();
+        ASSERT_TRUE(notifications.waitForCount(++told)) << name;
+        EXPECT_EQ(notifications.received().last().summary, QStringLiteral("Framelark cannot run here")) << name;
+        EXPECT_TRUE(notifications.received().last().body.contains(QStringLiteral("Wayland session"))) << name;
+    }
+}
+
+// In an X11 session the program runs on the X server even where the user's
+// environment names another Qt platform first for its other programs.
+TEST_F(FramelarkProgramTest, anX11SessionRunsWhateverTheQtPlatform)
+{
+    program.setEnvironmentValue(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    for (const char *platform : {"wayland", "wayland;xcb"}) {
+        program.setEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(platform));
+        startProgram();
+        EXPECT_TRUE(program.terminate()) << platform << ": " << program.output().toStdString();
+    }
 }
 
 // The command line answers on a terminal without any display: help and
