@@ -415,10 +415,22 @@ int widestGap(const QRect &line, const QRect &glyph, int typical)
     return std::max(2 * typical + 2, height * 3 / 2 + 2);
 }
 
+// A picture beside text (a photo, an avatar) has strokes enough to pass for
+// one large glyph, and the lines level with it would join it into one line
+// many times their height, which the reader cannot make out. Shapes whose
+// heights differ more than threefold, the taller above three heights of the
+// page's text, are never one line.
+bool comparableHeights(const QRect &a, const QRect &b, int typical)
+{
+    const int taller = std::max(a.height(), b.height());
+    return taller <= 3 * std::min(a.height(), b.height()) || taller <= 3 * typical;
+}
+
 bool sameLine(const QRect &a, const QRect &b, int typical)
 {
     const int overlap = verticalOverlap(a, b);
-    return overlap * 2 >= std::min(a.height(), b.height()) && horizontalGap(a, b) <= widestGap(a, b, typical);
+    return overlap * 2 >= std::min(a.height(), b.height()) && horizontalGap(a, b) <= widestGap(a, b, typical)
+        && comparableHeights(a, b, typical);
 }
 
 } // namespace
@@ -479,7 +491,7 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray)
         for (int i : open) {
             const QRect &line = groups[std::size_t(i)].box;
             const int gap = g->box.left() - line.right() - 1;
-            if (gap > widestGap(line, g->box, typical))
+            if (gap > widestGap(line, g->box, typical) || !comparableHeights(line, g->box, typical))
                 continue;
             const double overlap
                 = double(verticalOverlap(line, g->box)) / double(std::min(line.height(), g->box.height()));

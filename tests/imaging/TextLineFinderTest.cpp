@@ -1,11 +1,13 @@
 #include "imaging/TextLineFinder.h"
 
+#include "support/ContactCard.h"
 #include "support/TextFixture.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace framelark;
@@ -134,6 +136,28 @@ TEST(TextLineFinder, textOnButtonsAndGreyPanels)
     EXPECT_TRUE(lines[0].lightOnDark);
     EXPECT_TRUE(panel.adjusted(-2, -2, 2, 2).contains(lines[1].box));
     EXPECT_FALSE(lines[1].lightOnDark);
+}
+
+// A photo's fine detail has strokes enough to pass for one large glyph. The
+// lines level with it (a card's title, a table's header and first rows) are
+// found each on its own and the photo in none of them: read as one line with
+// the photo, their text is lost.
+TEST(TextLineFinder, aPhotoBesideTheFirstLinesOfATableStaysOutOfThem)
+{
+    for (const auto theme : {TextFixture::Theme::light, TextFixture::Theme::dark}) {
+        SCOPED_TRACE(theme == TextFixture::Theme::dark ? "dark" : "light");
+        const test::ContactCard card = test::ContactCard::render(theme);
+        const Lines lines = find(card.image);
+        for (const test::ContactCard::Cell &cell : card.cells) {
+            const auto owner = std::find_if(lines.begin(), lines.end(),
+                [&](const TextLineFinder::Line &line) { return line.box.contains(cell.ink.center()); });
+            ASSERT_NE(owner, lines.end()) << cell.text.toStdString();
+            EXPECT_TRUE(owner->box.adjusted(-2, -2, 2, 2).contains(cell.ink)) << cell.text.toStdString();
+            EXPECT_LE(owner->box.height(), cell.ink.height() + 6) << cell.text.toStdString();
+            // A speck of the photo's edge may come along; the photo does not.
+            EXPECT_LE(owner->box.intersected(card.photo).width(), 3) << cell.text.toStdString();
+        }
+    }
 }
 
 TEST(TextLineFinder, lineImageIsOneLineOnItsBackground)

@@ -4,6 +4,7 @@
 #include "platform/FakeTextRecognizer.h"
 #include "platform/PlatformError.h"
 #include "platform/TesseractTextRecognizer.h"
+#include "support/ContactCard.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 #include "support/TextFixture.h"
@@ -183,6 +184,31 @@ TEST(AutoRedactionTest, PixelatesExactlyTheLinesWithPersonalDataInOneStep)
         // The one step takes both away.
         editor.store.undo();
         EXPECT_TRUE(editor.effects().isEmpty());
+    }
+}
+
+// A web page's contact card, a photo level with its title, the table's
+// header and first rows: every e-mail address and phone number in the table
+// is hidden, the first row's too, and the title and header are not.
+TEST(AutoRedactionTest, HidesTheFirstRowsOfATableBesideAPhoto)
+{
+    for (const auto theme : {TextFixture::Theme::light, TextFixture::Theme::dark}) {
+        SCOPED_TRACE(theme == TextFixture::Theme::dark ? "dark" : "light");
+        const test::ContactCard card = test::ContactCard::render(theme);
+        Editor editor(card.image, tesseract());
+        ASSERT_TRUE(editor.redact());
+        // The title and the header's cells come first; a name shares the
+        // line of the address beside it, and so its region, or not.
+        for (qsizetype i = 0; i < card.cells.size(); ++i) {
+            const test::ContactCard::Cell &cell = card.cells[i];
+            const bool hidden = std::any_of(editor.effects().begin(), editor.effects().end(),
+                [&](const EffectAnnotation &effect) { return bool(covers(effect.rect, cell.ink)); });
+            if (cell.personal) {
+                EXPECT_TRUE(hidden) << cell.text.toStdString();
+            } else if (i < 4) {
+                EXPECT_FALSE(hidden) << cell.text.toStdString();
+            }
+        }
     }
 }
 
