@@ -33,6 +33,7 @@
 #include "settings/CaptureShortcuts.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
+#include "settings/FileExporter.h"
 #include "settings/OCRSettingsView.h"
 #include "settings/PreferencesView.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
@@ -45,6 +46,7 @@
 #include <QFontDatabase>
 #include <QSettings>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <qcorotimer.h>
 
@@ -112,7 +114,12 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
             answered(true);
         }
     };
-    d.terminate = [] { exitAfterRunningSaves(); };
+    d.terminate = [] {
+        // A save dialog is a question, not a save: it closes, and its flow
+        // ends before the quit looks for running saves.
+        FileExporter::closeSavePanels();
+        QTimer::singleShot(0, [] { exitAfterRunningSaves(); });
+    };
     d.currentTime = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
     return d;
 }

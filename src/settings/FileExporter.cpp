@@ -6,6 +6,7 @@
 #include "settings/ExportError.h"
 #include "settings/SettingsLogging.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -262,6 +263,16 @@ QCoro::Task<std::optional<FileExporter::SaveTarget>> FileExporter::showSavePanel
         dialog->deleteLater();
     }
     co_return chosen;
+}
+
+void FileExporter::closeSavePanels()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *panel = dynamic_cast<SavePanel *>(window); panel && panel->isVisible()) {
+            qCDebug(lcFileExport) << "Closing an open save dialog";
+            panel->reject();
+        }
+    }
 }
 
 } // namespace framelark

@@ -66,6 +66,9 @@ public:
     // when the user cancels. Writes nothing.
     QCoro::Task<std::optional<SaveTarget>> showSavePanel(
         QString suggestedName, ImageFormat format, QUrl folder, QWidget *parent = nullptr);
+    // Closes every save dialog still open as if the user had cancelled it,
+    // so that a quit or the end of the session never waits on a question.
+    static void closeSavePanels();
 
 private:
     std::function<void(const QString &)> m_beforeClaim;

@@ -901,6 +901,47 @@ TEST_F(FramelarkProgramTest, quittingRightAfterTheStartEndsCleanly)
     }
 }
 
+// A card's Save As dialog left open is a question, not a save: the end of
+// the session (or a quit) closes it and the program ends at once, rather
+// than waiting on it as on a file being written.
+TEST_F(FramelarkProgramTest, theEndOfTheSessionClosesACardsSaveAsDialogAndEnds)
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("exportAutoDismissDelay"), 600.0);
+        settings.sync();
+    }
+    program.enableDebugLines(QStringLiteral("framelark.app"));
+    program.enableDebugLines(QStringLiteral("framelark.fileexport"));
+    startProgram();
+    const QSet<quint32> before = windowIds();
+    pressHotKey('6');
+    std::optional<QRect> card;
+    ASSERT_TRUE(waitUntil([&] {
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        for (const auto &[id, rect] : mappedWindows())
+            if (!before.contains(id) && rect.width() < screen.width() / 2 && rect.height() < screen.height() / 2)
+                card = rect;
+        return card.has_value();
+    })) << program.output().toStdString();
+    // A click on the picture gives the card the keyboard; Shift+Ctrl+S asks
+    // where to save.
+    input.moveTo(card->center());
+    input.sync(100);
+    input.buttonDown();
+    input.buttonUp();
+    input.chord({SyntheticInput::controlL, SyntheticInput::shiftL, quint32('s')});
+    ASSERT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Save As")); }, 10000))
+        << shownTitles().join(QLatin1Char(',')).toStdString() << program.output().toStdString();
+
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+    EXPECT_TRUE(program.output().contains(QStringLiteral("Closing an open save dialog")))
+        << program.output().toStdString();
+    EXPECT_FALSE(program.output().contains(QStringLiteral("Quitting once the running saves are written")))
+        << program.output().toStdString();
+    EXPECT_TRUE(savedPictures().isEmpty());
+}
+
 // Ctrl+S in the editor and the session's end while the picture is being
 // rendered: the quit waits for the render and the write (the event loop that
 // would have started the write is gone once the quit is under way), so the
