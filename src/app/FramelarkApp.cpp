@@ -267,9 +267,13 @@ void FramelarkApp::start()
     SystemWallpaperDiscovery::shared().lookUp();
     m_channel = std::make_unique<InstanceChannel>();
     m_channel->listen([this](const QString &request) {
-        // An option this build does not know (a newer one's) opens the
-        // window: the user still gets to the program.
-        handleRequest(CommandLine::commandNamed(request));
+        // An option's name, or none for the window with the menu's entries;
+        // anything else is refused.
+        const std::optional<MenuBarItem::Command> command = CommandLine::commandNamed(request);
+        if (!command && !request.isEmpty())
+            return false;
+        QTimer::singleShot(0, this, [this, command] { handleRequest(command); });
+        return true;
     });
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         tellWhereToFindTheProgram();

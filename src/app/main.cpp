@@ -90,8 +90,16 @@ int main(int argc, char **argv)
     if (!instance.claim()) {
         QCoreApplication core(argc, argv);
         const QString request = commandLine.command ? CommandLine::optionName(*commandLine.command) : QString();
-        if (framelark::InstanceChannel::send(request))
+        switch (framelark::InstanceChannel::send(request)) {
+        case framelark::InstanceChannel::Answer::taken:
             return 0;
+        case framelark::InstanceChannel::Answer::refused:
+            // Another version of the program, which does not know the option.
+            qCWarning(lcApp, "The running Framelark does not take --%s", qUtf8Printable(request));
+            return 1;
+        case framelark::InstanceChannel::Answer::none:
+            break;
+        }
         qCWarning(lcApp, "Framelark is already running, and did not answer");
         return 1;
     }

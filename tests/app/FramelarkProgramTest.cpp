@@ -4,6 +4,7 @@
 #include "app/FramelarkProgram.h"
 #include "app/TrayHost.h"
 #include "history/HistoryStorageService.h"
+#include "platform/InstanceChannel.h"
 
 #include "support/ClipboardManager.h"
 #include "support/NotificationServer.h"
@@ -12,6 +13,10 @@
 #include "support/TestSupport.h"
 #include "support/TextFixture.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QPainter>
 #include <QProcess>
 #include <QRasterWindow>
@@ -28,6 +34,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QWheelEvent>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -664,6 +671,66 @@ TEST_F(FramelarkProgramTest, withoutATrayASecondStartOpensTheMenuWindow)
     startProgram();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
     EXPECT_EQ(notifications.received().size(), 1);
+}
+
+// The session bus names of the process `pid`, as any other program finds
+// them.
+QStringList busNamesOf(qint64 pid)
+{
+    QStringList names;
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    for (const QString &name : bus->registeredServiceNames().value())
+        if (bus->servicePid(name).value() == uint(pid))
+            names << name;
+    return names;
+}
+
+// Another program sending megabytes at this one (at each of its bus names,
+// at the name and object it once took later starts' requests on, at its
+// channel for later starts) holds nothing up: a notification after it is
+// shown, a later start is answered, and the quit is prompt.
+TEST_F(FramelarkProgramTest, megabytesFromAnotherProgramHoldNothingUp)
+{
+    window.hide();
+    ASSERT_TRUE(waitUntil([] { return mappedWindows().isEmpty(); }));
+    startProgram();
+    // A first notification, which connects the program to the bus.
+    pressHotKey('5');
+    ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
+    QStringList names = busNamesOf(program.pid());
+    ASSERT_FALSE(names.isEmpty());
+    names << QStringLiteral("org.framelark.Framelark");
+    names.removeDuplicates();
+    const QString huge(64 << 20, u'x');
+    for (const QString &name : std::as_const(names)) {
+        QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/org/framelark/Framelark"),
+            QStringLiteral("org.framelark.Framelark"), QStringLiteral("Open"));
+        call << huge;
+        const QDBusPendingCall answer = QDBusConnection::sessionBus().asyncCall(call, 60000);
+        EXPECT_TRUE(waitUntil([&] { return answer.isFinished(); }, 60000)) << name.toStdString();
+    }
+    QFuture<qint64> flood = QtConcurrent::run([] {
+        QLocalSocket socket;
+        socket.connectToServer(InstanceChannel::defaultSocketPath());
+        const QByteArray block(1 << 20, 'x');
+        qint64 written = 0;
+        while (socket.waitForConnected(5000) && written < (64 << 20) && socket.write(block) > 0
+            && socket.waitForBytesWritten(5000))
+            written += block.size();
+        return written;
+    });
+    ASSERT_TRUE(waitUntil([&] { return flood.isFinished(); }, 30000));
+
+    pressHotKey('5');
+    EXPECT_TRUE(notifications.waitForCount(2)) << program.output().toStdString();
+    FramelarkProgram second;
+    second.setArguments({QStringLiteral("--preferences")});
+    ASSERT_TRUE(second.start());
+    EXPECT_TRUE(waitUntil([&] { return !second.isRunning(); }));
+    EXPECT_TRUE(second.endedNormallyWith(0)) << second.output().toStdString();
+    EXPECT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark Preferences")); }))
+        << shownTitles().join(u',').toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
 // A capture key another program holds is told in a notification naming it;
