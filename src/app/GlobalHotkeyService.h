@@ -46,7 +46,8 @@ public:
     // Holds the five combinations. A combination another program holds is
     // skipped, marked unavailable and told in one notification; the others
     // still work. A new keyboard mapping takes them again, and tells of a
-    // combination lost then.
+    // combination lost then; one another program lets go is taken and works
+    // again.
     void registerHotKeys();
     // The ids that registered, in registration order.
     QList<quint32> registeredIds() const { return m_registeredIds; }

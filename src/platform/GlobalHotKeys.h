@@ -34,7 +34,8 @@ public:
     // there is no X server. Presses with Caps Lock or Num Lock on count.
     virtual bool registerHotKey(quint32 id, const HotKey &hotKey) = 0;
     // Called after a change of the keyboard mapping, once every combination
-    // registered (held or not) was tried again on the new mapping.
+    // registered (held or not) was tried again on the new mapping, and when
+    // a combination another program held was taken after it let it go.
     virtual void setRegrabHandler(RegrabHandler handler) = 0;
 };
 

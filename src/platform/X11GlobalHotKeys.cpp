@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace framelark {
@@ -22,6 +23,10 @@ constexpr xcb_keysym_t keysymSuperR = 0xffec;
 constexpr xcb_keysym_t keysymAltL = 0xffe9;
 constexpr xcb_keysym_t keysymAltR = 0xffea;
 constexpr quint8 errorBadAccess = 10;
+// The keyboard extension's notifications of a new keyboard description and of
+// a changed keymap, as Qt's connection selects them.
+constexpr quint8 xkbNewKeyboardNotify = 0;
+constexpr quint8 xkbMapNotify = 1;
 
 // Qt's key codes for printable Latin-1 keys are the keysyms of their
 // unshifted symbols, except that letters are upper case in Qt; Escape,
@@ -66,6 +71,18 @@ X11GlobalHotKeys::X11GlobalHotKeys()
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it))
         m_roots.append(it.data->root);
     readModifierMapping();
+    // Qt's connection uses the keyboard extension, and the server then tells
+    // it of a new layout (setxkbmap, a desktop's layout switcher) through
+    // that extension's events, no longer through the core MappingNotify.
+    constexpr char xkbName[] = "XKEYBOARD";
+    if (auto *xkb = xcb_query_extension_reply(
+            m_connection, xcb_query_extension(m_connection, sizeof(xkbName) - 1, xkbName), nullptr)) {
+        if (xkb->present)
+            m_xkbFirstEvent = xkb->first_event;
+        std::free(xkb);
+    }
+    m_retry.setInterval(retryIntervalMs);
+    QObject::connect(&m_retry, &QTimer::timeout, &m_context, [this] { retryHeldElsewhere(); });
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -98,18 +115,71 @@ void X11GlobalHotKeys::setRegrabHandler(RegrabHandler handler)
     m_regrabHandler = std::move(handler);
 }
 
+bool X11GlobalHotKeys::isHeld(quint32 id) const
+{
+    return std::any_of(m_grabs.cbegin(), m_grabs.cend(), [id](const Grab &grab) { return grab.id == id; });
+}
+
+QList<quint32> X11GlobalHotKeys::heldIds() const
+{
+    QList<quint32> held;
+    for (const auto &registration : m_registrations)
+        if (isHeld(registration.id))
+            held.append(registration.id);
+    return held;
+}
+
+void X11GlobalHotKeys::scheduleRegrab()
+{
+    // A new layout comes as a burst of notifications: take the keys once,
+    // after the burst (and after Qt has read the new map).
+    if (m_regrabPending)
+        return;
+    m_regrabPending = true;
+    QMetaObject::invokeMethod(&m_context, [this] { regrab(); }, Qt::QueuedConnection);
+}
+
 void X11GlobalHotKeys::regrab()
 {
     m_regrabPending = false;
     // The grabs name key codes and modifier bits of the old map: the same
-    // combination may now be another key, or Super another modifier.
+    // combination may now be another key, or Super another modifier. The
+    // key symbols are read anew from the server's new map.
     ungrabAll();
+    xcb_key_symbols_free(m_symbols);
+    m_symbols = xcb_key_symbols_alloc(m_connection);
     readModifierMapping();
-    QList<quint32> held;
     for (const auto &registration : std::as_const(m_registrations))
-        if (grab(registration.id, registration.hotKey))
-            held.append(registration.id);
+        if (grab(registration.id, registration.hotKey) == GrabResult::heldElsewhere)
+            qCWarning(lcPlatform, "Hot key %s is held by another program", qUtf8Printable(describe(registration.hotKey)));
+    const QList<quint32> held = heldIds();
     qCDebug(lcPlatform) << "Keyboard mapping changed; hot keys held again:" << held;
+    retryWhileMissing();
+    if (m_regrabHandler)
+        m_regrabHandler(held);
+}
+
+void X11GlobalHotKeys::retryWhileMissing()
+{
+    if (heldIds().size() < m_registrations.size())
+        m_retry.start();
+    else
+        m_retry.stop();
+}
+
+void X11GlobalHotKeys::retryHeldElsewhere()
+{
+    // Nothing tells a program that another one gave a combination up (it
+    // quit, or its user unbound it): asking again is the only way to know.
+    bool taken = false;
+    for (const auto &registration : std::as_const(m_registrations))
+        if (!isHeld(registration.id) && grab(registration.id, registration.hotKey) == GrabResult::held)
+            taken = true;
+    retryWhileMissing();
+    if (!taken)
+        return;
+    const QList<quint32> held = heldIds();
+    qCDebug(lcPlatform) << "Hot keys another program let go are taken; held:" << held;
     if (m_regrabHandler)
         m_regrabHandler(held);
 }
@@ -181,16 +251,21 @@ bool X11GlobalHotKeys::registerHotKey(quint32 id, const HotKey &hotKey)
     if (!m_connection)
         return false;
     m_registrations.append({id, hotKey});
-    return grab(id, hotKey);
+    const GrabResult result = grab(id, hotKey);
+    // Once per combination, whichever of its lock-key variants were refused.
+    if (result == GrabResult::heldElsewhere)
+        qCWarning(lcPlatform, "Hot key %s is held by another program", qUtf8Printable(describe(hotKey)));
+    retryWhileMissing();
+    return result == GrabResult::held;
 }
 
-bool X11GlobalHotKeys::grab(quint32 id, const HotKey &hotKey)
+X11GlobalHotKeys::GrabResult X11GlobalHotKeys::grab(quint32 id, const HotKey &hotKey)
 {
     const xcb_keysym_t keysym = keysymFor(hotKey.key);
     xcb_keycode_t *keycodes = keysym ? xcb_key_symbols_get_keycode(m_symbols, keysym) : nullptr;
     if (!keycodes) {
         qCDebug(lcPlatform) << "No key for hot key" << hotKey.key;
-        return false;
+        return GrabResult::impossible;
     }
     const quint16 modifiers = modifierMask(hotKey.modifiers);
 
@@ -223,9 +298,6 @@ bool X11GlobalHotKeys::grab(quint32 id, const HotKey &hotKey)
             taken.append(attempt);
         }
     }
-    // Once per combination, whichever of its lock-key variants were refused.
-    if (heldElsewhere)
-        qCWarning(lcPlatform, "Hot key %s is held by another program", qUtf8Printable(describe(hotKey)));
     if (!held) {
         // A combination that works only with some lock states would be a
         // puzzle for the user: give back what was taken.
@@ -233,12 +305,12 @@ bool X11GlobalHotKeys::grab(quint32 id, const HotKey &hotKey)
             xcb_ungrab_key(
                 m_connection, attempt.grab.keycode, attempt.grab.root, attempt.grab.modifiers | attempt.lock);
         xcb_flush(m_connection);
-        return false;
+        return heldElsewhere ? GrabResult::heldElsewhere : GrabResult::impossible;
     }
     for (const auto &attempt : std::as_const(taken))
         if (attempt.lock == 0)
             m_grabs.append(attempt.grab);
-    return true;
+    return GrabResult::held;
 }
 
 bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -246,17 +318,18 @@ bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *mess
     if (m_registrations.isEmpty() || eventType != "xcb_generic_event_t")
         return false;
     auto *event = static_cast<xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
-        auto *mapping = reinterpret_cast<xcb_mapping_notify_event_t *>(event);
-        if (mapping->request == XCB_MAPPING_POINTER)
-            return false;
-        xcb_refresh_keyboard_mapping(m_symbols, mapping);
-        // A new layout comes as a burst of these: take the keys once, after
-        // the burst (and after Qt has read the new map).
-        if (!m_regrabPending) {
-            m_regrabPending = true;
-            QMetaObject::invokeMethod(&m_context, [this] { regrab(); }, Qt::QueuedConnection);
-        }
+    const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        // xmodmap, and servers or clients without the keyboard extension.
+        if (reinterpret_cast<xcb_mapping_notify_event_t *>(event)->request != XCB_MAPPING_POINTER)
+            scheduleRegrab();
+        return false;
+    }
+    if (m_xkbFirstEvent && type == m_xkbFirstEvent) {
+        // The extension's own kind of event is its second byte.
+        const quint8 xkbType = event->pad0;
+        if (xkbType == xkbNewKeyboardNotify || xkbType == xkbMapNotify)
+            scheduleRegrab();
         return false;
     }
     if ((event->response_type & 0x7f) != XCB_KEY_PRESS)

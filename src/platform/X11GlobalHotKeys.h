@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 struct xcb_connection_t;
 struct _XCBKeySymbols;
@@ -14,10 +15,15 @@ namespace framelark {
 // Global hot keys as passive key grabs on the root windows, on Qt's own xcb
 // connection. Presses arrive through Qt's native event filter. A change of
 // the keyboard mapping (another layout, a keyboard plugged in, a modifier
-// moved) gives every combination back and takes it again on the new map.
+// moved) gives every combination back and takes it again on the new map. A
+// combination another program holds is tried again now and then, so that
+// it is taken once that program lets it go.
 class X11GlobalHotKeys : public GlobalHotKeys, public QAbstractNativeEventFilter
 {
 public:
+    // How often combinations held elsewhere are tried again.
+    static constexpr int retryIntervalMs = 3000;
+
     // Without an X11 connection (offscreen platform) every registration fails.
     X11GlobalHotKeys();
     ~X11GlobalHotKeys() override;
@@ -41,9 +47,16 @@ private:
         HotKey hotKey;
     };
 
-    bool grab(quint32 id, const HotKey &hotKey);
+    enum class GrabResult { held, heldElsewhere, impossible };
+
+    GrabResult grab(quint32 id, const HotKey &hotKey);
+    bool isHeld(quint32 id) const;
+    QList<quint32> heldIds() const;
     void ungrabAll();
     void regrab();
+    void scheduleRegrab();
+    void retryHeldElsewhere();
+    void retryWhileMissing();
     void readModifierMapping();
     quint16 modifierMask(Qt::KeyboardModifiers modifiers) const;
     QList<quint16> lockVariants() const;
@@ -56,6 +69,9 @@ private:
     Handler m_handler;
     RegrabHandler m_regrabHandler;
     bool m_regrabPending = false;
+    // The first event code of the keyboard extension (XKB), 0 without it.
+    quint8 m_xkbFirstEvent = 0;
+    QTimer m_retry;
     // Receives the queued presses, so none arrives after this object is gone.
     QObject m_context;
     quint16 m_numLockMask = 0;

@@ -4,8 +4,11 @@
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -200,4 +203,110 @@ TEST(X11GlobalHotKeys, aNewKeyboardMappingTakesTheKeysAgain)
     input.chord({SyntheticInput::controlL, SyntheticInput::superL, '4'});
     ASSERT_TRUE(test::waitUntil([&] { return !recorder.ids.empty(); }));
     EXPECT_EQ(recorder.ids, std::vector<quint32>({4}));
+}
+
+namespace {
+
+// A keyboard setting made for the whole server as setxkbmap makes it (a
+// desktop's layout switcher does the same); the plain US layout is set again
+// when it goes.
+class KeyboardSetting
+{
+public:
+    explicit KeyboardSetting(const QStringList &arguments)
+        : m_applied(setxkbmap(arguments))
+    { }
+    ~KeyboardSetting() { setxkbmap({"-layout", "us", "-variant", "", "-option", ""}); }
+    bool applied() const { return m_applied; }
+
+    static bool setxkbmap(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("setxkbmap"), arguments);
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
+private:
+    bool m_applied;
+};
+
+} // namespace
+
+// A new layout, a variant or an option set with setxkbmap (told through the
+// keyboard extension, not the core MappingNotify) takes the keys again where
+// the new layout puts them; so does the way back, after a modifier was moved
+// as xmodmap moves it.
+TEST(X11GlobalHotKeys, aLayoutSetWithSetxkbmapTakesTheKeysAgain)
+{
+    X11GlobalHotKeys keys;
+    Recorder recorder;
+    keys.setHandler(recorder.handler());
+    int regrabs = 0;
+    std::vector<quint32> regrabbed;
+    keys.setRegrabHandler([&](const QList<quint32> &held) {
+        ++regrabs;
+        regrabbed.assign(held.begin(), held.end());
+    });
+    ASSERT_TRUE(keys.registerHotKey(4, {Qt::Key_4, ctrlSuper}));
+
+    // Each time: the keys are taken again, and Ctrl+Super and the key that
+    // now bears the 4 reach the program.
+    auto expectTakenAgain = [&](const char *what) {
+        EXPECT_TRUE(test::waitUntil([&] { return regrabs > 0; })) << what;
+        EXPECT_EQ(regrabbed, std::vector<quint32>({4})) << what;
+        SyntheticInput input;
+        recorder.ids.clear();
+        input.chord({SyntheticInput::controlL, SyntheticInput::superL, '4'});
+        EXPECT_TRUE(test::waitUntil([&] { return !recorder.ids.empty(); })) << what;
+        regrabs = 0;
+    };
+    {
+        // The 4 moves from the fifth key of the top row to the tenth.
+        KeyboardSetting programmerDvorak({"-layout", "us", "-variant", "dvp"});
+        ASSERT_TRUE(programmerDvorak.applied());
+        expectTakenAgain("us dvp");
+    }
+    expectTakenAgain("back to us");
+    {
+        KeyboardSetting option({"-option", "ctrl:swapcaps"});
+        ASSERT_TRUE(option.applied());
+        expectTakenAgain("ctrl:swapcaps");
+    }
+    expectTakenAgain("no options");
+    {
+        SyntheticInput input;
+        MovedModifier moved(input.connection(), 6, 5); // Super: Mod4 -> Mod3
+        ASSERT_TRUE(moved.applied());
+        expectTakenAgain("Super on Mod3");
+        // setxkbmap puts Super back on Mod4.
+        ASSERT_TRUE(KeyboardSetting::setxkbmap({"-layout", "us"}));
+        expectTakenAgain("setxkbmap us after the move");
+    }
+    expectTakenAgain("modifiers as they were");
+}
+
+// A combination another program held when the keys were taken is taken
+// once that program lets it go (it quit), and works from then on.
+TEST(X11GlobalHotKeys, aCombinationAnotherProgramLetGoIsTaken)
+{
+    auto otherProgram = std::make_unique<SyntheticInput>();
+    // A change of the keyboard mapping an earlier test made would take the
+    // keys again by itself: it is over before the keys are taken.
+    otherProgram->sync(100);
+    for (int locks : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
+        ASSERT_TRUE(otherProgram->grabKey('5', quint16(xControlSuper | locks)));
+    X11GlobalHotKeys keys;
+    Recorder recorder;
+    keys.setHandler(recorder.handler());
+    std::vector<quint32> regrabbed;
+    keys.setRegrabHandler([&](const QList<quint32> &held) { regrabbed.assign(held.begin(), held.end()); });
+    EXPECT_EQ(registerDigits(keys), QList<bool>({true, false, true, true, true}));
+
+    otherProgram.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return regrabbed.size() == 5; }, 3 * X11GlobalHotKeys::retryIntervalMs));
+    EXPECT_EQ(regrabbed, std::vector<quint32>({4, 5, 6, 7, 8}));
+    SyntheticInput input;
+    input.chord({SyntheticInput::controlL, SyntheticInput::superL, '5'});
+    EXPECT_TRUE(test::waitUntil([&] { return recorder.ids == std::vector<quint32>({5}); }));
 }
