@@ -7,6 +7,7 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
 #include "platform/Notifications.h"
+#include "platform/RegularFile.h"
 #include "settings/ExportSettings.h"
 
 #include <QCoreApplication>
@@ -165,28 +166,33 @@ void HistoryStorageService::loadIndex()
 {
     // A temporary index is never read: it is either a save in progress or the
     // remains of one that did not finish, and index.json is then still whole.
-    QFile file(m_indexPath);
-    if (!file.exists())
+    RegularFileContents index = readRegularFile(m_indexPath, maxIndexBytes);
+    switch (index.outcome) {
+    case RegularFileContents::Outcome::missing:
         return;
-    QByteArray data;
-    if (file.open(QIODevice::ReadOnly))
-        data = file.read(maxIndexBytes + 1);
-    if (data.size() > maxIndexBytes) {
+    case RegularFileContents::Outcome::read:
+        break;
+    case RegularFileContents::Outcome::tooLarge:
         // Far more than any store holds: not read, and not replaced either.
         qCCritical(lcHistoryStorage, "Failed to load history index: it is larger than %lld MB",
             qint64(maxIndexBytes / (1024 * 1024)));
-        qCWarning(lcHistoryStorage, "History store is read-only for this session");
-        m_access = Access::readOnlyUnreadable;
-        return;
-    }
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        break;
+    case RegularFileContents::Outcome::notRegular:
+        // A FIFO would hold the start up for good, a device fill the memory.
+        qCCritical(lcHistoryStorage, "Failed to load history index: it is not a regular file");
+        break;
+    case RegularFileContents::Outcome::failed:
         // Not a damaged file but one that cannot be read now: it may be whole,
         // so nothing may replace it this session.
-        qCCritical(lcHistoryStorage, "Failed to load history index: %s", qPrintable(file.errorString()));
+        qCCritical(lcHistoryStorage, "Failed to load history index: %s", qPrintable(index.error));
+        break;
+    }
+    if (index.outcome != RegularFileContents::Outcome::read) {
         qCWarning(lcHistoryStorage, "History store is read-only for this session");
         m_access = Access::readOnlyUnreadable;
         return;
     }
+    const QByteArray data = std::move(index.data);
 
     HistoryIndex::Decoded decoded = HistoryIndex::decode(data);
     m_items = std::move(decoded.items);
@@ -240,12 +246,15 @@ void HistoryStorageService::finishRecordedDeletions()
     // index, and its capture stays.
     // The future is not needed: the destructor waits for the worker.
     (void)QtConcurrent::run(&m_worker, [this, items = m_items] {
-        QFile file(m_deletionRecordPath);
-        if (!file.exists())
+        const RegularFileContents record = readRegularFile(m_deletionRecordPath, maxDeletionRecordBytes);
+        if (record.outcome == RegularFileContents::Outcome::missing)
             return;
-        const std::optional<QList<Removal>> removals = readDeletionRecord(file);
+        const std::optional<QList<Removal>> removals
+            = record.outcome == RegularFileContents::Outcome::read ? readDeletionRecord(record.data) : std::nullopt;
         if (!removals) {
             // Its files stay; the record is replaced by the next deletion.
+            // One that is no plain file, or larger than any we write, is
+            // never read: a FIFO would hold the worker up for good.
             qCWarning(lcHistoryStorage, "Ignored a damaged record of deleted history items");
             return;
         }
@@ -257,11 +266,9 @@ void HistoryStorageService::finishRecordedDeletions()
     });
 }
 
-std::optional<QList<HistoryStorageService::Removal>> HistoryStorageService::readDeletionRecord(QFile &file)
+std::optional<QList<HistoryStorageService::Removal>> HistoryStorageService::readDeletionRecord(const QByteArray &data)
 {
-    if (file.size() > maxDeletionRecordBytes || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(data);
     if (!document.isArray())
         return std::nullopt;
     QList<Removal> removals;
@@ -269,11 +276,14 @@ std::optional<QList<HistoryStorageService::Removal>> HistoryStorageService::read
         const QJsonObject entry = value.toObject();
         const QUuid id = QUuid::fromString(entry.value(QLatin1String("id")).toString());
         const QString filename = entry.value(QLatin1String("filename")).toString();
-        // An entry without its id is skipped, never guessed at; a name that
-        // is no plain file name is never removed (see removeFiles).
+        // An entry without its id is skipped, never guessed at. The record
+        // is a file anyone could have left: its picture goes only under the
+        // name its id gives, never under another capture's name or that of a
+        // picture a damaged index lost (a deletion of a hand-named entry
+        // leaves that picture; nothing is lost).
         if (id.isNull())
             continue;
-        removals.append({filename, id});
+        removals.append({filename == HistoryItem::filenameFor(id) ? filename : QString(), id});
     }
     return removals;
 }
@@ -561,19 +571,25 @@ bool HistoryStorageService::writePendingIndex(const QList<Removal> &removals)
 
 void HistoryStorageService::removeFiles(const QList<Removal> &removals, const QList<HistoryItem> &saved) const
 {
-    // An edited index may have two entries name one image, or share one id:
-    // a file stays while an entry it belongs to is in the index.
+    // A removal whose id the index still names is no deletion (a record the
+    // index never caught up with, or one made by hand): the capture stays
+    // whole. An edited index may have two entries name one image: a file
+    // stays while an entry it belongs to is in the index.
+    QSet<QUuid> savedIds;
+    QSet<QString> savedImages;
+    for (const HistoryItem &item : saved) {
+        savedIds.insert(item.id);
+        savedImages.insert(item.filename);
+    }
     QSet<QString> images;
     QSet<QUuid> ids;
     for (const Removal &removal : removals) {
-        // A name that is no plain file name never leads out of the folder.
-        if (HistoryItem::isPlainFileName(removal.imageName))
-            images.insert(removal.imageName);
+        if (savedIds.contains(removal.id))
+            continue;
         ids.insert(removal.id);
-    }
-    for (const HistoryItem &item : saved) {
-        images.remove(item.filename);
-        ids.remove(item.id);
+        // A name that is no plain file name never leads out of the folder.
+        if (HistoryItem::isPlainFileName(removal.imageName) && !savedImages.contains(removal.imageName))
+            images.insert(removal.imageName);
     }
     for (const QString &image : std::as_const(images))
         QFile::remove(m_imagesDir + QLatin1Char('/') + image);

@@ -40,7 +40,9 @@ class Notifications;
 // dropped once their files are gone, and one a crash left behind is carried
 // out when the owner opens the store. A file is never removed because the
 // index does not name it: a damaged or hand-edited index may have lost its
-// entry, and the picture stays until the user deletes it.
+// entry, and the picture stays until the user deletes it. Nor is one
+// removed for a deletion whose id the index still names, nor, for a record
+// left behind, a picture under any name but the one its id gives.
 //
 // One process at a time owns a store (a lock file inside it; one that names
 // no process is taken over). Another process, or a process that could not
@@ -152,7 +154,8 @@ private:
     // The files of an entry that left the list, removed once an index
     // without it is on disk, unless an entry still there names them too.
     struct Removal {
-        // As the entry gave it; see HistoryItem::hasPlainFilename().
+        // As the entry gave it; see HistoryItem::hasPlainFilename(). Empty
+        // for a picture that stays.
         QString imageName;
         QUuid id;
     };
@@ -164,7 +167,7 @@ private:
     bool keepDamagedIndexAside(const QByteArray &data);
     void finishRecordedDeletions();
     void recordDeletions(const QList<Removal> &removals) const;
-    static std::optional<QList<Removal>> readDeletionRecord(QFile &file);
+    static std::optional<QList<Removal>> readDeletionRecord(const QByteArray &data);
     QFuture<bool> saveIndex(QList<Removal> removals = {});
     bool writePendingIndex(const QList<Removal> &removals);
     void removeFiles(const QList<Removal> &removals, const QList<HistoryItem> &saved) const;

@@ -6,6 +6,7 @@
 #include "platform/ImageCodec.h"
 #include "platform/QtPrinters.h"
 #include "settings/ExportSettings.h"
+#include "support/AddressSpaceCap.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -21,7 +22,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -862,6 +865,92 @@ TEST_F(HistoryStorageServiceTest, ADeletionACrashInterruptedIsFinishedAtTheNextS
     writeFile(root + "/deletions.json", "[{\"id\":\"" + HistoryItem::idText(unknown).toUtf8());
     open()->flush();
     EXPECT_TRUE(QFile::exists(picture(unknown)));
+}
+
+// A record entry judges its id and its picture together: one whose id the
+// index still names is no deletion, and a picture goes only under the name
+// its id gives, never under another (another capture's, or a picture a
+// damaged index lost).
+TEST_F(HistoryStorageServiceTest, ARecordEntryRemovesOnlyThePictureItsIdNames)
+{
+    const QString live = "AAAAAAAA-0000-4000-8000-000000000001";
+    const QString gone = "BBBBBBBB-0000-4000-8000-000000000002";
+    const QString lost = "CCCCCCCC-0000-4000-8000-000000000003";
+    const struct {
+        const char *name;
+        QString id;
+        QString filename;
+        QStringList removed;
+    } cases[] = {
+        {"a live id with a lost picture's name", live, lost + ".png", {}},
+        {"a live id with its own name", live, live + ".png", {}},
+        {"a gone id with a lost picture's name", gone, lost + ".png", {"thumbnails/" + gone + "_thumb.jpg"}},
+        {"a gone id with a hand-made name", gone, "holiday.png", {"thumbnails/" + gone + "_thumb.jpg"}},
+        {"a gone id with its own name", gone, gone + ".png",
+            {"images/" + gone + ".png", "thumbnails/" + gone + "_thumb.jpg"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString caseRoot = freshStoreRoot();
+        QDir().mkpath(caseRoot + "/images");
+        QDir().mkpath(caseRoot + "/thumbnails");
+        writeFile(caseRoot + "/index.json", "[" + entry(live, live + ".png", "2026-01-03T10:00:00Z") + "]");
+        const QStringList files
+            = {"images/" + live + ".png", "thumbnails/" + live + "_thumb.jpg", "images/" + gone + ".png",
+                "thumbnails/" + gone + "_thumb.jpg", "images/" + lost + ".png", "images/holiday.png"};
+        for (const QString &file : files)
+            writeFile(caseRoot + "/" + file, "bytes");
+        writeFile(caseRoot + "/deletions.json",
+            QStringLiteral(R"([{"id":"%1","filename":"%2"}])").arg(c.id, c.filename).toUtf8());
+
+        auto store = open(storeOptions(caseRoot));
+        EXPECT_TRUE(store->flush());
+        EXPECT_EQ(store->items().size(), 1);
+        store.reset();
+        for (const QString &file : files)
+            EXPECT_EQ(QFile::exists(caseRoot + "/" + file), !c.removed.contains(file)) << qPrintable(file);
+        EXPECT_FALSE(QFile::exists(caseRoot + "/deletions.json"));
+    }
+}
+
+// A record is only ever a plain file the store wrote: whatever else stands
+// under its name is left unread, without blocking the store's worker or
+// reading without end, and captures are recorded all the same.
+TEST_F(HistoryStorageServiceTest, ARecordThatIsNoPlainFileIsLeftUnread)
+{
+    const struct {
+        const char *name;
+        std::function<bool(const QString &path)> make;
+    } cases[] = {
+        {"a FIFO", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a link to /dev/zero", [](const QString &path) { return QFile::link("/dev/zero", path); }},
+        {"a folder", [](const QString &path) { return QDir().mkpath(path); }},
+        {"larger than any record",
+            [](const QString &path) {
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly) && file.resize(qint64(65) * 1024 * 1024);
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString caseRoot = freshStoreRoot();
+        QDir().mkpath(caseRoot + "/images");
+        const QString recordPath = caseRoot + "/deletions.json";
+        ASSERT_TRUE(c.make(recordPath));
+        {
+            LogCapture log;
+            // Bounded, so that a store that reads without end fails here.
+            AddressSpaceCap cap(std::size_t(512) << 20);
+            auto store = open(storeOptions(caseRoot));
+            const std::optional<QUuid> captured = record(*store, testImage(), baseTime);
+            EXPECT_TRUE(captured);
+            EXPECT_TRUE(store->flush());
+            EXPECT_EQ(ids(open(storeOptions(caseRoot))->items()), QList<QUuid> {*captured});
+            EXPECT_TRUE(log.contains("Ignored a damaged record of deleted history items"))
+                << qPrintable(log.messages().join('\n'));
+        }
+        EXPECT_TRUE(QFileInfo(recordPath).exists() || QFileInfo(recordPath).isSymLink());
+    }
 }
 
 // Files no entry names stay whatever the index holds: they may be pictures a
