@@ -11,6 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <atomic>
+#include <cstddef>
+
+// The sanitizer's allocator interface; GCC ships no header for it.
+extern "C" {
+size_t __sanitizer_get_allocated_size(const volatile void *block);
+int __sanitizer_install_malloc_and_free_hooks(
+    void (*onMalloc)(const volatile void *, size_t), void (*onFree)(const volatile void *));
+}
+#endif
+
 using namespace framelark;
 
 namespace {
@@ -54,6 +66,41 @@ const char *sampleObject = R"({
     "tags" : []
   })";
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer holds freed blocks in quarantine instead of reusing
+// them, so the process's peak there tells how much was freed, not how much
+// was held at once: the peak of the bytes allocated and not yet freed is
+// counted instead, through the sanitizer's allocation hooks.
+namespace allocated {
+
+std::atomic<qint64> live {0};
+std::atomic<qint64> peak {0};
+
+void onMalloc(const volatile void *, size_t size)
+{
+    const qint64 now = live += qint64(size);
+    for (qint64 seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) { }
+}
+
+void onFree(const volatile void *block)
+{
+    live -= qint64(__sanitizer_get_allocated_size(block));
+}
+
+} // namespace allocated
+
+qint64 peakMemoryBytes()
+{
+    return allocated::peak;
+}
+
+bool resetPeakMemory()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&allocated::onMalloc, &allocated::onFree);
+    allocated::peak = allocated::live.load();
+    return installed;
+}
+#else
 // The most memory the process has held since the last reset, as the kernel
 // counts it.
 qint64 peakMemoryBytes()
@@ -71,6 +118,7 @@ bool resetPeakMemory()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
+#endif
 
 QByteArray indexOf(const QList<QByteArray> &objects)
 {

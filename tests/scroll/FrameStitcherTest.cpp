@@ -6,7 +6,9 @@
 #include "support/TextPage.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,42 @@ using framelark::test::withNoise;
 namespace {
 
 using Outcome = FrameStitcher::Outcome;
+
+// Under a cap on the address space an allocation fails, and glibc's
+// allocator says so by returning null; the address sanitizer's ends the
+// process instead, unless told otherwise as the process starts. In the
+// sanitized build, this runs the current test again in a child process so
+// told, waits for it and checks that it passed: true there, and the test is
+// done. False in the normal build and in that child, where the test runs.
+bool ranInChildProcessWhereAllocationsMayFail()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const QString childVariable = QStringLiteral("FRAMELARK_ALLOCATIONS_MAY_FAIL");
+    if (qEnvironmentVariableIsSet(qPrintable(childVariable)))
+        return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        options + (options.isEmpty() ? QString() : QStringLiteral(":"))
+            + QStringLiteral("allocator_may_return_null=1"));
+    environment.insert(childVariable, QStringLiteral("1"));
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+                .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    const bool finished = child.waitForFinished(-1);
+    const std::string output = child.readAll().toStdString();
+    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << "the test failed in its child process:\n"
+        << output;
+    return true;
+#else
+    return false;
+#endif
+}
 
 ScrollingView view(QSize size, int header = 0, int footer = 0)
 {
@@ -374,6 +412,8 @@ TEST(FrameStitcher, aBlinkingCaretNeverHoldsAFrameBack)
 // where even a small part cannot be had, the rows as they are kept.
 TEST(FrameStitcher, aPictureTooLargeForOnePieceComesInParts)
 {
+    if (ranInChildProcessWhereAllocationsMayFail())
+        return;
     const ScrollingView v = view({1000, 500});
     const QImage whole = v.stitched(0, 5200);
     const struct {
