@@ -61,6 +61,9 @@ namespace {
 // exit's teardown.
 constexpr auto runningSavesLimit = std::chrono::seconds(5);
 
+// Set once the word on how to reach the program without a tray was shown.
+const QString toldWithoutTrayKey = QStringLiteral("shell.toldWithoutTray");
+
 bool savesRunning()
 {
     return FloatingThumbnailViewModel::runningSaves() > 0 || ExportRenderer::runningExports() > 0;
@@ -166,8 +169,8 @@ FramelarkApp::~FramelarkApp()
 AppDelegate::Dependencies FramelarkApp::dependencies()
 {
     AppDelegate::Dependencies d = delegateDependencies();
-    d.registerHotKeys = [this, registerHotKeys = std::move(d.registerHotKeys)] {
-        registerHotKeys();
+    d.registerHotKeys = [this] {
+        GlobalHotkeyService::shared().registerHotKeys(!m_keysInTrayNotice);
         // Every capture's overlay draws text, and the first text drawn builds
         // the font database (fontconfig reads its configuration and every
         // font's cache): a few hundred milliseconds that the first hot key
@@ -256,6 +259,12 @@ void FramelarkApp::openOnboardingWindow(std::function<void()> shown)
 
 void FramelarkApp::start()
 {
+    // Without a tray, the word on how to reach the program also says which
+    // capture keys work: one notice, rather than one naming a key another
+    // program holds and then one saying they all capture.
+    const bool tellWithoutTray
+        = !QSystemTrayIcon::isSystemTrayAvailable() && !QSettings().value(toldWithoutTrayKey).toBool();
+    m_keysInTrayNotice = tellWithoutTray;
     // The hot keys first: one pressed while the tray comes up is kept for
     // the program, not lost.
     m_delegate->applicationDidFinishLaunching();
@@ -275,7 +284,7 @@ void FramelarkApp::start()
         QTimer::singleShot(0, this, [this, command] { handleRequest(command); });
         return true;
     });
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (tellWithoutTray)
         tellWhereToFindTheProgram();
 }
 
@@ -299,16 +308,18 @@ void FramelarkApp::handleRequest(std::optional<MenuBarItem::Command> command)
 
 void FramelarkApp::tellWhereToFindTheProgram()
 {
-    // Once for good: a desktop without a tray stays without one, and the
-    // menu's entries are always a start away.
-    const QString told = QStringLiteral("shell.toldWithoutTray");
-    QSettings settings;
-    if (settings.value(told, false).toBool())
-        return;
-    settings.setValue(told, true);
+    // Once for good, once a notification service has taken it: a desktop
+    // without a tray stays without one, and the menu's entries are always a
+    // start away. Without a service nobody saw it, and the next start says
+    // it again.
     DesktopPlatform::current().notifications().post(tr("Framelark is running"),
         tr("This desktop has no tray for its icon. Start Framelark again (from the application menu) to open its "
-           "menu: captures, Screenshot History, Preferences and Quit. Ctrl+Super+4 to 8 capture as always."));
+           "menu: captures, Screenshot History, Preferences and Quit. ")
+            + GlobalHotkeyService::shared().keysSentence(),
+        [](bool taken) {
+            if (taken)
+                QThreadPool::globalInstance()->start([] { QSettings().setValue(toldWithoutTrayKey, true); });
+        });
 }
 
 } // namespace framelark

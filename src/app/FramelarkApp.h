@@ -79,6 +79,9 @@ private:
     std::unique_ptr<OnboardingWindow> m_onboarding;
     std::unique_ptr<HistoryCoordinator> m_history;
     QThreadPool m_fontWarmUp;
+    // The capture keys another program holds are told in the notice on how
+    // to reach the program without a tray, not in one of their own.
+    bool m_keysInTrayNotice = false;
 };
 
 } // namespace framelark

@@ -64,7 +64,7 @@ quint32 GlobalHotkeyService::fourCharCode(QByteArrayView text)
     return value;
 }
 
-void GlobalHotkeyService::registerHotKeys()
+void GlobalHotkeyService::registerHotKeys(bool tellTaken)
 {
     m_hotKeys.setHandler([this](quint32 id) { DetachedFlow::start(handleHotKey(id), titleOf(id)); });
     m_hotKeys.setRegrabHandler([this](const QList<quint32> &held) { takeHeld(held); });
@@ -72,11 +72,32 @@ void GlobalHotkeyService::registerHotKeys()
     for (const auto &shortcut : CaptureShortcuts::all())
         if (m_hotKeys.registerHotKey(shortcut.id, {Qt::Key(Qt::Key_0 + shortcut.id), hotKeyModifiers}))
             held.append(shortcut.id);
-    takeHeld(held);
+    takeHeld(held, tellTaken);
     qCDebug(lcApp) << "Global hot keys held:" << m_registeredIds;
 }
 
-void GlobalHotkeyService::takeHeld(const QList<quint32> &held)
+QString GlobalHotkeyService::keysSentence() const
+{
+    QStringList lostKeys;
+    QStringList lostTitles;
+    for (const auto &shortcut : CaptureShortcuts::all()) {
+        if (!m_shortcuts.isAvailable(shortcut.id)) {
+            lostKeys << CaptureShortcuts::keysText(shortcut.id);
+            lostTitles << shortcut.title;
+        }
+    }
+    if (lostKeys.isEmpty())
+        return tr("Ctrl+Super+4 to 8 capture as always.");
+    if (lostKeys.size() == qsizetype(CaptureShortcuts::all().size()))
+        return tr("No capture key works: another program holds Ctrl+Super+4 to 8.");
+    return (lostKeys.size() == 1 ? tr("%1 is in use by another program (%2: only from the menu); the other capture "
+                                      "keys work.")
+                                 : tr("%1 are in use by another program (%2: only from the menu); the other "
+                                      "capture keys work."))
+        .arg(listed(lostKeys), listed(lostTitles));
+}
+
+void GlobalHotkeyService::takeHeld(const QList<quint32> &held, bool tellTaken)
 {
     QStringList lostKeys;
     QStringList lostTitles;
@@ -92,7 +113,7 @@ void GlobalHotkeyService::takeHeld(const QList<quint32> &held)
     }
     m_registeredIds = held;
     m_shortcuts.setUnavailable(unavailable);
-    if (lostKeys.isEmpty())
+    if (lostKeys.isEmpty() || !tellTaken)
         return;
     const QString summary = lostKeys.size() == 1
         ? tr("%1 is in use by another program").arg(lostKeys.first())

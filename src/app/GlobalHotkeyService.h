@@ -48,7 +48,14 @@ public:
     // still work. A new keyboard mapping takes them again, and tells of a
     // combination lost then; one another program lets go is taken and works
     // again.
-    void registerHotKeys();
+    //
+    // With `tellTaken` false the combinations another program holds are
+    // marked but not told: the caller tells them in a notice of its own,
+    // through keysSentence().
+    void registerHotKeys(bool tellTaken = true);
+    // Which capture keys work, as one sentence of a notice: "Ctrl+Super+4 to
+    // 8 capture as always.", or which ones another program holds.
+    QString keysSentence() const;
     // The ids that registered, in registration order.
     QList<quint32> registeredIds() const { return m_registeredIds; }
 
@@ -57,7 +64,7 @@ public:
     CaptureViewModel &viewModel() { return m_viewModel; }
 
 private:
-    void takeHeld(const QList<quint32> &held);
+    void takeHeld(const QList<quint32> &held, bool tellTaken = true);
 
     GlobalHotKeys &m_hotKeys;
     CaptureViewModel m_viewModel;

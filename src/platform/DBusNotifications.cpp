@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace framelark {
@@ -29,11 +30,12 @@ DBusNotifications::DBusNotifications(QObject *parent)
     : QObject(parent)
 { }
 
-void DBusNotifications::post(const QString &summary, const QString &body)
+void DBusNotifications::post(const QString &summary, const QString &body, Answered answered)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        reportFailure(QStringLiteral("no session bus"));
+        // Told on the event loop's next turn, as a service's answer would be.
+        QTimer::singleShot(0, this, [this, answered] { reportFailure(QStringLiteral("no session bus"), answered); });
         return;
     }
     // Whether the server reads the body as markup decides how it is sent;
@@ -41,15 +43,17 @@ void DBusNotifications::post(const QString &summary, const QString &body)
     const QDBusMessage capabilities
         = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities"));
     auto *asking = new QDBusPendingCallWatcher(bus.asyncCall(capabilities, kCallTimeoutMs), this);
-    connect(asking, &QDBusPendingCallWatcher::finished, this, [this, summary, body](QDBusPendingCallWatcher *finished) {
-        finished->deleteLater();
-        const QDBusPendingReply<QStringList> reply = *finished;
-        if (reply.isError()) {
-            reportFailure(reply.error().message());
-            return;
-        }
-        notify(summary, reply.value().contains(QStringLiteral("body-markup")) ? plainInMarkup(body) : body);
-    });
+    connect(asking, &QDBusPendingCallWatcher::finished, this,
+        [this, summary, body, answered](QDBusPendingCallWatcher *finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QStringList> reply = *finished;
+            if (reply.isError()) {
+                reportFailure(reply.error().message(), answered);
+                return;
+            }
+            notify(summary, reply.value().contains(QStringLiteral("body-markup")) ? plainInMarkup(body) : body,
+                answered);
+        });
 }
 
 QString DBusNotifications::plainInMarkup(const QString &text)
@@ -69,7 +73,7 @@ QString DBusNotifications::plainInMarkup(const QString &text)
     return escaped;
 }
 
-void DBusNotifications::notify(const QString &summary, const QString &body)
+void DBusNotifications::notify(const QString &summary, const QString &body, Answered answered)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     call << kApplicationName // app_name
@@ -80,25 +84,29 @@ void DBusNotifications::notify(const QString &summary, const QString &body)
          << QVariantMap {{QStringLiteral("desktop-entry"), kDesktopName}} // hints
          << int(-1); // expire_timeout: the server's default
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answered](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
         const QDBusPendingReply<uint> reply = *finished;
         if (reply.isError()) {
-            reportFailure(reply.error().message());
-        } else {
-            m_failureReported = false;
-            emit answered();
+            reportFailure(reply.error().message(), answered);
+            return;
         }
+        m_failureReported = false;
+        if (answered)
+            answered(true);
+        emit this->answered();
     });
 }
 
-void DBusNotifications::reportFailure(const QString &reason)
+void DBusNotifications::reportFailure(const QString &reason, const Answered &answered)
 {
     if (!m_failureReported) {
         m_failureReported = true;
         qCWarning(lcNotifications, "Could not post a notification: %s", qUtf8Printable(reason));
     }
-    emit answered();
+    if (answered)
+        answered(false);
+    emit this->answered();
 }
 
 } // namespace framelark

@@ -18,7 +18,7 @@ class DBusNotifications : public QObject, public Notifications
 public:
     explicit DBusNotifications(QObject *parent = nullptr);
 
-    void post(const QString &summary, const QString &body) override;
+    void post(const QString &summary, const QString &body, Answered answered = {}) override;
 
     // The text as markup that shows it as it is.
     static QString plainInMarkup(const QString &text);
@@ -28,8 +28,8 @@ signals:
     void answered();
 
 private:
-    void notify(const QString &summary, const QString &body);
-    void reportFailure(const QString &reason);
+    void notify(const QString &summary, const QString &body, Answered answered);
+    void reportFailure(const QString &reason, const Answered &answered);
 
     bool m_failureReported = false;
 };

@@ -15,9 +15,16 @@ public:
         bool operator==(const Posted &) const = default;
     };
 
-    void post(const QString &summary, const QString &body) override { posted.append({summary, body}); }
+    void post(const QString &summary, const QString &body, Answered answered = {}) override
+    {
+        posted.append({summary, body});
+        if (answered)
+            answered(taking);
+    }
 
     QList<Posted> posted;
+    // Whether a notification service takes them.
+    bool taking = true;
 };
 
 } // namespace framelark

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace framelark {
 
 // Posts desktop notifications. Posting never blocks and never fails towards
@@ -9,8 +11,13 @@ namespace framelark {
 class Notifications
 {
 public:
+    // Whether a notification service took the notification to show it.
+    using Answered = std::function<void(bool taken)>;
+
     virtual ~Notifications() = default;
-    virtual void post(const QString &summary, const QString &body) = 0;
+    // `answered`, when given, learns once, on the main thread, whether the
+    // notification was taken.
+    virtual void post(const QString &summary, const QString &body, Answered answered = {}) = 0;
 };
 
 } // namespace framelark

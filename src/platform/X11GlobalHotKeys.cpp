@@ -151,7 +151,8 @@ void X11GlobalHotKeys::regrab()
     readModifierMapping();
     for (const auto &registration : std::as_const(m_registrations))
         if (grab(registration.id, registration.hotKey) == GrabResult::heldElsewhere)
-            qCWarning(lcPlatform, "Hot key %s is held by another program", qUtf8Printable(describe(registration.hotKey)));
+            qCWarning(
+                lcPlatform, "Hot key %s is held by another program", qUtf8Printable(describe(registration.hotKey)));
     const QList<quint32> held = heldIds();
     qCDebug(lcPlatform) << "Keyboard mapping changed; hot keys held again:" << held;
     retryWhileMissing();

@@ -733,6 +733,36 @@ TEST_F(FramelarkProgramTest, megabytesFromAnotherProgramHoldNothingUp)
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
+// Without a tray, one notice says how to reach the program and which capture
+// keys work. It counts as told only once a notification service took it:
+// on a desktop without one, nobody saw it, and the next start says it.
+TEST_F(FramelarkProgramTest, withoutATrayOneNoticeSaysWhatWorksOnceAServiceShowsIt)
+{
+    QSettings().remove(QStringLiteral("shell.toldWithoutTray"));
+    notifications.stop();
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Could not post a notification")); }))
+        << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+    EXPECT_FALSE(storedFlag("shell.toldWithoutTray"));
+
+    ASSERT_TRUE(notifications.start());
+    SyntheticInput otherProgram;
+    for (int locks : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
+        ASSERT_TRUE(otherProgram.grabKey('7', quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4 | locks)));
+    startProgram();
+    ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
+    const NotificationServer::Notification notice = notifications.received().first();
+    EXPECT_EQ(notice.summary, QStringLiteral("Framelark is running"));
+    EXPECT_TRUE(notice.body.contains(QStringLiteral("Start Framelark again"))) << notice.body.toStdString();
+    EXPECT_TRUE(notice.body.endsWith(QStringLiteral(
+        "Ctrl+Super+7 is in use by another program (Capture Scroll: only from the menu); the other capture keys work.")))
+        << notice.body.toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+    EXPECT_EQ(notifications.received().size(), 1);
+    EXPECT_TRUE(storedFlag("shell.toldWithoutTray"));
+}
+
 // A capture key another program holds is told in a notification naming it;
 // the other keys work.
 TEST_F(FramelarkProgramTest, aKeyHeldByAnotherProgramIsTold)

@@ -102,6 +102,36 @@ TEST(GlobalHotkeyService, keysHeldElsewhereAreToldInOneNotification)
     EXPECT_TRUE(f.notifications.posted.isEmpty());
 }
 
+// Held without a word of their own, the keys are marked, and one sentence
+// for another notice says which work.
+TEST(GlobalHotkeyService, keysHeldUntoldAreMarkedAndSaidInOneSentence)
+{
+    struct Case {
+        QList<int> held;
+        QString sentence;
+    };
+    const QList<Case> cases = {
+        {{}, "Ctrl+Super+4 to 8 capture as always."},
+        {{7},
+            "Ctrl+Super+7 is in use by another program (Capture Scroll: only from the menu); the other capture keys "
+            "work."},
+        {{4, 8},
+            "Ctrl+Super+4 and Ctrl+Super+8 are in use by another program (Capture Region and Capture Text (OCR): "
+            "only from the menu); the other capture keys work."},
+        {{4, 5, 6, 7, 8}, "No capture key works: another program holds Ctrl+Super+4 to 8."},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        for (int d : c.held)
+            f.keys.heldElsewhere.append(digit(d));
+        f.service.registerHotKeys(false);
+        EXPECT_TRUE(f.notifications.posted.isEmpty());
+        for (int d = 4; d <= 8; ++d)
+            EXPECT_EQ(f.shortcuts.isAvailable(d), !c.held.contains(d)) << d;
+        EXPECT_EQ(f.service.keysSentence().toStdString(), c.sentence.toStdString());
+    }
+}
+
 // After a new keyboard mapping: a key lost then is told and marked; one won
 // back is marked available again, without a word.
 TEST(GlobalHotkeyService, aNewKeyboardMappingUpdatesWhichKeysWork)

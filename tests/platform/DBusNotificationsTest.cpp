@@ -81,6 +81,27 @@ TEST(DBusNotificationsTest, WithoutServerNothingWaitsAndOneLineIsLogged)
     EXPECT_EQ(server.received().first().summary, QStringLiteral("Text Copied"));
 }
 
+// The poster learns whether a service took its notification: a notice that
+// counts as told only once shown relies on it.
+TEST(DBusNotificationsTest, ThePosterLearnsWhetherAServiceTookIt)
+{
+    DBusNotifications notifications;
+    QList<bool> answers;
+    const auto answered = [&](bool taken) { answers << taken; };
+    notifications.post(QStringLiteral("Framelark is running"), QString(), answered);
+    ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 1; }));
+
+    NotificationServer server;
+    ASSERT_TRUE(server.start());
+    notifications.post(QStringLiteral("Framelark is running"), QString(), answered);
+    ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 2; }));
+    server.stop();
+    notifications.post(QStringLiteral("Framelark is running"), QString(), answered);
+    ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers, QList<bool>({false, true, false}));
+    EXPECT_EQ(server.received().size(), 1);
+}
+
 } // namespace
 
 // A server that reads bodies as markup shows them as written; one that

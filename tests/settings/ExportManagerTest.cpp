@@ -28,7 +28,12 @@ namespace {
 
 // Notifications and opened files in the order they happened.
 struct Desktop : Notifications, Workspace {
-    void post(const QString &summary, const QString &body) override { events << summary + QStringLiteral(": ") + body; }
+    void post(const QString &summary, const QString &body, Answered answered = {}) override
+    {
+        events << summary + QStringLiteral(": ") + body;
+        if (answered)
+            answered(true);
+    }
     bool openUrl(const QUrl &url) override
     {
         events << QStringLiteral("open ") + url.toLocalFile();

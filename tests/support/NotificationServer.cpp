@@ -17,11 +17,17 @@ NotificationServer::NotificationServer(QObject *parent)
 
 NotificationServer::~NotificationServer()
 {
+    stop();
+}
+
+void NotificationServer::stop()
+{
     if (!m_registered)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(kPath);
     bus.unregisterService(kService);
+    m_registered = false;
 }
 
 bool NotificationServer::start()

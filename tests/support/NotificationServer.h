@@ -26,6 +26,8 @@ public:
 
     // Registers the service; false when the bus or the name is not available.
     bool start();
+    // Gives the service up, as a desktop without a notification service.
+    void stop();
     QList<Notification> received() const { return m_received; }
     // The application name of the last notification.
     QString lastAppName() const { return m_lastAppName; }
