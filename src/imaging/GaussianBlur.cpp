@@ -1,9 +1,7 @@
 #include "imaging/GaussianBlur.h"
 
 #include "imaging/ImageMemory.h"
-#include "imaging/NoiseOverlay.h"
 #include "imaging/ParallelRows.h"
-#include "imaging/RedactionNoise.h"
 #include "imaging/VectorClones.h"
 
 #include <algorithm>
@@ -347,8 +345,7 @@ template<int C> void widenRow(const Sample *row, int planeWidth, int factor, int
 // pixels: each plane row is widened once, then every output row is a blend
 // of two wide rows, a loop over contiguous values.
 template<int C>
-void enlarge(const Plane &plane, QRect region, int factor, QImage &image, QRect area, bool clampToAlpha,
-    const NoiseOverlay *grain)
+void enlarge(const Plane &plane, QRect region, int factor, QImage &image, QRect area, bool clampToAlpha)
 {
     const std::size_t n = std::size_t(area.width()) * C;
     parallelRows(area.height(), rowsPerPiece, [&](int begin, int end) {
@@ -387,8 +384,6 @@ void enlarge(const Plane &plane, QRect region, int factor, QImage &image, QRect 
                 if (clampToAlpha)
                     for (int x = 0; x < area.width(); ++x)
                         keepPremultiplied(out + 4 * x);
-                if (grain)
-                    grain->apply(reinterpret_cast<std::uint32_t *>(out), area.x(), y, area.width());
             }
         }
     });
@@ -409,53 +404,6 @@ template<int C> Plane blurredPlane(const QImage &image, QRect region, QRect sour
     return reduced;
 }
 
-// The standard deviation of the area's pixels in the colour component that
-// varies most.
-double spreadOf(const QImage &image, QRect area)
-{
-    std::array<double, 3> sums {};
-    std::array<double, 3> squares {};
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const std::uint8_t *pixel = image.constScanLine(y) + std::size_t(area.x()) * 4;
-        std::array<std::uint64_t, 3> rowSums {};
-        std::array<std::uint64_t, 3> rowSquares {};
-        for (int x = 0; x < area.width(); ++x, pixel += 4)
-            for (int c = 0; c < 3; ++c) {
-                rowSums[std::size_t(c)] += pixel[c];
-                rowSquares[std::size_t(c)] += std::uint32_t(pixel[c]) * pixel[c];
-            }
-        for (std::size_t c = 0; c < 3; ++c) {
-            sums[c] += double(rowSums[c]);
-            squares[c] += double(rowSquares[c]);
-        }
-    }
-    const double n = double(area.width()) * area.height();
-    double spread = 0;
-    for (std::size_t c = 0; c < 3; ++c) {
-        const double mean = sums[c] / n;
-        spread = std::max(spread, std::sqrt(std::max(0.0, squares[c] / n - mean * mean)));
-    }
-    return spread;
-}
-
-// Moves the colour components of every sample of the plane over `region` by
-// `strength` levels times fresh normal values, each keyed by the sample's
-// place in the picture.
-void addNoise(Plane &plane, QRect region, int factor, const BlurNoise &noise, double strength)
-{
-    constexpr double fullScale = 255.0 * 256;
-    const std::int64_t left = region.x() / factor;
-    const std::int64_t top = region.y() / factor;
-    for (int j = 0; j < plane.height; ++j) {
-        Sample *sample = plane.row(j);
-        for (int i = 0; i < plane.width; ++i, sample += 4) {
-            const double shift = noise.noise->normal(noise.stream, left + i, top + j) * strength * 256;
-            for (int c = 0; c < 3; ++c)
-                sample[c] = Sample(std::lround(RedactionNoise::reflected(sample[c] + shift, fullScale)));
-        }
-    }
-}
-
 // A spread many times the size of what is read changes nothing visible any
 // more; bounding it bounds the work.
 double boundedSigma(double sigma, QSize source)
@@ -468,7 +416,7 @@ int roundDown(int value, int factor)
     return value >= 0 ? value / factor * factor : -((-value + factor - 1) / factor) * factor;
 }
 
-template<int C> void blurAreaOf(QImage &image, QRect area, QRect source, double sigma, const BlurNoise &noise)
+template<int C> void blurAreaOf(QImage &image, QRect area, QRect source, double sigma)
 {
     const int factor = reductionFor(sigma);
     const int kernelRadius = int(kernelFor(reducedSigma(sigma, factor)).size()) - 1;
@@ -480,12 +428,8 @@ template<int C> void blurAreaOf(QImage &image, QRect area, QRect source, double 
     const int right = roundDown(area.right() + margin, factor) + factor;
     const int bottom = roundDown(area.bottom() + margin, factor) + factor;
     const QRect region(left, top, right - left, bottom - top);
-    Plane plane = blurredPlane<C>(image, region, source, factor, sigma);
-    if constexpr (C == 4) {
-        if (noise.noise && noise.contrast > 0)
-            addNoise(plane, region, factor, noise, noise.contrast * spreadOf(image, area));
-    }
-    enlarge<C>(plane, region, factor, image, area, image.format() != QImage::Format_RGB32, noise.grain);
+    const Plane plane = blurredPlane<C>(image, region, source, factor, sigma);
+    enlarge<C>(plane, region, factor, image, area, image.format() != QImage::Format_RGB32);
 }
 
 } // namespace
@@ -509,7 +453,7 @@ double reducedSigma(double sigma, int factor)
     return variance > 0 ? std::sqrt(variance) / f : 0.0;
 }
 
-bool blurArea(QImage &image, QRect area, QRect source, double sigma, const BlurNoise &noise)
+bool blurArea(QImage &image, QRect area, QRect source, double sigma)
 {
     const int channels = channelsOf(image.format());
     area &= image.rect();
@@ -523,9 +467,9 @@ bool blurArea(QImage &image, QRect area, QRect source, double sigma, const BlurN
     sigma = boundedSigma(sigma, source.size());
     try {
         if (channels == 4)
-            blurAreaOf<4>(image, area, source, sigma, noise);
+            blurAreaOf<4>(image, area, source, sigma);
         else
-            blurAreaOf<1>(image, area, source, sigma, {});
+            blurAreaOf<1>(image, area, source, sigma);
     } catch (const std::bad_alloc &) {
         return false;
     }

@@ -3,8 +3,6 @@
 #include <QImage>
 #include <QRect>
 
-#include "imaging/RedactionNoise.h"
-
 namespace framelark {
 
 // Gaussian blur of our own, on premultiplied 32-bit pictures (RGB32 and
@@ -20,26 +18,13 @@ namespace framelark {
 // area instead of dozens.
 namespace GaussianBlur {
 
-// What a secure blur adds to its result, so that the result cannot be
-// matched against blurred guesses of what the area held. Each reduced,
-// blurred sample moves, before it is brought back to full size, by a normal
-// value from `noise` for its place in the picture, times `contrast` times
-// the spread (standard deviation) of the area's own pixels in its most
-// varied colour component; the three components move alike. Every pixel of
-// the result is then a fixed function of those noisy samples: no finer trace
-// of the pixels underneath is left beside the noise, and an area of one flat
-// colour, which holds nothing, stays flat. `grain`, when given, is laid over
-// the pixels last.
-using BlurNoise = RedactionNoiseUse;
-
 // Blurs `area` of `image` in place with a Gaussian of standard deviation
 // `sigma` pixels, reading only pixels inside `source` (which must hold
 // `area`); beyond `source` its edge pixels repeat without end. The result
-// replaces the pixels of `area`, with `noise` (32-bit pictures only). Large
-// areas are shared out over the cores. False when the working memory cannot
+// replaces the pixels of `area`. Large areas are shared out over the cores. False when the working memory cannot
 // be had or the picture's format is not one of the above; `image` is then
 // unchanged.
-bool blurArea(QImage &image, QRect area, QRect source, double sigma, const BlurNoise &noise = {});
+bool blurArea(QImage &image, QRect area, QRect source, double sigma);
 
 // The whole picture blurred with `sigma`, its edge pixels repeated beyond it,
 // returned at a reduced size (each side divided by reductionFor(sigma),

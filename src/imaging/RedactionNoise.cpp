@@ -71,14 +71,4 @@ double RedactionNoise::normal(std::uint64_t stream, std::int64_t i, std::int64_t
     return std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2);
 }
 
-double RedactionNoise::reflected(double value, double top)
-{
-    if (value < 0)
-        value = -value;
-    if (value > top)
-        value = 2 * top - value;
-    // Noise that crossed the whole range and more is cut off after all.
-    return std::clamp(value, 0.0, top);
-}
-
 } // namespace framelark

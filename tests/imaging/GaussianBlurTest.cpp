@@ -1,28 +1,12 @@
 #include "ImagingTestSupport.h"
 
 #include "imaging/GaussianBlur.h"
-#include "imaging/RedactionNoise.h"
 #include "support/GoldenPicture.h"
 
 #include <gtest/gtest.h>
 
 using namespace framelark;
 using namespace framelark::test;
-
-namespace {
-
-// Pixels outside `area` that changed.
-int changedOutside(const QImage &before, const QImage &after, QRect area)
-{
-    int changed = 0;
-    for (int y = 0; y < before.height(); ++y)
-        for (int x = 0; x < before.width(); ++x)
-            if (!area.contains(x, y) && before.pixel(x, y) != after.pixel(x, y))
-                ++changed;
-    return changed;
-}
-
-} // namespace
 
 // The fast blur against an exact Gaussian over the same pixels, for spreads
 // on both sides of every change of the reduction factor and the effects'
@@ -132,43 +116,6 @@ TEST(GaussianBlurTest, RefusesWhatItCannotBlur)
     EXPECT_EQ(image, before);
     // A blur far wider than the picture is bounded, not endless.
     EXPECT_TRUE(GaussianBlur::blurArea(image, image.rect(), image.rect(), 1e12));
-}
-
-// A secure blur's noise: the same for the same key (whatever the cores do),
-// other for another key, inside the area only, and scaled by what the area
-// holds: a flat area has nothing to hide and stays flat.
-TEST(GaussianBlurTest, SecureNoiseFollowsItsKeyAndTheAreasContrast)
-{
-    const QImage original = screenshotLike({320, 200});
-    const QRect area(60, 40, 200, 120);
-    const RedactionNoise key(RedactionNoise::Key {1, 2});
-    const RedactionNoise otherKey(RedactionNoise::Key {1, 3});
-    const auto blurred = [&](const QImage &from, const RedactionNoise *noise, double contrast) {
-        QImage image = from;
-        EXPECT_TRUE(GaussianBlur::blurArea(image, area, from.rect(), 25, {noise, 7, contrast, nullptr}));
-        return image;
-    };
-    const QImage plain = blurred(original, nullptr, 0);
-    const QImage noisy = blurred(original, &key, 0.2);
-    EXPECT_EQ(noisy, blurred(original, &key, 0.2));
-    EXPECT_NE(noisy, blurred(original, &otherKey, 0.2));
-    EXPECT_EQ(changedOutside(original, noisy, area), 0);
-    // The samples move by a fifth of the area's spread, about 16 levels here:
-    // clearly, but not beyond recognition of the colours.
-    const PictureDifference moved = comparePictures(noisy.copy(area), plain.copy(area));
-    EXPECT_GT(moved.meanChannel, 5.0);
-    EXPECT_LT(moved.meanChannel, 25.0);
-    // The three colour components move together: grey stays grey.
-    const QImage grey = original.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
-    const QImage greyNoisy = blurred(grey, &key, 0.2);
-    for (int y = area.top(); y <= area.bottom(); y += 7)
-        for (int x = area.left(); x <= area.right(); x += 7) {
-            const QRgb p = greyNoisy.pixel(x, y);
-            ASSERT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) << x << "," << y;
-        }
-    QImage flat(320, 200, QImage::Format_RGB32);
-    flat.fill(QColor(90, 140, 200));
-    EXPECT_EQ(blurred(flat, &key, 0.2), flat);
 }
 
 TEST(GaussianBlurTest, ReducedBlurCoversThePictureAtASmallerSize)

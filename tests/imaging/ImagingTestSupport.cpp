@@ -82,4 +82,14 @@ QImage exactGaussian(const QImage &image, QRect area, QRect source, double sigma
     return result;
 }
 
+int changedOutside(const QImage &before, const QImage &after, QRect area)
+{
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (!area.contains(x, y) && before.pixel(x, y) != after.pixel(x, y))
+                ++changed;
+    return changed;
+}
+
 } // namespace framelark::test

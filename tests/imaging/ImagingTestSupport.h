@@ -14,4 +14,7 @@ QImage screenshotLike(QSize size, QImage::Format format = QImage::Format_RGB32);
 // nearest pixel inside it. The reference the fast blur is measured against.
 QImage exactGaussian(const QImage &image, QRect area, QRect source, double sigma);
 
+// Pixels outside `area` that changed.
+int changedOutside(const QImage &before, const QImage &after, QRect area);
+
 } // namespace framelark::test

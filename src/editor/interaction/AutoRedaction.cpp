@@ -2,11 +2,15 @@
 
 #include "editor/interaction/InteractionLogging.h"
 #include "editor/rendering/CanvasLayout.h"
+#include "imaging/LineCover.h"
 #include "ocr/PiiDetectionService.h"
 #include "platform/PlatformError.h"
 #include "platform/TesseractTextRecognizer.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
+#include <cmath>
 
 namespace framelark {
 
@@ -65,15 +69,31 @@ QCoro::Task<QList<TextObservation>> AutoRedaction::recognizeText(TextRecognizer 
     co_return observations;
 }
 
-EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, Size pictureSize)
+Rect AutoRedaction::lineBox(const RedactionRegion &region, Size pictureSize)
 {
     const Rect grown = region.rect.normalized().grown(padding);
     const double left = std::max(grown.minX(), 0.0);
     const double top = std::max(grown.minY(), 0.0);
     const double right = std::min(grown.maxX(), pictureSize.width);
     const double bottom = std::min(grown.maxY(), pictureSize.height);
+    return {left, top, std::max(right - left, 0.0), std::max(bottom - top, 0.0)};
+}
+
+EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, const QImage &picture)
+{
+    const Rect line = lineBox(region, {double(picture.width()), double(picture.height())});
+    // Whole pixels, so that the reach is measured from the pixels the line
+    // box covers.
+    const QRect box(QPoint(int(std::floor(line.minX())), int(std::floor(line.minY()))),
+        QPoint(int(std::ceil(line.maxX())) - 1, int(std::ceil(line.maxY())) - 1));
+    const double height = region.rect.normalized().height;
+    QRandomGenerator *random = QRandomGenerator::system();
+    const auto share = [&](double most) { return int(std::floor(random->generateDouble() * most)); };
+    const LineCover::Reach reach {share(reachAlong * height), share(reachAcross * height), share(reachAlong * height),
+        share(reachAcross * height)};
+    const QRect covered = box.isEmpty() ? box : LineCover::grown(picture, box, reach, gapToOtherText);
     EffectAnnotation effect;
-    effect.rect = {left, top, std::max(right - left, 0.0), std::max(bottom - top, 0.0)};
+    effect.rect = covered.isEmpty() ? line : Rect::fromQRectF(QRectF(covered) | line.toQRectF());
     effect.effectType = EffectType::obfuscate;
     effect.style.mode = ObfuscateMode::pixelate;
     effect.style.intensity = pixelSize;
@@ -86,7 +106,7 @@ QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
     const Size size {double(picture.width()), double(picture.height())};
     QList<TextObservation> observations;
     try {
-        QCoro::Task<QList<TextObservation>> reading = recognizeText(*services.recognizer, std::move(picture));
+        QCoro::Task<QList<TextObservation>> reading = recognizeText(*services.recognizer, picture);
         observations = co_await std::move(reading);
     } catch (const std::exception &error) {
         co_return failure(error);
@@ -107,8 +127,11 @@ QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
         co_return failure(error);
     }
     QList<EffectAnnotation> effects;
-    for (const RedactionRegion &region : regions)
-        effects.append(effect(region, size));
+    QList<Rect> lines;
+    for (const RedactionRegion &region : regions) {
+        effects.append(effect(region, picture));
+        lines.append(lineBox(region, size));
+    }
     qCDebug(lcAutoRedact, "Auto-redact: %lld effects created from %lld PII regions",
         static_cast<long long>(effects.size()), static_cast<long long>(regions.size()));
     for (qsizetype i = 0; i < effects.size(); ++i) {
@@ -117,7 +140,7 @@ QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
             static_cast<long long>(i), qUtf8Printable(rawValue(regions[i].piiType)), 0, r.x, 0, r.y, 0, r.width, 0,
             r.height, static_cast<long long>(regions[i].matchedText.size()));
     }
-    co_return EditorActions::AutoRedactCompleted {effects};
+    co_return EditorActions::AutoRedactCompleted {effects, lines};
 }
 
 } // namespace framelark

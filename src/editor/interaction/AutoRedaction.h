@@ -38,6 +38,15 @@ public:
     // How far a line's region reaches beyond the box the recogniser gives:
     // the box hugs the ink, and the smoothed edges of glyphs lie outside it.
     static constexpr double padding = 2;
+    // How much farther each side reaches, at most, into the blank page
+    // around the line, in the line's heights: a random share of it, so that
+    // the region's width says next to nothing of the hidden text's
+    // (a six-letter word's width varies by about two heights) nor its
+    // height of the letters that rise or drop.
+    static constexpr double reachAlong = 3;
+    static constexpr double reachAcross = 0.5;
+    // How far short of other text a reaching side stops.
+    static constexpr int gapToOtherText = 2;
 
     // Accurate, in the detection's reading languages, with the languages'
     // word lists.
@@ -58,9 +67,15 @@ public:
     // personal is not covered anyway. Throws what the recogniser throws.
     static QCoro::Task<QList<TextObservation>> recognizeText(TextRecognizer &recognizer, QImage picture);
 
-    // A pixelation over the region's rectangle grown by the padding, kept
-    // within a picture of `pictureSize`, with a seed of its own.
-    static EffectAnnotation effect(const RedactionRegion &region, Size pictureSize);
+    // The line a region stands for: its rectangle grown by the padding,
+    // kept within a picture of `pictureSize`. Its effect covers at least
+    // this.
+    static Rect lineBox(const RedactionRegion &region, Size pictureSize);
+
+    // A pixelation over the region's line box (see lineBox), each side
+    // reaching a random way farther into the blank page of `picture` around
+    // it (see reachAlong), never onto other text; with a seed of its own.
+    static EffectAnnotation effect(const RedactionRegion &region, const QImage &picture);
 
     // One redaction of `picture` (see shownPicture): its text read, the
     // lines with personal data found, one effect made per line. Gives the

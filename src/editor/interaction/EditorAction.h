@@ -184,6 +184,9 @@ struct SetZoomLevel {
 };
 struct AutoRedactCompleted {
     QList<EffectAnnotation> effects;
+    // The lines the effects stand for, one per effect (each effect covers
+    // its line and a random way beyond it); none: the effects' own areas.
+    QList<Rect> lines;
     bool operator==(const AutoRedactCompleted &) const = default;
 };
 struct AutoRedactFailed {

@@ -232,7 +232,7 @@ void EditorViewModel::applySideEffects(
                    // The outcome is told before the run ends, so that whoever
                    // waits for the end knows how it went.
                    [&](const AutoRedactCompleted &a) {
-                       mergeDetectedEffects(a.effects);
+                       mergeDetectedEffects(a.effects, a.lines);
                        emit autoRedactFinished(int(a.effects.size()));
                        setAutoRedacting(false);
                    },
@@ -274,6 +274,8 @@ void EditorViewModel::startAutoRedact()
             const QPoint to = CanvasLayout::of(self->stateManager().state()).cropRect.topLeft();
             for (EffectAnnotation &effect : completed->effects)
                 effect = effect.translated(from.x() - to.x(), from.y() - to.y());
+            for (Rect &line : completed->lines)
+                line = line.translated(from.x() - to.x(), from.y() - to.y());
         }
         self->dispatch(ending);
     }(this, shownFrom, AutoRedaction::run(services, std::move(picture)));
@@ -387,20 +389,23 @@ void EditorViewModel::cancelTextEdit(const QUuid &id, const EditorViewState &bef
         m_stateManager.updateTexts(mapById(texts, id, [&](TextAnnotation &t) { t.text = editing->originalText; }));
 }
 
-void EditorViewModel::mergeDetectedEffects(const QList<EffectAnnotation> &detected)
+void EditorViewModel::mergeDetectedEffects(const QList<EffectAnnotation> &detected, const QList<Rect> &lines)
 {
     const QList<EffectAnnotation> existing = m_stateManager.state().effects;
     QList<EffectAnnotation> added;
-    for (const EffectAnnotation &effect : detected) {
+    for (qsizetype i = 0; i < detected.size(); ++i) {
+        const EffectAnnotation &effect = detected[i];
         // A line is left out only when an effect that hides data holds all
         // of it: one half covered still shows the other half, and a smooth
         // blur or a highlight hides nothing. Detections are not compared
-        // with each other.
-        const double own = area(effect.rect);
+        // with each other. What counts is the line, not how far its effect
+        // happened to reach beyond it.
+        const Rect line = i < lines.size() ? lines[i] : effect.rect;
+        const double own = area(line);
         const bool covered = own > 0 && std::any_of(existing.cbegin(), existing.cend(), [&](const auto &x) {
             if (x.effectType != EffectType::obfuscate || x.style.mode == ObfuscateMode::blurSmooth)
                 return false;
-            const auto common = intersection(effect.rect, x.rect);
+            const auto common = intersection(line, x.rect);
             return common && area(*common) >= own * (1 - 1e-9);
         });
         if (!covered)

@@ -197,7 +197,7 @@ private:
     void syncToolSettings(ToolType tool);
     void applyStyleToSelection(const AnnotationStyle &style, const EditorViewState &state);
     void deleteSelection(const EditorViewState &state);
-    void mergeDetectedEffects(const QList<EffectAnnotation> &detected);
+    void mergeDetectedEffects(const QList<EffectAnnotation> &detected, const QList<Rect> &lines);
     // The region the effect tools selected or let go becomes the selection.
     void adoptEffectSelection();
     // A selection whose annotation is gone from the document goes too.

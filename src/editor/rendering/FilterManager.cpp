@@ -6,7 +6,7 @@
 #include "editor/rendering/SeededGenerator.h"
 #include "imaging/GaussianBlur.h"
 #include "imaging/ImageMemory.h"
-#include "imaging/Pixellate.h"
+#include "imaging/StandInText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +22,29 @@ namespace {
 // Opacity of the grain laid over a secure blur and over a pixellation.
 constexpr double secureBlurGrain = 0.03;
 constexpr double pixellateGrain = 0.02;
+
+// How far around an area its page's colours are read: about a cell or a
+// blur radius, within bounds that keep a thin line's ring to its neighbours
+// and a huge area's ring cheap.
+int ringWidth(double unit)
+{
+    return std::clamp(int(std::lround(unit)), 4, 24);
+}
+
+// The made-up text of an effect with a seed comes from that seed alone, so
+// that the editor's view and every copy show the same; it tells nothing of
+// what lies under the area, so nothing is gained by keeping it from anyone.
+struct TextSource {
+    RedactionNoise random;
+    std::uint64_t stream;
+};
+
+TextSource textSource(std::optional<std::uint64_t> seed, const RedactionNoise &noise, std::uint64_t stream)
+{
+    if (seed && *seed != 0)
+        return {RedactionNoise(RedactionNoise::Key {*seed, *seed ^ 0x9E3779B97F4A7C15ULL}), 0};
+    return {noise, stream};
+}
 
 struct Spotlight {
     Rect rect;
@@ -118,19 +141,19 @@ void FilterManager::blurSmooth(QImage &image, const Rect &rect, double radius) c
         fail("Blur smooth filter failed");
 }
 
-void FilterManager::blurSecure(
-    QImage &image, const Rect &rect, double radius, const GaussianBlur::BlurNoise &noise) const
+void FilterManager::blurSecure(QImage &image, const Rect &rect, double radius, const RedactionNoise &random,
+    std::uint64_t stream, const QList<QRect> &hidden) const
 {
     const QRect area = effectArea(rect, image.size());
     if (area.isEmpty())
         return;
-    const QRect source = effectArea(grown(rect.normalized(), 2 * radius), image.size());
-    if (!GaussianBlur::blurArea(image, area, source, radius, noise))
+    const auto page = StandInText::Surroundings::around(image, area, ringWidth(radius), 2 * radius, hidden);
+    if (!StandIn::blur(image, area, radius, page, random, stream, &m_secureBlurGrain))
         fail("Secure blur filter failed");
 }
 
-void FilterManager::pixellate(
-    QImage &image, std::uint64_t seed, const Rect &rect, double scale, const Pixellate::CellNoise &noise) const
+void FilterManager::pixellate(QImage &image, std::uint64_t seed, const Rect &rect, double scale,
+    const RedactionNoise &random, std::uint64_t stream, const QList<QRect> &hidden) const
 {
     const QRect area = effectArea(rect, image.size());
     if (area.isEmpty())
@@ -144,7 +167,8 @@ void FilterManager::pixellate(
     const double jitterY = generator.uniform(-scale / 2, scale / 2);
     const Point centre {bottomUp.center().x + jitterX, bottomUp.center().y + jitterY};
     const QPointF origin(centre.x, flipY(centre.y, height));
-    if (!Pixellate::pixellateArea(image, area, origin, scale, noise))
+    const auto page = StandInText::Surroundings::around(image, area, ringWidth(scale), scale, hidden);
+    if (!StandIn::pixellate(image, area, origin, scale, page, random, stream, &m_pixellateGrain))
         fail("Pixelate filter failed");
 }
 
@@ -156,10 +180,24 @@ void FilterManager::applyEffects(
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
         throw EffectError(EffectError::Kind::unsupportedPicture);
 
+    // What the obfuscations cover: none of it may colour another's stand-in.
+    QList<QRect> covered;
+    for (const EffectAnnotation &effect : effects) {
+        if (effect.effectType == EffectType::obfuscate && isFinite(effect.rect))
+            if (const QRect area = effectArea(effect.rect, image.size()); !area.isEmpty())
+                covered.append(area);
+    }
+    const auto othersThan = [&](const Rect &rect) {
+        const QRect own = effectArea(rect, image.size());
+        QList<QRect> others = covered;
+        others.removeOne(own);
+        return others;
+    };
+
     std::vector<Spotlight> spotlights;
     double dimming = 0;
-    // Each effect draws its noise from a stream of its own, so that two
-    // effects over one area never repeat each other's noise.
+    // An effect without a seed draws its made-up text from a stream of its
+    // own, so that two such effects over one area never repeat each other.
     std::uint64_t stream = 0;
     for (const EffectAnnotation &effect : effects) {
         ++stream;
@@ -181,13 +219,17 @@ void FilterManager::applyEffects(
             case ObfuscateMode::blurSmooth:
                 blurSmooth(image, effect.rect, intensity);
                 break;
-            case ObfuscateMode::blurSecure:
-                blurSecure(image, effect.rect, intensity, {&noise, stream, secureBlurNoise, &m_secureBlurGrain});
+            case ObfuscateMode::blurSecure: {
+                const TextSource text = textSource(style.seed, noise, stream);
+                blurSecure(image, effect.rect, intensity, text.random, text.stream, othersThan(effect.rect));
                 break;
-            case ObfuscateMode::pixelate:
-                pixellate(image, style.seed.value_or(0), effect.rect, intensity,
-                    {&noise, stream, pixellateNoise, &m_pixellateGrain});
+            }
+            case ObfuscateMode::pixelate: {
+                const TextSource text = textSource(style.seed, noise, stream);
+                pixellate(image, style.seed.value_or(0), effect.rect, intensity, text.random, text.stream,
+                    othersThan(effect.rect));
                 break;
+            }
             case ObfuscateMode::blackout: {
                 const QRect area = effectArea(effect.rect, image.size());
                 if (!area.isEmpty()) {

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "editor/model/EffectAnnotation.h"
-#include "imaging/GaussianBlur.h"
 #include "imaging/NoiseOverlay.h"
-#include "imaging/Pixellate.h"
 #include "imaging/RedactionNoise.h"
 
 #include <QImage>
@@ -20,20 +18,12 @@ namespace framelark {
 //
 // A smooth blur is only a look: the same pixels always blur the same way, so
 // what it covers can be found again by blurring guesses. A secure blur and a
-// pixellation take their noise from the RedactionNoise they are given, which
-// for a picture that leaves the program holds a fresh key: guesses redacted
-// the same way then match the result no better than the true content does.
-// A blackout keeps nothing of what it covers.
+// pixellation read nothing under their area: they show made-up text in the
+// colours of the page around it (see StandInText), so no guess matches the
+// result better than another. A blackout keeps nothing of what it covers.
 class FilterManager
 {
 public:
-    // How far a secure blur's samples move, in standard deviations of the
-    // blurred area's own pixels (see GaussianBlur::BlurNoise).
-    static constexpr double secureBlurNoise = 0.3;
-    // How far a pixellated cell's colour moves, in standard deviations of
-    // the cell's own pixels (see Pixellate::CellNoise).
-    static constexpr double pixellateNoise = 2;
-
     static const FilterManager &shared();
 
     // Applies `effects` to `image` (RGB32 or ARGB32_Premultiplied, not shared
@@ -51,8 +41,12 @@ public:
     // effects and must not be shown. Highlights and spotlights missing a
     // value are skipped, as they hide nothing.
     //
-    // `noise` is the view's own key on screen (see PreviewRenderer) and a
-    // fresh key for every picture that leaves the program.
+    // The made-up text of a secure blur or a pixellation is drawn from its
+    // seed, so that it looks the same on screen and in every copy; an effect
+    // without a seed draws it from `noise` (the view's own key on screen, see
+    // PreviewRenderer, and a fresh key for every picture that leaves the
+    // program). The page's colours around an area are read where no other
+    // obfuscation covers the picture.
     void applyEffects(QImage &image, const QList<EffectAnnotation> &effects, const RedactionNoise &noise) const;
 
     // A copy of `image` with the effects applied, as RGB32 when `image` is
@@ -71,12 +65,15 @@ private:
     FilterManager();
 
     void blurSmooth(QImage &image, const Rect &rect, double radius) const;
-    void blurSecure(QImage &image, const Rect &rect, double radius, const GaussianBlur::BlurNoise &noise) const;
-    void pixellate(
-        QImage &image, std::uint64_t seed, const Rect &rect, double scale, const Pixellate::CellNoise &noise) const;
+    // `random` and `stream` draw the made-up text; `hidden` are the areas of
+    // the other obfuscations, which the page's colours are not read from.
+    void blurSecure(QImage &image, const Rect &rect, double radius, const RedactionNoise &random, std::uint64_t stream,
+        const QList<QRect> &hidden) const;
+    void pixellate(QImage &image, std::uint64_t seed, const Rect &rect, double scale, const RedactionNoise &random,
+        std::uint64_t stream, const QList<QRect> &hidden) const;
 
     // The faint grain over secure blurs and pixellations: a look, the same
-    // in every picture. What hides is the fresh noise beneath it.
+    // in every picture.
     NoiseOverlay m_secureBlurGrain;
     NoiseOverlay m_pixellateGrain;
 };

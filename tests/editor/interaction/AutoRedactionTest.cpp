@@ -1,3 +1,4 @@
+#include "editor/interaction/AutoRedaction.h"
 #include "editor/interaction/EditorViewModel.h"
 
 #include "ocr/PiiDetectionService.h"
@@ -10,6 +11,7 @@
 #include "support/TextFixture.h"
 
 #include <QPainter>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -249,11 +251,7 @@ TEST(AutoRedactionTest, RegionsFollowACropMadeWhileTheTextIsRead)
     fake.release();
     ASSERT_TRUE(waitUntil([&] { return !editor.viewModel->isAutoRedacting(); }));
     ASSERT_EQ(editor.effects().size(), 1);
-    const Rect region = editor.effects()[0].rect;
-    EXPECT_NEAR(region.x, 478 - crop.x, 1e-9);
-    EXPECT_NEAR(region.y, 318 - crop.y, 1e-9);
-    EXPECT_NEAR(region.width, 404, 1e-9);
-    EXPECT_NEAR(region.height, 24, 1e-9);
+    EXPECT_TRUE(covers(editor.effects()[0].rect, QRect(478, 318, 404, 24).translated(-int(crop.x), -int(crop.y))));
 }
 
 // What the recogniser is asked, and that a line it is unsure of is covered
@@ -270,7 +268,7 @@ TEST(AutoRedactionTest, ReadsWithItsOwnSettingsAndCoversUnsureLinesToo)
         Editor editor(image, fake);
         ASSERT_TRUE(editor.redact());
         ASSERT_EQ(editor.effects().size(), 1);
-        EXPECT_EQ(editor.effects()[0].rect, (Rect {98, 48, 404, 24}));
+        EXPECT_TRUE(covers(editor.effects()[0].rect, QRect(98, 48, 404, 24)));
     }
     const TextRecognitionRequest request = fake.requests.last();
     EXPECT_EQ(request.effort, TextRecognitionRequest::Effort::accurate);
@@ -278,27 +276,58 @@ TEST(AutoRedactionTest, ReadsWithItsOwnSettingsAndCoversUnsureLinesToo)
     EXPECT_TRUE(request.languageCorrection);
 }
 
-// A region reaches two pixels beyond its line's box, for the smoothed edges
-// of the glyphs, but never beyond the picture.
-TEST(AutoRedactionTest, RegionsReachBeyondTheInkWithinThePicture)
+// A region covers its line's box two pixels beyond it, for the smoothed
+// edges of the glyphs, and reaches a random way farther into the blank page
+// around it (up to three line heights along the line, half a height across
+// it), so that its size tells next to nothing of the text's; never beyond
+// the picture, and never onto other text.
+TEST(AutoRedactionTest, RegionsReachARandomWayIntoTheBlankPageButNeverOntoOtherText)
 {
     QImage image(1000, 500, QImage::Format_RGB32);
     image.fill(Qt::white);
     FakeTextRecognizer fake;
     const struct {
         QRect box;
-        Rect region;
+        QRect line; // the box two pixels wider, within the picture
     } cases[] = {
-        {QRect(100, 50, 400, 20), Rect {98, 48, 404, 24}},
-        {QRect(0, 490, 300, 10), Rect {0, 488, 302, 12}},
-        {QRect(700, 0, 300, 1), Rect {698, 0, 302, 3}},
+        {QRect(100, 50, 400, 20), QRect(98, 48, 404, 24)},
+        {QRect(0, 490, 300, 10), QRect(0, 488, 302, 12)},
+        {QRect(700, 0, 300, 1), QRect(698, 0, 302, 3)},
     };
     for (const auto &c : cases) {
-        fake.lines = {{QStringLiteral("Reply to jane.doe@example.com"), 0.9f, c.box}};
-        Editor editor(image, fake);
+        QSet<int> widths;
+        for (int run = 0; run < 8; ++run) {
+            fake.lines = {{QStringLiteral("Reply to jane.doe@example.com"), 0.9f, c.box}};
+            Editor editor(image, fake);
+            ASSERT_TRUE(editor.redact());
+            ASSERT_EQ(editor.effects().size(), 1);
+            const QRectF region = rectF(editor.effects()[0].rect);
+            EXPECT_TRUE(covers(editor.effects()[0].rect, c.line));
+            EXPECT_TRUE(QRectF(image.rect()).contains(region)) << text(region);
+            const double along = AutoRedaction::reachAlong * c.box.height() + 1;
+            const double across = AutoRedaction::reachAcross * c.box.height() + 1;
+            EXPECT_TRUE(QRectF(c.line).adjusted(-along, -across, along, across).contains(region)) << text(region);
+            widths.insert(int(region.width()));
+        }
+        EXPECT_GT(widths.size(), 2) << "the width follows the line";
+    }
+
+    // A word to the right of the line and a line above it stop the region
+    // two pixels short of their ink.
+    QImage crowded = image;
+    {
+        QPainter painter(&crowded);
+        painter.fillRect(QRect(520, 52, 30, 14), QColor(90, 90, 90));
+        painter.fillRect(QRect(60, 20, 600, 14), QColor(90, 90, 90));
+    }
+    for (int run = 0; run < 8; ++run) {
+        fake.lines = {{QStringLiteral("Reply to jane.doe@example.com"), 0.9f, QRect(100, 50, 400, 20)}};
+        Editor editor(crowded, fake);
         ASSERT_TRUE(editor.redact());
         ASSERT_EQ(editor.effects().size(), 1);
-        EXPECT_EQ(editor.effects()[0].rect, c.region) << text(rectF(editor.effects()[0].rect));
+        const QRectF region = rectF(editor.effects()[0].rect);
+        EXPECT_LE(region.right(), 518) << text(region);
+        EXPECT_GE(region.top(), 36) << text(region);
     }
 }
 
@@ -328,7 +357,13 @@ TEST(AutoRedactionTest, OneRunAtATimeAndItsLogHoldsNoPersonalData)
     EXPECT_TRUE(messages.contains("  OCR: 29 characters conf=0.900000 bbox=(0.010,0.925,0.375,0.050)"))
         << messages.join('\n').toStdString();
     EXPECT_TRUE(messages.contains("Auto-redact: 1 effects created from 1 PII regions"));
-    EXPECT_TRUE(messages.contains("  Effect[0] type=email pixelRect=(6,8,304,24) text=29 characters"));
+    const Rect &r = editor.effects()[0].rect;
+    EXPECT_TRUE(messages.contains(QStringLiteral("  Effect[0] type=email pixelRect=(%1,%2,%3,%4) text=29 characters")
+                                      .arg(r.x, 0, 'f', 0)
+                                      .arg(r.y, 0, 'f', 0)
+                                      .arg(r.width, 0, 'f', 0)
+                                      .arg(r.height, 0, 'f', 0)))
+        << messages.join('\n').toStdString();
     for (const QString &m : messages)
         EXPECT_FALSE(m.contains("jane") || m.contains("hide")) << m.toStdString();
 }

@@ -82,13 +82,16 @@ TEST(ExportRendererTest, RendersOnItsWorkerAtTheOutputSize)
     EXPECT_EQ(picture, DocumentRenderer::render(state, drawnFrom(1)));
 }
 
-// Every picture that leaves the program has its own noise in its secure
-// areas: a second render of the same document differs there, and only there.
-TEST(ExportRendererTest, EachRenderDrawsFreshNoiseFromTheSystem)
+// A secure area with a seed shows the same in every picture; one without a
+// seed draws its made-up text anew from the system for every picture that
+// leaves the program: a second render differs there, and only there.
+TEST(ExportRendererTest, EachRenderDrawsFreshRandomnessForAreasWithoutASeed)
 {
     ExportSettings settings {std::make_unique<QSettings>(QString(), QSettings::IniFormat)};
     ExportRenderer renderer {settings};
-    const EditorState state = document();
+    EditorState state = document();
+    EXPECT_EQ(runTask(renderer.renderImage(state)), runTask(renderer.renderImage(state)));
+    state.effects[0].style.seed.reset();
     const QImage first = runTask(renderer.renderImage(state));
     const QImage second = runTask(renderer.renderImage(state));
     const QRect blurred = QRect(20, 20, 40, 30); // the blur's area, past the padding

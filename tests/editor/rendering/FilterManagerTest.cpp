@@ -210,9 +210,9 @@ TEST(FilterManagerTest, ObfuscationReplacesTranslucentPixelsInsteadOfBlendingOve
 
 // The cell grid is placed from the area's centre in bottom-up picture
 // coordinates, shifted by the seed's two jitters: the same seed gives the
-// same grid on every render. A checkerboard on that grid comes out as it
-// went in (cells of one colour keep it, noise or not); on any other grid its
-// cells would mix.
+// same grid on every render. Cells differ from each other by more than the
+// grain laid over them ever moves a pixel, so every step between columns
+// and rows lies on that grid.
 TEST(FilterManagerTest, PixelationGridFollowsTheSeed)
 {
     const Rect rect {10, 20, 60, 40};
@@ -233,28 +233,26 @@ TEST(FilterManagerTest, PixelationGridFollowsTheSeed)
     for (int y = 21; y < 60; ++y)
         if (std::floor((y + 0.5 - originY) / scale) != std::floor((y - 0.5 - originY) / scale))
             expectedRows.insert(y);
-    QImage ramp(100, 80, QImage::Format_RGB32);
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 100; ++x) {
-            const int cell = int(std::floor((x + 0.5 - originX) / scale) + std::floor((y + 0.5 - originY) / scale));
-            ramp.setPixel(x, y, cell % 2 ? qRgb(230, 40, 0) : qRgb(20, 200, 0));
-        }
+    const QImage page = uniform({100, 80}, QColor(250, 250, 250));
 
-    const QImage once = applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed)});
-    EXPECT_EQ(once, applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed)}));
-    EXPECT_NE(once, applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed + 1)}));
+    const QImage once = applied(page, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed)});
+    EXPECT_EQ(once, applied(page, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed)}));
+    EXPECT_NE(once, applied(page, {obfuscation(rect, ObfuscateMode::pixelate, scale, seed + 1)}));
     std::set<int> columns;
     std::set<int> rows;
-    for (int x = 11; x < 70; ++x)
-        if (std::abs(qRed(once.pixel(x, 40)) - qRed(once.pixel(x - 1, 40))) > 12)
-            columns.insert(x);
     for (int y = 21; y < 60; ++y)
-        if (std::abs(qRed(once.pixel(40, y)) - qRed(once.pixel(40, y - 1))) > 12)
-            rows.insert(y);
-    EXPECT_EQ(columns, expectedColumns);
-    EXPECT_EQ(rows, expectedRows);
+        for (int x = 11; x < 70; ++x) {
+            if (std::abs(qRed(once.pixel(x, y)) - qRed(once.pixel(x - 1, y))) > 12)
+                columns.insert(x);
+            if (std::abs(qRed(once.pixel(x, y)) - qRed(once.pixel(x, y - 1))) > 12)
+                rows.insert(y);
+        }
+    EXPECT_FALSE(columns.empty());
+    EXPECT_FALSE(rows.empty());
+    EXPECT_TRUE(std::includes(expectedColumns.begin(), expectedColumns.end(), columns.begin(), columns.end()));
+    EXPECT_TRUE(std::includes(expectedRows.begin(), expectedRows.end(), rows.begin(), rows.end()));
     // No seed at all is a valid seed too, and terminates.
-    EXPECT_NE(applied(ramp, {obfuscation(rect, ObfuscateMode::pixelate, scale)}), ramp);
+    EXPECT_NE(applied(page, {obfuscation(rect, ObfuscateMode::pixelate, scale)}), page);
 }
 
 TEST(FilterManagerTest, EffectsStayInsideThePicture)
@@ -281,10 +279,12 @@ TEST(FilterManagerTest, AppliedCopyKeepsTheOriginalAndAnOpaqueFormat)
     EXPECT_EQ(other.format(), QImage::Format_ARGB32_Premultiplied);
 }
 
-// Secure blurs and pixellations take their noise from the key they are
-// given, each effect from a stream of its own; a smooth blur, a blackout and
-// everything outside the effects do not depend on it.
-TEST(FilterManagerTest, SecureModesFollowTheNoiseKey)
+// A secure blur or a pixellation with a seed draws its made-up text from
+// the seed alone, so the editor's view and every copy show the same; one
+// without a seed draws it from the key it is given, each effect from a
+// stream of its own. A smooth blur, a blackout and everything outside the
+// effects do not depend on either.
+TEST(FilterManagerTest, SecureModesDrawFromTheirSeedOrElseTheKey)
 {
     const QImage image = sampleScreenshot({120, 80});
     const RedactionNoise one(RedactionNoise::Key {1, 1});
@@ -294,21 +294,60 @@ TEST(FilterManagerTest, SecureModesFollowTheNoiseKey)
     };
     const Rect area {10, 10, 60, 40};
     for (const ObfuscateMode mode : {ObfuscateMode::blurSecure, ObfuscateMode::pixelate}) {
-        const QList<EffectAnnotation> effects {obfuscation(area, mode, 15, 4)};
-        EXPECT_EQ(with(one, effects), with(one, effects)) << rawValue(mode).toStdString();
-        const QImage first = with(one, effects);
-        const QImage second = with(two, effects);
+        const QList<EffectAnnotation> seeded {obfuscation(area, mode, 15, 4)};
+        EXPECT_EQ(with(one, seeded), with(two, seeded)) << rawValue(mode).toStdString();
+        EXPECT_NE(with(one, seeded), with(one, {obfuscation(area, mode, 15, 5)})) << rawValue(mode).toStdString();
+        const QList<EffectAnnotation> unseeded {obfuscation(area, mode, 15)};
+        const QImage first = with(one, unseeded);
+        const QImage second = with(two, unseeded);
+        EXPECT_EQ(first, with(one, unseeded)) << rawValue(mode).toStdString();
         EXPECT_NE(first.copy(10, 10, 60, 40), second.copy(10, 10, 60, 40)) << rawValue(mode).toStdString();
         QImage outside[2] = {first, second};
         for (QImage &picture : outside)
             QPainter(&picture).fillRect(10, 10, 60, 40, Qt::black);
         EXPECT_EQ(outside[0], outside[1]) << rawValue(mode).toStdString();
     }
-    // Two equal effects over one area do not repeat one noise.
-    const EffectAnnotation blur = obfuscation(area, ObfuscateMode::blurSecure, 15, 4);
+    // Two unseeded effects over one area do not repeat one text.
+    const EffectAnnotation blur = obfuscation(area, ObfuscateMode::blurSecure, 15);
     EXPECT_NE(with(one, {blur}), with(one, {obfuscation({0, 0, 1, 1}, ObfuscateMode::blackout, 1), blur}).copy());
     for (const ObfuscateMode mode : {ObfuscateMode::blurSmooth, ObfuscateMode::blackout}) {
         const QList<EffectAnnotation> effects {obfuscation(area, mode, 15, 4)};
         EXPECT_EQ(with(one, effects), with(two, effects)) << rawValue(mode).toStdString();
     }
+}
+
+// Two pictures that differ only under a secure blur or a pixellation (two
+// secrets on one page) come out the same, pixel for pixel, under one key:
+// nothing of a secret reaches the picture. Nor does a secret under one
+// redaction reach the colours of another beside it.
+TEST(FilterManagerTest, SecureModesShowNothingOfWhatTheyCover)
+{
+    const auto secretPage = [](const QString &secret, const QString &beside) {
+        QImage page(320, 90, QImage::Format_RGB32);
+        page.fill(QColor(250, 250, 248));
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.setPen(QColor(30, 30, 30));
+        painter.drawText(QPoint(10, 20), QStringLiteral("Account details"));
+        painter.drawText(QPoint(10, 50), QStringLiteral("Code: ") + secret);
+        painter.setPen(QColor(200, 20, 20));
+        painter.drawText(QPoint(190, 50), beside);
+        return page;
+    };
+    const QImage one = secretPage(QStringLiteral("4831"), QStringLiteral("jane"));
+    const QImage other = secretPage(QStringLiteral("0170"), QStringLiteral("WWWWWW"));
+    const RedactionNoise key(RedactionNoise::Key {7, 8});
+    for (const ObfuscateMode mode : {ObfuscateMode::pixelate, ObfuscateMode::blurSecure})
+        for (const double intensity : {intensityRange(mode).lower, defaultIntensity(mode)})
+            for (const std::optional<std::uint64_t> seed : {std::optional<std::uint64_t>(21), std::optional<std::uint64_t>()}) {
+                const QList<EffectAnnotation> effects {obfuscation({8, 32, 170, 24}, mode, intensity, seed),
+                    obfuscation({180, 30, 130, 28}, ObfuscateMode::blackout, 1)};
+                for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+                    const QImage a = FilterManager::shared().applyingEffects(one.convertToFormat(format), effects, key);
+                    const QImage b = FilterManager::shared().applyingEffects(other.convertToFormat(format), effects, key);
+                    EXPECT_EQ(a, b) << rawValue(mode).toStdString() << " " << intensity << " seed " << seed.has_value();
+                }
+            }
 }

@@ -1,14 +1,11 @@
 #include "RenderingTestSupport.h"
 
 #include "editor/rendering/FilterManager.h"
-#include "imaging/GaussianBlur.h"
-#include "imaging/Pixellate.h"
 #include "support/CodeGuessing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 using namespace framelark;
@@ -16,37 +13,22 @@ using namespace framelark::test;
 
 namespace {
 
-// The mode's filter over the line as the editor applies it (see
-// FilterManager), with fresh noise from `key`, or none: the guesser knows
-// the program and everything about the picture but the key, and so redacts
-// each candidate without noise, which is what a redaction of it looks like
-// on average.
-QImage redacted(int code, int pixelSize, ObfuscateMode mode, double intensity, std::optional<std::uint64_t> key)
+// The mode's effect over the line as the editor draws it, with the seed
+// `seed`. The guesser knows the program and everything about the picture
+// but the seed the user's editor drew, and so redacts each candidate with a
+// seed of their own.
+QImage redacted(int code, int pixelSize, ObfuscateMode mode, double intensity, std::uint64_t seed)
 {
     QRect line;
-    QImage picture = codeLine(code, pixelSize, &line);
-    const RedactionNoise noise(RedactionNoise::Key {key.value_or(0), ~key.value_or(0)});
-    const RedactionNoise *fresh = key ? &noise : nullptr;
-    const int margin = int(2 * intensity);
-    bool done = false;
-    switch (mode) {
-    case ObfuscateMode::blurSmooth:
-        done = GaussianBlur::blurArea(
-            picture, line, line.adjusted(-margin, -margin, margin, margin) & picture.rect(), intensity);
-        break;
-    case ObfuscateMode::blurSecure:
-        done = GaussianBlur::blurArea(picture, line, line.adjusted(-margin, -margin, margin, margin) & picture.rect(),
-            intensity, {fresh, 1, FilterManager::secureBlurNoise, nullptr});
-        break;
-    case ObfuscateMode::pixelate:
-        done = Pixellate::pixellateArea(
-            picture, line, QRectF(line).center(), intensity, {fresh, 1, FilterManager::pixellateNoise, nullptr});
-        break;
-    case ObfuscateMode::blackout:
-        break;
-    }
-    EXPECT_TRUE(done);
-    return picture.copy(line);
+    const QImage picture = codeLine(code, pixelSize, &line);
+    EffectAnnotation effect;
+    effect.rect = Rect::fromQRectF(QRectF(line));
+    effect.effectType = EffectType::obfuscate;
+    effect.style.mode = mode;
+    effect.style.intensity = intensity;
+    effect.style.seed = seed;
+    const RedactionNoise noise(RedactionNoise::Key {seed, ~seed});
+    return FilterManager::shared().applyingEffects(picture, {effect}, noise).copy(line);
 }
 
 struct Attack {
@@ -61,7 +43,7 @@ Attack guess(int secret, int pixelSize, ObfuscateMode mode, double intensity)
     const std::vector<int> codes = candidateCodes(secret);
     std::vector<QImage> references;
     for (int code : codes)
-        references.push_back(redacted(code, pixelSize, mode, intensity, std::nullopt));
+        references.push_back(redacted(code, pixelSize, mode, intensity, 1000));
     const QImage &own = references[std::size_t(std::find(codes.begin(), codes.end(), secret) - codes.begin())];
     Attack attack;
     attack.candidates = int(codes.size());
@@ -78,7 +60,7 @@ Attack guess(int secret, int pixelSize, ObfuscateMode mode, double intensity)
 } // namespace
 
 // The smooth blur is a look only: the guesser singles out the code at once.
-// That is what the secure modes would give without their fresh noise.
+// That is what a blur or a pixellation of the pixels under it gives.
 TEST(RedactionGuessingTest, TheSmoothBlurGivesTheCodeAway)
 {
     for (int pixelSize : {14, 24}) {
@@ -96,7 +78,8 @@ TEST(RedactionGuessingTest, SecureModesLeaveTheCodeAmongManyOthers)
     const struct {
         ObfuscateMode mode;
         double intensity;
-    } modes[] = {{ObfuscateMode::blurSecure, 25}, {ObfuscateMode::blurSecure, 15}, {ObfuscateMode::pixelate, 20}};
+    } modes[] = {{ObfuscateMode::blurSecure, 25}, {ObfuscateMode::blurSecure, 15}, {ObfuscateMode::pixelate, 20},
+        {ObfuscateMode::pixelate, 8}};
     for (const auto &m : modes)
         for (int pixelSize : {14, 24}) {
             const Attack attack = guess(4831, pixelSize, m.mode, m.intensity);

@@ -1,0 +1,384 @@
+// Guessing what a redaction hides, as an attacker who reads our source
+// would: they list what the line may have held (a four-digit code, a word
+// from a list), render every candidate as the line was rendered, and rank
+// the candidates by how well each explains the redacted picture. Two
+// attackers:
+//
+// - The cell-by-cell one: the grain over a pixellation is a fixed pattern
+//   of the program, so they take it off exactly and read each cell's level;
+//   then, for every candidate, they add up the probability of each cell's
+//   level given that candidate's pixels under the cell, taking a cell to be
+//   its pixels' average moved by a normal value times twice their spread
+//   (reflected at the ends of the range) -- the strongest model of a
+//   pixellation that carries anything of its pixels, and the one this
+//   program once drew its cells with.
+// - The one who knows everything but the secret: the seed and the key the
+//   picture was drawn with included. They redact every candidate exactly as
+//   the program did and keep those that give the same pixels; for Redact
+//   they also weigh how likely each candidate's line is to have given the
+//   region its size, by the program's own rule for how far a region reaches.
+//
+// Each attacker is scored by how often the true secret comes first and
+// within the first five, counting a tie as the share of the places it could
+// take. A program that hides the secret leaves both at chance.
+
+#include "editor/interaction/AutoRedaction.h"
+#include "editor/rendering/FilterManager.h"
+#include "editor/rendering/SeededGenerator.h"
+#include "imaging/NoiseOverlay.h"
+#include "support/CodeGuessing.h"
+#include "support/HiddenText.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <random>
+
+using namespace framelark;
+using namespace framelark::test;
+
+namespace {
+
+// The grain over a pixellation, as the program lays it.
+constexpr double pixellateGrain = 0.02;
+
+enum class Cover { redact, pixelate, blurSecure };
+
+struct Redaction {
+    const char *name;
+    Cover cover;
+    double intensity;
+};
+
+const Redaction redactions[] = {
+    {"Redact", Cover::redact, AutoRedaction::pixelSize},
+    {"Pixelate 20", Cover::pixelate, 20},
+    {"Pixelate 8", Cover::pixelate, 8},
+    {"Blur (Secure) 25", Cover::blurSecure, 25},
+    {"Blur (Secure) 15", Cover::blurSecure, 15},
+};
+
+// The secrets and the attacker's candidates: a trial's candidate lines and
+// which of them is the secret.
+struct Secrets {
+    const char *name;
+    std::size_t candidates;
+    std::function<std::pair<QStringList, std::size_t>(std::mt19937_64 &)> draw;
+};
+
+// Every 100th code and the ten that share all but the last digit with one
+// of them; the secret is any of the 111, so that nothing in how the list is
+// made points at it (the ten neighbours, which differ in one digit only,
+// are the hardest to tell apart).
+const Secrets secretCodes {"4-digit codes", 111, [](std::mt19937_64 &random) {
+                               const std::vector<int> codes = candidateCodes(int(random() % 10000));
+                               QStringList lines;
+                               for (int code : codes)
+                                   lines.append(codeText(code));
+                               return std::pair {lines, std::size_t(random() % codes.size())};
+                           }};
+
+const Secrets secretWords {"six-letter words", 1000, [](std::mt19937_64 &random) {
+                               QStringList lines;
+                               for (const QString &word : sixLetterWords())
+                                   lines.append(nameText(word));
+                               return std::pair {lines, std::size_t(random() % 1000)};
+                           }};
+
+// The first count that an attacker at chance (each of `trials` tries a hit
+// with probability `p`) reaches with probability below 1e-6: a sound
+// program fails one of this test's forty figures less than once in 25,000
+// runs, while a cover that lets the true secret come first a few times in a
+// hundred tries more often than chance (the pixellation this program once
+// drew, 4 to 60 times in 100) fails it.
+double chanceBound(int trials, double p)
+{
+    double tail = 1;
+    double term = std::pow(1 - p, trials); // P(X = 0)
+    for (int k = 0; k <= trials; ++k) {
+        if (tail < 1e-6)
+            return k;
+        tail -= term;
+        term *= double(trials - k) / (k + 1) * p / (1 - p);
+    }
+    return trials + 1;
+}
+
+struct Score {
+    double first = 0;
+    double topFive = 0;
+};
+
+// Adds the true candidate's chance of coming first and within five, given
+// every candidate's score (higher is likelier), ties shared out.
+void rank(Score &score, const std::vector<double> &scores, std::size_t truth)
+{
+    const double own = scores[truth];
+    int better = 0;
+    int tied = 0;
+    for (double s : scores) {
+        if (s > own + 1e-9 * std::abs(own))
+            ++better;
+        else if (s >= own - 1e-9 * std::abs(own))
+            ++tied;
+    }
+    for (int place = better + 1; place <= better + tied; ++place) {
+        score.first += place == 1 ? 1.0 / tied : 0;
+        score.topFive += place <= 5 ? 1.0 / tied : 0;
+    }
+}
+
+// The cell grid of a pixellation, as the program places it.
+struct Span {
+    int first, end;
+};
+
+std::vector<Span> spansAlong(int start, int count, double origin, double cellSize)
+{
+    std::vector<Span> spans;
+    double current = std::nan("");
+    for (int i = 0; i < count; ++i) {
+        const double cell = std::floor((start + i + 0.5 - origin) / cellSize);
+        if (spans.empty() || cell != current)
+            spans.push_back({start + i, start + i + 1});
+        else
+            spans.back().end = start + i + 1;
+        current = cell;
+    }
+    return spans;
+}
+
+QPointF gridOrigin(const EffectAnnotation &effect, QSize size)
+{
+    const double scale = *effect.style.intensity;
+    const QRectF r = effect.rect.toQRectF().normalized() & QRectF(QPointF(0, 0), QSizeF(size));
+    SeededGenerator generator(*effect.style.seed);
+    const double jitterX = generator.uniform(-scale / 2, scale / 2);
+    const double jitterY = generator.uniform(-scale / 2, scale / 2);
+    // Placed bottom-up: up is minus in rows.
+    return {r.center().x() + jitterX, r.center().y() - jitterY};
+}
+
+struct Cell {
+    Span column, row;
+    int low[3], high[3]; // the levels the grain can have left, per colour
+};
+
+// The cells' levels under the grain, taken off exactly: every level that,
+// with the grain laid over it, gives every pixel of the cell.
+std::vector<Cell> cellsUnderTheGrain(const QImage &picture, const EffectAnnotation &effect)
+{
+    const NoiseOverlay grain(pixellateGrain);
+    const QRect area = FilterManager::effectArea(effect.rect, picture.size());
+    const QPointF origin = gridOrigin(effect, picture.size());
+    const double scale = *effect.style.intensity;
+    std::vector<Cell> cells;
+    std::vector<std::uint32_t> row;
+    for (const Span &r : spansAlong(area.y(), area.height(), origin.y(), scale))
+        for (const Span &c : spansAlong(area.x(), area.width(), origin.x(), scale)) {
+            Cell cell {c, r, {256, 256, 256}, {-1, -1, -1}};
+            for (int v = 0; v < 256; ++v) {
+                bool fits[3] = {true, true, true};
+                for (int y = r.first; y < r.end; ++y) {
+                    row.assign(std::size_t(c.end - c.first), 0xFF000000u | (v << 16) | (v << 8) | v);
+                    grain.apply(row.data(), c.first, y, c.end - c.first);
+                    const auto *seen = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y));
+                    for (int x = c.first; x < c.end; ++x)
+                        for (int k = 0; k < 3; ++k)
+                            fits[k] = fits[k] && ((row[std::size_t(x - c.first)] >> (8 * k)) & 0xFF) == ((seen[x] >> (8 * k)) & 0xFF);
+                }
+                for (int k = 0; k < 3; ++k)
+                    if (fits[k]) {
+                        cell.low[k] = std::min(cell.low[k], v);
+                        cell.high[k] = std::max(cell.high[k], v);
+                    }
+            }
+            cells.push_back(cell);
+        }
+    return cells;
+}
+
+double normalBelow(double z)
+{
+    return 0.5 * std::erfc(-z / std::sqrt(2.0));
+}
+
+// The log-probability of the cells' levels given a candidate's pixels: one
+// normal value moves the cell's three colours alike, by twice each one's
+// spread, reflected at 0 and 255, then rounded.
+double cellLikelihood(const QImage &candidate, const std::vector<Cell> &cells)
+{
+    double total = 0;
+    for (const Cell &cell : cells) {
+        double sums[3] = {}, squares[3] = {};
+        const double n = double(cell.column.end - cell.column.first) * (cell.row.end - cell.row.first);
+        for (int y = cell.row.first; y < cell.row.end; ++y) {
+            const auto *line = reinterpret_cast<const std::uint32_t *>(candidate.constScanLine(y));
+            for (int x = cell.column.first; x < cell.column.end; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const double v = (line[x] >> (8 * k)) & 0xFF;
+                    sums[k] += v;
+                    squares[k] += v * v;
+                }
+        }
+        std::vector<std::pair<double, double>> z {{-40, 40}};
+        bool possible = true;
+        for (int k = 0; k < 3 && possible; ++k) {
+            if (cell.low[k] > cell.high[k]) {
+                possible = false;
+                break;
+            }
+            const double mean = sums[k] / n;
+            const double spread = 2 * std::sqrt(std::max(0.0, squares[k] / n - mean * mean));
+            const double lo = cell.low[k] - 0.5, hi = cell.high[k] + 0.5;
+            if (spread < 1e-9) {
+                possible = mean >= lo && mean < hi;
+                continue;
+            }
+            std::vector<std::pair<double, double>> within;
+            for (const auto &[a, b] : {std::pair {lo, hi}, std::pair {-hi, -lo}, std::pair {510 - hi, 510 - lo}})
+                for (const auto &[zl, zh] : z) {
+                    const double from = std::max(zl, (a - mean) / spread), to = std::min(zh, (b - mean) / spread);
+                    if (from < to)
+                        within.push_back({from, to});
+                }
+            z = within;
+        }
+        double p = 0;
+        if (possible)
+            for (const auto &[from, to] : z)
+                p += normalBelow(to) - normalBelow(from);
+        total += std::log(std::max(p, 1e-300));
+    }
+    return total;
+}
+
+// How likely Redact's rule makes the region's size for a line of `ink`:
+// each side reaches a whole number of pixels below its most, each number
+// alike, on a blank page.
+double reachLikelihood(const Rect &region, const QRect &ink, QSize picture)
+{
+    RedactionRegion line;
+    line.rect = Rect::fromQRectF(QRectF(ink));
+    const Rect box = AutoRedaction::lineBox(line, {double(picture.width()), double(picture.height())});
+    const double along = std::floor(AutoRedaction::reachAlong * ink.height());
+    const double across = std::floor(AutoRedaction::reachAcross * ink.height());
+    const double sides[4][2] = {{box.minX() - region.minX(), along}, {region.maxX() - box.maxX(), along},
+        {box.minY() - region.minY(), across}, {region.maxY() - box.maxY(), across}};
+    double total = 0;
+    for (const auto &[reached, most] : sides) {
+        if (reached < -1e-9 || reached > std::max(most - 1, 0.0) + 1e-9)
+            return -1e300;
+        total -= std::log(std::max(most, 1.0));
+    }
+    return total;
+}
+
+struct Figures {
+    Score cells;
+    int cellTrials = 0;
+    Score everything;
+    int everythingTrials = 0;
+};
+
+// Trials per figure: a hundred for the cell-by-cell attacker, as many as
+// a few thousand redactions of candidates allow for the one who redacts
+// every candidate.
+constexpr int trials = 100;
+constexpr int redactionsPerFigure = 4000;
+
+Figures attack(const Redaction &redaction, const Secrets &secrets, int pixelSize, std::mt19937_64 &random)
+{
+    std::map<QString, HiddenLine> drawn;
+    const auto lineOf = [&](const QString &text) -> const HiddenLine & {
+        auto it = drawn.find(text);
+        if (it == drawn.end())
+            it = drawn.emplace(text, hiddenLine(text, pixelSize)).first;
+        return it->second;
+    };
+    const int everythingTrials = std::clamp(redactionsPerFigure / int(secrets.candidates), 4, trials);
+    Figures figures;
+    for (int trial = 0; trial < trials; ++trial) {
+        const auto [texts, truth] = secrets.draw(random);
+        std::vector<const HiddenLine *> lines;
+        // A box a user draws over the line: one that holds any candidate.
+        QRect box;
+        for (const QString &text : texts) {
+            lines.push_back(&lineOf(text));
+            box |= lines.back()->ink;
+        }
+        box.adjust(-2, -2, 2, 2);
+        const HiddenLine &secret = *lines[truth];
+        EffectAnnotation effect;
+        if (redaction.cover == Cover::redact) {
+            RedactionRegion region;
+            region.rect = Rect::fromQRectF(QRectF(secret.ink));
+            effect = AutoRedaction::effect(region, secret.image);
+        } else {
+            effect.rect = Rect::fromQRectF(QRectF(box));
+            effect.style.mode = redaction.cover == Cover::pixelate ? ObfuscateMode::pixelate : ObfuscateMode::blurSecure;
+            effect.style.intensity = redaction.intensity;
+            effect.style.seed = random() | 1;
+        }
+        const RedactionNoise key(RedactionNoise::Key {random(), random()});
+        const QImage seen = FilterManager::shared().applyingEffects(secret.image, {effect}, key);
+
+        // The candidates are weighed on every core at once.
+        const auto scored = [&](auto &&score) {
+            std::vector<double> scores(lines.size());
+            std::vector<std::size_t> order(lines.size());
+            std::iota(order.begin(), order.end(), std::size_t(0));
+            QtConcurrent::blockingMap(order, [&](std::size_t i) { scores[i] = score(*lines[i]); });
+            return scores;
+        };
+        if (effect.style.mode == ObfuscateMode::pixelate) {
+            const std::vector<Cell> cells = cellsUnderTheGrain(seen, effect);
+            rank(figures.cells, scored([&](const HiddenLine &c) { return cellLikelihood(c.image, cells); }), truth);
+            ++figures.cellTrials;
+        }
+        if (trial < everythingTrials) {
+            rank(figures.everything, scored([&](const HiddenLine &c) {
+                if (FilterManager::shared().applyingEffects(c.image, {effect}, key) != seen)
+                    return -1e300;
+                return redaction.cover == Cover::redact ? reachLikelihood(effect.rect, c.ink, c.image.size()) : 0.0;
+            }),
+                truth);
+            ++figures.everythingTrials;
+        }
+    }
+    return figures;
+}
+
+void expectChance(const char *attacker, const Score &score, int trials, std::size_t candidates, const std::string &what)
+{
+    const double first = chanceBound(trials, 1.0 / double(candidates));
+    const double topFive = chanceBound(trials, 5.0 / double(candidates));
+    std::printf("%-50s %-13s first %5.1f (chance %4.1f, bound %2.0f), top five %5.1f (chance %4.1f, bound %2.0f) of %d\n",
+        what.c_str(), attacker, score.first, trials / double(candidates), first, score.topFive,
+        5 * trials / double(candidates), topFive, trials);
+    EXPECT_LT(score.first, first) << what << ", " << attacker;
+    EXPECT_LT(score.topFive, topFive) << what << ", " << attacker;
+}
+
+} // namespace
+
+TEST(HiddenTextGuessingTest, AttackersWhoReadTheSourceStayAtChance)
+{
+    std::mt19937_64 random(20261216);
+    for (const Redaction &redaction : redactions)
+        for (const Secrets *secrets : {&secretCodes, &secretWords})
+            for (int pixelSize : {14, 24}) {
+                const Figures figures = attack(redaction, *secrets, pixelSize, random);
+                const std::string what = std::string(redaction.name) + ", " + secrets->name + ", " + std::to_string(pixelSize)
+                    + " px";
+                if (figures.cellTrials > 0)
+                    expectChance("cell by cell", figures.cells, figures.cellTrials, secrets->candidates, what);
+                expectChance("knowing all", figures.everything, figures.everythingTrials, secrets->candidates, what);
+            }
+}

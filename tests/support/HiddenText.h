@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace framelark::test {
+
+// Short secrets on a line of their own, as a guesser of a redaction meets
+// them: a label and the secret in DejaVu Sans, black on white, and the box
+// the ink of the line takes (what a text recogniser reports).
+struct HiddenLine {
+    QImage image;
+    QRect ink;
+};
+
+inline HiddenLine hiddenLine(const QString &text, int pixelSize)
+{
+    HiddenLine line;
+    line.image = QImage(pixelSize * 16, pixelSize * 4, QImage::Format_RGB32);
+    line.image.fill(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    {
+        QPainter painter(&line.image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(pixelSize, pixelSize * 5 / 2), text);
+    }
+    int left = line.image.width(), top = line.image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < line.image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(line.image.constScanLine(y));
+        for (int x = 0; x < line.image.width(); ++x) {
+            if (qRed(row[x]) < 255) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    line.ink = QRect(QPoint(left, top), QPoint(right, bottom));
+    return line;
+}
+
+inline QString codeText(int code)
+{
+    return QStringLiteral("Code: %1").arg(code, 4, 10, QLatin1Char('0'));
+}
+
+inline QString nameText(const QString &word)
+{
+    return QStringLiteral("Name: ") + word;
+}
+
+// A thousand six-letter words made of syllables, the same on every run:
+// their letters vary as a name's or a password's do, and with them the
+// width of the line.
+inline QStringList sixLetterWords()
+{
+    static const QStringList words = [] {
+        const char *consonants = "bcdfghjklmnprstvwyz";
+        const char *vowels = "aeiouy";
+        const char *pairs[] = {"st", "tr", "ch", "sh", "nd", "rk", "ll", "mp", "gr", "th", "ck", "ng"};
+        std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+        const auto next = [&](std::uint64_t n) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            return state % n;
+        };
+        QStringList list;
+        QSet<QString> seen;
+        while (list.size() < 1000) {
+            QString word;
+            while (word.size() < 6) {
+                const std::uint64_t kind = next(4);
+                if (kind == 0 && word.size() <= 4)
+                    word += QLatin1String(pairs[next(12)]);
+                else if (word.size() % 2 == 0)
+                    word += QLatin1Char(consonants[next(19)]);
+                else
+                    word += QLatin1Char(vowels[next(6)]);
+            }
+            word.truncate(6);
+            if (!seen.contains(word)) {
+                seen.insert(word);
+                list.append(word);
+            }
+        }
+        return list;
+    }();
+    return words;
+}
+
+} // namespace framelark::test
