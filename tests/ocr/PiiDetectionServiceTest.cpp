@@ -89,6 +89,73 @@ TEST(PiiDetection, classifiesEachLineByTheFirstTestThatHits)
         EXPECT_EQ(detection().classify(QString::fromUtf8(c.text)), c.kind) << c.text;
 }
 
+// Addresses as Europe writes them, whole or one line of an address block, as
+// the reader gives them back (a comma in small print read as a full stop);
+// and plain lines with a year, a date, an order number or a street's kind as
+// an English word, which stay plain.
+TEST(PiiDetection, postalAddressesInTheFormsEuropeWritesThem)
+{
+    const char *const addresses[] = {
+        "14 Rue de Rivoli, 75004 Paris",
+        "14 Rue de Rivoli. 75004 Paris",
+        "14 Rue de Rivoli",
+        "75004 PARIS",
+        "75008 Paris Cedex 08",
+        "7, quai d'Orsay",
+        "1 Place de la Concorde",
+        "Rue de la Loi 16, 1000 Bruxelles",
+        "Meir 1, 2000 Antwerpen",
+        "Friedrichstraße 123, 10117 Berlin",
+        "Königsallee 12a",
+        "Hohenzollernring 5",
+        "10117 Berlin, Germany",
+        "Mariahilfer Straße 1, 1060 Wien",
+        "CH-8001 Zürich",
+        "Bill to: Keizersgracht 123, 1015 CJ Amsterdam",
+        "1016 GV Amsterdam",
+        "Calle de Alcalá, 45",
+        "C/ Mayor 12, 3º B",
+        "Office: Via Roma 15. 00184 Roma",
+        "I'm at Piazza del Duomo 1 today",
+        "Corso Vittorio Emanuele II 12",
+        "Rua Augusta 100, 1100-053 Lisboa",
+        "ul. Marszałkowska 10, 00-590 Warszawa",
+        "Drottninggatan 5, 111 51 Stockholm",
+        "Vesterbrogade 3, 1620 København V",
+        "Branch: 10 Downing Street, London SW1A 2AA",
+        // As small print came back.
+        "Mariahilfer StralSe 1",
+        "Mariahilfer Strafie 1",
+        "1060 Wien",
+        "1015 Cj Amsterdam",
+    };
+    for (const char *text : addresses)
+        EXPECT_EQ(detection().classify(QString::fromUtf8(text)), PiiType::address) << text;
+
+    const char *const plain[] = {
+        "Spring 2024 collection",
+        "String 3 of 5",
+        "2024 Annual Report",
+        "2023 Recap",
+        "2823 Annual Report",
+        "Orchestrate 3 services",
+        "Released March 15, 2024 Update",
+        "Date: 15 March 2024 Due: 14 April 2024",
+        "Order number 2024-03-15-0042. VAT 20 %",
+        "Invoice INV-2024-0042",
+        "Total 37.50 EUR, 20000 USD",
+        "Version 3.14159 Beta",
+        "Sent via Slack 3 times",
+        "Place Order 2 items",
+        "Take Route 66 to the coast",
+        "Plaza Hotel 5 stars",
+        "Watch in 1080 HD Video",
+        "Meeting room 4, floor 2",
+    };
+    for (const char *text : plain)
+        EXPECT_EQ(detection().classify(QString::fromUtf8(text)), std::nullopt) << text;
+}
+
 TEST(PiiDetection, oneRegionPerLineOverTheWholeLineInImagePixels)
 {
     const QList<TextObservation> lines = {

@@ -156,6 +156,19 @@ const Source sources[] = {
     {"Lines 120-180 of 2048", ""},
     {"PID 48213 used 1.2 GB", ""},
     {"Tracking 1Z 999 AA1 01 2345 6784", ""},
+    // Addresses as Europe writes them, whole or as the lines of an address
+    // block, and plain lines with a year, a date or a street's kind in them.
+    {"14 Rue de Rivoli, 75004 Paris", "address"},
+    {"Keizersgracht 123, 1015 CJ Amsterdam", "address"},
+    {"Ship to: Calle de Alcalá 45, 28014 Madrid", "address"},
+    {"Office: Via Roma 15, 00184 Roma", "address"},
+    {"Mariahilfer Straße 1", "address"},
+    {"1060 Wien", "address"},
+    {"75004 PARIS", "address"},
+    {"Spring 2024 collection", ""},
+    {"Released March 15, 2024 Update", ""},
+    {"Sent via Slack 3 times", ""},
+    {"2023 Annual Report", ""},
 };
 
 const char *const fontFiles[] = {

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "support/TextFixture.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QSet>
 #include <QSignalSpy>
@@ -210,6 +211,69 @@ TEST(AutoRedactionTest, HidesTheFirstRowsOfATableBesideAPhoto)
             } else if (i < 4) {
                 EXPECT_FALSE(hidden) << cell.text.toStdString();
             }
+        }
+    }
+}
+
+// A form of a web page in a dark theme, Nimbus Sans 16 px (the Debian
+// package fonts-urw-base35, installed with the tests): the reader takes
+// the commas of the addresses for full stops. The street addresses are
+// hidden, the note beside them is not.
+TEST(AutoRedactionTest, HidesEuropeanStreetAddresses)
+{
+    const QString fontFile = QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    const int font = QFontDatabase::addApplicationFont(fontFile);
+    ASSERT_GE(font, 0) << "install fonts-urw-base35";
+    const struct {
+        const char *label;
+        const char *value;
+        bool personal;
+    } fields[] = {
+        {"Address", "14 Rue de Rivoli, 75004 Paris", true},
+        {"Office", "Via Roma 15, 00184 Roma", true},
+        {"Notes", "Leave the parcel at the front desk", false},
+    };
+    QImage image(640, 160, QImage::Format_RGB32);
+    image.fill(QColor(0x2b, 0x2d, 0x31));
+    {
+        QPainter painter(&image);
+        QFont nimbus(QFontDatabase::applicationFontFamilies(font).value(0));
+        nimbus.setPixelSize(16);
+        painter.setFont(nimbus);
+        for (int i = 0; i < int(std::size(fields)); ++i) {
+            const int baseline = 40 + 44 * i;
+            painter.setPen(QColor(0x44, 0x47, 0x4d));
+            painter.setBrush(QColor(0x1b, 0x1c, 0x1f));
+            painter.drawRoundedRect(QRectF(118.5, baseline - 20.5, 380, 30), 4, 4);
+            painter.setPen(QColor(0xa0, 0xa4, 0xaa));
+            painter.drawText(20, baseline, QString::fromLatin1(fields[i].label));
+            painter.setPen(QColor(0xe6, 0xe6, 0xe6));
+            painter.drawText(126, baseline, QString::fromLatin1(fields[i].value));
+        }
+    }
+    Editor editor(image, tesseract());
+    ASSERT_TRUE(editor.redact());
+    for (int i = 0; i < int(std::size(fields)); ++i) {
+        // The value's ink left uncovered; two stray pixels of a glyph's edge
+        // tell nothing.
+        int uncovered = 0;
+        int ink = 0;
+        const QRect field(120, 40 + 44 * i - 19, 376, 27);
+        for (int y = field.top(); y <= field.bottom(); ++y) {
+            for (int x = field.left(); x <= field.right(); ++x) {
+                if (!isInk(image.pixelColor(x, y), QColor(0x1b, 0x1c, 0x1f)))
+                    continue;
+                ++ink;
+                const QPointF centre(x + 0.5, y + 0.5);
+                uncovered += std::none_of(editor.effects().begin(), editor.effects().end(),
+                    [&](const EffectAnnotation &effect) { return rectF(effect.rect).contains(centre); });
+            }
+        }
+        ASSERT_GT(ink, 100);
+        if (fields[i].personal) {
+            EXPECT_LE(uncovered, 2) << fields[i].value;
+        } else {
+            EXPECT_EQ(uncovered, ink) << fields[i].value;
         }
     }
 }
