@@ -81,11 +81,8 @@ void AppDelegate::showOnboarding()
         if (!self || !self->m_dependencies.onboarding)
             return;
         OnboardingService &onboarding = self->m_dependencies.onboarding();
-        if (!onboarding.hasShownOnboarding()) {
-            onboarding.setHasShownOnboarding(true);
-            onboarding.setHadPermissionOnShown(
-                self->m_dependencies.hasScreenAccess && self->m_dependencies.hasScreenAccess());
-        }
+        if (!onboarding.hasShownOnboarding())
+            onboarding.markShown(self->m_dependencies.hasScreenAccess && self->m_dependencies.hasScreenAccess());
     });
 }
 

@@ -248,6 +248,13 @@ void FramelarkApp::openPreferences()
 
 void FramelarkApp::openOnboardingWindow(std::function<void()> shown)
 {
+    // A start that asked for a capture captures first: the welcome would be
+    // in the picture, and would stand in the way of the selection.
+    if (m_captureAskedAtStart) {
+        m_afterCaptureAskedAtStart
+            = [this, shown = std::move(shown)]() mutable { openOnboardingWindow(std::move(shown)); };
+        return;
+    }
     if (!m_onboarding) {
         PermissionService &permission = PermissionService::shared();
         m_onboarding = std::make_unique<OnboardingWindow>(
@@ -257,8 +264,25 @@ void FramelarkApp::openOnboardingWindow(std::function<void()> shown)
     m_onboarding->open();
 }
 
-void FramelarkApp::start()
+void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
 {
+    using Command = MenuBarItem::Command;
+    if (request == Command::captureRegion || request == Command::captureWindow
+        || request == Command::captureFullscreen || request == Command::captureScroll
+        || request == Command::captureOCR) {
+        m_captureAskedAtStart = true;
+        // The menu's view model runs the start's capture; it is the first
+        // capture on it, so its end is the first time it stops capturing.
+        m_captureAtStartEnded = connect(m_menuViewModel.get(), &CaptureViewModel::isCapturingChanged, this,
+            [this](bool capturing) {
+                if (capturing)
+                    return;
+                disconnect(m_captureAtStartEnded);
+                m_captureAskedAtStart = false;
+                if (auto after = std::exchange(m_afterCaptureAskedAtStart, {}))
+                    after();
+            });
+    }
     // Without a tray, the word on how to reach the program also says which
     // capture keys work: one notice, rather than one naming a key another
     // program holds and then one saying they all capture.
@@ -286,6 +310,8 @@ void FramelarkApp::start()
     });
     if (tellWithoutTray)
         tellWhereToFindTheProgram();
+    if (request)
+        handleRequest(request);
 }
 
 void FramelarkApp::handleRequest(std::optional<MenuBarItem::Command> command)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,8 +36,9 @@ public:
     ~FramelarkApp() override;
 
     // Runs the launch sequence, the hot keys held first, then makes and
-    // shows the tray icon.
-    void start();
+    // shows the tray icon, and does what the start was asked for. Asked for
+    // a capture, it captures before the first-run window opens.
+    void start(std::optional<MenuBarItem::Command> request = std::nullopt);
 
     AppDelegate &delegate() { return *m_delegate; }
     AppState &appState() { return m_appState; }
@@ -82,6 +84,10 @@ private:
     // The capture keys another program holds are told in the notice on how
     // to reach the program without a tray, not in one of their own.
     bool m_keysInTrayNotice = false;
+    // A capture this start asked for has not ended yet; what waits for it.
+    bool m_captureAskedAtStart = false;
+    std::function<void()> m_afterCaptureAskedAtStart;
+    QMetaObject::Connection m_captureAtStartEnded;
 };
 
 } // namespace framelark

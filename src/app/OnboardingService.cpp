@@ -89,6 +89,13 @@ void OnboardingService::setHadPermissionOnShown(bool value)
     write(keyHadPermission, value);
 }
 
+void OnboardingService::markShown(bool hadPermission)
+{
+    QSettings settings;
+    settings.setValue(keyShown, true);
+    settings.setValue(keyHadPermission, hadPermission);
+}
+
 void OnboardingService::resetOnboarding()
 {
     setHasShownOnboarding(false);

@@ -27,6 +27,10 @@ public:
     void setCompletedAtTimestamp(double value);
     bool hadPermissionOnShown() const;
     void setHadPermissionOnShown(bool value);
+    // The first-run window was shown, with or without screen access: both
+    // flags in one write of the settings file, which is flushed to disk and
+    // may take a while on a busy disk.
+    void markShown(bool hadPermission);
 
     void resetOnboarding();
 };

@@ -118,8 +118,6 @@ int main(int argc, char **argv)
     // The desktop every part works on, chosen before any part is made.
     framelark::DesktopPlatform::choose(std::make_unique<framelark::X11Platform>());
     framelark::FramelarkApp framelark;
-    framelark.start();
-    if (commandLine.command)
-        framelark.handleRequest(commandLine.command);
+    framelark.start(commandLine.command);
     return app.exec();
 }

@@ -518,14 +518,19 @@ bool storedFlag(const char *key)
     return settings.value(QLatin1String(key), false).toBool();
 }
 
+// How long the first-run flags may take to reach the disk.
+constexpr int firstRunWriteMs = 15000;
+
 TEST_F(FramelarkProgramTest, theFirstStartOpensTheFirstRunWindowAndLaterStartsDoNot)
 {
     QSettings().remove(QStringLiteral("onboarding.shown"));
     const QSet<quint32> before = windowIds();
     startProgram();
     ASSERT_TRUE(waitUntil([&] { return firstRunWindowAppeared(before); })) << program.output().toStdString();
-    // Access on X11 is always there.
-    ASSERT_TRUE(waitUntil([] { return storedFlag("onboarding.shown") && storedFlag("onboarding.hadPermission"); }));
+    // Access on X11 is always there. The flags are one write of the settings
+    // file flushed to disk: on a busy disk, a second or more.
+    ASSERT_TRUE(waitUntil(
+        [] { return storedFlag("onboarding.shown") && storedFlag("onboarding.hadPermission"); }, firstRunWriteMs));
     EXPECT_FALSE(storedFlag("onboarding.completed"));
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !firstRunWindowAppeared(before); }));
@@ -534,6 +539,37 @@ TEST_F(FramelarkProgramTest, theFirstStartOpensTheFirstRunWindowAndLaterStartsDo
     input.sync(500);
     EXPECT_FALSE(firstRunWindowAppeared(before));
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+// A first start asked for a capture (a launcher's "Capture Fullscreen", a
+// first --capture-region) captures first: the first-run window is neither in
+// the picture nor over the selection, and opens once the capture has ended.
+TEST_F(FramelarkProgramTest, aFirstStartAskedForACaptureCapturesBeforeTheFirstRunWindow)
+{
+    struct Case {
+        const char *option;
+        std::optional<QRect> selection;
+    };
+    const Case cases[] = {{"--capture-fullscreen", std::nullopt}, {"--capture-region", QRect(200, 180, 220, 150)}};
+    for (const Case &c : cases) {
+        QSettings().remove(QStringLiteral("onboarding.shown"));
+        for (const QString &name : savedPictures())
+            QFile::remove(saveFolder() + QLatin1Char('/') + name);
+        const QImage expected = grabScreen(c.selection.value_or(QGuiApplication::primaryScreen()->geometry()));
+        const QSet<quint32> before = windowIds();
+        program.setArguments({QLatin1String(c.option)});
+        startProgram();
+        if (c.selection) {
+            ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << c.option;
+            EXPECT_FALSE(firstRunWindowAppeared(before)) << c.option;
+            input.drag(c.selection->topLeft(), c.selection->bottomRight() + QPoint(1, 1));
+        }
+        expectSavedAndRecorded(expected);
+        EXPECT_TRUE(waitUntil([&] { return firstRunWindowAppeared(before); })) << c.option;
+        EXPECT_TRUE(waitUntil([] { return storedFlag("onboarding.shown"); }, firstRunWriteMs)) << c.option;
+        EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !firstRunWindowAppeared(before); }));
+    }
 }
 
 TEST_F(FramelarkProgramTest, expiredHistoryIsDeletedAtLaunch)
