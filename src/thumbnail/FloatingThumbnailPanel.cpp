@@ -18,8 +18,14 @@ constexpr int shadowMargin = 48;
 
 } // namespace
 
+// A window manager keeps a full-screen window that has the focus above every
+// window it manages, those asked to stay on top included. The card is one it
+// does not manage, as a notification's bubble is: it stands where it is
+// raised, at each show, above whatever the user is looking at, and never
+// takes the focus by coming up.
 FloatingThumbnailPanel::FloatingThumbnailPanel(bool translucent)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr,
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
     , m_translucent(translucent)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -6,9 +6,9 @@
 
 namespace framelark {
 
-// The window of one thumbnail: frameless, above other windows, out of the
-// taskbar, shown without taking the focus; once clicked it answers C, S,
-// Ctrl+Shift+S and Escape.
+// The window of one thumbnail: frameless, above other windows (full-screen
+// ones included), out of the taskbar, shown without taking the focus; once
+// clicked it answers C, S, Ctrl+Shift+S and Escape.
 class FloatingThumbnailPanel : public QWidget
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "thumbnail/DesktopThumbnailScreens.h"
 #include "thumbnail/ExportThumbnailSettings.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
+#include "thumbnail/FloatingThumbnailPanelService.h"
 #include "thumbnail/FloatingThumbnailView.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
 #include "thumbnail/ManagerThumbnailExport.h"
@@ -377,6 +378,73 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
     EXPECT_TRUE(waitUntil([&] { return panel.isActiveWindow(); }));
     QProcess::execute(QStringLiteral("xdotool"), {"key", "s"});
     EXPECT_TRUE(waitUntil([&] { return saves == 1; }));
+}
+
+// What the screen shows at `point`.
+QColor shownAt(QPoint point)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+void clickAt(QPoint point)
+{
+    QProcess::execute(QStringLiteral("xdotool"),
+        {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+// A window filled with one colour.
+class ColourWindow : public QWidget
+{
+public:
+    ColourWindow(const QString &title, QColor colour)
+    {
+        setWindowTitle(title);
+        QPalette palette;
+        palette.setColor(QPalette::Window, colour);
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
+};
+
+// A full-screen window that has the focus (a kiosk browser, a video, slides)
+// is kept above every window the window manager manages: the card shows over
+// it all the same, stays there when the user clicks that window again, and
+// never takes its focus.
+TEST(ThumbnailWiring, aCardShowsOverAFullScreenWindowWithoutTakingItsFocus)
+{
+    if (!WindowManager::isInstalled())
+        GTEST_SKIP() << "openbox is not installed";
+    WindowManager wm;
+    ASSERT_TRUE(wm.start());
+    const QColor kioskRed(200, 40, 40);
+    ColourWindow kiosk(QStringLiteral("A kiosk"), kioskRed);
+    kiosk.showFullScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kiosk));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(waitUntil([&] { return kiosk.geometry() == screen && shownAt(screen.center()) == kioskRed; }));
+    clickAt(screen.center());
+    ASSERT_TRUE(waitUntil([&] { return kiosk.isActiveWindow(); }));
+
+    const QColor cardBlue(30, 60, 200);
+    FloatingThumbnailPanelService service;
+    service.setContent(new ColourWindow(QString(), cardBlue));
+    service.show(QPoint(20, 800), false);
+    const QPoint inCard = service.panel()->geometry().center();
+    EXPECT_TRUE(waitUntil([&] { return shownAt(inCard) == cardBlue; })) << shownAt(inCard).name().toStdString();
+    EXPECT_TRUE(kiosk.isActiveWindow());
+
+    // Another window, then the full-screen one again: raised back to the top
+    // of what the window manager stacks.
+    ColourWindow other(QStringLiteral("Another program"), Qt::white);
+    other.setGeometry(600, 300, 300, 200);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    clickAt(other.geometry().center());
+    ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }));
+    clickAt(screen.center() + QPoint(400, 0));
+    ASSERT_TRUE(waitUntil([&] { return kiosk.isActiveWindow(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownAt(other.geometry().center()) == kioskRed; }));
+    EXPECT_EQ(shownAt(inCard), cardBlue);
 }
 
 } // namespace
