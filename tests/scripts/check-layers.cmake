@@ -1,7 +1,8 @@
 # The layers of src/ as src/CMakeLists.txt lists them, lowest first, hold in
-# the code: a folder's library names only libraries listed above it, and a
-# source file includes headers only from its own folder and the folders its
-# library reaches through those.
+# the code: a folder's targets link or wait for only libraries listed above it
+# (in framelark_library, target_link_libraries or add_dependencies alike), and
+# a source file includes project headers, in quotes or angle brackets, only
+# from its own folder and the folders its library reaches through those.
 #
 #   cmake -DROOT=<source folder> -P check-layers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -9,27 +10,43 @@ if(NOT ROOT)
   message(FATAL_ERROR "ROOT (the source folder) is not set")
 endif()
 
+# The text of a folder's CMakeLists.txt without its comments, so that a
+# target named in a comment is not taken for a link.
+function(read_build_text folder out)
+  file(STRINGS ${ROOT}/src/${folder}/CMakeLists.txt lines)
+  set(text "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*$" "" line "${line}")
+    string(APPEND text "${line}\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 file(STRINGS ${ROOT}/src/CMakeLists.txt listing REGEX "^add_subdirectory\\(")
 set(folders "")
 foreach(line IN LISTS listing)
   string(REGEX REPLACE "^add_subdirectory\\(([^)]+)\\).*" "\\1" folder "${line}")
   list(APPEND folders ${folder})
-  # The folder's own target: the first one its CMakeLists.txt makes.
-  file(READ ${ROOT}/src/${folder}/CMakeLists.txt build_text)
-  string(REGEX MATCH "(framelark_library|add_library)\\([ \t\n]*(framelark_[a-z_]+)" made "${build_text}")
-  set(target_of_${folder} ${CMAKE_MATCH_2})
-  set(folder_of_${CMAKE_MATCH_2} ${folder})
+  # The targets the folder makes; the first is its library.
+  read_build_text(${folder} build_text)
+  string(REGEX MATCHALL "(framelark_library|add_library|add_executable)\\([ \t\n]*framelark[a-z_]*" made "${build_text}")
+  list(TRANSFORM made REPLACE ".*\\([ \t\n]*" "")
+  set(made_in_${folder} ${made})
+  foreach(target IN LISTS made)
+    set(folder_of_${target} ${folder})
+  endforeach()
 endforeach()
 
 set(failures 0)
 set(above "")
 foreach(folder IN LISTS folders)
-  # The framelark_* targets this folder's library links or is built after,
+  # The framelark_* targets this folder's targets link or are built after,
   # and what they reach.
-  file(READ ${ROOT}/src/${folder}/CMakeLists.txt build_text)
-  string(REGEX MATCHALL "(framelark_library|add_dependencies)\\([^)]*\\)" calls "${build_text}")
+  read_build_text(${folder} build_text)
+  string(REGEX MATCHALL "(framelark_library|target_link_libraries|add_dependencies)\\([^)]*\\)" calls "${build_text}")
   string(REGEX MATCHALL "framelark_[a-z_]+" named "${calls}")
-  list(REMOVE_ITEM named framelark_library ${target_of_${folder}})
+  list(REMOVE_ITEM named framelark_library ${made_in_${folder}})
+  list(REMOVE_DUPLICATES named)
   set(reach "")
   foreach(target IN LISTS named)
     set(dependency "${folder_of_${target}}")
@@ -45,10 +62,11 @@ foreach(folder IN LISTS folders)
 
   file(GLOB sources ${ROOT}/src/${folder}/*.h ${ROOT}/src/${folder}/*.cpp)
   foreach(source IN LISTS sources)
-    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(include IN LISTS includes)
-      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*" "\\1" header "${include}")
+      string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]+)[\">].*" "\\1" header "${include}")
       get_filename_component(home "${header}" DIRECTORY)
+      # A header of no folder of src/ is the system's or a library's.
       if(home STREQUAL folder OR NOT home IN_LIST folders OR home IN_LIST reach)
         continue()
       endif()
