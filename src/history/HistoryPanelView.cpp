@@ -135,6 +135,7 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     , m_main(new QStackedWidget)
     , m_grid(new HistoryGridView(model))
     , m_empty(new QWidget)
+    , m_emptySymbol(new QLabel)
     , m_emptyTitle(PageStyle::label({}, PageStyle::TextStyle::title2))
     , m_emptyNote(PageStyle::label({}, PageStyle::TextStyle::body, PageStyle::Tone::secondary))
     , m_notice(PageStyle::label({}))
@@ -149,11 +150,8 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     auto *emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch();
-    auto *symbol = new QLabel;
-    symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(Symbols::icon(Symbol::clockArrow, PageStyle::textColor(palette(), PageStyle::Tone::secondary), 40)
-                          .pixmap(40, 40, QIcon::Normal));
-    emptyColumn->addWidget(symbol);
+    m_emptySymbol->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_emptySymbol);
     QFont medium = m_emptyTitle->font();
     medium.setWeight(QFont::Medium);
     m_emptyTitle->setFont(medium);
@@ -347,11 +345,26 @@ void HistoryPanelView::refresh()
 
     const qsizetype shown = m_model.filteredItems().size();
     m_main->setCurrentWidget(shown == 0 ? m_empty : static_cast<QWidget *>(m_grid));
-    // Captures the filters hide are not "none yet".
+    // Captures the filters hide are not "none yet", and neither are those of
+    // an index that could not be read: they may all be there still.
     const bool hidden = shown == 0 && !m_model.items().isEmpty();
-    m_emptyTitle->setText(hidden ? tr("No Matching Screenshots") : tr("No Screenshots Yet"));
-    m_emptyNote->setText(hidden ? tr("No screenshot matches the chosen date and mode filters")
-                                : tr("Screenshots will appear here after capture"));
+    const std::optional<QString> unreadable = m_model.unreadableReason();
+    const Symbol symbol = unreadable ? Symbol::warningTriangleFill : Symbol::clockArrow;
+    m_emptySymbol->setPixmap(Symbols::icon(symbol, PageStyle::textColor(palette(), PageStyle::Tone::secondary), 40)
+                                 .pixmap(40, 40, QIcon::Normal));
+    if (unreadable) {
+        // A path breaks after its slashes rather than widening the panel.
+        QString path = m_model.indexPath();
+        path.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+        m_emptyTitle->setText(tr("History Cannot Be Read"));
+        m_emptyNote->setText(tr("%1: could not read \u201C%2\u201D. It is left as it is, and captures taken now "
+                                "are not added to the history.")
+                                 .arg(*unreadable, path));
+    } else {
+        m_emptyTitle->setText(hidden ? tr("No Matching Screenshots") : tr("No Screenshots Yet"));
+        m_emptyNote->setText(hidden ? tr("No screenshot matches the chosen date and mode filters")
+                                    : tr("Screenshots will appear here after capture"));
+    }
     m_selectionBar->setVisible(selecting);
     m_selectionCount->setText(tr("%1 selected").arg(m_model.selectedIds().size()));
     m_deleteSelected->setEnabled(!m_model.selectedIds().isEmpty());

@@ -41,6 +41,8 @@ public:
     QComboBox *modePicker() const { return m_mode; }
     QToolButton *selectionButton() const { return m_selection; }
     HistoryGridView *grid() const { return m_grid; }
+    // No captures to show: none yet, none the filters let through, or a
+    // history that could not be read (why and where).
     QWidget *emptyState() const { return m_empty; }
     QLabel *emptyTitle() const { return m_emptyTitle; }
     QLabel *emptyNote() const { return m_emptyNote; }
@@ -64,6 +66,7 @@ private:
     QStackedWidget *m_main;
     HistoryGridView *m_grid;
     QWidget *m_empty;
+    QLabel *m_emptySymbol;
     QLabel *m_emptyTitle;
     QLabel *m_emptyNote;
     QLabel *m_notice;

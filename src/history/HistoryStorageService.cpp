@@ -176,18 +176,21 @@ void HistoryStorageService::loadIndex()
         // Far more than any store holds: not read, and not replaced either.
         qCCritical(lcHistoryStorage, "Failed to load history index: it is larger than %lld MB",
             qint64(maxIndexBytes / (1024 * 1024)));
+        m_unreadableIndexReason = QStringLiteral("Larger than %1 MB").arg(qint64(maxIndexBytes / (1024 * 1024)));
         break;
     case RegularFileContents::Outcome::notRegular:
         // A FIFO would hold the start up for good, a device fill the memory.
         qCCritical(lcHistoryStorage, "Failed to load history index: it is not a regular file");
+        m_unreadableIndexReason = QStringLiteral("Not a regular file");
         break;
     case RegularFileContents::Outcome::failed:
         // Not a damaged file but one that cannot be read now: it may be whole,
         // so nothing may replace it this session.
         qCCritical(lcHistoryStorage, "Failed to load history index: %s", qPrintable(index.error));
+        m_unreadableIndexReason = index.error;
         break;
     }
-    if (index.outcome != RegularFileContents::Outcome::read) {
+    if (m_unreadableIndexReason) {
         qCWarning(lcHistoryStorage, "History store is read-only for this session");
         m_access = Access::readOnlyUnreadable;
         return;
@@ -341,6 +344,10 @@ std::optional<QString> HistoryStorageService::readOnlyReason() const
             "Another Framelark (process %1) is using the capture history; captures taken now are not added to it.")
             .arg(m_lockOwner);
     case Access::readOnlyUnreadable:
+        if (m_unreadableIndexReason)
+            return QStringLiteral(
+                "%1: the capture history in %2 cannot be read; captures taken now are not added to it.")
+                .arg(*m_unreadableIndexReason, m_root);
         return QStringLiteral("The capture history in %1 cannot be read; captures taken now are not added to it.")
             .arg(m_root);
     }

@@ -90,6 +90,10 @@ public:
     // Why captures are not recorded this session, in the user's words; none
     // while they are.
     std::optional<QString> readOnlyReason() const;
+    // Why the index could not be read at all ("Larger than 64 MB", "Permission
+    // denied"), which leaves the list empty and the store read-only; none when
+    // it was read or there is none yet.
+    std::optional<QString> unreadableIndexReason() const { return m_unreadableIndexReason; }
 
     QString historyDirectoryPath() const { return m_root; }
     QString imagesDirectoryPath() const { return m_imagesDir; }
@@ -188,6 +192,7 @@ private:
     Access m_access = Access::readWrite;
     qint64 m_lockOwner = 0;
     bool m_toldCaptureNotRecorded = false;
+    std::optional<QString> m_unreadableIndexReason;
     std::unique_ptr<QLockFile> m_lock;
     QList<HistoryItem> m_items;
     // Serial worker for the index, images and removals.

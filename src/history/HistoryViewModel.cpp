@@ -319,6 +319,16 @@ QString HistoryViewModel::imagePath(const HistoryItem &item) const
     return m_store.imagePath(item).value_or(QString());
 }
 
+std::optional<QString> HistoryViewModel::unreadableReason() const
+{
+    return m_store.unreadableIndexReason();
+}
+
+QString HistoryViewModel::indexPath() const
+{
+    return m_store.indexFilePath();
+}
+
 void HistoryViewModel::deleteItem(const HistoryItem &item)
 {
     // The list follows through the store's change.

@@ -82,6 +82,11 @@ public:
     qint64 filteredBytes() const;
 
     QString imagePath(const HistoryItem &item) const;
+    // Why the store's index could not be read, when it could not (the list
+    // is then empty for that reason, not for want of captures), and where
+    // it is.
+    std::optional<QString> unreadableReason() const;
+    QString indexPath() const;
 
     void deleteItem(const HistoryItem &item);
     // Deletes every selected item, in one batch, and leaves selection mode.

@@ -11,7 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +27,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -77,6 +82,54 @@ TEST(HistoryPanelView, AnEmptyStoreShowsTheEmptyStateAndNoStatusLine)
     for (int i = 0; i < p.view->modePicker()->count(); ++i)
         modes << p.view->modePicker()->itemText(i);
     EXPECT_EQ(modes, QStringList({"All Modes", "Fullscreen", "Window", "Region", "Scroll", "OCR"}));
+}
+
+// An index that could not be read leaves the list empty, but the captures
+// may all be there still: the panel says so, why and where, never that
+// there are none.
+TEST(HistoryPanelView, AHistoryThatCannotBeReadSaysWhyAndWhere)
+{
+    const struct {
+        const char *name;
+        std::function<bool(const QString &path)> make;
+        QString reason;
+    } cases[] = {
+        {"past the bound",
+            [](const QString &path) {
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly) && file.resize(qint64(65) * 1024 * 1024);
+            },
+            "Larger than 64 MB"},
+        {"a FIFO", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+            "Not a regular file"},
+        {"a folder", [](const QString &path) { return QDir().mkpath(path); }, "Not a regular file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = freshStoreRoot();
+        const QString index = root + "/index.json";
+        ASSERT_TRUE(c.make(index));
+        const QFileInfo before(index);
+        HistoryStorageService store(storeOptions(root));
+        HistoryPanelFixture f;
+        HistoryViewModel model(store, f.actions());
+        model.loadItems();
+        HistoryPanelView view(model);
+        view.resize(HistoryCoordinator::defaultSize);
+        view.show();
+        QApplication::processEvents();
+
+        EXPECT_TRUE(view.emptyState()->isVisible());
+        EXPECT_EQ(view.emptyTitle()->text(), "History Cannot Be Read");
+        const QString note = view.emptyNote()->text().remove(QChar(0x200B));
+        EXPECT_EQ(note,
+            c.reason + ": could not read \u201C" + index
+                + "\u201D. It is left as it is, and captures taken now are not added to the history.");
+        EXPECT_FALSE(view.statusBar()->isVisible());
+        // However long the path, the panel keeps its width.
+        EXPECT_LE(view.width(), HistoryCoordinator::defaultSize.width());
+        EXPECT_EQ(QFileInfo(index).size(), before.size());
+    }
 }
 
 TEST(HistoryPanelView, EveryChipIsWhollyInViewAtTheDefaultWidth)

@@ -619,7 +619,7 @@ TEST_F(HistoryStorageServiceTest, ACaptureAReadOnlyStoreCannotRecordIsToldOnce)
                 return nullptr;
             },
             HistoryStorageService::Access::readOnlyUnreadable,
-            "The capture history in %2 cannot be read; captures taken now are not added to it."},
+            "Not a regular file: the capture history in %2 cannot be read; captures taken now are not added to it."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
