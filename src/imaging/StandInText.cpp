@@ -24,12 +24,21 @@ constexpr float fallbackContrast = 0.85f;
 // Places that never meet: the text's draws and the cells' factors.
 enum Tag : std::uint64_t { lineTag = 1, glyphTag = 2, wordTag = 3, cellTag = 4 };
 
-int distance(const std::uint8_t *pixel, const Colour &colour)
+// How far a pixel lies from a colour: the most any byte differs.
+int distance(const std::uint8_t *pixel, const std::array<int, 4> &colour)
 {
     int most = 0;
-    for (int k = 0; k < 4; ++k)
-        most = std::max(most, std::abs(int(pixel[k]) - int(std::lround(colour[std::size_t(k)]))));
+    for (std::size_t k = 0; k < 4; ++k)
+        most = std::max(most, std::abs(int(pixel[k]) - colour[k]));
     return most;
+}
+
+std::array<int, 4> rounded(const Colour &colour)
+{
+    std::array<int, 4> bytes;
+    for (std::size_t k = 0; k < 4; ++k)
+        bytes[k] = int(colour[k] + 0.5f);
+    return bytes;
 }
 
 Colour mixed(const Colour &from, const Colour &to, double share)
@@ -45,7 +54,7 @@ std::uint32_t packed(const Colour &c)
     std::uint8_t bytes[4];
     const float alpha = std::clamp(c[3], 0.0f, 255.0f);
     for (std::size_t k = 0; k < 4; ++k)
-        bytes[k] = std::uint8_t(std::lround(std::clamp(c[k], 0.0f, k == 3 ? 255.0f : alpha)));
+        bytes[k] = std::uint8_t(std::clamp(c[k], 0.0f, k == 3 ? 255.0f : alpha) + 0.5f);
     std::uint32_t pixel;
     std::memcpy(&pixel, bytes, 4);
     return pixel;
@@ -137,7 +146,7 @@ std::vector<double> runningSums(const std::vector<double> &values)
 }
 
 // `values` blurred by a Gaussian of `sigma`, nothing beyond their ends.
-std::vector<float> blurred(const std::vector<double> &values, double sigma)
+std::vector<float> blurredProfile(const std::vector<double> &values, double sigma)
 {
     const int n = int(values.size());
     std::vector<float> out(values.size());
@@ -230,9 +239,10 @@ StandInText::Surroundings StandInText::Surroundings::around(
     // The ink: the ring's pixels far from the background, the farthest
     // quarter of them, where there are enough to be text rather than a
     // speck.
+    const std::array<int, 4> background = rounded(s.m_background);
     std::vector<int> inkDistances;
     visit([&](const std::uint8_t *p) {
-        const int d = distance(p, s.m_background);
+        const int d = distance(p, background);
         if (d >= inkDistance)
             inkDistances.push_back(d);
     });
@@ -240,7 +250,7 @@ StandInText::Surroundings StandInText::Surroundings::around(
         std::vector<int> sorted = inkDistances;
         std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 3 / 4, sorted.end());
         const int least = sorted[sorted.size() * 3 / 4];
-        s.m_ink = averageOf([&](const std::uint8_t *p) { return distance(p, s.m_background) >= least; });
+        s.m_ink = averageOf([&](const std::uint8_t *p) { return distance(p, background) >= least; });
     } else {
         s.m_ink = fallbackInk(s.m_background);
     }
@@ -248,13 +258,22 @@ StandInText::Surroundings StandInText::Surroundings::around(
     // The sides: the ring's pixels beside each column and row, by their
     // median, then by the median along the side, which leaves out the ink
     // of text around and keeps what the page itself does (a gradient, a
-    // band of another colour).
-    const int window = std::max(1, int(smoothing));
+    // band of another colour). Since the sides are smoothed over
+    // `smoothing` pixels anyway, every few columns or rows are enough, the
+    // ones between drawn in straight lines.
+    const int stride = std::max(1, int(smoothing / 4));
+    // A few pixels either way is enough to step over a glyph's stem.
+    const int window = std::max(1, 6 / stride);
     const auto side = [&](int count, auto &&pixelsAt) {
         std::vector<Colour> colours(static_cast<std::size_t>(count));
         std::vector<bool> found(static_cast<std::size_t>(count));
+        std::vector<int> places;
+        for (int i = 0; i < count; i += stride)
+            places.push_back(i);
+        if (places.back() != count - 1)
+            places.push_back(count - 1);
         std::array<std::vector<float>, 4> values;
-        for (int i = 0; i < count; ++i) {
+        for (int i : places) {
             for (auto &v : values)
                 v.clear();
             pixelsAt(i, [&](const std::uint8_t *p) {
@@ -268,19 +287,21 @@ StandInText::Surroundings StandInText::Surroundings::around(
             found[std::size_t(i)] = true;
         }
         const std::vector<Colour> seen = colours;
-        for (int i = 0; i < count; ++i) {
-            if (!found[std::size_t(i)])
+        const int n = int(places.size());
+        for (int a = 0; a < n; ++a) {
+            if (!found[std::size_t(places[std::size_t(a)])])
                 continue;
             for (auto &v : values)
                 v.clear();
-            for (int j = std::max(0, i - window); j <= std::min(count - 1, i + window); ++j) {
-                if (!found[std::size_t(j)])
+            for (int b = std::max(0, a - window); b <= std::min(n - 1, a + window); ++b) {
+                const std::size_t j = std::size_t(places[std::size_t(b)]);
+                if (!found[j])
                     continue;
                 for (std::size_t k = 0; k < 4; ++k)
-                    values[k].push_back(seen[std::size_t(j)][k]);
+                    values[k].push_back(seen[j][k]);
             }
             for (std::size_t k = 0; k < 4; ++k)
-                colours[std::size_t(i)][k] = median(values[k]);
+                colours[std::size_t(places[std::size_t(a)])][k] = median(values[k]);
         }
         complete(colours, found, s.m_background, smoothing);
         return colours;
@@ -333,6 +354,33 @@ StandInText::Colour StandInText::Surroundings::pageAt(double x, double y) const
         c[k] = float(across - corners);
     }
     return c;
+}
+
+void StandInText::Surroundings::pageRow(int y, Colour *row) const
+{
+    if (m_width <= 0 || m_height <= 0)
+        return;
+    // The patch of pageAt() along one row: the top and bottom blended by the
+    // row's height, and a straight line from the left side to the right
+    // side less the corners' share.
+    const int j = std::clamp(y, 0, m_height - 1);
+    const float v = std::clamp((y + 0.5f) / float(m_height), 0.0f, 1.0f);
+    Colour left;
+    Colour right;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float topLeft = (m_top.front()[k] + m_left.front()[k]) / 2;
+        const float topRight = (m_top.back()[k] + m_right.front()[k]) / 2;
+        const float bottomLeft = (m_bottom.front()[k] + m_left.back()[k]) / 2;
+        const float bottomRight = (m_bottom.back()[k] + m_right.back()[k]) / 2;
+        left[k] = m_left[std::size_t(j)][k] - ((1 - v) * topLeft + v * bottomLeft);
+        right[k] = m_right[std::size_t(j)][k] - ((1 - v) * topRight + v * bottomRight);
+    }
+    for (int i = 0; i < m_width; ++i) {
+        const float u = (i + 0.5f) / float(m_width);
+        for (std::size_t k = 0; k < 4; ++k)
+            row[i][k] = (1 - v) * m_top[std::size_t(i)][k] + v * m_bottom[std::size_t(i)][k] + (1 - u) * left[k]
+                + u * right[k];
+    }
 }
 
 StandInText::StandInText(QSize size, double unit, const RedactionNoise &random, std::uint64_t stream)
@@ -400,22 +448,33 @@ double StandInText::inkIn(int left, int right, int top, int bottom) const
     return std::clamp(ink / (double(right - left) * (bottom - top)), 0.0, 1.0);
 }
 
-std::vector<float> StandInText::blurredInk(double sigma) const
+StandInText::Blurred StandInText::blurred(double sigma) const
 {
-    const std::size_t width = std::size_t(m_size.width());
-    std::vector<float> ink(width * std::size_t(m_size.height()));
-    for (const Line &line : m_lines) {
-        const std::vector<float> across = blurred(line.columns, sigma);
-        const std::vector<float> down = blurred(line.rows, sigma);
-        for (std::size_t y = 0; y < down.size(); ++y) {
-            if (down[y] < 1e-4f)
-                continue;
-            float *row = ink.data() + y * width;
-            for (std::size_t x = 0; x < width; ++x)
-                row[x] += across[x] * down[y];
+    Blurred b;
+    b.m_across.resize(m_lines.size());
+    b.m_down.resize(m_lines.size());
+    parallelRows(int(m_lines.size()), 1, [&](int begin, int end) {
+        for (int l = begin; l < end; ++l) {
+            b.m_across[std::size_t(l)] = blurredProfile(m_lines[std::size_t(l)].columns, sigma);
+            b.m_down[std::size_t(l)] = blurredProfile(m_lines[std::size_t(l)].rows, sigma);
         }
+    });
+    return b;
+}
+
+void StandInText::Blurred::inkRow(int y, float *row) const
+{
+    const std::size_t width = m_across.empty() ? 0 : m_across.front().size();
+    std::fill(row, row + width, 0.0f);
+    for (std::size_t l = 0; l < m_across.size(); ++l) {
+        const float down = m_down[l][std::size_t(y)];
+        // A line far above or below leaves nothing here.
+        if (down < 1e-4f)
+            continue;
+        const float *across = m_across[l].data();
+        for (std::size_t x = 0; x < width; ++x)
+            row[x] += across[x] * down;
     }
-    return ink;
 }
 
 namespace StandIn {
@@ -516,18 +575,27 @@ bool blur(QImage &image, QRect area, double sigma, const StandInText::Surroundin
     if (area.isEmpty())
         return true;
     try {
-        const StandInText text(area.size(), sigma, random, stream);
-        const std::vector<float> ink = text.blurredInk(sigma);
-        const Colour &inkColour = page.ink();
+        const StandInText::Blurred text = StandInText(area.size(), sigma, random, stream).blurred(sigma);
+        const Colour &ink = page.ink();
         parallelRows(area.height(), 16, [&](int begin, int end) {
+            std::vector<Colour> pageRow(std::size_t(area.width()));
+            std::vector<float> share(std::size_t(area.width()));
             for (int j = begin; j < end; ++j) {
+                page.pageRow(j, pageRow.data());
+                text.inkRow(j, share.data());
                 const int y = area.y() + j;
-                auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y)) + area.x();
-                const float *share = ink.data() + std::size_t(j) * std::size_t(area.width());
-                for (int i = 0; i < area.width(); ++i)
-                    line[i] = packed(mixed(page.pageAt(i + 0.5, j + 0.5), inkColour, std::min(share[i], 0.92f)));
+                auto *bytes = image.scanLine(y) + 4 * std::size_t(area.x());
+                for (int i = 0; i < area.width(); ++i) {
+                    const float t = std::min(share[std::size_t(i)], 0.92f);
+                    const Colour &under = pageRow[std::size_t(i)];
+                    const float alpha = std::clamp(under[3] + t * (ink[3] - under[3]), 0.0f, 255.0f);
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        const float c = std::clamp(under[k] + t * (ink[k] - under[k]), 0.0f, k == 3 ? 255.0f : alpha);
+                        bytes[4 * i + int(k)] = std::uint8_t(c + 0.5f);
+                    }
+                }
                 if (grain)
-                    grain->apply(line, area.x(), y, area.width());
+                    grain->apply(reinterpret_cast<std::uint32_t *>(bytes), area.x(), y, area.width());
             }
         });
     } catch (const std::bad_alloc &) {

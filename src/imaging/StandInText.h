@@ -52,6 +52,8 @@ public:
         // four sides' background blended across the area, so that a gradient
         // or a band of another colour carries on through it.
         Colour pageAt(double x, double y) const;
+        // pageAt() for the centres of every pixel of row `y` of the area.
+        void pageRow(int y, Colour *row) const;
 
     private:
         Colour m_background {};
@@ -75,9 +77,19 @@ public:
     // of the area.
     double inkIn(int left, int right, int top, int bottom) const;
 
-    // The ink of every pixel of the area after a Gaussian blur of `sigma`,
-    // row after row.
-    std::vector<float> blurredInk(double sigma) const;
+    // The text blurred by a Gaussian: each line's ink across and down.
+    class Blurred
+    {
+    public:
+        // The ink of the pixels of row `y` of the area.
+        void inkRow(int y, float *row) const;
+
+    private:
+        friend class StandInText;
+        std::vector<std::vector<float>> m_across;
+        std::vector<std::vector<float>> m_down;
+    };
+    Blurred blurred(double sigma) const;
 
 private:
     struct Line {
