@@ -79,6 +79,11 @@ Rect AutoRedaction::lineBox(const RedactionRegion &region, Size pictureSize)
     return {left, top, std::max(right - left, 0.0), std::max(bottom - top, 0.0)};
 }
 
+double AutoRedaction::reachUnit(const QImage &picture)
+{
+    return pixelSize * std::max(picture.devicePixelRatio(), 1.0);
+}
+
 EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, const QImage &picture)
 {
     const Rect line = lineBox(region, {double(picture.width()), double(picture.height())});
@@ -86,11 +91,11 @@ EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, const QIma
     // box covers.
     const QRect box(QPoint(int(std::floor(line.minX())), int(std::floor(line.minY()))),
         QPoint(int(std::ceil(line.maxX())) - 1, int(std::ceil(line.maxY())) - 1));
-    const double height = region.rect.normalized().height;
+    const double unit = reachUnit(picture);
     QRandomGenerator *random = QRandomGenerator::system();
     const auto share = [&](double most) { return int(std::floor(random->generateDouble() * most)); };
-    const LineCover::Reach reach {share(reachAlong * height), share(reachAcross * height), share(reachAlong * height),
-        share(reachAcross * height)};
+    const LineCover::Reach reach {share(reachAlong * unit), share(reachAcross * unit), share(reachAlong * unit),
+        share(reachAcross * unit)};
     const QRect covered = box.isEmpty() ? box : LineCover::grown(picture, box, reach, gapToOtherText);
     EffectAnnotation effect;
     effect.rect = covered.isEmpty() ? line : Rect::fromQRectF(QRectF(covered) | line.toQRectF());

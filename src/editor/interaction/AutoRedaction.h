@@ -39,12 +39,17 @@ public:
     // the box hugs the ink, and the smoothed edges of glyphs lie outside it.
     static constexpr double padding = 2;
     // How much farther each side reaches, at most, into the blank page
-    // around the line, in the line's heights: a random share of it, so that
-    // the region's width says next to nothing of the hidden text's
-    // (a six-letter word's width varies by about two heights) nor its
-    // height of the letters that rise or drop.
+    // around the line, in units of reachUnit(): a random share of it, drawn
+    // anew for each side, so that the region's width says next to nothing
+    // of the hidden text's (a six-letter word's width varies by about two
+    // units in common sizes) nor its height of the letters that rise or
+    // drop. The most does not follow the line: a line's own height would
+    // tell the guesser which lines could have given the region.
     static constexpr double reachAlong = 3;
     static constexpr double reachAcross = 0.5;
+    // The length the reaches are measured in: a pixelation cell, in the
+    // picture's pixels (twice as many on a picture of twice the density).
+    static double reachUnit(const QImage &picture);
     // How far short of other text a reaching side stops.
     static constexpr int gapToOtherText = 2;
 

@@ -342,9 +342,9 @@ TEST(AutoRedactionTest, ReadsWithItsOwnSettingsAndCoversUnsureLinesToo)
 
 // A region covers its line's box two pixels beyond it, for the smoothed
 // edges of the glyphs, and reaches a random way farther into the blank page
-// around it (up to three line heights along the line, half a height across
-// it), so that its size tells next to nothing of the text's; never beyond
-// the picture, and never onto other text.
+// around it (up to three cells along the line, half a cell across it), so
+// that its size tells next to nothing of the text's; never beyond the
+// picture, and never onto other text.
 TEST(AutoRedactionTest, RegionsReachARandomWayIntoTheBlankPageButNeverOntoOtherText)
 {
     QImage image(1000, 500, QImage::Format_RGB32);
@@ -368,12 +368,12 @@ TEST(AutoRedactionTest, RegionsReachARandomWayIntoTheBlankPageButNeverOntoOtherT
             const QRectF region = rectF(editor.effects()[0].rect);
             EXPECT_TRUE(covers(editor.effects()[0].rect, c.line));
             EXPECT_TRUE(QRectF(image.rect()).contains(region)) << text(region);
-            const double along = AutoRedaction::reachAlong * c.box.height() + 1;
-            const double across = AutoRedaction::reachAcross * c.box.height() + 1;
+            const double along = AutoRedaction::reachAlong * AutoRedaction::pixelSize + 1;
+            const double across = AutoRedaction::reachAcross * AutoRedaction::pixelSize + 1;
             EXPECT_TRUE(QRectF(c.line).adjusted(-along, -across, along, across).contains(region)) << text(region);
             widths.insert(int(region.width()));
         }
-        EXPECT_GT(widths.size(), 2) << "the width follows the line";
+        EXPECT_GT(widths.size(), 2) << "the reach is not drawn anew";
     }
 
     // A word to the right of the line and a line above it stop the region

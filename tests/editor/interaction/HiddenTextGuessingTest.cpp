@@ -267,8 +267,9 @@ double reachLikelihood(const Rect &region, const QRect &ink, QSize picture)
     RedactionRegion line;
     line.rect = Rect::fromQRectF(QRectF(ink));
     const Rect box = AutoRedaction::lineBox(line, {double(picture.width()), double(picture.height())});
-    const double along = std::floor(AutoRedaction::reachAlong * ink.height());
-    const double across = std::floor(AutoRedaction::reachAcross * ink.height());
+    const double unit = AutoRedaction::reachUnit(QImage(picture, QImage::Format_RGB32));
+    const double along = std::floor(AutoRedaction::reachAlong * unit);
+    const double across = std::floor(AutoRedaction::reachAcross * unit);
     const double sides[4][2] = {{box.minX() - region.minX(), along}, {region.maxX() - box.maxX(), along},
         {box.minY() - region.minY(), across}, {region.maxY() - box.maxY(), across}};
     double total = 0;
