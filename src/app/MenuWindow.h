@@ -21,6 +21,10 @@ public:
     // Shows the window and brings it to the front.
     void open();
 
+protected:
+    // Escape closes it, as it closes a menu.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void rebuild();
 

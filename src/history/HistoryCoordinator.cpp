@@ -137,10 +137,13 @@ void HistoryCoordinator::openPanel()
     if (const std::optional<QRect> frame = savedFrame()) {
         panel->setGeometry(*frame);
     } else {
-        panel->resize(defaultSize);
+        // Wide enough for every chip and the mode whole, also in a larger
+        // font than the default size was made for.
+        const QSize size = defaultSize.expandedTo(QSize(view->headerWidth(), 0));
+        panel->resize(size);
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const QPoint centre = screen->availableGeometry().center();
-            panel->move(centre.x() - defaultSize.width() / 2, centre.y() - defaultSize.height() / 2);
+            panel->move(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
         }
     }
     panel->installEventFilter(this);

@@ -18,9 +18,13 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace framelark {
 
@@ -121,6 +125,24 @@ constexpr int noticeMs = 8000;
 
 } // namespace
 
+int HistoryPanelView::headerWidth() const
+{
+    return m_header->sizeHint().width();
+}
+
+bool HistoryPanelView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The chip row scrolls sideways only; a plain wheel turns it too.
+    if (event->type() == QEvent::Wheel && m_chipScroll && watched == m_chipScroll->viewport()) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() / 4 : wheel->pixelDelta();
+        QScrollBar *bar = m_chipScroll->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QString HistoryPanelView::summaryText(qsizetype itemCount, qint64 diskUsageBytes)
 {
     const QString noun = itemCount == 1 ? QStringLiteral("screenshot") : QStringLiteral("screenshots");
@@ -167,9 +189,11 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     layout->setSpacing(0);
 
     auto *header = new QHBoxLayout;
+    m_header = header;
     header->setContentsMargins(12, 8, 12, 8);
     header->setSpacing(6);
-    // The chips keep to one line and scroll sideways in a narrow panel.
+    // The chips keep to one line; in a panel made narrower than they are,
+    // the wheel scrolls them sideways.
     auto *chipScroll = new QScrollArea;
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -195,6 +219,8 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     chipRow->addStretch();
     chipScroll->setWidget(chips);
     chipScroll->setFixedHeight(chips->sizeHint().height());
+    chipScroll->viewport()->installEventFilter(this);
+    m_chipScroll = chipScroll;
     chipScroll->viewport()->setAutoFillBackground(false);
     chips->setAutoFillBackground(false);
     header->addWidget(chipScroll, 1);
@@ -205,10 +231,12 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     // click: a mouse user's arrows keep moving through the grid.
     m_mode->setFocusPolicy(Qt::TabFocus);
     m_mode->setAccessibleName(tr("Mode"));
-    m_mode->setFixedWidth(120);
+    m_mode->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_mode->addItem(tr("All Modes"));
     for (HistoryCaptureMode mode : allCases<HistoryCaptureMode>())
         m_mode->addItem(displayName(mode), rawValue(mode));
+    // 120 pixels, or as wide as its longest entry needs in a larger font.
+    m_mode->setFixedWidth(std::max(120, m_mode->sizeHint().width()));
     header->addWidget(m_mode);
     m_selection->setAutoRaise(true);
     m_selection->setToolTip(tr("Toggle selection mode"));

@@ -7,8 +7,10 @@
 
 class QAbstractButton;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
@@ -37,6 +39,9 @@ public:
     // The question before deleting several, while it is shown.
     QMessageBox *deleteConfirmation() const { return m_confirmation; }
 
+    // The width the header needs to show every chip and the mode whole, in
+    // the user's font.
+    int headerWidth() const;
     QList<QAbstractButton *> filterChips() const { return m_chips; }
     QComboBox *modePicker() const { return m_mode; }
     QToolButton *selectionButton() const { return m_selection; }
@@ -55,11 +60,16 @@ public:
     QWidget *statusBar() const { return m_statusBar; }
     QLabel *statusText() const { return m_statusText; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
     void showNotice(const QString &text);
 
     HistoryViewModel &m_model;
+    QHBoxLayout *m_header = nullptr;
+    QScrollArea *m_chipScroll = nullptr;
     QList<QAbstractButton *> m_chips;
     QComboBox *m_mode;
     QToolButton *m_selection;

@@ -695,6 +695,11 @@ TEST_F(FramelarkProgramTest, withoutATrayASecondStartOpensTheMenuWindow)
     EXPECT_TRUE(second.endedNormallyWith(0)) << second.output().toStdString();
     EXPECT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark")); }))
         << shownTitles().join(u',').toStdString();
+    // Escape closes it, as it closes a menu.
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Framelark"); })) << focusedTitle().toStdString();
+    input.tap(SyntheticInput::escape);
+    EXPECT_TRUE(waitUntil([] { return !shownTitles().contains(QStringLiteral("Framelark")); }))
+        << shownTitles().join(u',').toStdString();
 
     FramelarkProgram preferences;
     preferences.setArguments({QStringLiteral("--preferences")});

@@ -20,11 +20,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -132,12 +134,53 @@ TEST(HistoryPanelView, AHistoryThatCannotBeReadSaysWhyAndWhere)
     }
 }
 
-TEST(HistoryPanelView, EveryChipIsWhollyInViewAtTheDefaultWidth)
+// The panel opens showing every chip and the mode whole, whatever the size of
+// the user's font; made narrower than the chips, it scrolls them sideways
+// with the wheel.
+TEST(HistoryPanelView, EveryChipAndTheModeAreWhollyInViewWhateverTheFont)
 {
-    Panel p;
-    p.open();
-    for (QAbstractButton *chip : p.view->filterChips())
-        EXPECT_EQ(chip->visibleRegion().boundingRect(), chip->rect()) << chip->text().toStdString();
+    HistoryPanelFixture f;
+    const QFont original = QApplication::font();
+    // The font and the frame as the other tests expect them, however this
+    // one ends.
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(original);
+        QSettings().remove(HistoryCoordinator::frameKey);
+    });
+    const auto wholly = [](const QWidget *widget) { return widget->visibleRegion().boundingRect() == widget->rect(); };
+    for (double scale : {1.0, 1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "font x" << scale);
+        QFont font = original;
+        font.setPointSizeF(original.pointSizeF() * scale);
+        QApplication::setFont(font);
+        QSettings().remove(HistoryCoordinator::frameKey);
+        HistoryCoordinator coordinator(f.store, f.actions());
+        coordinator.openPanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(coordinator.panel()));
+        QCoreApplication::processEvents();
+        for (QAbstractButton *chip : coordinator.panelView()->filterChips())
+            EXPECT_TRUE(wholly(chip)) << chip->text().toStdString();
+        const QComboBox *mode = coordinator.panelView()->modePicker();
+        EXPECT_GE(mode->width(), mode->sizeHint().width());
+        EXPECT_TRUE(wholly(mode));
+
+        // As narrow as the panel goes: the wheel over the chips brings the
+        // last one into view.
+        coordinator.panel()->resize(coordinator.panel()->minimumSize());
+        QAbstractButton *last = coordinator.panelView()->filterChips().last();
+        ASSERT_TRUE(waitUntil([&] { return coordinator.panelView()->width() == coordinator.panel()->width(); }));
+        QWidget *row = last->parentWidget()->parentWidget();
+        for (int turn = 0; turn < 20 && !wholly(last); ++turn) {
+            const QPointF at(row->width() / 2.0, row->height() / 2.0);
+            QWheelEvent wheel(at, row->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(row, &wheel);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(wholly(last)) << last->visibleRegion().boundingRect().width() << " of " << last->width();
+        coordinator.closePanel();
+        ASSERT_TRUE(waitUntil([&] { return !coordinator.panel(); }));
+    }
 }
 
 // The status line counts and sizes the same captures: those shown.
