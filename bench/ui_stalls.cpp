@@ -1,0 +1,410 @@
+// How long the main thread stops answering while the user does what reads,
+// decodes or writes on their behalf: the history panel's Copy, Save As and
+// Open in Editor of a 1080-row and of a 20,000-row capture, a drag of a
+// Preferences slider over 20 steps, and a change of the screens followed by
+// what the editor asks of the desktop when it opens. The real program's parts
+// in this process (the application object, the shared history store and
+// settings), driven as the user drives them.
+//
+// A timer asks to run every millisecond on the main thread; a gap between
+// two of its runs is time the program could not answer input or draw. Each
+// benchmark reports the longest gap ("longest_ms") and the sum of the gaps
+// longer than a frame of 16 ms ("stalled_ms"), from the user's action to its
+// end (the clipboard holds the picture, the file is written, the editor
+// shows the picture, the last step is stored, the desktop's answer is used).
+// Save As also gives the gaps up to the save dialog ("to_dialog_ms") and
+// after its confirmation ("after_dialog_ms") apart: the dialog's own opening
+// is Qt's file dialog reading the folder.
+//
+//   tests/support/run-isolated --display --screen 1920x1080x24 -- build/bench/framelark_bench_ui_stalls
+#include "ScreenshotLike.h"
+
+#include "app/FramelarkApp.h"
+#include "editor/lifecycle/EditorCoordinator.h"
+#include "editor/window/EditorWindowCoordinator.h"
+#include "history/HistoryCoordinator.h"
+#include "history/HistoryStorageService.h"
+#include "history/HistoryViewModel.h"
+#include "settings/EditorDefaultsSettingsView.h"
+#include "settings/ExportSettings.h"
+#include "settings/PreferencesView.h"
+#include "settings/SliderGroup.h"
+#include "settings/SteppedSlider.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+using namespace framelark;
+
+namespace {
+
+constexpr double frameMs = 16;
+
+// Gaps between the runs of a timer that asks to run every millisecond on the
+// main thread.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_last = m_clock.nsecsElapsed();
+        m_timer.start();
+    }
+
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const double gap = double(now - m_last) / 1e6;
+        m_last = now;
+        m_longest = std::max(m_longest, gap);
+        if (gap > frameMs)
+            m_stalled += gap;
+    }
+    // Ends the watch; a gap still open counts up to now.
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+    double longest() const { return m_longest; }
+    double stalled() const { return m_stalled; }
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    double m_longest = 0;
+    double m_stalled = 0;
+};
+
+// Runs the event loop until `done`, as a user waits; false after `timeoutMs`.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    spinUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
+}
+
+// A capture as tall as asked, screenshot-like pictures one under the other.
+QImage tallCapture(int width, int rows)
+{
+    QImage image(width, rows, QImage::Format_RGB32);
+    QPainter painter(&image);
+    constexpr int tile = 1080;
+    for (int y = 0; y < rows; y += tile)
+        painter.drawImage(0, y, bench::screenshotLike(width, std::min(tile, rows - y)));
+    painter.end();
+    return image;
+}
+
+// The program as the user runs it, with two captures in its history.
+struct Program {
+    FramelarkApp app;
+    std::map<int, QUuid> captures;
+
+    Program()
+    {
+        ExportSettings::shared().setDefaultFormat(ImageFormat::png);
+        ExportSettings::shared().setSaveFolder(QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Desktop")));
+        HistoryStorageService &store = HistoryStorageService::shared();
+        for (const auto &[width, rows] : {std::pair {1920, 1080}, std::pair {1838, 20000}}) {
+            std::optional<QUuid> id;
+            bool recorded = false;
+            auto record = [&, width = width, rows = rows]() -> QCoro::Task<void> {
+                id = co_await store.addItem(tallCapture(width, rows), QDateTime::currentDateTime(),
+                    CaptureMode::scroll({0, 0, double(width), 1000}, 1), {0, 0, double(width), double(rows)});
+                recorded = true;
+            };
+            auto recording = record();
+            spinUntil([&] { return recorded; });
+            if (id)
+                captures[rows] = *id;
+        }
+    }
+
+    HistoryViewModel &panel()
+    {
+        HistoryCoordinator &history = app.history();
+        if (!history.isPanelVisible()) {
+            history.openPanel();
+            spinUntil([&] { return history.panel() && history.panel()->isVisible(); });
+            spinFor(300);
+        }
+        return *history.viewModel();
+    }
+
+    HistoryItem item(int rows) const { return *HistoryStorageService::shared().item(captures.at(rows)); }
+};
+
+Program &program()
+{
+    static Program *made = new Program;
+    return *made;
+}
+
+// The worst of the repetitions, each also printed on standard error.
+class Worst
+{
+public:
+    Worst(benchmark::State &state, std::string name)
+        : m_state(state)
+        , m_name(std::move(name))
+    { }
+    ~Worst()
+    {
+        for (const auto &[name, value] : m_worst)
+            m_state.counters[name] = value;
+    }
+    void add(const char *name, double value)
+    {
+        std::fprintf(stderr, "%s %s %.1f\n", m_name.c_str(), name, value);
+        m_worst[name] = std::max(m_worst[name], value);
+    }
+    void add(const StallWatch &watch, double doneMs)
+    {
+        add("longest_ms", watch.longest());
+        add("stalled_ms", watch.stalled());
+        add("done_ms", doneMs);
+    }
+
+private:
+    benchmark::State &m_state;
+    std::string m_name;
+    std::map<std::string, double> m_worst;
+};
+
+void BM_HistoryCopy(benchmark::State &state)
+{
+    Program &p = program();
+    HistoryViewModel &panel = p.panel();
+    const HistoryItem item = p.item(int(state.range(0)));
+    Worst worst(state, "copy " + std::to_string(state.range(0)));
+    for (auto _ : state) {
+        QGuiApplication::clipboard()->clear();
+        spinFor(100);
+        const QMimeData *before = QGuiApplication::clipboard()->mimeData();
+        StallWatch watch;
+        panel.copyItem(item);
+        const bool copied = spinUntil([&] {
+            const QMimeData *now = QGuiApplication::clipboard()->mimeData();
+            return now && now != before && now->hasFormat(QStringLiteral("image/png"));
+        });
+        const double done = watch.elapsedMs();
+        watch.stop();
+        worst.add(watch, done);
+        if (!copied)
+            state.SkipWithError("the picture never reached the clipboard");
+    }
+}
+
+QFileDialog *shownSaveDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+void BM_HistorySaveAs(benchmark::State &state)
+{
+    Program &p = program();
+    HistoryViewModel &panel = p.panel();
+    const HistoryItem item = p.item(int(state.range(0)));
+    int saves = 0;
+    Worst worst(state, "save_as " + std::to_string(state.range(0)));
+    for (auto _ : state) {
+        const QString target
+            = QDir::homePath() + QStringLiteral("/Desktop/saved-%1-%2.png").arg(state.range(0)).arg(++saves);
+        QFile::remove(target);
+        StallWatch toDialog;
+        panel.saveAs(item);
+        QFileDialog *dialog = nullptr;
+        spinUntil([&] { return (dialog = shownSaveDialog()) != nullptr; });
+        const double dialogMs = toDialog.elapsedMs();
+        toDialog.stop();
+        if (!dialog) {
+            state.SkipWithError("no save dialog");
+            break;
+        }
+        spinFor(300);
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        field->setText(target);
+        StallWatch afterDialog;
+        QTest::keyClick(field, Qt::Key_Return);
+        const bool written = spinUntil([&] { return QFileInfo(target).isFile(); });
+        const double writtenMs = afterDialog.elapsedMs();
+        afterDialog.stop();
+        worst.add("to_dialog_ms", toDialog.longest());
+        worst.add("after_dialog_ms", afterDialog.longest());
+        worst.add("longest_ms", std::max(toDialog.longest(), afterDialog.longest()));
+        worst.add("stalled_ms", toDialog.stalled() + afterDialog.stalled());
+        worst.add("done_ms", dialogMs + writtenMs);
+        if (!written)
+            state.SkipWithError("the file was never written");
+        spinFor(200);
+    }
+}
+
+void BM_HistoryOpen(benchmark::State &state)
+{
+    Program &p = program();
+    HistoryViewModel &panel = p.panel();
+    const HistoryItem item = p.item(int(state.range(0)));
+    EditorWindowCoordinator &editor = EditorWindowCoordinator::instance();
+    Worst worst(state, "open " + std::to_string(state.range(0)));
+    for (auto _ : state) {
+        StallWatch watch;
+        panel.openInEditor(item);
+        const bool shown = spinUntil([&] { return editor.isEditorVisible(); });
+        const double done = watch.elapsedMs();
+        // The first frames of the picture in the window.
+        spinFor(300);
+        watch.stop();
+        worst.add(watch, done);
+        if (!shown)
+            state.SkipWithError("the editor never showed the picture");
+        // Closed as it came: nothing changed, so the next picture opens at
+        // once. Closing copies the picture; that is waited for too.
+        editor.closeEditor();
+        spinUntil([&] { return !editor.panel(); });
+        spinFor(1500);
+    }
+}
+
+void BM_SliderDrag(benchmark::State &state)
+{
+    Program &p = program();
+    p.app.openPreferences();
+    PreferencesView *preferences = p.app.preferencesWindow();
+    spinUntil([&] { return preferences->isVisible(); });
+    auto *page = qobject_cast<EditorDefaultsSettingsView *>(preferences->page(QStringLiteral("Editor")));
+    for (int i = 0; i < 8; ++i)
+        if (preferences->tabText(i) == QStringLiteral("Editor"))
+            preferences->setCurrentIndex(i);
+    spinFor(300);
+    SteppedSlider *slider = page->paddingGroup()->slider();
+    const int steps = 20;
+    Worst worst(state, "slider");
+    for (auto _ : state) {
+        slider->setValue(slider->minimum());
+        spinFor(200);
+        const QRect groove = slider->rect();
+        const int y = groove.center().y();
+        // From the handle at the left end, one step of the slider per move,
+        // a move each frame, as a hand drags it.
+        const double stepWidth = double(groove.width()) / (slider->maximum() - slider->minimum() + 1);
+        const int x0 = int(stepWidth / 2);
+        const double before = ExportSettings::shared().defaultPadding();
+        StallWatch watch;
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(x0, y));
+        for (int i = 1; i <= steps; ++i) {
+            QTest::mouseMove(slider, QPoint(x0 + int(i * stepWidth), y));
+            spinFor(16);
+        }
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(x0 + int(steps * stepWidth), y));
+        spinFor(100);
+        const double done = watch.elapsedMs();
+        watch.stop();
+        worst.add(watch, done);
+        worst.add("steps_taken", (ExportSettings::shared().defaultPadding() - before) / 10);
+    }
+    preferences->close();
+    spinFor(300);
+}
+
+// The screens change (a second monitor comes, or goes), and the editor opens
+// right after, asking for the desktop's picture as its background.
+void BM_ScreenChange(benchmark::State &state)
+{
+    program();
+    ExportSettings::shared().setDefaultBackgroundType(QStringLiteral("systemWallpaper"));
+    bool two = false;
+    Worst worst(state, "screen_change");
+    for (auto _ : state) {
+        const qsizetype before = QGuiApplication::screens().size();
+        two = !two;
+        const QStringList arguments = two
+            ? QStringList {QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"),
+                  QStringLiteral("640/169x1080/286+1280+0"), QStringLiteral("none")}
+            : QStringList {QStringLiteral("--delmonitor"), QStringLiteral("RIGHT")};
+        if (QProcess::execute(QStringLiteral("xrandr"), arguments) != 0) {
+            state.SkipWithError("xrandr could not change the monitors");
+            break;
+        }
+        StallWatch watch;
+        const bool changed = spinUntil([&] { return QGuiApplication::screens().size() != before; }, 10000);
+        const DocumentDefaults defaults = ExportSettings::shared().documentDefaults();
+        spinFor(300);
+        const double done = watch.elapsedMs();
+        watch.stop();
+        worst.add(watch, done);
+        benchmark::DoNotOptimize(defaults);
+        if (!changed)
+            state.SkipWithError("the program never saw the screens change");
+    }
+    ExportSettings::shared().setDefaultBackgroundType(QStringLiteral("none"));
+}
+
+} // namespace
+
+BENCHMARK(BM_HistoryCopy)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistorySaveAs)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryOpen)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliderDrag)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenChange)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    // The desktop answers for its picture through its own tool, as GNOME's
+    // settings do.
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The application's singletons outlive this function; the process ends
+    // here, as the program's own quit does.
+    std::fflush(nullptr);
+    _exit(0);
+}
