@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/CommandLine.h"
 #include "app/GlobalHotkeyService.h"
+#include "app/HistoryPictureActions.h"
 #include "app/MenuWindow.h"
 #include "app/OnboardingService.h"
 #include "app/OnboardingWindow.h"
@@ -21,13 +22,11 @@
 #include "ocr/OCRServiceProtocol.h"
 #include "ocr/OCRSettings.h"
 #include "ocr/OCRTextCapture.h"
-#include "platform/Clipboard.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Notifications.h"
 #include "platform/SystemWallpaperDiscovery.h"
-#include "platform/Workspace.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureService.h"
 #include "settings/CaptureShortcuts.h"
@@ -42,7 +41,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFontDatabase>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -54,9 +52,10 @@ namespace framelark {
 
 namespace {
 
-// A save started just before the quit (a thumbnail's, or the editor's render
-// and write) writes its file first; one that hangs holds the quit up only for
-// a while. Past the quit the event loop no longer runs, so a save waiting on
+// A save started just before the quit (a thumbnail's, the editor's render
+// and write, or any file being written, such as a history picture saved
+// anew) writes its file first; one that hangs holds the quit up only for a
+// while. Past the quit the event loop no longer runs, so a save waiting on
 // its render would never write, and the render would go on through the
 // exit's teardown.
 constexpr auto runningSavesLimit = std::chrono::seconds(5);
@@ -66,7 +65,8 @@ const QString toldWithoutTrayKey = QStringLiteral("shell.toldWithoutTray");
 
 bool savesRunning()
 {
-    return FloatingThumbnailViewModel::runningSaves() > 0 || ExportRenderer::runningExports() > 0;
+    return FloatingThumbnailViewModel::runningSaves() > 0 || ExportRenderer::runningExports() > 0
+        || FileExporter::runningWrites() > 0;
 }
 
 QCoro::Task<> exitAfterRunningSaves()
@@ -196,28 +196,7 @@ HistoryCoordinator &FramelarkApp::history()
     // history is really wanted.
     if (m_history)
         return *m_history;
-    HistoryViewModel::Actions history;
-    history.copyImage = [](const QString &path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray png = file.readAll();
-        const QImage image = QImage::fromData(png);
-        return !image.isNull() && DesktopPlatform::current().clipboard().setPng(png, image);
-    };
-    history.saveAs = [](const QString &path) {
-        const QImage image(path);
-        if (image.isNull())
-            return false;
-        ExportManager::shared().saveAs(image);
-        return true;
-    };
-    history.openInEditor = [](const QString &path) {
-        EditorCoordinator *editor = EditorCoordinator::shared();
-        return !editor || !editor->openEditor(QUrl::fromLocalFile(path));
-    };
-    history.reveal = [](const QString &path) { DesktopPlatform::current().workspace().revealFile(path); };
-    m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), std::move(history));
+    m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), historyPictureActions());
     return *m_history;
 }
 

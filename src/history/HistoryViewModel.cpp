@@ -375,20 +375,43 @@ void HistoryViewModel::fail(const QString &action, const HistoryItem &item)
 
 void HistoryViewModel::copyItem(const HistoryItem &item)
 {
-    if (pictureProblem(item) || (m_actions.copyImage && !m_actions.copyImage(imagePath(item))))
-        fail(tr("Cannot copy the screenshot"), item);
+    runAction(tr("Cannot copy the screenshot"), item, m_actions.copyImage);
 }
 
 void HistoryViewModel::saveAs(const HistoryItem &item)
 {
-    if (pictureProblem(item) || (m_actions.saveAs && !m_actions.saveAs(imagePath(item))))
-        fail(tr("Cannot save the screenshot"), item);
+    runAction(tr("Cannot save the screenshot"), item, m_actions.saveAs);
 }
 
 void HistoryViewModel::openInEditor(const HistoryItem &item)
 {
-    if (pictureProblem(item) || (m_actions.openInEditor && !m_actions.openInEditor(imagePath(item))))
-        fail(tr("Cannot open the screenshot in the editor"), item);
+    runAction(tr("Cannot open the screenshot in the editor"), item, m_actions.openInEditor);
+}
+
+void HistoryViewModel::runAction(const QString &action, const HistoryItem &item, const PictureAction &perform)
+{
+    if (pictureProblem(item)) {
+        fail(action, item);
+        return;
+    }
+    if (perform)
+        finishAction(this, action, item, perform(imagePath(item)), m_actions.tellAfterClosing);
+}
+
+QCoro::Task<> HistoryViewModel::finishAction(QPointer<HistoryViewModel> self, QString action, HistoryItem item,
+    QCoro::Task<Outcome> running, std::function<void(const QString &)> tellAfterClosing)
+{
+    const Outcome outcome = co_await std::move(running);
+    if (!outcome.failed)
+        co_return;
+    if (self) {
+        if (outcome.message.isEmpty())
+            self->fail(action, item);
+        else
+            emit self->actionFailed(outcome.message);
+    } else if (tellAfterClosing) {
+        tellAfterClosing(outcome.message.isEmpty() ? tr("%1: its picture cannot be read.").arg(action) : outcome.message);
+    }
 }
 
 void HistoryViewModel::reveal(const HistoryItem &item)

@@ -9,8 +9,11 @@
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
+
+#include <qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -27,16 +30,33 @@ class HistoryViewModel : public QObject
 {
     Q_OBJECT
 public:
-    // What the model asks of the rest of the program. Each that takes a
-    // picture answers false when the picture could not be read.
+    // How an action on a picture ended: done (or called off by the user),
+    // or failed; `message` then says why in the user's words, and an empty
+    // one means the picture could not be read.
+    struct Outcome {
+        bool failed = false;
+        QString message;
+
+        static Outcome done() { return {}; }
+        static Outcome unreadablePicture() { return {true, {}}; }
+        static Outcome failure(QString message) { return {true, std::move(message)}; }
+        bool operator==(const Outcome &) const = default;
+    };
+    // Reads and decodes the picture off the main thread, which stays free
+    // for the user meanwhile.
+    using PictureAction = std::function<QCoro::Task<Outcome>(QString imagePath)>;
+
+    // What the model asks of the rest of the program.
     struct Actions {
         // Puts an item's picture on the clipboard.
-        std::function<bool(const QString &imagePath)> copyImage;
+        PictureAction copyImage;
         // Saves a copy through the save dialog.
-        std::function<bool(const QString &imagePath)> saveAs;
-        std::function<bool(const QString &imagePath)> openInEditor;
+        PictureAction saveAs;
+        PictureAction openInEditor;
         // Shows a file in the desktop's file manager.
         std::function<void(const QString &path)> reveal;
+        // Tells the user of an action that failed after its panel closed.
+        std::function<void(const QString &message)> tellAfterClosing;
         // The current time; the clock by default.
         std::function<QDateTime()> now;
     };
@@ -92,8 +112,10 @@ public:
     // Deletes every selected item, in one batch, and leaves selection mode.
     void deleteSelected();
     void toggleFavorite(const HistoryItem &item);
-    // The picture's actions. One that cannot be done (the picture is
-    // missing or cannot be read) says why through `actionFailed`.
+    // The picture's actions; each returns at once and ends on its own. One
+    // that cannot be done (the picture is missing or cannot be read, the
+    // file cannot be written) says why through `actionFailed`, or through
+    // the actions' `tellAfterClosing` once this model is gone.
     void copyItem(const HistoryItem &item);
     void saveAs(const HistoryItem &item);
     void openInEditor(const HistoryItem &item);
@@ -146,6 +168,9 @@ private:
     // Why the item's picture cannot be used; none while it seems fine.
     std::optional<QString> pictureProblem(const HistoryItem &item) const;
     void fail(const QString &action, const HistoryItem &item);
+    void runAction(const QString &action, const HistoryItem &item, const PictureAction &perform);
+    static QCoro::Task<> finishAction(QPointer<HistoryViewModel> self, QString action, HistoryItem item,
+        QCoro::Task<Outcome> running, std::function<void(const QString &)> tellAfterClosing);
     void startThumbnails();
     std::optional<QUuid> nextFocusAfterDeleting(const QUuid &id) const;
 

@@ -31,6 +31,18 @@ namespace {
 
 using WriteResult = std::variant<QUrl, ExportError>;
 
+// Counted on the main thread, from the call until the caller has the result.
+int writesRunning = 0;
+
+class RunningWrite
+{
+public:
+    RunningWrite() { ++writesRunning; }
+    ~RunningWrite() { --writesRunning; }
+    RunningWrite(const RunningWrite &) = delete;
+    RunningWrite &operator=(const RunningWrite &) = delete;
+};
+
 // "name.png" -> "name_1.png", "name_2.png", ... until one is free.
 QString firstFreeName(const QString &path)
 {
@@ -203,8 +215,14 @@ FileExporter::~FileExporter()
     m_worker.waitForDone();
 }
 
+int FileExporter::runningWrites()
+{
+    return writesRunning;
+}
+
 QCoro::Task<QUrl> FileExporter::write(QImage image, QUrl url, ImageFormat format, double quality, ExistingFile existing)
 {
+    const RunningWrite running;
     // The future is named first: g++ 12 destroys the captures of a lambda
     // written inside a co_await expression twice.
     auto writing = QtConcurrent::run(

@@ -46,6 +46,11 @@ public:
     QCoro::Task<QUrl> write(
         QImage image, QUrl url, ImageFormat format, double quality, ExistingFile existing = ExistingFile::replace);
 
+    // How many writes of every writer are under way: a quit waits for them,
+    // so that a file the user asked for is written whole before the program
+    // ends.
+    static int runningWrites();
+
     // Reads the picture stored in a file, on the worker; none when the file
     // cannot be read or holds no picture.
     QCoro::Task<std::optional<QImage>> read(QUrl url);

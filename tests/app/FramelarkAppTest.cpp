@@ -7,6 +7,7 @@
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "editor/model/EditorState.h"
 #include "history/HistoryCoordinator.h"
+#include "history/HistoryGridView.h"
 #include "history/HistoryPanelView.h"
 #include "history/HistoryStorageService.h"
 #include "ocr/OCRService.h"
@@ -17,13 +18,16 @@
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
 #include "settings/PreferencesView.h"
+#include "support/SaveDialog.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -182,7 +186,8 @@ TEST(FramelarkApp, aHistoryPictureTheEditorCannotOpenIsToldInThePanel)
     ASSERT_TRUE(test::waitUntil([&] { return history.panel()->isActiveWindow(); }));
     history.viewModel()->setFocusedItemId(*id);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(history.panelView()->notice()->isVisible());
+    // The file is read off the main thread; the panel says so once it was.
+    EXPECT_TRUE(test::waitUntil([&] { return history.panelView()->notice()->isVisible(); }));
     EXPECT_EQ(
         history.panelView()->notice()->text(), "Cannot open the screenshot in the editor: its picture cannot be read.");
     EXPECT_FALSE(EditorCoordinator::shared()->isEditorVisible());
@@ -217,4 +222,58 @@ TEST(FramelarkApp, aStartAskingForTheHistoryShowsItAndNeverClosesIt)
 
     app.menuBarView().choose(MenuBarItem::Command::toggleHistory);
     EXPECT_TRUE(test::waitUntil([&] { return !app.history().panel(); }));
+}
+
+// A Save As from the history panel that cannot be written says why in the
+// panel, the reason first as a card's save says it, instead of nothing.
+TEST(FramelarkApp, aHistorySaveAsThatCannotBeWrittenSaysWhyInThePanel)
+{
+    HistoryStorageService &store = inProcessHistory();
+    FramelarkApp app;
+    const struct {
+        QSize size;
+        ImageFormat format;
+        QString target;
+        QString reason;
+    } cases[] = {
+        // A folder nobody may write into, whoever runs the test.
+        {{64, 48}, ImageFormat::png, QStringLiteral("/proc/shot.png"), QString()},
+        {{2, 70000}, ImageFormat::jpeg, test::testTempDir() + QStringLiteral("/tall.jpg"),
+            QStringLiteral("This picture is 2 \u00D7 70000 pixels, and JPEG holds at most 65,535 pixels a side: save "
+                           "it as PNG.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        ExportSettings::shared().setDefaultFormat(c.format);
+        QImage picture(c.size, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const Rect rect {0, 0, double(c.size.width()), double(c.size.height())};
+        const std::optional<QUuid> id
+            = test::runTask(store.addItem(picture, QDateTime::currentDateTime(), CaptureMode::region(rect, 1), rect));
+        ASSERT_TRUE(id);
+
+        HistoryCoordinator &history = app.history();
+        history.openPanel();
+        ASSERT_TRUE(test::waitUntil([&] { return history.panel() && history.panel()->isActiveWindow(); }));
+        QMenu *menu = history.panelView()->grid()->contextMenu(*store.item(*id));
+        menu->actions().at(1)->trigger();
+        delete menu;
+        ASSERT_TRUE(test::chooseInSaveDialog(c.target));
+
+        ASSERT_TRUE(test::waitUntil([&] { return history.panelView()->notice()->isVisible(); }));
+        const QString told = history.panelView()->notice()->text();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Failed to save: "))) << told.toStdString();
+        if (c.reason.isEmpty())
+            EXPECT_TRUE(told.endsWith(QStringLiteral("could not write \u201C%1\u201D").arg(c.target))) << told.toStdString();
+        else
+            EXPECT_EQ(told, QStringLiteral("Failed to save: ") + c.reason);
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        // The picture itself is fine: nothing marks it unusable.
+        EXPECT_FALSE(history.viewModel()->isPictureUnusable(*id));
+
+        history.closePanel();
+        ASSERT_TRUE(test::waitUntil([&] { return !history.panel(); }));
+        store.deleteItem(*id);
+    }
+    ExportSettings::shared().setDefaultFormat(ImageFormat::png);
 }

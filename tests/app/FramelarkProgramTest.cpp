@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1113,6 +1114,76 @@ TEST_F(FramelarkProgramTest, theEditorsSaveRunningWhenTheSessionEndsIsWrittenWho
         QImage saved;
         EXPECT_TRUE(saved.load(saveFolder() + QLatin1Char('/') + name)) << name.toStdString();
     }
+    EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral(".framelark-*")}, QDir::Hidden | QDir::Files), QStringList());
+}
+
+// Save As from the history panel, and the session's end right after the
+// dialog closed: the quit waits for the file (a tall capture, a while to
+// write), which is there whole, with no temporary file left behind.
+TEST_F(FramelarkProgramTest, aHistorySaveAsRightBeforeTheSessionEndsIsWrittenWhole)
+{
+    // Magenta, so that its thumbnail is found in the panel; dots, so that
+    // its file takes its time.
+    const QRgb magenta = qRgb(255, 0, 255);
+    QImage tall(1838, 30000, QImage::Format_RGB32);
+    tall.fill(magenta);
+    for (int y = 0; y < tall.height(); y += 7) {
+        auto *row = reinterpret_cast<QRgb *>(tall.scanLine(y));
+        for (int x = (y * 13) % 97; x < tall.width(); x += 3 + (x * y) % 11)
+            row[x] = qRgb(x % 256, y % 256, 40);
+    }
+    {
+        HistoryStorageService::Options options;
+        options.rootPath = HistoryStorageService::defaultRootPath();
+        HistoryStorageService store(options);
+        ASSERT_TRUE(store.clearAll().result());
+        const Rect rect {0, 0, 1838, 30000};
+        ASSERT_TRUE(runTask(store.addItem(tall, QDateTime::currentDateTime(), CaptureMode::scroll(rect, 1), rect)));
+        ASSERT_TRUE(store.flush());
+    }
+    program.enableDebugLines(QStringLiteral("framelark.fileexport"));
+    startProgram();
+    const QSet<quint32> before = windowIds();
+    FramelarkProgram history;
+    history.setArguments({QStringLiteral("--history")});
+    ASSERT_TRUE(history.start());
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }))
+        << focusedTitle().toStdString();
+    std::optional<QRect> panel;
+    ASSERT_TRUE(waitUntil([&] { return (panel = newWindowOfSize(before, {520, 600})).has_value(); }));
+
+    // A right click on the capture's thumbnail, then "Save As..." in its
+    // menu, and Return in the dialog: the name it proposes, in the save
+    // folder.
+    std::optional<QPoint> thumbnail;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shown = grabScreen(*panel);
+        for (int y = 0; y < shown.height() && !thumbnail; y += 2)
+            for (int x = 0; x < shown.width() && !thumbnail; ++x)
+                if (const QRgb p = shown.pixel(x, y); qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) > 180)
+                    thumbnail = panel->topLeft() + QPoint(x, y);
+        return thumbnail.has_value();
+    })) << program.output().toStdString();
+    input.moveTo(*thumbnail);
+    input.buttonDown(3);
+    input.buttonUp(3);
+    input.sync(300);
+    input.tap(SyntheticInput::down);
+    input.tap(SyntheticInput::down);
+    input.tap(SyntheticInput::returnKey);
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Save As"); }, 10000))
+        << focusedTitle().toStdString() << shownTitles().join(u'|').toStdString() << program.output().toStdString()
+        << history.output().toStdString();
+    input.tap(SyntheticInput::returnKey);
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() != QStringLiteral("Save As"); }, 10000));
+
+    EXPECT_TRUE(program.terminate(15000)) << program.output().toStdString();
+    ASSERT_EQ(savedPictures().size(), 1) << program.output().toStdString();
+    QImageReader reader(saveFolder() + QLatin1Char('/') + savedPictures().first());
+    reader.setAllocationLimit(1024);
+    const QImage saved = reader.read();
+    ASSERT_FALSE(saved.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), tall);
     EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral(".framelark-*")}, QDir::Hidden | QDir::Files), QStringList());
 }
 

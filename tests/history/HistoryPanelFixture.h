@@ -15,27 +15,30 @@ struct HistoryPanelFixture {
     // Wednesday noon, local time.
     QDateTime now {QDate(2026, 3, 11), QTime(12, 0)};
     HistoryStorageService store {storeOptions(freshStoreRoot())};
-    QStringList copied, saved, edited, revealed;
-    // What the picture actions answer: false as for a picture that cannot
-    // be read.
-    bool picturesReadable = true;
+    QStringList copied, saved, edited, revealed, toldAfterClosing;
+    // What the picture actions answer: unreadablePicture as for a picture
+    // that cannot be read.
+    HistoryViewModel::Outcome answer = HistoryViewModel::Outcome::done();
+
+    static QCoro::Task<HistoryViewModel::Outcome> answered(HistoryViewModel::Outcome outcome) { co_return outcome; }
 
     HistoryViewModel::Actions actions()
     {
         HistoryViewModel::Actions a;
-        a.copyImage = [this](const QString &path) {
+        a.copyImage = [this](QString path) {
             copied << path;
-            return picturesReadable;
+            return answered(answer);
         };
-        a.saveAs = [this](const QString &path) {
+        a.saveAs = [this](QString path) {
             saved << path;
-            return picturesReadable;
+            return answered(answer);
         };
-        a.openInEditor = [this](const QString &path) {
+        a.openInEditor = [this](QString path) {
             edited << path;
-            return picturesReadable;
+            return answered(answer);
         };
         a.reveal = [this](const QString &path) { revealed << path; };
+        a.tellAfterClosing = [this](const QString &message) { toldAfterClosing << message; };
         a.now = [this] { return now; };
         return a;
     }

@@ -1,9 +1,12 @@
 #include "HistoryPanelFixture.h"
+#include "support/Gate.h"
 
 #include "history/HistoryStorageService.h"
 
 #include <QFile>
 #include <QSignalSpy>
+
+#include <qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -334,11 +337,54 @@ TEST(HistoryViewModel, AnActionThatCannotReadThePictureSaysSo)
     model.loadItems();
     QStringList failures;
     QObject::connect(&model, &HistoryViewModel::actionFailed, [&](const QString &message) { failures << message; });
-    f.picturesReadable = false;
+    f.answer = HistoryViewModel::Outcome::unreadablePicture();
     model.openInEditor(*f.store.item(id));
     EXPECT_EQ(f.edited.size(), 1);
     EXPECT_EQ(failures, QStringList({"Cannot open the screenshot in the editor: its picture cannot be read."}));
     EXPECT_TRUE(model.isPictureUnusable(id));
+}
+
+namespace {
+
+QCoro::Task<HistoryViewModel::Outcome> failingWhenOpened(Gate &gate, QString reason)
+{
+    co_await qCoro(&gate, &Gate::opened);
+    co_return HistoryViewModel::Outcome::failure(reason);
+}
+
+} // namespace
+
+// The actions end on their own, after the call: a failure is shown in the
+// panel as the action words it (the reason first, as a card's save tells
+// it), and one that comes after the panel closed is still told.
+TEST(HistoryViewModel, AnActionThatFailsLaterIsToldInThePanelOrAfterItClosed)
+{
+    HistoryPanelFixture f;
+    const QUuid id = f.record(1min);
+    Gate gate;
+    const QString reason = "Failed to save: Permission denied: could not write \u201C/read-only/shot.png\u201D";
+    HistoryViewModel::Actions actions = f.actions();
+    actions.saveAs = [&gate, reason](QString) { return failingWhenOpened(gate, reason); };
+    auto model = std::make_unique<HistoryViewModel>(f.store, actions);
+    model->loadItems();
+    QStringList failures;
+    QObject::connect(
+        model.get(), &HistoryViewModel::actionFailed, [&](const QString &message) { failures << message; });
+
+    model->saveAs(*f.store.item(id));
+    EXPECT_TRUE(failures.isEmpty());
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures, QStringList({reason}));
+    // The picture itself is fine: the next action may use it.
+    EXPECT_FALSE(model->isPictureUnusable(id));
+
+    model->saveAs(*f.store.item(id));
+    model.reset();
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !f.toldAfterClosing.isEmpty(); }));
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(f.toldAfterClosing, QStringList({reason}));
 }
 
 TEST(HistoryViewModel, ShowInFolderShowsTheSavedFileWhileItExists)

@@ -234,10 +234,10 @@ public:
         cancel = std::move(onCancel);
         visible = true;
     }
-    std::optional<EditorError> openEditor(const QUrl &url) override
+    QCoro::Task<std::optional<EditorError>> openEditor(QUrl url) override
     {
         openedUrls.append(url);
-        return std::nullopt;
+        co_return std::nullopt;
     }
     bool isEditorVisible() const override { return visible; }
     void bringEditorToFront() override { ++broughtToFront; }

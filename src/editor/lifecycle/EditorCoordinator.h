@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QUrl>
 
+#include <qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -26,11 +28,11 @@ public:
     // with Done (before the window closes); Cancel runs when the window closes
     // any other way. At most one of them runs per opening.
     virtual void openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel) = 0;
-    // Opens the editor on an image file. A file that cannot be read opens
-    // nothing and gives the error, for the caller to show where the user
-    // asked; none once the editor shows the file (or an editor already open
-    // came forward instead).
-    virtual std::optional<EditorError> openEditor(const QUrl &url) = 0;
+    // Opens the editor on an image file, read and decoded off the main
+    // thread. A file that cannot be read opens nothing and gives the error,
+    // for the caller to show where the user asked; none once the editor
+    // shows the file (or an editor already open came forward instead).
+    virtual QCoro::Task<std::optional<EditorError>> openEditor(QUrl url) = 0;
 
     // Whether the editor window exists and is shown.
     virtual bool isEditorVisible() const = 0;

@@ -10,6 +10,7 @@
 #include "editor/window/ZoomableCanvasContainer.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/EventSounds.h"
+#include "platform/SerialWorker.h"
 #include "settings/ExportSettings.h"
 
 #include <QApplication>
@@ -23,11 +24,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcorofuture.h>
 #include <qcorotimer.h>
 
 #include <algorithm>
 #include <chrono>
+#include <variant>
 
 namespace framelark {
 
@@ -55,6 +59,7 @@ EditorWindowCoordinator::EditorWindowCoordinator(Services services, QObject *par
     : QObject(parent)
     , m_services(std::move(services))
 {
+    makeSerialWorker(m_reader, QStringLiteral("EditorFiles"));
     if (!m_services.makeStore)
         m_services.makeStore = [](EditorState state) { return std::make_shared<EditorStateManager>(std::move(state)); };
     if (!m_services.documentDefaults)
@@ -133,6 +138,11 @@ void EditorWindowCoordinator::bringEditorToFront()
     m_panel->activateWindow();
 }
 
+bool EditorWindowCoordinator::keepsItsPlace() const
+{
+    return m_panel && (m_closing || m_sheet || !m_store || m_store->hasUnsavedChanges());
+}
+
 bool EditorWindowCoordinator::refuseWhileOpen()
 {
     if (!m_panel)
@@ -140,7 +150,7 @@ bool EditorWindowCoordinator::refuseWhileOpen()
     // One editor at a time. One with nothing to lose gives way to the
     // picture asked for; one with changes, a question or a flow running
     // comes forward and says why the new picture did not open.
-    if (!m_closing && !m_sheet && m_store && !m_store->hasUnsavedChanges()) {
+    if (!keepsItsPlace()) {
         qCDebug(lcEditor) << "The unchanged editor gives way to the picture asked for";
         auto cancel = std::exchange(m_onCancel, {});
         m_onDone = {};
@@ -180,22 +190,41 @@ void EditorWindowCoordinator::openEditor(const QImage &image, DoneCallback onDon
     showEditorPanel();
 }
 
-std::optional<EditorError> EditorWindowCoordinator::openEditor(const QUrl &url)
+QCoro::Task<std::optional<EditorError>> EditorWindowCoordinator::openEditor(QUrl url)
 {
     qCDebug(lcEditor, "Opening editor for %s", qUtf8Printable(url.fileName()));
-    if (refuseWhileOpen())
-        return std::nullopt;
-    try {
-        EditorState state = EditorState::fromFile(url, m_services.documentDefaults());
-        m_store = m_services.makeStore(std::move(state));
-    } catch (const EditorError &error) {
-        qCWarning(lcEditor, "Failed to open editor: %s", qUtf8Printable(error.description()));
-        return error;
+    // An editor that keeps its place says so at once, before the file is
+    // read for nothing.
+    if (keepsItsPlace()) {
+        refuseWhileOpen();
+        co_return std::nullopt;
     }
+    using Read = std::variant<EditorState, EditorError>;
+    const QPointer<EditorWindowCoordinator> self(this);
+    // The future is named first: g++ 12 destroys the captures of a lambda
+    // written inside a co_await expression twice.
+    auto reading = QtConcurrent::run(&m_reader, [url, defaults = m_services.documentDefaults()]() -> Read {
+        try {
+            return EditorState::fromFile(url, defaults);
+        } catch (const EditorError &error) {
+            return error;
+        }
+    });
+    Read read = co_await reading;
+    if (!self)
+        co_return std::nullopt;
+    if (const auto *error = std::get_if<EditorError>(&read)) {
+        qCWarning(lcEditor, "Failed to open editor: %s", qUtf8Printable(error->description()));
+        co_return *error;
+    }
+    // Another picture may have come meanwhile.
+    if (refuseWhileOpen())
+        co_return std::nullopt;
+    m_store = m_services.makeStore(std::move(std::get<EditorState>(read)));
     m_onDone = {};
     m_onCancel = {};
     showEditorPanel();
-    return std::nullopt;
+    co_return std::nullopt;
 }
 
 void EditorWindowCoordinator::showEditorPanel()

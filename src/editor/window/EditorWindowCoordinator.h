@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QThreadPool>
 
 #include <qcorotask.h>
 
@@ -51,7 +52,7 @@ public:
     static EditorWindowCoordinator &instance();
 
     void openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel) override;
-    std::optional<EditorError> openEditor(const QUrl &url) override;
+    QCoro::Task<std::optional<EditorError>> openEditor(QUrl url) override;
     bool isEditorVisible() const override;
     void bringEditorToFront() override;
     void requestClose() override;
@@ -94,6 +95,9 @@ signals:
 
 private:
     bool isImageDocument() const { return static_cast<bool>(m_onDone); }
+    // Whether the open editor stays when another picture is asked for: it
+    // has changes, a question or a flow running.
+    bool keepsItsPlace() const;
     // One editor at a time: true when the open one keeps its place (it has
     // changes, a question or a flow running); it comes forward and says why
     // the new picture did not open. An unchanged one goes at once, its
@@ -140,6 +144,8 @@ private:
     bool m_pendingAutoRedact = false;
     bool m_closing = false;
     QList<std::function<void(bool)>> m_closeAnswers;
+    // Reads the files the editor opens.
+    QThreadPool m_reader;
 };
 
 } // namespace framelark

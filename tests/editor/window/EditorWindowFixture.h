@@ -84,7 +84,7 @@ struct Fixture {
     {
         const QString path = dir.filePath(QStringLiteral("Picture.png"));
         image.save(path);
-        editor.openEditor(QUrl::fromLocalFile(path));
+        EXPECT_FALSE(runTask(editor.openEditor(QUrl::fromLocalFile(path))));
         EXPECT_TRUE(editor.panel());
         EXPECT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isActiveWindow(); }));
         return path;

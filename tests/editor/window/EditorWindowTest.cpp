@@ -516,7 +516,7 @@ TEST(EditorWindow, OpeningWhileOneWithChangesIsOpenNeverOrphansIt)
     // Opening a file is refused the same way.
     const QString other = f.dir.filePath(QStringLiteral("Other.png"));
     ASSERT_TRUE(screenshot({200, 100}).save(other));
-    EXPECT_FALSE(f.editor.openEditor(QUrl::fromLocalFile(other)));
+    EXPECT_FALSE(runTask(f.editor.openEditor(QUrl::fromLocalFile(other))));
     EXPECT_EQ(f.editor.panel(), first);
 
     // The first window's Done still reaches its own thumbnail.
@@ -542,7 +542,7 @@ TEST(EditorWindow, AnUnchangedEditorGivesWayToTheNextPicture)
 
     const QString path = f.dir.filePath(QStringLiteral("Other.png"));
     ASSERT_TRUE(screenshot({200, 100}).save(path));
-    EXPECT_FALSE(f.editor.openEditor(QUrl::fromLocalFile(path)));
+    EXPECT_FALSE(runTask(f.editor.openEditor(QUrl::fromLocalFile(path))));
     EXPECT_EQ(secondCancel, 1);
     ASSERT_TRUE(f.editor.panel());
     EXPECT_EQ(f.editor.store()->state().sourceURL, QUrl::fromLocalFile(path));
