@@ -6,6 +6,7 @@
 #include "platform/DataFolder.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
+#include "platform/SerialWorker.h"
 #include "platform/Notifications.h"
 #include "platform/RegularFile.h"
 #include "settings/ExportSettings.h"
@@ -83,9 +84,8 @@ HistoryStorageService::HistoryStorageService(Options options, QObject *parent)
     , m_indexPath(m_root + QStringLiteral("/index.json"))
     , m_deletionRecordPath(m_root + QStringLiteral("/deletions.json"))
 {
-    m_worker.setMaxThreadCount(1);
-    m_worker.setExpiryTimeout(-1);
-    m_thumbnailWorker.setMaxThreadCount(1);
+    makeSerialWorker(m_worker, QStringLiteral("HistoryStore"));
+    makeSerialWorker(m_thumbnailWorker, QStringLiteral("HistoryThumbnails"));
     ensureDirectories();
     acquireLock();
     // Only the owner may tidy up: the temporary files a crash left behind.
@@ -397,6 +397,12 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
         co_return std::nullopt;
     if (!result.encoded) {
         qCCritical(lcHistoryStorage, "Failed to create PNG data for history");
+        // A valid picture fails to encode only for want of memory (a tall
+        // capture that took most of it): told as a full folder is.
+        tellCaptureNotRecorded(
+            QStringLiteral("Not enough memory to encode the picture: captures taken now are not added to the "
+                           "capture history in %1.")
+                .arg(m_root));
         co_return std::nullopt;
     }
     if (!result.written) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
@@ -162,6 +163,30 @@ ScratchBuffer::ScratchBuffer(std::size_t bytes)
     m_data = std::malloc(bytes > 0 ? bytes : 1);
     if (!m_data)
         throw std::bad_alloc();
+    m_heapBytes = bytes;
+}
+
+void ScratchBuffer::grow(std::size_t bytes)
+{
+    if (m_mapped > 0) {
+        if (bytes <= m_mapped)
+            return;
+        const std::size_t size = (bytes + hugePage - 1) / hugePage * hugePage;
+        void *moved = ::mremap(m_data, m_mapped, size, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(moved, size, MADV_HUGEPAGE);
+#endif
+        m_data = moved;
+        m_mapped = size;
+        return;
+    }
+    if (bytes <= m_heapBytes)
+        return;
+    ScratchBuffer larger(bytes);
+    std::memcpy(larger.m_data, m_data, m_heapBytes);
+    *this = std::move(larger);
 }
 
 ScratchBuffer::~ScratchBuffer()
@@ -172,6 +197,7 @@ ScratchBuffer::~ScratchBuffer()
 ScratchBuffer::ScratchBuffer(ScratchBuffer &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_mapped(std::exchange(other.m_mapped, 0))
+    , m_heapBytes(std::exchange(other.m_heapBytes, 0))
 { }
 
 ScratchBuffer &ScratchBuffer::operator=(ScratchBuffer &&other) noexcept
@@ -180,6 +206,7 @@ ScratchBuffer &ScratchBuffer::operator=(ScratchBuffer &&other) noexcept
         release();
         m_data = std::exchange(other.m_data, nullptr);
         m_mapped = std::exchange(other.m_mapped, 0);
+        m_heapBytes = std::exchange(other.m_heapBytes, 0);
     }
     return *this;
 }
@@ -192,6 +219,7 @@ void ScratchBuffer::release()
         std::free(m_data);
     m_data = nullptr;
     m_mapped = 0;
+    m_heapBytes = 0;
 }
 
 } // namespace framelark

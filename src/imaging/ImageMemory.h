@@ -68,12 +68,18 @@ public:
     ScratchBuffer &operator=(const ScratchBuffer &) = delete;
 
     void *data() const { return m_data; }
+    // Makes room for at least `bytes`, keeping what the buffer holds (its
+    // memory may move: data() changes). A mapping grows in place or moves
+    // without a copy. Throws std::bad_alloc, the buffer as it was, when the
+    // memory cannot be had.
+    void grow(std::size_t bytes);
 
 private:
     void release();
 
     void *m_data = nullptr;
     std::size_t m_mapped = 0; // 0 when the memory came from the heap
+    std::size_t m_heapBytes = 0;
 };
 
 } // namespace framelark

@@ -4,6 +4,7 @@
 #include "platform/PlatformLogging.h"
 
 #include "imaging/ImageMemory.h"
+#include "imaging/ParallelRows.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -12,7 +13,6 @@
 #include <libdeflate.h>
 #include <turbojpeg.h>
 
-#include <sched.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -26,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -360,136 +361,145 @@ private:
     std::optional<ScratchBuffer> m_buffer;
 };
 
-Scratch allocateScratch(size_t size)
+// One encoding at a time, of whatever kind, in the whole process: a
+// capture's history record and its card's save used to encode at once, each
+// with every core, and needed twice the memory just when a tall picture
+// left little of it.
+std::mutex &encodingTurn()
 {
-    return Scratch(size);
+    static std::mutex turn;
+    return turn;
 }
 
-// Bands of rows of at least this many bytes are worth a thread of their own.
-constexpr size_t kMinimumBandBytes = size_t(1) << 20;
+// A band of rows is filtered and compressed on its own, and the bands'
+// deflate streams are joined into one: every stream but the last loses its
+// final-block mark and gains an empty stored block, which brings the next
+// one to a byte boundary. Bands hold 1 to 4 MiB of filtered rows, enough to
+// keep the cores busy on a screen-sized picture; a taller one goes through
+// in rounds of bands, so that what an encoding holds besides the picture
+// and its file stays the same whatever the picture's height.
+constexpr size_t kSmallestBandBytes = size_t(1) << 20;
+constexpr size_t kLargestBandBytes = size_t(4) << 20;
 constexpr int kMaximumBands = 8;
-
-// The cores this process may run on (fewer than the machine has under a
-// restricted affinity, as in containers).
-int usableCores()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return CPU_COUNT(&cores);
-    return int(std::thread::hardware_concurrency());
-}
-
-// One horizontal band of the picture, filtered and compressed on its own.
-struct Band {
-    int firstRow = 0;
-    int rowCount = 0;
-    Scratch compressed;
-    size_t compressedSize = 0;
-    std::optional<DeflateEnd> end;
-    bool ok = false;
-};
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
 };
 
-// Filters the picture's rows into `filtered` and compresses them into one
-// zlib stream, written where `room(bytes)` says (memory for at most that
-// many bytes; null when there is none); gives the stream's size. A large
-// picture is cut into bands of rows, each filtered and compressed on a
-// thread of its own; the bands' deflate streams are then joined into one:
-// every stream but the last loses its final-block mark and gains an empty
-// stored block, which brings the next one to a byte boundary.
-std::optional<size_t> compressRows(
-    const PngSource &source, uint8_t *filtered, size_t filteredRow, const std::function<uint8_t *(size_t)> &room)
-{
-    const int height = source.image.height();
-    const size_t filteredSize = filteredRow * size_t(height);
-    const int threads = std::clamp(usableCores(), 1, kMaximumBands);
-    const int bandCount
-        = int(std::clamp<size_t>(filteredSize / kMinimumBandBytes, 1, size_t(std::min(threads, height))));
-    const int rowsPerBand = (height + bandCount - 1) / bandCount;
-    std::vector<Band> bands;
-    for (int first = 0; first < height; first += rowsPerBand)
-        bands.push_back(Band {first, std::min(rowsPerBand, height - first)});
-    const bool parallel = bands.size() > 1;
+// The memory one band is worked in, kept from round to round.
+struct BandWorker {
+    Scratch filtered;
+    Scratch compressed;
+    size_t compressedBound = 0;
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    // The band of this round.
+    int firstRow = 0;
+    int rowCount = 0;
+    bool last = false;
+    size_t compressedSize = 0;
+    std::optional<DeflateEnd> end;
+    bool ok = false;
 
-    const auto runBand = [&](Band &band, bool last) {
+    // Null when the memory for bands of `rows` rows cannot be had.
+    static std::unique_ptr<BandWorker> make(int rows, size_t filteredRow)
+    {
+        auto worker = std::make_unique<BandWorker>();
+        worker->compressor.reset(libdeflate_alloc_compressor(kPngDeflateLevel));
+        if (!worker->compressor)
+            return nullptr;
+        const size_t bytes = size_t(rows) * filteredRow;
+        worker->filtered = Scratch(bytes);
+        worker->compressedBound = libdeflate_deflate_compress_bound(worker->compressor.get(), bytes);
+        worker->compressed = Scratch(worker->compressedBound);
+        if (!worker->filtered || !worker->compressed)
+            return nullptr;
+        return worker;
+    }
+
+    void run(const PngSource &source, size_t filteredRow)
+    {
+        ok = false;
         RowFilter filter(source);
-        for (int y = band.firstRow; y < band.firstRow + band.rowCount; ++y)
-            filter.filterRow(y, filtered + size_t(y) * filteredRow);
-        if (!parallel)
+        for (int y = 0; y < rowCount; ++y)
+            filter.filterRow(firstRow + y, filtered.get() + size_t(y) * filteredRow);
+        compressedSize = libdeflate_deflate_compress(
+            compressor.get(), filtered.get(), size_t(rowCount) * filteredRow, compressed.get(), compressedBound);
+        if (compressedSize == 0)
             return;
-        const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-            libdeflate_alloc_compressor(kPngDeflateLevel));
-        if (!compressor)
-            return;
-        const uint8_t *input = filtered + size_t(band.firstRow) * filteredRow;
-        const size_t inputSize = size_t(band.rowCount) * filteredRow;
-        const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), inputSize);
-        band.compressed = allocateScratch(bound);
-        if (!band.compressed)
-            return;
-        band.compressedSize
-            = libdeflate_deflate_compress(compressor.get(), input, inputSize, band.compressed.get(), bound);
-        if (band.compressedSize == 0)
-            return;
+        end.reset();
         if (!last) {
-            band.end = findDeflateEnd(band.compressed.get(), band.compressedSize);
-            if (!band.end)
+            end = findDeflateEnd(compressed.get(), compressedSize);
+            if (!end)
                 return;
         }
-        band.ok = true;
-    };
-
-    std::vector<std::thread> workers;
-    for (size_t i = 1; i < bands.size(); ++i) {
-        const bool last = i + 1 == bands.size();
-        try {
-            workers.emplace_back(runBand, std::ref(bands[i]), last);
-        } catch (const std::system_error &) {
-            runBand(bands[i], last);
-        }
+        ok = true;
     }
-    runBand(bands[0], bands.size() == 1);
-    for (std::thread &worker : workers)
-        worker.join();
+};
 
-    const bool joinable = parallel && std::all_of(bands.begin(), bands.end(), [](const Band &b) { return b.ok; });
-    if (parallel && !joinable)
-        qCWarning(lcPlatform) << "PNG bands could not be joined; compressing in one piece";
-
-    if (joinable) {
-        size_t most = 2 + 4;
-        for (const Band &band : bands)
-            most += band.compressedSize + deflateJoinBytes;
-        uint8_t *const into = room(most);
-        if (!into)
-            return std::nullopt;
-        ByteWriter stream(into);
-        stream.append("\x78\x01", 2); // deflate, 32 KiB window, fastest
-        for (size_t i = 0; i < bands.size(); ++i) {
-            const bool last = i + 1 == bands.size();
-            stream.skip(writeDeflateStream(
-                stream.at(), bands[i].compressed.get(), bands[i].compressedSize, last ? std::nullopt : bands[i].end));
+// The file as it is written: it grows as the bands come, moved rather than
+// copied when it must.
+class GrowingFile
+{
+public:
+    // Null when not even a small start can be had.
+    static std::optional<GrowingFile> make(size_t wanted)
+    {
+        for (size_t capacity : {wanted, std::min<size_t>(wanted, size_t(1) << 20)}) {
+            try {
+                return GrowingFile(capacity);
+            } catch (const std::bad_alloc &) { }
         }
-        stream.appendBigEndian(libdeflate_adler32(1, filtered, filteredSize));
-        return stream.written();
+        return std::nullopt;
     }
 
-    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(kPngDeflateLevel));
-    if (!compressor)
-        return std::nullopt;
-    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredSize);
-    uint8_t *const into = room(bound);
-    if (!into)
-        return std::nullopt;
-    const size_t size = libdeflate_zlib_compress(compressor.get(), filtered, filteredSize, into, bound);
-    if (size == 0)
-        return std::nullopt;
-    return size;
+    // Room for `bytes` more at at(); false when the memory cannot be had.
+    bool reserve(size_t bytes)
+    {
+        if (m_size + bytes <= m_capacity)
+            return true;
+        for (size_t capacity : {std::max(m_size + bytes, m_capacity + m_capacity / 2), m_size + bytes}) {
+            try {
+                m_buffer->grow(capacity);
+                m_capacity = capacity;
+                return true;
+            } catch (const std::bad_alloc &) { }
+        }
+        return false;
+    }
+    uint8_t *begin() const { return static_cast<uint8_t *>(m_buffer->data()); }
+    uint8_t *at() const { return begin() + m_size; }
+    size_t size() const { return m_size; }
+    void advance(size_t bytes) { m_size += bytes; }
+    std::shared_ptr<ScratchBuffer> take() { return std::move(m_buffer); }
+
+private:
+    explicit GrowingFile(size_t capacity)
+        : m_buffer(std::make_shared<ScratchBuffer>(capacity))
+        , m_capacity(capacity)
+    { }
+
+    std::shared_ptr<ScratchBuffer> m_buffer;
+    size_t m_capacity = 0;
+    size_t m_size = 0;
+};
+
+// Workers for bands of `bandRows` rows, as many as wanted and the memory
+// allows; with none to be had, bands of fewer rows. Empty when not even one
+// row fits.
+std::vector<std::unique_ptr<BandWorker>> bandWorkers(int wanted, int &bandRows, size_t filteredRow)
+{
+    std::vector<std::unique_ptr<BandWorker>> workers;
+    for (;;) {
+        while (int(workers.size()) < wanted) {
+            std::unique_ptr<BandWorker> worker = BandWorker::make(bandRows, filteredRow);
+            if (!worker)
+                break;
+            workers.push_back(std::move(worker));
+        }
+        if (!workers.empty() || bandRows == 1)
+            return workers;
+        bandRows = (bandRows + 1) / 2;
+    }
 }
 
 struct TurboJpegDeleter {
@@ -512,6 +522,7 @@ std::optional<EncodedImage> encodePng(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
+    const std::lock_guard turn(encodingTurn());
     const PngSource source = pngSource(image);
     if (source.image.isNull()) {
         qCWarning(lcPlatform) << "PNG encoding failed: could not convert the picture" << image.size();
@@ -519,37 +530,108 @@ std::optional<EncodedImage> encodePng(const QImage &image)
     }
     const int height = source.image.height();
     const size_t filteredRow = size_t(source.image.width()) * size_t(source.bytesPerPixel()) + 1;
-    const Scratch filtered = allocateScratch(filteredRow * size_t(height));
-    if (!filtered) {
-        qCWarning(lcPlatform) << "PNG encoding failed: out of memory for" << image.size();
-        return std::nullopt;
-    }
+    const size_t filteredSize = filteredRow * size_t(height);
+
     const std::optional<std::pair<quint32, quint32>> density = fileDensity(image);
     constexpr size_t signatureBytes = 8;
     constexpr size_t headerBytes = 13;
     constexpr size_t densityBytes = 9;
-    // The IDAT chunk's data, the stream, is compressed into its place in the
-    // file: the chunks before it are written first, its frame around it
-    // once its size is known.
+    // The chunks before the IDAT chunk are written at the end, in room left
+    // for them, once the stream's size is known; the stream goes into its
+    // place in the file as its bands come. The file comes first: without it
+    // there is nothing to encode into. Screenshots mostly compress to a
+    // tenth or less.
     const size_t beforeIdat
         = signatureBytes + kChunkFrame + headerBytes + (density ? kChunkFrame + densityBytes : 0) + 8;
     const size_t afterIdat = 4 + kChunkFrame;
-    std::shared_ptr<ScratchBuffer> file;
-    const std::optional<size_t> idatSize
-        = compressRows(source, filtered.get(), filteredRow, [&](size_t most) -> uint8_t * {
-              try {
-                  file = std::make_shared<ScratchBuffer>(beforeIdat + most + afterIdat);
-              } catch (const std::bad_alloc &) {
-                  return nullptr;
-              }
-              return static_cast<uint8_t *>(file->data()) + beforeIdat;
-          });
-    if (!idatSize || *idatSize > size_t(std::numeric_limits<qint32>::max())) {
-        qCWarning(lcPlatform) << "PNG encoding failed: compression failed for" << image.size();
+    std::optional<GrowingFile> file = GrowingFile::make(beforeIdat + 2 + filteredSize / 8 + afterIdat);
+    if (!file) {
+        qCWarning(lcPlatform) << "PNG encoding failed: out of memory for the file of" << image.size();
         return std::nullopt;
     }
+    file->advance(beforeIdat);
+    std::memcpy(file->at(), "\x78\x01", 2); // deflate, 32 KiB window, fastest
+    file->advance(2);
 
-    ByteWriter out(static_cast<uint8_t *>(file->data()));
+    // As many bands as cores for a screen-sized picture, bands as large as
+    // allowed for a taller one, and as many workers as the memory allows.
+    const int cores = std::clamp(usableCores(), 1, kMaximumBands);
+    const size_t bandBytes = std::clamp(filteredSize / size_t(cores), kSmallestBandBytes, kLargestBandBytes);
+    int bandRows = int(std::clamp<size_t>(bandBytes / filteredRow, 1, size_t(height)));
+    const int wanted = std::min(cores, (height + bandRows - 1) / bandRows);
+    std::vector<std::unique_ptr<BandWorker>> workers = bandWorkers(wanted, bandRows, filteredRow);
+
+    quint32 adler = 1;
+    quint32 idatCrc = libdeflate_crc32(0, "IDAT", 4);
+    for (int nextRow = 0; nextRow < height;) {
+        if (workers.empty()) {
+            qCWarning(lcPlatform) << "PNG encoding failed: out of memory for" << image.size();
+            return std::nullopt;
+        }
+        size_t used = 0;
+        for (; used < workers.size() && nextRow < height; ++used) {
+            BandWorker &worker = *workers[used];
+            worker.firstRow = nextRow;
+            worker.rowCount = std::min(bandRows, height - nextRow);
+            nextRow += worker.rowCount;
+            worker.last = nextRow >= height;
+        }
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < used; ++i) {
+            try {
+                helpers.emplace_back([&, i] { workers[i]->run(source, filteredRow); });
+            } catch (const std::system_error &) {
+                // No thread to be had: this one does the band itself.
+                workers[i]->run(source, filteredRow);
+            }
+        }
+        workers[0]->run(source, filteredRow);
+        for (std::thread &helper : helpers)
+            helper.join();
+        for (size_t i = 0; i < used; ++i) {
+            const BandWorker &band = *workers[i];
+            if (!band.ok) {
+                qCWarning(lcPlatform) << "PNG encoding failed: compression failed for" << image.size();
+                return std::nullopt;
+            }
+            const size_t needed = band.compressedSize + deflateJoinBytes + 4 + afterIdat;
+            if (!file->reserve(needed)) {
+                // The file before speed: the workers done with this round
+                // give their memory back, and fewer go on.
+                for (size_t done = 0; done < i; ++done)
+                    workers[done].reset();
+                if (!file->reserve(needed)) {
+                    qCWarning(lcPlatform) << "PNG encoding failed: out of memory for the file of" << image.size();
+                    return std::nullopt;
+                }
+            }
+            const size_t written = writeDeflateStream(
+                file->at(), band.compressed.get(), band.compressedSize, band.last ? std::nullopt : band.end);
+            file->advance(written);
+            adler = libdeflate_adler32(adler, band.filtered.get(), size_t(band.rowCount) * filteredRow);
+        }
+        std::erase(workers, nullptr);
+    }
+    {
+        ByteWriter tail(file->at());
+        tail.appendBigEndian(adler);
+        file->advance(tail.written());
+    }
+    const size_t idatSize = file->size() - beforeIdat;
+    if (idatSize > size_t(std::numeric_limits<qint32>::max())) {
+        qCWarning(lcPlatform) << "PNG encoding failed: the picture's data is too large for PNG" << image.size();
+        return std::nullopt;
+    }
+    uint8_t *const idat = file->begin() + beforeIdat;
+    idatCrc = libdeflate_crc32(idatCrc, idat, idatSize);
+    {
+        ByteWriter tail(file->at());
+        tail.appendBigEndian(idatCrc);
+        appendChunk(tail, "IEND", nullptr, 0);
+        file->advance(tail.written());
+    }
+
+    ByteWriter out(file->begin());
     out.append("\x89PNG\r\n\x1a\n", signatureBytes);
 
     uint8_t header[headerBytes];
@@ -569,20 +651,17 @@ std::optional<EncodedImage> encodePng(const QImage &image)
         physical[8] = 1; // per metre
         appendChunk(out, "pHYs", physical, sizeof physical);
     }
-
-    out.appendBigEndian(quint32(*idatSize));
+    out.appendBigEndian(quint32(idatSize));
     out.append("IDAT", 4);
-    const uint8_t *const idat = out.at();
-    out.skip(*idatSize);
-    out.appendBigEndian(libdeflate_crc32(libdeflate_crc32(0, "IDAT", 4), idat, *idatSize));
-    appendChunk(out, "IEND", nullptr, 0);
-    return EncodedImage(std::move(file), qsizetype(out.written()));
+    const size_t size = file->size();
+    return EncodedImage(file->take(), qsizetype(size));
 }
 
 std::optional<EncodedImage> encodeJpeg(const QImage &image, double quality)
 {
     if (image.isNull())
         return std::nullopt;
+    const std::lock_guard turn(encodingTurn());
     if (image.width() > jpegMaximumSide || image.height() > jpegMaximumSide) {
         qCWarning(lcPlatform) << "JPEG encoding failed: picture too large" << image.size();
         return std::nullopt;

@@ -679,6 +679,35 @@ TEST_F(HistoryStorageServiceTest, AFolderThatTakesNoMoreIsToldLikeAReadOnlyOne)
     QDir(index()).removeRecursively();
 }
 
+// A picture that cannot be encoded for want of memory (a tall scrolling
+// capture that left little) is not recorded, and that is told as a full
+// folder is, instead of nothing.
+TEST_F(HistoryStorageServiceTest, APictureThatCannotBeEncodedIsToldLikeAFullFolder)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps the address space the cap counts";
+#endif
+    FakeNotifications notifications;
+    HistoryStorageService::Options options = storeOptions(root);
+    options.notifications = &notifications;
+    auto store = open(options);
+    QImage part(1838, 864, QImage::Format_RGB32);
+    part.fill(Qt::darkCyan);
+    {
+        const AddressSpaceCap cap(1 << 20);
+        EXPECT_EQ(runTask(store->addItem(part, QDateTime::currentDateTime(), CaptureMode::region({0, 0, 1838, 864}, 1),
+                      {0, 0, 1838, 864})),
+            std::nullopt);
+    }
+    ASSERT_EQ(notifications.posted.size(), 1);
+    EXPECT_EQ(notifications.posted[0].summary, "Capture Not Added to History");
+    EXPECT_EQ(notifications.posted[0].body,
+        "Not enough memory to encode the picture: captures taken now are not added to the capture history in " + root
+            + ".");
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_TRUE(QDir(root + "/images").isEmpty());
+}
+
 TEST_F(HistoryStorageServiceTest, NothingIsToldWhileCapturesCanBeRecordedOrHistoryIsOff)
 {
     FakeNotifications notifications;

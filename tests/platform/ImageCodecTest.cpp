@@ -2,11 +2,14 @@
 #include "platform/DeflateStreams.h"
 #include "platform/ProcessMemory.h"
 
+#include "support/AddressSpaceCap.h"
 #include "support/ResidentMemory.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QtEndian>
@@ -235,6 +238,43 @@ TEST(ImageCodecTest, EncodingLeavesNoMemoryBehindOnceGivenBack)
     ProcessMemory::giveBackFreeMemory();
     EXPECT_LT(test::anonymousResidentMiB(), before + 2)
         << test::anonymousResidentMiB() - before << " MiB more than before the encodings";
+}
+
+// A tall scrolling capture is encoded in a working memory that does not
+// grow with the picture: with the process's address space capped at much
+// less than the picture's own size above what it holds, its file is still
+// made, and whole. (Encoding it whole once took three quarters of its size
+// again, and a fallback more still.)
+TEST(ImageCodecTest, ATallPictureIsEncodedInMemoryThatDoesNotGrowWithIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps the address space the cap counts";
+#endif
+    // 1838 x 28,500, 200 MB: rows of text-like runs, as a long page gives.
+    QImage tall(1838, 28500, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < tall.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(tall.scanLine(y));
+        for (int x = 0; x < tall.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = (y % 18 < 12 && (seed >> 28) < 5) ? qRgb(30, 30, (y / 18) % 256) : qRgb(250, 250, 250);
+        }
+    }
+    std::optional<EncodedImage> png;
+    {
+        const AddressSpaceCap cap(128 << 20);
+        png = encodePng(tall);
+    }
+    ASSERT_TRUE(png.has_value());
+    QImageReader reader;
+    QBuffer buffer;
+    buffer.setData(png->toByteArray());
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setAllocationLimit(1024);
+    const QImage decoded = reader.read();
+    const QString difference = firstDifference(tall, decoded.convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
 }
 
 TEST(ImageCodecTest, PictureThatOnlyCouldHoldAlphaIsWrittenAsRgb)

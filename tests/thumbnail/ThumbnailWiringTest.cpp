@@ -10,6 +10,7 @@
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
 #include "settings/FileExporter.h"
+#include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/DesktopThumbnailScreens.h"
 #include "thumbnail/ExportThumbnailSettings.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
@@ -19,15 +20,19 @@
 #include "thumbnail/ManagerThumbnailExport.h"
 #include "thumbnail/StoreThumbnailHistory.h"
 
+#include "support/AddressSpaceCap.h"
 #include "support/WindowManager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -221,6 +226,113 @@ TEST_F(StoreHistoryTest, doneReplacesTheStoredPictureAndThumbnail)
     ASSERT_TRUE(waitUntil([&] { return vm->fileURL() == QUrl::fromLocalFile(*store.imagePath(item)); }));
     EXPECT_EQ(QImage(*store.imagePath(item)).pixelColor(3, 3), QColor(Qt::black));
     EXPECT_EQ(QImage(store.thumbnailPath(item)).pixelColor(3, 3), QColor(Qt::black));
+}
+
+// A scrolling capture kept in parts because memory ran out: its parts come
+// as a column of cards at once, with the process's address space nearly
+// used up (the picture took it). Every part's card writes its file or says
+// it could not, and every part is recorded in the history or the history
+// says it could not be; with room for one part's encoding, all are written.
+// (Two encodings at once, a worker thread that could not be made and an
+// encoder that needed more than the picture once wrote none and said nothing.)
+class PartsUnderPressureTest : public ThumbnailFixture
+{
+protected:
+    PartsUnderPressureTest()
+    {
+        exportSettings.setSaveFolder(QUrl::fromLocalFile(partsFolder.path()));
+        exportSettings.setShowNotificationOnSave(false);
+        screens.list = {{1, {0, 0, 1280, 1024}, {0, 0, 1280, 1000}, true}};
+        screens.cursor = {100, 100};
+    }
+
+    // A part of a long page, its number in its first pixel.
+    static QImage part(int number)
+    {
+        QImage image(1838, 864, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        quint32 seed = quint32(number) + 1;
+        for (int y = 4; y < image.height(); y += 18)
+            for (int x = 12; x < image.width() - 40; x += 8) {
+                seed = seed * 1664525u + 1013904223u;
+                if ((seed >> 29) < 5)
+                    for (int dy = 0; dy < 11; ++dy)
+                        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y + dy)) + x, 6, qRgb(40, 40, 40));
+            }
+        image.setPixel(0, 0, qRgb(number, 0, 0));
+        return image;
+    }
+
+    static int numberOf(const QImage &image) { return qRed(image.pixel(0, 0)); }
+
+    QTemporaryDir dir;
+    QTemporaryDir partsFolder;
+    QTemporaryDir historyRoot;
+    ExportSettings exportSettings {
+        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    FileExporter writer;
+    FileExportService files {exportSettings, writer};
+    FakeNotifications notifications;
+    ExportManager manager {exportSettings, files, clipboard, notifications, workspace};
+    ManagerThumbnailExport managerExport {manager};
+    HistoryStorageService store {HistoryStorageService::Options {historyRoot.path(), {}, &notifications}};
+    StoreThumbnailHistory storeHistory {store};
+};
+
+TEST_F(PartsUnderPressureTest, everyPartIsWrittenOrSaysItCouldNotBe)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps the address space the cap counts";
+#endif
+    constexpr int partCount = 33;
+    QList<CaptureResult> parts;
+    for (int i = 0; i < partCount; ++i)
+        parts.append({part(i), std::nullopt, QDateTime::currentDateTime(),
+            CaptureMode::scroll({0, 0, 1838, 864}, 1), {0, double(i) * 864, 1838, 864}});
+    ThumbnailServices s = services();
+    s.exportService = &managerExport;
+    s.history = &storeHistory;
+    FloatingThumbnailCoordinator coordinator(s);
+    coordinator.hideSettleDelayMs = 0;
+
+    QSet<int> written;
+    QSet<int> told;
+    {
+        const AddressSpaceCap cap(64 << 20);
+        for (const CaptureResult &capture : std::as_const(parts))
+            coordinator.show(capture);
+        parts.clear();
+        // Each card beyond the fourth is saved to make room; then the user
+        // saves the four left.
+        ASSERT_TRUE(waitUntil([&] {
+            return coordinator.viewModels().size() <= 4 && FloatingThumbnailViewModel::runningSaves() == 0;
+        })) << coordinator.viewModels().size() << " cards on the screen";
+        for (const auto &vm : coordinator.viewModels())
+            vm->save();
+        const auto settled = [&] {
+            told.clear();
+            for (const auto &vm : coordinator.viewModels())
+                if (!vm->errorMessage().isEmpty())
+                    told.insert(numberOf(vm->image()));
+            const qsizetype files = QDir(partsFolder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size();
+            return files + told.size() == partCount && coordinator.viewModels().size() == told.size()
+                && FloatingThumbnailViewModel::runningSaves() == 0;
+        };
+        EXPECT_TRUE(waitUntil(settled, 60000)) << coordinator.viewModels().size() << " cards still on the screen";
+    }
+    for (const QString &name : QDir(partsFolder.path()).entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        QImageReader reader(partsFolder.filePath(name));
+        const QImage saved = reader.read();
+        ASSERT_FALSE(saved.isNull()) << name.toStdString();
+        written.insert(numberOf(saved));
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), part(numberOf(saved))) << name.toStdString();
+    }
+    EXPECT_EQ(written.size() + told.size(), partCount);
+    EXPECT_EQ(written.size(), partCount) << told.size() << " parts said they could not be written";
+
+    ASSERT_TRUE(waitUntil([&] { return store.items().size() == partCount || !notifications.posted.isEmpty(); }));
+    EXPECT_EQ(store.items().size(), partCount);
+    EXPECT_EQ(notifications.posted, QList<FakeNotifications::Posted> {});
 }
 
 TEST(ThumbnailWiring, screensCarryTheirIdsAndFreeArea)
