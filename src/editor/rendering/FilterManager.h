@@ -31,9 +31,10 @@ public:
     // the ones before; spotlights come last, all dimmed as the last of them
     // says. Effect rectangles are in the picture's pixels. Each effect works
     // only on its area (its rectangle grown outward to whole pixels, inside
-    // the picture) and replaces the pixels there; a blur reads its area grown
-    // by twice its radius, with the edge pixels of that region repeated
-    // beyond it.
+    // the picture) and replaces the pixels there; a smooth blur reads its
+    // area grown by twice its radius, with the edge pixels of that region
+    // repeated beyond it, and a secure blur or a pixellation a ring around
+    // its area (about a radius or a cell wide).
     //
     // An obfuscation without a mode or an intensity, or with an intensity
     // that is not a positive number (for every mode but blackout), and a
