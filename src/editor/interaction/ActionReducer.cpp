@@ -32,13 +32,6 @@ bool switchClearsSelection(ToolType current, ToolType next)
     }
 }
 
-// The tool state of kind `State`: the one held already, else a fresh one.
-template<typename State> State keptOrFresh(const ToolState &toolState)
-{
-    const State *held = toolState.as<State>();
-    return held ? *held : State {};
-}
-
 } // namespace
 
 EditorViewState ActionReducer::reduce(
@@ -164,40 +157,7 @@ EditorViewState ActionReducer::switchTool(const EditorViewState &state, ToolType
     EditorViewState next = state;
     if (switchClearsSelection(state.currentTool(), tool))
         next.selectionState = AnnotationSelectionState::none();
-    const ToolState &held = state.toolState;
-    switch (tool) {
-    case ToolType::select:
-        next.toolState = ToolState::select();
-        break;
-    case ToolType::obfuscate:
-        next.toolState = ToolState::obfuscate();
-        break;
-    case ToolType::highlight:
-        next.toolState = ToolState::highlight();
-        break;
-    case ToolType::spotlight:
-        next.toolState = ToolState::spotlight();
-        break;
-    case ToolType::arrow:
-        next.toolState = ToolState::arrow(keptOrFresh<ArrowToolState>(held));
-        break;
-    case ToolType::line:
-        next.toolState = ToolState::line(keptOrFresh<LineToolState>(held));
-        break;
-    case ToolType::counter:
-        next.toolState = ToolState::counter(keptOrFresh<CounterToolState>(held));
-        break;
-    case ToolType::text:
-        next.toolState = ToolState::text(keptOrFresh<TextToolState>(held));
-        break;
-    case ToolType::rectangle:
-    case ToolType::ellipse: {
-        ShapeToolState shape = keptOrFresh<ShapeToolState>(held);
-        shape.shapeType = tool == ToolType::rectangle ? ShapeType::rectangle : ShapeType::ellipse;
-        next.toolState = ToolState::shape(shape);
-        break;
-    }
-    }
+    next.toolState = ToolState::forTool(tool, state.toolState);
     return next;
 }
 
@@ -205,30 +165,7 @@ EditorViewState ActionReducer::endInteraction(const EditorViewState &state)
 {
     EditorViewState next = state;
     next.selectionState = state.selectionState.withIdleInteraction();
-    std::visit(Overloaded {
-                   [](ArrowToolState &arrow) {
-                       arrow.previewArrow.reset();
-                       arrow.dragStartPoint.reset();
-                       arrow.originalState.reset();
-                   },
-                   [](ShapeToolState &shape) {
-                       shape.previewShape.reset();
-                       shape.dragStartPoint.reset();
-                   },
-                   [](CounterToolState &counter) {
-                       counter.dragStartPoint.reset();
-                       counter.originalState.reset();
-                   },
-                   [](TextToolState &text) {
-                       text.dragStartPoint.reset();
-                       text.originalState.reset();
-                       text.isCreating = false;
-                   },
-                   // A line being drawn keeps its preview: the release that
-                   // follows commits it.
-                   [](auto &) {},
-               },
-        next.toolState.value);
+    next.toolState = state.toolState.withGestureEnded();
     return next;
 }
 

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "core/Geometry.h"
-#include "editor/interaction/ArrowHitTester.h"
-#include "editor/interaction/CounterHitTester.h"
-#include "editor/interaction/LineHitTester.h"
-#include "editor/interaction/ShapeHitTester.h"
-#include "editor/interaction/TextHitTester.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/model/AnnotationKinds.h"
+#include "editor/model/AnnotationLists.h"
+#include "editor/model/AnnotationStyle.h"
 #include "editor/model/EditorViewState.h"
+#include "editor/plugins/AnnotationManager.h"
+#include "editor/plugins/PluginToolAdapter.h"
 
+#include <QString>
+#include <QUuid>
 #include <Qt>
+
+#include <algorithm>
 
 namespace framelark {
 
@@ -27,22 +31,41 @@ public:
     virtual void releaseEffectSelection() = 0;
     virtual void storeViewState(const EditorViewState &state) = 0;
     virtual void setEditingTextContent(const QString &text) = 0;
+    // Holds the document's gesture open while the text `id` is edited in
+    // place, so that the whole edit is one undo step.
+    virtual void openTextEditSession(const QUuid &id) = 0;
 
 protected:
     ~InteractionHost() = default;
 };
 
-// The pointer on the annotations of one kind: a press takes hold of one, a
-// drag moves or reshapes it from where the press found it, the release lets
-// it rest, and hover shows what lies under the pointer. The view model asks
-// the kinds in a fixed order; the first to answer true has the event.
+// What every kind's interaction works with: the view model's hand, the
+// document, the style palette, the adapter of the drawing tools and the
+// effect tools.
+struct InteractionParts {
+    InteractionHost &host;
+    EditorStateManager &document;
+    AnnotationStyleManager &palette;
+    PluginToolAdapter &tools;
+    AnnotationManager &effects;
+};
+
+// The pointer on the annotations of one kind, and the tool that makes them.
+// A press takes hold of one, a drag moves or reshapes it from where the press
+// found it, the release lets it rest, and hover shows what lies under the
+// pointer; the view model asks the kinds in a fixed order, and the first to
+// answer true has the event. A press on nothing goes to the kind of the
+// active tool, which creates, shapes what it creates while the pointer is
+// dragged, and adds it at the release.
 class AnnotationInteraction
 {
 public:
-    AnnotationInteraction(InteractionHost &host, EditorStateManager &document, AnnotationStyleManager &palette)
-        : m_host(host)
-        , m_document(document)
-        , m_palette(palette)
+    explicit AnnotationInteraction(const InteractionParts &parts)
+        : m_host(parts.host)
+        , m_document(parts.document)
+        , m_palette(parts.palette)
+        , m_tools(parts.tools)
+        , m_effects(parts.effects)
     { }
     virtual ~AnnotationInteraction() = default;
     AnnotationInteraction(const AnnotationInteraction &) = delete;
@@ -51,7 +74,7 @@ public:
     // Takes hold of the selected annotation's handle or of the topmost
     // annotation under `point`; otherwise lets go of a selection of this
     // kind and answers false.
-    virtual bool press(Point point, int clickCount, EditorViewState &view) = 0;
+    virtual bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) = 0;
     // Moves or reshapes what the press took hold of; false when this kind
     // holds nothing.
     virtual bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) = 0;
@@ -62,93 +85,75 @@ public:
     // is cleared.
     virtual bool hover(Point point, EditorViewState &view) const = 0;
 
+    // The tool of this kind on a press on nothing, on the drags after it and
+    // on its release. A kind without a tool does nothing.
+    virtual void create(Point, Qt::KeyboardModifiers, EditorViewState &) { }
+    virtual void shape(Point, Qt::KeyboardModifiers, EditorViewState &) { }
+    virtual void commit(EditorViewState &) { }
+    // The tool of this kind became the active one.
+    virtual void toolChosen(ToolType) { }
+
+    // The palette's `style` reaches the selected annotation when it is of
+    // this kind and the style fits it.
+    virtual void restyle(const AnnotationStyle &, const AnnotationSelectionState &) { }
+    // Whether the selection is an annotation of this kind.
+    virtual bool holds(const AnnotationSelectionState &selection) const = 0;
+    // Removes the selected annotation when it is of this kind; true when the
+    // selection was of this kind and is gone.
+    virtual bool remove(const AnnotationSelectionState &selection) = 0;
+
 protected:
+    // What select, move and resize do alike for every kind.
+
+    // The document's annotations of one kind.
+    template<typename Annotation> const QList<Annotation> &all() const
+    {
+        return annotationKindOf<Annotation>().in(m_document.state());
+    }
+    // The topmost annotation of its kind (the last drawn) that `hits`.
+    template<typename Annotation, typename Hits> const Annotation *topmost(Hits hits) const
+    {
+        const QList<Annotation> &list = all<Annotation>();
+        const auto found = std::find_if(list.crbegin(), list.crend(), hits);
+        return found == list.crend() ? nullptr : &*found;
+    }
+    // Puts `changed` in the place of the annotation with its id.
+    template<typename Annotation> void replace(const Annotation &changed)
+    {
+        m_document.updateList(mapById(all<Annotation>(), changed.id, [&](Annotation &a) { a = changed; }));
+    }
+    // `original` moved as far as the pointer went from `from` to `to`.
+    template<typename Annotation> void move(const Annotation &original, Point from, Point to)
+    {
+        replace(original.translated(to.x - from.x, to.y - from.y));
+    }
+    // Makes the plug-in of `tool` the active one, with a fresh style bag.
+    void activateTool(ToolType tool);
     InteractionHost &m_host;
     EditorStateManager &m_document;
     AnnotationStyleManager &m_palette;
+    PluginToolAdapter &m_tools;
+    AnnotationManager &m_effects;
 };
 
-// A kind's interaction with the hit tester of its kind.
-template<typename HitTester> class KindInteraction : public AnnotationInteraction
+// The interaction of the kind whose annotations are `Annotation`s, with what
+// needs nothing but the kind: which selection is its own and its removal.
+template<typename Annotation> class KindInteraction : public AnnotationInteraction
 {
 public:
-    KindInteraction(InteractionHost &host, EditorStateManager &document, AnnotationStyleManager &palette,
-        const HitTester &hits)
-        : AnnotationInteraction(host, document, palette)
-        , m_hits(hits)
-    { }
+    using Selected = typename std::remove_cvref_t<decltype(annotationKindOf<Annotation>())>::Selected;
 
-protected:
-    const HitTester &m_hits;
-};
+    using AnnotationInteraction::AnnotationInteraction;
 
-class ArrowInteraction : public KindInteraction<ArrowHitTester>
-{
-public:
-    using KindInteraction::KindInteraction;
-
-    // A double click on the selected arrow's midpoint straightens it as a
-    // step of its own; true when it did.
-    bool straighten(Point point, int clickCount, const EditorViewState &view);
-    bool press(Point point, int clickCount, EditorViewState &view) override;
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    bool hover(Point point, EditorViewState &view) const override;
-};
-
-class ShapeInteraction : public KindInteraction<ShapeHitTester>
-{
-public:
-    using KindInteraction::KindInteraction;
-
-    bool press(Point point, int clickCount, EditorViewState &view) override;
-    // A moved shape snaps to the other shapes' edges and centres unless Ctrl
-    // is held; Shift keeps its proportions at a corner, Alt resizes it about
-    // its centre.
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    bool hover(Point point, EditorViewState &view) const override;
-};
-
-class LineInteraction : public KindInteraction<LineHitTester>
-{
-public:
-    using KindInteraction::KindInteraction;
-
-    bool press(Point point, int clickCount, EditorViewState &view) override;
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    // Lines show no hover of their own.
-    bool hover(Point point, EditorViewState &view) const override;
-};
-
-class CounterInteraction : public KindInteraction<CounterHitTester>
-{
-public:
-    using KindInteraction::KindInteraction;
-
-    bool press(Point point, int clickCount, EditorViewState &view) override;
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    bool hover(Point point, EditorViewState &view) const override;
-};
-
-class TextInteraction : public KindInteraction<TextHitTester>
-{
-public:
-    using KindInteraction::KindInteraction;
-
-    // The resize handles of the text being edited, which come before any
-    // other annotation: a press on one starts resizing the box; hover over
-    // one shows the resize cursor.
-    bool pressEditingHandle(Point point, EditorViewState &view);
-    bool hoverEditingHandle(Point point, EditorViewState &view) const;
-    // A single click selects a text (a drag then moves it), a double click
-    // opens it for editing.
-    bool press(Point point, int clickCount, EditorViewState &view) override;
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    bool hover(Point point, EditorViewState &view) const override;
+    bool holds(const AnnotationSelectionState &selection) const override { return selection.is<Selected>(); }
+    bool remove(const AnnotationSelectionState &selection) override
+    {
+        const auto *selected = selection.as<Selected>();
+        if (!selected)
+            return false;
+        m_document.updateList(removeById(all<Annotation>(), selected->id));
+        return true;
+    }
 };
 
 } // namespace framelark

@@ -1,8 +1,4 @@
-#include "editor/interaction/AnnotationInteraction.h"
-
-#include "editor/model/AnnotationLists.h"
-
-#include <algorithm>
+#include "editor/interaction/ArrowInteraction.h"
 
 namespace framelark {
 
@@ -11,19 +7,16 @@ bool ArrowInteraction::straighten(Point point, int clickCount, const EditorViewS
     const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>();
     if (!selected)
         return false;
-    const QList<ArrowAnnotation> &arrows = m_document.state().arrows;
-    const ArrowAnnotation *arrow = findById(arrows, selected->id);
+    const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id);
     if (!arrow || clickCount < 2
         || m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius) != ArrowHandlePosition::midpoint)
         return false;
-    m_document.updateArrows(
-        mapById(arrows, arrow->id, [](ArrowAnnotation &a) { a = a.withControlPoint(std::nullopt); }));
+    replace(arrow->withControlPoint(std::nullopt));
     return true;
 }
 
-bool ArrowInteraction::press(Point point, int, EditorViewState &view)
+bool ArrowInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    const QList<ArrowAnnotation> &arrows = m_document.state().arrows;
     // The arrow tool becomes current, as the palette follows the arrow, and
     // keeps where the arrow began for the drag.
     const auto remember = [&](const ArrowAnnotation &arrow) {
@@ -34,7 +27,7 @@ bool ArrowInteraction::press(Point point, int, EditorViewState &view)
         tool.dragStartPoint = point;
     };
     if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
-        if (const ArrowAnnotation *arrow = findById(arrows, selected->id)) {
+        if (const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius)) {
                 remember(*arrow);
                 m_host.beginPointerGesture();
@@ -44,9 +37,8 @@ bool ArrowInteraction::press(Point point, int, EditorViewState &view)
             }
         }
     }
-    for (auto arrow = arrows.crbegin(); arrow != arrows.crend(); ++arrow) {
-        if (!m_hits.hitTestArrowBody(*arrow, point))
-            continue;
+    if (const auto *arrow
+        = topmost<ArrowAnnotation>([&](const ArrowAnnotation &a) { return m_hits.hitTestArrowBody(a, point); })) {
         remember(*arrow);
         m_host.beginPointerGesture();
         view.selectionState
@@ -69,10 +61,12 @@ bool ArrowInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &vie
     if (!tool || !tool->originalState)
         return true;
     const ArrowAnnotation &o = *tool->originalState;
-    ArrowAnnotation moved = o;
     if (const auto *moving = arrow->mode.as<ArrowInteractionMode::Moving>()) {
-        moved = o.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
-    } else if (const auto *handle = arrow->mode.as<ArrowInteractionMode::DraggingHandle>()) {
+        move(o, moving->startPoint, p);
+        return true;
+    }
+    ArrowAnnotation moved = o;
+    if (const auto *handle = arrow->mode.as<ArrowInteractionMode::DraggingHandle>()) {
         switch (handle->handle) {
         case ArrowHandlePosition::start:
             moved.startPoint = p;
@@ -87,7 +81,7 @@ bool ArrowInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &vie
             break;
         }
     }
-    m_document.updateArrows(mapById(m_document.state().arrows, arrow->id, [&](ArrowAnnotation &a) { a = moved; }));
+    replace(moved);
     return true;
 }
 
@@ -107,9 +101,8 @@ bool ArrowInteraction::release(EditorViewState &view)
 
 bool ArrowInteraction::hover(Point point, EditorViewState &view) const
 {
-    const QList<ArrowAnnotation> &arrows = m_document.state().arrows;
     if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
-        if (const ArrowAnnotation *arrow = findById(arrows, selected->id)) {
+        if (const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius)) {
                 view.hoverArrowHandle = handle;
                 view.hoverHandle.reset();
@@ -118,8 +111,7 @@ bool ArrowInteraction::hover(Point point, EditorViewState &view) const
             }
         }
     }
-    if (std::any_of(arrows.crbegin(), arrows.crend(),
-            [&](const ArrowAnnotation &a) { return m_hits.hitTestArrowBody(a, point); })) {
+    if (topmost<ArrowAnnotation>([&](const ArrowAnnotation &a) { return m_hits.hitTestArrowBody(a, point); })) {
         view.hoverHandle.reset();
         view.hoverArrowHandle.reset();
         view.currentCursor = Cursor::openHand;
@@ -127,6 +119,57 @@ bool ArrowInteraction::hover(Point point, EditorViewState &view) const
     }
     view.hoverArrowHandle.reset();
     return false;
+}
+
+void ArrowInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    auto *arrow = std::get_if<ArrowToolState>(&view.toolState.value);
+    if (!arrow)
+        return;
+    arrow->style = m_palette.arrowStyle();
+    arrow->variant = m_palette.arrowVariant();
+    m_tools.setArrowVariant(arrow->variant);
+    activateTool(ToolType::arrow);
+    m_tools.setArrowStyle(arrow->style);
+    m_tools.arrowStyleBag();
+    arrow->dragStartPoint = point;
+    m_tools.setDrawingStartPoint(point);
+    m_tools.setCurrentShapeId(QUuid::createUuid());
+    m_tools.coordinator().beginDrawing(point);
+}
+
+void ArrowInteraction::shape(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    auto *arrow = std::get_if<ArrowToolState>(&view.toolState.value);
+    if (!arrow)
+        return;
+    PluginEditorCoordinator &coordinator = m_tools.coordinator();
+    coordinator.updateDrawing(point);
+    const PluginAnnotationModelPtr &drawing = coordinator.drawingAnnotation();
+    arrow->previewArrow = drawing ? coordinator.arrowAnnotation(*drawing) : std::nullopt;
+}
+
+void ArrowInteraction::commit(EditorViewState &view)
+{
+    auto *arrow = std::get_if<ArrowToolState>(&view.toolState.value);
+    if (!arrow)
+        return;
+    const QList<ArrowAnnotation> &arrows = all<ArrowAnnotation>();
+    const auto committed = m_tools.commitArrow(arrows);
+    if (committed != arrows)
+        m_document.updateArrows(committed);
+    arrow->previewArrow.reset();
+    arrow->dragStartPoint.reset();
+}
+
+void ArrowInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)
+{
+    const auto *arrow = selection.as<AnnotationSelectionState::Arrow>();
+    const auto *props = style.as<ArrowStyleProperties>();
+    if (!arrow || !props)
+        return;
+    m_document.updateArrows(mapById(all<ArrowAnnotation>(), arrow->id, [&](ArrowAnnotation &a) { a.style = *props; }));
+    m_tools.setArrowStyle(*props);
 }
 
 } // namespace framelark

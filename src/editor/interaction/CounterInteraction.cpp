@@ -1,18 +1,11 @@
-#include "editor/interaction/AnnotationInteraction.h"
-
-#include "editor/interaction/EditorViewModel.h"
-#include "editor/model/AnnotationLists.h"
-
-#include <algorithm>
+#include "editor/interaction/CounterInteraction.h"
 
 namespace framelark {
 
-bool CounterInteraction::press(Point point, int, EditorViewState &view)
+bool CounterInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    const QList<CounterAnnotation> &counters = m_document.state().counters;
-    for (auto counter = counters.crbegin(); counter != counters.crend(); ++counter) {
-        if (!m_hits.hitTestCounterBody(*counter, point))
-            continue;
+    if (const auto *counter
+        = topmost<CounterAnnotation>([&](const CounterAnnotation &c) { return m_hits.hitTestCounterBody(c, point); })) {
         if (auto *tool = std::get_if<CounterToolState>(&view.toolState.value)) {
             tool->originalState = *counter;
             tool->dragStartPoint = point;
@@ -32,15 +25,10 @@ bool CounterInteraction::press(Point point, int, EditorViewState &view)
 bool CounterInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
 {
     const auto *counter = view.selectionState.as<AnnotationSelectionState::Counter>();
-    if (!counter)
-        return false;
-    const auto *moving = counter->mode.as<CounterInteractionMode::Moving>();
+    const auto *moving = counter ? counter->mode.as<CounterInteractionMode::Moving>() : nullptr;
     if (!moving)
         return false;
-    const CounterAnnotation moved
-        = moving->originalState.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
-    m_document.updateCounters(
-        mapById(m_document.state().counters, counter->id, [&](CounterAnnotation &c) { c = moved; }));
+    move(moving->originalState, moving->startPoint, p);
     return true;
 }
 
@@ -60,11 +48,9 @@ bool CounterInteraction::release(EditorViewState &view)
 
 bool CounterInteraction::hover(Point point, EditorViewState &view) const
 {
-    const QList<CounterAnnotation> &counters = m_document.state().counters;
     if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Counter>()) {
-        if (const CounterAnnotation *counter = findById(counters, selected->id)) {
-            if (const auto handle
-                = m_hits.hitTestCounterHandle(*counter, point, EditorViewModel::counterHandleTolerance)) {
+        if (const CounterAnnotation *counter = findById(all<CounterAnnotation>(), selected->id)) {
+            if (const auto handle = m_hits.hitTestCounterHandle(*counter, point, handleTolerance)) {
                 view.hoverCounterHandle = handle;
                 view.hoverHandle.reset();
                 view.currentCursor = Cursor::openHand;
@@ -72,8 +58,7 @@ bool CounterInteraction::hover(Point point, EditorViewState &view) const
             }
         }
     }
-    if (std::any_of(counters.crbegin(), counters.crend(),
-            [&](const CounterAnnotation &c) { return m_hits.hitTestCounterBody(c, point); })) {
+    if (topmost<CounterAnnotation>([&](const CounterAnnotation &c) { return m_hits.hitTestCounterBody(c, point); })) {
         view.hoverCounterHandle.reset();
         view.hoverHandle.reset();
         view.currentCursor = Cursor::openHand;
@@ -81,6 +66,57 @@ bool CounterInteraction::hover(Point point, EditorViewState &view) const
     }
     view.hoverCounterHandle.reset();
     return false;
+}
+
+void CounterInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    auto *counterTool = std::get_if<CounterToolState>(&view.toolState.value);
+    if (!counterTool)
+        return;
+    counterTool->style = m_palette.counterStyle();
+    counterTool->format = m_palette.counterFormat();
+    activateTool(ToolType::counter);
+    m_tools.setCounterStyle(counterTool->style);
+    m_tools.setCounterFormat(counterTool->format);
+    m_tools.counterStyleBag();
+    const QList<CounterAnnotation> &counters = all<CounterAnnotation>();
+    CounterAnnotation counter;
+    counter.position = point;
+    counter.number = PluginToolAdapter::nextCounterNumber(counters);
+    counter.format = m_tools.counterFormat();
+    counter.style = m_tools.counterStyle();
+    m_host.beginPointerGesture();
+    m_document.updateCounters(counters + QList<CounterAnnotation> {counter});
+    view.selectionState = AnnotationSelectionState::counter(counter.id);
+    m_palette.select(counter);
+}
+
+void CounterInteraction::toolChosen(ToolType)
+{
+    m_tools.setCounterFormat(m_palette.counterFormat());
+    m_tools.setCounterStyle(m_palette.counterStyle());
+}
+
+void CounterInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)
+{
+    const auto *counter = selection.as<AnnotationSelectionState::Counter>();
+    const auto *props = style.as<CounterStyleProperties>();
+    if (!counter || !props)
+        return;
+    const QList<CounterAnnotation> &counters = all<CounterAnnotation>();
+    const auto restyled = mapById(counters, counter->id, [&](CounterAnnotation &c) { c.style = *props; });
+    if (restyled != counters)
+        m_document.updateCounters(restyled);
+    m_tools.setCounterStyle(*props);
+}
+
+bool CounterInteraction::remove(const AnnotationSelectionState &selection)
+{
+    const auto *counter = selection.as<AnnotationSelectionState::Counter>();
+    if (!counter)
+        return false;
+    m_document.updateCounters(PluginToolAdapter::renumberCounters(removeById(all<CounterAnnotation>(), counter->id)));
+    return true;
 }
 
 } // namespace framelark

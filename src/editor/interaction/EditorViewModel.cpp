@@ -44,20 +44,10 @@ std::optional<Rect> intersection(const Rect &a, const Rect &b)
 // Whether the annotation `selection` names is in `document`.
 bool selectionExists(const AnnotationSelectionState &selection, const EditorState &document)
 {
-    return std::visit(Overloaded {
-                          [&](const AnnotationSelectionState::Arrow &s) { return findById(document.arrows, s.id) != nullptr; },
-                          [&](const AnnotationSelectionState::Shape &s) { return findById(document.shapes, s.id) != nullptr; },
-                          [&](const AnnotationSelectionState::Counter &s) {
-                              return findById(document.counters, s.id) != nullptr;
-                          },
-                          [&](const AnnotationSelectionState::Effect &s) {
-                              return findById(document.effects, s.id) != nullptr;
-                          },
-                          [&](const AnnotationSelectionState::Text &s) { return findById(document.texts, s.id) != nullptr; },
-                          [&](const AnnotationSelectionState::Line &s) { return findById(document.lines, s.id) != nullptr; },
-                          [](const AnnotationSelectionState::None &) { return true; },
-                      },
-        selection.value);
+    bool exists = selection.isNone();
+    visitSelectedKind(selection,
+        [&](const auto &kind, const auto &selected) { exists = findById(kind.in(document), selected.id) != nullptr; });
+    return exists;
 }
 
 } // namespace
@@ -92,6 +82,8 @@ EditorViewModel::EditorViewModel(EditorStateManager &stateManager, PluginRegistr
     , m_annotationManager(std::make_unique<AnnotationManager>(registry))
     , m_styleManager(std::make_unique<AnnotationStyleManager>())
     , m_toolAdapter(std::make_unique<PluginToolAdapter>(registry))
+    , m_interactions(std::make_unique<AnnotationInteractions>(
+          InteractionParts {*this, m_stateManager, *m_styleManager, *m_toolAdapter, *m_annotationManager}))
 {
     setUiState(EditorUiState::editing(EditorViewState {}));
     // A region selected or let go by the effect tools' own hand (a right
@@ -117,7 +109,7 @@ void EditorViewModel::setUiState(const EditorUiState &state)
     m_uiState = state;
     // The effect tools treat as selected the region selected here, and
     // nothing else: there is one selection.
-    if (const EditorViewState *view = viewState()) {
+    if (const EditorViewState *view = editingView()) {
         const auto *region = view->selectionState.as<AnnotationSelectionState::Effect>();
         const std::optional<QUuid> selected = region ? std::optional<QUuid>(region->id) : std::nullopt;
         if (m_annotationManager->selectedEffectId() != selected)
@@ -129,7 +121,7 @@ void EditorViewModel::setUiState(const EditorUiState &state)
 
 void EditorViewModel::adoptEffectSelection()
 {
-    const EditorViewState *current = viewState();
+    const EditorViewState *current = editingView();
     if (!current)
         return;
     EditorViewState view = *current;
@@ -143,7 +135,7 @@ void EditorViewModel::adoptEffectSelection()
 
 void EditorViewModel::dropVanishedSelection()
 {
-    const EditorViewState *current = viewState();
+    const EditorViewState *current = editingView();
     if (!current || selectionExists(current->selectionState, m_stateManager.state()))
         return;
     EditorViewState view = *current;
@@ -169,7 +161,7 @@ void EditorViewModel::setEditingTextContent(const QString &text)
     emit editingTextContentChanged(text);
 }
 
-const EditorViewState *EditorViewModel::viewState() const
+const EditorViewState *EditorViewModel::editingView() const
 {
     const auto *editing = m_uiState.as<EditorUiState::Editing>();
     return editing ? &editing->viewState : nullptr;
@@ -184,7 +176,7 @@ void EditorViewModel::storeViewState(const EditorViewState &state)
 
 void EditorViewModel::dispatch(const EditorAction &action)
 {
-    const EditorViewState *current = viewState();
+    const EditorViewState *current = editingView();
     if (!current)
         return;
     InputScope scope(*this);
@@ -210,9 +202,14 @@ void EditorViewModel::applySideEffects(
     std::visit(Overloaded {
                    [&](const SelectTool &a) {
                        m_annotationManager->setSelectedToolType(a.tool);
-                       syncToolSettings(a.tool);
+                       // The tool's own settings reach what draws with it.
+                       if (AnnotationInteraction *kind = m_interactions->forTool(a.tool))
+                           kind->toolChosen(a.tool);
                    },
-                   [&](const UpdateStyle &a) { applyStyleToSelection(a.style, after); },
+                   [&](const UpdateStyle &a) {
+                       for (AnnotationInteraction *kind : m_interactions->all())
+                           kind->restyle(a.style, after.selectionState);
+                   },
                    [&](const TextUpdateContent &a) {
                        m_stateManager.updateTexts(mapById(m_stateManager.state().texts, a.id,
                            [&](TextAnnotation &t) { t.text = a.text; }));
@@ -281,86 +278,11 @@ void EditorViewModel::startAutoRedact()
     }(this, shownFrom, AutoRedaction::run(services, std::move(picture)));
 }
 
-void EditorViewModel::syncToolSettings(ToolType tool)
-{
-    if (tool == ToolType::obfuscate) {
-        const auto *style = m_styleManager->activeStyle().as<ObfuscateStyleProperties>();
-        // The mode first: it resets the intensity to its own default, which
-        // the style's intensity then replaces within the mode's range.
-        m_annotationManager->setObfuscateMode(style ? style->mode : ObfuscateMode::blurSmooth);
-        m_annotationManager->setObfuscateIntensity(style ? style->intensity : defaultIntensity(ObfuscateMode::blurSmooth));
-    } else if (tool == ToolType::counter) {
-        m_toolAdapter->setCounterFormat(m_styleManager->counterFormat());
-        m_toolAdapter->setCounterStyle(m_styleManager->counterStyle());
-    }
-}
-
-void EditorViewModel::applyStyleToSelection(const AnnotationStyle &style, const EditorViewState &state)
-{
-    const EditorState &document = m_stateManager.state();
-    const AnnotationSelectionState &selection = state.selectionState;
-    if (const auto *arrow = selection.as<AnnotationSelectionState::Arrow>()) {
-        if (const auto *props = style.as<ArrowStyleProperties>()) {
-            m_stateManager.updateArrows(
-                mapById(document.arrows, arrow->id, [&](ArrowAnnotation &a) { a.style = *props; }));
-            m_toolAdapter->setArrowStyle(*props);
-        }
-    } else if (const auto *shape = selection.as<AnnotationSelectionState::Shape>()) {
-        if (const auto *props = style.as<ShapeStyleProperties>()) {
-            const auto shapes = mapById(document.shapes, shape->id, [&](ShapeAnnotation &s) { s.style = *props; });
-            if (shapes != document.shapes)
-                m_stateManager.updateShapes(shapes);
-            m_toolAdapter->setShapeStyle(*props);
-        }
-    } else if (const auto *counter = selection.as<AnnotationSelectionState::Counter>()) {
-        if (const auto *props = style.as<CounterStyleProperties>()) {
-            const auto counters
-                = mapById(document.counters, counter->id, [&](CounterAnnotation &c) { c.style = *props; });
-            if (counters != document.counters)
-                m_stateManager.updateCounters(counters);
-            m_toolAdapter->setCounterStyle(*props);
-        }
-    } else if (const auto *line = selection.as<AnnotationSelectionState::Line>()) {
-        if (const auto *props = style.as<ShapeStyleProperties>()) {
-            const auto lines = mapById(document.lines, line->id, [&](LineAnnotation &l) { l.style = *props; });
-            if (lines != document.lines)
-                m_stateManager.updateLines(lines);
-        }
-    }
-}
-
 void EditorViewModel::deleteSelection(const EditorViewState &state)
 {
-    const EditorState &document = m_stateManager.state();
-    bool deleted = true;
-    std::visit(Overloaded {
-                   [&](const AnnotationSelectionState::Arrow &s) {
-                       m_stateManager.updateArrows(removeById(document.arrows, s.id));
-                   },
-                   [&](const AnnotationSelectionState::Shape &s) {
-                       m_stateManager.updateShapes(removeById(document.shapes, s.id));
-                   },
-                   [&](const AnnotationSelectionState::Counter &s) {
-                       m_stateManager.updateCounters(
-                           PluginToolAdapter::renumberCounters(removeById(document.counters, s.id)));
-                   },
-                   [&](const AnnotationSelectionState::Line &s) {
-                       m_stateManager.updateLines(removeById(document.lines, s.id));
-                   },
-                   [&](const AnnotationSelectionState::Text &s) {
-                       m_stateManager.updateTexts(removeById(document.texts, s.id));
-                   },
-                   [&](const AnnotationSelectionState::Effect &s) {
-                       // The region selected, which the effect tools let go.
-                       m_annotationManager->setInteractionMode(InteractionMode::idle());
-                       const auto effects = removeById(document.effects, s.id);
-                       deleted = effects != document.effects;
-                       if (deleted)
-                           m_stateManager.updateEffects(effects);
-                   },
-                   [&](const AnnotationSelectionState::None &) { deleted = false; },
-               },
-        state.selectionState.value);
+    const auto &kinds = m_interactions->all();
+    const bool deleted = std::any_of(
+        kinds.begin(), kinds.end(), [&](AnnotationInteraction *kind) { return kind->remove(state.selectionState); });
     if (!deleted)
         return;
     m_styleManager->setSelectionContext(SelectionContext::none());
@@ -418,14 +340,14 @@ void EditorViewModel::mergeDetectedEffects(const QList<EffectAnnotation> &detect
 double EditorViewModel::fitScale(Size available) const
 {
     const Size out = m_stateManager.state().canvas.outputSize();
-    const EditorViewState *view = viewState();
+    const EditorViewState *view = editingView();
     return EditorZoomRules::fitScale(
         available.width, available.height, out.width, out.height, view ? view->devicePixelRatio : 1.0);
 }
 
 double EditorViewModel::maximumZoom() const
 {
-    const EditorViewState *view = viewState();
+    const EditorViewState *view = editingView();
     return view ? ActionReducer::maximumZoom(*view, {m_stateManager}) : EditorZoomRules::maximum;
 }
 
@@ -433,7 +355,7 @@ void EditorViewModel::updatePreview(Size available)
 {
     // At the scale the canvas shows, so that a resize while zoomed renders
     // once rather than at the fit and then at the zoom.
-    const double ratio = viewState() ? viewState()->devicePixelRatio : 1.0;
+    const double ratio = editingView() ? editingView()->devicePixelRatio : 1.0;
     PreviewRenderer &renderer = m_stateManager.renderer();
     renderer.setDevicePixelRatio(ratio);
     renderer.render(m_stateManager.state(),
@@ -456,72 +378,21 @@ bool EditorViewModel::handleKeyDown(int key)
 
 // Queries
 
+const EditorViewState &EditorViewModel::viewState() const
+{
+    static const EditorViewState outsideEditing;
+    const EditorViewState *view = editingView();
+    return view ? *view : outsideEditing;
+}
+
 bool EditorViewModel::hasSelection() const
 {
-    const EditorViewState *view = viewState();
-    return view && !view->selectionState.isNone();
-}
-
-std::optional<ArrowAnnotation> EditorViewModel::previewArrow() const
-{
-    const EditorViewState *view = viewState();
-    const auto *arrow = view ? view->toolState.as<ArrowToolState>() : nullptr;
-    return arrow ? arrow->previewArrow : std::nullopt;
-}
-
-std::optional<ShapeAnnotation> EditorViewModel::previewShape() const
-{
-    const EditorViewState *view = viewState();
-    const auto *shape = view ? view->toolState.as<ShapeToolState>() : nullptr;
-    return shape ? shape->previewShape : std::nullopt;
-}
-
-std::optional<LineAnnotation> EditorViewModel::previewLine() const
-{
-    const EditorViewState *view = viewState();
-    const auto *line = view ? view->toolState.as<LineToolState>() : nullptr;
-    return line ? line->previewLine : std::nullopt;
-}
-
-namespace {
-
-template<typename Case> std::optional<QUuid> selectedIdOf(const EditorViewState *view)
-{
-    const auto *selected = view ? view->selectionState.as<Case>() : nullptr;
-    return selected ? std::optional<QUuid>(selected->id) : std::nullopt;
-}
-
-} // namespace
-
-std::optional<QUuid> EditorViewModel::selectedArrowId() const
-{
-    return selectedIdOf<AnnotationSelectionState::Arrow>(viewState());
-}
-
-std::optional<QUuid> EditorViewModel::selectedShapeId() const
-{
-    return selectedIdOf<AnnotationSelectionState::Shape>(viewState());
-}
-
-std::optional<QUuid> EditorViewModel::selectedCounterId() const
-{
-    return selectedIdOf<AnnotationSelectionState::Counter>(viewState());
-}
-
-std::optional<QUuid> EditorViewModel::selectedLineId() const
-{
-    return selectedIdOf<AnnotationSelectionState::Line>(viewState());
-}
-
-std::optional<QUuid> EditorViewModel::selectedTextId() const
-{
-    return selectedIdOf<AnnotationSelectionState::Text>(viewState());
+    return !viewState().selectionState.isNone();
 }
 
 std::optional<QUuid> EditorViewModel::editingTextId() const
 {
-    const EditorViewState *view = viewState();
-    const auto *text = view ? view->selectionState.as<AnnotationSelectionState::Text>() : nullptr;
+    const auto *text = viewState().selectionState.as<AnnotationSelectionState::Text>();
     if (text
         && (text->mode.is<TextInteractionMode::Editing>() || text->mode.is<TextInteractionMode::Resizing>()))
         return text->id;
@@ -535,67 +406,11 @@ std::optional<TextAnnotation> EditorViewModel::editingText() const
     return text ? std::optional<TextAnnotation>(*text) : std::nullopt;
 }
 
-std::optional<QUuid> EditorViewModel::hoveredTextId() const
-{
-    const EditorViewState *view = viewState();
-    return view ? view->hoveredTextId : std::nullopt;
-}
-
-std::optional<Rect> EditorViewModel::movingTextOriginalBounds() const
-{
-    const EditorViewState *view = viewState();
-    const auto *text = view ? view->selectionState.as<AnnotationSelectionState::Text>() : nullptr;
-    const auto *moving = text ? text->mode.as<TextInteractionMode::Moving>() : nullptr;
-    return moving ? std::optional<Rect>(moving->originalState.boundingRect()) : std::nullopt;
-}
-
-Cursor EditorViewModel::currentCursor() const
-{
-    const EditorViewState *view = viewState();
-    return view ? view->currentCursor : Cursor::arrow;
-}
-
-std::optional<HandlePosition> EditorViewModel::hoverHandle() const
-{
-    const EditorViewState *view = viewState();
-    return view ? view->hoverHandle : std::nullopt;
-}
-
-std::optional<ArrowHandlePosition> EditorViewModel::hoverArrowHandle() const
-{
-    const EditorViewState *view = viewState();
-    return view ? view->hoverArrowHandle : std::nullopt;
-}
-
-std::optional<int> EditorViewModel::hoverCounterHandle() const
-{
-    const EditorViewState *view = viewState();
-    return view ? view->hoverCounterHandle : std::nullopt;
-}
-
-std::vector<SnapGuide> EditorViewModel::snapGuides() const
-{
-    const EditorViewState *view = viewState();
-    return view ? view->snapGuides : std::vector<SnapGuide> {};
-}
-
-bool EditorViewModel::showSidePanel() const
-{
-    const EditorViewState *view = viewState();
-    return view ? view->showSidePanel : true;
-}
-
-double EditorViewModel::zoomLevel() const
-{
-    const EditorViewState *view = viewState();
-    return view ? view->zoomLevel : 1.0;
-}
-
 // Pointer press
 
 void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount)
 {
-    const EditorViewState *current = viewState();
+    const EditorViewState *current = editingView();
     if (!current)
         return;
     InputScope scope(*this);
@@ -606,7 +421,7 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
     EditorViewState view = *current;
 
     // The resize handles of the text being edited.
-    if (m_texts.pressEditingHandle(point, view))
+    if (m_interactions->texts().pressEditingHandle(point, view))
         return;
 
     // Anything else ends an in-place edit's step before a gesture of its own
@@ -615,12 +430,12 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
 
     // A double click on the selected arrow's midpoint resets its curve as a
     // step of its own and ends the press there.
-    if (m_arrows.straighten(point, clickCount, view))
+    if (m_interactions->arrows().straighten(point, clickCount, view))
         return;
 
-    const bool taken = std::any_of(m_kinds.begin(), m_kinds.end(),
-        [&](AnnotationInteraction *kind) { return kind->press(point, clickCount, view); });
-    if (taken || pressEffect(point, modifiers, view)) {
+    const auto &kinds = m_interactions->all();
+    if (std::any_of(kinds.begin(), kinds.end(),
+            [&](AnnotationInteraction *kind) { return kind->press(point, clickCount, modifiers, view); })) {
         storeViewState(view);
         return;
     }
@@ -633,7 +448,8 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
     m_styleManager->applyDefaultStyleForActiveTool();
     // A press beside the picture (on its frame) makes it from the nearest
     // point of the picture.
-    createAnnotation(onPicture(point), modifiers, view);
+    if (AnnotationInteraction *tool = activeToolKind(view))
+        tool->create(onPicture(point), modifiers, view);
     storeViewState(view);
 }
 
@@ -653,65 +469,48 @@ void EditorViewModel::releaseEffectSelection()
     m_annotationManager->setInteractionMode(InteractionMode::idle());
 }
 
-bool EditorViewModel::pressEffect(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view)
+AnnotationInteraction *EditorViewModel::activeToolKind(const EditorViewState &view)
 {
-    const QList<EffectAnnotation> &effects = m_stateManager.state().effects;
-    const HitTestResult hit = m_annotationManager->hitTest(point, effects, effectTolerance);
-    if (const auto *body = hit.as<HitTestResult::Body>()) {
-        const EffectAnnotation *effect = findById(effects, body->effectId);
-        if (!effect)
-            return false;
-        m_annotationManager->setSelectedEffectId(effect->id);
-        m_styleManager->select(*effect);
-        view.selectionState = AnnotationSelectionState::effect(effect->id);
-    } else if (!hit.is<HitTestResult::Handle>()) {
-        return false;
-    }
-    effectPointerPressed(point, modifiers);
-    return true;
+    return m_interactions->forTool(view.toolState.toolType());
 }
 
 // Pointer drag and release
 
 void EditorViewModel::handleMouseDrag(Point pointer, Qt::KeyboardModifiers modifiers)
 {
-    const EditorViewState *current = viewState();
+    const EditorViewState *current = editingView();
     if (!current || m_pressCancelled)
         return;
     // What is dragged stays on the picture.
     const Point point = onPicture(pointer);
     InputScope scope(*this);
     EditorViewState view = *current;
-    if (dragSelection(point, modifiers, view))
+    const auto &kinds = m_interactions->all();
+    if (std::any_of(kinds.begin(), kinds.end(),
+            [&](AnnotationInteraction *kind) { return kind->drag(point, modifiers, view); }))
         return;
-    updateCreationPreview(point, modifiers, view);
+    // With nothing held, the active tool shows what it is creating.
+    if (AnnotationInteraction *tool = activeToolKind(view))
+        tool->shape(point, modifiers, view);
     storeViewState(view);
-}
-
-bool EditorViewModel::dragSelection(Point p, Qt::KeyboardModifiers modifiers, EditorViewState &view)
-{
-    return std::any_of(
-        m_kinds.begin(), m_kinds.end(), [&](AnnotationInteraction *kind) { return kind->drag(p, modifiers, view); });
 }
 
 void EditorViewModel::handleMouseUp()
 {
-    const EditorViewState *current = viewState();
+    const EditorViewState *current = editingView();
     m_pointerDown = false;
     if (!current || std::exchange(m_pressCancelled, false))
         return;
     InputScope scope(*this);
     EditorViewState view = *current;
-    if (!releaseSelection(view))
-        commitCreation(view);
+    const auto &kinds = m_interactions->all();
+    if (std::none_of(kinds.begin(), kinds.end(), [&](AnnotationInteraction *kind) { return kind->release(view); })) {
+        if (AnnotationInteraction *tool = activeToolKind(view))
+            tool->commit(view);
+    }
     // Whatever the press opened ends with the release, whatever the tool.
     endPointerGesture();
     storeViewState(view);
-}
-
-bool EditorViewModel::releaseSelection(EditorViewState &view)
-{
-    return std::any_of(m_kinds.begin(), m_kinds.end(), [&](AnnotationInteraction *kind) { return kind->release(view); });
 }
 
 void EditorViewModel::beginPointerGesture()
@@ -728,7 +527,7 @@ void EditorViewModel::endPointerGesture()
 
 bool EditorViewModel::cancelGesture()
 {
-    const EditorViewState *current = viewState();
+    const EditorViewState *current = editingView();
     if (!current || !m_pointerDown)
         return false;
     // Escape again with the button still held changes nothing more, and
@@ -794,59 +593,33 @@ void EditorViewModel::settleTextEditSession()
 
 ShapeHoverResult EditorViewModel::handleMouseMovedOverShapes(Point point) const
 {
-    const EditorViewState *view = viewState();
+    const EditorViewState *view = editingView();
     if (!view)
         return ShapeHoverResult::none();
-    const EditorState &document = m_stateManager.state();
-    std::optional<QUuid> selectedShape;
-    if (const auto *selected = view->selectionState.as<AnnotationSelectionState::Shape>()) {
-        if (const ShapeAnnotation *shape = findById(document.shapes, selected->id)) {
-            selectedShape = shape->id;
-            if (const auto handle = m_shapeHitTester.hitTestShapeHandle(point, shape->rect, m_shapeHitTester.handleSize))
-                return ShapeHoverResult::handle(*handle);
-            if (m_shapeHitTester.hitTestShapeBody(*shape, point, shapeBodyTolerance))
-                return ShapeHoverResult::movable();
-        }
-    }
-    const HitTestResult hit = m_annotationManager->hitTest(point, document.effects, effectTolerance);
-    if (const auto *handle = hit.as<HitTestResult::Handle>())
-        return ShapeHoverResult::handle(handle->position);
-    if (const auto *body = hit.as<HitTestResult::Body>())
-        return body->effectId == m_annotationManager->selectedEffectId() ? ShapeHoverResult::movable()
-                                                                         : ShapeHoverResult::selectable();
-    for (auto shape = document.shapes.crbegin(); shape != document.shapes.crend(); ++shape) {
-        if (shape->id != selectedShape && m_shapeHitTester.hitTestShapeBody(*shape, point, shapeBodyTolerance))
-            return ShapeHoverResult::selectable();
-    }
+    const ShapeInteraction &shapes = m_interactions->shapes();
+    if (const auto selected = shapes.hoverSelected(point, *view))
+        return *selected;
+    if (const auto region = m_interactions->effects().hoverTarget(point))
+        return *region;
+    if (shapes.anyUnder(point, view->selectionState.idOf<AnnotationSelectionState::Shape>()))
+        return ShapeHoverResult::selectable();
     return ShapeHoverResult::none();
 }
 
 void EditorViewModel::handleMouseMoved(Point point)
 {
-    const EditorViewState *current = viewState();
+    const EditorViewState *current = editingView();
     if (!current)
         return;
     EditorViewState view = *current;
-    const EditorState &document = m_stateManager.state();
     // Each kind is tried in turn; the first hit sets its fields and ends the
     // move. Passing a kind clears only that kind's hover.
-    const auto hovered = [&]() {
-        if (m_texts.hoverEditingHandle(point, view))
-            return;
-        for (const AnnotationInteraction *kind : m_kinds) {
+    if (!m_interactions->texts().hoverEditingHandle(point, view)) {
+        for (const AnnotationInteraction *kind : m_interactions->all()) {
             if (kind->hover(point, view))
-                return;
+                break;
         }
-        const HitTestResult hit = m_annotationManager->hitTest(point, document.effects, effectTolerance);
-        if (const auto *handle = hit.as<HitTestResult::Handle>()) {
-            view.hoverHandle = handle->position;
-            view.currentCursor = cursor(handle->position);
-        } else {
-            view.hoverHandle.reset();
-            view.currentCursor = hit.is<HitTestResult::Body>() ? Cursor::openHand : Cursor::arrow;
-        }
-    };
-    hovered();
+    }
     storeViewState(view);
 }
 

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "editor/interaction/AnnotationInteraction.h"
-#include "editor/interaction/ArrowHitTester.h"
+#include "editor/interaction/AnnotationInteractions.h"
 #include "editor/interaction/AutoRedaction.h"
-#include "editor/interaction/CounterHitTester.h"
 #include "editor/interaction/EditorAction.h"
-#include "editor/interaction/LineHitTester.h"
-#include "editor/interaction/ShapeHitTester.h"
 #include "editor/interaction/ShapeHoverResult.h"
-#include "editor/interaction/TextHitTester.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/EditorUiState.h"
@@ -19,7 +14,6 @@
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,25 +26,14 @@ class EditorViewModelSync;
 // from it and changes the editor only through it: actions through
 // dispatch(), the pointer through its handlers. It shares the document's
 // store with the editor coordinator, and owns the window's style palette,
-// the effect tools' state and the tool adapter; the hit testers are plain
-// values. From construction on it is editing, with the select tool, no
-// selection, zoom 1 and the side panel shown. Signals fire only on a real
-// change. Main thread only.
+// the effect tools' state, the tool adapter and the interaction of each
+// annotation kind, which it asks in turn and never names. From construction
+// on it is editing, with the select tool, no selection, zoom 1 and the side
+// panel shown. Signals fire only on a real change. Main thread only.
 class EditorViewModel : public QObject, private InteractionHost
 {
     Q_OBJECT
 public:
-    // Tolerances of the pointer tests, in image points.
-    static constexpr double effectTolerance = 12;
-    static constexpr double shapeBodyTolerance = 8;
-    static constexpr double counterHandleTolerance = 12;
-    // The smallest side a resized rectangle or ellipse keeps.
-    static constexpr double minimumShapeSide = 20;
-    // How far a pressed text must be dragged before it moves.
-    static constexpr double textMoveThreshold = 3;
-    // A drawn line shorter than this is dropped.
-    static constexpr double minimumLineLength = 5;
-
     // The tools come from `registry`; the program passes the shared one.
     explicit EditorViewModel(
         EditorStateManager &stateManager, PluginRegistry &registry = PluginRegistry::shared(), QObject *parent = nullptr);
@@ -80,11 +63,7 @@ public:
     AnnotationStyleManager &styleManager() const { return *m_styleManager; }
     PluginToolAdapter &toolAdapter() const { return *m_toolAdapter; }
 
-    const ArrowHitTester &arrowHitTester() const { return m_arrowHitTester; }
-    const ShapeHitTester &shapeHitTester() const { return m_shapeHitTester; }
-    const CounterHitTester &counterHitTester() const { return m_counterHitTester; }
-    const TextHitTester &textHitTester() const { return m_textHitTester; }
-    const LineHitTester &lineHitTester() const { return m_lineHitTester; }
+    const AnnotationInteractions &interactions() const { return *m_interactions; }
 
     // The one entry for actions. Dropped unless editing; otherwise traced,
     // reduced over the view state, stored, and followed by its effects on the
@@ -93,30 +72,15 @@ public:
     // stored before it.
     void dispatch(const EditorAction &action);
 
-    // Queries of the view state; outside editing, none (or the defaults: no
-    // side panel change, zoom 1, the arrow cursor).
+    // The view state while editing; outside editing, the state a new editor
+    // starts from (no selection or preview, the side panel shown, zoom 1,
+    // the arrow cursor).
+    const EditorViewState &viewState() const;
     bool hasSelection() const;
-    std::optional<ArrowAnnotation> previewArrow() const;
-    std::optional<ShapeAnnotation> previewShape() const;
-    std::optional<LineAnnotation> previewLine() const;
-    std::optional<QUuid> selectedArrowId() const;
-    std::optional<QUuid> selectedShapeId() const;
-    std::optional<QUuid> selectedCounterId() const;
-    std::optional<QUuid> selectedLineId() const;
-    std::optional<QUuid> selectedTextId() const;
     // The text open in the in-place editor (editing or being resized).
     std::optional<QUuid> editingTextId() const;
     std::optional<TextAnnotation> editingText() const;
-    std::optional<QUuid> hoveredTextId() const;
-    // Where a text being moved stood when the move began.
-    std::optional<Rect> movingTextOriginalBounds() const;
-    Cursor currentCursor() const;
-    std::optional<HandlePosition> hoverHandle() const;
-    std::optional<ArrowHandlePosition> hoverArrowHandle() const;
-    std::optional<int> hoverCounterHandle() const;
-    std::vector<SnapGuide> snapGuides() const;
-    bool showSidePanel() const;
-    double zoomLevel() const;
+    double zoomLevel() const { return viewState().zoomLevel; }
 
     // The scale at which the whole canvas fits into `available`, never above
     // one canvas pixel per device pixel of the screen last reported; a
@@ -166,17 +130,6 @@ public:
     // changes made meanwhile reach the editor once the outermost one ends.
     bool isHandlingInput() const { return m_inputDepth > 0; }
 
-    // The effect tools' part of one pointer gesture, each writing the effect
-    // list back to the document only when it changed. A press that starts a
-    // move, resize or scale of a region opens the pointer's gesture on the
-    // document, and the release (or Escape) closes it, so that one such drag
-    // is one undo step however many events it has; drawing a new region is
-    // one step at the release. The drags and the release after a press on a
-    // region come here whatever tool is active.
-    void effectPointerPressed(Point point, Qt::KeyboardModifiers modifiers);
-    void effectPointerDragged(Point point, Qt::KeyboardModifiers modifiers);
-    void effectPointerReleased();
-
 signals:
     void uiStateChanged(const framelark::EditorUiState &state);
     void autoRedactingChanged(bool running);
@@ -190,12 +143,11 @@ signals:
     void editingTextContentChanged(const QString &text);
 
 private:
-    const EditorViewState *viewState() const;
+    // The view state while editing, else none.
+    const EditorViewState *editingView() const;
     void storeViewState(const EditorViewState &state) override;
 
     void applySideEffects(const EditorAction &action, const EditorViewState &before, const EditorViewState &after);
-    void syncToolSettings(ToolType tool);
-    void applyStyleToSelection(const AnnotationStyle &style, const EditorViewState &state);
     void deleteSelection(const EditorViewState &state);
     void mergeDetectedEffects(const QList<EffectAnnotation> &detected, const QList<Rect> &lines);
     // The region the effect tools selected or let go becomes the selection.
@@ -204,25 +156,12 @@ private:
     void dropVanishedSelection();
     void cancelTextEdit(const QUuid &id, const EditorViewState &before);
 
-    // The press on an effect region; true when it took the press.
-    bool pressEffect(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
-    // A press on nothing: what the active tool makes of it.
-    void createAnnotation(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
     // The nearest point of the picture shown.
     Point onPicture(Point point) const;
     void releaseEffectSelection() override;
 
-    // The drag of what the press took hold of, by its kind; false when
-    // nothing is held.
-    bool dragSelection(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
-    // The release of it; false when nothing is held.
-    bool releaseSelection(EditorViewState &view);
-    // With nothing held: what the active tool shows while dragging, and adds
-    // at the release.
-    void updateCreationPreview(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view);
-    void commitCreation(EditorViewState &view);
-    // A move, resize or scale of an effect region runs.
-    bool effectGestureRunning() const;
+    // The kind the active tool creates; none for the select tool.
+    AnnotationInteraction *activeToolKind(const EditorViewState &view);
     // The pointer's gesture on the document: opened by a press that takes
     // hold of an annotation (or a drag that starts moving a text), closed by
     // the release or cancelled by Escape.
@@ -232,16 +171,13 @@ private:
     // An in-place text edit, with the box resizes and size reports during
     // it, is one undo step: the store's gesture is open from the moment a
     // text is opened for editing until it is closed.
-    void openTextEditSession(const QUuid &id);
+    void openTextEditSession(const QUuid &id) override;
     void closeTextEditSession();
     // Opens or closes it as the selection says.
     void settleTextEditSession();
     // Marks a handler running; the outermost one's end brings the palette
     // sync and the text edit's gesture up to date.
     class InputScope;
-
-    // Stores the effect list when it differs from the document's.
-    void writeEffects(const QList<EffectAnnotation> &effects);
 
     EditorUiState m_uiState = EditorUiState::idle();
     bool m_isAutoRedacting = false;
@@ -250,19 +186,7 @@ private:
     std::unique_ptr<AnnotationManager> m_annotationManager;
     std::unique_ptr<AnnotationStyleManager> m_styleManager;
     std::unique_ptr<PluginToolAdapter> m_toolAdapter;
-    const ArrowHitTester m_arrowHitTester {.handleRadius = 20, .hitTestPadding = shapeBodyTolerance};
-    const ShapeHitTester m_shapeHitTester {.handleSize = 12};
-    const CounterHitTester m_counterHitTester {};
-    const TextHitTester m_textHitTester {};
-    const LineHitTester m_lineHitTester {.handleSize = 12};
-    // The press, drag, release and hover of each kind of annotation, asked
-    // in the order of m_kinds.
-    ArrowInteraction m_arrows {*this, m_stateManager, *m_styleManager, m_arrowHitTester};
-    ShapeInteraction m_shapes {*this, m_stateManager, *m_styleManager, m_shapeHitTester};
-    LineInteraction m_lines {*this, m_stateManager, *m_styleManager, m_lineHitTester};
-    CounterInteraction m_counters {*this, m_stateManager, *m_styleManager, m_counterHitTester};
-    TextInteraction m_texts {*this, m_stateManager, *m_styleManager, m_textHitTester};
-    const std::array<AnnotationInteraction *, 5> m_kinds {&m_arrows, &m_shapes, &m_lines, &m_counters, &m_texts};
+    std::unique_ptr<AnnotationInteractions> m_interactions;
     QString m_editingTextContent;
     std::optional<EditorStateManager::Gesture> m_pointerGesture;
     // From a press to its release.

@@ -22,31 +22,6 @@ bool isStrokeTool(ToolType tool)
     return tool == ToolType::rectangle || tool == ToolType::ellipse || tool == ToolType::line;
 }
 
-// Whether the selection is an annotation that `tool` draws.
-bool belongsTo(const AnnotationSelectionState &selection, ToolType tool)
-{
-    switch (tool) {
-    case ToolType::arrow:
-        return selection.is<AnnotationSelectionState::Arrow>();
-    case ToolType::rectangle:
-    case ToolType::ellipse:
-        return selection.is<AnnotationSelectionState::Shape>();
-    case ToolType::line:
-        return selection.is<AnnotationSelectionState::Line>();
-    case ToolType::counter:
-        return selection.is<AnnotationSelectionState::Counter>();
-    case ToolType::text:
-        return selection.is<AnnotationSelectionState::Text>();
-    case ToolType::obfuscate:
-    case ToolType::highlight:
-    case ToolType::spotlight:
-        return selection.is<AnnotationSelectionState::Effect>();
-    case ToolType::select:
-        return false;
-    }
-    return false;
-}
-
 } // namespace
 
 EditorViewModelSync::EditorViewModelSync(EditorViewModel &viewModel)
@@ -164,7 +139,7 @@ bool EditorViewModelSync::carryChanges()
         [&](const std::optional<QUuid> &, const std::optional<QUuid> &id) { selectedEffectChanged(id); });
 
     const auto restyleCounter = [&](auto change) {
-        const auto id = m_viewModel.selectedCounterId();
+        const auto id = m_viewModel.viewState().selectionState.idOf<AnnotationSelectionState::Counter>();
         if (id && findById(store.state().counters, *id))
             store.updateCounters(mapById(store.state().counters, *id, change));
     };
@@ -228,7 +203,8 @@ void EditorViewModelSync::toolChanged(ToolType from, ToolType to)
     // arrow tool makes the counter tool current and keeps the counter).
     const bool leavesDrawingTool
         = from == ToolType::arrow || from == ToolType::counter || (isStrokeTool(from) && !isStrokeTool(to));
-    const bool clears = leavesDrawingTool && !belongsTo(before, to);
+    const AnnotationInteraction *drawn = m_viewModel.interactions().forTool(to);
+    const bool clears = leavesDrawingTool && !(drawn && drawn->holds(before));
     if (clears)
         m_viewModel.dispatch(EditorActions::ClearSelection {});
     // The tool's own settings (the obfuscation mode and strength, the counter
@@ -249,7 +225,7 @@ void EditorViewModelSync::toolChanged(ToolType from, ToolType to)
 void EditorViewModelSync::arrowVariantChanged(ArrowVariant variant)
 {
     EditorStateManager &store = m_viewModel.stateManager();
-    const auto id = m_viewModel.selectedArrowId();
+    const auto id = m_viewModel.viewState().selectionState.idOf<AnnotationSelectionState::Arrow>();
     m_viewModel.toolAdapter().setArrowVariant(variant);
     if (id && findById(store.state().arrows, *id)) {
         store.updateArrows(
@@ -279,7 +255,7 @@ void EditorViewModelSync::selectedEffectChanged(const std::optional<QUuid> &id)
 void EditorViewModelSync::textStyleChanged(const TextStyleProperties &style)
 {
     EditorStateManager &store = m_viewModel.stateManager();
-    const auto id = m_viewModel.selectedTextId();
+    const auto id = m_viewModel.viewState().selectionState.idOf<AnnotationSelectionState::Text>();
     const TextAnnotation *text = id ? findById(store.state().texts, *id) : nullptr;
     // The palette takes on a text's style when the text is selected; that
     // must not re-measure the text.

@@ -1,14 +1,11 @@
-#include "editor/interaction/AnnotationInteraction.h"
-
-#include "editor/model/AnnotationLists.h"
+#include "editor/interaction/LineInteraction.h"
 
 namespace framelark {
 
-bool LineInteraction::press(Point point, int, EditorViewState &view)
+bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    const QList<LineAnnotation> &lines = m_document.state().lines;
     if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Line>()) {
-        if (const LineAnnotation *line = findById(lines, selected->id)) {
+        if (const LineAnnotation *line = findById(all<LineAnnotation>(), selected->id)) {
             if (const auto end = m_hits.hitTestLineHandle(*line, point)) {
                 m_host.beginPointerGesture();
                 view.selectionState
@@ -17,9 +14,8 @@ bool LineInteraction::press(Point point, int, EditorViewState &view)
             }
         }
     }
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!m_hits.hitTestLineBody(*line, point))
-            continue;
+    if (const auto *line
+        = topmost<LineAnnotation>([&](const LineAnnotation &l) { return m_hits.hitTestLineBody(l, point); })) {
         m_host.beginPointerGesture();
         view.selectionState
             = AnnotationSelectionState::line(line->id, LineInteractionMode::moving(line->id, point, *line));
@@ -40,17 +36,17 @@ bool LineInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view
     const auto *line = view.selectionState.as<AnnotationSelectionState::Line>();
     if (!line)
         return false;
-    std::optional<LineAnnotation> moved;
     if (const auto *moving = line->mode.as<LineInteractionMode::Moving>()) {
-        moved = moving->originalState.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
-    } else if (const auto *resizing = line->mode.as<LineInteractionMode::Resizing>()) {
-        moved = resizing->originalState;
-        (resizing->handle == LineHandlePosition::start ? moved->startPoint : moved->endPoint) = p;
+        move(moving->originalState, moving->startPoint, p);
+        return true;
     }
-    if (!moved)
-        return false;
-    m_document.updateLines(mapById(m_document.state().lines, line->id, [&](LineAnnotation &l) { l = *moved; }));
-    return true;
+    if (const auto *resizing = line->mode.as<LineInteractionMode::Resizing>()) {
+        LineAnnotation moved = resizing->originalState;
+        (resizing->handle == LineHandlePosition::start ? moved.startPoint : moved.endPoint) = p;
+        replace(moved);
+        return true;
+    }
+    return false;
 }
 
 bool LineInteraction::release(EditorViewState &view)
@@ -66,6 +62,55 @@ bool LineInteraction::release(EditorViewState &view)
 bool LineInteraction::hover(Point, EditorViewState &) const
 {
     return false;
+}
+
+void LineInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    auto *line = std::get_if<LineToolState>(&view.toolState.value);
+    if (!line)
+        return;
+    line->style = m_palette.shapeStyle();
+    LineAnnotation preview;
+    preview.startPoint = point;
+    preview.endPoint = point;
+    preview.style = line->style;
+    line->dragStartPoint = point;
+    line->previewLine = preview;
+}
+
+void LineInteraction::shape(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    auto *line = std::get_if<LineToolState>(&view.toolState.value);
+    if (!line || !line->dragStartPoint)
+        return;
+    LineAnnotation preview;
+    preview.startPoint = *line->dragStartPoint;
+    preview.endPoint = point;
+    preview.style = line->style;
+    line->previewLine = preview;
+}
+
+void LineInteraction::commit(EditorViewState &view)
+{
+    auto *line = std::get_if<LineToolState>(&view.toolState.value);
+    if (!line)
+        return;
+    if (line->previewLine && distance(line->previewLine->startPoint, line->previewLine->endPoint) >= minimumLength)
+        m_document.updateLines(all<LineAnnotation>() + QList<LineAnnotation> {*line->previewLine});
+    line->previewLine.reset();
+    line->dragStartPoint.reset();
+}
+
+void LineInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)
+{
+    const auto *line = selection.as<AnnotationSelectionState::Line>();
+    const auto *props = style.as<ShapeStyleProperties>();
+    if (!line || !props)
+        return;
+    const QList<LineAnnotation> &lines = all<LineAnnotation>();
+    const auto restyled = mapById(lines, line->id, [&](LineAnnotation &l) { l.style = *props; });
+    if (restyled != lines)
+        m_document.updateLines(restyled);
 }
 
 } // namespace framelark

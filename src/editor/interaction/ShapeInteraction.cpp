@@ -1,26 +1,15 @@
-#include "editor/interaction/AnnotationInteraction.h"
+#include "editor/interaction/ShapeInteraction.h"
 
-#include "editor/interaction/EditorViewModel.h"
 #include "editor/interaction/SnapCalculator.h"
-#include "editor/model/AnnotationLists.h"
 #include "editor/model/EditorModifiers.h"
 #include "editor/model/RectResizing.h"
 
-#include <algorithm>
-
 namespace framelark {
 
-namespace {
-
-constexpr double bodyTolerance = EditorViewModel::shapeBodyTolerance;
-
-} // namespace
-
-bool ShapeInteraction::press(Point point, int, EditorViewState &view)
+bool ShapeInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    const QList<ShapeAnnotation> &shapes = m_document.state().shapes;
     if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Shape>()) {
-        if (const ShapeAnnotation *shape = findById(shapes, selected->id)) {
+        if (const ShapeAnnotation *shape = findById(all<ShapeAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestShapeHandle(point, shape->rect, m_hits.handleSize)) {
                 m_host.beginPointerGesture();
                 view.selectionState = AnnotationSelectionState::shape(
@@ -29,9 +18,8 @@ bool ShapeInteraction::press(Point point, int, EditorViewState &view)
             }
         }
     }
-    for (auto shape = shapes.crbegin(); shape != shapes.crend(); ++shape) {
-        if (!m_hits.hitTestShapeBody(*shape, point, bodyTolerance))
-            continue;
+    if (const auto *shape = topmost<ShapeAnnotation>(
+            [&](const ShapeAnnotation &s) { return m_hits.hitTestShapeBody(s, point, bodyTolerance); })) {
         m_host.beginPointerGesture();
         view.selectionState
             = AnnotationSelectionState::shape(shape->id, ShapeInteractionMode::moving(shape->id, point, *shape));
@@ -52,35 +40,27 @@ bool ShapeInteraction::drag(Point p, Qt::KeyboardModifiers modifiers, EditorView
     const auto *shape = view.selectionState.as<AnnotationSelectionState::Shape>();
     if (!shape)
         return false;
-    const QList<ShapeAnnotation> &shapes = m_document.state().shapes;
     if (const auto *moving = shape->mode.as<ShapeInteractionMode::Moving>()) {
         Rect r = moving->originalState.rect.translated(p.x - moving->startPoint.x, p.y - moving->startPoint.y);
         std::vector<SnapGuide> guides;
         if (!(modifiers & alternateDragModifier)) {
             QList<Rect> others;
-            for (const ShapeAnnotation &s : shapes) {
+            for (const ShapeAnnotation &s : all<ShapeAnnotation>()) {
                 if (s.id != shape->id)
                     others.append(s.rect);
             }
             guides = SnapCalculator::guides(r, others, SnapCalculator::pullDistance);
             r = SnapCalculator::snap(r, guides);
         }
-        m_document.updateShapes(mapById(shapes, shape->id, [&](ShapeAnnotation &s) {
-            s = moving->originalState;
-            s.rect = r;
-        }));
+        replace(with(moving->originalState, &ShapeAnnotation::rect, r));
         view.currentCursor = Cursor::closedHand;
         view.snapGuides = guides;
         m_host.storeViewState(view);
         return true;
     }
     if (const auto *resizing = shape->mode.as<ShapeInteractionMode::ResizingRect>()) {
-        const Rect r
-            = resizeByDrag(resizing->handle, resizing->originalRect, p, modifiers, EditorViewModel::minimumShapeSide);
-        m_document.updateShapes(mapById(shapes, shape->id, [&](ShapeAnnotation &s) {
-            s = resizing->originalState;
-            s.rect = r;
-        }));
+        const Rect r = resizeByDrag(resizing->handle, resizing->originalRect, p, modifiers, minimumSide);
+        replace(with(resizing->originalState, &ShapeAnnotation::rect, r));
         return true;
     }
     return false;
@@ -99,14 +79,83 @@ bool ShapeInteraction::release(EditorViewState &view)
 
 bool ShapeInteraction::hover(Point point, EditorViewState &view) const
 {
-    const QList<ShapeAnnotation> &shapes = m_document.state().shapes;
-    if (std::any_of(shapes.crbegin(), shapes.crend(),
-            [&](const ShapeAnnotation &s) { return m_hits.hitTestShapeBody(s, point, bodyTolerance); })) {
-        view.hoverHandle.reset();
-        view.currentCursor = Cursor::openHand;
-        return true;
-    }
-    return false;
+    if (!anyUnder(point, std::nullopt))
+        return false;
+    view.hoverHandle.reset();
+    view.currentCursor = Cursor::openHand;
+    return true;
+}
+
+std::optional<ShapeHoverResult> ShapeInteraction::hoverSelected(Point point, const EditorViewState &view) const
+{
+    const auto *selected = view.selectionState.as<AnnotationSelectionState::Shape>();
+    const ShapeAnnotation *shape = selected ? findById(all<ShapeAnnotation>(), selected->id) : nullptr;
+    if (!shape)
+        return std::nullopt;
+    if (const auto handle = m_hits.hitTestShapeHandle(point, shape->rect, m_hits.handleSize))
+        return ShapeHoverResult::handle(*handle);
+    if (m_hits.hitTestShapeBody(*shape, point, bodyTolerance))
+        return ShapeHoverResult::movable();
+    return std::nullopt;
+}
+
+bool ShapeInteraction::anyUnder(Point point, const std::optional<QUuid> &except) const
+{
+    return topmost<ShapeAnnotation>([&](const ShapeAnnotation &s) {
+        return s.id != except && m_hits.hitTestShapeBody(s, point, bodyTolerance);
+    }) != nullptr;
+}
+
+void ShapeInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    auto *shape = std::get_if<ShapeToolState>(&view.toolState.value);
+    if (!shape)
+        return;
+    shape->style = m_palette.shapeStyle();
+    m_tools.activateShapeTool(shape->shapeType);
+    m_tools.setShapeStyle(shape->style);
+    m_tools.shapeStyleBag();
+    shape->dragStartPoint = point;
+    m_tools.setDrawingStartPoint(point);
+    m_tools.setCurrentShapeId(QUuid::createUuid());
+    m_tools.coordinator().beginDrawing(point);
+}
+
+void ShapeInteraction::shape(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    auto *shape = std::get_if<ShapeToolState>(&view.toolState.value);
+    if (!shape)
+        return;
+    PluginEditorCoordinator &coordinator = m_tools.coordinator();
+    coordinator.updateDrawing(point);
+    const PluginAnnotationModelPtr &drawing = coordinator.drawingAnnotation();
+    shape->previewShape = drawing ? coordinator.shapeAnnotation(*drawing) : std::nullopt;
+}
+
+void ShapeInteraction::commit(EditorViewState &view)
+{
+    auto *shape = std::get_if<ShapeToolState>(&view.toolState.value);
+    if (!shape)
+        return;
+    const QList<ShapeAnnotation> &shapes = all<ShapeAnnotation>();
+    const auto committed = m_tools.commitShape(shapes);
+    if (committed != shapes)
+        m_document.updateShapes(committed);
+    shape->previewShape.reset();
+    shape->dragStartPoint.reset();
+}
+
+void ShapeInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)
+{
+    const auto *shape = selection.as<AnnotationSelectionState::Shape>();
+    const auto *props = style.as<ShapeStyleProperties>();
+    if (!shape || !props)
+        return;
+    const QList<ShapeAnnotation> &shapes = all<ShapeAnnotation>();
+    const auto restyled = mapById(shapes, shape->id, [&](ShapeAnnotation &s) { s.style = *props; });
+    if (restyled != shapes)
+        m_document.updateShapes(restyled);
+    m_tools.setShapeStyle(*props);
 }
 
 } // namespace framelark

@@ -1,8 +1,7 @@
-#include "editor/interaction/AnnotationInteraction.h"
+#include "editor/interaction/TextInteraction.h"
 
-#include "editor/interaction/EditorViewModel.h"
 #include "editor/interaction/TextBoxResizing.h"
-#include "editor/model/AnnotationLists.h"
+#include "editor/interaction/TextToolReducer.h"
 
 namespace framelark {
 
@@ -14,7 +13,7 @@ bool TextInteraction::pressEditingHandle(Point point, EditorViewState &view)
     const auto *editing = text->mode.as<TextInteractionMode::Editing>();
     if (!editing)
         return false;
-    const TextAnnotation *annotation = findById(m_document.state().texts, text->id);
+    const TextAnnotation *annotation = findById(all<TextAnnotation>(), text->id);
     if (!annotation)
         return false;
     const auto handle = TextHitTester::textHandle(*annotation, point);
@@ -31,16 +30,16 @@ bool TextInteraction::hoverEditingHandle(Point point, EditorViewState &view) con
     const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
     if (!text || !text->mode.is<TextInteractionMode::Editing>())
         return false;
-    const TextAnnotation *annotation = findById(m_document.state().texts, text->id);
+    const TextAnnotation *annotation = findById(all<TextAnnotation>(), text->id);
     if (!annotation || !TextHitTester::textHandle(*annotation, point))
         return false;
     view.currentCursor = Cursor::resizeLeftRight;
     return true;
 }
 
-bool TextInteraction::press(Point point, int clickCount, EditorViewState &view)
+bool TextInteraction::press(Point point, int clickCount, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    const QList<TextAnnotation> &texts = m_document.state().texts;
+    const QList<TextAnnotation> &texts = all<TextAnnotation>();
     for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
         if (!m_hits.hitTestText(*text, point))
             continue;
@@ -73,8 +72,7 @@ bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view
     if (!text)
         return false;
     const auto replaceText = [&](const TextAnnotation &changed) {
-        m_document.updateTexts(
-            mapById(m_document.state().texts, text->id, [&](TextAnnotation &t) { t = changed; }));
+        m_document.updateTexts(mapById(all<TextAnnotation>(), text->id, [&](TextAnnotation &t) { t = changed; }));
     };
     if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
         replaceText(resizeTextBox(resizing->originalAnnotation, resizing->handle, resizing->startPoint, p));
@@ -86,7 +84,7 @@ bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view
             return true;
         const Point q = *tool->dragStartPoint;
         // A press that barely moves stays a click.
-        if (distance(q, p) < EditorViewModel::textMoveThreshold)
+        if (distance(q, p) < moveThreshold)
             return true;
         const TextAnnotation original = *tool->originalState;
         m_host.beginPointerGesture();
@@ -127,7 +125,7 @@ bool TextInteraction::release(EditorViewState &view)
 
 bool TextInteraction::hover(Point point, EditorViewState &view) const
 {
-    const QList<TextAnnotation> &texts = m_document.state().texts;
+    const QList<TextAnnotation> &texts = all<TextAnnotation>();
     for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
         if (m_hits.hitTestText(*text, point)) {
             view.hoveredTextId = text->id;
@@ -138,6 +136,43 @@ bool TextInteraction::hover(Point point, EditorViewState &view) const
     }
     view.hoveredTextId.reset();
     return false;
+}
+
+void TextInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    auto *textTool = std::get_if<TextToolState>(&view.toolState.value);
+    if (!textTool)
+        return;
+    textTool->style = m_palette.textStyle();
+    const auto result = TextToolReducer::textMouseDown(point, all<TextAnnotation>(), *textTool);
+    if (const auto id = result.selection.selectedId())
+        m_host.openTextEditSession(*id);
+    m_document.updateTexts(result.texts);
+    view.selectionState = result.selection;
+    *textTool = result.toolState;
+    m_host.setEditingTextContent(result.texts.last().text);
+}
+
+void TextInteraction::shape(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+{
+    const auto *textTool = view.toolState.as<TextToolState>();
+    if (!textTool)
+        return;
+    const QList<TextAnnotation> &texts = all<TextAnnotation>();
+    const auto result = TextToolReducer::textMouseDragged(texts, view.selectionState, point, *textTool);
+    if (result.texts != texts)
+        m_document.updateTexts(result.texts);
+    view.selectionState = result.selection;
+}
+
+void TextInteraction::commit(EditorViewState &view)
+{
+    auto *textTool = std::get_if<TextToolState>(&view.toolState.value);
+    if (!textTool)
+        return;
+    const auto result = TextToolReducer::textMouseUp(view.selectionState, *textTool);
+    view.selectionState = result.selection;
+    *textTool = result.toolState;
 }
 
 } // namespace framelark

@@ -28,20 +28,6 @@ Point shownOrigin(const CanvasState &canvas)
     return {};
 }
 
-template<typename T> EditorState withList(EditorState state, QList<T> EditorState::*list, const QList<T> &items)
-{
-    state.*list = items;
-    return state;
-}
-
-// Tells the developers' trace of a list replacement, whether or not the
-// document then takes it.
-void traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount, const char *caller)
-{
-    RenderTraceLogger::shared().traceAnnotationChange(
-        QString::fromLatin1(kind), int(oldCount), int(newCount), {}, QString::fromLatin1(caller));
-}
-
 // `document` in the phase `now` is in: going back and forth through the
 // history, or cancelling a gesture, never starts or ends a save.
 EditorState inPhaseOf(EditorState document, const EditorState &now)
@@ -310,40 +296,42 @@ EditorStateManager::Busy::~Busy()
     m_store.runWaitingHistorySoon();
 }
 
+void EditorStateManager::traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount)
+{
+    // The trace names the operation as "updateArrows(_:)" for the list "arrows".
+    const QString name = QString::fromLatin1(kind);
+    const QString caller = QStringLiteral("update") + name.left(1).toUpper() + name.mid(1) + QStringLiteral("(_:)");
+    RenderTraceLogger::shared().traceAnnotationChange(name, int(oldCount), int(newCount), {}, caller);
+}
+
 void EditorStateManager::updateEffects(const QList<EffectAnnotation> &effects)
 {
-    traceListChange("effects", m_state.effects.size(), effects.size(), "updateEffects(_:)");
-    update(withList(m_state, &EditorState::effects, effects));
+    updateList(effects);
 }
 
 void EditorStateManager::updateArrows(const QList<ArrowAnnotation> &arrows)
 {
-    traceListChange("arrows", m_state.arrows.size(), arrows.size(), "updateArrows(_:)");
-    update(withList(m_state, &EditorState::arrows, arrows));
+    updateList(arrows);
 }
 
 void EditorStateManager::updateShapes(const QList<ShapeAnnotation> &shapes)
 {
-    traceListChange("shapes", m_state.shapes.size(), shapes.size(), "updateShapes(_:)");
-    update(withList(m_state, &EditorState::shapes, shapes));
+    updateList(shapes);
 }
 
 void EditorStateManager::updateLines(const QList<LineAnnotation> &lines)
 {
-    traceListChange("lines", m_state.lines.size(), lines.size(), "updateLines(_:)");
-    update(withList(m_state, &EditorState::lines, lines));
+    updateList(lines);
 }
 
 void EditorStateManager::updateCounters(const QList<CounterAnnotation> &counters)
 {
-    traceListChange("counters", m_state.counters.size(), counters.size(), "updateCounters(_:)");
-    update(withList(m_state, &EditorState::counters, counters));
+    updateList(counters);
 }
 
 void EditorStateManager::updateTexts(const QList<TextAnnotation> &texts)
 {
-    traceListChange("texts", m_state.texts.size(), texts.size(), "updateTexts(_:)");
-    update(withList(m_state, &EditorState::texts, texts));
+    updateList(texts);
 }
 
 void EditorStateManager::setPadding(double value)

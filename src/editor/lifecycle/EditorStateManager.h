@@ -2,6 +2,7 @@
 
 #include "core/Color.h"
 #include "editor/lifecycle/ExportRenderer.h"
+#include "editor/model/AnnotationKinds.h"
 #include "editor/model/AspectRatio.h"
 #include "editor/model/BackgroundStyle.h"
 #include "editor/model/EditorState.h"
@@ -118,6 +119,16 @@ public:
     };
     bool isBusy() const { return m_busy > 0; }
 
+    // Replaces the list of one kind of annotation, as update() does.
+    template<typename Annotation> void updateList(const QList<Annotation> &list)
+    {
+        const auto &kind = annotationKindOf<Annotation>();
+        // Traced whether or not the document then takes it.
+        traceListChange(kind.name, kind.in(m_state).size(), list.size());
+        EditorState next = m_state;
+        kind.in(next) = list;
+        update(next);
+    }
     void updateEffects(const QList<EffectAnnotation> &effects);
     void updateArrows(const QList<ArrowAnnotation> &arrows);
     void updateShapes(const QList<ShapeAnnotation> &shapes);
@@ -181,6 +192,7 @@ signals:
 
 private:
     void initialize();
+    static void traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount);
     // Stores the document; tells observers when it differs.
     void assign(const EditorState &state);
     void pushUndo(const EditorState &snapshot);

@@ -13,6 +13,13 @@ std::optional<QUuid> AnnotationSelectionState::selectedId() const
         value);
 }
 
+std::optional<Rect> AnnotationSelectionState::movingTextOriginalBounds() const
+{
+    const Text *text = as<Text>();
+    const auto *moving = text ? text->mode.as<TextInteractionMode::Moving>() : nullptr;
+    return moving ? std::optional<Rect>(moving->originalState.boundingRect()) : std::nullopt;
+}
+
 AnnotationSelectionState AnnotationSelectionState::withIdleInteraction() const
 {
     return std::visit(Overloaded {

@@ -81,6 +81,16 @@ struct AnnotationSelectionState {
 
     // The id of the selected annotation, whatever its kind and mode.
     std::optional<QUuid> selectedId() const;
+    // The id of the selected annotation when it is of the kind `Case`.
+    template<typename Case> std::optional<QUuid> idOf() const
+    {
+        const Case *selected = as<Case>();
+        return selected ? std::optional<QUuid>(selected->id) : std::nullopt;
+    }
+
+    // Where a text being moved stood when the move began; none unless a
+    // text is being moved.
+    std::optional<Rect> movingTextOriginalBounds() const;
 
     // The same kind and id with the drag ended: every mode becomes idle, except
     // that a selected text stays selected; effects and none are unchanged.

@@ -1,6 +1,7 @@
 #include "editor/model/EditorState.h"
 
 #include "core/Clamping.h"
+#include "editor/model/AnnotationKinds.h"
 #include "editor/model/EditorError.h"
 
 #include <QDir>
@@ -110,12 +111,7 @@ EditorState EditorState::withAnnotationsTranslated(double dx, double dy) const
     if (dx == 0 && dy == 0)
         return *this;
     EditorState copy = *this;
-    copy.effects = translatedAll(effects, dx, dy);
-    copy.arrows = translatedAll(arrows, dx, dy);
-    copy.shapes = translatedAll(shapes, dx, dy);
-    copy.lines = translatedAll(lines, dx, dy);
-    copy.counters = translatedAll(counters, dx, dy);
-    copy.texts = translatedAll(texts, dx, dy);
+    forEachAnnotationKind([&](const auto &kind) { kind.in(copy) = translatedAll(kind.in(*this), dx, dy); });
     return copy;
 }
 

@@ -7,6 +7,7 @@
 #include "editor/model/TextToolState.h"
 #include "editor/model/ToolType.h"
 
+#include <optional>
 #include <variant>
 
 namespace framelark {
@@ -43,10 +44,26 @@ struct ToolState {
 
     template<typename Case> bool is() const { return std::holds_alternative<Case>(value); }
     template<typename Case> const Case *as() const { return std::get_if<Case>(&value); }
+    // What the tool state of kind `Tool` holds in `member` (what it is
+    // drawing, say); none while another tool is active.
+    template<typename Tool, typename Value> std::optional<Value> held(std::optional<Value> Tool::*member) const
+    {
+        const Tool *tool = as<Tool>();
+        return tool ? tool->*member : std::nullopt;
+    }
 
     // The tool this state belongs to; a shape state is a rectangle or an
     // ellipse by its shape type.
     ToolType toolType() const;
+
+    // The state of `tool` once it becomes current: the one `held` when it is
+    // of that tool's kind (a shape state turned to the tool's shape), else
+    // the defaults.
+    static ToolState forTool(ToolType tool, const ToolState &held);
+    // The same tool without what a running gesture left in it: previews,
+    // press points and originals. A line being drawn keeps its preview: the
+    // release that follows commits it.
+    ToolState withGestureEnded() const;
 
     bool operator==(const ToolState &) const = default;
 };

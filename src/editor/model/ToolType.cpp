@@ -8,20 +8,21 @@ struct ToolNames {
     const char *raw;
     const char *display;
     char key;
+    bool dragged;
 };
 
 // Indexed by the tool's position in the declared order.
 constexpr ToolNames names[] = {
-    {"select", "Select", 'v'},
-    {"obfuscate", "Obfuscate", 'o'},
-    {"highlight", "Highlight", 'h'},
-    {"spotlight", "Spotlight", 's'},
-    {"arrow", "Arrow", 'a'},
-    {"rectangle", "Rectangle", 'r'},
-    {"ellipse", "Ellipse", 'e'},
-    {"line", "Line", 'l'},
-    {"counter", "Counter", 'n'},
-    {"text", "Text", 't'},
+    {"select", "Select", 'v', false},
+    {"obfuscate", "Obfuscate", 'o', true},
+    {"highlight", "Highlight", 'h', true},
+    {"spotlight", "Spotlight", 's', true},
+    {"arrow", "Arrow", 'a', true},
+    {"rectangle", "Rectangle", 'r', true},
+    {"ellipse", "Ellipse", 'e', true},
+    {"line", "Line", 'l', true},
+    {"counter", "Counter", 'n', false},
+    {"text", "Text", 't', false},
 };
 
 static_assert(std::size(names) == CaseList<ToolType>::cases.size());
@@ -41,6 +42,11 @@ QString displayName(ToolType tool)
 QChar keyEquivalent(ToolType tool)
 {
     return QLatin1Char(names[int(tool)].key);
+}
+
+bool drawsByDragging(ToolType tool)
+{
+    return names[int(tool)].dragged;
 }
 
 } // namespace framelark

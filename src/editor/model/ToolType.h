@@ -23,6 +23,10 @@ QString displayName(ToolType tool);
 // spotlights; n places counters.
 QChar keyEquivalent(ToolType tool);
 
+// The tools that draw by dragging (a counter or a text is placed by a click,
+// the select tool draws nothing).
+bool drawsByDragging(ToolType tool);
+
 // Obfuscate, highlight and spotlight: the tools that draw effect regions.
 inline bool isEffectTool(ToolType tool)
 {

@@ -190,6 +190,12 @@ void AnnotationPainter::drawText(QPainter &painter, const TextAnnotation &text, 
     painter.restore();
 }
 
+bool AnnotationPainter::hasAnnotations(const EditorState &state)
+{
+    return !state.arrows.isEmpty() || !state.shapes.isEmpty() || !state.lines.isEmpty() || !state.counters.isEmpty()
+        || !state.texts.isEmpty();
+}
+
 void AnnotationPainter::drawAnnotations(QPainter &painter, const EditorState &state)
 {
     for (const ArrowAnnotation &arrow : state.arrows)

@@ -28,6 +28,8 @@ public:
     // arrows, shapes, lines, counters, texts; within a kind, later ones on
     // top.
     static void drawAnnotations(QPainter &painter, const EditorState &state);
+    // Whether the document holds any annotation drawAnnotations() draws.
+    static bool hasAnnotations(const EditorState &state);
 
     // The arrow's outline filled in its colour as stored: the style's
     // opacity is not applied.

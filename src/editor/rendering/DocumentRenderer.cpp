@@ -210,9 +210,7 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
             restoreCorners(output, corners, imageRect, radius);
     }
 
-    const bool annotations = !state.arrows.isEmpty() || !state.shapes.isEmpty() || !state.lines.isEmpty()
-        || !state.counters.isEmpty() || !state.texts.isEmpty();
-    if (annotations) {
+    if (AnnotationPainter::hasAnnotations(state)) {
         drawInBands(output, [&](QPainter &painter) {
             painter.translate(imageRect.topLeft());
             AnnotationPainter::drawAnnotations(painter, state);

@@ -80,11 +80,18 @@ QRectF lineBox(const LineAnnotation &line)
     return QRectF(line.startPoint.toQPointF(), line.endPoint.toQPointF()).normalized();
 }
 
+// The selected annotation of a kind.
+template<typename Case> std::optional<QUuid> selected(const EditorViewState &view)
+{
+    return view.selectionState.idOf<Case>();
+}
+
 } // namespace
 
 QRectF CanvasView::chromeArea() const
 {
-    if (!m_viewModel.snapGuides().empty())
+    const EditorViewState &view = m_viewModel.viewState();
+    if (!view.snapGuides.empty())
         return rect();
     const EditorState &state = m_store.state();
     const CanvasChrome::Mapping map = mapping();
@@ -93,30 +100,30 @@ QRectF CanvasView::chromeArea() const
     const auto add = [&](QRectF box, double margin) {
         area |= map.rect(Rect::fromQRectF(box.normalized().adjusted(-margin, -margin, margin, margin)));
     };
-    if (const auto arrow = m_viewModel.previewArrow())
+    if (const auto arrow = view.toolState.held(&ArrowToolState::previewArrow))
         add(arrow->boundingRect().toQRectF(), 0);
-    if (const auto shape = m_viewModel.previewShape())
+    if (const auto shape = view.toolState.held(&ShapeToolState::previewShape))
         add(shape->rect.toQRectF(), shape->style.lineWidth);
-    if (const auto line = m_viewModel.previewLine())
+    if (const auto line = view.toolState.held(&LineToolState::previewLine))
         add(lineBox(*line), line->style.lineWidth);
     if (const auto &effect = m_viewModel.annotationManager().previewEffect())
         add(effect->rect.toQRectF(), 0);
     if (const auto *effect = findById(state.effects, m_viewModel.annotationManager().selectedEffectId()))
         add(effect->rect.toQRectF(), 0);
-    if (const auto *arrow = findById(state.arrows, m_viewModel.selectedArrowId()))
+    if (const auto *arrow = findById(state.arrows, selected<AnnotationSelectionState::Arrow>(view)))
         add(arrow->boundingRect().toQRectF(), 0);
-    if (const auto *shape = findById(state.shapes, m_viewModel.selectedShapeId()))
+    if (const auto *shape = findById(state.shapes, selected<AnnotationSelectionState::Shape>(view)))
         add(shape->rect.toQRectF(), 2 * shape->style.lineWidth);
-    if (const auto *line = findById(state.lines, m_viewModel.selectedLineId()))
+    if (const auto *line = findById(state.lines, selected<AnnotationSelectionState::Line>(view)))
         add(lineBox(*line), line->style.lineWidth);
-    if (const auto *counter = findById(state.counters, m_viewModel.selectedCounterId())) {
+    if (const auto *counter = findById(state.counters, selected<AnnotationSelectionState::Counter>(view))) {
         const double r = counter->style.size / 2;
         add(QRectF(counter->position.toQPointF() - QPointF(r, r), QSizeF(2 * r, 2 * r)), 0);
     }
-    for (const auto &id : {m_viewModel.selectedTextId(), m_viewModel.hoveredTextId()})
+    for (const auto &id : {selected<AnnotationSelectionState::Text>(view), view.hoveredTextId})
         if (const auto *text = findById(state.texts, id))
             add(text->boundingRect().toQRectF(), 0);
-    if (const auto ghost = m_viewModel.movingTextOriginalBounds())
+    if (const auto ghost = view.selectionState.movingTextOriginalBounds())
         add(ghost->toQRectF(), 0);
     if (area.isEmpty())
         return {};
@@ -279,22 +286,23 @@ void CanvasView::paintEvent(QPaintEvent *event)
     const auto inView = [&] { painter.resetTransform(); };
     const QColor accent = palette().color(QPalette::Highlight);
     const AnnotationManager &effects = m_viewModel.annotationManager();
+    const EditorViewState &view = m_viewModel.viewState();
 
     if (const auto &effect = effects.previewEffect())
         CanvasChrome::drawEffectPreview(painter, map, effect->rect, accent);
     if (const auto *effect = findById(state.effects, effects.selectedEffectId()))
-        CanvasChrome::drawEffectSelection(painter, map, effect->rect, accent, m_viewModel.hoverHandle());
+        CanvasChrome::drawEffectSelection(painter, map, effect->rect, accent, view.hoverHandle);
 
-    const auto selectedArrow = m_viewModel.selectedArrowId();
+    const auto selectedArrow = selected<AnnotationSelectionState::Arrow>(view);
     for (const ArrowAnnotation &arrow : state.arrows) {
         inImage();
         AnnotationPainter::drawArrow(painter, arrow);
         if (arrow.id == selectedArrow) {
             inView();
-            CanvasChrome::drawArrowSelection(painter, map, arrow, accent, m_viewModel.hoverArrowHandle());
+            CanvasChrome::drawArrowSelection(painter, map, arrow, accent, view.hoverArrowHandle);
         }
     }
-    if (auto arrow = m_viewModel.previewArrow()) {
+    if (auto arrow = view.toolState.held(&ArrowToolState::previewArrow)) {
         inImage();
         arrow->style.color.alpha *= 0.5;
         AnnotationPainter::drawArrow(painter, *arrow);
@@ -315,7 +323,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
         inImage();
         painter.strokePath(path, pen);
     };
-    const auto selectedShape = m_viewModel.selectedShapeId();
+    const auto selectedShape = selected<AnnotationSelectionState::Shape>(view);
     for (const ShapeAnnotation &shape : state.shapes) {
         inImage();
         AnnotationPainter::drawShape(painter, shape);
@@ -324,10 +332,10 @@ void CanvasView::paintEvent(QPaintEvent *event)
             CanvasChrome::drawShapeSelection(painter, map, shape, accent, m_shapeHoverHandle);
         }
     }
-    if (const auto shape = m_viewModel.previewShape())
+    if (const auto shape = view.toolState.held(&ShapeToolState::previewShape))
         drawPreviewStroke(AnnotationPainter::shapePath(*shape), shape->style);
 
-    const auto selectedLine = m_viewModel.selectedLineId();
+    const auto selectedLine = selected<AnnotationSelectionState::Line>(view);
     for (const LineAnnotation &line : state.lines) {
         inImage();
         AnnotationPainter::drawLine(painter, line);
@@ -336,25 +344,25 @@ void CanvasView::paintEvent(QPaintEvent *event)
             CanvasChrome::drawLineSelection(painter, map, line, accent, std::nullopt);
         }
     }
-    if (const auto line = m_viewModel.previewLine()) {
+    if (const auto line = view.toolState.held(&LineToolState::previewLine)) {
         QPainterPath path(line->startPoint.toQPointF());
         path.lineTo(line->endPoint.toQPointF());
         drawPreviewStroke(path, line->style);
     }
 
-    const auto selectedCounter = m_viewModel.selectedCounterId();
+    const auto selectedCounter = selected<AnnotationSelectionState::Counter>(view);
     for (const CounterAnnotation &counter : state.counters) {
         inImage();
         AnnotationPainter::drawCounter(painter, counter);
         if (counter.id == selectedCounter) {
             inView();
-            CanvasChrome::drawCounterSelection(painter, map, counter, accent, m_viewModel.hoverCounterHandle());
+            CanvasChrome::drawCounterSelection(painter, map, counter, accent, view.hoverCounterHandle);
         }
     }
 
     const auto editing = m_viewModel.editingTextId();
-    const auto selectedText = m_viewModel.selectedTextId();
-    const auto hoveredText = m_viewModel.hoveredTextId();
+    const auto selectedText = selected<AnnotationSelectionState::Text>(view);
+    const auto hoveredText = view.hoveredTextId;
     const QRectF bounds = rect();
     for (const TextAnnotation &text : state.texts) {
         const QRectF box = map.rect(text.boundingRect());
@@ -378,9 +386,9 @@ void CanvasView::paintEvent(QPaintEvent *event)
         }
     }
     inView();
-    if (const auto ghost = m_viewModel.movingTextOriginalBounds())
+    if (const auto ghost = view.selectionState.movingTextOriginalBounds())
         CanvasChrome::drawOriginalTextBounds(painter, map.rect(*ghost));
-    const std::vector<SnapGuide> guides = m_viewModel.snapGuides();
+    const std::vector<SnapGuide> &guides = view.snapGuides;
     for (const SnapGuide &guide : guides)
         CanvasChrome::drawSnapGuide(painter, map, guide, size());
     painter.end();
@@ -460,7 +468,7 @@ void CanvasView::showCursorAt(QPointF imagePoint)
     // cursor is the one the view model chose for the point.
     const ShapeHoverResult target = m_viewModel.handleMouseMovedOverShapes(Point::fromQPointF(imagePoint));
     const auto *handle = target.as<ShapeHoverResult::Handle>();
-    const Cursor shown = handle ? framelark::cursor(handle->position) : m_viewModel.currentCursor();
+    const Cursor shown = handle ? framelark::cursor(handle->position) : m_viewModel.viewState().currentCursor;
     setCursor(toQtCursorShape(shown));
     const std::optional<HandlePosition> hovered = handle ? std::optional(handle->position) : std::nullopt;
     if (hovered != m_shapeHoverHandle) {

@@ -1,14 +1,15 @@
 #include "editor/window/EditorView.h"
 
+#include "editor/interaction/ActionReducer.h"
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/EditorSidePanelView.h"
 #include "editor/panel/FloatingAnnotationToolbar.h"
-#include "platform/SystemWallpaperDiscovery.h"
 #include "editor/window/EditorZoom.h"
 #include "editor/window/ZoomIndicator.h"
 #include "editor/window/ZoomableCanvasContainer.h"
+#include "platform/SystemWallpaperDiscovery.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -126,7 +127,7 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     actions.toggleSidePanel = [this] { toggleSidePanel(); };
     m_toolbar = new EditorToolbar(store, std::move(actions), this);
     column->addWidget(m_toolbar);
-    m_toolbar->setSidePanelShown(m_viewModel->showSidePanel());
+    m_toolbar->setSidePanelShown(m_viewModel->viewState().showSidePanel);
 
     connect(m_container, &ZoomableCanvasContainer::zoomLevelChanged, this, [this] {
         m_zoomIndicator->show(m_container->shownScale());
@@ -224,17 +225,9 @@ bool EditorView::handleToolKey(int key, Qt::KeyboardModifiers modifiers, const Q
         return false;
     AnnotationStyleManager &styles = m_viewModel->styleManager();
     const QString letter = text.toLower();
-    static const QList<std::pair<QString, ToolType>> tools = {{QStringLiteral("v"), ToolType::select},
-        {QStringLiteral("o"), ToolType::obfuscate}, {QStringLiteral("a"), ToolType::arrow},
-        {QStringLiteral("r"), ToolType::rectangle}, {QStringLiteral("e"), ToolType::ellipse},
-        {QStringLiteral("l"), ToolType::line}, {QStringLiteral("n"), ToolType::counter},
-        {QStringLiteral("t"), ToolType::text}, {QStringLiteral("h"), ToolType::highlight},
-        {QStringLiteral("s"), ToolType::spotlight}};
-    for (const auto &[name, tool] : tools) {
-        if (letter == name) {
-            styles.setActiveToolType(tool);
-            return true;
-        }
+    if (const auto tool = ActionReducer::toolTypeForShortcut(letter)) {
+        styles.setActiveToolType(*tool);
+        return true;
     }
     static const QList<std::pair<QString, ObfuscateMode>> modes = {{QStringLiteral("1"), ObfuscateMode::blurSmooth},
         {QStringLiteral("2"), ObfuscateMode::blurSecure}, {QStringLiteral("3"), ObfuscateMode::pixelate},
@@ -304,7 +297,7 @@ void EditorView::toggleSidePanel()
 void EditorView::followViewModel()
 {
     m_palette->setHasSelection(m_viewModel->hasSelection());
-    const bool side = m_viewModel->showSidePanel();
+    const bool side = m_viewModel->viewState().showSidePanel;
     m_sideDivider->setVisible(side);
     m_sidePanel->setVisible(side);
     fitPalette();

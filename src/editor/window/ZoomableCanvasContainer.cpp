@@ -159,30 +159,6 @@ void ZoomableCanvasContainer::wheelEvent(QWheelEvent *event)
     }
 }
 
-namespace {
-
-// The tools that draw by dragging.
-bool drawsByDragging(ToolType tool)
-{
-    switch (tool) {
-    case ToolType::arrow:
-    case ToolType::rectangle:
-    case ToolType::ellipse:
-    case ToolType::line:
-    case ToolType::obfuscate:
-    case ToolType::highlight:
-    case ToolType::spotlight:
-        return true;
-    case ToolType::select:
-    case ToolType::counter:
-    case ToolType::text:
-        return false;
-    }
-    return false;
-}
-
-} // namespace
-
 void ZoomableCanvasContainer::passToCanvas(QMouseEvent *event)
 {
     const QPointF onCanvas = m_canvas->mapFrom(viewport(), event->position());

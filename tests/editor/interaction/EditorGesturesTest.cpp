@@ -102,24 +102,36 @@ TEST(EditorCreationGestureTest, EachToolPreviewsWhileDraggingAndAddsOneAnnotatio
         std::function<bool(const EditorViewModel &)> previewShown;
         std::function<void(const EditorState &)> check;
     } cases[] = {
-        {ToolType::arrow, [](const EditorViewModel &vm) { return vm.previewArrow().has_value(); },
+        {ToolType::arrow,
+            [](const EditorViewModel &vm) {
+                return vm.viewState().toolState.held(&ArrowToolState::previewArrow).has_value();
+            },
             [](const EditorState &doc) {
                 ASSERT_EQ(doc.arrows.size(), 1);
                 EXPECT_EQ(doc.arrows.first().startPoint, (Point {20, 20}));
                 EXPECT_EQ(doc.arrows.first().endPoint, (Point {120, 80}));
             }},
-        {ToolType::rectangle, [](const EditorViewModel &vm) { return vm.previewShape().has_value(); },
+        {ToolType::rectangle,
+            [](const EditorViewModel &vm) {
+                return vm.viewState().toolState.held(&ShapeToolState::previewShape).has_value();
+            },
             [](const EditorState &doc) {
                 ASSERT_EQ(doc.shapes.size(), 1);
                 EXPECT_EQ(doc.shapes.first().rect, (Rect {20, 20, 100, 60}));
                 EXPECT_EQ(doc.shapes.first().shapeType, ShapeType::rectangle);
             }},
-        {ToolType::ellipse, [](const EditorViewModel &vm) { return vm.previewShape().has_value(); },
+        {ToolType::ellipse,
+            [](const EditorViewModel &vm) {
+                return vm.viewState().toolState.held(&ShapeToolState::previewShape).has_value();
+            },
             [](const EditorState &doc) {
                 ASSERT_EQ(doc.shapes.size(), 1);
                 EXPECT_EQ(doc.shapes.first().shapeType, ShapeType::ellipse);
             }},
-        {ToolType::line, [](const EditorViewModel &vm) { return vm.previewLine().has_value(); },
+        {ToolType::line,
+            [](const EditorViewModel &vm) {
+                return vm.viewState().toolState.held(&LineToolState::previewLine).has_value();
+            },
             [](const EditorState &doc) {
                 ASSERT_EQ(doc.lines.size(), 1);
                 EXPECT_EQ(doc.lines.first().startPoint, (Point {20, 20}));
@@ -296,7 +308,7 @@ TEST(EditorCreationGestureTest, ALineShorterThanFivePointsIsDroppedAndOneOfFiveK
         editor.useTool(ToolType::line);
         const qsizetype steps = editor.steps();
         editor.gesture({100, 100}, {{100 + c.length, 100}});
-        EXPECT_FALSE(editor.vm().previewLine());
+        EXPECT_FALSE(editor.vm().viewState().toolState.held(&LineToolState::previewLine));
         const auto *tool = editor.view().toolState.as<LineToolState>();
         ASSERT_TRUE(tool);
         EXPECT_FALSE(tool->dragStartPoint);
@@ -567,7 +579,9 @@ TEST(EditorDragGestureTest, EscapePutsBackWhatThePressHeldOrDropsWhatItWasMaking
             editor.drag(p);
         EXPECT_TRUE(editor.vm().handleKeyDown(Qt::Key_Escape));
         EXPECT_EQ(editor.doc(), original);
-        EXPECT_FALSE(editor.vm().previewArrow() || editor.vm().previewShape() || editor.vm().previewLine());
+        EXPECT_FALSE(editor.vm().viewState().toolState.held(&ArrowToolState::previewArrow)
+            || editor.vm().viewState().toolState.held(&ShapeToolState::previewShape)
+            || editor.vm().viewState().toolState.held(&LineToolState::previewLine));
         EXPECT_FALSE(editor.vm().annotationManager().previewEffect());
         // The rest of the press does nothing, and Escape again stays here.
         editor.drag({300, 290});
@@ -641,11 +655,11 @@ TEST(EditorDragGestureTest, AMovedShapeSnapsWithinEightPointsUnlessCtrlIsHeld)
         const Rect rect = byId(editor.doc().shapes, moved.id).rect;
         EXPECT_EQ(rect.x, c.snaps ? 200 : 200 + c.gap);
         EXPECT_EQ(rect.y, 150);
-        EXPECT_EQ(editor.vm().snapGuides().empty(), !c.snaps);
-        EXPECT_EQ(editor.vm().currentCursor(), Cursor::closedHand);
+        EXPECT_EQ(editor.vm().viewState().snapGuides.empty(), !c.snaps);
+        EXPECT_EQ(editor.vm().viewState().currentCursor, Cursor::closedHand);
         editor.release();
         // The release puts the guides away and keeps the shape selected.
-        EXPECT_TRUE(editor.vm().snapGuides().empty());
+        EXPECT_TRUE(editor.vm().viewState().snapGuides.empty());
         EXPECT_EQ(editor.selection(), AnnotationSelectionState::shape(moved.id, ShapeInteractionMode::idle()));
     }
 }

@@ -52,9 +52,9 @@ TEST(EditorDispatchTest, ActionsAreDroppedUnlessEditing)
     editor.vm().dispatch(ZoomIn {});
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(editor.vm().zoomLevel(), 1.0);
-    EXPECT_TRUE(editor.vm().showSidePanel());
-    EXPECT_EQ(editor.vm().currentCursor(), Cursor::arrow);
-    EXPECT_TRUE(editor.vm().snapGuides().empty());
+    EXPECT_TRUE(editor.vm().viewState().showSidePanel);
+    EXPECT_EQ(editor.vm().viewState().currentCursor, Cursor::arrow);
+    EXPECT_TRUE(editor.vm().viewState().snapGuides.empty());
 
     editor.vm().setUiState(EditorUiState::editing({}));
     changes.clear();
@@ -111,17 +111,17 @@ TEST(EditorDispatchTest, QueriesReadTheSelectionsModes)
     editor.store.updateTexts({note});
     editor.setSelection(AnnotationSelectionState::text(note.id, TextInteractionMode::editing(QStringLiteral("x"))));
     EXPECT_EQ(editor.vm().editingTextId(), note.id);
-    EXPECT_EQ(editor.vm().selectedTextId(), note.id);
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Text>(), note.id);
     EXPECT_EQ(editor.vm().editingText(), note);
     EXPECT_TRUE(editor.vm().hasSelection());
 
     editor.setSelection(AnnotationSelectionState::text(note.id, TextInteractionMode::moving({1, 1}, note)));
     EXPECT_FALSE(editor.vm().editingTextId());
-    EXPECT_EQ(editor.vm().movingTextOriginalBounds(), note.boundingRect());
+    EXPECT_EQ(editor.vm().viewState().selectionState.movingTextOriginalBounds(), note.boundingRect());
 
     editor.setSelection(AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
-    EXPECT_EQ(editor.vm().selectedTextId(), note.id);
-    EXPECT_FALSE(editor.vm().editingTextId() || editor.vm().movingTextOriginalBounds());
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Text>(), note.id);
+    EXPECT_FALSE(editor.vm().editingTextId() || editor.vm().viewState().selectionState.movingTextOriginalBounds());
 
     // A text being edited that left the document is no editing text.
     editor.setSelection(AnnotationSelectionState::text(QUuid::createUuid(), TextInteractionMode::editing({})));
@@ -334,7 +334,7 @@ TEST(EditorPointerPressTest, KindsAreTriedInAFixedOrderWhateverTheDrawingOrder)
 
     // Arrows before shapes; the later arrow first.
     editor.press({150, 100});
-    EXPECT_EQ(editor.vm().selectedArrowId(), later.id);
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Arrow>(), later.id);
     EXPECT_TRUE(editor.store.isInteractiveDrag());
     editor.release();
     editor.press({60, 100});
@@ -416,9 +416,9 @@ TEST(EditorPointerPressTest, TextsAreSelectedOrOpenedAndCountersMoved)
     // A counter of size 40 is hit 24 from its centre, not 24.5.
     editor.vm().dispatch(SelectTool {ToolType::select});
     editor.press({324.5, 100});
-    EXPECT_FALSE(editor.vm().selectedCounterId());
+    EXPECT_FALSE(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Counter>());
     editor.press({324, 100});
-    EXPECT_EQ(editor.vm().selectedCounterId(), badge.id);
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Counter>(), badge.id);
     EXPECT_TRUE(editor.store.isInteractiveDrag());
 }
 
@@ -464,9 +464,9 @@ TEST(EditorCreationTest, EachToolStartsOrMakesItsAnnotation)
     // A line: a preview of no length at the press.
     editor.vm().dispatch(SelectTool {ToolType::line});
     editor.press({30, 30});
-    ASSERT_TRUE(editor.vm().previewLine());
-    EXPECT_EQ(editor.vm().previewLine()->startPoint, (Point {30, 30}));
-    EXPECT_EQ(editor.vm().previewLine()->endPoint, (Point {30, 30}));
+    ASSERT_TRUE(editor.vm().viewState().toolState.held(&LineToolState::previewLine));
+    EXPECT_EQ(editor.vm().viewState().toolState.held(&LineToolState::previewLine)->startPoint, (Point {30, 30}));
+    EXPECT_EQ(editor.vm().viewState().toolState.held(&LineToolState::previewLine)->endPoint, (Point {30, 30}));
     EXPECT_EQ(editor.steps(), 0);
 }
 
@@ -519,9 +519,9 @@ TEST(EditorCreationTest, AnEffectToolPressOnNothingStartsARegion)
     editor.vm().dispatch(SelectTool {ToolType::highlight});
     editor.press({10, 10});
     EXPECT_EQ(editor.registry.activeToolID(), QStringLiteral("highlight"));
-    editor.vm().effectPointerDragged({110, 60}, {});
+    editor.drag({110, 60});
     ASSERT_TRUE(editor.vm().annotationManager().previewEffect());
-    editor.vm().effectPointerReleased();
+    editor.release();
     ASSERT_EQ(editor.doc().effects.size(), 1);
     EXPECT_EQ(editor.doc().effects.first().rect, (Rect {10, 10, 100, 50}));
 }
@@ -551,7 +551,7 @@ TEST(EditorHoverTest, HandlesTextsAndCursors)
 
     editor.setSelection(AnnotationSelectionState::arrow(a.id));
     EXPECT_EQ(hover({100, 100}).hoverArrowHandle, ArrowHandlePosition::midpoint);
-    EXPECT_EQ(editor.vm().currentCursor(), Cursor::crosshair);
+    EXPECT_EQ(editor.vm().viewState().currentCursor, Cursor::crosshair);
 
     editor.setSelection(AnnotationSelectionState::counter(badge.id));
     EXPECT_EQ(hover({300, 224}).hoverCounterHandle, 0);
@@ -580,7 +580,7 @@ TEST(EditorHoverTest, HandlesTextsAndCursors)
     // A cursor change alone is stored silently.
     QSignalSpy changes(&editor.vm(), &EditorViewModel::uiStateChanged);
     hover({100, 105});
-    EXPECT_EQ(editor.vm().currentCursor(), Cursor::openHand);
+    EXPECT_EQ(editor.vm().viewState().currentCursor, Cursor::openHand);
     EXPECT_EQ(changes.count(), 0);
 }
 

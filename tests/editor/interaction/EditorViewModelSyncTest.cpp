@@ -289,7 +289,7 @@ TEST(EditorViewModelSyncTest, APressOnAnotherKindWithADrawingToolKeepsWhatWasPre
     // held and the drag moves it.
     editor.vm().handleMouseDown({300, 150}, {}, 1);
     EXPECT_EQ(editor.palette().activeToolType(), ToolType::counter);
-    EXPECT_EQ(editor.vm().selectedCounterId(), badge.id);
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Counter>(), badge.id);
     editor.vm().handleMouseDrag({320, 170}, {});
     editor.vm().handleMouseUp();
     EXPECT_EQ(editor.doc().counters.first().position, (Point {320, 170}));

@@ -28,10 +28,10 @@ struct Editor {
 
     void drag(Point from, QList<Point> through, Qt::KeyboardModifiers modifiers = {})
     {
-        viewModel->effectPointerPressed(from, modifiers);
+        viewModel->handleMouseDown(from, modifiers, 1);
         for (Point p : through)
-            viewModel->effectPointerDragged(p, modifiers);
-        viewModel->effectPointerReleased();
+            viewModel->handleMouseDrag(p, modifiers);
+        viewModel->handleMouseUp();
     }
 };
 
@@ -56,9 +56,9 @@ TEST(EditorViewModelTest, StartsEditingWithItsManagersAndTesters)
     EXPECT_FALSE(vm.isAutoRedacting());
     EXPECT_TRUE(vm.editingTextContent().isEmpty());
 
-    EXPECT_EQ(vm.arrowHitTester(), (ArrowHitTester {.handleRadius = 20, .hitTestPadding = 8}));
-    EXPECT_EQ(vm.shapeHitTester().handleSize, 12);
-    EXPECT_EQ(vm.lineHitTester().handleSize, 12);
+    EXPECT_EQ(vm.interactions().arrows().hitTester(), (ArrowHitTester {.handleRadius = 20, .hitTestPadding = 8}));
+    EXPECT_EQ(vm.interactions().shapes().hitTester().handleSize, 12);
+    EXPECT_EQ(vm.interactions().lines().hitTester().handleSize, 12);
     // Both coordinators share the one registry, which the first filled.
     EXPECT_EQ(editor.registry.plugins().size(), 9);
     EXPECT_EQ(&vm.annotationManager().coordinator().registry(), &editor.registry);
@@ -98,8 +98,7 @@ TEST(EditorViewModelTest, ObserversHearOnlyRealChanges)
 TEST(EditorViewModelTest, EveryEffectGestureIsOneUndoStep)
 {
     Editor editor;
-    AnnotationManager &effects = editor.viewModel->annotationManager();
-    effects.setSelectedToolType(ToolType::obfuscate);
+    editor.viewModel->dispatch(EditorActions::SelectTool {ToolType::obfuscate});
 
     // Drawing a region: one step at the release.
     editor.drag({10, 10}, {{40, 30}, {80, 60}, {110, 70}});
@@ -137,7 +136,7 @@ TEST(EditorViewModelTest, EscapeDuringAMovePutsTheRegionBackWithoutAStep)
 {
     Editor editor;
     EditorViewModel &vm = *editor.viewModel;
-    vm.annotationManager().setSelectedToolType(ToolType::highlight);
+    vm.dispatch(EditorActions::SelectTool {ToolType::highlight});
     editor.drag({10, 10}, {{110, 70}});
     ASSERT_EQ(editor.effects().size(), 1);
     const qsizetype steps = editor.store.undoStack().size();

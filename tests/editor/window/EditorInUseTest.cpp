@@ -241,9 +241,10 @@ TEST(EditorInUse, EscapeWithTheButtonHeldPutsTheArrowBackAndKeepsTheWindow)
     input.buttonDown();
     for (int i = 1; i <= 4; ++i)
         pointAt(input, canvas, {100.0 + 50 * i, 100.0 + 10 * i});
-    ASSERT_TRUE(waitUntil([&] { return view.viewModel().previewArrow().has_value(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return view.viewModel().viewState().toolState.held(&ArrowToolState::previewArrow).has_value(); }));
     input.tap(SyntheticInput::escape);
-    ASSERT_TRUE(waitUntil([&] { return !view.viewModel().previewArrow(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view.viewModel().viewState().toolState.held(&ArrowToolState::previewArrow); }));
     input.buttonUp();
     input.sync(100);
     EXPECT_EQ(store.state(), before);
@@ -331,7 +332,9 @@ TEST(EditorInUse, TheColourDialogIsOneStepAndItsCancelLeavesNone)
     auto [view, canvas, store, input] = f.parts();
     const ArrowAnnotation arrow = addArrow(store);
     dragOnCanvas(input, canvas, {250, 300}, {250, 300});
-    ASSERT_TRUE(waitUntil([&] { return view.viewModel().selectedArrowId() == arrow.id; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return view.viewModel().viewState().selectionState.idOf<AnnotationSelectionState::Arrow>() == arrow.id;
+    }));
     const qsizetype steps = store.undoStack().size();
 
     auto *color = dropdown<ColorDropdownButton>(view, QStringLiteral("Color"));

@@ -277,7 +277,10 @@ TEST(EditorWindow, OnASmallScreenEveryPaletteAndPanelControlStaysInTheWindow)
         input.moveTo(screenPoint(canvas, canvas.viewPointAt({350, 250})));
         input.buttonDown();
         input.buttonUp();
-        ASSERT_TRUE(waitUntil([&] { return view.viewModel().selectedArrowId() && view.palette().deleteButton()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return view.viewModel().viewState().selectionState.idOf<AnnotationSelectionState::Arrow>()
+                && view.palette().deleteButton()->isVisible();
+        }));
         ASSERT_TRUE(waitUntil([&] { return !view.palette().styleDropdowns().isEmpty() && stylesShown(); }));
         allShown(QStringLiteral("arrow selected"));
         shootWindow(panel, QStringLiteral("editor-1024x768-%1-arrow-selected").arg(theme));
@@ -877,7 +880,7 @@ TEST(EditorWindow, ToolLettersAndPointerDragsDrawWithEachTool)
         EXPECT_NEAR(end.x(), c.to.x(), tolerance) << char(c.letter);
         EXPECT_NEAR(end.y(), c.to.y(), tolerance) << char(c.letter);
     }
-    EXPECT_FALSE(viewModel.previewArrow());
+    EXPECT_FALSE(viewModel.viewState().toolState.held(&ArrowToolState::previewArrow));
 }
 
 TEST(EditorWindow, HostsThePaletteAndTheSidePanelAndFollowsTheViewModel)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "editor/interaction/AnnotationInteraction.h"
+#include "editor/interaction/TextHitTester.h"
+
+namespace framelark {
+
+// Texts: a single click selects one (a drag then moves it), a double click
+// opens it for editing in place, and the text tool makes a new one and opens
+// it at once.
+class TextInteraction : public KindInteraction<TextAnnotation>
+{
+public:
+    // How far a pressed text must be dragged before it moves.
+    static constexpr double moveThreshold = 3;
+
+    using KindInteraction::KindInteraction;
+
+    // The resize handles of the text being edited, which come before any
+    // other annotation: a press on one starts resizing the box; hover over
+    // one shows the resize cursor.
+    bool pressEditingHandle(Point point, EditorViewState &view);
+    bool hoverEditingHandle(Point point, EditorViewState &view) const;
+    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
+    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
+    bool release(EditorViewState &view) override;
+    bool hover(Point point, EditorViewState &view) const override;
+
+    void create(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
+    void shape(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
+    void commit(EditorViewState &view) override;
+
+private:
+    const TextHitTester m_hits {};
+};
+
+} // namespace framelark

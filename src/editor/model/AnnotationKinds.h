@@ -1,0 +1,73 @@
+#pragma once
+
+#include "editor/model/AnnotationSelectionState.h"
+#include "editor/model/EditorState.h"
+
+#include <QString>
+
+#include <tuple>
+#include <type_traits>
+
+namespace framelark {
+
+// One kind of annotation as the document holds it: the list it lives in, the
+// case of the selection that names one, and the name the list goes by in
+// traces ("arrows").
+template<typename AnnotationType, typename SelectionCase> struct AnnotationKind {
+    using Annotation = AnnotationType;
+    using Selected = SelectionCase;
+
+    QList<Annotation> EditorState::*list;
+    const char *name;
+
+    const QList<Annotation> &in(const EditorState &document) const { return document.*list; }
+    QList<Annotation> &in(EditorState &document) const { return document.*list; }
+};
+
+// Every kind of annotation, each named once. Code that treats all kinds alike
+// (moving them with the content, finding the selected one, replacing a list)
+// walks this table instead of naming the kinds.
+inline constexpr std::tuple annotationKinds {
+    AnnotationKind<EffectAnnotation, AnnotationSelectionState::Effect> {&EditorState::effects, "effects"},
+    AnnotationKind<ArrowAnnotation, AnnotationSelectionState::Arrow> {&EditorState::arrows, "arrows"},
+    AnnotationKind<ShapeAnnotation, AnnotationSelectionState::Shape> {&EditorState::shapes, "shapes"},
+    AnnotationKind<LineAnnotation, AnnotationSelectionState::Line> {&EditorState::lines, "lines"},
+    AnnotationKind<CounterAnnotation, AnnotationSelectionState::Counter> {&EditorState::counters, "counters"},
+    AnnotationKind<TextAnnotation, AnnotationSelectionState::Text> {&EditorState::texts, "texts"},
+};
+
+// Calls `visit` with each kind of the table, in its order.
+template<typename Visit> void forEachAnnotationKind(Visit &&visit)
+{
+    std::apply([&](const auto &...kind) { (visit(kind), ...); }, annotationKinds);
+}
+
+// The place of the kind whose annotations are `Annotation`s in the table.
+template<typename Annotation, std::size_t index = 0> constexpr std::size_t annotationKindIndex()
+{
+    using Kinds = std::remove_const_t<decltype(annotationKinds)>;
+    static_assert(index < std::tuple_size_v<Kinds>, "not an annotation kind of the document");
+    if constexpr (std::is_same_v<typename std::tuple_element_t<index, Kinds>::Annotation, Annotation>)
+        return index;
+    else
+        return annotationKindIndex<Annotation, index + 1>();
+}
+
+// The kind whose annotations are `Annotation`s.
+template<typename Annotation> constexpr const auto &annotationKindOf()
+{
+    return std::get<annotationKindIndex<Annotation>()>(annotationKinds);
+}
+
+// Calls `visit` with the kind of the selected annotation and its selection
+// case; nothing when nothing is selected.
+template<typename Visit> void visitSelectedKind(const AnnotationSelectionState &selection, Visit &&visit)
+{
+    forEachAnnotationKind([&](const auto &kind) {
+        using Kind = std::remove_cvref_t<decltype(kind)>;
+        if (const auto *selected = selection.as<typename Kind::Selected>())
+            visit(kind, *selected);
+    });
+}
+
+} // namespace framelark
