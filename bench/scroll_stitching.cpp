@@ -1,5 +1,6 @@
 // Stitching a scrolling capture: aligning a 1200x800 frame with the one before
-// (exact rows, fixed bars, noise; speckled and rendered text; and a scroll
+// (exact rows, fixed bars, noise; speckled and rendered text; whole windows
+// with a sticky sidebar, a scroll bar, a page's bar, a prompt; and a scroll
 // too fast for the frames to share anything, which must cost no more), adding a frame to a tall picture (the cost
 // must not follow the picture's height), the live preview's copy, and the
 // one copy of the whole picture when the capture ends.
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace framelark;
+using framelark::test::barPicture;
 using framelark::test::documentPicture;
 using framelark::test::ScrollingView;
 using framelark::test::textPagePicture;
@@ -104,6 +106,52 @@ void BM_AlignTextTooFarApart(benchmark::State &state)
 }
 BENCHMARK(BM_AlignTextTooFarApart)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// Whole windows of programs at 1200x800: a browser with a sidebar that
+// scrolls, then sticks (0: while it sticks between the two frames, 1: once
+// stuck), a browser with a page's own bar and its shadow (2), and a pager
+// whose prompt changes (3); each with what stays around the page left out.
+const ScrollingView &window(int kind)
+{
+    static const std::vector<ScrollingView> windows = [] {
+        std::vector<ScrollingView> made;
+        ScrollingView sticky {documentPicture(QSize(1200 - 260 - 15, 24000), 6), frameSize, 87, 4, 260, 15};
+        sticky.sidebarPicture = barPicture(QSize(260, 2000), qRgb(242, 242, 242), 12);
+        sticky.stickAt = 160;
+        sticky.drawnScrollBar = true;
+        made.push_back(sticky);
+        ScrollingView bar {documentPicture(QSize(1200 - 15, 24000), 7), frameSize, 87, 4, 0, 15};
+        bar.pageBar = 40;
+        bar.shadow = 3;
+        bar.drawnScrollBar = true;
+        made.push_back(bar);
+        ScrollingView pager {textPagePicture(QSize(frameSize.width(), 6000)), frameSize, 2, 2 + 19};
+        pager.lineHeight = test::textPageLineHeight;
+        pager.statusLine = 19;
+        made.push_back(pager);
+        return made;
+    }();
+    return windows[size_t(kind)];
+}
+
+void BM_AlignWholeWindow(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const ScrollingView &view = window(kind == 0 ? 0 : kind - 1);
+    const int from = kind == 0 ? 60 : 1000 - 1000 % test::textPageLineHeight;
+    const int moved = kind == 3 ? 6 * test::textPageLineHeight : 120;
+    const QImage earlier = view.frame(from);
+    const QImage later = view.frame(from + moved);
+    for (auto _ : state) {
+        auto alignment = alignVertically(earlier, later);
+        benchmark::DoNotOptimize(alignment);
+        if (!alignment || alignment->offset != moved)
+            state.SkipWithError("wrong offset");
+    }
+    const char *names[] = {"sidebar sticking", "sidebar stuck", "page's bar and shadow", "pager's prompt"};
+    state.SetLabel(std::string("1200x800, ") + names[kind] + ", moved " + std::to_string(moved) + " rows");
+}
+BENCHMARK(BM_AlignWholeWindow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // A stitcher whose picture is `rows` tall, ended by the frame at `scroll`.
 FrameStitcher tallStitcher(int rows, int &scroll)
 {
@@ -161,24 +209,29 @@ BENCHMARK(BM_WholePictureAtTheEnd)->Unit(benchmark::kMillisecond);
 // Every scroll pattern over one kind of page, each picture compared row by
 // row with the document: the counters tell how many came out exact, how
 // many joined rows in the wrong place (must be none), how many stopped
-// short with the user told, and how many stopped short in silence. With the
-// scroll input watched (1) and without (0).
+// short with the user told, how many stopped short in silence, and the rows
+// all of them together are short of their last frame. With the scroll input
+// watched (1) and without (0).
 void BM_Corpus(benchmark::State &state)
 {
     const test::PageKind kind = test::pageKinds()[size_t(state.range(0))];
     const bool inputWatched = state.range(1) != 0;
     const test::ScrollingView view = test::corpusView(kind);
     int verdicts[4] = {};
+    int rowsLost = 0;
     // One letter a pattern, in their order: Exact, Told, Short in silence,
     // Wrong join.
     std::string letters;
     for (auto _ : state) {
         std::fill(std::begin(verdicts), std::end(verdicts), 0);
+        rowsLost = 0;
         letters.clear();
         for (const test::ScrollPattern pattern : test::scrollPatterns()) {
+            int lost = 0;
             const test::CorpusVerdict verdict
-                = test::stitchCorpusCapture(view, test::corpusFrames(view, pattern), inputWatched);
+                = test::stitchCorpusCapture(view, test::corpusFrames(view, pattern), inputWatched, &lost);
             ++verdicts[int(verdict)];
+            rowsLost += lost;
             letters += "ETSW"[int(verdict)];
         }
     }
@@ -186,6 +239,7 @@ void BM_Corpus(benchmark::State &state)
     state.counters["wrongJoins"] = verdicts[int(test::CorpusVerdict::wrongJoin)];
     state.counters["told"] = verdicts[int(test::CorpusVerdict::toldRefusal)];
     state.counters["silentShort"] = verdicts[int(test::CorpusVerdict::silentShortfall)];
+    state.counters["rowsLost"] = rowsLost;
     state.SetLabel(test::nameOf(kind).toStdString() + (inputWatched ? "" : ", input not watched") + " " + letters);
 }
 BENCHMARK(BM_Corpus)

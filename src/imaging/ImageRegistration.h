@@ -14,9 +14,14 @@ struct VerticalAlignment {
     // y + offset of the earlier one showed. Negative when it moved down.
     int offset = 0;
     // Rows at the top and at the bottom that stayed where they were (a fixed
-    // header or footer). Both 0 when nothing moved.
+    // header or footer), or changed where they were (a prompt, a status
+    // line). Both 0 when nothing moved.
     int fixedTop = 0;
     int fixedBottom = 0;
+    // Columns at the left and at the right that did not move with the
+    // content (a sidebar, a scroll bar). Both 0 when nothing moved.
+    int fixedLeft = 0;
+    int fixedRight = 0;
 
     bool operator==(const VerticalAlignment &) const = default;
 };
@@ -62,11 +67,13 @@ QRect differingArea(const QImage &earlier, const QImage &later);
 std::optional<VerticalAlignment> chooseAlone(const std::vector<Placement> &placements);
 
 // Finds how far the content of `later` moved against `earlier`: the
-// placement chooseAlone() picks. Bands that stay in place
-// are left out of the comparison: rows at the top and the bottom (sticky
-// headers and footers), columns at the sides (sidebars) and a scroll bar at
-// the edge of the moving part. Exact rows are matched by hashes, and every
-// column of the moving part must agree; pictures that carry noise are
+// placement chooseAlone() picks. What stays in place is left out of the
+// comparison: rows at the top and the bottom (sticky headers and footers,
+// and a few rows that change where they are: a prompt, a status line, a
+// shadow on the content), columns at the sides (sidebars, also one that
+// moved by less than the content: it scrolled, then stuck) and a scroll bar
+// at the edge of the moving part. Exact rows are matched by hashes, and
+// every column of the moving part must agree; pictures that carry noise are
 // compared by brightness. None when the pictures share no content (the
 // content scrolled further than a picture's height), show nothing or repeat
 // too much to tell offsets apart, or differ in size: never a guess.

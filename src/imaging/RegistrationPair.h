@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,6 +36,10 @@ inline constexpr double followingShare = 2.0 / 3.0;
 // A second offset the content also follows, backed by this share of the
 // best one's rows or more, makes the best one a guess.
 inline constexpr double rivalShare = 0.5;
+// Rows at the top or the bottom of the part that scrolls that change but do
+// not move with it (a prompt or status line, a shadow a fixed bar casts on
+// the content, a list's focus ring on its top line) are at most this many.
+inline constexpr int maxChangingRows = 48;
 // Columns are compared in blocks, so that a scroll bar or a blinking caret
 // spoils one block of a row, not the whole row.
 inline constexpr int blockWidth = 64;
@@ -108,6 +113,32 @@ inline int brightness(const quint32 *pixels, int n)
     return sum;
 }
 
+// The value seen most often among `values` (the first of them, sorted, on
+// a tie); `fallback` when there are none.
+template<typename T> T mostCommon(std::vector<T> values, T fallback = {})
+{
+    std::sort(values.begin(), values.end());
+    T most = fallback;
+    size_t longest = 0;
+    for (size_t i = 0; i < values.size();) {
+        size_t j = i;
+        while (j < values.size() && values[j] == values[i])
+            ++j;
+        if (j - i > longest) {
+            longest = j - i;
+            most = values[i];
+        }
+        i = j;
+    }
+    return most;
+}
+
+struct Band {
+    int begin = 0;
+    int end = 0;
+    int size() const { return end - begin; }
+};
+
 // The two pictures as rows of pixels, cut into column blocks.
 class Pair
 {
@@ -117,43 +148,101 @@ public:
         , m_later(later)
         , m_width(earlier.width())
         , m_height(earlier.height())
-    { }
+        , m_earlierRows(size_t(m_height))
+        , m_laterRows(size_t(m_height))
+    {
+        for (int y = 0; y < m_height; ++y) {
+            m_earlierRows[size_t(y)] = reinterpret_cast<const quint32 *>(earlier.constScanLine(y));
+            m_laterRows[size_t(y)] = reinterpret_cast<const quint32 *>(later.constScanLine(y));
+        }
+    }
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    const quint32 *earlierRow(int y) const { return reinterpret_cast<const quint32 *>(m_earlier.constScanLine(y)); }
-    const quint32 *laterRow(int y) const { return reinterpret_cast<const quint32 *>(m_later.constScanLine(y)); }
+    const quint32 *earlierRow(int y) const { return m_earlierRows[size_t(y)]; }
+    const quint32 *laterRow(int y) const { return m_laterRows[size_t(y)]; }
 
-    // The smallest column range holding every pixel that differs: columns
-    // outside it are the same in every row (sidebars, margins), and they
-    // would make rows that moved look different. False when nothing differs.
+    // The smallest column range holding every pixel that differs, less a
+    // scroll bar at either edge: columns outside it are the same in every row
+    // (sidebars, margins), and they would make rows that moved look
+    // different; a scroll bar's thumb moves by its own measure, and no offset
+    // of the content fits it. A strip is left out only where more than twice
+    // its width stays. False when nothing differs.
     bool findChangedColumns()
     {
-        int left = m_width;
-        int right = 0;
-        for (int y = 0; y < m_height; ++y) {
-            const quint32 *a = earlierRow(y);
-            const quint32 *b = laterRow(y);
-            if (std::memcmp(a, b, size_t(m_width) * 4) == 0)
-                continue;
-            int l = 0;
-            while (l < left && a[l] == b[l])
-                ++l;
-            left = std::min(left, l);
-            int r = m_width;
-            while (r > right && a[r - 1] == b[r - 1])
-                --r;
-            right = std::max(right, r);
-        }
+        m_changedColumns = changedColumns({0, m_height});
+        const auto [left, right] = m_changedColumns;
         if (left >= right)
             return false;
-        trimScrollBars(left, right);
-        divide(left, right);
+        m_betweenBars = withoutBars(left, right);
+        useChangedColumns();
         return true;
+    }
+
+    // The blocks findChangedColumns() cut, again.
+    void useChangedColumns()
+    {
+        auto [left, right] = m_changedColumns;
+        const auto [l, r] = m_betweenBars;
+        if (r < right && r - left > 2 * (right - r))
+            right = r;
+        if (l > left && right - l > 2 * (l - left))
+            left = l;
+        divide(left, right);
+    }
+
+    // Whether what differs, but for scroll bars at its sides, is a band of at
+    // most maxChangingRows rows, or nothing: the content stayed (or repeats,
+    // or is blank) and only what keeps its place changed (a thumb, a prompt).
+    // Then the blocks are cut from the columns beside the scroll bars, and
+    // the rows to compare are those beside the band, on its wider side (all
+    // of them without a band). After findChangedColumns() found changes.
+    struct FixedChanges {
+        Band rows;
+        // Nothing changed but scroll bars.
+        bool barsOnly = false;
+    };
+    std::optional<FixedChanges> onlyFixedPartsChanged()
+    {
+        const auto [left, right] = m_changedColumns;
+        const auto [l, r] = m_betweenBars;
+        if (!m_fixedChanges) {
+            Band band {m_height, 0};
+            if (l < r) {
+                for (int y = m_changedRows.begin; y < m_changedRows.end; ++y)
+                    if (std::memcmp(earlierRow(y) + l, laterRow(y) + l, size_t(r - l) * 4) != 0)
+                        band = {std::min(band.begin, y), y + 1};
+            } else if (m_changedRows.size() <= maxChangingRows) {
+                // Nothing but a narrow strip changed, in a few rows (a prompt's
+                // number as much as a thumb): neither its rows nor its columns.
+                band = m_changedRows;
+            }
+            if (band.size() > maxChangingRows)
+                m_fixedChanges = std::optional<FixedChanges> {};
+            else if (band.size() <= 0)
+                m_fixedChanges = FixedChanges {{0, m_height}, true};
+            else
+                m_fixedChanges = FixedChanges {
+                    band.begin >= m_height - band.end ? Band {0, band.begin} : Band {band.end, m_height}, l >= r};
+        }
+        if (!*m_fixedChanges)
+            return std::nullopt;
+        if (l >= r)
+            useWidestOf({{0, left}, {right, m_width}});
+        else
+            // Beside the scroll bars, wherever their thumbs went.
+            useWidestOf({{0, l > left ? left : 0}, {l > left ? l : 0, r < right ? r : m_width},
+                {r < right ? right : m_width, m_width}});
+        return *m_fixedChanges;
     }
 
     // Every column, for two pictures that are the same.
     void useAllColumns() { divide(0, m_width); }
+
+    // The rows where the two pictures differ, from the first to the last, and
+    // the width of the columns where they do.
+    Band changedRows() const { return m_changedRows; }
+    int changedWidth() const { return m_changedColumns.second - m_changedColumns.first; }
 
     // The same under noise, where every column differs a little: the
     // columns whose brightness differs by more than noise, in a sample of
@@ -206,19 +295,68 @@ private:
     // Rows in the sample that finds moving columns under noise.
     static constexpr int sampleStep = 8;
     // A scroll bar at an edge of the moving part is at most this wide, and
-    // each of its columns changes colour this often from top to bottom at
-    // most (arrows, the thumb and its edges); a column of text or of line
-    // numbers changes far more often.
+    // each of its columns changes colour this often from top to bottom of the
+    // rows that changed at most (arrows, the thumb and its smoothed round
+    // ends, a border); a column of text or of line numbers changes far more
+    // often. The rows above and below (a window's title and buttons over
+    // it) are not its own.
     static constexpr int scrollBarWidth = 40;
-    static constexpr int scrollBarChanges = 12;
+    static constexpr int scrollBarChanges = 24;
+
+    // The smallest column range holding every pixel that differs in `rows`,
+    // and the rows that differ; empty when none does.
+    std::pair<int, int> changedColumns(Band rows)
+    {
+        int left = m_width;
+        int right = 0;
+        m_changedRows = {rows.end, rows.begin};
+        for (int y = rows.begin; y < rows.end; ++y) {
+            const quint32 *a = earlierRow(y);
+            const quint32 *b = laterRow(y);
+            if (std::memcmp(a, b, size_t(m_width) * 4) == 0)
+                continue;
+            m_changedRows = {std::min(m_changedRows.begin, y), y + 1};
+            int l = 0;
+            while (l < left && a[l] == b[l])
+                ++l;
+            left = std::min(left, l);
+            int r = m_width;
+            while (r > right && a[r - 1] == b[r - 1])
+                --r;
+            right = std::max(right, r);
+        }
+        return {left, right};
+    }
+
+    // Blocks over the widest of these column ranges.
+    void useWidestOf(std::initializer_list<std::pair<int, int>> ranges)
+    {
+        std::pair<int, int> widest {0, 0};
+        for (const auto &range : ranges)
+            if (range.second - range.first > widest.second - widest.first)
+                widest = range;
+        divide(widest.first, std::max(widest.second, widest.first + 1));
+    }
+
+    // [l, r): [left, right) less the scroll bars at its edges.
+    std::pair<int, int> withoutBars(int left, int right) const
+    {
+        int l = left;
+        while (l < right && l - left < scrollBarWidth && barLike(l))
+            ++l;
+        int r = right;
+        while (r > l && right - r < scrollBarWidth && barLike(r - 1))
+            --r;
+        return {l, r};
+    }
 
     bool barLike(int x) const
     {
-        for (const QImage *picture : {&m_earlier, &m_later}) {
+        for (const std::vector<const quint32 *> *rows : {&m_earlierRows, &m_laterRows}) {
             int changes = 0;
-            quint32 previous = reinterpret_cast<const quint32 *>(picture->constScanLine(0))[x];
-            for (int y = 1; y < m_height && changes <= scrollBarChanges; ++y) {
-                const quint32 pixel = reinterpret_cast<const quint32 *>(picture->constScanLine(y))[x];
+            quint32 previous = (*rows)[size_t(m_changedRows.begin)][x];
+            for (int y = m_changedRows.begin + 1; y < m_changedRows.end && changes <= scrollBarChanges; ++y) {
+                const quint32 pixel = (*rows)[size_t(y)][x];
                 changes += pixel != previous ? 1 : 0;
                 previous = pixel;
             }
@@ -226,23 +364,6 @@ private:
                 return false;
         }
         return true;
-    }
-
-    // Leaves out a scroll bar at either edge of the changed columns: its
-    // thumb moves by its own measure, and no offset of the content fits it.
-    // A strip is left out only where more than twice its width stays.
-    void trimScrollBars(int &left, int &right) const
-    {
-        int r = right;
-        while (r > left && right - r < scrollBarWidth && barLike(r - 1))
-            --r;
-        if (r < right && r - left > 2 * (right - r))
-            right = r;
-        int l = left;
-        while (l < right && l - left < scrollBarWidth && barLike(l))
-            ++l;
-        if (l > left && right - l > 2 * (l - left))
-            left = l;
     }
 
     void divide(int left, int right)
@@ -258,6 +379,16 @@ private:
     const QImage &m_later;
     int m_width;
     int m_height;
+    std::vector<const quint32 *> m_earlierRows;
+    std::vector<const quint32 *> m_laterRows;
+    // The rows that differ, as changedColumns() last found them.
+    Band m_changedRows;
+    // What findChangedColumns() found: the columns that differ, those
+    // between the scroll bars at their edges, and, once asked, whether
+    // only what keeps its place changed.
+    std::pair<int, int> m_changedColumns;
+    std::pair<int, int> m_betweenBars;
+    std::optional<std::optional<FixedChanges>> m_fixedChanges;
     int m_blocks = 0;
     std::vector<int> m_edges;
 };
@@ -273,12 +404,6 @@ template<typename Same> std::pair<int, int> fixedBands(int height, Same same)
         ++bottom;
     return {top, bottom};
 }
-
-struct Band {
-    int begin = 0;
-    int end = 0;
-    int size() const { return end - begin; }
-};
 
 // Rows y of the later picture whose row y + offset lies in the band of both.
 inline Band overlap(const Band &band, int offset)

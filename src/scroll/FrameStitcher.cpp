@@ -2,6 +2,7 @@
 
 #include "imaging/ImageMemory.h"
 #include "imaging/ImageRegistration.h"
+#include "imaging/RegistrationPair.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -36,11 +37,53 @@ QImage keptRows(const QImage &rows, int first, int count)
     return kept;
 }
 
+// A frame joined the picture: it added or cut rows, or showed no move.
+bool joined(const FrameStitcher::Step &step)
+{
+    using Outcome = FrameStitcher::Outcome;
+    return step.outcome == Outcome::appended || step.outcome == Outcome::cropped
+        || (step.outcome == Outcome::unchanged && step.offset == 0);
+}
+
+bool refused(const FrameStitcher::Step &step)
+{
+    return step.outcome == FrameStitcher::Outcome::notAligned || step.outcome == FrameStitcher::Outcome::ambiguous;
+}
+
+// The input of `all` that came after `before`, which it began with.
+ScrollInput after(const ScrollInput &all, const ScrollInput &before)
+{
+    return {all.observed, all.wheelClicks - before.wheelClicks, all.pageKeys - before.pageKeys,
+        all.lineKeys - before.lineKeys, all.unsized};
+}
+
+// `frame` with everything outside `part` one flat colour.
+QImage onlyPart(const QImage &frame, QRect part)
+{
+    QImage flat(frame.size(), frame.format());
+    flat.fill(0xff000000u);
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(reinterpret_cast<quint32 *>(flat.scanLine(y)) + part.left(),
+            reinterpret_cast<const quint32 *>(frame.constScanLine(y)) + part.left(), size_t(part.width()) * 4);
+    return flat;
+}
+
 QImage as32Bit(const QImage &frame)
 {
     if (frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32)
         return frame;
     return frame.convertToFormat(QImage::Format_RGB32);
+}
+
+// The colour a column that stays is filled with below the first frame: the
+// one it shows most between the frame's fixed rows.
+QRgb fillOf(const QImage &frame, int x, const VerticalAlignment &alignment)
+{
+    std::vector<QRgb> column;
+    for (int y = alignment.fixedTop; y < frame.height() - alignment.fixedBottom; y += 2)
+        column.push_back(reinterpret_cast<const QRgb *>(frame.constScanLine(y))[x]);
+    return registration::mostCommon(
+        std::move(column), reinterpret_cast<const QRgb *>(frame.constScanLine(frame.height() - 1))[x]);
 }
 
 } // namespace
@@ -81,7 +124,10 @@ void FrameStitcher::reset()
     m_lineStep.reset();
     m_steps.clear();
     m_unconfirmed.reset();
+    m_kept.reset();
     m_blinking = QRect();
+    m_fill.clear();
+    m_hasFill.clear();
 }
 
 void FrameStitcher::seed(const QImage &frame)
@@ -96,6 +142,7 @@ void FrameStitcher::seed(const QImage &frame)
     m_ambiguous = false;
     m_input = {};
     m_unconfirmed.reset();
+    m_kept.reset();
     appendRows(first, 0, first.height());
 }
 
@@ -110,7 +157,7 @@ FrameStitcher::Step FrameStitcher::add(const QImage &frame, const ScrollInput &i
     m_input += input;
     const QImage next = as32Bit(frame);
     Step step = take(next);
-    if ((step.outcome == Outcome::notAligned || step.outcome == Outcome::ambiguous) && m_unconfirmed) {
+    if (refused(step) && m_unconfirmed) {
         // The frame before may have been half drawn: try this one against
         // the picture before it, which its rows never changed.
         const State current = state();
@@ -120,17 +167,55 @@ FrameStitcher::Step FrameStitcher::add(const QImage &frame, const ScrollInput &i
         setState(before);
         m_unconfirmed.reset();
         const Step retried = take(next);
-        if (retried.outcome == Outcome::appended || retried.outcome == Outcome::cropped
-            || (retried.outcome == Outcome::unchanged && retried.offset == 0)) {
+        if (joined(retried)) {
             step = retried;
         } else {
             m_unconfirmed = saved;
             setState(current);
         }
     }
-    m_lost = step.outcome == Outcome::notAligned || step.outcome == Outcome::ambiguous;
+    // One frame that fits nowhere (a bar appeared over the page, a sidebar
+    // stuck and changed its look) must not end the capture: it is kept, and
+    // tried again once a later frame tells what in it stays.
+    if (refused(step) && m_kept) {
+        const Step through = takeThroughKept(next);
+        if (joined(through))
+            step = through;
+    }
+    if (refused(step))
+        m_kept = Kept {next, m_input};
+    else
+        m_kept.reset();
+    m_lost = refused(step);
     m_ambiguous = step.outcome == Outcome::ambiguous;
     return step;
+}
+
+FrameStitcher::Step FrameStitcher::takeThroughKept(const QImage &next)
+{
+    const std::optional<VerticalAlignment> between
+        = chooseAlone(placeVertically(m_kept->frame, next, m_blinking));
+    if (!between || between->offset == 0)
+        return {Outcome::notAligned, 0};
+    const QRect moving(between->fixedLeft, between->fixedTop,
+        next.width() - between->fixedLeft - between->fixedRight,
+        next.height() - between->fixedTop - between->fixedBottom);
+    if (moving == next.rect() || moving.isEmpty())
+        return {Outcome::notAligned, 0};
+    const State current = state();
+    const ScrollInput all = m_input;
+    const Kept kept = *m_kept;
+    m_input = kept.input;
+    m_movingPart = moving;
+    const Step first = take(kept.frame);
+    m_movingPart = QRect();
+    if (!joined(first)) {
+        setState(current);
+        m_input = all;
+        return {Outcome::notAligned, 0};
+    }
+    m_input = after(all, kept.input);
+    return take(next);
 }
 
 std::optional<int> FrameStitcher::expectedOffset() const
@@ -184,14 +269,16 @@ bool FrameStitcher::seemsTooFast() const
 
 FrameStitcher::Step FrameStitcher::take(const QImage &next)
 {
+    // What is compared: the frames, or only the part that moves.
+    const QImage reference = m_movingPart.isNull() ? m_reference : onlyPart(m_reference, m_movingPart);
+    const QImage compared = m_movingPart.isNull() ? next : onlyPart(next, m_movingPart);
     // Only a spot changed (a caret blinked), outside the one already known:
     // a scroll moves every row that shows something.
-    const QRect changed = differingArea(m_reference, next);
-    if (isSpot(changed) && !m_blinking.contains(changed)) {
-        // The user scrolled: a move onto rows that look the same (a
-        // template's next section, but for its number), not a caret.
-        if (m_input.scrolled() && expectedOffset() != 0)
-            return {Outcome::ambiguous, 0};
+    const QRect changed = differingArea(reference, compared);
+    // Where the user scrolled, it is a move onto rows that look the same (a
+    // template's next section but for its number, lines that repeat under a
+    // prompt that counts them), not a caret: placed as the rows repeat.
+    if (isSpot(changed) && !m_blinking.contains(changed) && !(m_input.scrolled() && expectedOffset() != 0)) {
         // Its columns are left out of later comparisons, where it would
         // spoil the rows it stands over.
         const QRect both = m_blinking.united(changed);
@@ -200,9 +287,15 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         m_input = {};
         return {Outcome::unchanged, 0};
     }
-    const std::vector<Placement> placements = placeVertically(m_reference, next, m_blinking);
+    std::vector<Placement> placements = placeVertically(reference, compared, m_blinking);
     if (placements.empty())
         return {Outcome::notAligned, 0};
+    // Where the user scrolled, a spot that changed is no caret that blinked
+    // over rows that stayed (see above): no move proves nothing.
+    if (isSpot(changed) && m_input.scrolled() && expectedOffset() != 0)
+        for (Placement &placement : placements)
+            if (placement.alignment.offset == 0)
+                placement.proven = placement.distinct = false;
     std::vector<VerticalAlignment> proven;
     for (const Placement &placement : placements)
         if (placement.proven)
@@ -244,21 +337,28 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         } else if (!m_input.observed) {
             // Nothing to tell a pause from a scroll through repeating rows
             // but the steps the user has taken so far, when one of them fits
-            // alone; two pictures that are the same stayed where they were.
+            // alone, and never across a gap; two pictures that are the same
+            // stayed where they were (where a thumb or a prompt changed, it
+            // scrolled).
             std::vector<int> taken;
             for (const VerticalAlignment &alignment : fitting)
                 if (std::find(m_steps.begin(), m_steps.end(), alignment.offset) != m_steps.end())
                     taken.push_back(alignment.offset);
-            if (fits(0)) {
+            if (fits(0) && (changed.isEmpty() || m_blinking.contains(changed))) {
                 decided = true;
                 pick(0);
-            } else if (taken.size() == 1) {
+            } else if (taken.size() == 1 && !m_lost) {
                 decided = true;
                 pick(taken.front());
             }
         }
         if (!decided)
             return {Outcome::ambiguous, 0};
+    }
+    if (!m_movingPart.isNull()) {
+        // What was left out stays beside the page.
+        chosen.fixedLeft = std::max(chosen.fixedLeft, m_movingPart.left());
+        chosen.fixedRight = std::max(chosen.fixedRight, next.width() - 1 - m_movingPart.right());
     }
     const VerticalAlignment *alignment = &chosen;
     const int offset = alignment->offset;
@@ -304,7 +404,7 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     const State before = state();
     cut(removed);
     if (added > 0)
-        appendRows(next, end, wantedEnd);
+        appendRows(next, end, wantedEnd, *alignment);
     setTail(next, footer);
     m_reference = next;
     if (alone)
@@ -344,15 +444,32 @@ void FrameStitcher::cut(int rows)
     }
 }
 
-void FrameStitcher::appendRows(const QImage &frame, int from, int to)
+void FrameStitcher::appendRows(const QImage &frame, int from, int to, const VerticalAlignment &alignment)
 {
     if (to <= from)
         return;
     // A copy of just these rows: the frame itself is let go with the next one.
     QImage rows = frame.copy(0, from, frame.width(), to - from);
+    const int width = frame.width();
+    m_fill.resize(size_t(width));
+    m_hasFill.resize(size_t(width), false);
+    for (int x = 0; x < width; ++x) {
+        const bool stays = x < alignment.fixedLeft || x >= width - alignment.fixedRight;
+        if (!stays) {
+            m_hasFill[size_t(x)] = false;
+            continue;
+        }
+        if (!m_hasFill[size_t(x)]) {
+            m_fill[size_t(x)] = fillOf(frame, x, alignment);
+            m_hasFill[size_t(x)] = true;
+        }
+        for (int y = 0; y < rows.height(); ++y)
+            reinterpret_cast<QRgb *>(rows.scanLine(y))[x] = m_fill[size_t(x)];
+    }
     m_strips.append({rows, to - from});
     m_committedRows += to - from;
 }
+
 
 void FrameStitcher::setTail(const QImage &frame, int rows)
 {

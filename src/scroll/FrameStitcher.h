@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ImageRegistration.h"
 #include "platform/ScrollInput.h"
 
 #include <QImage>
@@ -16,7 +17,9 @@ namespace framelark {
 // one tall picture: each frame is aligned with the frame before it; new rows
 // that scrolled in at the bottom are added, and rows are cut off the bottom
 // when the user scrolls back up. A fixed footer stays at the bottom, once; a
-// fixed header stays at the top, once.
+// fixed header stays at the top, once. Columns beside the content that do
+// not move with it (a sidebar, a scroll bar) show the first frame's once;
+// below it, each such column is its own background colour.
 //
 // A frame is joined only where it is the one placement that fits. Where the
 // content repeats and several fit, the scroll input seen since the frame
@@ -122,6 +125,11 @@ private:
     void seed(const QImage &frame);
     // Aligns a frame (32-bit) with the reference and takes in what it adds.
     Step take(const QImage &next);
+    // Where the kept frame that fitted nowhere fits `next`: what of the two
+    // does not move with the content (a bar that appeared, a sidebar that
+    // stuck and changed its look) is left out, the kept frame is tried
+    // against the reference again and, when it fits, `next` after it.
+    Step takeThroughKept(const QImage &next);
     // The offset the input since the reference makes, through the steps
     // measured so far: 0 when input is watched and none came; none when it
     // is not watched, or a step is not known yet.
@@ -129,7 +137,9 @@ private:
     // Learns how far a click or a key moves from an offset found alone.
     void measure(int offset);
     void cut(int rows);
-    void appendRows(const QImage &frame, int from, int to);
+    // Rows `from` to `to` of `frame`, but for the columns `alignment` says
+    // stayed, which are filled with their colour.
+    void appendRows(const QImage &frame, int from, int to, const VerticalAlignment &alignment = {});
     void setTail(const QImage &frame, int rows);
     // Reads rows of the whole picture from the top down.
     class RowCursor
@@ -171,6 +181,22 @@ private:
     // Where a spot was seen to change while nothing moved (a caret that
     // blinks): its columns are left out when frames are placed.
     QRect m_blinking;
+    // The last frame that fitted nowhere against the reference, and the
+    // input from the reference up to it: a later frame may tell what in it
+    // stays, and it is tried again without that.
+    struct Kept {
+        QImage frame;
+        ScrollInput input;
+    };
+    std::optional<Kept> m_kept;
+    // While it is tried again, the part of the frames that moves with the
+    // content; the rest is left out of the comparison and stays.
+    QRect m_movingPart;
+    // The colours the columns that stay are filled with, found when each
+    // first stays, and whether it is found (a column that moves again loses
+    // it).
+    std::vector<QRgb> m_fill;
+    std::vector<bool> m_hasFill;
     // The picture as it was before the last frame taken in, while no frame
     // after it has agreed with the rows it brought: a frame grabbed before
     // its window drew the rows that scrolled in shows old ones there, and

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -257,5 +258,80 @@ TEST(ImageRegistration, aSectionsNumberRulesOutTheSectionsBelow)
         EXPECT_EQ(alignVertically(earlier, later), std::nullopt) << sections;
         for (const Placement &placement : placeVertically(earlier, later))
             EXPECT_FALSE(placement.proven) << sections << ": " << placement.alignment.offset;
+    }
+}
+
+// Whole windows of programs: what stays beside the page (a sidebar that
+// scrolled and stuck, a scroll bar under the window's buttons, a page's fixed
+// bar and the shadow it casts, a pager's prompt, a list's focus ring on its
+// top line) is left out of the placement and said to stay, to the pixel.
+TEST(ImageRegistration, whatStaysAroundThePageIsLeftOut)
+{
+    using test::PageKind;
+    struct WindowCase {
+        const char *name;
+        PageKind kind;
+        int from;
+        int to;
+        // The least fixed rows at the top and bottom, and columns at the left
+        // and right, the alignment must give; and the most columns, short of
+        // the page's content.
+        int top;
+        int bottom;
+        int left;
+        int right;
+        int mostLeft;
+        int mostRight;
+    };
+    const WindowCase cases[] = {
+        // The sidebar moves 100 rows with the page, then sticks.
+        {"sidebar sticking", PageKind::stickySidebar, 60, 180, 56, 4, 100, 9, 180, 15},
+        {"sidebar stuck", PageKind::stickySidebar, 400, 520, 56, 4, 100, 9, 180, 15},
+        {"fixed bar with its shadow", PageKind::fixedTopBar, 300, 420, 56 + 40 + 3, 4, 0, 9, 0, 15},
+        {"pager's prompt", PageKind::terminal, 130, 195, 2, 2 + 13, 0, 0, 0, 0},
+        // The ring's sides stay too, beside the lines.
+        {"list paged down", PageKind::listWithScrollBar, 0, 400, 2, 2, 0, 9, 4, 16},
+    };
+    for (const WindowCase &c : cases) {
+        const ScrollingView window = test::corpusView(c.kind);
+        const std::optional<VerticalAlignment> alignment = alignVertically(window.frame(c.from), window.frame(c.to));
+        ASSERT_TRUE(alignment.has_value()) << c.name;
+        EXPECT_EQ(alignment->offset, c.to - c.from) << c.name;
+        EXPECT_GE(alignment->fixedTop, c.top) << c.name;
+        EXPECT_GE(alignment->fixedBottom, c.bottom) << c.name;
+        EXPECT_LE(alignment->fixedBottom, c.bottom + test::textPageLineHeight) << c.name;
+        EXPECT_GE(alignment->fixedLeft, c.left) << c.name;
+        EXPECT_LE(alignment->fixedLeft, c.mostLeft) << c.name;
+        EXPECT_GE(alignment->fixedRight, c.right) << c.name;
+        EXPECT_LE(alignment->fixedRight, c.mostRight) << c.name;
+    }
+}
+
+// Content that stays the same or repeats under a thumb or a prompt that
+// changed: every move the content allows is listed, the true one among
+// them, and no move is chosen alone (a prompt's digit that changed may be a
+// caret that blinked: no move then); the thumb alone places nothing.
+TEST(ImageRegistration, aThumbOrAPromptOverRepeatingContentPlacesNothingAlone)
+{
+    using test::PageKind;
+    const struct {
+        const char *name;
+        PageKind kind;
+        int from;
+        int to;
+    } cases[] = {
+        {"identical lines", PageKind::identicalLines, 1560, 1625},
+        {"blank stretch", PageKind::blankStretchInWindow, 1600, 1720},
+    };
+    for (const auto &c : cases) {
+        const ScrollingView window = test::corpusView(c.kind);
+        const QImage earlier = window.frame(c.from);
+        const QImage later = window.frame(c.to);
+        const std::vector<Placement> placements = placeVertically(earlier, later);
+        EXPECT_TRUE(std::any_of(placements.begin(), placements.end(),
+            [&](const Placement &p) { return p.alignment.offset == c.to - c.from; }))
+            << c.name;
+        const std::optional<VerticalAlignment> alone = alignVertically(earlier, later);
+        EXPECT_TRUE(!alone || alone->offset == 0) << c.name;
     }
 }

@@ -479,3 +479,85 @@ TEST(FrameStitcher, corpusCasesComeOutExactOrTold)
             << test::nameOf(c.kind).toStdString() << ", " << test::nameOf(c.pattern).toStdString();
     }
 }
+
+// The capture over a whole window of a browser showing a manual: its table
+// of contents scrolls with the page for 160 rows, then sticks, and the
+// browser's scroll bar stands under its window buttons. Neither stops the
+// capture, and both appear once: the first frame's, then their colour.
+TEST(FrameStitcher, aSidebarThatSticksAndAScrollBarNeverStopTheCapture)
+{
+    using test::CorpusVerdict;
+    const ScrollingView browser = test::corpusView(test::PageKind::stickySidebar);
+    for (const test::ScrollPattern pattern : {test::ScrollPattern::slowWheel, test::ScrollPattern::upAndDown}) {
+        const std::vector<test::CorpusFrame> frames = test::corpusFrames(browser, pattern);
+        FrameStitcher stitcher;
+        stitcher.start(browser.frame(frames.front().scroll));
+        for (size_t i = 1; i < frames.size(); ++i)
+            EXPECT_FALSE(stitcher.add(browser.frame(frames[i].scroll), frames[i].input).outcome == Outcome::notAligned)
+                << test::nameOf(pattern).toStdString() << ", frame " << i;
+        EXPECT_EQ(test::judge(browser, stitcher.image(), frames.front().scroll, frames.back().scroll, stitcher.isLost()),
+            CorpusVerdict::exact)
+            << test::nameOf(pattern).toStdString();
+    }
+}
+
+// Whole windows of programs, each scrolled as users scroll them: every
+// picture is the page exact, or stops short with the user told; never short
+// in silence, never joined wrong. A pager's Page Down shows a whole new
+// window, which shares nothing with the one before; a drag of the scroll
+// bar over lines or a stretch that repeat has no step that places it.
+TEST(FrameStitcher, wholeWindowsComeOutExactOrTold)
+{
+    using test::CorpusVerdict;
+    using test::PageKind;
+    using test::ScrollPattern;
+    const ScrollPattern patterns[] = {ScrollPattern::slowWheel, ScrollPattern::pageDowns, ScrollPattern::arrowKeys,
+        ScrollPattern::scrollBarDrag, ScrollPattern::upAndDown};
+    // A letter a pattern, in their order: Exact, Told.
+    const struct {
+        PageKind kind;
+        const char *verdicts;
+    } cases[] = {
+        {PageKind::stickySidebar, "EEEEE"},
+        {PageKind::fixedTopBar, "EEEEE"},
+        {PageKind::terminal, "ETEEE"},
+        {PageKind::listWithScrollBar, "EEEEE"},
+        {PageKind::identicalLines, "ETETE"},
+        {PageKind::blankStretchInWindow, "EEETE"},
+    };
+    for (const auto &c : cases) {
+        const ScrollingView window = test::corpusView(c.kind);
+        for (size_t i = 0; i < std::size(patterns); ++i) {
+            const CorpusVerdict expected = c.verdicts[i] == 'E' ? CorpusVerdict::exact : CorpusVerdict::toldRefusal;
+            EXPECT_EQ(test::stitchCorpusCapture(window, test::corpusFrames(window, patterns[i])), expected)
+                << test::nameOf(c.kind).toStdString() << ", " << test::nameOf(patterns[i]).toStdString();
+        }
+    }
+}
+
+// A bar that comes over the top of the page once it scrolled (a site's
+// header that follows the reader) makes the frame that first shows it fit
+// nowhere against the last one joined. The next frame tells that the bar
+// stays: the kept frame is tried again without it, and the capture goes on
+// from both; the picture never takes the bar into the page.
+TEST(FrameStitcher, aBarThatComesOverThePageNeverEndsTheCapture)
+{
+    const ScrollingView browser = test::corpusView(test::PageKind::fixedTopBar);
+    constexpr int shownFrom = 300;
+    auto frame = [&](int scroll) {
+        QImage picture = browser.frame(scroll);
+        if (scroll >= shownFrom)
+            QPainter(&picture).fillRect(
+                QRect(0, browser.top(), browser.size.width() - browser.scrollBar, 70), QColor(0x30, 0x40, 0x60));
+        return picture;
+    };
+    FrameStitcher stitcher;
+    stitcher.start(frame(0));
+    EXPECT_EQ(stitcher.add(frame(240), wheel(2)).outcome, Outcome::appended);
+    EXPECT_EQ(stitcher.add(frame(360), wheel(1)).outcome, Outcome::notAligned);
+    EXPECT_TRUE(stitcher.isLost());
+    for (int scroll = 480; scroll <= 1200; scroll += 120)
+        EXPECT_EQ(stitcher.add(frame(scroll), wheel(1)).outcome, Outcome::appended) << scroll;
+    EXPECT_FALSE(stitcher.isLost());
+    EXPECT_EQ(test::judge(browser, stitcher.image(), 0, 1200, stitcher.isLost()), test::CorpusVerdict::exact);
+}

@@ -88,7 +88,8 @@ inline int largestDifference(const QImage &a, const QImage &b)
 
 // A window that shows `page` scrolled under a fixed header and footer (full
 // width), with a fixed sidebar on the left and a scroll bar on the right of
-// the scrolling part when they are wider than 0.
+// the scrolling part when they are wider than 0. The fields after
+// `scrollBar` draw what windows of real programs add around their content.
 struct ScrollingView {
     QImage page;
     QSize size;
@@ -96,8 +97,36 @@ struct ScrollingView {
     int footer = 0;
     int sidebar = 0;
     int scrollBar = 0;
+    // The sidebar's own picture (a table of contents) in place of a plain
+    // panel: it scrolls with the page for its first `stickAt` rows, then
+    // stays where it is (a sticky sidebar). With no picture the panel never
+    // moves.
+    QImage sidebarPicture;
+    int stickAt = 0;
+    // Rows under the header that belong to the page but stay (a page's own
+    // fixed bar): the scroll bar runs beside them, and their shadow darkens
+    // the first `shadow` rows of the page under them.
+    int pageBar = 0;
+    int shadow = 0;
+    // A scroll bar as browsers and toolkits draw it: arrows at both ends and
+    // a thumb with round ends, smoothed.
+    bool drawnScrollBar = false;
+    // A line of `lineHeight` rows: the footer's first `statusLine` rows say
+    // which line is at the top (a pager's prompt, in reverse video, with the
+    // cursor after it); `ringOnTopLine` draws a dotted ring around the line at
+    // the top (a list's active item after Page Down).
+    int lineHeight = 0;
+    int statusLine = 0;
+    bool ringOnTopLine = false;
+    // How far the window scrolls for a wheel click, an arrow key and Page
+    // Down; 0: 60 rows, 19 rows and the scrolling part less 44 rows.
+    int wheelStep = 0;
+    int lineStep = 0;
+    int pageStep = 0;
 
-    int viewport() const { return size.height() - header - footer; }
+    // The first row of the scrolling part, and its height.
+    int top() const { return header + pageBar; }
+    int viewport() const { return size.height() - top() - footer; }
 
     // The window with the page's row `scroll` at the top of the scrolling part.
     QImage frame(int scroll) const
@@ -106,17 +135,49 @@ struct ScrollingView {
         QPainter painter(&frame);
         painter.drawImage(QPoint(0, 0), barPicture(QSize(size.width(), header), qRgb(40, 60, 90), 7));
         painter.drawImage(QPoint(0, size.height() - footer), barPicture(QSize(size.width(), footer), qRgb(60, 90, 40), 8));
-        const QRect scrolling(sidebar, header, size.width() - sidebar - scrollBar, viewport());
+        const QRect scrolling(sidebar, top(), size.width() - sidebar - scrollBar, viewport());
         painter.drawImage(scrolling.topLeft(), page, QRect(QPoint(0, scroll), scrolling.size()));
-        if (sidebar > 0)
-            painter.drawImage(QPoint(0, header), barPicture(QSize(sidebar, viewport()), qRgb(230, 230, 240), 9));
-        if (scrollBar > 0) {
+        if (pageBar > 0) {
+            painter.drawImage(
+                QPoint(0, header), barPicture(QSize(size.width() - scrollBar, pageBar), qRgb(250, 250, 252), 10));
+            for (int r = 0; r < shadow; ++r) {
+                auto *row = reinterpret_cast<QRgb *>(frame.scanLine(top() + r));
+                const int keep = 200 + 50 * (r + 1) / (shadow + 1);
+                for (int x = 0; x < size.width() - scrollBar; ++x)
+                    row[x] = qRgb(qRed(row[x]) * keep / 256, qGreen(row[x]) * keep / 256, qBlue(row[x]) * keep / 256);
+            }
+        }
+        if (sidebar > 0 && sidebarPicture.isNull())
+            painter.drawImage(QPoint(0, top()), barPicture(QSize(sidebar, viewport()), qRgb(230, 230, 240), 9));
+        else if (sidebar > 0)
+            painter.drawImage(QPoint(0, top()), sidebarPicture,
+                QRect(0, std::min(scroll, stickAt), sidebar, viewport()));
+        if (scrollBar > 0 && drawnScrollBar) {
+            drawScrollBar(painter, scroll);
+        } else if (scrollBar > 0) {
             const QRect track(size.width() - scrollBar, header, scrollBar, viewport());
             painter.fillRect(track, qRgb(200, 200, 200));
             const int thumb = std::max(20, viewport() * viewport() / page.height());
             const int travel = viewport() - thumb;
             const int at = page.height() > viewport() ? travel * scroll / (page.height() - viewport()) : 0;
             painter.fillRect(QRect(track.left() + 2, track.top() + at, scrollBar - 4, thumb), qRgb(90, 90, 90));
+        }
+        if (ringOnTopLine && lineHeight > 0) {
+            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            painter.drawRect(QRect(scrolling.left(), scrolling.top(), scrolling.width() - 1, lineHeight - 1));
+        }
+        if (statusLine > 0 && lineHeight > 0) {
+            const QRect prompt(0, size.height() - footer, size.width() - scrollBar, statusLine);
+            painter.fillRect(prompt, Qt::black);
+            QFont font = painter.font();
+            font.setPixelSize(statusLine - 4);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            const QString text = QStringLiteral("Manual page bash(1) line %1 (press h for help or q to quit)")
+                                     .arg(scroll / lineHeight + 1);
+            painter.drawText(prompt.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+            const int end = 4 + painter.fontMetrics().horizontalAdvance(text);
+            painter.fillRect(QRect(end, prompt.top() + 1, statusLine / 2, statusLine - 2), Qt::white);
         }
         return frame;
     }
@@ -134,6 +195,31 @@ struct ScrollingView {
         painter.drawImage(QPoint(0, header), page, QRect(0, firstScroll, size.width(), rows));
         painter.drawImage(QPoint(0, header + rows), first, QRect(0, size.height() - footer, size.width(), footer));
         return result;
+    }
+
+private:
+    void drawScrollBar(QPainter &painter, int scroll) const
+    {
+        const QRect track(size.width() - scrollBar, header, scrollBar, pageBar + viewport());
+        painter.fillRect(track, qRgb(252, 252, 252));
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(139, 139, 139));
+        const double middle = track.left() + scrollBar / 2.0;
+        const double half = scrollBar / 4.0;
+        const QPointF up[] = {{middle - half, track.top() + scrollBar * 0.65}, {middle + half, track.top() + scrollBar * 0.65},
+            {middle, track.top() + scrollBar * 0.3}};
+        painter.drawPolygon(up, 3);
+        const QPointF down[] = {{middle - half, track.bottom() - scrollBar * 0.65},
+            {middle + half, track.bottom() - scrollBar * 0.65}, {middle, track.bottom() - scrollBar * 0.3}};
+        painter.drawPolygon(down, 3);
+        const int travelTop = track.top() + scrollBar;
+        const int length = track.height() - 2 * scrollBar;
+        const int thumb = std::max(20, length * viewport() / page.height());
+        const int at = page.height() > viewport() ? (length - thumb) * scroll / (page.height() - viewport()) : 0;
+        painter.drawRoundedRect(QRectF(track.left() + 3, travelTop + at, scrollBar - 6, thumb), 3.5, 3.5);
+        painter.restore();
     }
 };
 

@@ -3,10 +3,13 @@
 #include "support/TextFixture.h"
 #include "support/TextPage.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 namespace framelark::test {
 
@@ -15,9 +18,28 @@ namespace {
 constexpr int pageWidth = 800;
 constexpr int pageHeight = 6000;
 constexpr int windowHeight = 440;
-constexpr int wheelStep = 60;
+constexpr int defaultWheelStep = 60;
 constexpr int pageOverlap = 44;
+constexpr int arrowKeysReach = 2600;
 constexpr int lineHeight = 19;
+// A browser's window: its tabs and toolbar over the page, the scroll bar
+// beside it, a border under it; a wheel click, an arrow key and Page Down
+// as it moves them.
+constexpr int browserToolbar = 56;
+constexpr int browserBorder = 4;
+constexpr int browserScrollBar = 15;
+constexpr int browserWheel = 120;
+constexpr int browserArrow = 40;
+// A terminal's lines, and its window: a border of 2 rows, 34 lines of text
+// and the pager's prompt. A wheel click scrolls 5 lines, Page Down a whole
+// window of them.
+constexpr int terminalLine = 13;
+constexpr int terminalLines = 34;
+constexpr int terminalBorder = 2;
+// A toolkit's list: lines 20 rows high, 22 in the window inside a border of
+// 2 rows; a wheel click scrolls 5 lines, Page Down the window less 2 lines.
+constexpr int listLine = 20;
+constexpr int listBorder = 2;
 
 // A painter on `page` with the text fixture's font at 14 pixels.
 struct Writer {
@@ -102,10 +124,11 @@ QImage blankStretches()
     return page;
 }
 
-QImage webLike()
+QImage webLike(int width = pageWidth)
 {
-    QImage page = blankPage();
-    const QImage text = textPagePicture(QSize(pageWidth, pageHeight), 1, 5);
+    QImage page(width, pageHeight, QImage::Format_RGB32);
+    page.fill(qRgb(255, 255, 255));
+    const QImage text = textPagePicture(QSize(width, pageHeight), 1, 5);
     Writer writer(page);
     QRandomGenerator random(23);
     int y = 10;
@@ -125,7 +148,7 @@ QImage webLike()
         }
         case 1: {
             const int rows = 100 + int(random.bounded(200));
-            writer.painter.drawImage(QPoint(0, y), text, QRect(0, y, pageWidth, rows));
+            writer.painter.drawImage(QPoint(0, y), text, QRect(0, y, width, rows));
             y += rows;
             break;
         }
@@ -139,7 +162,7 @@ QImage webLike()
         case 3:
             // Cards alike but for their titles.
             for (int card = 0; card < 4; ++card) {
-                writer.painter.fillRect(QRect(16, y + 8, pageWidth - 32, 70), QColor(0xf1, 0xf3, 0xf6));
+                writer.painter.fillRect(QRect(16, y + 8, width - 32, 70), QColor(0xf1, 0xf3, 0xf6));
                 writer.painter.fillRect(QRect(16, y + 8, 6, 70), QColor(0x4a, 0x7b, 0xd0));
                 writer.line(y + 16, QStringLiteral("Offer %1").arg(part * 4 + card), 36);
                 writer.line(y + 44, QStringLiteral("Free delivery    Order now"), 36);
@@ -151,18 +174,151 @@ QImage webLike()
     return page;
 }
 
+
+QString monospaceFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+        if (id < 0)
+            throw std::runtime_error("The fixture font is missing: install fonts-dejavu-core");
+        return QFontDatabase::applicationFontFamilies(id).value(0);
+    }();
+    return family;
+}
+
+// A manual's table of contents on a grey panel, as a sidebar shows it: a
+// title, then entries at three depths, each on a line of its own.
+QImage tableOfContents(int width, int height)
+{
+    QImage panel(width, height, QImage::Format_RGB32);
+    panel.fill(qRgb(0xf2, 0xf2, 0xf2));
+    Writer writer(panel);
+    QFont font = writer.painter.font();
+    font.setPixelSize(12);
+    writer.painter.setFont(font);
+    writer.painter.setPen(QColor(0x3c, 0x3c, 0x3c));
+    writer.painter.fillRect(QRect(width - 3, 0, 3, height), QColor(0xd0, 0xd0, 0xd0));
+    writer.line(6, QStringLiteral("Table of Contents"));
+    QRandomGenerator random(31);
+    int y = 30;
+    for (int entry = 1; y < height; ++entry, y += 17) {
+        const int depth = int(random.bounded(3));
+        writer.line(y, QStringLiteral("%1 Section %2.%3").arg(depth == 0 ? QStringLiteral("") : QStringLiteral("\u2022")).arg(entry).arg(depth),
+            10 + 14 * depth);
+    }
+    return panel;
+}
+
+// A page in a terminal's pager: section names at the left edge, paragraphs
+// indented, in a monospace font, a line every `terminalLine` rows. With
+// `identicalLines`, 70 lines that are all the same stand between the 120th
+// line and the 437 lines after them.
+QImage manualPage(bool identicalLines)
+{
+    const int lines = identicalLines ? 120 + 70 + 437 : pageHeight / terminalLine;
+    QImage page(pageWidth, lines * terminalLine, QImage::Format_RGB32);
+    page.fill(qRgb(255, 255, 255));
+    QPainter painter(&page);
+    QFont font(monospaceFamily());
+    font.setPixelSize(11);
+    QFont bold = font;
+    bold.setBold(true);
+    const int ascent = QFontMetrics(font, &page).ascent();
+    painter.setPen(Qt::black);
+    QRandomGenerator random(41);
+    const char *const words[] = {"shell", "command", "the", "option", "is", "set", "variable", "and", "if", "of",
+        "expansion", "word", "to", "not", "when", "a", "history", "builtin", "status", "returns", "value"};
+    for (int line = 0; line < lines; ++line) {
+        const int baseline = line * terminalLine + ascent;
+        if (identicalLines && line >= 120 && line < 190) {
+            painter.setFont(font);
+            painter.drawText(0, baseline, QStringLiteral("       0    0    0    0    0    0    0    0"));
+            continue;
+        }
+        if (line % 23 == 0) {
+            painter.setFont(bold);
+            painter.drawText(0, baseline, QStringLiteral("SECTION %1").arg(line / 23 + 1));
+            continue;
+        }
+        if (line % 23 == 1 || line % 9 == 4)
+            continue;
+        painter.setFont(font);
+        QString text = QStringLiteral("       ");
+        while (text.size() < 70)
+            text += QString::fromLatin1(words[random.bounded(int(std::size(words)))]) + QLatin1Char(' ');
+        painter.drawText(0, baseline, text);
+    }
+    return page;
+}
+
+// A toolkit's list: numbered lines of a few words each.
+QImage listPage(int width)
+{
+    QImage page(width, pageHeight, QImage::Format_RGB32);
+    page.fill(qRgb(255, 255, 255));
+    Writer writer(page);
+    QRandomGenerator random(43);
+    const char *const words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "theta", "kappa", "lambda",
+        "sigma", "omega", "upsilon", "omicron", "rho", "tau"};
+    for (int line = 0; line * listLine < pageHeight; ++line) {
+        QString text = QStringLiteral("%1 ").arg(line + 1, 4);
+        const int count = 2 + int(random.bounded(5));
+        for (int i = 0; i < count; ++i)
+            text += QLatin1Char(' ') + QString::fromLatin1(words[random.bounded(int(std::size(words)))]);
+        writer.line(line * listLine + 1, text, 4);
+    }
+    return page;
+}
+
+// Text, a blank stretch of `blank` rows, text.
+QImage blankStretchPage(int width, int blank)
+{
+    const QImage text = textPagePicture(QSize(width, pageHeight));
+    QImage page(width, pageHeight, QImage::Format_RGB32);
+    page.fill(qRgb(255, 255, 255));
+    QPainter painter(&page);
+    painter.drawImage(QPoint(0, 0), text, QRect(0, 0, width, 1500));
+    painter.drawImage(QPoint(0, 1500 + blank), text, QRect(0, 1500, width, pageHeight - 1500 - blank));
+    return page;
+}
+
+ScrollingView browserWindow(QImage page, int sidebar)
+{
+    const int height = browserToolbar + windowHeight + browserBorder;
+    ScrollingView view {std::move(page), QSize(pageWidth, height), browserToolbar, browserBorder, sidebar, browserScrollBar};
+    view.drawnScrollBar = true;
+    view.wheelStep = browserWheel;
+    view.lineStep = browserArrow;
+    view.pageStep = windowHeight * 7 / 8;
+    return view;
+}
+
+ScrollingView terminalWindow(bool identicalLines)
+{
+    const int height = terminalBorder + terminalLines * terminalLine + terminalLine + terminalBorder;
+    ScrollingView view {manualPage(identicalLines), QSize(pageWidth, height), terminalBorder, terminalLine + terminalBorder};
+    view.lineHeight = terminalLine;
+    view.statusLine = terminalLine;
+    view.wheelStep = 5 * terminalLine;
+    view.lineStep = terminalLine;
+    view.pageStep = terminalLines * terminalLine;
+    return view;
+}
+
 } // namespace
 
 std::vector<PageKind> pageKinds()
 {
     return {PageKind::prose, PageKind::similarLines, PageKind::identicalRows, PageKind::flatColour,
-        PageKind::blankStretches, PageKind::webLike};
+        PageKind::blankStretches, PageKind::webLike, PageKind::stickySidebar, PageKind::fixedTopBar, PageKind::terminal,
+        PageKind::listWithScrollBar, PageKind::identicalLines, PageKind::blankStretchInWindow};
 }
 
 std::vector<ScrollPattern> scrollPatterns()
 {
     return {ScrollPattern::slowWheel, ScrollPattern::pageDowns, ScrollPattern::burst, ScrollPattern::upAndDown,
-        ScrollPattern::scrollBarDrag};
+        ScrollPattern::scrollBarDrag, ScrollPattern::arrowKeys};
 }
 
 QString nameOf(PageKind kind)
@@ -180,6 +336,18 @@ QString nameOf(PageKind kind)
         return QStringLiteral("blank stretches");
     case PageKind::webLike:
         return QStringLiteral("web-like");
+    case PageKind::stickySidebar:
+        return QStringLiteral("sticky sidebar");
+    case PageKind::fixedTopBar:
+        return QStringLiteral("fixed top bar");
+    case PageKind::terminal:
+        return QStringLiteral("terminal");
+    case PageKind::listWithScrollBar:
+        return QStringLiteral("list");
+    case PageKind::identicalLines:
+        return QStringLiteral("70 identical lines");
+    case PageKind::blankStretchInWindow:
+        return QStringLiteral("blank stretch in a window");
     }
     return {};
 }
@@ -197,6 +365,8 @@ QString nameOf(ScrollPattern pattern)
         return QStringLiteral("up and down");
     case ScrollPattern::scrollBarDrag:
         return QStringLiteral("scroll-bar drag");
+    case ScrollPattern::arrowKeys:
+        return QStringLiteral("arrow keys");
     }
     return {};
 }
@@ -217,6 +387,37 @@ ScrollingView corpusView(PageKind kind)
         return {blankStretches(), size};
     case PageKind::webLike:
         return {webLike(), QSize(pageWidth, windowHeight + 50 + 30), 50, 30, 0, 14};
+    case PageKind::stickySidebar: {
+        constexpr int sidebar = 180;
+        ScrollingView view = browserWindow(webLike(pageWidth - sidebar - browserScrollBar), sidebar);
+        view.sidebarPicture = tableOfContents(sidebar, 160 + windowHeight + 40);
+        view.stickAt = 160;
+        return view;
+    }
+    case PageKind::fixedTopBar: {
+        ScrollingView view = browserWindow(webLike(pageWidth - browserScrollBar), 0);
+        view.size.rheight() += 40;
+        view.pageBar = 40;
+        view.shadow = 3;
+        return view;
+    }
+    case PageKind::terminal:
+        return terminalWindow(false);
+    case PageKind::listWithScrollBar: {
+        ScrollingView view {listPage(pageWidth - browserScrollBar), QSize(pageWidth, 22 * listLine + 2 * listBorder),
+            listBorder, listBorder, 0, browserScrollBar};
+        view.drawnScrollBar = true;
+        view.lineHeight = listLine;
+        view.ringOnTopLine = true;
+        view.wheelStep = 5 * listLine;
+        view.lineStep = listLine;
+        view.pageStep = 20 * listLine;
+        return view;
+    }
+    case PageKind::identicalLines:
+        return terminalWindow(true);
+    case PageKind::blankStretchInWindow:
+        return browserWindow(blankStretchPage(pageWidth - browserScrollBar, 2 * windowHeight), 0);
     }
     return {};
 }
@@ -224,7 +425,9 @@ ScrollingView corpusView(PageKind kind)
 std::vector<CorpusFrame> corpusFrames(const ScrollingView &view, ScrollPattern pattern)
 {
     const int end = view.page.height() - view.viewport();
-    const int page = view.viewport() - pageOverlap;
+    const int page = view.pageStep > 0 ? view.pageStep : view.viewport() - pageOverlap;
+    const int wheelStep = view.wheelStep > 0 ? view.wheelStep : defaultWheelStep;
+    const int lineStep = view.lineStep > 0 ? view.lineStep : lineHeight;
     std::vector<CorpusFrame> frames {{0, {}}};
     int at = 0;
     // Moves by `clicks` wheel clicks or `keys` Page Downs (up when negative),
@@ -236,6 +439,10 @@ std::vector<CorpusFrame> corpusFrames(const ScrollingView &view, ScrollPattern p
     auto pages = [&](int keys) {
         at = std::clamp(at + keys * page, 0, end);
         frames.push_back({at, {true, 0, keys, 0, false}});
+    };
+    auto lines = [&](int keys) {
+        at = std::clamp(at + keys * lineStep, 0, end);
+        frames.push_back({at, {true, 0, 0, keys, false}});
     };
     switch (pattern) {
     case ScrollPattern::slowWheel:
@@ -271,10 +478,18 @@ std::vector<CorpusFrame> corpusFrames(const ScrollingView &view, ScrollPattern p
         QRandomGenerator random(5);
         while (at < end) {
             at = std::min(end, at + 10 + int(random.bounded(view.viewport() / 2)));
+            // A list or a terminal shows whole lines.
+            if (view.lineHeight > 0 && at < end)
+                at -= at % view.lineHeight;
             frames.push_back({at, {true, 0, 0, 0, true}});
         }
         break;
     }
+    case ScrollPattern::arrowKeys:
+        // Arrow keys take many frames a page: down through the first part.
+        while (at < std::min(end, arrowKeysReach))
+            lines(3);
+        break;
     }
     return frames;
 }
@@ -294,19 +509,91 @@ QImage halfDrawnFrame(const ScrollingView &view, int from, int to)
     return frame;
 }
 
-CorpusVerdict judge(const ScrollingView &view, const QImage &picture, int firstScroll, int lastScroll, bool told)
+namespace {
+
+// The rows of the page the picture holds, from the first frame's top; -1
+// when its size fits no part of the page.
+int reachedScroll(const ScrollingView &view, const QImage &picture, int firstScroll, int lastScroll)
 {
-    const int rows = picture.height() - view.header - view.footer;
+    const int rows = picture.height() - view.top() - view.footer;
     const int reached = firstScroll + rows - view.viewport();
     if (picture.isNull() || picture.width() != view.size.width() || reached < firstScroll || reached > lastScroll)
+        return -1;
+    return reached;
+}
+
+// Whether the columns [left, right), from the top of the first frame's
+// scrolling part (`from`) down to the footer (`to`), show what stays beside
+// the page once: the first frame's rows (`first`), then the rows of a sidebar
+// that scrolled with the page (where `moved` holds), then one colour each,
+// then the last rows above the footer of the frame the picture ends with
+// (`last`), as the picture keeps them from there. Rows of the first frame
+// may give way to the colour where a footer found later took them back.
+bool keptOnce(const QImage &picture, const QImage &first, const QImage &last, int left, int right, int from, int to,
+    const std::function<bool(int x, int y)> &moved)
+{
+    // Picture rows lie this far below the last frame's rows they show.
+    const int shift = picture.height() - last.height();
+    for (int x = left; x < right; ++x) {
+        int y = from;
+        while (y < std::min(to, first.height()) && picture.pixel(x, y) == first.pixel(x, y))
+            ++y;
+        while (moved && y < to && moved(x, y))
+            ++y;
+        int end = to;
+        while (end > y && end - 1 - shift >= 0 && picture.pixel(x, end - 1) == last.pixel(x, end - 1 - shift))
+            --end;
+        for (int row = y; row < end; ++row)
+            if (picture.pixel(x, row) != picture.pixel(x, y))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CorpusVerdict judge(const ScrollingView &view, const QImage &picture, int firstScroll, int lastScroll, bool told)
+{
+    const int reached = reachedScroll(view, picture, firstScroll, lastScroll);
+    if (reached < 0)
         return CorpusVerdict::wrongJoin;
-    // The scroll bar's column shows the thumb, not the page.
-    const QRect compared(0, 0, view.size.width() - view.scrollBar, picture.height());
-    if (picture.convertToFormat(QImage::Format_RGB32).copy(compared) != view.stitched(firstScroll, reached).copy(compared))
+    const QImage got = picture.convertToFormat(QImage::Format_RGB32);
+    const int width = view.size.width();
+    const int firstEnd = view.size.height() - view.footer;
+    const int footerTop = got.height() - view.footer;
+    // The first frame as it was, but for its footer, and beside the page.
+    const QImage first = view.frame(firstScroll);
+    const QRect firstPage(view.sidebar, 0, width - view.sidebar - view.scrollBar, firstEnd);
+    if (got.copy(0, 0, width, view.top()) != first.copy(0, 0, width, view.top()) || got.copy(firstPage) != first.copy(firstPage))
+        return CorpusVerdict::wrongJoin;
+    // The page below it, beside what stays.
+    const QRect pageColumns(view.sidebar, firstEnd, width - view.sidebar - view.scrollBar, footerTop - firstEnd);
+    const QImage rows = view.page.copy(0, firstScroll + firstEnd - view.top(), pageColumns.width(), pageColumns.height());
+    if (got.copy(pageColumns) != rows)
+        return CorpusVerdict::wrongJoin;
+    // The footer of the frame the picture ends with.
+    const QImage last = view.frame(reached);
+    if (got.copy(0, footerTop, width, view.footer) != last.copy(0, firstEnd, width, view.footer))
+        return CorpusVerdict::wrongJoin;
+    // A sidebar that scrolled with the page shows its rows there while it did.
+    std::function<bool(int, int)> moved;
+    if (!view.sidebarPicture.isNull())
+        moved = [&](int x, int y) {
+            const int row = firstScroll + y - view.top();
+            return row < view.stickAt + view.viewport() && got.pixel(x, y) == view.sidebarPicture.pixel(x, row);
+        };
+    if (!keptOnce(got, first, last, 0, view.sidebar, view.top(), footerTop, moved)
+        || !keptOnce(got, first, last, width - view.scrollBar, width, view.top(), footerTop, {}))
         return CorpusVerdict::wrongJoin;
     if (reached == lastScroll)
         return CorpusVerdict::exact;
     return told ? CorpusVerdict::toldRefusal : CorpusVerdict::silentShortfall;
+}
+
+int rowsShort(const ScrollingView &view, const QImage &picture, int firstScroll, int lastScroll)
+{
+    const int reached = reachedScroll(view, picture, firstScroll, lastScroll);
+    return reached < 0 ? 0 : lastScroll - reached;
 }
 
 } // namespace framelark::test

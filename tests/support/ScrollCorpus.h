@@ -11,7 +11,9 @@
 namespace framelark::test {
 
 // Kinds of page a scrolling capture meets, each a tall document shown in a
-// window 800 wide whose scrolling part is 440 rows high.
+// window 800 wide whose scrolling part is about 440 rows high. The first six
+// are the content alone; the others are whole windows of programs, with what
+// stays around the content.
 enum class PageKind {
     // Rendered lines of text.
     prose,
@@ -27,6 +29,25 @@ enum class PageKind {
     // A web page: a fixed header and footer around headings, paragraphs,
     // pictures and cards that repeat but for their titles.
     webLike,
+    // A browser showing a manual: its table of contents in a sidebar that
+    // scrolls with the page for 160 rows and then sticks, and the browser's
+    // scroll bar under its window buttons.
+    stickySidebar,
+    // A browser showing a narrow page: the page's own fixed bar over the
+    // text, casting a shadow on it, with the scroll bar beside both.
+    fixedTopBar,
+    // A terminal showing a manual in a pager, whose prompt on the last line
+    // tells the line at the top and changes at every scroll.
+    terminal,
+    // A toolkit's list of lines with its scroll bar, and the dotted ring of
+    // the active line at the top (where Page Down puts it).
+    listWithScrollBar,
+    // The terminal's pager showing a file with 70 identical lines, more than
+    // a window of them, between lines of text.
+    identicalLines,
+    // A browser showing a page with a blank stretch twice the window's
+    // height.
+    blankStretchInWindow,
 };
 
 // How the user scrolls through it.
@@ -42,6 +63,8 @@ enum class ScrollPattern {
     upAndDown,
     // The scroll bar dragged in uneven steps.
     scrollBarDrag,
+    // Three arrow keys between frames, down through the first 2600 rows.
+    arrowKeys,
 };
 
 std::vector<PageKind> pageKinds();
@@ -60,8 +83,8 @@ struct CorpusFrame {
     ScrollInput input;
 };
 
-// The frames of one capture; the first one's input is empty. Wheel clicks
-// move 60 rows, Page Down the window's height less 44 rows.
+// The frames of one capture; the first one's input is empty. Wheel clicks,
+// arrow keys and Page Down move as far as the view says.
 std::vector<CorpusFrame> corpusFrames(const ScrollingView &view, ScrollPattern pattern);
 
 // A half-drawn frame: the picture moved from `from` to `to`, but the rows
@@ -83,7 +106,15 @@ enum class CorpusVerdict {
 
 // Judges `picture` (what was stitched from the frames of `view` starting at
 // `firstScroll` and ending at `lastScroll`), `told` being whether the
-// stitcher was waiting for the user at the end.
+// stitcher was waiting for the user at the end. The picture must hold the
+// first frame as it was, then the page's rows; what stays beside the page
+// (a sidebar, a scroll bar) appears once: below the first frame its columns
+// show only rows of a sidebar that scrolled with the page, then one colour
+// each. The footer is the one of the frame the picture ends with.
 CorpusVerdict judge(const ScrollingView &view, const QImage &picture, int firstScroll, int lastScroll, bool told);
+
+// Rows of the page a picture judged as above is short of the last frame; 0
+// for a picture that is no part of the page's top.
+int rowsShort(const ScrollingView &view, const QImage &picture, int firstScroll, int lastScroll);
 
 } // namespace framelark::test
