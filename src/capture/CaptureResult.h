@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QString>
 #include <QUrl>
 
 #include <optional>
@@ -19,6 +20,9 @@ struct CaptureResult {
     QDateTime capturedAt;
     CaptureMode mode;
     Rect rect;
+    // What its card says of it, where the picture is not all that was asked
+    // for (a scrolling capture that ends short); empty otherwise.
+    QString note;
 
     CaptureResult withImage(QImage value) const
     {

@@ -99,6 +99,9 @@ public:
     // While lost with no placement: the input seen since the last frame
     // taken in scrolled further than a frame's height, or cannot tell.
     bool seemsTooFast() const;
+    // Lost where the user scrolled on (or where no input is watched to say
+    // otherwise): the picture ends short of what the window shows.
+    bool endsShort() const { return m_lost && (!m_input.observed || m_input.scrolled()); }
 
     // The whole picture in one piece; null when empty or when the memory for
     // it cannot be had.

@@ -381,6 +381,14 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     }
     // Parts end early only where memory ran out even for the rows as kept.
     m_missingHeight = std::max(0.0, stitched->totalHeight - (top - m_captureRect.y));
+    if (stitched->endsShort) {
+        // The frames after the picture's end never fitted it: its card says
+        // the picture is the top of what was scrolled through.
+        results.first().note = QStringLiteral("Kept the first %1 px; the rest could not be joined")
+                                   .arg(qRound(stitched->totalHeight));
+        qCWarning(lcScrollCapture, "The last frames could not be joined: kept the first %d px",
+            qRound(stitched->totalHeight));
+    }
     if (results.size() > 1 || m_missingHeight > 0)
         qCWarning(lcScrollCapture, "The picture was too large for one piece: kept in %ld parts, %f of %fpx",
             long(results.size()), top - m_captureRect.y, stitched->totalHeight);

@@ -121,6 +121,7 @@ QCoro::Task<std::optional<StitchResult>> ScrollStitchingManager::query(bool whol
               result.lost = stitcher->isLost();
               result.ambiguous = stitcher->isAmbiguous();
               result.tooFast = result.lost && !result.ambiguous && stitcher->seemsTooFast();
+              result.endsShort = stitcher->endsShort();
               // Last: a picture too large for one piece empties the stitcher.
               if (whole) {
                   QList<QImage> pieces = stitcher->takePicture();

@@ -30,6 +30,9 @@ struct StitchResult {
     // nothing told which; or it fitted nowhere after a scroll too far.
     bool ambiguous = false;
     bool tooFast = false;
+    // The picture ends before where the user scrolled to: what came after
+    // its last frame could not be joined.
+    bool endsShort = false;
 
     bool operator==(const StitchResult &) const = default;
 };

@@ -121,6 +121,7 @@ QCoro::Task<> FloatingThumbnailViewModel::recordAndConfigure(
     m_fileURL = capture.fileURL;
     m_pinned = false;
     m_recording = true;
+    m_notice = capture.note;
     emit changed();
     startCountdown();
     // The copy goes out with the card and does not wait for the history:
@@ -196,6 +197,7 @@ bool FloatingThumbnailViewModel::configure(const CaptureResult &capture)
     m_image = capture.image;
     m_fileURL = capture.fileURL;
     m_pinned = false;
+    m_notice = capture.note;
     emit changed();
     startCountdown();
     if (m_services.settings->autoCopyToClipboard())

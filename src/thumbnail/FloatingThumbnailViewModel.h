@@ -63,7 +63,9 @@ public:
     void setDragging(bool value);
     // The last failure shown on the card; empty when the last action went well.
     QString errorMessage() const { return m_error; }
-    // What the last share did where it went only part of the way.
+    // What the capture's note says (a scrolling capture that ends short),
+    // until an action; then what the last share did where it went only part
+    // of the way.
     QString noticeMessage() const { return m_notice; }
     // An export of this thumbnail is running; further actions wait for it.
     bool isBusy() const { return m_busy; }

@@ -338,6 +338,34 @@ TEST(ScrollCaptureService, aScrollTooFastIsToldAndTheCaptureWaitsForTheUserToScr
     EXPECT_EQ(f.stop()->image, f.view.stitched(0, 420));
 }
 
+// Done while the frames no longer fit the picture's end keeps the picture as
+// it is, and its card says that it is the top of what was scrolled through;
+// a picture that ends where the user ended has no such note.
+TEST(ScrollCaptureService, aCaptureThatEndsShortSaysSoOnItsCard)
+{
+    Fixture f;
+    f.view = ScrollingView {textPagePicture({600, 8000}), {600, 400}};
+    f.start();
+    f.tick(150);
+    f.tick(1400);
+    LogRecorder log;
+    const std::optional<CaptureResult> shortened = f.stop();
+    ASSERT_TRUE(shortened);
+    EXPECT_EQ(shortened->image, f.view.stitched(0, 150));
+    EXPECT_EQ(shortened->note, "Kept the first 550 px; the rest could not be joined");
+    EXPECT_EQ(log.messages("framelark.scrollcapture").count("The last frames could not be joined: kept the first 550 px"), 1);
+
+    f.scroll = 0;
+    f.start();
+    f.tick(150);
+    f.tick(1400);
+    f.tick(420);
+    const std::optional<CaptureResult> whole = f.stop();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->image, f.view.stitched(0, 420));
+    EXPECT_TRUE(whole->note.isEmpty());
+}
+
 // A region that fills the screen leaves the bar no room around it: the bar
 // goes over its bottom edge, and the frames are taken above the bar, so
 // that none shows it and it never has to leave the screen for a grab.

@@ -69,6 +69,24 @@ TEST_F(ViewModelTest, withoutHistoryShowsTheCaptureItself)
     EXPECT_EQ(vm->image().pixelColor(10, 10), QColor(Qt::blue));
 }
 
+// A capture that is not all that was asked for (a scrolling capture that
+// ends short) says so on its card, until the user does something with it.
+TEST_F(ViewModelTest, aCapturesNoteShowsOnItsCardUntilAnAction)
+{
+    CaptureResult shortened = capture(Qt::red, CaptureMode::scroll({0, 0, 320, 200}, 1));
+    shortened.note = QStringLiteral("Kept the first 200 px; the rest could not be joined");
+    auto vm = make();
+    runTask(vm->recordAndConfigure(shortened));
+    EXPECT_EQ(vm->noticeMessage(), shortened.note);
+    EXPECT_TRUE(vm->errorMessage().isEmpty());
+
+    vm->copy();
+    EXPECT_TRUE(vm->noticeMessage().isEmpty());
+
+    // Other captures have none.
+    EXPECT_TRUE(configured()->noticeMessage().isEmpty());
+}
+
 TEST_F(ViewModelTest, anUnreadableHistoryFileFallsBackToTheCapture)
 {
     history.unreadable = true;
