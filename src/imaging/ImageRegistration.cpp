@@ -154,13 +154,18 @@ public:
             // of rows that differ or stayed, with at most a few matching ones
             // among them (a prompt over its blank margin, a shadow); matching
             // rows beyond it belong to the content.
+            // What stays at the edges under content that repeats (a header,
+            // a prompt over its margin) may be as tall as it is, and meet
+            // the repeating lines' gaps.
+            const int edge = leeway == Leeway::edges ? shared.size() : changingEdge;
+            const int quietEnd = leeway == Leeway::edges ? minOverlapRows : quietRows;
             auto changingRows = [&](int from, int step) {
                 int run = 0;
                 int quiet = 0;
-                for (int i = 0; i < std::min(shared.size(), changingEdge + quietRows) && quiet < quietRows; ++i) {
+                for (int i = 0; i < std::min(shared.size(), edge + quietEnd) && quiet < quietEnd; ++i) {
                     if (matches(from + i * step)) {
                         ++quiet;
-                    } else if (i < changingEdge) {
+                    } else if (i < edge) {
                         run = i + 1;
                         quiet = 0;
                     } else {
@@ -169,14 +174,9 @@ public:
                 }
                 return run;
             };
-            int top = changing ? changingRows(shared.begin, 1) : 0;
-            int bottom = changing ? changingRows(shared.end - 1, -1) : 0;
-            if (leeway == Leeway::edges) {
-                while (top < shared.size() && !matches(shared.begin + top))
-                    ++top;
-                while (bottom < shared.size() - top && !matches(shared.end - 1 - bottom))
-                    ++bottom;
-            }
+            const bool atEdges = changing || leeway == Leeway::edges;
+            const int top = atEdges ? changingRows(shared.begin, 1) : 0;
+            const int bottom = atEdges ? changingRows(shared.end - 1, -1) : 0;
             const Band matched {shared.begin + top, shared.end - bottom};
             int content = 0;
             int matching = 0;
@@ -593,13 +593,15 @@ private:
 std::vector<Placement> placeOver(const Pair &pair, const ExactMatcher &exact, const std::vector<bool> &used,
     const std::vector<std::pair<int, int>> &bands, Leeway leeway = Leeway::changingRows, bool sides = true)
 {
-    int coreLeft = pair.width();
-    int coreRight = 0;
+    int firstUsed = pair.blocks();
+    int lastUsed = -1;
     for (int k = 0; k < pair.blocks(); ++k)
         if (used[size_t(k)]) {
-            coreLeft = std::min(coreLeft, pair.blockLeft(k));
-            coreRight = std::max(coreRight, pair.blockLeft(k) + pair.blockWidthOf(k));
+            firstUsed = std::min(firstUsed, k);
+            lastUsed = k;
         }
+    if (lastUsed < 0)
+        return {};
     std::optional<SideColumns> outside;
     std::vector<Placement> placements;
     // Rows that changed in place (a prompt, a shadow on the content) are
@@ -623,10 +625,20 @@ std::vector<Placement> placeOver(const Pair &pair, const ExactMatcher &exact, co
                 VerticalAlignment alignment;
                 if (fit.offset != 0) {
                     alignment = {fit.offset, fixedTop + fit.changingTop, fixedBottom + fit.changingBottom};
-                    if (sides && !outside)
-                        outside.emplace(pair, pair.changedRows(), coreLeft, coreRight);
-                    if (sides)
-                        std::tie(alignment.fixedLeft, alignment.fixedRight) = outside->fixedAt(alignment, fit.stayed);
+                    // Blocks left out as still that follow the offset too
+                    // (lines that repeat by it) are the page's.
+                    const Band rows {alignment.fixedTop, pair.height() - alignment.fixedBottom};
+                    int left = firstUsed;
+                    while (left > 0 && exact.followsAt(left - 1, rows, fit.offset))
+                        --left;
+                    int right = lastUsed;
+                    while (right + 1 < pair.blocks() && exact.followsAt(right + 1, rows, fit.offset))
+                        ++right;
+                    if (sides) {
+                        SideColumns &columns = outside.emplace(pair, pair.changedRows(), pair.blockLeft(left),
+                            pair.blockLeft(right) + pair.blockWidthOf(right));
+                        std::tie(alignment.fixedLeft, alignment.fixedRight) = columns.fixedAt(alignment, fit.stayed);
+                    }
                 }
                 placements.push_back({alignment, proven, distinct});
             }

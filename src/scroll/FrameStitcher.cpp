@@ -125,6 +125,7 @@ void FrameStitcher::reset()
     m_steps.clear();
     m_unconfirmed.reset();
     m_kept.reset();
+    m_joinedFrame.reset();
     m_blinking = QRect();
     m_fill.clear();
     m_hasFill.clear();
@@ -301,6 +302,27 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         if (placement.proven)
             proven.push_back(placement.alignment);
     std::optional<VerticalAlignment> alone = chooseAlone(placements);
+    // Whether what the user did chose the placement, not the pictures alone.
+    bool byInput = false;
+    // Two frames that are the same where the user scrolled: lines that
+    // repeat by the step the input makes (under a prompt that says nothing),
+    // or the page's end, where nothing moves. The step the input expects
+    // places them where the rows it leaves out stay within the window's own
+    // header and footer, as the last frame joined showed them; the page's
+    // last lines would stand out beyond them.
+    if (changed.isEmpty() && m_input.scrolled() && m_joinedFrame) {
+        const std::optional<int> expected = expectedOffset();
+        const auto placement = std::find_if(placements.begin(), placements.end(), [&](const Placement &p) {
+            constexpr int slack = 4;
+            return expected && *expected != 0 && p.alignment.offset == *expected
+                && p.alignment.fixedTop <= m_joinedFrame->fixedTop + slack
+                && p.alignment.fixedBottom <= m_joinedFrame->fixedBottom + slack;
+        });
+        if (placement != placements.end()) {
+            alone = placement->alignment;
+            byInput = true;
+        }
+    }
     // Once lost, the reference may lie pages back, and rows that repeat (a
     // table's, a band of colour) can fit by chance where a little of them
     // is shared: only a placement on rows seen once, or the one the input
@@ -354,6 +376,17 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         }
         if (!decided)
             return {Outcome::ambiguous, 0};
+        byInput = true;
+    }
+    // Rows that repeat or show nothing tell little of what stays around the
+    // page: the window's header, footer and sides stay as the last frame
+    // the pictures placed showed them, or the placement would take a prompt
+    // into the page, or a line's start for a sidebar.
+    if (byInput && chosen.offset != 0 && m_joinedFrame) {
+        chosen.fixedTop = std::max(chosen.fixedTop, m_joinedFrame->fixedTop);
+        chosen.fixedBottom = std::max(chosen.fixedBottom, m_joinedFrame->fixedBottom);
+        chosen.fixedLeft = m_joinedFrame->fixedLeft;
+        chosen.fixedRight = m_joinedFrame->fixedRight;
     }
     if (!m_movingPart.isNull()) {
         // What was left out stays beside the page.
@@ -405,9 +438,11 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     cut(removed);
     if (added > 0)
         appendRows(next, end, wantedEnd, *alignment);
+    if (!byInput)
+        m_joinedFrame = *alignment;
     setTail(next, footer);
     m_reference = next;
-    if (alone)
+    if (alone && !byInput)
         measure(offset);
     m_input = {};
     m_unconfirmed = before;

@@ -195,6 +195,9 @@ private:
     // While it is tried again, the part of the frames that moves with the
     // content; the rest is left out of the comparison and stays.
     QRect m_movingPart;
+    // What the last frame joined on its own (not by the input) left out as
+    // staying around the page.
+    std::optional<VerticalAlignment> m_joinedFrame;
     // The colours the columns that stay are filled with, found when each
     // first stays, and whether it is found (a column that moves again loses
     // it).

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QString>
 
 #include <algorithm>
 
@@ -118,6 +119,9 @@ struct ScrollingView {
     int lineHeight = 0;
     int statusLine = 0;
     bool ringOnTopLine = false;
+    // What the status line says instead (a pager's prompt for a file, the
+    // same wherever it is).
+    QString status;
     // How far the window scrolls for a wheel click, an arrow key and Page
     // Down; 0: 60 rows, 19 rows and the scrolling part less 44 rows.
     int wheelStep = 0;
@@ -173,8 +177,9 @@ struct ScrollingView {
             font.setPixelSize(statusLine - 4);
             painter.setFont(font);
             painter.setPen(Qt::white);
-            const QString text = QStringLiteral("Manual page bash(1) line %1 (press h for help or q to quit)")
-                                     .arg(scroll / lineHeight + 1);
+            const QString text = !status.isEmpty()
+                ? status
+                : QStringLiteral("Manual page bash(1) line %1 (press h for help or q to quit)").arg(scroll / lineHeight + 1);
             painter.drawText(prompt.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
             const int end = 4 + painter.fontMetrics().horizontalAdvance(text);
             painter.fillRect(QRect(end, prompt.top() + 1, statusLine / 2, statusLine - 2), Qt::white);

@@ -414,8 +414,12 @@ ScrollingView corpusView(PageKind kind)
         view.pageStep = 20 * listLine;
         return view;
     }
-    case PageKind::identicalLines:
-        return terminalWindow(true);
+    case PageKind::identicalLines: {
+        // A file's prompt says nothing of where it is.
+        ScrollingView view = terminalWindow(true);
+        view.status = QStringLiteral(":");
+        return view;
+    }
     case PageKind::blankStretchInWindow:
         return browserWindow(blankStretchPage(pageWidth - browserScrollBar, 2 * windowHeight), 0);
     }

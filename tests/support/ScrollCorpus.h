@@ -43,7 +43,7 @@ enum class PageKind {
     // the active line at the top (where Page Down puts it).
     listWithScrollBar,
     // The terminal's pager showing a file with 70 identical lines, more than
-    // a window of them, between lines of text.
+    // a window of them, between lines of text; its prompt stays the same.
     identicalLines,
     // A browser showing a page with a blank stretch twice the window's
     // height.

@@ -82,9 +82,11 @@ TEST_F(ViewModelTest, aCapturesNoteShowsOnItsCardUntilAnAction)
 
     vm->copy();
     EXPECT_TRUE(vm->noticeMessage().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !dismissed.isEmpty(); }));
 
     // Other captures have none.
-    EXPECT_TRUE(configured()->noticeMessage().isEmpty());
+    const auto other = configured();
+    EXPECT_TRUE(other->noticeMessage().isEmpty());
 }
 
 TEST_F(ViewModelTest, anUnreadableHistoryFileFallsBackToTheCapture)
