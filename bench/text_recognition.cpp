@@ -3,18 +3,38 @@
 // process (engines made on the way) and later ones, against Tesseract's own
 // page layout with one engine (what its command line does); and an automatic
 // redaction of the same screenshot.
+//
+// BM_ReadingCorpus reads regions of terminals, web pages, tables and code as
+// their programs draw them (tests/support/ReadingCorpus.h) as a text capture
+// reads them, and each with the Tesseract command line (`tesseract crop.png -
+// --psm 6` and its default mode, when it is installed), and prints per kind
+// the characters read right, the lines lost, the lines out of order and the
+// lines indented wrongly, and the time from the release to the text.
+// FRAMELARK_CORPUS_DUMP=<folder> writes each crop with its true text and the
+// three readings there.
+#include "Percentile.h"
 #include "TaskTiming.h"
 #include "editor/interaction/AutoRedaction.h"
 #include "imaging/TextLineFinder.h"
+#include "ocr/OCRService.h"
+#include "ocr/OCRSettings.h"
 #include "ocr/PiiDetectionService.h"
 #include "platform/TesseractTextRecognizer.h"
+#include "support/ReadingCorpus.h"
 #include "support/TextFixture.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +49,10 @@
 
 using namespace framelark;
 using framelark::bench::finish;
+using framelark::bench::percentile;
 using framelark::bench::processCpuSeconds;
+using framelark::test::ReadingCorpus;
+using framelark::test::ReadingScore;
 using framelark::test::TextFixture;
 
 namespace {
@@ -246,6 +269,143 @@ void BM_TesseractPageLayout(benchmark::State &state)
 }
 BENCHMARK(BM_TesseractPageLayout)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
+// The command line's reading of each crop, in one mode ("" for its
+// default), several crops at once, each on one thread as the command line
+// runs by itself; empty when it is not installed.
+QStringList commandLineReadings(const QStringList &crops, const QString &mode)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("tesseract"));
+    if (program.isEmpty())
+        return {};
+    return QtConcurrent::blockingMapped<QStringList>(crops, [&](const QString &crop) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        QStringList arguments {crop, QStringLiteral("-")};
+        if (!mode.isEmpty())
+            arguments << QStringLiteral("--psm") << mode;
+        process.start(program, arguments);
+        process.waitForFinished(120000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    });
+}
+
+struct KindScore {
+    double characters = 0;
+    double right = 0;
+    int lines = 0;
+    int lost = 0;
+    int outOfOrder = 0;
+    int indentation = 0;
+    // Lines lost that the command line (either mode) read.
+    int lostWhereKept = 0;
+
+    void add(const ReadingCorpus::Sample &sample, const ReadingScore &score)
+    {
+        double length = 0;
+        for (const QString &line : sample.lines)
+            length += double(line.simplified().size());
+        characters += length;
+        right += score.charactersRight * length;
+        lines += score.lines;
+        lost += score.linesLost;
+        outOfOrder += score.linesOutOfOrder;
+        indentation += score.indentationErrors;
+    }
+    double percent() const { return characters > 0 ? 100 * right / characters : 0; }
+};
+
+// Reads every crop of the corpus as a text capture does (the recogniser on
+// as many cores as the program takes, its engines made before), three times,
+// and with the command line.
+void BM_ReadingCorpus(benchmark::State &state)
+{
+    const QList<ReadingCorpus::Sample> &samples = ReadingCorpus::samples();
+    QTemporaryDir folder;
+    const QString dump = qEnvironmentVariable("FRAMELARK_CORPUS_DUMP");
+    if (!dump.isEmpty())
+        QDir().mkpath(dump);
+    QStringList crops;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        crops << folder.filePath(QStringLiteral("%1.png").arg(i));
+        samples[i].image.save(crops.back());
+    }
+    const QStringList block = commandLineReadings(crops, QStringLiteral("6"));
+    const QStringList automatic = commandLineReadings(crops, QString());
+    const bool withCommandLine = !block.isEmpty();
+
+    TesseractTextRecognizer recognizer;
+    OCRSettings settings(
+        std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat));
+    OCRService service(recognizer, settings);
+    finish(service.recognizeText(samples.front().image)); // engines made before timing
+    QStringList ours;
+    QList<double> times;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            ours.clear();
+            for (const ReadingCorpus::Sample &sample : samples) {
+                QElapsedTimer timer;
+                timer.start();
+                ours << finish(service.recognizeText(sample.image)).text;
+                times << double(timer.nsecsElapsed()) / 1e6;
+            }
+        }
+    }
+
+    std::map<ReadingCorpus::Kind, std::array<KindScore, 3>> kinds;
+    std::fprintf(stdout, "\n%-52s %8s %8s %8s\n", "crop (characters right %)", "ours", "psm 6", "default");
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const ReadingCorpus::Sample &sample = samples[i];
+        const QStringList readings {ours[i], block.value(i), automatic.value(i)};
+        std::array<ReadingScore, 3> scores;
+        for (std::size_t reader = 0; reader < 3; ++reader) {
+            scores[reader] = test::scoreReading(sample.lines, sample.monospace, readings[qsizetype(reader)]);
+            kinds[sample.kind][reader].add(sample, scores[reader]);
+        }
+        for (const int line : scores[0].lost) {
+            if (withCommandLine && (!scores[1].lost.contains(line) || !scores[2].lost.contains(line)))
+                ++kinds[sample.kind][0].lostWhereKept;
+        }
+        std::fprintf(stdout, "%-52s %8.1f %8.1f %8.1f\n", qUtf8Printable(sample.name), 100 * scores[0].charactersRight,
+            100 * scores[1].charactersRight, 100 * scores[2].charactersRight);
+        if (!dump.isEmpty()) {
+            const QString stem = QDir(dump).filePath(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+            sample.image.save(stem + QStringLiteral(".png"));
+            const QStringList names {
+                QStringLiteral("truth"), QStringLiteral("ours"), QStringLiteral("psm6"), QStringLiteral("default")};
+            const QStringList texts {sample.lines.join(u'\n'), readings[0], readings[1], readings[2]};
+            for (qsizetype k = 0; k < names.size(); ++k) {
+                QFile file(stem + QStringLiteral(".") + names[k] + QStringLiteral(".txt"));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write((sample.name + QStringLiteral("\n") + texts[k] + QStringLiteral("\n")).toUtf8());
+            }
+        }
+    }
+
+    std::fprintf(stdout, "\n%-26s %22s %6s %20s %13s %17s %13s\n", "kind", "chars right % (ours,", "lines",
+        "lost (ours,", "ours lost,", "out of order", "indentation");
+    std::fprintf(stdout, "%-26s %22s %6s %20s %13s %17s %13s\n", "", "psm 6, default)", "", "psm 6, default)",
+        "CLI kept", "(ours, psm 6, def)", "(ours, psm 6)");
+    for (const ReadingCorpus::Kind kind : ReadingCorpus::kinds()) {
+        const std::array<KindScore, 3> &k = kinds[kind];
+        std::fprintf(stdout, "%-26s %6.1f %6.1f %6.1f %8d %6d %6d %6d %13d %5d %5d %5d %6d %6d\n",
+            qUtf8Printable(ReadingCorpus::kindName(kind)), k[0].percent(), k[1].percent(), k[2].percent(), k[0].lines,
+            k[0].lost, k[1].lost, k[2].lost, k[0].lostWhereKept, k[0].outOfOrder, k[1].outOfOrder, k[2].outOfOrder,
+            k[0].indentation, k[1].indentation);
+        std::string key = ReadingCorpus::kindName(kind).toStdString();
+        std::replace_if(
+            key.begin(), key.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        state.counters[key + "_pct"] = k[0].percent();
+    }
+    if (!withCommandLine)
+        std::fprintf(stdout, "(the Tesseract command line is not installed: its columns are empty)\n");
+    state.counters["release_to_text_p50_ms"] = percentile(times, 0.5);
+    state.counters["release_to_text_p95_ms"] = percentile(times, 0.95);
+}
+BENCHMARK(BM_ReadingCorpus)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -254,7 +414,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // A redaction logs every line it reads.
-    QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.info=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.info=false\nframelark.*.debug=false"));
     benchmark::AddCustomContext("cores", std::to_string(QThread::idealThreadCount()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

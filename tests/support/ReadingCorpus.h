@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace framelark::test {
+
+// Regions a user frames for their text, drawn as the programs people read
+// text from draw them, each with the text it holds: a terminal in its bitmap
+// font and in a TrueType monospace font (its cells, its window border), web
+// pages with bordered tables and tables without borders, code blocks with
+// their background, frame and colours, a sidebar beside a page, numbered
+// listings; light and dark. Drawn with the fonts of fonts-dejavu-core; the
+// terminal's bitmap font is a picture of its glyphs cut from a grab of the
+// terminal itself (terminal-6x13.png beside this file), since no font file
+// of it is installed with the tests.
+class ReadingCorpus
+{
+public:
+    enum class Kind {
+        terminalBitmap,
+        terminalTrueType,
+        borderedTable,
+        plainTable,
+        codeBlock,
+        sidebar,
+        numbered,
+    };
+    enum class Theme { light, dark };
+    enum class TerminalFont {
+        // The terminal's own font: 6x13 pixel cells, no smoothing.
+        bitmap,
+        // DejaVu Sans Mono at 11 points: 9x19 pixel cells, smoothed.
+        trueType,
+    };
+
+    struct Sample {
+        Kind kind = Kind::terminalBitmap;
+        QString name;
+        QImage image;
+        // The text as a reader should give it back: rows top to bottom (a
+        // table's cells across, the columns of a page one after the other),
+        // an empty line between columns.
+        QStringList lines;
+        // Monospaced text, whose indentation counts, in blanks.
+        bool monospace = false;
+    };
+
+    // Every sample, each kind light and dark.
+    static const QList<Sample> &samples();
+    static QList<Kind> kinds();
+    static QString kindName(Kind kind);
+
+    // Lines in a terminal, framed with a few pixels of the terminal around
+    // them; with `fromWindowEdge`, the frame starts on the terminal window's
+    // one-pixel border, as when the drag began at its edge.
+    static QImage terminal(const QStringList &lines, TerminalFont font, Theme theme, bool fromWindowEdge = false);
+
+    // Code as a documentation page shows it, in DejaVu Sans Mono at
+    // `pixelSize`, in a tinted block with a one-pixel frame, keywords,
+    // strings and prompts coloured. With `numbered`, a gutter of line
+    // numbers stands left of the code.
+    static QImage codeBlock(const QStringList &lines, int pixelSize, Theme theme, bool numbered = false);
+
+    struct Table {
+        // The header row first; a cell that starts with "`" is code, drawn in
+        // the monospace font on its own tint.
+        QList<QStringList> rows;
+        int pixelSize = 15;
+        // A grid around every cell, the text `padding` pixels from it.
+        bool bordered = true;
+        int padding = 6;
+    };
+    static QImage table(const Table &table, Theme theme);
+
+    // A sidebar of nested contents entries beside a page (a heading and
+    // paragraphs), on panels of their own colours, in DejaVu Sans. With
+    // `sharedLines`, the entries stand on the baselines of the page's lines
+    // (the same line height in both).
+    static QImage sidebarPage(
+        const QStringList &entries, const QStringList &page, int pixelSize, Theme theme, bool sharedLines = false);
+};
+
+// How well a reading gives back a sample's text.
+struct ReadingScore {
+    // The share of the text's characters read right, in order: one less the
+    // edit distance between the texts (blanks within a line counted as one,
+    // empty lines left out), over the characters of the true text.
+    double charactersRight = 0;
+    // Lines of the true text (empty ones left out).
+    int lines = 0;
+    // Lines with no line read at least half right.
+    int linesLost = 0;
+    // Lines found, but not where they stand among the others.
+    int linesOutOfOrder = 0;
+    // Monospaced text: lines found with other leading blanks than written.
+    int indentationErrors = 0;
+    // Which lines were lost (indexes among the true text's lines that are
+    // not empty).
+    QList<int> lost;
+};
+
+ReadingScore scoreReading(const QStringList &truth, bool monospace, const QString &read);
+
+} // namespace framelark::test
