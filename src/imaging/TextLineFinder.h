@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include <vector>
 
@@ -26,12 +27,22 @@ public:
         QRect box;
         // Light glyphs on a darker background.
         bool lightOnDark = false;
+        // The row of pixels its letters stand on.
+        int baseline = 0;
+        // A line of marks alone (no letter): what they say ("...", "=="),
+        // which a line reader cannot tell from specks. Empty for lines with
+        // letters.
+        QString signs;
 
         bool operator==(const Line &) const = default;
     };
 
     // The lines of an 8-bit grey picture, top to bottom, then left to right.
-    static std::vector<Line> findLines(const QImage &gray);
+    // With `withoutRules`, it is set to the picture with the rules found in it
+    // (a table's grid, a code block's frame, a window's border) painted over
+    // with what lies beside them: what lines are best cut from. It may be
+    // `gray` itself.
+    static std::vector<Line> findLines(const QImage &gray, QImage *withoutRules = nullptr);
 
     // Line `index` of `lines` (as found in `gray`) with a margin of its own
     // background around it; what other lines reach into that margin is
@@ -39,9 +50,11 @@ public:
     // inverted. Half a line height of plain background is added above and
     // below. An 8-bit grey picture, glyphs at their size in the original;
     // `left` (when given) is set to the column of `gray` its first column
-    // shows.
+    // shows. A line less tall than `leastHeight` ("<=" alone in a table's
+    // cell) is cut that tall, standing on its baseline as within a line of
+    // text: a line reader sizes what it reads by the line's height.
     static QImage lineImage(const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight,
-        int *left = nullptr);
+        int *left = nullptr, int leastHeight = 0);
 
     // The grey picture a colour one is read from.
     static QImage grayImage(const QImage &image);

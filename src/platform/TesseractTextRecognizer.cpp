@@ -16,6 +16,7 @@
 
 #include <qcorofuture.h>
 
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
@@ -39,6 +40,10 @@ constexpr int mostEngines = 4;
 // without a fault against 71 %), for about a third more time per line.
 constexpr int enlargeUnder = 24;
 constexpr int enlargedHeight = 32;
+
+// Dots and bars in a row read from their shapes are as sure as a clear
+// line of text, not surer: specks may stand in a row too.
+constexpr float signsConfidence = 0.9f;
 
 struct EngineSetup {
     QString dataPath;
@@ -224,6 +229,8 @@ namespace {
 struct Layout {
     QImage gray;
     std::vector<TextLineFinder::Line> lines;
+    // The height of most lines of text: short ones are read as that tall.
+    int usualHeight = 0;
 };
 
 struct LineReading {
@@ -235,16 +242,77 @@ struct WordsRead {
     QList<RecognizedWord> words;
     int left = 0;
     double scale = 1;
+    // The words to keep: those whose middle lies between these columns.
+    int keepFrom = INT_MIN;
+    int keepUntil = INT_MAX;
 };
+
+// The nearest line of letters beside line `index` on its baseline, right of
+// it first (the next cell of a table's row), not further than a few line
+// heights away.
+std::optional<std::size_t> besideOnBaseline(const Layout &layout, std::size_t index)
+{
+    const TextLineFinder::Line &line = layout.lines[index];
+    const int reach = 12 * std::max(layout.usualHeight, line.box.height());
+    std::optional<std::size_t> best;
+    int bestDistance = 0;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const TextLineFinder::Line &other = layout.lines[i];
+        if (i == index || !other.signs.isEmpty() || other.box.height() * 4 < layout.usualHeight * 3
+            || std::abs(other.baseline - line.baseline) > std::max(2, layout.usualHeight / 5))
+            continue;
+        const bool right = other.box.left() > line.box.right();
+        const int gap = right ? other.box.left() - line.box.right() : line.box.left() - other.box.right();
+        if (gap < 0 || gap > reach)
+            continue;
+        // Lines on the left count as further off.
+        const int distance = right ? gap : gap + reach;
+        if (!best || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 LineReading readLine(
     const Layout &layout, std::size_t index, TesseractEngines &engines, const EngineSetup &setup, bool accurate)
 {
     const TextLineFinder::Line &line = layout.lines[index];
+    // Marks alone are read from their shapes: a reader takes them for
+    // letters.
+    if (!line.signs.isEmpty())
+        return {RecognizedLine {line.signs, signsConfidence, line.box,
+                    {{line.signs, line.box.left(), line.box.right()}}, line.baseline},
+            {}};
     WordsRead words;
-    QImage image = TextLineFinder::lineImage(layout.gray, layout.lines, index, accurate, &words.left);
-    if (accurate && line.box.height() < enlargeUnder) {
-        words.scale = double(enlargedHeight) / line.box.height();
+    // A line of operators alone ("<=", "!=" in a table's cell) is a third
+    // the height of the text around it, and by itself a reader takes its
+    // signs for letters ("—" for ">="). Read with the line beside it on its
+    // baseline (the next cell), within the height of that line, it comes
+    // back right; only its own words are kept. Without a line beside it, it
+    // is read as tall as the lines around it.
+    const bool small = line.box.height() * 4 < layout.usualHeight * 3;
+    const std::optional<std::size_t> partner = small ? besideOnBaseline(layout, index) : std::nullopt;
+    QImage image;
+    int height = line.box.height();
+    if (partner) {
+        std::vector<TextLineFinder::Line> lines = layout.lines;
+        lines[index].box = line.box.united(lines[*partner].box);
+        lines.erase(lines.begin() + std::ptrdiff_t(*partner));
+        const std::size_t joined = *partner < index ? index - 1 : index;
+        image = TextLineFinder::lineImage(layout.gray, lines, joined, accurate, &words.left);
+        height = lines[joined].box.height();
+        const QRect &other = layout.lines[*partner].box;
+        words.keepFrom = other.left() < line.box.left() ? (other.right() + line.box.left()) / 2 : INT_MIN;
+        words.keepUntil = other.left() > line.box.left() ? (line.box.right() + other.left()) / 2 : INT_MAX;
+    } else {
+        const int leastHeight = small ? layout.usualHeight : 0;
+        image = TextLineFinder::lineImage(layout.gray, layout.lines, index, accurate, &words.left, leastHeight);
+        height = std::max(height, leastHeight);
+    }
+    if (accurate && height < enlargeUnder) {
+        words.scale = double(enlargedHeight) / height;
         image = image.scaled(int(std::lround(image.width() * words.scale)),
             int(std::lround(image.height() * words.scale)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
@@ -254,22 +322,45 @@ LineReading readLine(
     if (!lease)
         return {std::nullopt, error};
     float confidence = 0;
-    char *text = lease->module->readLine(
-        lease->reader, image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), 96, &confidence,
-        [](void *context, const char *utf8, int left, int right) {
-            auto *read = static_cast<WordsRead *>(context);
-            const QString word = QString::fromUtf8(utf8).trimmed();
-            if (!word.isEmpty())
-                read->words.append({word, read->left + int(std::lround(left / read->scale)),
-                    read->left + int(std::lround(right / read->scale))});
-        },
-        &words);
-    const QString trimmed = text ? QString::fromUtf8(text).trimmed() : QString();
-    lease->module->free(text);
+    QString read;
+    // The engine now and then finds no line in a plain one (a bold "Name"
+    // alone, enlarged three and a half times) and reads nothing: that line
+    // is then read whole as it is.
+    for (const int whole : {0, 1}) {
+        words.words.clear();
+        char *text = lease->module->readLine(
+            lease->reader, image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), 96, whole,
+            &confidence,
+            [](void *context, const char *utf8, int left, int right) {
+                auto *read = static_cast<WordsRead *>(context);
+                const QString word = QString::fromUtf8(utf8).trimmed();
+                const int first = read->left + int(std::lround(left / read->scale));
+                const int last = read->left + int(std::lround(right / read->scale));
+                const int middle = (first + last) / 2;
+                if (!word.isEmpty() && middle >= read->keepFrom && middle <= read->keepUntil)
+                    read->words.append({word, first, last});
+            },
+            &words);
+        read = text ? QString::fromUtf8(text).trimmed() : QString();
+        lease->module->free(text);
+        // Of a line read with the one beside it, its own words.
+        if (partner) {
+            QStringList own;
+            for (const RecognizedWord &word : words.words)
+                own << word.text;
+            read = own.join(u' ');
+        }
+        if (!read.isEmpty())
+            break;
+    }
     engines.release(*lease);
-    if (trimmed.isEmpty())
+    if (read.isEmpty()) {
+        qCDebug(
+            lcPlatform, "Text recognition read nothing of a line of %dx%d pixels", line.box.width(), line.box.height());
         return {};
-    return {RecognizedLine {trimmed, std::clamp(confidence / 100.0f, 0.0f, 1.0f), line.box, words.words}, {}};
+    }
+    return {
+        RecognizedLine {read, std::clamp(confidence / 100.0f, 0.0f, 1.0f), line.box, words.words, line.baseline}, {}};
 }
 
 } // namespace
@@ -395,7 +486,17 @@ QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
     auto layout = std::make_shared<Layout>();
     QFuture<void> layingOut = QtConcurrent::run(m_workers.get(), [layout, image = std::move(image)] {
         layout->gray = TextLineFinder::grayImage(image);
-        layout->lines = TextLineFinder::findLines(layout->gray);
+        layout->lines = TextLineFinder::findLines(layout->gray, &layout->gray);
+        std::vector<int> heights;
+        for (const TextLineFinder::Line &line : layout->lines) {
+            if (line.signs.isEmpty())
+                heights.push_back(line.box.height());
+        }
+        if (!heights.empty()) {
+            const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+            std::nth_element(heights.begin(), middle, heights.end());
+            layout->usualHeight = *middle;
+        }
     });
     co_await layingOut;
 

@@ -8,6 +8,7 @@
 
 #include <qcorotask.h>
 
+#include <optional>
 #include <vector>
 
 namespace framelark {
@@ -53,6 +54,8 @@ struct RecognizedLine {
     // Its words left to right; empty when the recogniser does not tell them
     // apart.
     QList<RecognizedWord> words;
+    // The row of pixels its letters stand on, when the recogniser tells.
+    std::optional<int> baseline;
 
     bool operator==(const RecognizedLine &) const = default;
 };

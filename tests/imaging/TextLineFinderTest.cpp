@@ -3,6 +3,7 @@
 #include "support/ContactCard.h"
 #include "support/TextFixture.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -76,9 +77,15 @@ TEST(TextLineFinder, groupsGlyphsIntoLines)
     };
     const QList<Case> cases = {
         {"dots, accents and commas stay on their line",
-            [](QImage &image) { draw(image, QString::fromUtf8("ij, ïé; ÿ. i:j"), {20, 40}); }, 1},
+            [](QImage &image) {
+                draw(image, QString::fromUtf8("ij, ïé; ÿ. i:j"), {20, 40});
+            },
+            1},
         {"word gaps stay inside a line",
-            [](QImage &image) { draw(image, "Name:   Jane    Doe", {20, 40}); }, 1},
+            [](QImage &image) {
+                draw(image, "Name:   Jane    Doe", {20, 40});
+            },
+            1},
         {"a gap of several line heights parts it",
             [](QImage &image) {
                 draw(image, "Name", {20, 40});
@@ -219,4 +226,105 @@ TEST(TextLineFinder, transparentPixelsCountAsWhite)
     QImage image(10, 10, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     EXPECT_EQ(qGray(TextLineFinder::grayImage(image).pixel(5, 5)), 255);
+}
+
+namespace {
+
+// Draws text in DejaVu Sans Mono at `pixelSize`; returns where it went.
+QRect drawMono(QImage &image, const QString &text, QPoint baseline, int pixelSize = 15, QColor color = Qt::black)
+{
+    static const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    QPainter painter(&image);
+    QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(baseline, text);
+    const QFontMetrics metrics(font, &image);
+    return QRect(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(text),
+        metrics.ascent() + metrics.descent());
+}
+
+} // namespace
+
+// A grid whose lines touch the letters (a table without padding: a
+// descender on a cell's lower edge, a first letter on its left edge, a
+// terminal's text beside its window's border) leaves each cell its own line
+// of text, none of the grid's; the picture to cut lines from has the grid
+// painted over.
+TEST(TextLineFinder, aGridTouchingTheLettersIsNoText)
+{
+    for (const bool dark : {false, true}) {
+        const QColor page = dark ? QColor(0x1e, 0x1f, 0x22) : QColor(Qt::white);
+        const QColor ink = dark ? QColor(0xd6, 0xd6, 0xd6) : QColor(Qt::black);
+        const QColor grid = dark ? QColor(0x55, 0x58, 0x5e) : QColor(0x99, 0x99, 0x99);
+        QImage image = canvas({420, 100}, page);
+        const int columns[] = {10, 140, 270, 410};
+        const int rows[] = {10, 40, 70};
+        QList<QRect> drawn;
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                // Descenders end on the lower edge; the text starts on the left one.
+                drawn << draw(image, c == 0 ? QStringLiteral("jpg typing") : QStringLiteral("Gypsy %1").arg(r),
+                    {columns[c] + 1, rows[r + 1] - 3}, ink);
+            }
+        }
+        {
+            QPainter painter(&image);
+            painter.setPen(grid);
+            for (const int x : columns)
+                painter.drawLine(x, rows[0], x, rows[2]);
+            for (const int y : rows)
+                painter.drawLine(columns[0], y, columns[3], y);
+        }
+        const QImage gray = TextLineFinder::grayImage(image);
+        QImage withoutRules;
+        const Lines lines = TextLineFinder::findLines(gray, &withoutRules);
+        ASSERT_EQ(lines.size(), 6u) << (dark ? "dark" : "light");
+        for (const TextLineFinder::Line &line : lines) {
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                [&](const QRect &cell) { return cell.adjusted(-2, -2, 2, 2).contains(line.box); }))
+                << line.box.x() << "," << line.box.y() << " " << line.box.width() << "x" << line.box.height();
+        }
+        for (const QPoint &onGrid : {QPoint(75, rows[0]), QPoint(columns[1], 25), QPoint(columns[3], 60)}) {
+            EXPECT_NE(qGray(gray.pixel(onGrid)), qGray(page.rgb()));
+            EXPECT_EQ(qGray(withoutRules.pixel(onGrid)), qGray(page.rgb())) << onGrid.x() << "," << onGrid.y();
+        }
+    }
+}
+
+// Marks with no letter near them ("==" in a table's cell, a prompt of
+// "..." before indented code) are lines of their own, with the signs they
+// make; a dot alone says nothing. A "==" whose bars fill most of a tile's
+// rows is ink too, not the tile's background.
+TEST(TextLineFinder, marksInARowAreALineOfSigns)
+{
+    QImage image = canvas({600, 120});
+    const QRect equal = drawMono(image, "==", {20, 30});
+    const QRect prompt = drawMono(image, "...", {20, 70});
+    drawMono(image, ".", {20, 105});
+    const QRect code = drawMono(image, "if kid.seen == False:", {200, 30});
+    const Lines lines = find(image);
+    ASSERT_EQ(lines.size(), 3u);
+    const auto within = [&](const QRect &drawn) {
+        const auto it = std::find_if(
+            lines.begin(), lines.end(), [&](const TextLineFinder::Line &line) { return drawn.contains(line.box); });
+        return it == lines.end() ? TextLineFinder::Line {} : *it;
+    };
+    EXPECT_EQ(within(equal).signs, "==");
+    EXPECT_EQ(within(prompt).signs, "...");
+    // One line, its "==" and all: the bars are no hole in it.
+    EXPECT_GE(within(code).box.width(), code.width() - 4);
+    EXPECT_TRUE(within(code).signs.isEmpty());
+}
+
+// The baseline is the row the letters stand on, whatever reaches below it.
+TEST(TextLineFinder, aLineKnowsItsBaseline)
+{
+    QImage image = canvas({400, 60});
+    draw(image, "Typing jumpy gear", {20, 40});
+    const Lines lines = find(image);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].baseline, 39, 1);
+    EXPECT_GT(lines[0].box.bottom(), lines[0].baseline + 2);
 }

@@ -42,11 +42,12 @@ extern "C" __attribute__((visibility("default"))) void framelark_line_reader_clo
 }
 
 extern "C" __attribute__((visibility("default"))) char *framelark_line_reader_read(FramelarkLineReader *reader,
-    const unsigned char *pixels, int width, int height, int bytesPerLine, int resolution, float *confidence,
+    const unsigned char *pixels, int width, int height, int bytesPerLine, int resolution, int whole, float *confidence,
     FramelarkWordFound word, void *context)
 {
     try {
         tesseract::TessBaseAPI &api = reader->api;
+        api.SetPageSegMode(whole ? tesseract::PSM_RAW_LINE : tesseract::PSM_SINGLE_LINE);
         api.SetImage(pixels, width, height, 1, bytesPerLine);
         api.SetSourceResolution(resolution);
         if (api.Recognize(nullptr) != 0)

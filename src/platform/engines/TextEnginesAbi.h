@@ -23,9 +23,11 @@ typedef void (*FramelarkWordFound)(void *context, const char *utf8, int left, in
 // Reads one line of 8-bit gray pixels at `resolution` pixels per inch: its
 // text in UTF-8 (to be given back with FramelarkEnginesFree) and confidence
 // (0-100), or null when the engine read nothing; `word` (when not null)
-// hears of each word.
+// hears of each word. With `whole`, the picture is read as one line as it
+// is, without the engine first looking for the line in it (which, now and
+// then, finds none in a plain line of text and reads nothing).
 typedef char *(*FramelarkLineReaderRead)(FramelarkLineReader *reader, const unsigned char *pixels, int width,
-    int height, int bytesPerLine, int resolution, float *confidence, FramelarkWordFound word, void *context);
+    int height, int bytesPerLine, int resolution, int whole, float *confidence, FramelarkWordFound word, void *context);
 typedef void (*FramelarkEnginesFree)(void *memory);
 // Lets go of what the engines share and keep for the next one made (the
 // dictionaries of their languages), as far as no open engine uses it.
