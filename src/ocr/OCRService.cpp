@@ -44,14 +44,22 @@ bool sameBlock(const QRect &doubtful, const QRect &sure)
 // of one of them. The threshold is there for what the reader makes of icons
 // and specks, which stand apart; a doubtful line among confident ones is
 // text the user framed, and short lines of code score low however plain they
-// are ("i += 1" comes back at 0.4). A confidence that is no number is never
-// kept.
+// are ("i += 1" comes back at 0.4). Where no line reaches the threshold, the
+// doubtful ones are all there is of the text the user framed, and are kept:
+// a region with lines in it never comes back empty. A confidence that is no
+// number is never kept.
 std::vector<RecognizedLine> keptLines(std::vector<RecognizedLine> lines, float threshold)
 {
     std::vector<QRect> sure;
     for (const RecognizedLine &line : lines) {
         if (line.confidence >= threshold)
             sure.push_back(line.box);
+    }
+    if (sure.empty()) {
+        std::erase_if(lines, [](const RecognizedLine &line) { return std::isnan(line.confidence); });
+        if (!lines.empty())
+            qCDebug(lcOCR, "OCR kept %lld doubtful lines: none is surer", static_cast<long long>(lines.size()));
+        return lines;
     }
     const qsizetype before = qsizetype(lines.size());
     std::erase_if(lines, [&](const RecognizedLine &line) {

@@ -49,21 +49,49 @@ std::vector<Pieces> bands(Pieces pieces)
     return result;
 }
 
-// On the same baseline: a table's cells, or the pieces of one line.
-bool aligned(const QRect &a, const QRect &b)
+// The row a piece's letters stand on: where the recogniser does not tell,
+// its box's bottom.
+int baselineOf(const RecognizedLine &piece)
 {
-    const int smaller = std::min(a.height(), b.height());
-    const int larger = std::max(a.height(), b.height());
-    return larger * 3 <= smaller * 4 && std::abs(a.bottom() - b.bottom()) <= std::max(2, smaller / 5);
+    return piece.baseline.value_or(piece.box.bottom());
+}
+
+// On the same baseline: a table's cells, or the pieces of one line. Their
+// boxes say little: a cell of "pts/0" reaches below the baseline, one of
+// "-bash" does not, a cell of "<" or "==" is a third of the height of the
+// text beside it, and a prompt of "..." two pixels high.
+bool aligned(const RecognizedLine &a, const RecognizedLine &b)
+{
+    const int smaller = std::min(a.box.height(), b.box.height());
+    const int larger = std::max(a.box.height(), b.box.height());
+    return std::abs(baselineOf(a) - baselineOf(b)) <= std::max(2, std::min(larger / 5, smaller));
 }
 
 // How many of `these` have a piece of `others` with which they `meet`.
 template<typename Meet> int meeting(const Pieces &these, const Pieces &others, Meet meet)
 {
     return int(std::count_if(these.begin(), these.end(), [&](const RecognizedLine *p) {
-        return std::any_of(
-            others.begin(), others.end(), [&](const RecognizedLine *o) { return meet(p->box, o->box); });
+        return std::any_of(others.begin(), others.end(), [&](const RecognizedLine *o) { return meet(*p, *o); });
     }));
+}
+
+// Wrapped prose: lines of many words that mostly run the column's width
+// (what a page's paragraphs are, and a table's cells are not: few words,
+// ragged).
+bool prose(const Pieces &pieces)
+{
+    if (pieces.size() < 3)
+        return false;
+    std::vector<int> words;
+    std::vector<int> widths;
+    int widest = 0;
+    for (const RecognizedLine *piece : pieces) {
+        words.push_back(piece->words.isEmpty() ? int(piece->text.split(u' ', Qt::SkipEmptyParts).size())
+                                               : int(piece->words.size()));
+        widths.push_back(piece->box.width());
+        widest = std::max(widest, piece->box.width());
+    }
+    return middleOf(words) >= 5 && middleOf(widths) * 4 >= widest * 3;
 }
 
 // Two columns and what spans both (a heading above them, a footer below).
@@ -140,14 +168,20 @@ std::optional<Split> columns(const Pieces &pieces)
         };
         if (std::any_of(split.across.begin(), split.across.end(), beside))
             continue;
-        const int sideBySide
-            = meeting(fewer, more, [](const QRect &a, const QRect &b) { return verticalOverlap(a, b) > 0; });
+        const int sideBySide = meeting(fewer, more,
+            [](const RecognizedLine &a, const RecognizedLine &b) { return verticalOverlap(a.box, b.box) > 0; });
         if (sideBySide * 2 < int(fewer.size()))
             continue;
         // Cells: most pieces on either side share a baseline with one on the
-        // other.
-        if (meeting(fewer, more, aligned) * 5 >= int(fewer.size()) * 3
-            && meeting(more, fewer, aligned) * 5 >= int(more.size()) * 3)
+        // other, or nearly all on the side with fewer (a session's prompts,
+        // with lines of output and prompts of their own under them, beside
+        // its code; a table with empty cells). A column of prose beside lines
+        // that happen to stand on its baselines (a page's contents in the
+        // page's line height) is no row of cells.
+        const int fewerAligned = meeting(fewer, more, aligned);
+        const bool cells = fewerAligned * 5 >= int(fewer.size()) * 4
+            || (fewerAligned * 5 >= int(fewer.size()) * 3 && meeting(more, fewer, aligned) * 5 >= int(more.size()) * 3);
+        if (cells && !prose(split.left) && !prose(split.right))
             continue;
         const int width = gapRight - gapLeft + 1;
         if (!best || across < bestAcross || (across == bestAcross && width > bestWidth)) {
@@ -228,6 +262,79 @@ std::optional<double> advanceOf(const std::vector<Word> &words)
     if (!(advance > 0))
         return std::nullopt;
     return advance;
+}
+
+// Monospaced text's character cells: the step from one to the next, and
+// where a cell begins.
+struct Grid {
+    double advance = 0;
+    double origin = 0;
+};
+
+// The cells of monospaced text, fitted to where its words begin: each word
+// begins a whole number of cells from the others (give or take the room
+// beside its first glyph), which a step fitted to the words' lengths
+// (`estimate`) misses by a few hundredths (short of it, as the room beside
+// a word's last glyph counts for nothing), an error that grows with the
+// indentation (16 blanks came back 17). Among steps from a little under the
+// estimate to a tenth over it, the one that brings the words' beginnings
+// nearest whole cells; none when no step does that well (proportional
+// text), or the words begin in too few places to say.
+std::optional<Grid> monospaceGrid(const std::vector<Word> &words, double estimate)
+{
+    // Each place once: the cells of a table's column all begin in one.
+    std::vector<int> lefts;
+    for (const Word &word : words)
+        lefts.push_back(word.left);
+    std::sort(lefts.begin(), lefts.end());
+    lefts.erase(std::unique(lefts.begin(), lefts.end(), [](int a, int b) { return b - a <= 1; }), lefts.end());
+    constexpr std::size_t fewest = 8;
+    if (lefts.size() < fewest || !(estimate > 0))
+        return std::nullopt;
+    // How near whole cells the beginnings lie, from 0 (anywhere) to 1 (all
+    // on them): the length of the mean of their phases in the cell.
+    const auto fit = [&](double advance, double *origin) {
+        double x = 0;
+        double y = 0;
+        for (const int left : lefts) {
+            const double phase = 2 * M_PI * left / advance;
+            x += std::cos(phase);
+            y += std::sin(phase);
+        }
+        if (origin)
+            *origin = advance * std::atan2(y, x) / (2 * M_PI);
+        return std::hypot(x, y) / double(lefts.size());
+    };
+    double best = 0;
+    double bestAdvance = 0;
+    for (double advance = estimate * 0.96; advance <= estimate * 1.1; advance += 0.01) {
+        const double strength = fit(advance, nullptr);
+        if (strength > best) {
+            best = strength;
+            bestAdvance = advance;
+        }
+    }
+    if (best < 0.6)
+        return std::nullopt;
+    Grid grid;
+    grid.advance = bestAdvance;
+    fit(bestAdvance, &grid.origin);
+    return grid;
+}
+
+// The words of a row on one line, each in the cell it begins in.
+QString placed(const std::vector<Word> &words, const Grid &grid)
+{
+    QString text;
+    long end = 0;
+    for (const Word &word : words) {
+        const long cell = std::lround((word.left - grid.origin) / grid.advance);
+        if (!text.isEmpty())
+            text += QString(std::max(1L, cell - end), u' ');
+        text += word.text;
+        end = cell + long(word.text.size());
+    }
+    return text;
 }
 
 int blanksFor(double gap, double width)
@@ -400,9 +507,11 @@ private:
         for (const qsizetype i : own)
             left = std::min(left, rows[i].box.left());
         // Indentation, and the gaps between words, are counted in the
-        // font's advance, the same for every row of the column.
+        // font's advance, the same for every row of the column; monospaced
+        // text in its cells.
         const std::optional<double> advance = advanceOf(measures.words);
         const double width = advance.value_or(measures.widths.empty() ? 0 : middleOf(measures.widths));
+        const std::optional<Grid> grid = monospaceGrid(measures.words, width);
         // Rows that follow each other in this column.
         const auto follows = [&](std::size_t k) { return k > 0 && own[k] == own[k - 1] + 1 && !rows[own[k]].afterGap; };
         std::vector<int> steps;
@@ -413,12 +522,23 @@ private:
         std::optional<int> usualStep;
         if (steps.size() >= 2)
             usualStep = middleOf(steps);
+        // The cell of the leftmost row.
+        long firstCell = LONG_MAX;
+        if (grid) {
+            for (const qsizetype i : own)
+                firstCell = std::min(firstCell, std::lround((rows[i].box.left() - grid->origin) / grid->advance));
+        }
         for (std::size_t k = 0; k < own.size(); ++k) {
             TextLayout::Row &row = rows[own[k]];
-            if (width > 0)
-                row.indent = int(std::lround((row.box.left() - left) / width));
-            if (advance)
-                row.text = joined(m_words[std::size_t(own[k])], *advance);
+            if (grid) {
+                row.indent = int(std::lround((row.box.left() - grid->origin) / grid->advance) - firstCell);
+                row.text = placed(m_words[std::size_t(own[k])], *grid);
+            } else {
+                if (width > 0)
+                    row.indent = int(std::lround((row.box.left() - left) / width));
+                if (advance)
+                    row.text = joined(m_words[std::size_t(own[k])], *advance);
+            }
             if (usualStep && follows(k) && (row.box.top() - rows[own[k - 1]].box.top()) * 5 > *usualStep * 8)
                 row.afterGap = true;
             m_placed[std::size_t(own[k])] = true;

@@ -131,6 +131,7 @@ TEST_F(FramedRegionTest, aTextCaptureLeavesTheProgramsOwnWindowsOut)
     ASSERT_EQ(text.pictures.size(), 1);
     EXPECT_EQ(text.pictures.first().size(), selection.size());
     EXPECT_EQ(pixelsOtherThan(text.pictures.first(), white), 0) << "the panel was read with the page";
-    EXPECT_TRUE(waitUntil([&] { return panel.isVisible() && screenPixel(QPoint(260, 210)) == QColor(0x30, 0x30, 0x30); }))
-        << "the panel did not come back";
+    EXPECT_TRUE(waitUntil([&] {
+        return panel.isVisible() && screenPixel(QPoint(260, 210)) == QColor(0x30, 0x30, 0x30);
+    })) << "the panel did not come back";
 }

@@ -87,11 +87,26 @@ TEST(OCRService, aDoubtfulLineInABlockOfKeptTextStays)
     EXPECT_EQ(result.observations[1].confidence, 0.38f);
 }
 
-TEST(OCRService, nothingKeptIsAnEmptySuccess)
+// Where no line reaches the threshold (two short lines of code, a line of
+// small print by itself), the doubtful lines are all the text the user
+// framed: they are given, not "No Text Found". Nothing read at all is an
+// empty success.
+TEST(OCRService, doubtfulLinesWithNothingSurerBesideThemAreGiven)
 {
     Fixture f;
-    f.recognizer.lines = {{"faint", 0.3f, QRect(0, 0, 10, 10)}};
-    const OCRResult result = test::runTask(f.service.recognizeText(f.picture));
+    f.recognizer.lines = {
+        {"i += 1", 0.27f, QRect(0, 14, 40, 10)},
+        {"x <= 3 && y >= 4", 0.31f, QRect(0, 0, 100, 10)},
+        {"not a number", std::nanf(""), QRect(0, 40, 10, 10)},
+    };
+    LogRecorder log;
+    OCRResult result = test::runTask(f.service.recognizeText(f.picture));
+    EXPECT_EQ(result.text, "x <= 3 && y >= 4\ni += 1");
+    EXPECT_EQ(result.observations.size(), 2);
+    EXPECT_TRUE(log.contains("OCR kept 2 doubtful lines: none is surer")) << log.messages().join('\n').toStdString();
+
+    f.recognizer.lines = {};
+    result = test::runTask(f.service.recognizeText(f.picture));
     EXPECT_EQ(result.text, "");
     EXPECT_TRUE(result.observations.isEmpty());
 }
@@ -107,10 +122,10 @@ TEST(OCRService, passesTheSettingsToTheRecogniser)
         RecognitionLevel reported;
     };
     const QList<Case> cases = {
-        {"fast", "fast", {"vi-VN", "en-US"}, false,
-            {TextRecognitionRequest::Effort::fast, {"vi-VN", "en-US"}, false}, RecognitionLevel::fast},
-        {"anything else is accurate", "Fast", {}, true,
-            {TextRecognitionRequest::Effort::accurate, {"en-US"}, true}, RecognitionLevel::accurate},
+        {"fast", "fast", {"vi-VN", "en-US"}, false, {TextRecognitionRequest::Effort::fast, {"vi-VN", "en-US"}, false},
+            RecognitionLevel::fast},
+        {"anything else is accurate", "Fast", {}, true, {TextRecognitionRequest::Effort::accurate, {"en-US"}, true},
+            RecognitionLevel::accurate},
     };
     for (const auto &c : cases) {
         Fixture f;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 using namespace framelark;
@@ -116,13 +118,15 @@ TEST(TextLayout, aHeadingAndAFooterAcrossTheColumns)
 TEST(TextLayout, tableCellsAreReadRowByRowWithTheirSpacing)
 {
     std::vector<RecognizedLine> lines;
-    const char *const cells[3][3] = {{"Name", "Size", "Kind"}, {"a.png", "12 KB", "Picture"}, {"b.txt", "3 KB", "Text"}};
+    const char *const cells[3][3]
+        = {{"Name", "Size", "Kind"}, {"a.png", "12 KB", "Picture"}, {"b.txt", "3 KB", "Text"}};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column)
             lines.push_back(mono(QString::fromLatin1(cells[row][column]), column * 12, row));
     }
     EXPECT_EQ(texts(TextLayout::arrange(lines)),
-        QStringList({"Name        Size        Kind", "a.png       12 KB       Picture", "b.txt       3 KB        Text"}));
+        QStringList(
+            {"Name        Size        Kind", "a.png       12 KB       Picture", "b.txt       3 KB        Text"}));
 }
 
 // Code keeps its indentation and the runs of blanks that align it; an
@@ -171,8 +175,8 @@ TEST(TextLayout, indentationIsCountedInWholeAdvancesForEveryRow)
 // font made of them; pieces of one line far apart are joined in one row.
 TEST(TextLayout, ordinaryGapsAreOneBlank)
 {
-    RecognizedLine line {"The quick fox", 0.8f, QRect(0, 0, 130, 14),
-        {{"The", 0, 29}, {"quick", 34, 84}, {"fox", 90, 130}}};
+    RecognizedLine line {
+        "The quick fox", 0.8f, QRect(0, 0, 130, 14), {{"The", 0, 29}, {"quick", 34, 84}, {"fox", 90, 130}}};
     const std::vector<RecognizedLine> lines = {line, piece("12:30", QRect(400, 0, 50, 14))};
     const QList<TextLayout::Row> rows = TextLayout::arrange(lines);
     ASSERT_EQ(rows.size(), 1);
@@ -187,4 +191,132 @@ TEST(TextLayout, nothingToArrange)
 {
     EXPECT_TRUE(TextLayout::arrange({}).isEmpty());
     EXPECT_EQ(TextLayout::text({}), "");
+}
+
+namespace {
+
+// Monospaced code as a terminal draws it: 9 px cells, each word's ink
+// starting and ending inside its first and last cell by as much as its
+// glyphs leave there (a bracket, a dot or an "i" more than a letter).
+RecognizedLine terminalLine(const QString &text, int row)
+{
+    constexpr int cell = 9;
+    const auto room = [](QChar c) { return QStringLiteral("()[].,:;'\"il!|").contains(c) ? 3 : 1; };
+    RecognizedLine line;
+    line.confidence = 0.9f;
+    int column = 0;
+    for (const QString &word : text.split(u' ')) {
+        if (!word.isEmpty()) {
+            line.words.append(
+                {word, column * cell + room(word.front()), (column + int(word.size())) * cell - 1 - room(word.back())});
+        }
+        column += int(word.size()) + 1;
+    }
+    QStringList kept;
+    for (const RecognizedWord &word : line.words)
+        kept << word.text;
+    line.text = kept.join(u' ');
+    line.box = QRect(QPoint(line.words.first().left, row * 19), QPoint(line.words.last().right, row * 19 + 12));
+    line.baseline = row * 19 + 12;
+    return line;
+}
+
+} // namespace
+
+// Lines sixteen, twenty and twenty-four blanks deep keep that depth: the
+// cells are fitted to where the words begin, not only to how their ink
+// grows with their length, which fell a few hundredths short (8.75 px for
+// 9) and put the deepest line a blank too deep. The words as the reader
+// gave them for a terminal's 9 px cells.
+TEST(TextLayout, deepIndentationOfMonospacedCodeIsExact)
+{
+    const QList<QList<RecognizedWord>> read = {
+        {{"class", 3, 45}, {"Tree:", 56, 97}},
+        {{"def", 39, 64}, {"walk(self,", 74, 161}, {"visit):", 174, 232}},
+        {{"for", 75, 100}, {"node", 111, 145}, {"in", 156, 172}, {"self.nodes:", 183, 277}},
+        {{"if", 111, 127}, {"node.kids:", 138, 223}},
+        {{"for", 147, 172}, {"kid", 183, 208}, {"in", 219, 235}, {"node.kids:", 246, 331}},
+        {{"if", 183, 199}, {"kid.seen", 210, 280}, {"==", 290, 307}, {"False:", 318, 367}},
+        {{"visit(kid)", 219, 305}},
+        {{"kid.seen", 184, 253}, {"=", 263, 271}, {"True", 281, 316}},
+        {{"return", 76, 127}, {"self.count", 138, 226}, {"!=", 240, 253}, {"0", 264, 271}},
+    };
+    std::vector<RecognizedLine> lines;
+    for (qsizetype row = 0; row < read.size(); ++row) {
+        QStringList words;
+        for (const RecognizedWord &word : read[row])
+            words << word.text;
+        const int top = 4 + int(row) * 19;
+        lines.push_back({words.join(u' '), 0.9f,
+            QRect(QPoint(read[row].first().left, top), QPoint(read[row].last().right, top + 11)), read[row], top + 11});
+    }
+    EXPECT_EQ(texts(TextLayout::arrange(lines)),
+        QStringList({
+            "class Tree:",
+            "    def walk(self, visit):",
+            "        for node in self.nodes:",
+            "            if node.kids:",
+            "                for kid in node.kids:",
+            "                    if kid.seen == False:",
+            "                        visit(kid)",
+            "                    kid.seen = True",
+            "        return self.count != 0",
+        }));
+}
+
+// A terminal's table: cells whose ink reaches below the baseline ("pts/0")
+// or stops above it ("-bash", "?"), each row on one baseline, are read row
+// by row with their spacing.
+TEST(TextLayout, cellsOnOneBaselineAreOneRowWhateverTheirDescenders)
+{
+    const QStringList listing = {
+        "root           1 ?        /sbin/init",
+        "alice       1187 pts/0    -bash",
+        "alice       1342 pts/0    python3 -m http.server",
+        "alice       1433 pts/1    ps -ef",
+    };
+    std::vector<RecognizedLine> lines;
+    for (qsizetype i = 0; i < listing.size(); ++i) {
+        // Each column of the table a piece of its own, as the line finder
+        // parts them where the gap is wide.
+        const RecognizedLine row = terminalLine(listing[i], int(i));
+        for (const RecognizedWord &word : row.words) {
+            const bool descends = word.text.contains(QRegularExpression(QStringLiteral("[pqyjg/]")));
+            const bool small = word.text == QStringLiteral("?") || word.text.startsWith(u'-');
+            const int top = small ? row.box.top() + 3 : row.box.top();
+            const int bottom = descends ? *row.baseline + 3 : *row.baseline;
+            RecognizedLine piece {
+                word.text, 0.9f, QRect(QPoint(word.left, top), QPoint(word.right, bottom)), {word}, row.baseline};
+            if (!lines.empty() && lines.back().box.top() == row.box.top()
+                && word.left - lines.back().box.right() < 20) {
+                lines.back().text += u' ' + word.text;
+                lines.back().words.append(word);
+                lines.back().box = lines.back().box.united(piece.box);
+            } else {
+                lines.push_back(piece);
+            }
+        }
+    }
+    EXPECT_EQ(texts(TextLayout::arrange(lines)), listing);
+}
+
+// A page's contents beside it, each entry on the baseline of one of the
+// page's lines: no table, two columns, the contents read first.
+TEST(TextLayout, proseBesideLinesOnItsBaselinesIsAColumnOfItsOwn)
+{
+    const QStringList entries = {"Built-in Types", "Truth Value", "Comparisons", "Numeric Types", "Iterators"};
+    const QStringList page = {"The following sections describe the standard types that",
+        "are built into the interpreter, and the principal ones are", "numerics, sequences, mappings, classes and the",
+        "instances and exceptions; some collection classes are", "mutable and the methods that add or subtract them"};
+    std::vector<RecognizedLine> lines;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const int baseline = 30 + int(i) * 22;
+        RecognizedLine entry = piece(entries[i], QRect(10, baseline - 11, 8 * int(entries[i].size()), 14));
+        entry.baseline = baseline;
+        RecognizedLine line = piece(page[i], QRect(220, baseline - 12, 7 * int(page[i].size()), 16));
+        line.baseline = baseline;
+        lines.push_back(entry);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(texts(TextLayout::arrange(lines)), entries + page);
 }

@@ -6,12 +6,14 @@
 #include "platform/TesseractTextRecognizer.h"
 #include "platform/TextEngines.h"
 #include "support/LogRecorder.h"
+#include "support/ReadingCorpus.h"
 #include "support/ResidentMemory.h"
 #include "support/TextFixture.h"
 
 #include <QDir>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -300,5 +302,205 @@ TEST(TextRecognition, aCodeBlockComesBackLineForLineWithItsIndentation)
         const std::string theme = dark ? "dark" : "light";
         expectLineForLine(pythonBlock, recognise(codePicture(pythonBlock, dark), settings).text, 20, theme);
         expectLineForLine(few, recognise(codePicture(few, dark), settings).text, 4, theme + ", three lines");
+    }
+}
+
+namespace {
+
+using test::ReadingCorpus;
+
+QString textOf(const QImage &image)
+{
+    OCRSettings settings(test::freshStore());
+    return recognise(image, settings).text;
+}
+
+const std::pair<ReadingCorpus::Theme, const char *> themes[]
+    = {{ReadingCorpus::Theme::light, "light"}, {ReadingCorpus::Theme::dark, "dark"}};
+
+// Rows of text (a table's, a listing's) each read across on a line of its
+// own, in order, blanks within a line counted as one; at most `misread`
+// characters wrong in all. Empty lines (between columns) are left out.
+void expectRows(const QStringList &rows, const QString &read, int misread, const std::string &name)
+{
+    QStringList lines;
+    for (const QString &line : read.split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    }
+    QStringList written;
+    for (const QString &row : rows) {
+        if (!row.trimmed().isEmpty())
+            written << row.simplified();
+    }
+    ASSERT_EQ(lines.size(), written.size()) << name << "\n" << read.toStdString();
+    int wrong = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        wrong += test::editDistance(lines[i], written[i]);
+    EXPECT_LE(wrong, misread) << name << "\n" << read.toStdString();
+}
+
+} // namespace
+
+// Two short lines of code in a terminal, in its bitmap font and in a
+// TrueType one, framed from a little inside the window or from its border:
+// they come back as two lines, never as no text; one short line alone, which
+// the reader doubts whatever is done, comes back too.
+TEST(TextRecognition, shortLinesInATerminalComeBack)
+{
+    const QStringList code = {"x <= 3 && y >= 4", "i += 1"};
+    for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
+        for (const auto &[theme, themeName] : themes) {
+            for (const bool fromEdge : {false, true}) {
+                const std::string name
+                    = std::string(font == ReadingCorpus::TerminalFont::bitmap ? "bitmap" : "TrueType") + ", "
+                    + themeName + (fromEdge ? ", from the window's edge" : "");
+                const QStringList lines = textOf(ReadingCorpus::terminal(code, font, theme, fromEdge)).split(u'\n');
+                ASSERT_EQ(lines.size(), 2) << name << "\n" << lines.join(u'\n').toStdString();
+                EXPECT_LE(test::editDistance(lines[0], code[0]), 3) << name << ": " << lines[0].toStdString();
+                EXPECT_FALSE(lines[1].trimmed().isEmpty()) << name;
+            }
+            EXPECT_FALSE(textOf(ReadingCorpus::terminal({"i += 1"}, font, theme)).trimmed().isEmpty()) << themeName;
+        }
+    }
+}
+
+// A block of eight lines of code at 11 px, with its prompts, comes back
+// line for line.
+TEST(TextRecognition, aSmallCodeBlockComesBackLineForLine)
+{
+    const QStringList block = {
+        ">>> import json",
+        ">>> users = {\"ann\": 3, \"bob\": 0}",
+        ">>> for name, count in users.items():",
+        "...     if count == 0:",
+        "...         print(name, \"has none\")",
+        "...",
+        "bob has none",
+        ">>> json.dumps(users) != \"{}\"",
+    };
+    for (const auto &[theme, name] : themes)
+        expectLineForLine(block, textOf(ReadingCorpus::codeBlock(block, 11, theme)), 6, name);
+}
+
+// Tables are read row by row: a grid whose lines touch the letters, cells of
+// code a third the height of the text beside them, a terminal's listing
+// whose cells reach below the baseline ("pts/0") or not ("-bash"), and a
+// numbered listing, its numbers beside their lines.
+TEST(TextRecognition, tablesAreReadRowByRow)
+{
+    const QList<QStringList> files = {
+        {"Name", "Size", "Modified", "Type"},
+        {"report.pdf", "2.4 MB", "2024-03-18", "Document"},
+        {"budget.xlsx", "318 KB", "2024-03-11", "Spreadsheet"},
+        {"notes.txt", "12 KB", "2024-01-09", "Text"},
+    };
+    const QList<QStringList> operators = {
+        {"Operation", "Meaning"},
+        {"`<", "strictly less than"},
+        {"`==", "equal"},
+        {"`is not", "negated object identity"},
+    };
+    const QStringList processes = {
+        "UID          PID    PPID  C STIME TTY          TIME CMD",
+        "root           1       0  0 09:12 ?        00:00:02 /sbin/init",
+        "alice       1187    1170  0 09:14 pts/0    00:00:00 -bash",
+        "alice       1342    1187  2 09:20 pts/0    00:00:07 python3 -m http.server",
+        "alice       1433    1187  0 09:26 pts/0    00:00:00 ps -ef",
+    };
+    const QStringList numbered = {
+        "     1\tdef merge(left, right):",
+        "     2\t    out = []",
+        "     3\t    while i < len(left):",
+        "     4\t        out.append(left[i])",
+        "     5\t    return out",
+    };
+    const auto rowsOf = [](const QList<QStringList> &cells) {
+        QStringList rows;
+        for (const QStringList &row : cells)
+            rows << row.join(u' ').remove(u'`');
+        return rows;
+    };
+    for (const auto &[theme, themeName] : themes) {
+        const std::string name = themeName;
+        expectRows(
+            rowsOf(files), textOf(ReadingCorpus::table({files, 13, true, 1}, theme)), 4, name + ", a tight grid");
+        expectRows(rowsOf(operators), textOf(ReadingCorpus::table({operators, 15, true, 6}, theme)), 4,
+            name + ", cells of code");
+        expectRows(processes, textOf(ReadingCorpus::terminal(processes, ReadingCorpus::TerminalFont::trueType, theme)),
+            4, name + ", ps");
+        QStringList numberedRows;
+        for (const QString &row : numbered)
+            numberedRows << QString(row).replace(u'\t', u' ');
+        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType})
+            expectRows(numberedRows, textOf(ReadingCorpus::terminal(numbered, font, theme)), 6, name + ", nl");
+    }
+}
+
+// A page's contents beside it, each entry on the baseline of a line of the
+// page: the contents come back whole, then the page, an empty line between.
+TEST(TextRecognition, aSidebarOnThePagesLinesIsReadBeforeThePage)
+{
+    const QStringList entries = {"Built-in Types", "  Truth Value Testing", "  Boolean Operations", "  Comparisons",
+        "  Numeric Types", "    Bitwise Operations"};
+    const QStringList page = {"Built-in Types", "The following sections describe the standard types",
+        "that are built into the interpreter. The principal", "built-in types are numerics, sequences, mappings,",
+        "classes, instances and exceptions. Some of these", "collection classes are mutable, and some are not."};
+    for (const auto &[theme, name] : themes) {
+        const QString read = textOf(ReadingCorpus::sidebarPage(entries, page, 14, theme, true));
+        QStringList expected;
+        for (const QString &entry : entries)
+            expected << entry.trimmed();
+        expectRows(expected + page, read, 4, name);
+        EXPECT_TRUE(read.contains(QStringLiteral("\n\n"))) << name << "\n" << read.toStdString();
+    }
+}
+
+// Code keeps its signs and its shape: every "=", "==", "!=" and "..." in
+// its place, and lines sixteen and twenty blanks deep exactly that deep, in
+// a terminal and on a page.
+TEST(TextRecognition, codeKeepsItsSignsAndItsIndentation)
+{
+    const QStringList nested = {
+        "class Tree:",
+        "    def walk(self, visit):",
+        "        for node in self.nodes:",
+        "            if node.kids:",
+        "                for kid in node.kids:",
+        "                    if kid.seen == False:",
+        "                        visit(kid)",
+        "                    kid.seen = True",
+        "        return self.count != 0",
+    };
+    const QStringList session = {
+        ">>> if x < 0:",
+        "...     x = 0",
+        "... elif x == 0:",
+        "...     print('Zero')",
+        "...",
+        "Zero",
+    };
+    const QStringList assignments = {
+        "users = {",
+        "    \"ann\": 3,",
+        "}",
+        "if total == 0 or count != limit:",
+        "    ratio = total / max(count, 1)",
+    };
+    const auto signs = [](const QString &text) {
+        return std::tuple(text.count(QStringLiteral("==")), text.count(QStringLiteral("!=")),
+            text.count(QRegularExpression(QStringLiteral("(?<![=!<>])=(?!=)"))),
+            text.count(QRegularExpression(QStringLiteral("(^|\n)\\.\\.\\."))));
+    };
+    for (const auto &[theme, themeName] : themes) {
+        const std::string name = themeName;
+        const QString terminal = textOf(ReadingCorpus::terminal(nested, ReadingCorpus::TerminalFont::trueType, theme));
+        expectLineForLine(nested, terminal, 4, name + ", terminal");
+        EXPECT_EQ(signs(terminal), signs(nested.join(u'\n'))) << terminal.toStdString();
+        for (const QStringList &code : {nested, session, assignments}) {
+            const QString page = textOf(ReadingCorpus::codeBlock(code, 13, theme));
+            expectLineForLine(code, page, 4, name + ", page");
+            EXPECT_EQ(signs(page), signs(code.join(u'\n'))) << page.toStdString();
+        }
     }
 }
