@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -427,6 +428,11 @@ struct ThinLine {
 // outside is left out.
 std::optional<ThinLine> onThinLine(int value, const std::array<int, 2> &before, const std::array<int, 2> &after)
 {
+    // Of the grey of what lies two pixels to either side (most pixels are):
+    // whichever side is background, the pixel does not stand out from it.
+    const auto close = [value](int other) { return other < 0 || std::abs(value - other) <= inkContrast; };
+    if (close(before[0]) && close(after[0]))
+        return std::nullopt;
     constexpr int same = inkContrast / 4;
     const auto alike = [](int a, int b) { return a >= 0 && b >= 0 && std::abs(a - b) <= same; };
     const auto outside = [](const std::array<int, 2> &side) { return side[0] < 0 && side[1] < 0; };
@@ -505,6 +511,8 @@ public:
         return ended;
     }
 
+    bool idle() const { return m_first < 0; }
+
     // Whether a pixel of grey `value` may belong to `line`: it stands out
     // from the line's background as the line does, if not as far.
     static bool along(const ThinLine &line, int value)
@@ -547,9 +555,12 @@ public:
         // those across again passing over those.
         findAcross(gray, typical);
         findDown(gray, typical);
-        for (auto &stretches : m_across)
-            stretches.clear();
-        findAcross(gray, typical);
+        if (std::any_of(
+                m_down.begin(), m_down.end(), [](const std::vector<int> &columns) { return !columns.empty(); })) {
+            for (auto &stretches : m_across)
+                stretches.clear();
+            findAcross(gray, typical);
+        }
     }
 
     bool any() const { return m_any; }
@@ -664,22 +675,62 @@ private:
             const uchar *row = gray.constScanLine(y);
             const std::array<const uchar *, 2> above {rowAt(y - 2), rowAt(y - ruleReach)};
             const std::array<const uchar *, 2> below {rowAt(y + 2), rowAt(y + ruleReach)};
+            markCandidates(row, above[0], below[0], width);
             const std::vector<int> &down = m_down[std::size_t(y)];
+            for (const int x : down)
+                m_candidates[std::size_t(x)] = 1;
             auto crossing = down.begin();
             Stretch stretch;
             for (int x = 0; x < width; ++x) {
+                if (stretch.idle()) {
+                    x = nextCandidate(x, width);
+                    if (x >= width)
+                        break;
+                }
                 while (crossing != down.end() && *crossing < x)
                     ++crossing;
                 std::optional<ThinLine> thin
                     = onThinLine(row[x], {at(above[0], x), at(above[1], x)}, {at(below[0], x), at(below[1], x)});
                 if (!thin && crossing != down.end() && *crossing == x)
                     thin = stretch.line();
+                if (!thin && stretch.idle())
+                    continue;
                 if (const auto ended = stretch.next(x, row[x], thin, longest, typical))
                     add(row, width, y, *ended, typical);
             }
             if (const auto ended = stretch.end(longest))
                 add(row, width, y, *ended, typical);
         }
+    }
+
+    // Marks the pixels of `row` that stand out from what lies two pixels
+    // before or after them (most do not, and lie on no thin line).
+    void markCandidates(const uchar *row, const uchar *before, const uchar *after, int width)
+    {
+        m_candidates.resize(std::size_t(width));
+        uchar *__restrict marks = m_candidates.data();
+        for (int x = 0; x < width; ++x)
+            marks[x] = (before && std::abs(row[x] - before[x]) > inkContrast)
+                || (after && std::abs(row[x] - after[x]) > inkContrast);
+    }
+
+    // The first pixel from `x` on that may lie on a thin line, or `width`.
+    int nextCandidate(int x, int width) const
+    {
+        if (x >= width)
+            return width;
+        const void *found = std::memchr(m_candidates.data() + x, 1, std::size_t(width - x));
+        return found ? int(static_cast<const uchar *>(found) - m_candidates.data()) : width;
+    }
+
+    // The same along a row: against what lies two pixels to the left and to
+    // the right.
+    void markCandidatesAcross(const uchar *row, int width)
+    {
+        m_candidates.assign(std::size_t(width), 1);
+        uchar *__restrict marks = m_candidates.data();
+        for (int x = 2; x + 2 < width; ++x)
+            marks[x] = std::abs(row[x] - row[x - 2]) > inkContrast || std::abs(row[x] - row[x + 2]) > inkContrast;
     }
 
     // A line across row `y` found, with what lies on it beyond its ends
@@ -700,7 +751,10 @@ private:
         const int height = gray.height();
         const int longest = longestStroke(typical);
         std::vector<Stretch> stretches(static_cast<std::size_t>(width));
-        std::vector<bool> across(static_cast<std::size_t>(width), false);
+        // Per column, whether a line down it is being followed; per pixel of
+        // the row, whether a line across lies on it.
+        std::vector<uchar> following(static_cast<std::size_t>(width), 0);
+        std::vector<uchar> across(static_cast<std::size_t>(width), 0);
         // A line down column `x` found, with what lies on it beyond its ends
         // for up to a letter's height.
         const auto addDown = [&](int x, Stretch::Found found) {
@@ -719,23 +773,35 @@ private:
             const uchar *row = gray.constScanLine(y);
             // With the few pixels between two stretches of one line across,
             // where a line down crosses it.
-            std::fill(across.begin(), across.end(), false);
+            std::fill(across.begin(), across.end(), 0);
             std::vector<std::pair<int, int>> lines = m_across[std::size_t(y)];
             std::sort(lines.begin(), lines.end());
             int end = -1;
             for (const auto &[first, last] : lines) {
                 const int from = end >= 0 && first - end <= 2 * ruleReach + 2 ? end + 1 : first;
-                std::fill(across.begin() + from, across.begin() + last + 1, true);
+                std::fill(across.begin() + from, across.begin() + last + 1, 1);
                 end = last;
             }
             const auto side = [&](int from) { return from >= 0 && from < width ? int(row[from]) : -1; };
-            for (int x = 0; x < width; ++x) {
+            markCandidatesAcross(row, width);
+            {
+                uchar *__restrict marks = m_candidates.data();
+                const uchar *__restrict onLine = across.data();
+                const uchar *__restrict followed = following.data();
+                for (int x = 0; x < width; ++x)
+                    marks[x] = marks[x] | onLine[x] | followed[x];
+            }
+            for (int x = nextCandidate(0, width); x < width; x = nextCandidate(x + 1, width)) {
+                Stretch &stretch = stretches[std::size_t(x)];
                 std::optional<ThinLine> thin
                     = onThinLine(row[x], {side(x - 2), side(x - ruleReach)}, {side(x + 2), side(x + ruleReach)});
                 if (!thin && across[std::size_t(x)])
-                    thin = stretches[std::size_t(x)].line();
-                if (const auto ended = stretches[std::size_t(x)].next(y, row[x], thin, longest, typical))
+                    thin = stretch.line();
+                if (!thin && stretch.idle())
+                    continue;
+                if (const auto ended = stretch.next(y, row[x], thin, longest, typical))
                     addDown(x, *ended);
+                following[std::size_t(x)] = stretch.idle() ? 0 : 1;
             }
         }
         for (int x = 0; x < width; ++x) {
@@ -751,6 +817,8 @@ private:
     std::vector<std::vector<std::pair<int, int>>> m_across;
     std::vector<std::vector<int>> m_down;
     bool m_any = false;
+    // Per pixel of the row at hand, whether it may lie on a thin line.
+    std::vector<uchar> m_candidates;
 };
 
 int medianHeight(const std::vector<Glyph> &glyphs)
