@@ -11,6 +11,7 @@
 #include "app/ServiceContainer.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureManager.h"
+#include "capture/DetachedFlow.h"
 #include "capture/PermissionService.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "editor/lifecycle/ExportRenderer.h"
@@ -69,16 +70,24 @@ bool savesRunning()
         || FileExporter::runningWrites() > 0;
 }
 
+// The captures under way, asked to end (CaptureManager::endFlows), end
+// before the program does: a flow left suspended would keep its overlay and
+// the screen's picture to the end.
+bool flowsRunning()
+{
+    return DetachedFlow::running() > 0;
+}
+
 QCoro::Task<> exitAfterRunningSaves()
 {
-    if (savesRunning()) {
+    if (savesRunning())
         qCDebug(lcApp) << "Quitting once the running saves are written";
-        QElapsedTimer waited;
-        waited.start();
-        while (savesRunning() && !waited.hasExpired(std::chrono::milliseconds(runningSavesLimit).count())) {
-            QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(10));
-            co_await pause;
-        }
+    QElapsedTimer waited;
+    waited.start();
+    while ((savesRunning() || flowsRunning())
+        && !waited.hasExpired(std::chrono::milliseconds(runningSavesLimit).count())) {
+        QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_await pause;
     }
     QCoreApplication::exit(0);
 }
@@ -121,6 +130,7 @@ AppDelegate::Dependencies FramelarkApp::delegateDependencies()
         // A save dialog is a question, not a save: it closes, and its flow
         // ends before the quit looks for running saves.
         FileExporter::closeSavePanels();
+        CaptureManager::shared().endFlows();
         QTimer::singleShot(0, [] { exitAfterRunningSaves(); });
     };
     d.currentTime = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };

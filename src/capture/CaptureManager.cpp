@@ -115,6 +115,10 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies(DesktopPlatform
     d.tellFailure = [desktop](const QString &summary, const QString &body) {
         desktop->notifications.post(summary, body);
     };
+    d.cancelSelection = [desktop] {
+        desktop->regionSelector.cancel();
+        desktop->windowPicker.cancel();
+    };
     return d;
 }
 
@@ -144,7 +148,7 @@ QCoro::Task<std::unique_ptr<CaptureManager::Flow>> CaptureManager::openFlow(Flow
 {
     if (start.waitingRequest && waitForScrollCapture(start.waitingRequest))
         co_return std::unique_ptr<Flow>();
-    if (!mayStartFlow())
+    if (m_ending || !mayStartFlow())
         co_return std::unique_ptr<Flow>();
     auto flow = std::make_unique<Flow>(*this);
     if (start.claimed)
@@ -157,6 +161,8 @@ QCoro::Task<std::unique_ptr<CaptureManager::Flow>> CaptureManager::openFlow(Flow
         expectSelection();
     co_await hideThumbnails();
     flow->thumbnailsHidden();
+    if (m_ending)
+        co_return std::unique_ptr<Flow>();
     co_return flow;
 }
 
@@ -168,7 +174,7 @@ QCoro::Task<void> CaptureManager::captureRegion()
         co_return;
 
     std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
-    if (!selection) {
+    if (!selection || m_ending) {
         flow->restoreThumbnails();
         co_return;
     }
@@ -191,7 +197,7 @@ QCoro::Task<void> CaptureManager::captureWindow()
         co_return;
 
     const std::optional<WindowInfo> window = co_await m_dependencies.selectWindow();
-    if (!window) {
+    if (!window || m_ending) {
         flow->restoreThumbnails();
         qCDebug(lcCapture, "Window capture cancelled");
         co_return;
@@ -238,7 +244,7 @@ QCoro::Task<void> CaptureManager::captureScroll()
         co_return;
 
     const std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
-    if (!selection) {
+    if (!selection || m_ending) {
         flow->restoreThumbnails();
         co_return;
     }
@@ -365,7 +371,7 @@ QCoro::Task<void> CaptureManager::captureOCR()
         co_return;
 
     std::optional<RegionSelectionResult> selection = co_await m_dependencies.selectRegion();
-    if (!selection) {
+    if (!selection || m_ending) {
         flow->restoreThumbnails();
         co_return;
     }
@@ -390,12 +396,17 @@ QCoro::Task<void> CaptureManager::captureOCR()
         // capture may start meanwhile.
         flow->restoreThumbnails();
         flow->release();
+        if (m_ending)
+            co_return;
         QCoro::Task<QString> recognizing = m_textCapture->recognizeText(std::move(picture));
         text = co_await recognizing;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
     flow->restoreThumbnails();
+    // Shown now, the text would go with the program.
+    if (m_ending)
+        co_return;
     if (!text) {
         qCCritical(lcCapture, "OCR capture failed: %s", qUtf8Printable(failure));
         if (m_textCapture->settings().showNotification)
@@ -706,8 +717,19 @@ void CaptureManager::restoreThumbnails()
         m_thumbnails.restoreHidden();
 }
 
+void CaptureManager::endFlows()
+{
+    m_ending = true;
+    m_waitingCapture = nullptr;
+    if (m_dependencies.cancelSelection)
+        m_dependencies.cancelSelection();
+}
+
 void CaptureManager::complete(const CaptureResult &result)
 {
+    // A card made now would go with the program, its recording half done.
+    if (m_ending)
+        return;
     if (m_onCaptureComplete)
         m_onCaptureComplete(result);
 }

@@ -86,6 +86,9 @@ public:
         // Tells the user that a capture failed when nothing on the screen
         // shows it (a desktop notification). Optional.
         std::function<void(const QString &summary, const QString &body)> tellFailure;
+        // Closes an open selection overlay (region or window) as Escape
+        // would. Optional.
+        std::function<void()> cancelSelection;
     };
 
     // What the floating thumbnails offer the flows; set by the application.
@@ -129,6 +132,12 @@ public:
     QCoro::Task<void> captureFullscreen() override;
     QCoro::Task<void> captureScroll() override;
     QCoro::Task<void> captureOCR() override;
+
+    // The program is quitting: an overlay a flow waits on closes as if
+    // cancelled, and every flow under way ends at its next step without
+    // handing anything over (no card, no text), so that none is left
+    // suspended when the program ends. Captures asked for later do nothing.
+    void endFlows();
 
     // Single-shot captures. A region result holds the part of the selection
     // that lies on its screen, and that part is its rectangle.
@@ -308,6 +317,8 @@ private:
     CompletionCallback m_onCaptureComplete;
     bool m_isCapturing = false;
     bool m_flowRunning = false;
+    // The program is quitting.
+    bool m_ending = false;
     QCoro::Task<void> (CaptureManager::*m_waitingCapture)() = nullptr;
     std::optional<CaptureResult> m_lastResult;
 };

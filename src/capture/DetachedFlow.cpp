@@ -16,6 +16,16 @@ DetachedFlow::Teller &teller()
     return current;
 }
 
+int flowsRunning = 0;
+
+// Counts a flow from its start to its end, however it ends.
+struct Running {
+    Running() { ++flowsRunning; }
+    ~Running() { --flowsRunning; }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+};
+
 void tell(const QString &what, const QString &reason)
 {
     qCWarning(lcCapture, "%s stopped: %s", qUtf8Printable(what), qUtf8Printable(reason));
@@ -25,6 +35,7 @@ void tell(const QString &what, const QString &reason)
 
 QCoro::Task<void> finish(QCoro::Task<void> flow, QString what)
 {
+    const Running running;
     try {
         co_await flow;
     } catch (const std::exception &error) {
@@ -41,6 +52,11 @@ void DetachedFlow::start(QCoro::Task<void> flow, const QString &what)
     // The wrapper runs on by itself; its task is finished when it returns
     // here or once the flow ends, and its frame then goes on its own.
     finish(std::move(flow), what);
+}
+
+int DetachedFlow::running()
+{
+    return flowsRunning;
 }
 
 void DetachedFlow::setTeller(Teller value)

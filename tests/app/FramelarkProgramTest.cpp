@@ -42,6 +42,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 
@@ -1025,6 +1026,44 @@ TEST_F(TextCaptureTest, quittingWhileTheTextEnginesAreMadeEndsCleanly)
         ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
         EXPECT_TRUE(program.terminate()) << program.output().toStdString();
         EXPECT_FALSE(program.output().contains(QStringLiteral("was not found"))) << program.output().toStdString();
+    }
+}
+
+// Quitting right as a text region is released: the release and the end of
+// the session reach the program together (it is stopped meanwhile), so the
+// quit finds the text flow between the overlay's close and its next step.
+// The quit ends that flow rather than leaving it suspended with its region
+// selector and the frozen screen, which the sanitized build reports as a
+// leak when the program ends.
+TEST_F(TextCaptureTest, quittingAsATextRegionIsReleasedEndsTheFlow)
+{
+    textWindow.show();
+    ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == textWindow.picture(); }));
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        startProgram();
+        const QSet<quint32> before = windowIds();
+        pressHotKey('8');
+        ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
+        const QPoint from = textGeometry.topLeft() + QPoint(5, 5);
+        const QPoint to = textGeometry.bottomRight() - QPoint(5, 5);
+        input.moveTo(from);
+        input.sync(30);
+        input.buttonDown();
+        input.sync(30);
+        for (int i = 1; i <= 8; ++i) {
+            input.moveTo(from + (to - from) * i / 8);
+            input.sync(15);
+        }
+        const auto pid = pid_t(program.pid());
+        ::kill(pid, SIGSTOP);
+        input.buttonUp();
+        input.sync(0);
+        ::kill(pid, SIGTERM);
+        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }, 15000)) << program.output().toStdString();
+        EXPECT_TRUE(program.endedNormallyWith(0)) << program.output().toStdString();
+        EXPECT_FALSE(program.output().contains(QStringLiteral("LeakSanitizer"))) << program.output().toStdString();
     }
 }
 

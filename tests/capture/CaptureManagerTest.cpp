@@ -1,4 +1,5 @@
 #include "capture/CaptureManager.h"
+#include "capture/DetachedFlow.h"
 
 #include "capture/CaptureError.h"
 #include "platform/FakeScreens.h"
@@ -193,6 +194,14 @@ struct Fixture {
         d.sleep = [this](std::chrono::milliseconds duration) -> QCoro::Task<void> {
             sleeps << duration;
             co_return;
+        };
+        // As Escape in the overlay: a selection held open ends with none.
+        d.cancelSelection = [this] {
+            events << "cancel";
+            if (holdSelection) {
+                selection.reset();
+                gate.open();
+            }
         };
         return d;
     }
@@ -859,6 +868,56 @@ TEST(CaptureManager, capturesRunWhileTextIsBeingRecognised)
     f.gate.open();
     test::runTask(std::move(first));
     EXPECT_EQ(f.events, QStringList({"panel first"}));
+}
+
+// The quit ends every flow it finds under way, wherever the flow waits (the
+// overlay is closed for it), and none hands anything over: no card, no
+// text. A capture asked for afterwards does nothing.
+TEST(CaptureManager, theQuitEndsTheFlowsUnderWayWithoutHandingAnythingOver)
+{
+    const struct {
+        const char *name;
+        std::function<QCoro::Task<void>(CaptureManager &)> flow;
+        std::function<void(TextFixture &)> hold;
+        QStringList events;
+    } cases[] = {
+        {"text, while its region is chosen", [](CaptureManager &m) { return m.captureOCR(); },
+            [](TextFixture &f) { f.holdSelection = true; }, {"hide", "select", "cancel", "restore"}},
+        {"text, while it is read", [](CaptureManager &m) { return m.captureOCR(); },
+            [](TextFixture &f) { f.text.holdRecognition = true; },
+            {"hide", "select", "restore", "recognize", "cancel"}},
+        {"region, while its region is chosen", [](CaptureManager &m) { return m.captureRegion(); },
+            [](TextFixture &f) { f.holdSelection = true; }, {"hide", "select", "cancel", "restore"}},
+        {"region, while the screen is read", [](CaptureManager &m) { return m.captureRegion(); },
+            [](TextFixture &f) { f.holdCaptures = true; }, {"hide", "select", "cancel", "restore"}},
+        {"fullscreen, while the screen is read", [](CaptureManager &m) { return m.captureFullscreen(); },
+            [](TextFixture &f) { f.holdCaptures = true; }, {"hide", "cancel", "restore"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextFixture f;
+        f.text.text = "Hello";
+        c.hold(f);
+        DetachedFlow::start(c.flow(f.manager), QStringLiteral("Capture"));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return f.events.contains("recognize") || (f.events.contains("select") && f.holdSelection)
+                || !f.displayCaptures.isEmpty();
+        }));
+        EXPECT_EQ(DetachedFlow::running(), 1);
+
+        f.manager.endFlows();
+        // The overlay held open was closed by the quit; other work ends in
+        // its own time.
+        if (!f.holdSelection)
+            f.gate.open();
+        ASSERT_TRUE(test::waitUntil([] { return DetachedFlow::running() == 0; }));
+        EXPECT_EQ(f.events, c.events);
+        EXPECT_TRUE(f.completed.isEmpty());
+
+        f.events.clear();
+        test::runTask(f.manager.captureRegion());
+        EXPECT_TRUE(f.events.isEmpty());
+    }
 }
 
 TEST(CaptureManager, textCaptureWithoutRecognitionSaysSo)
