@@ -542,6 +542,7 @@ QFuture<bool> HistoryStorageService::saveIndex(QList<Removal> removals)
 
 bool HistoryStorageService::writePendingIndex(const QList<Removal> &removals)
 {
+    const QMutexLocker job(&m_indexJob);
     m_pendingRemovals += removals;
     // Written before the index that leaves the entries out, so that a crash
     // after it still tells the next start whose files to remove. Without the

@@ -206,7 +206,12 @@ private:
     QSet<QUuid> m_liveIds;
     // Why the last index save failed.
     QString m_lastSaveError;
-    // Worker only.
+    // Held through each index job. A thread that waits on a job's future may
+    // run the job itself when it has not started (Qt lets it take one from
+    // the pool's queue), beside the job the worker is running: the two then
+    // take turns here.
+    QMutex m_indexJob;
+    // Index jobs only.
     quint64 m_savedGeneration = 0;
     QList<Removal> m_pendingRemovals;
 };

@@ -519,6 +519,28 @@ TEST_F(HistoryStorageServiceTest, EntriesWithUnsafeNamesNeverReachOutsideTheStor
     EXPECT_TRUE(QFile::exists("/etc/hostname"));
 }
 
+// Waiting on one change's future while the worker writes another: Qt may
+// run the awaited job on the waiting thread, and the two must still take
+// turns (they share what the index jobs keep between them).
+TEST_F(HistoryStorageServiceTest, WaitingOnAChangeWhileTheWorkerWritesAnotherIsSafe)
+{
+    QByteArrayList entries;
+    for (int i = 1; i <= 200; ++i) {
+        const QString id = QStringLiteral("AAAAAAAA-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        entries.append(entry(id, id + ".png", "2026-01-01T10:00:00Z"));
+    }
+    writeFile(index(), "[" + entries.join(",") + "]");
+    auto store = open();
+    while (store->items().size() > 1) {
+        store->deleteItem(store->items().first().id);
+        EXPECT_TRUE(store->deleteItem(store->items().last().id).result());
+    }
+    EXPECT_TRUE(store->clearAll().result());
+    EXPECT_TRUE(store->flush());
+    EXPECT_TRUE(open()->items().isEmpty());
+    EXPECT_FALSE(QFile::exists(root + "/deletions.json"));
+}
+
 TEST_F(HistoryStorageServiceTest, AnImageTwoEntriesNameStaysWhileOneIsLeftAndEachThumbnailGoesWithItsEntry)
 {
     const QString a = "AAAAAAAA-0000-4000-8000-000000000001", b = "BBBBBBBB-0000-4000-8000-000000000002";
