@@ -26,6 +26,7 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
 #include "platform/InstanceChannel.h"
+#include "platform/SettingsWriter.h"
 #include "platform/Notifications.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "scroll/ScrollCaptureControlPanel.h"
@@ -43,6 +44,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QScreen>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -143,6 +145,8 @@ FramelarkApp::FramelarkApp(QObject *parent)
     , m_appState(AppState::shared())
 {
     ServiceContainer &container = ServiceContainer::makeShared();
+    // Its worker is made now, while memory is plenty.
+    SettingsWriter::application();
     qApp->setQuitOnLastWindowClosed(false);
     allowLargestPictures();
     EditorCoordinator::setShared(&EditorWindowCoordinator::instance());
@@ -170,6 +174,9 @@ FramelarkApp::~FramelarkApp()
     // worker began drops the building, one under way is waited for.
     m_fontWarmUp.clear();
     m_fontWarmUp.waitForDone();
+    // Settings handed to their writers just before the quit reach the disk.
+    ExportSettings::shared().flush();
+    SettingsWriter::application().flush();
     PermissionService::shared().setRequestQuit({});
     m_menuWindow.reset();
     delete m_preferences;
@@ -285,8 +292,13 @@ void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
     QApplication::setWindowIcon(m_trayIcon->shownIcon());
     m_trayIcon->show();
     // The desktop's picture is asked for now, on a thread of its own, so that
-    // no editor waits for the desktop's tools.
+    // no editor waits for the desktop's tools; and again as soon as the
+    // screens change, once Qt has taken the change in.
     SystemWallpaperDiscovery::shared().lookUp();
+    const auto lookUpAgain = [] { SystemWallpaperDiscovery::shared().lookUp(); };
+    connect(qApp, &QGuiApplication::screenAdded, this, lookUpAgain, Qt::QueuedConnection);
+    connect(qApp, &QGuiApplication::screenRemoved, this, lookUpAgain, Qt::QueuedConnection);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, lookUpAgain, Qt::QueuedConnection);
     m_channel = std::make_unique<InstanceChannel>();
     m_channel->listen([this](const QString &request) {
         // An option's name, or none for the window with the menu's entries;

@@ -264,6 +264,7 @@ template<typename Visit> void ExportSettings::forEachSetting(Visit &&visit)
 ExportSettings::ExportSettings(std::unique_ptr<QSettings> store, WallpaperLookup currentWallpaper, QObject *parent)
     : QObject(parent)
     , m_store(std::move(store))
+    , m_writer(m_store->fileName(), m_store->format())
     , m_currentWallpaper(std::move(currentWallpaper))
 {
     forEachSetting([this](const auto &setting) { this->*setting.member = setting.initial; });
@@ -311,20 +312,19 @@ void ExportSettings::save()
 {
     if (m_loading)
         return;
-    QSettings &s = *m_store;
-    forEachSetting([this, &s](const auto &setting) {
+    SettingsWriter::Values values;
+    forEachSetting([this, &values](const auto &setting) {
         using T = std::remove_cvref_t<decltype(this->*setting.member)>;
-        const QVariant value = Stored<T>::written(this->*setting.member);
-        if (value.isValid())
-            s.setValue(QLatin1String(setting.key), value);
-        else
-            s.remove(QLatin1String(setting.key));
+        values.append({QLatin1String(setting.key), Stored<T>::written(this->*setting.member)});
     });
-    // One write of the whole file (QSettings replaces it atomically), so the
-    // keys on disk always belong together.
-    s.sync();
-    if (s.status() != QSettings::NoError)
-        qCWarning(lcSettings) << "Could not write the settings to" << s.fileName();
+    // Handed to the writer: a slider dragged stores a value at every step,
+    // and the disk is not waited for on the main thread.
+    m_writer.write(values);
+}
+
+bool ExportSettings::flush()
+{
+    return m_writer.flush();
 }
 
 template<typename Row, typename T> void ExportSettings::take(const Row &setting, T value)

@@ -2,6 +2,7 @@
 
 #include "editor/model/BackgroundStyle.h"
 #include "editor/model/DocumentDefaults.h"
+#include "platform/SettingsWriter.h"
 #include "settings/ExportSettingsProtocol.h"
 #include "settings/ImageFormat.h"
 
@@ -18,11 +19,11 @@
 namespace framelark {
 
 // The user's settings: export, after-capture behaviour, history and the
-// defaults of a new editor document. Every assignment writes all of them to
-// the store at once; a property's signal fires only when its value really
-// changes. Numbers stay within their ranges, read or assigned: a value beyond
-// one end (infinities included) becomes that end, and NaN is refused. Lives
-// on the main thread.
+// defaults of a new editor document. Every assignment hands all of them to
+// the store at once, written off the main thread; a property's signal fires
+// only when its value really changes. Numbers stay within their ranges, read
+// or assigned: a value beyond one end (infinities included) becomes that
+// end, and NaN is refused. Lives on the main thread.
 class ExportSettings : public QObject, public ExportSettingsProtocol
 {
     Q_OBJECT
@@ -149,7 +150,12 @@ public:
     // Everything a new editor document takes from the settings.
     DocumentDefaults documentDefaults() const;
 
+    // Hands every value to the store's writer, which writes them off the
+    // main thread.
     void save() override;
+    // Waits for the values handed to the store to be on disk (a while at
+    // most); true when they are. The program's end calls it.
+    bool flush();
 
 signals:
     void saveFolderChanged(const QUrl &value);
@@ -189,6 +195,7 @@ private:
     template<typename T> void set(T ExportSettings::*member, const T &value);
 
     std::unique_ptr<QSettings> m_store;
+    SettingsWriter m_writer;
     WallpaperLookup m_currentWallpaper;
     bool m_loading = false;
 

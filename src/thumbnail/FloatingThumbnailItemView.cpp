@@ -9,7 +9,6 @@
 
 #include <QMenu>
 #include <QPointer>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace framelark {
@@ -81,9 +80,7 @@ void FloatingThumbnailItemView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_appeared) {
         m_appeared = true;
-        // Written off the main thread: storing a setting waits for the disk,
-        // and the card is not on the screen yet.
-        QThreadPool::globalInstance()->start([] { ThumbnailCoach::markFirstCaptureCompleted(); });
+        ThumbnailCoach::markFirstCaptureCompleted();
     }
 }
 

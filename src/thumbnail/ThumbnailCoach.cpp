@@ -1,5 +1,7 @@
 #include "thumbnail/ThumbnailCoach.h"
 
+#include "platform/SettingsWriter.h"
+
 #include <QSettings>
 
 namespace framelark {
@@ -17,9 +19,8 @@ bool ThumbnailCoach::shouldShowThumbnailTip()
 
 void ThumbnailCoach::markFirstCaptureCompleted()
 {
-    QSettings settings;
-    if (!settings.value(completedFirstCapture, false).toBool())
-        settings.setValue(completedFirstCapture, true);
+    if (!QSettings().value(completedFirstCapture, false).toBool())
+        SettingsWriter::application().write({{completedFirstCapture, true}});
 }
 
 void ThumbnailCoach::markThumbnailTipSeen()

@@ -10,6 +10,8 @@ class ThumbnailCoach
 {
 public:
     static bool shouldShowThumbnailTip();
+    // Returns at once: the settings' writer stores it (the card that marks
+    // it is not on the screen yet, and must not wait for the disk).
     static void markFirstCaptureCompleted();
     static void markThumbnailTipSeen();
 };

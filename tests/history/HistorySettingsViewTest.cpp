@@ -79,6 +79,7 @@ TEST(HistorySettingsView, ARetentionOfZeroOrLessKeepsEveryCapture)
 
         EXPECT_EQ(HistoryCleanupService::cleanupExpiredItems(store, settings.historyRetentionDays()), 0);
         EXPECT_EQ(store.items().size(), 3);
+        ASSERT_TRUE(settings.flush());
         EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("historyRetentionDays").toLongLong(), 0);
 
         HistorySettingsView page {settings, store};
@@ -125,6 +126,8 @@ struct StoredRetention {
     }
     qint64 storedDays() const
     {
+        // The settings write off the main thread: what they were given first.
+        EXPECT_TRUE(settings->flush());
         return QSettings(path, QSettings::IniFormat).value("historyRetentionDays").toLongLong();
     }
     QPushButton *answer(const QString &text) const

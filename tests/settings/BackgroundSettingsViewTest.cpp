@@ -164,11 +164,14 @@ TEST(BackgroundSettingsView, DesktopPicturesAreListedOnceAndNeverDeletable)
     const QString lake = f.picture("lake.png");
     f.pictures.pictures = {{"DP-1", lake}, {"DP-2", lake}};
     // The desktop was asked when the first page opened; a screen plugged in
-    // since has it asked anew.
+    // since has it asked anew (the program asks as the screens change), and
+    // the page opened then lists its answer.
     ScreenInfo third = f.screens.list[1];
     third.id = 3;
     third.name = QStringLiteral("DP-3");
     f.screens.list.append(third);
+    f.discovery.lookUp();
+    ASSERT_TRUE(waitUntil([&] { return f.discovery.allWallpapers() == QList<QUrl>({QUrl::fromLocalFile(lake)}); }));
     f.reopen();
     ASSERT_EQ(f.page->systemWallpapers(), QList<QUrl>({QUrl::fromLocalFile(lake)}));
     WallpaperThumbnail *tile = f.tile(QUrl::fromLocalFile(lake));

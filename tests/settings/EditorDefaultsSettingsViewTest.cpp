@@ -6,6 +6,12 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLockFile>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +128,39 @@ TEST(EditorDefaultsSettingsView, AStoredValueBetweenStepsIsShownAsStoredAndNotRe
     EXPECT_EQ(page.paddingGroup()->valueLabel()->text(), "12px");
     EXPECT_EQ(page.paddingGroup()->slider()->currentValue(), 10);
     EXPECT_EQ(f.settings->defaultPadding(), 12.7);
+}
+
+// A slider dragged step by step never waits for the settings file: held by
+// another writer (as a disk that does not answer would hold it), the drag
+// goes on to its end, and the last value is stored once the file is free.
+// Each step used to write and sync the whole file on the main thread.
+TEST(EditorDefaultsSettingsView, ADragNeverWaitsForTheSettingsFile)
+{
+    PreferencesFixture f;
+    EditorDefaultsSettingsView page(*f.settings);
+    page.resize(600, 500);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    SteppedSlider *slider = page.paddingGroup()->slider();
+
+    auto held = std::make_unique<QLockFile>(f.file.path + QStringLiteral(".lock"));
+    ASSERT_TRUE(held->tryLock(0));
+    std::atomic<bool> freed = false;
+    std::thread freeing([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        freed = true;
+        held->unlock();
+    });
+    const int y = slider->height() / 2;
+    const double step = double(slider->width()) / (slider->maximum() - slider->minimum() + 1);
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(int(step / 2), y));
+    for (int i = 1; i <= 20; ++i)
+        QTest::mouseMove(slider, QPoint(int(step / 2 + i * step), y));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(int(step / 2 + 20 * step), y));
+    const bool draggedWhileHeld = !freed;
+    freeing.join();
+
+    EXPECT_TRUE(draggedWhileHeld);
+    EXPECT_EQ(f.settings->defaultPadding(), 200);
+    EXPECT_EQ(f.file.stored("defaultPadding").toDouble(), 200);
 }

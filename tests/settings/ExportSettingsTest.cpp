@@ -321,6 +321,7 @@ TEST(ExportSettingsTest, NumbersStayInTheirRangesWhenReadAndWritten)
         auto settings = other.open();
         settings->setProperty(c.property, c.set);
         EXPECT_EQ(value(*settings), c.expected) << "set " << c.property << " to " << c.set;
+        ASSERT_TRUE(settings->flush());
         EXPECT_EQ(value(*other.open()), c.expected) << "set " << c.property << " to " << c.set;
     }
 
@@ -332,6 +333,7 @@ TEST(ExportSettingsTest, NumbersStayInTheirRangesWhenReadAndWritten)
     settings->setDefaultShadowOpacity(std::nanf(""));
     EXPECT_EQ(settings->autoDismissDelay(), 5);
     EXPECT_EQ(settings->defaultShadowOpacity(), 0.35f);
+    ASSERT_TRUE(settings->flush());
     EXPECT_EQ(file.open()->autoDismissDelay(), 5);
 }
 
@@ -365,6 +367,7 @@ TEST(ExportSettingsTest, SharedInstanceLivesInTheUserConfiguration)
 
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/Framelark/Framelark.conf");
+    ASSERT_TRUE(shared.flush());
     EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("historyRetentionDays").toLongLong(), days);
 }
 

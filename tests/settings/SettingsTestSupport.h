@@ -8,10 +8,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <variant>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
@@ -27,11 +30,30 @@ struct SettingsFile {
     std::unique_ptr<QSettings> store() const { return std::make_unique<QSettings>(path, QSettings::IniFormat); }
     std::unique_ptr<ExportSettings> open(ExportSettings::WallpaperLookup wallpaper = {}) const
     {
-        return std::make_unique<ExportSettings>(store(), std::move(wallpaper));
+        auto settings = std::make_unique<ExportSettings>(store(), std::move(wallpaper));
+        opened = settings.get();
+        return settings;
     }
-    // A fresh read of the file as it is on disk.
-    QVariant stored(const QString &key) const { return QSettings(path, QSettings::IniFormat).value(key); }
-    QStringList storedKeys() const { return QSettings(path, QSettings::IniFormat).allKeys(); }
+    // A fresh read of the file as it is on disk, once the settings last
+    // opened have written what they were given.
+    QVariant stored(const QString &key) const
+    {
+        settle();
+        return QSettings(path, QSettings::IniFormat).value(key);
+    }
+    QStringList storedKeys() const
+    {
+        settle();
+        return QSettings(path, QSettings::IniFormat).allKeys();
+    }
+    void settle() const
+    {
+        if (opened) {
+            EXPECT_TRUE(opened->flush());
+        }
+    }
+
+    mutable QPointer<ExportSettings> opened;
 };
 
 // A small picture with distinct pixels everywhere, some of them translucent.

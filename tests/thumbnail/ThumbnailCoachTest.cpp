@@ -1,5 +1,7 @@
 #include "thumbnail/ThumbnailCoach.h"
 
+#include "platform/SettingsWriter.h"
+
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -45,9 +47,11 @@ TEST(ThumbnailCoach, TheTipIsDueAfterTheFirstCaptureUntilItWasSeen)
 
     storeCoach(std::nullopt, std::nullopt);
     ThumbnailCoach::markFirstCaptureCompleted();
+    ASSERT_TRUE(SettingsWriter::application().flush());
     EXPECT_TRUE(ThumbnailCoach::shouldShowThumbnailTip());
     ThumbnailCoach::markThumbnailTipSeen();
     ThumbnailCoach::markFirstCaptureCompleted();
+    ASSERT_TRUE(SettingsWriter::application().flush());
     EXPECT_FALSE(ThumbnailCoach::shouldShowThumbnailTip());
     storeCoach(std::nullopt, std::nullopt);
 }

@@ -71,6 +71,8 @@ protected:
     {
         settings.setSaveFolder(QUrl::fromLocalFile(saveFolder.path()));
         settings.setShowNotificationOnSave(true);
+        // The settings file exists: tests put a save folder below it.
+        EXPECT_TRUE(settings.flush());
     }
 
     QTemporaryDir dir;

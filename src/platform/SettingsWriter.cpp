@@ -1,0 +1,75 @@
+#include "platform/SettingsWriter.h"
+
+#include "platform/PlatformLogging.h"
+#include "platform/SerialWorker.h"
+
+namespace framelark {
+
+SettingsWriter::SettingsWriter(QString fileName, QSettings::Format format)
+    : m_fileName(std::move(fileName))
+    , m_format(format)
+{
+    makeSerialWorker(m_worker, QStringLiteral("SettingsWriter"));
+}
+
+SettingsWriter::~SettingsWriter()
+{
+    m_worker.waitForDone();
+}
+
+SettingsWriter &SettingsWriter::application()
+{
+    // Never destroyed: flags written as the program ends are waited for by
+    // flush(), not by static destruction.
+    static auto *writer = [] {
+        const QSettings settings;
+        return new SettingsWriter(settings.fileName(), settings.format());
+    }();
+    return *writer;
+}
+
+void SettingsWriter::write(const Values &values)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const auto &[key, value] : values)
+        m_pending.insert(key, value);
+    if (std::exchange(m_queued, true))
+        return;
+    lock.unlock();
+    m_worker.start([this] { writeOut(); });
+}
+
+bool SettingsWriter::flush(std::chrono::milliseconds limit)
+{
+    if (!m_worker.waitForDone(int(limit.count())))
+        return false;
+    const QMutexLocker lock(&m_mutex);
+    return !m_failed && m_pending.isEmpty();
+}
+
+void SettingsWriter::writeOut()
+{
+    QMap<QString, QVariant> values;
+    {
+        const QMutexLocker lock(&m_mutex);
+        values = std::exchange(m_pending, {});
+        m_queued = false;
+    }
+    QSettings settings(m_fileName, m_format);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.value().isValid())
+            settings.setValue(it.key(), it.value());
+        else
+            settings.remove(it.key());
+    }
+    // One write of the whole file (QSettings replaces it atomically), so the
+    // keys on disk always belong together.
+    settings.sync();
+    const bool failed = settings.status() != QSettings::NoError;
+    if (failed)
+        qCWarning(lcPlatform) << "Could not write the settings to" << m_fileName;
+    const QMutexLocker lock(&m_mutex);
+    m_failed = failed;
+}
+
+} // namespace framelark

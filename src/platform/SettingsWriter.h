@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QSettings>
+#include <QString>
+#include <QThreadPool>
+#include <QVariant>
+
+#include <chrono>
+#include <utility>
+
+namespace framelark {
+
+// Stores settings off the main thread. Storing rewrites the whole file and
+// waits for the disk, a frame and more each time (each step of a slider
+// stored its setting): the main thread hands the values over and goes on,
+// and a worker of the writer's own writes them. Values handed over while a
+// write runs go out together in the next one, so a burst of changes is
+// written once or twice, whatever its length. Any thread.
+class SettingsWriter
+{
+public:
+    using Values = QList<std::pair<QString, QVariant>>;
+
+    // For the settings file `fileName`, in `format`. The worker is made now,
+    // while memory is plenty, and kept.
+    SettingsWriter(QString fileName, QSettings::Format format);
+    // Waits for the values handed over.
+    ~SettingsWriter();
+    SettingsWriter(const SettingsWriter &) = delete;
+    SettingsWriter &operator=(const SettingsWriter &) = delete;
+
+    // The application's own settings file (QSettings()), for the flags the
+    // program keeps as it goes. Made on first use; call it once at start.
+    static SettingsWriter &application();
+
+    // Sets each key to its value, or removes it for an invalid one; returns
+    // at once. A key's later value wins.
+    void write(const Values &values);
+    // Waits, at most `limit`, for every value handed over to be on disk.
+    // True when they all are.
+    bool flush(std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+private:
+    void writeOut();
+
+    const QString m_fileName;
+    const QSettings::Format m_format;
+    QMutex m_mutex;
+    QMap<QString, QVariant> m_pending;
+    bool m_queued = false;
+    bool m_failed = false;
+    QThreadPool m_worker;
+};
+
+} // namespace framelark
