@@ -14,7 +14,8 @@
 // shows the picture, the last step is stored, the desktop's answer is used).
 // Save As also gives the gaps up to the save dialog ("to_dialog_ms") and
 // after its confirmation ("after_dialog_ms") apart: the dialog's own opening
-// is Qt's file dialog reading the folder.
+// is Qt's file dialog reading the folder. The screen change also gives the
+// time the editor's question to the desktop took ("defaults_ms").
 //
 //   tests/support/run-isolated --display --screen 1920x1080x24 -- build/bench/framelark_bench_ui_stalls
 #include "ScreenshotLike.h"
@@ -25,6 +26,7 @@
 #include "history/HistoryCoordinator.h"
 #include "history/HistoryStorageService.h"
 #include "history/HistoryViewModel.h"
+#include "platform/SystemWallpaperDiscovery.h"
 #include "settings/EditorDefaultsSettingsView.h"
 #include "settings/ExportSettings.h"
 #include "settings/PreferencesView.h"
@@ -143,6 +145,9 @@ struct Program {
 
     Program()
     {
+        // As the program's start does: the desktop is asked for its picture
+        // before anything needs it.
+        SystemWallpaperDiscovery::shared().lookUp();
         ExportSettings::shared().setDefaultFormat(ImageFormat::png);
         ExportSettings::shared().setSaveFolder(QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Desktop")));
         HistoryStorageService &store = HistoryStorageService::shared();
@@ -372,7 +377,10 @@ void BM_ScreenChange(benchmark::State &state)
         }
         StallWatch watch;
         const bool changed = spinUntil([&] { return QGuiApplication::screens().size() != before; }, 10000);
+        QElapsedTimer asking;
+        asking.start();
         const DocumentDefaults defaults = ExportSettings::shared().documentDefaults();
+        worst.add("defaults_ms", double(asking.nsecsElapsed()) / 1e6);
         spinFor(300);
         const double done = watch.elapsedMs();
         watch.stop();

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QThread>
 
+#include <functional>
+
 namespace framelark {
 
 class FakeDesktopPictures : public DesktopPictures
@@ -14,12 +16,16 @@ public:
     {
         ++queries;
         thread = QThread::currentThread();
+        if (whileAnswering)
+            whileAnswering();
         if (auto it = pictures.find(screenName); it != pictures.end())
             return *it;
         return std::nullopt;
     }
 
     QHash<QString, QString> pictures;
+    // Runs at each query, on the thread that asks: a slow desktop's tool.
+    std::function<void()> whileAnswering;
     int queries = 0;
     // The thread of the last query.
     QThread *thread = nullptr;

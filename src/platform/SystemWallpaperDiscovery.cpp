@@ -44,6 +44,10 @@ void SystemWallpaperDiscovery::lookUp()
     }
     if (m_answer.isValid() && screens == m_askedFor)
         return;
+    // The answer for the screens before stands in while the desktop is
+    // asked about these.
+    if (m_answer.isValid() && m_answer.isFinished())
+        m_known = Answer {m_askedFor, m_answer.result()};
     m_askedFor = screens;
     m_pictures.prepare();
     m_answer = QtConcurrent::run(&m_worker, [&pictures = m_pictures, names] {
@@ -54,24 +58,28 @@ void SystemWallpaperDiscovery::lookUp()
     });
 }
 
-QList<std::optional<QString>> SystemWallpaperDiscovery::pictures()
+SystemWallpaperDiscovery::Answer SystemWallpaperDiscovery::answer()
 {
     lookUp();
-    return m_answer.result();
+    if (m_answer.isFinished() || !m_known)
+        m_known = Answer {m_askedFor, m_answer.result()};
+    else
+        qCDebug(lcSystemWallpapers, "The desktop is asked about the new screens; its last answer stands in");
+    return *m_known;
 }
 
 std::optional<QUrl> SystemWallpaperDiscovery::currentWallpaper()
 {
-    const QList<std::optional<QString>> found = pictures();
-    for (qsizetype i = 0; i < m_askedFor.size(); ++i) {
-        if (!m_askedFor[i].isPrimary)
+    const Answer found = answer();
+    for (qsizetype i = 0; i < found.screens.size(); ++i) {
+        if (!found.screens[i].isPrimary)
             continue;
-        if (!found[i]) {
+        if (!found.pictures[i]) {
             qCDebug(lcSystemWallpapers, "The desktop names no picture for the main screen");
             return std::nullopt;
         }
-        qCDebug(lcSystemWallpapers, "Current wallpaper: %s", qUtf8Printable(*found[i]));
-        return QUrl::fromLocalFile(*found[i]);
+        qCDebug(lcSystemWallpapers, "Current wallpaper: %s", qUtf8Printable(*found.pictures[i]));
+        return QUrl::fromLocalFile(*found.pictures[i]);
     }
     qCDebug(lcSystemWallpapers, "No main screen found");
     return std::nullopt;
@@ -81,7 +89,7 @@ QList<QUrl> SystemWallpaperDiscovery::allWallpapers()
 {
     QList<QUrl> urls;
     QSet<QString> paths;
-    for (const std::optional<QString> &path : pictures()) {
+    for (const std::optional<QString> &path : answer().pictures) {
         if (!path || paths.contains(*path))
             continue;
         paths.insert(*path);

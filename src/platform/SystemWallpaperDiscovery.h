@@ -19,7 +19,10 @@ class Screens;
 // once, and the primary screen's. The desktop is asked once for a set of
 // screens, on a thread of its own (its tools may take their time), and its
 // answer is kept, a screen without a picture included, until the screens
-// change (a picture changed meanwhile is not noticed). Main thread only.
+// change (a picture changed meanwhile is not noticed). While it is asked
+// about new screens, the last answer stands in: the main thread never waits
+// for the desktop's tools, except for the very first answer (asked for at
+// the program's start). Main thread only.
 class SystemWallpaperDiscovery
 {
 public:
@@ -36,11 +39,10 @@ public:
     // done or is under way; returns at once.
     void lookUp();
     // The file URL of the primary screen's picture, or none without a primary
-    // screen or a picture. Waits for an answer still under way.
+    // screen or a picture.
     std::optional<QUrl> currentWallpaper();
     // The file URLs of the pictures of all screens in the screens' order,
-    // skipping screens without one and files already listed. Waits for an
-    // answer still under way.
+    // skipping screens without one and files already listed.
     QList<QUrl> allWallpapers();
 
 private:
@@ -51,14 +53,21 @@ private:
         bool operator==(const ScreenKey &) const = default;
     };
 
-    // The pictures of the current screens, in their order.
-    QList<std::optional<QString>> pictures();
+    struct Answer {
+        QList<ScreenKey> screens;
+        QList<std::optional<QString>> pictures;
+    };
+
+    // The pictures of the screens last asked about, in their order, or the
+    // last answer while the desktop is asked anew.
+    Answer answer();
 
     DesktopPictures &m_pictures;
     Screens &m_screens;
     QThreadPool m_worker;
     QList<ScreenKey> m_askedFor;
     QFuture<QList<std::optional<QString>>> m_answer;
+    std::optional<Answer> m_known;
 };
 
 } // namespace framelark

@@ -5,8 +5,15 @@
 
 #include "LogCapture.h"
 #include "QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace framelark;
 
@@ -95,14 +102,50 @@ TEST(SystemWallpaperDiscoveryTest, TheDesktopIsAskedOnceForASetOfScreens)
     EXPECT_EQ(discovery.allWallpapers().size(), 2);
     EXPECT_EQ(pictures.queries, 3);
 
-    // Another primary screen: asked anew.
+    // Another primary screen: asked anew, and the new answer used once it
+    // came.
     screens.list[1].isPrimary = false;
     screens.list[2].isPrimary = true;
-    EXPECT_EQ(discovery.currentWallpaper(), std::nullopt);
+    EXPECT_TRUE(test::waitUntil([&] { return discovery.currentWallpaper() == std::nullopt; }));
     EXPECT_EQ(discovery.currentWallpaper(), std::nullopt);
     EXPECT_EQ(pictures.queries, 6);
     for (const auto &line : log.linesIn(kCategory))
         EXPECT_EQ(line.type, QtDebugMsg) << line.message.toStdString();
+}
+
+// After a change of screens the desktop is asked about them anew, and what
+// is asked meanwhile (an editor opening with the desktop's picture) is
+// answered at once with the last answer, never waiting on the desktop's
+// tool, however slow; the new answer serves once it came.
+TEST(SystemWallpaperDiscoveryTest, ANewSetOfScreensIsNeverWaitedFor)
+{
+    FakeDesktopPictures pictures;
+    pictures.pictures = {{QStringLiteral("DP-1"), QStringLiteral("/pictures/lake.png")},
+        {QStringLiteral("HDMI-1"), QStringLiteral("/pictures/hills.jpg")}};
+    FakeScreens screens({screen(1, QStringLiteral("DP-1"), true)});
+    SystemWallpaperDiscovery discovery(pictures, screens);
+    const QUrl lake = QUrl::fromLocalFile(QStringLiteral("/pictures/lake.png"));
+    ASSERT_EQ(discovery.currentWallpaper(), lake);
+
+    // The desktop's tool answers in two seconds.
+    QSemaphore answering;
+    pictures.whileAnswering = [&] { answering.acquire(); };
+    std::atomic<bool> answered = false;
+    std::thread tool([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        answered = true;
+        answering.release(2);
+    });
+    screens.list = {screen(1, QStringLiteral("DP-1")), screen(2, QStringLiteral("HDMI-1"), true)};
+    discovery.lookUp();
+    EXPECT_EQ(discovery.currentWallpaper(), lake);
+    EXPECT_EQ(discovery.allWallpapers(), QList<QUrl> {lake});
+    EXPECT_FALSE(answered);
+    tool.join();
+
+    const QUrl hills = QUrl::fromLocalFile(QStringLiteral("/pictures/hills.jpg"));
+    EXPECT_TRUE(test::waitUntil([&] { return discovery.currentWallpaper() == hills; }));
+    EXPECT_EQ(discovery.allWallpapers(), (QList<QUrl> {lake, hills}));
 }
 
 } // namespace
