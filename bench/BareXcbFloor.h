@@ -7,8 +7,9 @@
 // `keepMemory` the shared segment is made once at the start and kept (the
 // floor of a program that holds a screen's memory at rest); without it the
 // segment is made at each key and let go when the overlay goes (the floor of
-// one that holds nothing at rest). Says "Global hot keys held:" on standard
-// error once it answers its key, as Framelark does.
+// one that holds nothing at rest). Its key is Ctrl+Super+4 unless it is given
+// another (to run beside Framelark, which holds that one). Says "Global hot
+// keys held:" on standard error once it answers its key, as Framelark does.
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -27,7 +28,7 @@ namespace framelark::bench {
 class BareXcbFloor
 {
 public:
-    explicit BareXcbFloor(bool keepMemory)
+    explicit BareXcbFloor(bool keepMemory, char key = '4')
         : m_keepMemory(keepMemory)
     {
         m_c = xcb_connect(nullptr, nullptr);
@@ -38,11 +39,11 @@ public:
         m_depth = screen->root_depth;
         m_visual = screen->root_visual;
         xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_c);
-        xcb_keycode_t *four = xcb_key_symbols_get_keycode(symbols, '4');
+        xcb_keycode_t *hotKey = xcb_key_symbols_get_keycode(symbols, xcb_keysym_t(key));
         xcb_keycode_t *escape = xcb_key_symbols_get_keycode(symbols, 0xff1b);
-        m_hotKey = four[0];
+        m_hotKey = hotKey[0];
         m_escape = escape[0];
-        std::free(four);
+        std::free(hotKey);
         std::free(escape);
         xcb_key_symbols_free(symbols);
         const uint16_t held = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4;
@@ -55,7 +56,7 @@ public:
         m_gc = xcb_generate_id(m_c);
         xcb_create_gc(m_c, m_gc, m_root, 0, nullptr);
         xcb_aux_sync();
-        std::fprintf(stderr, "Global hot keys held: Ctrl+Super+4\n");
+        std::fprintf(stderr, "Global hot keys held: Ctrl+Super+%c\n", key);
     }
 
     // Answers keys until the connection breaks.

@@ -25,6 +25,7 @@
 //
 //   tests/support/run-isolated --display --screen 3840x2160x24 --
 //       build/bench/framelark_bench_capture_session [--idle 600] [--captures 20] [--starts 5]
+//       [--gaps 3,15,60,300] [--repeats 9] [--program-cores 2-5] [--partner-cores 6-7]
 //
 // Every capture is also printed as a line of its own on standard error.
 
@@ -40,6 +41,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QRasterWindow>
@@ -73,8 +75,10 @@ constexpr const char *floorArgument = "--floor";
 int idleSeconds = 600;
 int captureCount = 20;
 int startCount = 5;
-QList<int> gapSeconds = {3, 15, 300};
+QList<int> gapSeconds = {3, 15, 60, 300};
 int repeatCount = 9;
+QString programCores;
+QString partnerCores;
 
 enum class Kind { framelark, baseline, floorKeeping, floorFresh, baselineReusingCards };
 
@@ -178,12 +182,19 @@ public:
     }
 };
 
+// How a program is started beside the bench: the cores it may run on
+// (taskset's list, all when empty) and, for the floor, its hot key.
+struct Placement {
+    QString cores;
+    char floorKey = '4';
+};
+
 // The real program (or the baseline) on this display, bus and folders, with
 // its settings written before it starts; the time since its start.
 class Program
 {
 public:
-    explicit Program(double autoSaveSeconds, Kind kind = Kind::framelark)
+    explicit Program(double autoSaveSeconds, Kind kind = Kind::framelark, const Placement &placement = {})
     {
         QSettings settings(
             QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"));
@@ -201,9 +212,11 @@ public:
                 QString::number(autoSaveSeconds), QString::number(kind == Kind::baselineReusingCards ? 1 : 0)};
         else
             command = {QCoreApplication::applicationFilePath(), QString::fromLatin1(floorArgument),
-                QString::number(kind == Kind::floorKeeping ? 1 : 0)};
+                QString::number(kind == Kind::floorKeeping ? 1 : 0), QString(QLatin1Char(placement.floorKey))};
         // A tool to run the program under (a heap profiler), when asked.
         command = qEnvironmentVariable("FRAMELARK_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts) + command;
+        if (!placement.cores.isEmpty())
+            command = QStringList {QStringLiteral("taskset"), QStringLiteral("-c"), placement.cores} + command;
         m_process.setProgram(command.first());
         m_process.setArguments(command.mid(1));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -495,57 +508,136 @@ void BM_RegionCaptures(benchmark::State &state)
 
 // Hot key to the dimmed overlay on screen as a tray program meets it: a fresh
 // process, its first capture, then captures after each gap of --gaps seconds
-// (3, 15 and 300 by default: a capture a moment after the last, one after a
-// short pause, one after a coffee), --repeats times each; Escape closes each
-// overlay. Run beside the bare xcb floor in the same states (kinds 2 and 3,
-// see BareXcbFloor.h). Prints each capture, and the median and p95 per gap.
+// since its last overlay closed (3, 15, 60 and 300 by default: a capture a
+// moment after the last, one after a short pause, one after the program gave
+// its screen memory back at rest, one after a coffee), --repeats times each;
+// Escape closes each overlay. The program (range 0) runs beside a partner
+// (range 1, none when -1), the bare xcb floor in the same states (kinds 2 and
+// 3, see BareXcbFloor.h) on Ctrl+Super+9: the two take turns, each key at
+// least half a gap after the other's overlay closed, so that neither's work
+// after a capture falls into the other's, each on the cores
+// --program-cores and --partner-cores give (taskset's lists; all when not
+// given). Prints each capture with the memory at rest before its key, the
+// median and p95 per gap and their ratio to the partner's, and how far the
+// program's memory at rest before the key stood above its idle level (after
+// the start, before the first capture).
 void BM_OverlayAfterGaps(benchmark::State &state)
 {
-    const Kind kind = kindOf(state);
-    state.SetLabel(nameOf(kind));
+    const Kind kind = Kind(state.range(0));
+    const bool paired = state.range(1) >= 0;
+    const Kind partnerKind = paired ? Kind(state.range(1)) : kind;
+    state.SetLabel(paired ? QStringLiteral("%1 beside %2")
+                                .arg(QLatin1String(nameOf(kind)), QLatin1String(nameOf(partnerKind)))
+                                .toStdString()
+                          : nameOf(kind));
     for (auto _ : state) {
         Session session;
-        session.withProgram(state, kind, 1.0, [&](Program &program) {
-            session.desktop.pointer(session.probe + QPoint(300, 200));
-            const auto capture = [&]() -> double {
-                const QRgb undimmed = session.desktop.pixel(session.probe);
-                QElapsedTimer timer;
-                session.desktop.hotKey('4', timer);
-                if (!spinUntil([&] { return session.desktop.pixel(session.probe) != undimmed; }))
-                    return -1;
-                const double ms = double(timer.nsecsElapsed()) / 1e6;
-                settle(200);
-                session.desktop.key(0xff1b, true);
-                session.desktop.key(0xff1b, false);
-                if (!spinUntil([&] { return session.desktop.pixel(session.probe) == undimmed; }))
-                    return -1;
-                return ms;
-            };
-            const double first = capture();
-            std::fprintf(stderr, "%s: first overlay after %.1f ms, at rest %.1f MiB\n", nameOf(kind), first,
-                memoryOf(program.pid()).atRest());
-            state.counters["first_ms"] = first;
-            for (const int gap : gapSeconds) {
-                QList<double> times;
-                for (int i = 0; i < repeatCount; ++i) {
-                    settle(gap * 1000);
-                    const double before = memoryOf(program.pid()).atRest();
-                    const double ms = capture();
+        if (!session.start(state))
+            return;
+        struct Turn {
+            Kind kind;
+            std::unique_ptr<Program> program;
+            quint32 key;
+            MemoryFigures idle;
+            QElapsedTimer closed;
+            QMap<int, QList<double>> times;
+            QMap<int, double> mostAboveIdle;
+        };
+        QList<std::shared_ptr<Turn>> turns;
+        turns.append(std::make_shared<Turn>(
+            Turn {kind, std::make_unique<Program>(1.0, kind, Placement {programCores}), '4', {}, {}, {}, {}}));
+        if (paired)
+            turns.append(std::make_shared<Turn>(Turn {partnerKind,
+                std::make_unique<Program>(1.0, partnerKind, Placement {partnerCores, '9'}), '9', {}, {}, {}, {}}));
+        for (const auto &turn : turns) {
+            if (!session.dock(*turn->program, state, turn->kind))
+                return;
+            turn->idle = memoryOf(turn->program->pid());
+        }
+        session.desktop.pointer(session.probe + QPoint(300, 200));
+        const auto capture = [&](Turn &turn) -> double {
+            const QRgb undimmed = session.desktop.pixel(session.probe);
+            QElapsedTimer timer;
+            session.desktop.hotKey(turn.key, timer);
+            if (!spinUntil([&] { return session.desktop.pixel(session.probe) != undimmed; }))
+                return -1;
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            settle(200);
+            session.desktop.key(0xff1b, true);
+            session.desktop.key(0xff1b, false);
+            if (!spinUntil([&] { return session.desktop.pixel(session.probe) == undimmed; }))
+                return -1;
+            turn.closed.start();
+            return ms;
+        };
+        for (const auto &turn : turns) {
+            const double first = capture(*turn);
+            if (first < 0) {
+                state.SkipWithError("no overlay, or it never closed");
+                return;
+            }
+            std::fprintf(stderr, "%s: first overlay after %.1f ms, idle %.1f MiB\n", nameOf(turn->kind), first,
+                turn->idle.atRest());
+            state.counters[QStringLiteral("%1first_ms")
+                               .arg(turn == turns.first() ? QString() : QStringLiteral("partner_"))
+                               .toStdString()]
+                = first;
+        }
+        for (const int gap : gapSeconds) {
+            for (int i = 0; i < repeatCount; ++i) {
+                for (const auto &turn : turns) {
+                    qint64 wait = qint64(gap) * 1000 - turn->closed.elapsed();
+                    for (const auto &other : turns)
+                        if (other != turn)
+                            wait = std::max(wait, qint64(gap) * 500 - other->closed.elapsed());
+                    if (wait > 0)
+                        settle(int(wait));
+                    const double sinceClosed = double(turn->closed.elapsed()) / 1000;
+                    const MemoryFigures before = memoryOf(turn->program->pid());
+                    const double ms = capture(*turn);
                     if (ms < 0) {
                         state.SkipWithError("no overlay, or it never closed");
                         return;
                     }
-                    times.append(ms);
-                    std::fprintf(stderr, "%s: after %3d s overlay after %6.1f ms (at rest before the key %.1f MiB)\n",
-                        nameOf(kind), gap, ms, before);
+                    turn->times[gap].append(ms);
+                    const double aboveIdle = before.atRest() - turn->idle.atRest();
+                    turn->mostAboveIdle[gap] = std::max(turn->mostAboveIdle.value(gap, aboveIdle), aboveIdle);
+                    std::fprintf(stderr,
+                        "%s: after %5.1f s overlay after %6.1f ms (before the key: at rest %.1f MiB, idle %+.1f, "
+                        "lazily freed %.1f)\n",
+                        nameOf(turn->kind), sinceClosed, ms, before.atRest(), aboveIdle, before.lazyFree);
                 }
-                std::fprintf(stderr, "%s: gap %3d s: median %.1f ms, p95 %.1f ms\n", nameOf(kind), gap,
-                    percentile(times, 0.5), percentile(times, 0.95));
-                state.counters[QStringLiteral("gap%1_p50_ms").arg(gap).toStdString()] = percentile(times, 0.5);
-                state.counters[QStringLiteral("gap%1_p95_ms").arg(gap).toStdString()] = percentile(times, 0.95);
             }
-            state.counters["rest_MiB"] = memoryOf(program.pid()).atRest();
-        });
+        }
+        const std::shared_ptr<Turn> &program = turns.first();
+        for (const int gap : gapSeconds) {
+            const QList<double> &times = program->times[gap];
+            const double median = percentile(times, 0.5);
+            const double p95 = percentile(times, 0.95);
+            const std::string prefix = QStringLiteral("gap%1_").arg(gap).toStdString();
+            state.counters[prefix + "p50_ms"] = median;
+            state.counters[prefix + "p95_ms"] = p95;
+            state.counters[prefix + "rest_over_idle_MiB"] = program->mostAboveIdle.value(gap);
+            QString beside;
+            if (turns.size() > 1) {
+                const QList<double> &partner = turns.last()->times[gap];
+                const double partnerMedian = percentile(partner, 0.5);
+                const double partnerP95 = percentile(partner, 0.95);
+                state.counters[prefix + "partner_p50_ms"] = partnerMedian;
+                state.counters[prefix + "partner_p95_ms"] = partnerP95;
+                state.counters[prefix + "p50_ratio"] = median / partnerMedian;
+                state.counters[prefix + "p95_ratio"] = p95 / partnerP95;
+                beside = QStringLiteral("; %1: median %2 ms, p95 %3 ms; ratio %4x / %5x")
+                             .arg(QLatin1String(nameOf(turns.last()->kind)))
+                             .arg(partnerMedian, 0, 'f', 1)
+                             .arg(partnerP95, 0, 'f', 1)
+                             .arg(median / partnerMedian, 0, 'f', 2)
+                             .arg(p95 / partnerP95, 0, 'f', 2);
+            }
+            std::fprintf(stderr,
+                "gap %3d s: %s: median %.1f ms, p95 %.1f ms, at rest before the key at most idle %+.1f MiB%s\n", gap,
+                nameOf(program->kind), median, p95, program->mostAboveIdle.value(gap), qPrintable(beside));
+        }
     }
 }
 
@@ -737,7 +829,9 @@ void BM_QuitOnSigterm(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_OverlayAfterGaps)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Framelark beside the floor that keeps its memory, beside the one that
+// does not, and the baseline alone.
+BENCHMARK(BM_OverlayAfterGaps)->Args({0, 2})->Args({0, 3})->Args({1, -1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextCaptures)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToHotKey)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionCaptures)->Arg(0)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -757,7 +851,7 @@ int main(int argc, char **argv)
         return app.exec();
     }
     if (argc > 2 && qstrcmp(argv[1], floorArgument) == 0)
-        return framelark::bench::BareXcbFloor(std::atoi(argv[2]) != 0).run();
+        return framelark::bench::BareXcbFloor(std::atoi(argv[2]) != 0, argc > 3 ? argv[3][0] : '4').run();
     if (argc > 3 && qstrcmp(argv[1], baselineArgument) == 0) {
         app.setQuitOnLastWindowClosed(false);
         framelark::bench::BaselineProgram baseline(std::atof(argv[2]), std::atoi(argv[3]) != 0);
@@ -777,6 +871,10 @@ int main(int argc, char **argv)
             gapSeconds.clear();
             for (const QString &gap : QString::fromLatin1(argv[i + 1]).split(u','))
                 gapSeconds.append(gap.toInt());
+        } else if (qstrcmp(argv[i], "--program-cores") == 0) {
+            programCores = QString::fromLatin1(argv[i + 1]);
+        } else if (qstrcmp(argv[i], "--partner-cores") == 0) {
+            partnerCores = QString::fromLatin1(argv[i + 1]);
         } else if (qstrcmp(argv[i], "--starts") == 0)
             startCount = std::max(2, std::atoi(argv[i + 1]));
     }

@@ -9,7 +9,13 @@
 //   use (how the program takes a screen's memory);
 // - small: the same with small pages asked for;
 // - touched: small pages, each faulted in by the first pass itself;
-// - kept: memory that stayed (what a program pays that holds it at rest).
+// - kept: memory that stayed (what a program pays that holds it at rest);
+// - lazy: memory given back lazily (MADV_FREE) before the rest and taken
+//   again as the program takes a screen's memory, in pieces on every core;
+// - lazy, one call: the same taken again in one call;
+// - lazy, reclaimed: given back lazily, and the system took the pages back
+//   during the rest (as it does the moment it needs memory), then taken
+//   again on every core.
 // On a virtual machine that hands free memory back to its host, the rest is
 // what makes memory dear: the host has to find the pages again.
 //
@@ -40,8 +46,9 @@ constexpr std::size_t pictureBytes = std::size_t(3840) * 2160 * 4;
 int rounds = 3;
 QList<int> rests = {0, 30};
 
-enum class Way { huge, hugeOnCores, small, touched, kept };
-const Way ways[] = {Way::huge, Way::hugeOnCores, Way::small, Way::touched, Way::kept};
+enum class Way { huge, hugeOnCores, small, touched, kept, lazy, lazyOneCall, lazyReclaimed };
+const Way ways[] = {
+    Way::huge, Way::hugeOnCores, Way::small, Way::touched, Way::kept, Way::lazy, Way::lazyOneCall, Way::lazyReclaimed};
 
 const char *nameOf(Way way)
 {
@@ -56,6 +63,12 @@ const char *nameOf(Way way)
         return "touched";
     case Way::kept:
         return "kept";
+    case Way::lazy:
+        return "lazy";
+    case Way::lazyOneCall:
+        return "lazy, one call";
+    case Way::lazyReclaimed:
+        return "lazy, reclaimed";
     }
     return "";
 }
@@ -84,17 +97,27 @@ void takeAfterRest(Way way, int rest, Figures &figures)
     const LargeMapping before = mapLarge(pictureBytes);
     populatePages(before.address, before.size);
     fill(before.address);
+    const bool lazy = way == Way::lazy || way == Way::lazyOneCall || way == Way::lazyReclaimed;
     LargeMapping kept {};
-    if (way == Way::kept)
+    if (way == Way::kept || lazy)
         kept = before;
     else
         ::munmap(before.address, before.size);
+    if (lazy)
+        ::madvise(kept.address, kept.size, MADV_FREE);
+    // What the system does to lazily freed memory when it runs short.
+    if (way == Way::lazyReclaimed)
+        ::madvise(kept.address, kept.size, MADV_PAGEOUT);
     QThread::sleep(unsigned(rest));
 
     QElapsedTimer timer;
     timer.start();
     LargeMapping taken = kept;
-    if (way != Way::kept) {
+    if (way == Way::lazy || way == Way::lazyReclaimed)
+        populatePagesInParallel(taken.address, taken.size);
+    else if (way == Way::lazyOneCall)
+        populatePages(taken.address, taken.size);
+    if (way != Way::kept && !lazy) {
         taken = mapLarge(pictureBytes);
         if (way == Way::small || way == Way::touched)
             ::madvise(taken.address, taken.size, MADV_NOHUGEPAGE);
@@ -121,9 +144,12 @@ void BM_FreshScreenMemory(benchmark::State &state)
             for (std::size_t i = 0; i < std::size(ways); ++i) {
                 const Figures &f = figures[qsizetype(i)];
                 const double total = bench::percentile(f.ready, 0.5) + bench::percentile(f.firstPass, 0.5);
-                std::fprintf(stderr, "after %3d s %-11s pages there %6.1f ms, first pass %6.1f ms, both %6.1f ms\n",
+                std::fprintf(stderr, "after %3d s %-15s pages there %6.1f ms, first pass %6.1f ms, both %6.1f ms\n",
                     rest, nameOf(ways[i]), bench::percentile(f.ready, 0.5), bench::percentile(f.firstPass, 0.5), total);
-                const QString key = QLatin1String(nameOf(ways[i])).toString().replace(QLatin1String(", "), QLatin1String("_"));
+                const QString key = QLatin1String(nameOf(ways[i]))
+                                        .toString()
+                                        .replace(QLatin1String(", "), QLatin1String("_"))
+                                        .replace(u' ', u'_');
                 state.counters[QStringLiteral("rest%1_%2_ms").arg(rest).arg(key).toStdString()]
                     = total;
             }
