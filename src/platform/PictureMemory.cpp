@@ -35,7 +35,36 @@ struct PictureMemory::Private {
     // One block, the last one freed, while grabs follow each other.
     Block *kept = nullptr;
     bool keeping = false;
+    // One block given back lazily, its pages the system's to take; and
+    // whether a block freed while nothing is kept may take its place.
+    Block *lazy = nullptr;
+    bool lazily = false;
     std::function<void()> onKept;
+
+    // Gives `block`'s pages back lazily and keeps it in place of the lazy
+    // block when it is the larger: the block left to unmap. Its pages go
+    // before anyone else may see it, so that no picture is ever written into
+    // a block whose pages are being given back.
+    Block *keepLazily(Block *block)
+    {
+        if (::madvise(block->address, block->size, MADV_FREE) != 0)
+            return block;
+        std::lock_guard lock(mutex);
+        if (lazy && lazy->size >= block->size)
+            return block;
+        return std::exchange(lazy, block);
+    }
+
+    // Under the lock: the lazy block when it holds `needed` bytes (it is no
+    // longer lazy then); else none, and the lazy block, too small to serve,
+    // goes to `unneeded`.
+    Block *takeLazy(size_t needed, Block *&unneeded)
+    {
+        if (lazy && lazy->size >= needed)
+            return std::exchange(lazy, nullptr);
+        unneeded = std::exchange(lazy, nullptr);
+        return nullptr;
+    }
 };
 
 void PictureMemory::Block::free(Block *block)
@@ -58,8 +87,9 @@ PictureMemory::PictureMemory()
 PictureMemory::~PictureMemory()
 {
     // Pictures hold the pool while they live, so none is left here but the
-    // kept block.
+    // kept and the lazy block.
     Block::free(m_private->kept);
+    Block::free(m_private->lazy);
 }
 
 QImage PictureMemory::picture(QSize size, QImage::Format format)
@@ -69,12 +99,18 @@ QImage PictureMemory::picture(QSize size, QImage::Format format)
     const size_t stride = size_t(size.width()) * 4;
     const size_t needed = roundUp(stride * size_t(size.height()), hugePage);
     Block *block = nullptr;
+    Block *unneeded = nullptr;
     {
         std::lock_guard lock(m_private->mutex);
         m_private->keeping = true;
+        // A lazy block's pages that the system took come back as the
+        // picture is written.
         if (m_private->kept && m_private->kept->size >= needed)
             block = std::exchange(m_private->kept, nullptr);
+        else
+            block = m_private->takeLazy(needed, unneeded);
     }
+    Block::free(unneeded);
     if (!block) {
         void *address = mapLarge(needed).address;
         if (!address)
@@ -95,36 +131,50 @@ QImage PictureMemory::picture(QSize size, QImage::Format format)
 void PictureMemory::reserve(QSize size)
 {
     const size_t needed = roundUp(size_t(size.width()) * 4 * size_t(size.height()), hugePage);
+    Block *block = nullptr;
+    Block *unneeded = nullptr;
     {
         std::lock_guard lock(m_private->mutex);
         m_private->keeping = true;
         if (m_private->kept && m_private->kept->size >= needed)
             return;
-    }
-    void *address = mapLarge(needed).address;
-    if (!address)
-        return;
-    populatePagesInParallel(address, needed);
-    Block *unneeded = new Block {address, needed, {}};
-    {
-        std::lock_guard lock(m_private->mutex);
-        if (!m_private->kept || m_private->kept->size < needed)
-            std::swap(m_private->kept, unneeded);
+        block = m_private->takeLazy(needed, unneeded);
     }
     Block::free(unneeded);
+    if (!block) {
+        void *address = mapLarge(needed).address;
+        if (!address)
+            return;
+        block = new Block {address, needed, {}};
+    }
+    // A lazy block's pages that the system has not taken are the process's
+    // again once written to, which this does at little cost; the ones it
+    // took, like fresh ones, come in.
+    populatePagesInParallel(block->address, block->size);
+    {
+        std::lock_guard lock(m_private->mutex);
+        if (!m_private->kept || m_private->kept->size < block->size)
+            std::swap(m_private->kept, block);
+    }
+    Block::free(block);
 }
 
 void PictureMemory::giveBack(Block *block)
 {
     Block *unneeded = block;
+    bool lazily = false;
     std::function<void()> onKept;
     {
         std::lock_guard lock(m_private->mutex);
         if (m_private->keeping) {
             unneeded = std::exchange(m_private->kept, block);
             onKept = m_private->onKept;
+        } else {
+            lazily = m_private->lazily;
         }
     }
+    if (lazily)
+        unneeded = m_private->keepLazily(block);
     Block::free(unneeded);
     if (onKept)
         onKept();
@@ -133,12 +183,36 @@ void PictureMemory::giveBack(Block *block)
 void PictureMemory::release()
 {
     Block *kept = nullptr;
+    Block *lazy = nullptr;
     {
         std::lock_guard lock(m_private->mutex);
         m_private->keeping = false;
+        m_private->lazily = false;
         kept = std::exchange(m_private->kept, nullptr);
+        lazy = std::exchange(m_private->lazy, nullptr);
     }
     Block::free(kept);
+    Block::free(lazy);
+}
+
+void PictureMemory::releaseLazily()
+{
+    Block *kept = nullptr;
+    {
+        std::lock_guard lock(m_private->mutex);
+        m_private->keeping = false;
+        m_private->lazily = true;
+        kept = std::exchange(m_private->kept, nullptr);
+        // As it reclaims memory, the system turns some pages given back
+        // lazily into the process's own again (seen on a busy virtual
+        // machine, with nothing of the program touching them): they go back
+        // again. Under the lock, so that no picture takes the block
+        // meanwhile.
+        if (m_private->lazy)
+            ::madvise(m_private->lazy->address, m_private->lazy->size, MADV_FREE);
+    }
+    if (kept)
+        Block::free(m_private->keepLazily(kept));
 }
 
 void PictureMemory::setOnKept(std::function<void()> onKept)

@@ -102,14 +102,18 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     QObject::connect(&m_preparationPause, &QTimer::timeout, [preparation = m_preparation] { preparation->start(); });
     m_grabber->setOnPictureKept([preparation = m_preparation] { preparation->startAfterPause(); });
     (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber] { grabber->prepare(); });
-    // A tray program waits long between grabs: it keeps no screen-sized
-    // memory meanwhile. Not too soon, though: memory taken afresh costs the
-    // next hot key 2 ms right after it went, but 25 to 55 ms once the system
-    // has handed it on (a virtual machine gives free memory back to its host
-    // within seconds, and the host must find a 3840x2160 screen's pages
-    // again; bench/fresh_memory), and captures often come a quarter of a
-    // minute apart (one pasted, the next taken); a tray program that kept it
-    // for good would hold a screen's worth (33 MB at 3840x2160) while idle.
+    // A tray program waits long between grabs: it holds no screen-sized
+    // memory meanwhile. Not too soon, though: captures often come a quarter
+    // of a minute apart (one pasted, the next taken), and until the release
+    // each lands in the screen-sized shared picture the server writes
+    // itself; a tray program that kept that for good would hold a screen's
+    // worth (33 MB at 3840x2160) while idle. One picture's memory is given
+    // back lazily rather than unmapped: memory taken afresh costs the next
+    // hot key 25 to 55 ms once the system has handed it on (a virtual
+    // machine gives free memory back to its host within seconds, and the
+    // host must find a 3840x2160 screen's pages again), memory given back
+    // lazily well under a millisecond, and what the system took of it in the
+    // meantime no more than fresh memory (bench/fresh_memory).
     m_idleRelease.setSingleShot(true);
     m_idleRelease.setInterval(std::chrono::seconds(30));
     QObject::connect(&m_idleRelease, &QTimer::timeout, [worker = m_worker.get(), grabber = m_grabber] {

@@ -110,9 +110,10 @@ struct SharedLease {
                 kept = true;
             }
         }
-        // One screen's memory waits for the next grab, not two.
+        // One screen's memory waits for the next grab, not two: the other
+        // is left to the system, which takes it when it needs memory.
         if (kept)
-            lease->slot->pictures->release();
+            lease->slot->pictures->releaseLazily();
     }
 };
 
@@ -665,7 +666,7 @@ void X11ImageGrabber::reservePartMemory(QSize size)
 void X11ImageGrabber::releasePictureMemory()
 {
     m_private->takeReservedPart();
-    m_private->pictures->release();
+    m_private->pictures->releaseLazily();
     m_private->dropSharedPicture();
 }
 
@@ -710,7 +711,7 @@ bool X11ImageGrabber::prepareSharedPicture()
         return true;
     }
     if (picture->ready()) {
-        d.pictures->release();
+        d.pictures->releaseLazily();
         return false;
     }
     // A band at a time: each costs the server a few milliseconds of page
@@ -725,8 +726,9 @@ bool X11ImageGrabber::prepareSharedPicture()
     picture->writtenRows += rows;
     if (!picture->ready())
         return true;
-    // The next grab lands here: the memory kept in its place can go.
-    d.pictures->release();
+    // The next grab lands here: the memory kept in its place is left to the
+    // system.
+    d.pictures->releaseLazily();
     return false;
 }
 

@@ -72,17 +72,20 @@ public:
     void reservePartMemory(QSize size);
     // Lets go of the memory kept for the next picture and of the
     // screen-sized shared picture, as when no grab has come for a while; the
-    // bands' pages stay.
+    // bands' pages stay, and so does one picture's memory, given back lazily
+    // (PictureMemory::releaseLazily) for the next grab to find unless the
+    // system needed it meanwhile.
     void releasePictureMemory();
-    // Lets go of the shared segments as well, for a grabber used rarely.
+    // Lets go of the shared segments and of all picture memory, for a
+    // grabber used rarely.
     void releaseSharedMemory();
     // Readies, one step per call, a screen-sized shared picture that the
     // next grab of the root area last grabbed is written into by the server
     // itself, with no copy of ours; true while steps remain. Each step is
     // short (a band of the server's first writes), so that a grab asked for
     // meanwhile waits for one step at most. Made only while grabs follow each
-    // other; the memory kept for the next picture in its place is let go once
-    // it is ready, and it goes with that memory when grabs stop.
+    // other; the memory kept for the next picture in its place is given back
+    // lazily once it is ready, and it goes when grabs stop.
     bool prepareSharedPicture();
     bool sharedPictureReady() const;
     // Called, on whichever thread frees it, each time the memory of a picture

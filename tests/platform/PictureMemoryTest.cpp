@@ -1,10 +1,32 @@
 #include "platform/PictureMemory.h"
 
+#include "support/ResidentMemory.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstring>
 #include <thread>
 
 using namespace framelark;
+using framelark::test::lazilyFreedMiB;
+
+namespace {
+
+constexpr double screenMiB = 3840.0 * 2160 * 4 / (1 << 20);
+
+// A screen-sized picture with every page written, so that all of them are
+// there.
+QImage writtenPicture(PictureMemory &memory, QRgb pixel)
+{
+    QImage picture = memory.picture({3840, 2160}, QImage::Format_RGB32);
+    if (!picture.isNull())
+        picture.fill(pixel);
+    return picture;
+}
+
+} // namespace
 
 TEST(PictureMemoryTest, FreedMemoryServesTheNextPictureUntilReleased)
 {
@@ -66,6 +88,101 @@ TEST(PictureMemoryTest, ReservedMemoryServesTheNextPictureOfThatSizeOrLess)
     EXPECT_GE(large, 3840 * 2160 * 4);
     memory->reserve({640, 480});
     EXPECT_EQ(memory->keptBytes(), large);
+}
+
+// When grabs stop for a while, one picture's memory is left to the system
+// lazily: still mapped, its pages the system's to take (counted apart from
+// the memory the process holds), and the next picture, or the memory made
+// ready for it, takes it back. Released outright, nothing stays.
+TEST(PictureMemoryTest, MemoryGivenBackLazilyServesTheNextPicture)
+{
+    const auto memory = PictureMemory::create();
+    const double before = lazilyFreedMiB();
+    QImage picture = writtenPicture(*memory, 0xff102030);
+    ASSERT_FALSE(picture.isNull());
+    const uchar *address = picture.constBits();
+    picture = QImage();
+    memory->releaseLazily();
+    EXPECT_EQ(memory->keptBytes(), 0);
+    EXPECT_GE(lazilyFreedMiB() - before, screenMiB) << "the pages were not left to the system";
+
+    // Made ready for the next grab, the memory is the process's again.
+    memory->reserve({3840, 2160});
+    EXPECT_LT(lazilyFreedMiB() - before, 1);
+    picture = memory->picture({3840, 2160}, QImage::Format_RGB32);
+    EXPECT_EQ(picture.constBits(), address);
+
+    // Taken by a picture straight away, too.
+    picture = QImage();
+    memory->releaseLazily();
+    ASSERT_GE(lazilyFreedMiB() - before, screenMiB);
+    picture = writtenPicture(*memory, 0xff405060);
+    EXPECT_EQ(picture.constBits(), address);
+    EXPECT_LT(lazilyFreedMiB() - before, 1);
+
+    picture = QImage();
+    memory->releaseLazily();
+    memory->release();
+    EXPECT_LT(lazilyFreedMiB() - before, 1) << "released outright, the memory stayed";
+}
+
+// Pictures freed once the memory was given back lazily: one block at most
+// waits that way, the largest.
+TEST(PictureMemoryTest, OneBlockAtMostWaitsLazily)
+{
+    const auto memory = PictureMemory::create();
+    const double before = lazilyFreedMiB();
+    QImage small = memory->picture({1920, 1080}, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QImage large = writtenPicture(*memory, 0xff00ff00);
+    QImage other = writtenPicture(*memory, 0xff0000ff);
+    memory->releaseLazily();
+    small = QImage();
+    large = QImage();
+    other = QImage();
+    const double lazy = lazilyFreedMiB() - before;
+    EXPECT_GE(lazy, screenMiB);
+    EXPECT_LT(lazy, 2 * screenMiB) << "more than one block waits";
+}
+
+// Pages of the block given back lazily that became the process's own again
+// (as the system sometimes makes them while it reclaims memory) go back at
+// the next release.
+TEST(PictureMemoryTest, PagesThatBecameTheProcesssAgainGoBackAtTheNextRelease)
+{
+    const auto memory = PictureMemory::create();
+    const double before = lazilyFreedMiB();
+    QImage picture = writtenPicture(*memory, 0xff102030);
+    uchar *address = picture.bits();
+    const size_t bytes = size_t(picture.sizeInBytes());
+    picture = QImage();
+    memory->releaseLazily();
+    ASSERT_GE(lazilyFreedMiB() - before, screenMiB);
+    // What such pages look like: written to since.
+    std::memset(address, 0, bytes / 2);
+    ASSERT_LT(lazilyFreedMiB() - before, screenMiB * 0.6);
+    memory->releaseLazily();
+    EXPECT_GE(lazilyFreedMiB() - before, screenMiB);
+}
+
+// Pages the system took back meanwhile come back as new ones: the memory
+// still serves the next picture whole.
+TEST(PictureMemoryTest, MemoryTheSystemTookBackStillServes)
+{
+    const auto memory = PictureMemory::create();
+    QImage picture = writtenPicture(*memory, 0xff102030);
+    uchar *address = picture.bits();
+    const size_t bytes = size_t(picture.sizeInBytes());
+    picture = QImage();
+    memory->releaseLazily();
+    // What the system does to such memory when it runs short.
+    if (::madvise(address, bytes, MADV_PAGEOUT) != 0)
+        GTEST_SKIP() << "this kernel does not reclaim memory when asked";
+    memory->reserve({3840, 2160});
+    picture = writtenPicture(*memory, 0xff405060);
+    ASSERT_EQ(picture.constBits(), address);
+    EXPECT_EQ(picture.pixel(0, 0), 0xff405060);
+    EXPECT_EQ(picture.pixel(3839, 2159), 0xff405060);
 }
 
 TEST(PictureMemoryTest, PicturesOutliveTheirPoolAndMayGoOnAnyThread)

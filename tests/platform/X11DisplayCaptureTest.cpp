@@ -3,6 +3,7 @@
 #include "platform/X11Screens.h"
 
 #include "support/PatternWindow.h"
+#include "support/ResidentMemory.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -263,6 +264,8 @@ TEST(X11DisplayCaptureLifetimeTest, PictureMemoryWaitsForTheNextGrabUntilGrabsSt
     EXPECT_EQ(capture.residentSharedBytes(), 0);
     EXPECT_EQ(capture.keptPictureBytes(), 0);
     const qsizetype screenBytes = qsizetype(1920) * 1080 * 4;
+    const double screenMiB = double(screenBytes) / (1 << 20);
+    const double lazyBefore = lazilyFreedMiB();
     QImage picture = grab(capture, id);
     EXPECT_EQ(capture.keptPictureBytes(), 0);
     picture = QImage();
@@ -273,15 +276,23 @@ TEST(X11DisplayCaptureLifetimeTest, PictureMemoryWaitsForTheNextGrabUntilGrabsSt
     EXPECT_GT(capture.residentSharedBytes(), 0);
     // Then the time without a grab runs out: the picture memory goes, and so
     // does the screen-sized shared picture; the two bands' pages stay, for
-    // the next grab to find them there after any idle time.
+    // the next grab to find them there after any idle time, and one
+    // picture's memory is left to the system lazily, for the next grab to
+    // find unless the system needed it meanwhile.
     capture.setIdleRelease(std::chrono::milliseconds(1));
     EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
     EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() == bandPagesBytes; }))
         << capture.residentSharedBytes() << " bytes of shared memory resident";
+    EXPECT_GE(lazilyFreedMiB() - lazyBefore, screenMiB);
 
-    // The next hot key, and the grab still holds the screen.
+    // The next hot key takes that memory back for its grab, and the grab
+    // still holds the screen.
     capture.setIdleRelease(std::chrono::hours(1));
     capture.expectGrab();
+    picture = grab(capture, id);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_LT(lazilyFreedMiB() - lazyBefore, 1) << "the grab after the rest took fresh memory";
+    picture = QImage();
     PatternWindow window(QRect(50, 70, 200, 120), patternImage({200, 120}, 3));
     ASSERT_TRUE(showOnScreen(window, capture, id));
     EXPECT_TRUE(grab(capture, id).copy(window.geometry()) == window.picture());
