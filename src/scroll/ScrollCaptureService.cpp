@@ -189,21 +189,24 @@ QImage ScrollCaptureService::cutFrame(const QImage &screenPicture) const
     return CaptureManager::cropImage(screenPicture, m_grabbedRect, screenFrame).image;
 }
 
-QCoro::Task<QImage> ScrollCaptureService::captureSettledFrame()
+QCoro::Task<QImage> ScrollCaptureService::captureSettledFrame(bool scrolled)
 {
-    // Enough for a window that draws slowly; one that never settles (a video)
-    // gives its last grab.
-    constexpr int grabs = 4;
+    // Enough for a window that draws slowly, or that glides to where a
+    // wheel click sends it; one that never settles (a video) gives its last
+    // grab.
+    const int grabs = scrolled ? 6 : 4;
     QCoro::Task<QImage> capturing = captureCurrentFrame();
     QImage previous = co_await capturing;
     for (int i = 1; i < grabs; ++i) {
         co_await QCoro::sleepFor(m_dependencies.settleTime);
         QCoro::Task<QImage> again = captureCurrentFrame();
         QImage frame = co_await again;
-        // A caret that blinked between the two is no drawing under way.
+        // A caret that blinked between the two is no drawing under way; but
+        // after scrolling, a spot that changed may be a thumb still gliding
+        // over a blank page that shows nothing else of the move.
         if (frame.size() == previous.size()) {
             const QRect changed = differingArea(previous, frame);
-            if (changed.isEmpty() || isSpot(changed))
+            if (changed.isEmpty() || (!scrolled && isSpot(changed)))
                 co_return frame;
         }
         previous = std::move(frame);
@@ -236,7 +239,7 @@ QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
     const ScrollInput input = m_dependencies.input ? m_dependencies.input->take() : ScrollInput {};
     QImage frame;
     try {
-        QCoro::Task<QImage> capturing = captureSettledFrame();
+        QCoro::Task<QImage> capturing = captureSettledFrame(input.scrolled());
         frame = co_await capturing;
     } catch (const std::exception &error) {
         if (session == m_session)

@@ -107,8 +107,9 @@ private:
     // The region cut out of a picture of its display.
     QImage cutFrame(const QImage &screenPicture) const;
     // A frame the window has stopped drawing: two grabs a moment apart that
-    // agree, or the last of a few when the window never settles.
-    QCoro::Task<QImage> captureSettledFrame();
+    // agree, or the last of a few when the window never settles. After the
+    // user `scrolled`, they agree only when nothing at all changed.
+    QCoro::Task<QImage> captureSettledFrame(bool scrolled = false);
     void setCapturing(bool capturing);
     void setState(const ScrollCaptureState &state);
     void setDirection(ScrollOverlayDirection direction);
