@@ -9,6 +9,7 @@
 
 #include "app/GlobalHotkeyService.h"
 #include "capture/CaptureManager.h"
+#include "capture/PermissionService.h"
 #include "platform/DBusNotifications.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/X11GlobalHotKeys.h"
@@ -99,7 +100,9 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     settle(300);
 
     FloatingThumbnailCoordinator &thumbnails = FloatingThumbnailCoordinator::shared();
-    CaptureManager manager(CaptureManager::desktopDependencies(DesktopPlatform::current()));
+    DesktopPlatform &platform = DesktopPlatform::current();
+    PermissionService permission(platform.screenAccess());
+    CaptureManager manager(CaptureManager::desktopDependencies(platform, permission));
     manager.setThumbnails({[&thumbnails] { return thumbnails.hideAllTemporarily(); },
         [&thumbnails] { thumbnails.restoreHidden(); }});
     manager.setOnCaptureComplete([&thumbnails](const CaptureResult &result) { thumbnails.show(result); });

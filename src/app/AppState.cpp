@@ -2,12 +2,6 @@
 
 namespace framelark {
 
-AppState &AppState::shared()
-{
-    static AppState *instance = new AppState;
-    return *instance;
-}
-
 void AppState::setCapturing(bool value)
 {
     if (m_isCapturing == value)

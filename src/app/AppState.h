@@ -10,8 +10,6 @@ class AppState : public QObject
 {
     Q_OBJECT
 public:
-    static AppState &shared();
-
     bool isCapturing() const { return m_isCapturing; }
     void setCapturing(bool value);
 
@@ -19,7 +17,6 @@ signals:
     void isCapturingChanged(bool isCapturing);
 
 private:
-    AppState() = default;
     bool m_isCapturing = false;
 };
 

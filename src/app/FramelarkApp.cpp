@@ -96,70 +96,26 @@ QCoro::Task<> exitAfterRunningSaves()
 
 } // namespace
 
-AppDelegate::Dependencies FramelarkApp::delegateDependencies()
-{
-    AppDelegate::Dependencies d;
-    d.installCaptureHandOver = [] {
-        CaptureManager &manager = CaptureManager::shared();
-        manager.setThumbnails({[] { return FloatingThumbnailCoordinator::shared().hideAllTemporarily(); },
-            [] { FloatingThumbnailCoordinator::shared().restoreHidden(); }});
-        manager.setTextCapture(&OCRTextCapture::shared());
-        manager.setOnCaptureComplete(
-            [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
-        manager.setScrollCapture(&ScrollCaptureService::shared(), &ScrollCaptureControlPanel::shared());
-    };
-    d.registerHotKeys = [] { GlobalHotkeyService::shared().registerHotKeys(); };
-    d.cleanupExpiredHistory = [] { HistoryCleanupService::startCleanup(); };
-    d.startPermissionService = [] { PermissionService::shared(); };
-    d.checkPendingPermission = [] { return PermissionService::shared().checkPendingPermission(); };
-    d.onboarding = []() -> OnboardingService & { return OnboardingService::shared(); };
-    d.hasScreenAccess = [] { return PermissionService::shared().hasScreenAccess(); };
-    d.isEditorVisible = [] {
-        EditorCoordinator *editor = EditorCoordinator::shared();
-        return editor && editor->isEditorVisible();
-    };
-    d.requestEditorClose = [](std::function<void(bool)> answered) {
-        // The editor decides about its unsaved changes itself: it closes, or
-        // asks the user, who may keep it.
-        if (EditorCoordinator *editor = EditorCoordinator::shared()) {
-            editor->bringEditorToFront();
-            editor->requestCloseThen(std::move(answered));
-        } else if (answered) {
-            answered(true);
-        }
-    };
-    d.terminate = [] {
-        // A save dialog is a question, not a save: it closes, and its flow
-        // ends before the quit looks for running saves.
-        FileExporter::closeSavePanels();
-        CaptureManager::shared().endFlows();
-        QTimer::singleShot(0, [] { exitAfterRunningSaves(); });
-    };
-    d.currentTime = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
-    return d;
-}
-
 FramelarkApp::FramelarkApp(QObject *parent)
     : QObject(parent)
-    , m_delegate(std::make_unique<AppDelegate>(UpdateService::shared(), dependencies()))
-    , m_appState(AppState::shared())
+    , m_services(std::make_unique<ServiceContainer>(DesktopPlatform::current()))
+    , m_delegate(std::make_unique<AppDelegate>(m_services->updates(), dependencies()))
 {
-    ServiceContainer &container = ServiceContainer::makeShared();
     // Its worker is made now, while memory is plenty.
     SettingsWriter::application();
     qApp->setQuitOnLastWindowClosed(false);
     allowLargestPictures();
     EditorCoordinator::setShared(&EditorWindowCoordinator::instance());
 
-    PermissionService::shared().setRequestQuit([this] { return m_delegate->requestQuit(); });
+    m_services->permission().setRequestQuit([this] { return m_delegate->requestQuit(); });
 
-    m_menuViewModel = std::make_unique<CaptureViewModel>(container.captureService());
+    m_menuViewModel = std::make_unique<CaptureViewModel>(m_services->captureService());
     MenuBarView::Commands commands;
     commands.quit = [this] { m_delegate->requestQuit(); };
     commands.openPreferences = [this] { openPreferences(); };
     commands.toggleHistory = [this] { history().togglePanel(); };
-    m_menu = std::make_unique<MenuBarView>(
-        *m_menuViewModel, m_delegate->updateService(), commands, CaptureShortcuts::shared());
+    m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands,
+        CaptureShortcuts::shared(), m_services->detachedFlows());
 
     m_termination = std::make_unique<TerminationSignal>([this] {
         qCDebug(lcApp) << "Terminated by the session; quitting";
@@ -177,17 +133,31 @@ FramelarkApp::~FramelarkApp()
     // Settings handed to their writers just before the quit reach the disk.
     ExportSettings::shared().flush();
     SettingsWriter::application().flush();
-    PermissionService::shared().setRequestQuit({});
+    m_services->permission().setRequestQuit({});
     m_menuWindow.reset();
     delete m_preferences;
     m_history.reset();
 }
 
+AppState &FramelarkApp::appState()
+{
+    return m_services->appState();
+}
+
 AppDelegate::Dependencies FramelarkApp::dependencies()
 {
-    AppDelegate::Dependencies d = delegateDependencies();
+    AppDelegate::Dependencies d;
+    d.installCaptureHandOver = [this] {
+        CaptureManager &manager = m_services->captureManager();
+        manager.setThumbnails({[] { return FloatingThumbnailCoordinator::shared().hideAllTemporarily(); },
+            [] { FloatingThumbnailCoordinator::shared().restoreHidden(); }});
+        manager.setTextCapture(&OCRTextCapture::shared());
+        manager.setOnCaptureComplete(
+            [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
+        manager.setScrollCapture(&ScrollCaptureService::shared(), &ScrollCaptureControlPanel::shared());
+    };
     d.registerHotKeys = [this] {
-        GlobalHotkeyService::shared().registerHotKeys(!m_keysInTrayNotice);
+        m_services->hotKeys().registerHotKeys(!m_keysInTrayNotice);
         // Every capture's overlay draws text, and the first text drawn builds
         // the font database (fontconfig reads its configuration and every
         // font's cache): a few hundred milliseconds that the first hot key
@@ -198,12 +168,38 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
             QFontDatabase::systemFont(QFontDatabase::FixedFont);
         });
     };
+    d.cleanupExpiredHistory = [] { HistoryCleanupService::startCleanup(); };
+    d.checkPendingPermission = [this] { return m_services->permission().checkPendingPermission(); };
+    d.onboarding = [this]() -> OnboardingService & { return m_services->onboarding(); };
+    d.hasScreenAccess = [this] { return m_services->permission().hasScreenAccess(); };
     d.openOnboardingWindow = [this](std::function<void()> shown) { openOnboardingWindow(std::move(shown)); };
+    d.isEditorVisible = [] {
+        EditorCoordinator *editor = EditorCoordinator::shared();
+        return editor && editor->isEditorVisible();
+    };
+    d.requestEditorClose = [](std::function<void(bool)> answered) {
+        // The editor decides about its unsaved changes itself: it closes, or
+        // asks the user, who may keep it.
+        if (EditorCoordinator *editor = EditorCoordinator::shared()) {
+            editor->bringEditorToFront();
+            editor->requestCloseThen(std::move(answered));
+        } else if (answered) {
+            answered(true);
+        }
+    };
     d.isHistoryPanelVisible = [this] { return m_history && m_history->isPanelVisible(); };
     d.closeHistoryPanel = [this] {
         if (m_history)
             m_history->closePanel();
     };
+    d.terminate = [this] {
+        // A save dialog is a question, not a save: it closes, and its flow
+        // ends before the quit looks for running saves.
+        FileExporter::closeSavePanels();
+        m_services->captureManager().endFlows();
+        QTimer::singleShot(0, [] { exitAfterRunningSaves(); });
+    };
+    d.currentTime = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
     return d;
 }
 
@@ -226,9 +222,9 @@ void FramelarkApp::openPreferences()
 {
     if (!m_preferences) {
         PreferencesView::Pages pages;
-        pages.ocr = [] {
+        pages.ocr = [this] {
             return new OCRSettingsView(
-                OCRSettings::shared(), [] { return ServiceContainer::required().ocrService().supportedLanguages(); });
+                OCRSettings::shared(), [this] { return m_services->ocrService().supportedLanguages(); });
         };
         pages.history = [] { return new HistorySettingsView(ExportSettings::shared(), HistoryStorageService::shared()); };
         m_preferences = new PreferencesView(ExportSettings::shared(), m_delegate->updateService().updater(),
@@ -252,9 +248,9 @@ void FramelarkApp::openOnboardingWindow(std::function<void()> shown)
         return;
     }
     if (!m_onboarding) {
-        PermissionService &permission = PermissionService::shared();
-        m_onboarding = std::make_unique<OnboardingWindow>(
-            permission, OnboardingService::shared(), permission.screenAccess());
+        PermissionService &permission = m_services->permission();
+        m_onboarding
+            = std::make_unique<OnboardingWindow>(permission, m_services->onboarding(), permission.screenAccess());
     }
     connect(m_onboarding.get(), &OnboardingWindow::shownOnScreen, this, std::move(shown), Qt::SingleShotConnection);
     m_onboarding->open();
@@ -339,10 +335,10 @@ void FramelarkApp::tellWhereToFindTheProgram()
     // without a tray stays without one, and the menu's entries are always a
     // start away. Without a service nobody saw it, and the next start says
     // it again.
-    DesktopPlatform::current().notifications().post(tr("Framelark is running"),
+    m_services->platform().notifications().post(tr("Framelark is running"),
         tr("This desktop has no tray for its icon. Start Framelark again (from the application menu) to open its "
            "menu: captures, Screenshot History, Preferences and Quit. ")
-            + GlobalHotkeyService::shared().keysSentence(),
+            + m_services->hotKeys().keysSentence(),
         [](bool taken) {
             if (taken)
                 QThreadPool::globalInstance()->start([] { QSettings().setValue(toldWithoutTrayKey, true); });

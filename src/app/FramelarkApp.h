@@ -20,6 +20,7 @@ namespace framelark {
 class HistoryCoordinator;
 
 class AppState;
+class ServiceContainer;
 class InstanceChannel;
 class MenuWindow;
 class OnboardingWindow;
@@ -41,7 +42,8 @@ public:
     void start(std::optional<MenuBarItem::Command> request = std::nullopt);
 
     AppDelegate &delegate() { return *m_delegate; }
-    AppState &appState() { return m_appState; }
+    ServiceContainer &services() { return *m_services; }
+    AppState &appState();
     CaptureViewModel &menuViewModel() { return *m_menuViewModel; }
     MenuBarView &menuBarView() { return *m_menu; }
 
@@ -61,16 +63,14 @@ public:
     // The window with the menu's entries once it has been opened.
     MenuWindow *menuWindow() const { return m_menuWindow.get(); }
 
-    // The delegate's steps on the program's real services.
-    static AppDelegate::Dependencies delegateDependencies();
-
 private:
+    // The delegate's steps on the program's services.
     AppDelegate::Dependencies dependencies();
     void openOnboardingWindow(std::function<void()> shown);
     void tellWhereToFindTheProgram();
 
+    std::unique_ptr<ServiceContainer> m_services;
     std::unique_ptr<AppDelegate> m_delegate;
-    AppState &m_appState;
     std::unique_ptr<CaptureViewModel> m_menuViewModel;
     std::unique_ptr<MenuBarView> m_menu;
     std::unique_ptr<TrayIcon> m_trayIcon;

@@ -1,14 +1,9 @@
 #include "app/GlobalHotkeyService.h"
 
 #include "app/AppLogging.h"
-#include "app/ServiceContainer.h"
-#include "capture/DetachedFlow.h"
-#include "capture/PermissionService.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/Notifications.h"
 #include "settings/CaptureShortcuts.h"
-
 
 namespace framelark {
 
@@ -34,17 +29,6 @@ QString titleOf(quint32 id)
 
 } // namespace
 
-GlobalHotkeyService &GlobalHotkeyService::shared()
-{
-    DesktopPlatform &platform = DesktopPlatform::current();
-    static auto *hotKeys = platform.makeGlobalHotKeys().release();
-    static auto *instance = new GlobalHotkeyService(*hotKeys, ServiceContainer::required().captureService(),
-        {[] { return PermissionService::shared().hasScreenAccess(); },
-            [] { PermissionService::shared().showPermissionAlert(); }},
-        CaptureShortcuts::shared(), platform.notifications());
-    return *instance;
-}
-
 GlobalHotkeyService::GlobalHotkeyService(GlobalHotKeys &hotKeys, CaptureServiceProtocol &captureService,
     Permission permission, CaptureShortcuts &shortcuts, Notifications &notifications, QObject *parent)
     : QObject(parent)
@@ -53,6 +37,7 @@ GlobalHotkeyService::GlobalHotkeyService(GlobalHotKeys &hotKeys, CaptureServiceP
     , m_permission(std::move(permission))
     , m_shortcuts(shortcuts)
     , m_notifications(notifications)
+    , m_flows([&notifications](const QString &summary, const QString &body) { notifications.post(summary, body); })
     , m_hotKeySignature(fourCharCode("CVLK"))
 { }
 
@@ -66,7 +51,7 @@ quint32 GlobalHotkeyService::fourCharCode(QByteArrayView text)
 
 void GlobalHotkeyService::registerHotKeys(bool tellTaken)
 {
-    m_hotKeys.setHandler([this](quint32 id) { DetachedFlow::start(handleHotKey(id), titleOf(id)); });
+    m_hotKeys.setHandler([this](quint32 id) { m_flows.start(handleHotKey(id), titleOf(id)); });
     m_hotKeys.setRegrabHandler([this](const QList<quint32> &held) { takeHeld(held); });
     QList<quint32> held;
     for (const auto &shortcut : CaptureShortcuts::all())

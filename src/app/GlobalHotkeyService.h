@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureViewModel.h"
+#include "capture/DetachedFlow.h"
 #include "platform/GlobalHotKeys.h"
 
 #include <QByteArrayView>
@@ -30,12 +31,9 @@ public:
         std::function<void()> showPermissionAlert;
     };
 
-    // The process's service: X11 key grabs, the container's capture service,
-    // the shared permission service and desktop notifications.
-    static GlobalHotkeyService &shared();
-
     // `shortcuts` learns which keys are not held; a key another program
-    // holds is told through `notifications`.
+    // holds, and a capture a key started that failed, are told through
+    // `notifications`.
     GlobalHotkeyService(GlobalHotKeys &hotKeys, CaptureServiceProtocol &captureService, Permission permission,
         CaptureShortcuts &shortcuts, Notifications &notifications, QObject *parent = nullptr);
 
@@ -71,6 +69,7 @@ private:
     Permission m_permission;
     CaptureShortcuts &m_shortcuts;
     Notifications &m_notifications;
+    const DetachedFlow m_flows;
     quint32 m_hotKeySignature = 0;
     QList<quint32> m_registeredIds;
 };

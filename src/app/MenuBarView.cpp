@@ -3,7 +3,6 @@
 #include "app/AppLogging.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureViewModel.h"
-#include "capture/DetachedFlow.h"
 #include "settings/AboutSettingsView.h"
 #include "settings/CaptureShortcuts.h"
 
@@ -17,12 +16,13 @@
 namespace framelark {
 
 MenuBarView::MenuBarView(CaptureViewModel &viewModel, UpdateService &updater, Commands commands,
-    CaptureShortcuts &shortcuts, QObject *parent)
+    CaptureShortcuts &shortcuts, DetachedFlow flows, QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_updater(updater)
     , m_commands(std::move(commands))
     , m_shortcuts(shortcuts)
+    , m_flows(std::move(flows))
 {
     connect(&m_viewModel, &CaptureViewModel::isCapturingChanged, this, &MenuBarView::itemsChanged);
     connect(&m_shortcuts, &CaptureShortcuts::availabilityChanged, this, &MenuBarView::itemsChanged);
@@ -129,8 +129,7 @@ void MenuBarView::choose(MenuBarItem::Command command)
         for (const MenuBarItem &item : items())
             if (item.command == command)
                 title = item.title;
-        QTimer::singleShot(
-            0, &m_viewModel, [this, entry, title] { DetachedFlow::start(entry(m_viewModel), title); });
+        QTimer::singleShot(0, &m_viewModel, [this, entry, title] { m_flows.start(entry(m_viewModel), title); });
     };
     switch (command) {
     case Command::separator:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MenuBarItem.h"
+#include "capture/DetachedFlow.h"
 
 #include <QList>
 #include <QMessageBox>
@@ -34,8 +35,9 @@ public:
     };
 
     // `shortcuts` says which capture keys the program holds.
+    // A capture chosen here runs as a flow of `flows`.
     MenuBarView(CaptureViewModel &viewModel, UpdateService &updater, Commands commands, CaptureShortcuts &shortcuts,
-        QObject *parent = nullptr);
+        DetachedFlow flows, QObject *parent = nullptr);
     ~MenuBarView() override;
 
     QList<MenuBarItem> items() const;
@@ -65,6 +67,7 @@ private:
     UpdateService &m_updater;
     Commands m_commands;
     CaptureShortcuts &m_shortcuts;
+    const DetachedFlow m_flows;
     std::unique_ptr<QMenu> m_menu;
     QPointer<QMessageBox> m_aboutPanel;
 };

@@ -1,7 +1,5 @@
 #include "app/OnboardingService.h"
 
-#include "capture/PermissionService.h"
-
 #include <QSettings>
 
 namespace framelark {
@@ -25,13 +23,6 @@ void write(const QString &key, const QVariant &value)
 }
 
 } // namespace
-
-OnboardingService &OnboardingService::shared()
-{
-    static OnboardingService *instance
-        = new OnboardingService([] { return PermissionService::shared().hasScreenAccess(); });
-    return *instance;
-}
 
 OnboardingService::OnboardingService(const std::function<bool()> &hasScreenAccess)
 {

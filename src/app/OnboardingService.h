@@ -9,9 +9,6 @@ namespace framelark {
 class OnboardingService
 {
 public:
-    // The shared instance; its reset rule asks the shared permission service.
-    static OnboardingService &shared();
-
     // Someone who had screen access when the first-run window was shown and
     // has lost it since gets the first run again: all flags are cleared.
     explicit OnboardingService(const std::function<bool()> &hasScreenAccess);

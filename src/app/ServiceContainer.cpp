@@ -1,71 +1,74 @@
 #include "app/ServiceContainer.h"
 
+#include "app/AppState.h"
+#include "app/GlobalHotkeyService.h"
+#include "app/OnboardingService.h"
+#include "app/UpdateService.h"
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
 #include "ocr/OCRService.h"
 #include "ocr/PiiDetectionService.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/GlobalHotKeys.h"
+#include "platform/Notifications.h"
+#include "platform/UnavailableUpdater.h"
 #include "scroll/ScrollCaptureService.h"
+#include "settings/CaptureShortcuts.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
 
-#include <QtGlobal>
-
 namespace framelark {
 
-namespace {
-
-ServiceContainer *&instance()
-{
-    static ServiceContainer *container = nullptr;
-    return container;
-}
-
-} // namespace
-
-ServiceContainer::ServiceContainer(CaptureServiceProtocol &captureService, ExportServiceProtocol &exportService,
-    PermissionServiceProtocol &permissionService, ExportSettingsProtocol &exportSettings,
-    FileExportServiceProtocol &fileExportService, ScrollCaptureServiceProtocol &scrollCaptureService,
-    OCRServiceProtocol &ocrService, PiiDetectionServiceProtocol &piiDetectionService)
-    : m_captureService(captureService)
-    , m_exportService(exportService)
-    , m_permissionService(permissionService)
-    , m_exportSettings(exportSettings)
-    , m_fileExportService(fileExportService)
-    , m_scrollCaptureService(scrollCaptureService)
-    , m_ocrService(ocrService)
-    , m_piiDetectionService(piiDetectionService)
+ServiceContainer::ServiceContainer(DesktopPlatform &platform)
+    : m_platform(platform)
+    , m_detachedFlows(
+          [&platform](const QString &summary, const QString &body) { platform.notifications().post(summary, body); })
+    , m_updates(std::make_unique<UpdateService>(std::make_unique<UnavailableUpdater>()))
+    , m_appState(std::make_unique<AppState>())
+    , m_permission(std::make_unique<PermissionService>(platform.screenAccess()))
+    , m_captureManager(std::make_unique<CaptureManager>(CaptureManager::desktopDependencies(platform, *m_permission)))
+    , m_exportService(ExportManager::shared())
+    , m_exportSettings(ExportSettings::shared())
+    , m_fileExportService(FileExportService::shared())
+    , m_scrollCaptureService(ScrollCaptureService::shared())
+    , m_ocrService(OCRService::shared())
+    , m_piiDetectionService(PiiDetectionService::shared())
 { }
 
-ServiceContainer *ServiceContainer::shared()
+ServiceContainer::~ServiceContainer() = default;
+
+CaptureServiceProtocol &ServiceContainer::captureService() const
 {
-    return instance();
+    return *m_captureManager;
 }
 
-ServiceContainer &ServiceContainer::makeShared()
+PermissionServiceProtocol &ServiceContainer::permissionService() const
 {
-    if (!instance()) {
-        // Each shared service comes into being here, in this order; their own
-        // dependencies may be made on the way.
-        CaptureServiceProtocol &capture = CaptureManager::shared();
-        ExportServiceProtocol &exporter = ExportManager::shared();
-        PermissionServiceProtocol &permission = PermissionService::shared();
-        ExportSettingsProtocol &settings = ExportSettings::shared();
-        FileExportServiceProtocol &fileExport = FileExportService::shared();
-        ScrollCaptureServiceProtocol &scrollCapture = ScrollCaptureService::shared();
-        OCRServiceProtocol &ocr = OCRService::shared();
-        PiiDetectionServiceProtocol &piiDetection = PiiDetectionService::shared();
-        instance() = new ServiceContainer(
-            capture, exporter, permission, settings, fileExport, scrollCapture, ocr, piiDetection);
+    return *m_permission;
+}
+
+GlobalHotkeyService &ServiceContainer::hotKeys()
+{
+    if (!m_hotKeys) {
+        m_keys = m_platform.makeGlobalHotKeys();
+        PermissionService &permission = *m_permission;
+        m_hotKeys = std::make_unique<GlobalHotkeyService>(*m_keys, *m_captureManager,
+            GlobalHotkeyService::Permission {[&permission] { return permission.hasScreenAccess(); },
+                [&permission] { permission.showPermissionAlert(); }},
+            CaptureShortcuts::shared(), m_platform.notifications());
     }
-    return *instance();
+    return *m_hotKeys;
 }
 
-ServiceContainer &ServiceContainer::required()
+OnboardingService &ServiceContainer::onboarding()
 {
-    if (!instance())
-        qFatal("The service container was used before the application made it");
-    return *instance();
+    // Its first reading may clear the flags: access lost since the first run.
+    if (!m_onboarding) {
+        PermissionService &permission = *m_permission;
+        m_onboarding = std::make_unique<OnboardingService>([&permission] { return permission.hasScreenAccess(); });
+    }
+    return *m_onboarding;
 }
 
 } // namespace framelark

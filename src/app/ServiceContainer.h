@@ -1,55 +1,81 @@
 #pragma once
 
+#include "capture/DetachedFlow.h"
+
+#include <memory>
+
 namespace framelark {
 
+class AppState;
+class CaptureManager;
 class CaptureServiceProtocol;
+class CaptureShortcuts;
+class DesktopPlatform;
 class ExportServiceProtocol;
-class PermissionServiceProtocol;
 class ExportSettingsProtocol;
 class FileExportServiceProtocol;
-class ScrollCaptureServiceProtocol;
+class GlobalHotKeys;
+class GlobalHotkeyService;
 class OCRServiceProtocol;
+class OnboardingService;
+class PermissionService;
+class PermissionServiceProtocol;
 class PiiDetectionServiceProtocol;
+class ScrollCaptureServiceProtocol;
+class UpdateService;
 
-// The program's long-lived services behind their interfaces, for the parts
-// that take them from here (the tray menu and the hot keys take the capture
-// service, the editor's redaction the personal-data detection). Made once by
-// the application object before anything runs; never replaced.
+// The program's long-lived parts, made from the desktop platform chosen at
+// the start and handed to each other here, each through its constructor:
+// the one place that knows how the program is put together. The eight
+// services behind their interfaces are made with the container; the parts
+// whose first use does something of its own (holding the hot keys, reading
+// the first-run flags) are made when first asked for. Everything goes with
+// the container, the latest made first. Main thread only.
 class ServiceContainer
 {
 public:
-    ServiceContainer(CaptureServiceProtocol &captureService, ExportServiceProtocol &exportService,
-        PermissionServiceProtocol &permissionService, ExportSettingsProtocol &exportSettings,
-        FileExportServiceProtocol &fileExportService, ScrollCaptureServiceProtocol &scrollCaptureService,
-        OCRServiceProtocol &ocrService, PiiDetectionServiceProtocol &piiDetectionService);
+    explicit ServiceContainer(DesktopPlatform &platform);
+    ~ServiceContainer();
+    ServiceContainer(const ServiceContainer &) = delete;
+    ServiceContainer &operator=(const ServiceContainer &) = delete;
 
-    // The one container; none before the application object made it.
-    static ServiceContainer *shared();
-    // The container, made from the shared services (in this order: capture,
-    // export, permission, export settings, file export, scrolling capture,
-    // text recognition, personal-data detection) when there is none.
-    static ServiceContainer &makeShared();
-    // The container for a part that cannot run without it.
-    static ServiceContainer &required();
+    DesktopPlatform &platform() const { return m_platform; }
 
-    CaptureServiceProtocol &captureService() const { return m_captureService; }
+    CaptureServiceProtocol &captureService() const;
     ExportServiceProtocol &exportService() const { return m_exportService; }
-    PermissionServiceProtocol &permissionService() const { return m_permissionService; }
+    PermissionServiceProtocol &permissionService() const;
     ExportSettingsProtocol &exportSettings() const { return m_exportSettings; }
     FileExportServiceProtocol &fileExportService() const { return m_fileExportService; }
     ScrollCaptureServiceProtocol &scrollCaptureService() const { return m_scrollCaptureService; }
     OCRServiceProtocol &ocrService() const { return m_ocrService; }
     PiiDetectionServiceProtocol &piiDetectionService() const { return m_piiDetectionService; }
 
+    CaptureManager &captureManager() const { return *m_captureManager; }
+    PermissionService &permission() const { return *m_permission; }
+    UpdateService &updates() const { return *m_updates; }
+    AppState &appState() const { return *m_appState; }
+    // A flow nobody awaits (a hot key's, a menu entry's) ends here; its
+    // failure is told in a desktop notification.
+    const DetachedFlow &detachedFlows() const { return m_detachedFlows; }
+    GlobalHotkeyService &hotKeys();
+    OnboardingService &onboarding();
+
 private:
-    CaptureServiceProtocol &m_captureService;
+    DesktopPlatform &m_platform;
+    DetachedFlow m_detachedFlows;
+    std::unique_ptr<UpdateService> m_updates;
+    std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<PermissionService> m_permission;
+    std::unique_ptr<CaptureManager> m_captureManager;
     ExportServiceProtocol &m_exportService;
-    PermissionServiceProtocol &m_permissionService;
     ExportSettingsProtocol &m_exportSettings;
     FileExportServiceProtocol &m_fileExportService;
     ScrollCaptureServiceProtocol &m_scrollCaptureService;
     OCRServiceProtocol &m_ocrService;
     PiiDetectionServiceProtocol &m_piiDetectionService;
+    std::unique_ptr<OnboardingService> m_onboarding;
+    std::unique_ptr<GlobalHotKeys> m_keys;
+    std::unique_ptr<GlobalHotkeyService> m_hotKeys;
 };
 
 } // namespace framelark

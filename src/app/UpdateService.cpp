@@ -1,14 +1,6 @@
 #include "app/UpdateService.h"
 
-#include "platform/UnavailableUpdater.h"
-
 namespace framelark {
-
-UpdateService &UpdateService::shared()
-{
-    static UpdateService *instance = new UpdateService(std::make_unique<UnavailableUpdater>());
-    return *instance;
-}
 
 UpdateService::UpdateService(std::unique_ptr<Updater> updater, QObject *parent)
     : QObject(parent)

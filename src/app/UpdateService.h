@@ -14,9 +14,6 @@ class UpdateService : public QObject
 {
     Q_OBJECT
 public:
-    // The process's service, over the backend this build ships with.
-    static UpdateService &shared();
-
     explicit UpdateService(std::unique_ptr<Updater> updater, QObject *parent = nullptr);
 
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }

@@ -38,13 +38,6 @@ double millisecondsSince(const QElapsedTimer &timer)
 
 } // namespace
 
-CaptureManager &CaptureManager::shared()
-{
-    // Never destroyed: a flow may still be waiting when the process ends.
-    static CaptureManager *instance = new CaptureManager(desktopDependencies(DesktopPlatform::current()));
-    return *instance;
-}
-
 namespace {
 
 // The capture services and overlays over the desktop's parts, shared by a
@@ -88,14 +81,15 @@ QCoro::Task<void> overlaysGone(std::shared_ptr<DesktopCapture> desktop, std::chr
 
 } // namespace
 
-CaptureManager::Dependencies CaptureManager::desktopDependencies(DesktopPlatform &platform)
+CaptureManager::Dependencies CaptureManager::desktopDependencies(
+    DesktopPlatform &platform, PermissionService &permission)
 {
     const auto desktop = std::make_shared<DesktopCapture>(platform);
     Dependencies d;
-    d.hasScreenAccess = [] { return PermissionService::shared().hasScreenAccess(); };
+    d.hasScreenAccess = [&permission] { return permission.hasScreenAccess(); };
     d.hasRequestedAccess = [] { return QSettings().value(PermissionService::hasRequestedKey, false).toBool(); };
-    d.requestAccess = [] { return PermissionService::shared().requestPermission(); };
-    d.showPermissionAlert = [] { PermissionService::shared().showPermissionAlert(); };
+    d.requestAccess = [&permission] { return permission.requestPermission(); };
+    d.showPermissionAlert = [&permission] { permission.showPermissionAlert(); };
     d.selectRegion = [desktop] { return desktop->regionSelector.selectRegion(); };
     d.selectWindow = [desktop] { return desktop->windowPicker.selectWindow(); };
     d.captureDisplay = [desktop](DisplayID display, bool excludingOwnWindows, std::optional<QRect> part) {

@@ -24,6 +24,7 @@
 namespace framelark {
 
 class DesktopPlatform;
+class PermissionService;
 
 // Turns a capture request into a CaptureResult and hands it on. Each flow
 // runs the same frame: the screen access gate, hiding the floating
@@ -101,11 +102,9 @@ public:
 
     using CompletionCallback = std::function<void(const CaptureResult &)>;
 
-    // The process's manager over the chosen desktop (DesktopPlatform).
-    static CaptureManager &shared();
     // What a manager over `platform` works with: its own capture services
-    // and overlays on the platform's parts.
-    static Dependencies desktopDependencies(DesktopPlatform &platform);
+    // and overlays on the platform's parts, and `permission`'s screen access.
+    static Dependencies desktopDependencies(DesktopPlatform &platform, PermissionService &permission);
 
     explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
 

@@ -8,24 +8,29 @@
 
 namespace framelark {
 
-// A flow that nobody awaits (started by a hot key, a menu entry, a later
-// start of the program) ends here: a failure that leaves it is logged and
+// Where a flow that nobody awaits (started by a hot key, a menu entry, a
+// later start of the program) ends: a failure that leaves it is logged and
 // told to the user, never kept in a task nobody reads.
-namespace DetachedFlow {
+class DetachedFlow
+{
+public:
+    using Teller = std::function<void(const QString &summary, const QString &body)>;
 
-using Teller = std::function<void(const QString &summary, const QString &body)>;
+    // Failures are told through `teller` (a desktop notification, say);
+    // without one they are only logged.
+    explicit DetachedFlow(Teller teller = {});
 
-// `what` names the flow as the user knows it ("Capture Window").
-void start(QCoro::Task<void> flow, const QString &what);
+    // `what` names the flow as the user knows it ("Capture Window").
+    void start(QCoro::Task<void> flow, const QString &what) const;
 
-// Flows started and not yet ended. The quit lets them end before the program
-// does: one left suspended would never be resumed, and what it holds (an
-// overlay, a screen's picture) would never be freed.
-int running();
+    // Flows started and not yet ended, wherever they were started. The quit
+    // lets them end before the program does: one left suspended would never
+    // be resumed, and what it holds (an overlay, a screen's picture) would
+    // never be freed.
+    static int running();
 
-// Where failures are told; desktop notifications until set. For tests.
-void setTeller(Teller teller);
-
-} // namespace DetachedFlow
+private:
+    Teller m_teller;
+};
 
 } // namespace framelark

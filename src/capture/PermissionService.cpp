@@ -1,7 +1,5 @@
 #include "capture/PermissionService.h"
 
-#include "platform/DesktopPlatform.h"
-
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -36,12 +34,6 @@ void startPendingInstance()
 }
 
 } // namespace
-
-PermissionService &PermissionService::shared()
-{
-    static PermissionService *service = new PermissionService(DesktopPlatform::current().screenAccess());
-    return *service;
-}
 
 PermissionService::PermissionService(ScreenAccess &access, QObject *parent)
     : QObject(parent)

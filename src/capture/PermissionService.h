@@ -26,9 +26,6 @@ public:
     static const QString hasRequestedKey;
     static const QString pendingCheckKey;
 
-    // The shared instance, on the X server's access; created on first use.
-    static PermissionService &shared();
-
     // Reads the status from `access` once.
     explicit PermissionService(ScreenAccess &access, QObject *parent = nullptr);
     ~PermissionService() override;

@@ -60,26 +60,21 @@ HistoryStorageService &inProcessHistory()
 
 } // namespace
 
-TEST(FramelarkApp, makesOneContainerOfTheSharedServicesAndOpensNoWindow)
+TEST(FramelarkApp, makesOneContainerOfItsServicesAndOpensNoWindow)
 {
-    auto first = std::make_unique<FramelarkApp>();
-    ServiceContainer *container = ServiceContainer::shared();
-    ASSERT_NE(container, nullptr);
-    EXPECT_EQ(&container->captureService(), static_cast<CaptureServiceProtocol *>(&CaptureManager::shared()));
-    EXPECT_EQ(&container->exportService(), static_cast<ExportServiceProtocol *>(&ExportManager::shared()));
-    EXPECT_EQ(&container->permissionService(), static_cast<PermissionServiceProtocol *>(&PermissionService::shared()));
-    EXPECT_EQ(&container->exportSettings(), static_cast<ExportSettingsProtocol *>(&ExportSettings::shared()));
-    EXPECT_EQ(&container->fileExportService(), static_cast<FileExportServiceProtocol *>(&FileExportService::shared()));
-    EXPECT_EQ(&container->scrollCaptureService(),
+    auto app = std::make_unique<FramelarkApp>();
+    const ServiceContainer &container = app->services();
+    EXPECT_EQ(&container.captureService(), static_cast<CaptureServiceProtocol *>(&container.captureManager()));
+    EXPECT_EQ(&container.exportService(), static_cast<ExportServiceProtocol *>(&ExportManager::shared()));
+    EXPECT_EQ(&container.permissionService(), static_cast<PermissionServiceProtocol *>(&container.permission()));
+    EXPECT_EQ(&container.exportSettings(), static_cast<ExportSettingsProtocol *>(&ExportSettings::shared()));
+    EXPECT_EQ(&container.fileExportService(), static_cast<FileExportServiceProtocol *>(&FileExportService::shared()));
+    EXPECT_EQ(&container.scrollCaptureService(),
         static_cast<ScrollCaptureServiceProtocol *>(&ScrollCaptureService::shared()));
-    EXPECT_EQ(&container->ocrService(), static_cast<OCRServiceProtocol *>(&OCRService::shared()));
-    EXPECT_EQ(&container->piiDetectionService(),
-        static_cast<PiiDetectionServiceProtocol *>(&PiiDetectionService::shared()));
+    EXPECT_EQ(&container.ocrService(), static_cast<OCRServiceProtocol *>(&OCRService::shared()));
+    EXPECT_EQ(
+        &container.piiDetectionService(), static_cast<PiiDetectionServiceProtocol *>(&PiiDetectionService::shared()));
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
-
-    // A second application object keeps the first container.
-    auto second = std::make_unique<FramelarkApp>();
-    EXPECT_EQ(ServiceContainer::shared(), container);
 
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();

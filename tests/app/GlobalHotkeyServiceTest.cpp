@@ -1,6 +1,5 @@
 #include "app/GlobalHotkeyService.h"
 
-#include "capture/DetachedFlow.h"
 #include "platform/FakeGlobalHotKeys.h"
 #include "platform/FakeNotifications.h"
 #include "settings/CaptureShortcuts.h"
@@ -206,15 +205,14 @@ TEST(GlobalHotkeyService, aSecondPressDuringItsOwnCaptureIsDropped)
 // keys go on working.
 TEST(GlobalHotkeyService, aFlowThatFailsIsTold)
 {
-    QStringList told;
-    DetachedFlow::setTeller([&](const QString &summary, const QString &body) { told << summary + ": " + body; });
     Fixture f;
     f.service.registerHotKeys();
     f.capture.failure = CaptureError::displayNotFound();
     f.keys.press(digit(6));
-    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }));
-    EXPECT_EQ(told, QStringList({"Capture Fullscreen Failed: " + QString::fromUtf8(CaptureError::displayNotFound().what())}));
+    ASSERT_TRUE(test::waitUntil([&] { return !f.notifications.posted.isEmpty(); }));
+    EXPECT_EQ(f.notifications.posted,
+        QList<FakeNotifications::Posted>(
+            {{"Capture Fullscreen Failed", QString::fromUtf8(CaptureError::displayNotFound().what())}}));
     f.keys.press(digit(4));
     EXPECT_EQ(f.capture.started, QStringList({"fullscreen", "region"}));
-    DetachedFlow::setTeller({});
 }

@@ -29,7 +29,8 @@ struct Fixture {
     QStringList calls;
     CaptureShortcuts shortcuts;
     MenuBarView view {viewModel, updates,
-        {[this] { calls << "history"; }, [this] { calls << "preferences"; }, [this] { calls << "quit"; }}, shortcuts};
+        {[this] { calls << "history"; }, [this] { calls << "preferences"; }, [this] { calls << "quit"; }}, shortcuts,
+        DetachedFlow {}};
 };
 
 QStringList titles(const QList<MenuBarItem> &items)

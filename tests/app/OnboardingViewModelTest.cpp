@@ -120,7 +120,7 @@ TEST(OnboardingViewModel, openingTheSettingsLeavesACheckForTheNextLaunch)
 
 TEST(AppState, signalsOnlyARealChange)
 {
-    AppState &state = AppState::shared();
+    AppState state;
     ASSERT_FALSE(state.isCapturing());
     QSignalSpy changes(&state, &AppState::isCapturingChanged);
     state.setCapturing(true);

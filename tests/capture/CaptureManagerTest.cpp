@@ -898,7 +898,7 @@ TEST(CaptureManager, theQuitEndsTheFlowsUnderWayWithoutHandingAnythingOver)
         TextFixture f;
         f.text.text = "Hello";
         c.hold(f);
-        DetachedFlow::start(c.flow(f.manager), QStringLiteral("Capture"));
+        DetachedFlow {}.start(c.flow(f.manager), QStringLiteral("Capture"));
         ASSERT_TRUE(test::waitUntil([&] {
             return f.events.contains("recognize") || (f.events.contains("select") && f.holdSelection)
                 || !f.displayCaptures.isEmpty();

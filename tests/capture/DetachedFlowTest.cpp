@@ -18,14 +18,10 @@ struct Told {
     QString body;
 };
 
-// Records what detached flows tell, for one test.
+// Records what the detached flows it starts tell, for one test.
 struct Teller {
     QList<Told> told;
-    Teller()
-    {
-        DetachedFlow::setTeller([this](const QString &summary, const QString &body) { told.append({summary, body}); });
-    }
-    ~Teller() { DetachedFlow::setTeller({}); }
+    DetachedFlow flows {[this](const QString &summary, const QString &body) { told.append({summary, body}); }};
 };
 
 template<typename Failure> QCoro::Task<void> failAfterAWait(Failure failure)
@@ -60,7 +56,7 @@ TEST(DetachedFlow, aFailureIsLoggedAndToldOnce)
     for (const auto &c : cases) {
         Teller teller;
         test::LogRecorder log(QStringLiteral("framelark.capture"));
-        DetachedFlow::start(c.flow(), QStringLiteral("Capture Window"));
+        teller.flows.start(c.flow(), QStringLiteral("Capture Window"));
         ASSERT_TRUE(test::waitUntil([&] { return !teller.told.isEmpty(); })) << c.name;
         EXPECT_EQ(teller.told.size(), 1) << c.name;
         EXPECT_EQ(teller.told[0].summary, QStringLiteral("Capture Window Failed")) << c.name;
@@ -75,7 +71,7 @@ TEST(DetachedFlow, aFlowThatEndsWellSaysNothing)
 {
     Teller teller;
     test::LogRecorder log(QStringLiteral("framelark.capture"));
-    DetachedFlow::start(succeed(), QStringLiteral("Capture Region"));
+    teller.flows.start(succeed(), QStringLiteral("Capture Region"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(teller.told.isEmpty());
     EXPECT_TRUE(log.lines.isEmpty());

@@ -4,9 +4,10 @@
 #include "OverlayTestSupport.h"
 
 #include "capture/CaptureManager.h"
+#include "capture/PermissionService.h"
 #include "capture/RegionSelectorPanel.h"
 #include "capture/TextCaptureServices.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/X11Platform.h"
 #include "support/SelfDrawingWindow.h"
 #include "support/TestSupport.h"
 
@@ -81,7 +82,9 @@ protected:
     // Ink on a canvas whose white the server fills in at once.
     SelfDrawingWindow page {QRect(100, 100, 600, 500), QColor(20, 20, 20), SelfDrawingWindow::Stacking::belowOthers,
         QColor(Qt::white)};
-    CaptureManager manager {CaptureManager::desktopDependencies(DesktopPlatform::current())};
+    X11Platform platform;
+    PermissionService permission {platform.screenAccess()};
+    CaptureManager manager {CaptureManager::desktopDependencies(platform, permission)};
     PictureTaker text;
     QList<QImage> completed;
     XTestInput input;
