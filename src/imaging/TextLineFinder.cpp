@@ -1027,8 +1027,14 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, 
     const auto isMark = [typical](const Glyph &g) { return g.box.height() * 5 <= typical * 2; };
     std::vector<const Glyph *> letters;
     std::vector<const Glyph *> marks;
-    for (const Glyph &g : glyphs)
+    for (const Glyph &g : glyphs) {
+        // A mark on the frame's upper or lower edge is what it cut off of
+        // something beyond (a letter, a terminal's cursor), no sign of the
+        // line beside it.
+        if (isMark(g) && (g.box.top() <= 0 || g.box.bottom() >= gray.height() - 1))
+            continue;
         (isMark(g) ? marks : letters).push_back(&g);
+    }
     // The width of a usual letter, what a character takes beside marks.
     std::vector<int> widths;
     for (const Glyph *g : letters)
@@ -1142,10 +1148,8 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, 
     for (const Group &group : groups) {
         // A speck, a dot or a dash alone, and the strip of a dark button
         // between a light page and its light text, say nothing; marks in a
-        // row ("...", "==") do, unless they are what the frame's edge left
-        // of a line it cut through.
-        if (group.box.height() * 5 <= typical * 2
-            && (group.glyphs() < 2 || group.box.top() <= 0 || group.box.bottom() >= gray.height() - 1))
+        // row ("...", "==") do.
+        if (group.box.height() * 5 <= typical * 2 && group.glyphs() < 2)
             continue;
         lines.push_back({group.box, group.lighter * 2 > group.pixels, group.baseline(),
             group.hasLetters() ? QString() : signsOf(group.marks, letterWidth)});

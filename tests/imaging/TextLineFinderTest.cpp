@@ -25,18 +25,24 @@ QImage canvas(QSize size, QColor background = Qt::white)
     return image;
 }
 
-// Draws text in the fixture font, 14 px; returns where it went.
-QRect draw(QImage &image, const QString &text, QPoint baseline, QColor color = Qt::black)
+// Draws text in `font`; returns where it went.
+QRect drawIn(const QFont &font, QImage &image, const QString &text, QPoint baseline, QColor color)
 {
     QPainter painter(&image);
-    QFont font(TextFixture::fontFamily());
-    font.setPixelSize(14);
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(baseline, text);
     const QFontMetrics metrics(font, &image);
     return QRect(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(text),
         metrics.ascent() + metrics.descent());
+}
+
+// Draws text in the fixture font, 14 px; returns where it went.
+QRect draw(QImage &image, const QString &text, QPoint baseline, QColor color = Qt::black)
+{
+    QFont font(TextFixture::fontFamily());
+    font.setPixelSize(14);
+    return drawIn(font, image, text, baseline, color);
 }
 
 Lines find(const QImage &image)
@@ -230,19 +236,13 @@ TEST(TextLineFinder, transparentPixelsCountAsWhite)
 
 namespace {
 
-// Draws text in DejaVu Sans Mono at `pixelSize`; returns where it went.
-QRect drawMono(QImage &image, const QString &text, QPoint baseline, int pixelSize = 15, QColor color = Qt::black)
+// Draws text in DejaVu Sans Mono, 15 px; returns where it went.
+QRect drawMono(QImage &image, const QString &text, QPoint baseline)
 {
     static const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
-    QPainter painter(&image);
     QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
-    font.setPixelSize(pixelSize);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(baseline, text);
-    const QFontMetrics metrics(font, &image);
-    return QRect(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(text),
-        metrics.ascent() + metrics.descent());
+    font.setPixelSize(15);
+    return drawIn(font, image, text, baseline, Qt::black);
 }
 
 } // namespace
@@ -327,4 +327,16 @@ TEST(TextLineFinder, aLineKnowsItsBaseline)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NEAR(lines[0].baseline, 39, 1);
     EXPECT_GT(lines[0].box.bottom(), lines[0].baseline + 2);
+}
+
+// What the frame cut off at its lower or upper edge (the top of a
+// terminal's cursor under the last line) is no mark of the line beside it.
+TEST(TextLineFinder, marksOnTheFramesEdgeBelongToNoLine)
+{
+    QImage image = canvas({200, 30});
+    const QRect drawn = drawMono(image, "11 return out", {20, 27});
+    QPainter(&image).fillRect(4, 29, 8, 1, Qt::black);
+    const Lines lines = find(image);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(drawn.contains(lines[0].box)) << lines[0].box.x() << "," << lines[0].box.y();
 }
