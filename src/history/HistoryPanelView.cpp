@@ -5,6 +5,7 @@
 #include "history/ByteCountText.h"
 #include "history/HistoryGridView.h"
 #include "history/HistoryViewModel.h"
+#include "history/UnreadableHistoryText.h"
 #include "settings/PageStyle.h"
 #include "settings/Symbols.h"
 
@@ -381,13 +382,8 @@ void HistoryPanelView::refresh()
     m_emptySymbol->setPixmap(Symbols::icon(symbol, PageStyle::textColor(palette(), PageStyle::Tone::secondary), 40)
                                  .pixmap(40, 40, QIcon::Normal));
     if (unreadable) {
-        // A path breaks after its slashes rather than widening the panel.
-        QString path = m_model.indexPath();
-        path.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
-        m_emptyTitle->setText(tr("History Cannot Be Read"));
-        m_emptyNote->setText(tr("%1: could not read \u201C%2\u201D. It is left as it is, and captures taken now "
-                                "are not added to the history.")
-                                 .arg(*unreadable, path));
+        m_emptyTitle->setText(unreadableHistoryTitle());
+        m_emptyNote->setText(unreadableHistoryNote(*unreadable, m_model.indexPath()));
     } else {
         m_emptyTitle->setText(hidden ? tr("No Matching Screenshots") : tr("No Screenshots Yet"));
         m_emptyNote->setText(hidden ? tr("No screenshot matches the chosen date and mode filters")

@@ -4,6 +4,7 @@
 #include "history/ByteCountText.h"
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryStorageService.h"
+#include "history/UnreadableHistoryText.h"
 #include "settings/ExportSettings.h"
 #include "settings/PageStyle.h"
 #include "settings/SettingsForm.h"
@@ -31,6 +32,7 @@ HistorySettingsView::HistorySettingsView(ExportSettings &settings, HistoryStorag
     , m_stepper(new Stepper(minimumDays, maximumDays, stepDays))
     , m_store(store)
     , m_diskUsage(PageStyle::label({}, PageStyle::TextStyle::body, PageStyle::Tone::secondary))
+    , m_readOnlyNote(PageStyle::label({}, PageStyle::TextStyle::caption, PageStyle::Tone::secondary))
     , m_clear(new QPushButton(tr("Clear All History...")))
 {
     auto *form = new SettingsForm;
@@ -56,9 +58,13 @@ HistorySettingsView::HistorySettingsView(ExportSettings &settings, HistoryStorag
     FormSection *storage = form->addSection(tr("Storage"));
     m_diskUsage->setWordWrap(false);
     storage->addRow(tr("Disk Usage"), m_diskUsage);
+    m_readOnlyNote->setWordWrap(true);
+    m_readOnlyRow = storage->addRow(m_readOnlyNote);
     auto *clearRow = new QHBoxLayout;
     QPalette destructive = m_clear->palette();
-    destructive.setColor(QPalette::ButtonText, Color::systemRed().toQColor());
+    // Red only while it can be pressed: disabled, it reads as the others do.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        destructive.setColor(group, QPalette::ButtonText, Color::systemRed().toQColor());
     m_clear->setPalette(destructive);
     clearRow->addWidget(m_clear);
     clearRow->addStretch();
@@ -75,10 +81,15 @@ HistorySettingsView::HistorySettingsView(ExportSettings &settings, HistoryStorag
     connect(&store, &HistoryStorageService::itemsChanged, this, &HistorySettingsView::showDiskUsage);
     showRetention();
     showDiskUsage();
+    showAccess();
 }
 
 QString HistorySettingsView::diskUsageText() const
 {
+    // Nothing was read, so nothing can be counted: the captures may all be
+    // there still.
+    if (m_store.unreadableIndexReason())
+        return unreadableHistoryTitle();
     qint64 bytes = 0;
     for (const HistoryItem &item : m_store.items())
         bytes += item.fileSize;
@@ -90,9 +101,21 @@ void HistorySettingsView::showDiskUsage()
     m_diskUsage->setText(diskUsageText());
 }
 
+void HistorySettingsView::showAccess()
+{
+    // A store this process may not change (unreadable, or another instance's)
+    // cannot be cleared from here; the page says why instead of offering it.
+    const std::optional<QString> unreadable = m_store.unreadableIndexReason();
+    const std::optional<QString> reason
+        = unreadable ? unreadableHistoryNote(*unreadable, m_store.indexFilePath()) : m_store.readOnlyReason();
+    m_readOnlyNote->setText(reason.value_or(QString()));
+    m_readOnlyRow->setVisible(reason.has_value());
+    m_clear->setEnabled(!m_store.isReadOnly());
+}
+
 void HistorySettingsView::confirmClearAll()
 {
-    if (m_confirmation)
+    if (m_confirmation || m_store.isReadOnly())
         return;
     m_confirmation = new QMessageBox(QMessageBox::Warning, tr("Clear All History?"),
         tr("This will permanently delete all screenshot history. This action cannot be undone."),
@@ -102,10 +125,30 @@ void HistorySettingsView::confirmClearAll()
     QPushButton *clear = m_confirmation->addButton(tr("Clear All"), QMessageBox::DestructiveRole);
     m_confirmation->setDefaultButton(QMessageBox::Cancel);
     connect(clear, &QPushButton::clicked, this, [this] {
-        m_store.clearAll();
+        // The list empties at once; the index that holds it is written on the
+        // store's worker, and until it is, every picture stays on disk.
+        m_store.clearAll().then(this, [this](bool cleared) {
+            if (!cleared)
+                tellNotCleared();
+        });
         showDiskUsage();
     });
     m_confirmation->open();
+}
+
+void HistorySettingsView::tellNotCleared()
+{
+    if (m_failure)
+        return;
+    m_failure = new QMessageBox(QMessageBox::Warning, tr("History Not Cleared"), tr("History Not Cleared"),
+        QMessageBox::Ok, this);
+    m_failure->setInformativeText(
+        tr("%1: the capture history in %2 cannot be saved. Its screenshots stay on disk, and come back at the next "
+           "start unless it can be saved before then.")
+            .arg(m_store.lastSaveError(), m_store.historyDirectoryPath()));
+    PageStyle::makeRoomForTitle(m_failure);
+    m_failure->setAttribute(Qt::WA_DeleteOnClose);
+    m_failure->open();
 }
 
 namespace {

@@ -36,13 +36,19 @@ public:
     QString diskUsageText() const;
 
     // The "Clear All History..." button's action: asks first; "Clear All"
-    // empties the store, "Cancel" changes nothing.
+    // empties the store, "Cancel" changes nothing. A store that cannot be
+    // changed offers no clearing (the button is disabled and the page says
+    // why), and a clear whose index cannot be written says so.
     void confirmClearAll();
 
     QLabel *diskUsageLabel() const { return m_diskUsage; }
     QPushButton *clearButton() const { return m_clear; }
+    // Why the store cannot be changed, shown only then.
+    QLabel *readOnlyNote() const { return m_readOnlyNote; }
     // The confirmation while it is shown; null otherwise.
     QMessageBox *clearConfirmation() const { return m_confirmation; }
+    // "History Not Cleared", while it is shown; null otherwise.
+    QMessageBox *clearFailure() const { return m_failure; }
     // The question before a shorter period deletes captures, while it is
     // shown; null otherwise.
     QMessageBox *retentionConfirmation() const { return m_retentionConfirmation; }
@@ -57,6 +63,8 @@ private:
     void changeRetention(qint64 days);
     void confirmRetention(qint64 days, const QList<QUuid> &expiring);
     void showDiskUsage();
+    void showAccess();
+    void tellNotCleared();
 
     ExportSettings &m_settings;
     QCheckBox *m_enabled;
@@ -64,8 +72,11 @@ private:
     Stepper *m_stepper;
     HistoryStorageService &m_store;
     QLabel *m_diskUsage;
+    QLabel *m_readOnlyNote;
+    QWidget *m_readOnlyRow = nullptr;
     QPushButton *m_clear;
     QPointer<QMessageBox> m_confirmation;
+    QPointer<QMessageBox> m_failure;
     QPointer<QMessageBox> m_retentionConfirmation;
 };
 

@@ -334,6 +334,12 @@ QString HistoryStorageService::thumbnailPath(const HistoryItem &item) const
     return m_thumbnailsDir + QLatin1Char('/') + item.thumbnailFilename();
 }
 
+QString HistoryStorageService::lastSaveError() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastSaveError;
+}
+
 std::optional<QString> HistoryStorageService::readOnlyReason() const
 {
     switch (m_access) {
@@ -440,14 +446,9 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
         qCDebug(lcHistoryStorage, "Persisted history item %s", qPrintable(item.idText()));
         m_toldCaptureNotRecorded = false;
     } else {
-        QString error;
-        {
-            QMutexLocker lock(&m_mutex);
-            error = m_lastSaveError;
-        }
         tellCaptureNotRecorded(
             QStringLiteral("%1: the capture history in %2 cannot be saved; captures taken now may be lost.")
-                .arg(error, m_root));
+                .arg(lastSaveError(), m_root));
     }
     co_return id;
 }

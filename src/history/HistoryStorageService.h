@@ -94,6 +94,9 @@ public:
     // denied"), which leaves the list empty and the store read-only; none when
     // it was read or there is none yet.
     std::optional<QString> unreadableIndexReason() const { return m_unreadableIndexReason; }
+    // Why the latest index save that failed did ("No space left on device");
+    // empty while none has.
+    QString lastSaveError() const;
 
     QString historyDirectoryPath() const { return m_root; }
     QString imagesDirectoryPath() const { return m_imagesDir; }

@@ -1,5 +1,6 @@
 #include "HistoryTestSupport.h"
 
+#include "history/ByteCountText.h"
 #include "history/HistoryCleanupService.h"
 #include "history/HistorySettingsView.h"
 
@@ -7,14 +8,22 @@
 #include "settings/Stepper.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace framelark;
 
@@ -237,4 +246,104 @@ TEST(HistorySettingsView, OneCaptureToDeleteIsAskedAboutInTheSingular)
     f.answer("Delete")->click();
     ASSERT_TRUE(test::waitUntil([&] { return f.page->retentionConfirmation() == nullptr; }));
     EXPECT_EQ(f.agesLeft(), QList<int>({1, 10, 20, 40}));
+}
+
+// An index that could not be read leaves the list empty, but the captures
+// may all be there still: the page says so, why and where, as the history
+// panel does, and offers no clearing. A store another instance owns lists
+// its captures and cannot be cleared from here either.
+TEST(HistorySettingsView, AHistoryThatCannotBeChangedSaysWhyAndOffersNoClearing)
+{
+    const struct {
+        const char *name;
+        std::function<std::unique_ptr<QLockFile>(const QString &root)> make;
+        QString usage;
+        QString note;
+    } cases[] = {
+        {"past the bound",
+            [](const QString &root) {
+                QFile file(root + "/index.json");
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(65) * 1024 * 1024));
+                return nullptr;
+            },
+            "History Cannot Be Read",
+            "Larger than 64 MB: could not read \u201C%1/index.json\u201D. It is left as it is, and captures taken now "
+            "are not added to the history."},
+        {"a FIFO",
+            [](const QString &root) {
+                EXPECT_EQ(::mkfifo(QFile::encodeName(root + "/index.json").constData(), 0600), 0);
+                return nullptr;
+            },
+            "History Cannot Be Read",
+            "Not a regular file: could not read \u201C%1/index.json\u201D. It is left as it is, and captures taken "
+            "now are not added to the history."},
+        {"in use by another instance",
+            [](const QString &root) {
+                {
+                    HistoryStorageService owner(test::storeOptions(root));
+                    EXPECT_TRUE(test::runTask(
+                        owner.addItem(test::testImage(), QDateTime::currentDateTime(), CaptureMode::fullscreen(1), {})));
+                }
+                auto lock = std::make_unique<QLockFile>(root + "/index.lock");
+                EXPECT_TRUE(lock->tryLock(0));
+                return lock;
+            },
+            "%2 (1 items)",
+            "Another Framelark (process %3) is using the capture history; captures taken now are not added to it."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ExportSettings settings {std::make_unique<QSettings>(dir.filePath("Framelark.conf"), QSettings::IniFormat)};
+        const QString root = test::freshStoreRoot();
+        const std::unique_ptr<QLockFile> lock = c.make(root);
+        const QFileInfo before(root + "/index.json");
+        HistoryStorageService store {test::storeOptions(root)};
+        ASSERT_TRUE(store.isReadOnly());
+        HistorySettingsView page {settings, store};
+        page.show();
+        QApplication::processEvents();
+
+        QString usage = c.usage;
+        if (!store.items().isEmpty())
+            usage = usage.arg(byteCountText(store.items().first().fileSize));
+        EXPECT_EQ(page.diskUsageLabel()->text(), usage);
+        EXPECT_TRUE(page.readOnlyNote()->isVisible());
+        EXPECT_EQ(page.readOnlyNote()->text().remove(QChar(0x200B)),
+            QString(c.note).replace("%1", root).replace("%3", QString::number(QCoreApplication::applicationPid())));
+        EXPECT_FALSE(page.clearButton()->isEnabled());
+        page.confirmClearAll();
+        EXPECT_EQ(page.clearConfirmation(), nullptr);
+        EXPECT_EQ(QFileInfo(root + "/index.json").size(), before.size());
+        EXPECT_EQ(QFileInfo(root + "/index.json").lastModified(), before.lastModified());
+    }
+}
+
+// A clear whose index cannot be written removes no picture, and the page
+// says so, the reason first, instead of closing as if it had cleared.
+TEST(HistorySettingsView, AClearThatCannotBeSavedSaysSo)
+{
+    StoredRetention f("30");
+    EXPECT_FALSE(f.page->readOnlyNote()->isVisible());
+    ASSERT_TRUE(f.page->clearButton()->isEnabled());
+    const QString root = f.store.historyDirectoryPath();
+    const QStringList pictures = test::filesIn(f.store.imagesDirectoryPath());
+    ASSERT_EQ(pictures.size(), capturesDaysAgo.size() + 1);
+    ASSERT_TRUE(QFile::rename(f.store.indexFilePath(), root + "/saved-index.json"));
+    ASSERT_TRUE(QDir().mkpath(f.store.indexFilePath() + "/x"));
+
+    f.page->clearButton()->click();
+    ASSERT_NE(f.page->clearConfirmation(), nullptr);
+    for (QAbstractButton *button : f.page->clearConfirmation()->buttons())
+        if (button->text() == "Clear All")
+            button->click();
+    ASSERT_TRUE(test::waitUntil([&] { return f.page->clearFailure() != nullptr; }));
+    EXPECT_EQ(f.page->clearFailure()->text(), "History Not Cleared");
+    EXPECT_EQ(f.page->clearFailure()->informativeText(),
+        "Is a directory: the capture history in " + root
+            + " cannot be saved. Its screenshots stay on disk, and come back at the next start unless it can be "
+              "saved before then.");
+    EXPECT_FALSE(f.store.flush());
+    EXPECT_EQ(test::filesIn(f.store.imagesDirectoryPath()), pictures);
+    QDir(f.store.indexFilePath()).removeRecursively();
 }
