@@ -117,6 +117,7 @@ bool X11ScrollInput::start(QRect area)
     stop();
     m_area = area;
     m_counted = {};
+    m_heldButtons = 0;
     auto connection = std::make_unique<Connection>();
     connection->display = XOpenDisplay(nullptr);
     if (!connection->display)
@@ -132,6 +133,7 @@ bool X11ScrollInput::start(QRect area)
     }
     unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(mask, XI_RawButtonPress);
+    XISetMask(mask, XI_RawButtonRelease);
     XISetMask(mask, XI_RawKeyPress);
     XISetMask(mask, XI_RawMotion);
     XIEventMask events {XIAllMasterDevices, int(sizeof mask), mask};
@@ -234,6 +236,10 @@ void X11ScrollInput::readEvents()
         const auto scroller = m_connection->scrollers.find(raw->sourceid);
         const bool smooth = scroller != m_connection->scrollers.end();
         if (cookie->evtype == XI_RawMotion) {
+            // The pointer moved with a button held: a scroll bar or a page
+            // dragged, which may go on outside the area.
+            if (m_heldButtons != 0)
+                m_counted.unsized = true;
             if (smooth && XIMaskIsSet(raw->valuators.mask, scroller->second.valuator) && pointerOver(display)) {
                 // The values come packed, one for each valuator set.
                 const double *value = raw->raw_values;
@@ -258,7 +264,12 @@ void X11ScrollInput::readEvents()
                 // A click: a scroll bar dragged or clicked, a middle-button
                 // scroll; none moves by a step of its own.
                 m_counted.unsized = true;
+                m_heldButtons |= 1u << button;
             }
+        } else if (cookie->evtype == XI_RawButtonRelease) {
+            const int button = raw->detail;
+            if (button < wheelUp)
+                m_heldButtons &= ~(1u << button);
         } else if (cookie->evtype == XI_RawKeyPress) {
             // Keys typed into another program scroll nothing here.
             const ScrollInput key = keyInput(XkbKeycodeToKeysym(display, KeyCode(raw->detail), 0, 0));

@@ -42,6 +42,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QRect m_area;
     ScrollInput m_counted;
+    // The pointer's buttons held down (a bit for each), but for the wheel's.
+    unsigned m_heldButtons = 0;
 };
 
 } // namespace framelark

@@ -109,3 +109,39 @@ TEST(X11ScrollInput, countsTheKeysOnlyWhenTheyGoToAWindowOverTheArea)
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
     input.sync();
 }
+
+// A scroll bar dragged moves the page all the while the button is held, also
+// where the pointer leaves the area: every move then marks the input as one
+// without a step. Once the button is up, moving the pointer scrolls nothing.
+TEST(X11ScrollInput, aDragMarksTheInputUntilTheButtonIsUp)
+{
+    test::SyntheticInput input;
+    ASSERT_TRUE(input.isOpen());
+    X11ScrollInput watch;
+    ASSERT_TRUE(watch.start(QRect(100, 100, 300, 200)));
+
+    input.moveTo({390, 120});
+    input.buttonDown(1);
+    input.sync();
+    EXPECT_TRUE(test::waitUntil([&] { return watch.take().unsized; }));
+    EXPECT_EQ(watch.take(), (ScrollInput {true, 0, 0, 0, false}));
+    for (const QPoint point : {QPoint(390, 200), QPoint(392, 700)}) {
+        input.moveTo(point);
+        input.sync();
+        EXPECT_TRUE(test::waitUntil([&] { return watch.take().unsized; })) << point.y();
+    }
+
+    input.buttonUp(1);
+    input.moveTo({200, 150});
+    input.moveTo({250, 180});
+    // The wheel click after the moves tells they have all been read.
+    input.buttonDown(5);
+    input.buttonUp(5);
+    input.sync();
+    ScrollInput seen;
+    EXPECT_TRUE(test::waitUntil([&] {
+        seen += watch.take();
+        return seen.wheelClicks == 1;
+    }));
+    EXPECT_EQ(seen, (ScrollInput {true, 1, 0, 0, false}));
+}
