@@ -14,6 +14,9 @@ struct ScrollInput {
     int pageKeys = 0;
     int lineKeys = 0;
     bool unsized = false;
+    // The frame that ends this input was taken while input still came or
+    // its picture still moved: it may not show all of the input yet.
+    bool partlyShown = false;
 
     bool scrolled() const { return wheelClicks != 0 || pageKeys != 0 || lineKeys != 0 || unsized; }
     ScrollInput &operator+=(const ScrollInput &other)
@@ -23,6 +26,8 @@ struct ScrollInput {
         pageKeys += other.pageKeys;
         lineKeys += other.lineKeys;
         unsized = unsized || other.unsized;
+        // What the later frame shows ends it.
+        partlyShown = other.partlyShown;
         return *this;
     }
     bool operator==(const ScrollInput &) const = default;

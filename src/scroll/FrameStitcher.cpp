@@ -54,7 +54,7 @@ bool refused(const FrameStitcher::Step &step)
 ScrollInput after(const ScrollInput &all, const ScrollInput &before)
 {
     return {all.observed, all.wheelClicks - before.wheelClicks, all.pageKeys - before.pageKeys,
-        all.lineKeys - before.lineKeys, all.unsized};
+        all.lineKeys - before.lineKeys, all.unsized, all.partlyShown};
 }
 
 // `frame` with everything outside `part` one flat colour.
@@ -119,9 +119,9 @@ void FrameStitcher::reset()
     m_lost = false;
     m_ambiguous = false;
     m_input = {};
-    m_wheelStep.reset();
-    m_pageStep.reset();
-    m_lineStep.reset();
+    m_wheelStep = {};
+    m_pageStep = {};
+    m_lineStep = {};
     m_steps.clear();
     m_unconfirmed.reset();
     m_kept.reset();
@@ -221,17 +221,19 @@ FrameStitcher::Step FrameStitcher::takeThroughKept(const QImage &next)
 
 std::optional<int> FrameStitcher::expectedOffset() const
 {
-    if (!m_input.observed || m_input.unsized)
+    // A frame that may not show all the input yet is where no step says.
+    if (!m_input.observed || m_input.unsized || m_input.partlyShown)
         return std::nullopt;
     int offset = 0;
-    const std::pair<int, const std::optional<int> *> parts[] = {
+    const std::pair<int, const StepMeasure *> parts[] = {
         {m_input.wheelClicks, &m_wheelStep}, {m_input.pageKeys, &m_pageStep}, {m_input.lineKeys, &m_lineStep}};
-    for (const auto &[count, step] : parts) {
+    for (const auto &[count, measure] : parts) {
         if (count == 0)
             continue;
-        if (!step->has_value())
+        const std::optional<int> step = measure->known();
+        if (!step)
             return std::nullopt;
-        offset += count * **step;
+        offset += count * *step;
     }
     return offset;
 }
@@ -239,19 +241,44 @@ std::optional<int> FrameStitcher::expectedOffset() const
 void FrameStitcher::measure(int offset)
 {
     m_steps.push_back(offset);
-    if (!m_input.observed || m_input.unsized)
+    if (!m_input.observed || m_input.unsized || m_input.partlyShown)
         return;
     // Only input of one kind tells that kind's step.
-    const std::pair<int, std::optional<int> *> parts[] = {
+    const std::pair<int, StepMeasure *> parts[] = {
         {m_input.wheelClicks, &m_wheelStep}, {m_input.pageKeys, &m_pageStep}, {m_input.lineKeys, &m_lineStep}};
     int kinds = 0;
-    for (const auto &[count, step] : parts)
+    for (const auto &[count, measure] : parts)
         kinds += count != 0 ? 1 : 0;
     if (kinds != 1)
         return;
-    for (const auto &[count, step] : parts)
-        if (count != 0 && offset % count == 0 && offset / count > 0)
-            *step = offset / count;
+    for (const auto &[count, measure] : parts)
+        if (count != 0)
+            measure->see(count, offset);
+}
+
+std::optional<int> FrameStitcher::StepMeasure::known() const
+{
+    if (varies || agreeing < 2 || !linear)
+        return std::nullopt;
+    return step;
+}
+
+void FrameStitcher::StepMeasure::see(int count, int offset)
+{
+    if (varies)
+        return;
+    const int unit = offset / count;
+    if (offset % count != 0 || unit <= 0 || (step && *step != unit)) {
+        varies = true;
+        step.reset();
+        return;
+    }
+    if (!step) {
+        step = unit;
+        firstCount = std::abs(count);
+    }
+    ++agreeing;
+    linear = linear || std::abs(count) == 1 || std::abs(count) != firstCount;
 }
 
 bool FrameStitcher::seemsTooFast() const
@@ -397,9 +424,12 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     const int offset = alignment->offset;
     if (offset == 0) {
         // Small changes that are no move (a caret, a spinner) are taken in,
-        // so the next frame is compared with what the screen shows now.
+        // so the next frame is compared with what the screen shows now. A
+        // scroll the frame may not show yet is still to come: the next frame
+        // goes with it.
         m_reference = next;
-        m_input = {};
+        if (!m_input.partlyShown)
+            m_input = {};
         return {Outcome::unchanged, 0};
     }
     // A move under the noise floor is left out, but the next frame is still

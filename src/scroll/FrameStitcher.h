@@ -135,7 +135,8 @@ private:
     Step takeThroughKept(const QImage &next);
     // The offset the input since the reference makes, through the steps
     // measured so far: 0 when input is watched and none came; none when it
-    // is not watched, or a step is not known yet.
+    // is not watched, a step is not known yet, or the frame may not show
+    // all of it.
     std::optional<int> expectedOffset() const;
     // Learns how far a click or a key moves from an offset found alone.
     void measure(int offset);
@@ -175,11 +176,28 @@ private:
     bool m_ambiguous = false;
     // The input seen since the reference was taken in.
     ScrollInput m_input;
-    // Rows one wheel click, Page Down and arrow key moved, once measured;
-    // and every offset taken in so far.
-    std::optional<int> m_wheelStep;
-    std::optional<int> m_pageStep;
-    std::optional<int> m_lineStep;
+    // Rows one wheel click, Page Down or arrow key moves, from the frames
+    // the pictures placed alone. A program may take keys pressed during a
+    // glide as one, or show a key only after the frame that counted it: a
+    // step places frames once seen twice alike, one of them after a single
+    // click or key or after another count; a step that ever disagrees
+    // varies, and places nothing for the rest of the capture.
+    struct StepMeasure {
+        std::optional<int> step;
+        int firstCount = 0;
+        int agreeing = 0;
+        // Seen after one click or key, or after two counts.
+        bool linear = false;
+        bool varies = false;
+
+        std::optional<int> known() const;
+        // `offset` rows after `count` of them.
+        void see(int count, int offset);
+    };
+    StepMeasure m_wheelStep;
+    StepMeasure m_pageStep;
+    StepMeasure m_lineStep;
+    // Every offset taken in so far.
     std::vector<int> m_steps;
     // Where a spot was seen to change while nothing moved (a caret that
     // blinks): its columns are left out when frames are placed.

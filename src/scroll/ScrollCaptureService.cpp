@@ -27,6 +27,15 @@ namespace {
 
 // Unchanged heights in a row before the capture counts as paused.
 constexpr int pauseAfterFrames = 4;
+// Grabs a frame may take at most, while nothing scrolled and after
+// scrolling; after this many, a scroll that still does not show is taken
+// for one that never will.
+constexpr int stillGrabs = 4;
+constexpr int scrolledGrabs = 10;
+constexpr int unshownScrollGrabs = 8;
+// Reads of the input in a row that must find none before two grabs that
+// agree make a frame: the input has had a grab's time to show.
+constexpr int quietReadsToSettle = 3;
 // How long the windows our hidden ones uncovered get to repaint.
 constexpr auto repaintTime = 100ms;
 
@@ -125,6 +134,8 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     m_displayID = displayID;
     m_limitNoticeShown = false;
     m_lostNotice.clear();
+    m_lastFrame = QImage();
+    m_carriedInput = {};
     setCapturing(true);
     setState(ScrollCaptureState::capturing(0));
     qCDebug(lcScrollCapture, "Starting scroll capture for rect: %s", qUtf8Printable(rectNotation(rect)));
@@ -139,7 +150,9 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
         if (!frozenScreen.isNull()) {
             first = cutFrame(frozenScreen);
         } else {
-            QCoro::Task<QImage> capturing = captureSettledFrame();
+            // The input watch starts with the first frame: nothing to read.
+            ScrollInput none;
+            QCoro::Task<QImage> capturing = captureSettledFrame(none);
             first = co_await capturing;
         }
     } catch (const std::exception &error) {
@@ -155,6 +168,7 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     // Counted from the first frame on: what comes before it is in it.
     if (m_dependencies.input && !m_dependencies.input->start(inputArea()))
         qCDebug(lcScrollCapture, "Scrolling input is not watched");
+    m_lastFrame = first;
     m_stitchingManager.startStitching(first);
     setState(ScrollCaptureState::capturing(1));
     // The totals start from the first frame itself: a region that runs past
@@ -189,29 +203,49 @@ QImage ScrollCaptureService::cutFrame(const QImage &screenPicture) const
     return CaptureManager::cropImage(screenPicture, m_grabbedRect, screenFrame).image;
 }
 
-QCoro::Task<QImage> ScrollCaptureService::captureSettledFrame(bool scrolled)
+QCoro::Task<QImage> ScrollCaptureService::captureSettledFrame(ScrollInput &input)
 {
+    // A program shows a wheel click or a key some time after the server
+    // sent it (a browser glides to where it sends the page, and starts only
+    // once its renderer has the event), and input keeps coming while the
+    // frame is taken: the frame goes with all the input read up to its last
+    // grab, and is taken only once that input has had time to show.
+    int quietReads = input.scrolled() ? 0 : 1;
+    auto readInput = [&] {
+        const ScrollInput more = m_dependencies.input ? m_dependencies.input->take() : ScrollInput {};
+        input += more;
+        quietReads = more.scrolled() ? 0 : quietReads + 1;
+    };
+    QCoro::Task<QImage> capturing = captureCurrentFrame();
+    QImage previous = co_await capturing;
+    readInput();
     // Enough for a window that draws slowly, or that glides to where a
     // wheel click sends it; one that never settles (a video) gives its last
     // grab.
-    const int grabs = scrolled ? 6 : 4;
-    QCoro::Task<QImage> capturing = captureCurrentFrame();
-    QImage previous = co_await capturing;
-    for (int i = 1; i < grabs; ++i) {
+    for (int grabs = 1; grabs < (input.scrolled() ? scrolledGrabs : stillGrabs); ++grabs) {
         co_await QCoro::sleepFor(m_dependencies.settleTime);
         QCoro::Task<QImage> again = captureCurrentFrame();
         QImage frame = co_await again;
+        readInput();
         // A caret that blinked between the two is no drawing under way; but
         // after scrolling, a spot that changed may be a thumb still gliding
-        // over a blank page that shows nothing else of the move.
-        if (frame.size() == previous.size()) {
+        // over a blank page that shows nothing else of the move. A scroll
+        // that does not show yet is not drawn yet, unless the page ends or
+        // its rows repeat there, where it never shows.
+        if (frame.size() == previous.size() && quietReads >= quietReadsToSettle) {
             const QRect changed = differingArea(previous, frame);
-            if (changed.isEmpty() || (!scrolled && isSpot(changed)))
+            const bool still = changed.isEmpty() || (!input.scrolled() && isSpot(changed));
+            const bool shown = !input.scrolled() || m_lastFrame.isNull() || frame != m_lastFrame
+                || grabs + 1 >= unshownScrollGrabs;
+            if (still && shown)
                 co_return frame;
         }
         previous = std::move(frame);
     }
     qCDebug(lcScrollCapture, "The region kept changing; taking its last picture");
+    // Input still came, or the picture still moved: the frame may not show
+    // all of the input yet.
+    input.partlyShown = input.scrolled();
     co_return previous;
 }
 
@@ -235,15 +269,19 @@ QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
         emit frameProcessed();
     };
 
-    // Input up to the grab is in the frame.
-    const ScrollInput input = m_dependencies.input ? m_dependencies.input->take() : ScrollInput {};
+    // Input up to the last grab is in the frame.
+    ScrollInput input = std::exchange(m_carriedInput, {});
+    if (m_dependencies.input)
+        input += m_dependencies.input->take();
     QImage frame;
     try {
-        QCoro::Task<QImage> capturing = captureSettledFrame(input.scrolled());
+        QCoro::Task<QImage> capturing = captureSettledFrame(input);
         frame = co_await capturing;
     } catch (const std::exception &error) {
-        if (session == m_session)
+        if (session == m_session) {
             qCCritical(lcScrollCapture, "Frame capture failed: %s", error.what());
+            m_carriedInput = input;
+        }
         tickEnds();
         co_return;
     }
@@ -254,6 +292,7 @@ QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
     }
 
     const double oldTotal = m_currentTotalHeight;
+    m_lastFrame = frame;
     m_stitchingManager.addFrame(frame, input);
     QCoro::Task<std::optional<StitchResult>> reading = m_stitchingManager.getCurrentState();
     const std::optional<StitchResult> stitched = co_await reading;
@@ -348,6 +387,7 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     m_captureTimer.stop();
     if (m_dependencies.input)
         m_dependencies.input->stop();
+    m_lastFrame = QImage();
     endPresentation();
     setState(ScrollCaptureState::stitching());
     m_furtherParts.clear();
@@ -412,6 +452,7 @@ void ScrollCaptureService::cancelCapture()
     m_captureTimer.stop();
     if (m_dependencies.input)
         m_dependencies.input->stop();
+    m_lastFrame = QImage();
     endPresentation();
     m_stitchingManager.reset();
     setState(ScrollCaptureState::idle());

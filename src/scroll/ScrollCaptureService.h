@@ -107,9 +107,13 @@ private:
     // The region cut out of a picture of its display.
     QImage cutFrame(const QImage &screenPicture) const;
     // A frame the window has stopped drawing: two grabs a moment apart that
-    // agree, or the last of a few when the window never settles. After the
-    // user `scrolled`, they agree only when nothing at all changed.
-    QCoro::Task<QImage> captureSettledFrame(bool scrolled = false);
+    // agree while no input came over the last three reads of it, and where
+    // the user scrolled, a picture other than the frame before; or the last
+    // of a few when the window never settles. What the input watch saw
+    // meanwhile is added to `input`, which the frame shows; partly shown
+    // when the window never settled. After scrolling, the grabs agree only
+    // when nothing at all changed.
+    QCoro::Task<QImage> captureSettledFrame(ScrollInput &input);
     void setCapturing(bool capturing);
     void setState(const ScrollCaptureState &state);
     void setDirection(ScrollOverlayDirection direction);
@@ -148,6 +152,12 @@ private:
     // The banner shown for frames that did not line up with the picture's
     // end; empty when they do.
     QString m_lostNotice;
+    // The last frame taken: a scroll shows once the window no longer looks
+    // like it.
+    QImage m_lastFrame;
+    // Input seen while a frame was taken that failed: the next frame shows
+    // it.
+    ScrollInput m_carriedInput;
 };
 
 } // namespace framelark

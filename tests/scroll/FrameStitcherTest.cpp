@@ -505,7 +505,9 @@ TEST(FrameStitcher, aSidebarThatSticksAndAScrollBarNeverStopTheCapture)
 // picture is the page exact, or stops short with the user told; never short
 // in silence, never joined wrong. A pager's Page Down shows a whole new
 // window, which shares nothing with the one before; a drag of the scroll
-// bar over lines or a stretch that repeat has no step that places it.
+// bar over lines or a stretch that repeat has no step that places it; nor
+// have three arrow keys at a time, which never tell one key's step from
+// keys a program took as one.
 TEST(FrameStitcher, wholeWindowsComeOutExactOrTold)
 {
     using test::CorpusVerdict;
@@ -522,8 +524,8 @@ TEST(FrameStitcher, wholeWindowsComeOutExactOrTold)
         {PageKind::fixedTopBar, "EEEEE"},
         {PageKind::terminal, "ETEEE"},
         {PageKind::listWithScrollBar, "EEEEE"},
-        {PageKind::identicalLines, "ETETE"},
-        {PageKind::blankStretchInWindow, "EEETE"},
+        {PageKind::identicalLines, "ETTTE"},
+        {PageKind::blankStretchInWindow, "EETTE"},
     };
     for (const auto &c : cases) {
         const ScrollingView window = test::corpusView(c.kind);
@@ -560,4 +562,70 @@ TEST(FrameStitcher, aBarThatComesOverThePageNeverEndsTheCapture)
         EXPECT_EQ(stitcher.add(frame(scroll), wheel(1)).outcome, Outcome::appended) << scroll;
     EXPECT_FALSE(stitcher.isLost());
     EXPECT_EQ(test::judge(browser, stitcher.image(), 0, 1200, stitcher.isLost()), test::CorpusVerdict::exact);
+}
+
+// A browser glides to where a key sends its page, and under load it may take
+// keys pressed during a glide as one, or show a key only after the frame
+// that counted it: the keys then move the page by no step of their own. A
+// blank stretch, which only the keys can place, must then stop the capture
+// with the user told, never be joined at a step the keys did not make.
+TEST(FrameStitcher, keysThatMoveByNoStepOfTheirOwnNeverPlaceABlankStretch)
+{
+    const ScrollingView browser = test::corpusView(test::PageKind::blankStretchInWindow);
+    auto lines = [](int keys) { return ScrollInput {true, 0, 0, keys, false}; };
+    auto pages = [](int keys) { return ScrollInput {true, 0, keys, 0, false}; };
+    const struct {
+        const char *name;
+        int start;
+        // Where each frame shows the page, and the keys counted before it.
+        std::vector<std::pair<int, ScrollInput>> frames;
+    } cases[] = {
+        {"arrow keys, some taken as one",
+            1000,
+            {{1040, lines(1)}, {1080, lines(3)}, {1200, lines(3)}, {1240, lines(2)}, {1280, lines(3)},
+                {1320, lines(3)}}},
+        {"Page Downs, each frame showing one of two", 600, {{984, pages(2)}, {1368, pages(2)}}},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::pair<int, ScrollInput>> frames = c.frames;
+        // On through the blank stretch and the text below it.
+        const bool byPage = frames.back().second.pageKeys != 0;
+        for (int scroll = frames.back().first; scroll < 2700;) {
+            scroll += byPage ? 384 : 40;
+            frames.push_back({scroll, byPage ? pages(1) : lines(3)});
+        }
+        FrameStitcher stitcher;
+        stitcher.start(browser.frame(c.start));
+        for (const auto &[scroll, input] : frames)
+            stitcher.add(browser.frame(scroll), input);
+        EXPECT_EQ(test::judge(browser, stitcher.image(), c.start, frames.back().first, stitcher.isLost()),
+            test::CorpusVerdict::toldRefusal)
+            << c.name;
+        EXPECT_TRUE(stitcher.endsShort()) << c.name;
+    }
+}
+
+// A frame taken before the window showed the wheel click it counted shows
+// no move; the click is still to come, and goes with the next frame, which
+// shows it: over a blank stretch it keeps its rows.
+TEST(FrameStitcher, aClickAFrameDidNotShowYetGoesWithTheNextFrame)
+{
+    const ScrollingView browser = test::corpusView(test::PageKind::blankStretchInWindow);
+    FrameStitcher stitcher;
+    stitcher.start(browser.frame(1000));
+    int scroll = 1000;
+    while (scroll < 1600) {
+        scroll += 120;
+        EXPECT_EQ(stitcher.add(browser.frame(scroll), wheel(1)).outcome, Outcome::appended) << scroll;
+    }
+    ScrollInput notShown = wheel(1);
+    notShown.partlyShown = true;
+    EXPECT_EQ(stitcher.add(browser.frame(scroll), notShown).outcome, Outcome::unchanged);
+    scroll += 120;
+    EXPECT_EQ(stitcher.add(browser.frame(scroll), {true, 0, 0, 0, false}).outcome, Outcome::appended);
+    while (scroll < 2800) {
+        scroll += 120;
+        stitcher.add(browser.frame(scroll), wheel(1));
+    }
+    EXPECT_EQ(test::judge(browser, stitcher.image(), 1000, scroll, stitcher.isLost()), test::CorpusVerdict::exact);
 }

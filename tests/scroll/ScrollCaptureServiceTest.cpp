@@ -35,6 +35,16 @@ namespace {
 
 const ScreenInfo screen {7, "S", QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024), 1, true};
 
+// The user's wheel clicks and keys, as the test hands them out: each read
+// gives the next of `comes`, and nothing once they are all read.
+struct FakeInput : ScrollInputWatch {
+    QList<ScrollInput> comes;
+
+    bool start(QRect) override { return true; }
+    void stop() override { }
+    ScrollInput take() override { return comes.isEmpty() ? ScrollInput {true} : comes.takeFirst(); }
+};
+
 // A screen with a scrolling view where the region is; the test scrolls it
 // and the service takes its frames from it.
 struct Fixture {
@@ -47,17 +57,22 @@ struct Fixture {
     // Pictures the next grabs give before the view's own (a window caught
     // drawing).
     QList<QImage> drawing;
+    // Where the next grabs show the view before where it is scrolled to (a
+    // window that shows a scroll late).
+    QList<int> shows;
+    FakeInput input;
     Gate gate;
     QList<QRect> keptClear;
     ScrollCaptureOverlayManager overlay {screens};
     std::unique_ptr<ScrollCaptureService> service;
 
-    explicit Fixture(qint64 byteLimit = 0)
+    // With `watched`, the service reads the user's scrolling from `input`.
+    explicit Fixture(qint64 byteLimit = 0, bool watched = false)
     {
         ScrollCaptureService::Dependencies d;
         d.captureDisplay = [this](DisplayID display, QRect keepClear) -> QCoro::Task<QImage> {
             keptClear << keepClear;
-            const int at = scroll;
+            const int at = shows.isEmpty() ? scroll : shows.takeFirst();
             if (holdFrames)
                 co_await qCoro(&gate, &Gate::opened);
             if (failure)
@@ -73,6 +88,8 @@ struct Fixture {
         // Ticks come from the test, never from the clock.
         d.captureInterval = 24h;
         d.byteLimit = byteLimit;
+        if (watched)
+            d.input = &input;
         service = std::make_unique<ScrollCaptureService>(d);
     }
 
@@ -406,4 +423,43 @@ TEST(ScrollCaptureService, framesAreTakenOnceTheWindowHasDrawnThem)
     f.tick(400);
     EXPECT_EQ(f.drawing.size(), 2);
     EXPECT_EQ(f.stop()->image, f.view.stitched(100, 400));
+}
+
+// Over a blank stretch only the wheel clicks place the frames, and a frame
+// must go with the clicks it shows: a browser starts its glide only once its
+// renderer has the click, so a click read before a frame may not show in its
+// first grabs, and a click read while the frame is taken shows in its later
+// grabs. Either way the frame is taken once the window shows the clicks read
+// up to its last grab, and the picture keeps every row of the stretch.
+TEST(ScrollCaptureService, aFrameGoesWithTheClicksItShows)
+{
+    const ScrollInput click {true, 1, 0, 0, false};
+    const ScrollInput none {true};
+    const struct {
+        const char *name;
+        // The reads of the input at a tick, and the grabs that still show
+        // the view where it was.
+        QList<ScrollInput> reads;
+        int lateGrabs;
+    } cases[] = {
+        {"shown late", {click}, 3},
+        {"read while the frame is taken", {none, click}, 1},
+    };
+    for (const auto &c : cases) {
+        Fixture f(0, true);
+        f.view = test::corpusView(test::PageKind::blankStretchInWindow);
+        f.region = {100, 120, double(f.view.size.width()), double(f.view.size.height())};
+        f.scroll = 1000;
+        f.start();
+        // Down through the text, the blank stretch and the text below.
+        for (int scroll = 1120; scroll <= 2800; scroll += 120) {
+            f.input.comes = c.reads;
+            f.shows = QList<int>(c.lateGrabs, scroll - 120);
+            f.tick(scroll);
+        }
+        const std::optional<CaptureResult> result = f.stop();
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(test::judge(f.view, result->image, 1000, 2800, false), test::CorpusVerdict::exact) << c.name;
+        EXPECT_TRUE(result->note.isEmpty()) << c.name;
+    }
 }
