@@ -1,8 +1,11 @@
 #include "imaging/LineCover.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace framelark::LineCover {
@@ -12,83 +15,323 @@ namespace {
 // A pixel this far from the page in some colour component is ink: the
 // smoothed edge of a neighbouring glyph counts too.
 constexpr int inkDistance = 24;
+// A pixel this far from the page is part of a glyph that touches it: the
+// faintest edges of smoothing, which join a glyph's parts.
+constexpr int edgeDistance = 8;
+
+// How far a cover's rows reach above and below the baseline, in x heights:
+// capitals and ascenders rise about 1.3 to 1.5 x heights, accents over small
+// letters and most over capitals up to 1.75; descenders, commas and
+// brackets drop up to about 0.6 below it.
+constexpr double ascent = 1.75;
+constexpr double descent = 0.7;
+
+// A glyph this tall, against the tallest of its line, is a letter or a
+// digit; dots, commas, dashes and the dot of an i are not.
+constexpr double letterShare = 0.45;
 
 // The most common colour of the pixels just around `line`, counted in steps
 // of 16 per component.
 QRgb pageAround(const QImage &picture, QRect line)
 {
     const QRect ring = line.adjusted(-3, -3, 3, 3) & picture.rect();
-    std::vector<std::uint32_t> counts(16 * 16 * 16 * 16);
-    std::vector<QRgb> first(counts.size());
-    std::size_t best = 0;
+    struct Count {
+        std::uint32_t count = 0;
+        QRgb first = 0;
+    };
+    std::unordered_map<std::uint16_t, Count> counts;
+    Count best;
     for (int y = ring.top(); y <= ring.bottom(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
         for (int x = ring.left(); x <= ring.right(); ++x) {
             if (line.contains(x, y))
                 continue;
             const QRgb p = row[x];
-            const std::size_t bucket = std::size_t(qRed(p) >> 4) | std::size_t(qGreen(p) >> 4) << 4
-                | std::size_t(qBlue(p) >> 4) << 8 | std::size_t(qAlpha(p) >> 4) << 12;
-            if (counts[bucket]++ == 0)
-                first[bucket] = p;
-            if (counts[bucket] > counts[best])
-                best = bucket;
+            const auto bucket = std::uint16_t(qRed(p) >> 4 | (qGreen(p) >> 4) << 4 | (qBlue(p) >> 4) << 8 | (qAlpha(p) >> 4) << 12);
+            Count &c = counts[bucket];
+            if (c.count++ == 0)
+                c.first = p;
+            if (c.count > best.count)
+                best = c;
         }
     }
-    return counts[best] > 0 ? first[best] : picture.pixel(line.center());
+    return best.count > 0 ? best.first : picture.pixel(line.center());
+}
+
+QImage argb32(const QImage &picture)
+{
+    return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+            || picture.format() == QImage::Format_ARGB32_Premultiplied
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+int distance(QRgb p, QRgb page)
+{
+    return std::max({std::abs(qRed(p) - qRed(page)), std::abs(qGreen(p) - qGreen(page)),
+        std::abs(qBlue(p) - qBlue(page)), std::abs(qAlpha(p) - qAlpha(page))});
+}
+
+// Which pixels of a picture stand out from the page around a line.
+class Ink
+{
+public:
+    Ink(const QImage &picture, QRect line, int threshold = inkDistance)
+        : m_pixels(argb32(picture))
+        , m_page(pageAround(m_pixels, line))
+        , m_threshold(threshold)
+    {
+    }
+
+    const QImage &pixels() const { return m_pixels; }
+    QRgb page() const { return m_page; }
+
+    bool at(int x, int y) const
+    {
+        return distance(reinterpret_cast<const QRgb *>(m_pixels.constScanLine(y))[x], m_page) > m_threshold;
+    }
+    bool inColumn(int x, int top, int bottom) const
+    {
+        for (int y = top; y <= bottom; ++y)
+            if (at(x, y))
+                return true;
+        return false;
+    }
+    bool inRow(int y, int left, int right) const
+    {
+        for (int x = left; x <= right; ++x)
+            if (at(x, y))
+                return true;
+        return false;
+    }
+
+private:
+    QImage m_pixels;
+    QRgb m_page;
+    int m_threshold;
+};
+
+// How far a side at `from` can move by `step` (one pixel out, -1 or +1)
+// before it comes `gap` short of ink or meets `limit` (the picture's last
+// row or column that way), looking `far` pixels out: none when it meets
+// neither.
+template<typename HasInk>
+std::optional<int> room(int from, int step, int far, int limit, int gap, HasInk &&hasInk)
+{
+    for (int i = 1; i <= far + gap; ++i) {
+        const int next = from + step * i;
+        if ((step > 0 && next > limit) || (step < 0 && next < limit))
+            return i - 1 <= far ? std::optional(i - 1) : std::nullopt;
+        if (hasInk(next))
+            return std::max(i - 1 - gap, 0);
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-QRect grown(const QImage &picture, QRect line, Reach reach, int gap)
+QRect withItsInk(const QImage &picture, QRect line, int most, int margin)
 {
     line &= picture.rect();
     if (line.isEmpty())
         return line;
-    const QImage pixels = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-            || picture.format() == QImage::Format_ARGB32_Premultiplied
-        ? picture
-        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRgb page = pageAround(pixels, line);
-    const auto isInk = [&](int x, int y) {
-        const QRgb p = reinterpret_cast<const QRgb *>(pixels.constScanLine(y))[x];
-        return std::abs(qRed(p) - qRed(page)) > inkDistance || std::abs(qGreen(p) - qGreen(page)) > inkDistance
-            || std::abs(qBlue(p) - qBlue(page)) > inkDistance || std::abs(qAlpha(p) - qAlpha(page)) > inkDistance;
+    const Ink ink(picture, line, edgeDistance);
+    const QRect bounds = line.adjusted(-most, -most, most, most) & picture.rect();
+    // The ink outside the box that a chain of ink pixels joins to ink on
+    // its edge.
+    const auto index = [&](int x, int y) {
+        return std::size_t(y - bounds.top()) * std::size_t(bounds.width()) + std::size_t(x - bounds.left());
     };
-    const auto columnHasInk = [&](int x, int top, int bottom) {
-        for (int y = top; y <= bottom; ++y)
-            if (isInk(x, y))
-                return true;
-        return false;
-    };
-    const auto rowHasInk = [&](int y, int left, int right) {
-        for (int x = left; x <= right; ++x)
-            if (isInk(x, y))
-                return true;
-        return false;
-    };
-    // Moves one side outward step by step until it has gone `far`, met ink
-    // (then it stays `gap` short of it) or the picture's edge.
-    const auto reachOut = [&](int from, int step, int far, int limit, auto &&hasInk) {
-        for (int i = 1; i <= far + gap; ++i) {
-            const int next = from + step * i;
-            if ((step > 0 && next > limit) || (step < 0 && next < limit))
-                break;
-            if (hasInk(next)) {
-                const int shortOf = next - step * (1 + gap);
-                return step > 0 ? std::clamp(shortOf, from, from + far) : std::clamp(shortOf, from - far, from);
+    std::vector<bool> seen(std::size_t(bounds.width()) * std::size_t(bounds.height()), false);
+    std::vector<QPoint> pending;
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left(); x <= line.right(); ++x) {
+            const bool edge = y == line.top() || y == line.bottom() || x == line.left() || x == line.right();
+            if (edge && ink.at(x, y)) {
+                seen[index(x, y)] = true;
+                pending.emplace_back(x, y);
             }
         }
-        return step > 0 ? std::min(from + far, limit) : std::max(from - far, limit);
+    QRect reached;
+    while (!pending.empty()) {
+        const QPoint at = pending.back();
+        pending.pop_back();
+        for (int y = std::max(at.y() - 1, bounds.top()); y <= std::min(at.y() + 1, bounds.bottom()); ++y)
+            for (int x = std::max(at.x() - 1, bounds.left()); x <= std::min(at.x() + 1, bounds.right()); ++x) {
+                if (seen[index(x, y)] || line.contains(x, y) || !ink.at(x, y))
+                    continue;
+                seen[index(x, y)] = true;
+                pending.emplace_back(x, y);
+                reached |= QRect(x, y, 1, 1);
+            }
+    }
+    if (reached.isEmpty())
+        return line;
+    return (line | reached.adjusted(-margin, -margin, margin, margin)) & picture.rect();
+}
+
+std::optional<Letters> lettersOf(const QImage &picture, QRect line)
+{
+    line &= picture.rect();
+    if (line.isEmpty())
+        return std::nullopt;
+    const Ink ink(picture, line);
+    const int width = line.width();
+    const int height = line.height();
+    // How much of each pixel the glyphs cover, by the line's own contrast.
+    std::vector<float> coverage(std::size_t(width) * std::size_t(height));
+    int strongest = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(ink.pixels().constScanLine(line.top() + y));
+        for (int x = 0; x < width; ++x) {
+            const int d = distance(row[line.left() + x], ink.page());
+            coverage[std::size_t(y) * std::size_t(width) + std::size_t(x)] = float(d);
+            strongest = std::max(strongest, d);
+        }
+    }
+    if (strongest <= inkDistance)
+        return std::nullopt;
+    for (float &c : coverage)
+        c /= float(strongest);
+
+    // The glyphs, one connected piece of ink at a time: pixels nearly half
+    // covered or more, so that thin strokes hold together and the smoothed
+    // edges between neighbouring letters of small text don't join them. A
+    // glyph's top and bottom are its first and last rows with half a pixel
+    // of ink or more: what a row holds of a glyph's smoothed edge stays the
+    // same wherever the glyph falls across the pixel grid, and so whatever
+    // letters come before it.
+    constexpr float solid = 0.45f;
+    struct Glyph {
+        int top, bottom, left, right;
     };
+    std::vector<Glyph> glyphs;
+    std::vector<bool> seen(coverage.size(), false);
+    std::vector<std::size_t> pending;
+    std::vector<float> rowInk(std::size_t(height), 0.0f);
+    for (std::size_t start = 0; start < coverage.size(); ++start) {
+        if (seen[start] || coverage[start] <= solid)
+            continue;
+        seen[start] = true;
+        pending.assign(1, start);
+        int first = height;
+        int last = -1;
+        int left = width;
+        int right = -1;
+        while (!pending.empty()) {
+            const std::size_t at = pending.back();
+            pending.pop_back();
+            const int x = int(at % std::size_t(width));
+            const int y = int(at / std::size_t(width));
+            first = std::min(first, y);
+            last = std::max(last, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            rowInk[std::size_t(y)] += coverage[at];
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+                    const std::size_t next = std::size_t(ny) * std::size_t(width) + std::size_t(nx);
+                    if (!seen[next] && coverage[next] > solid) {
+                        seen[next] = true;
+                        pending.push_back(next);
+                    }
+                }
+        }
+        Glyph glyph {height, -1, left, right};
+        for (int y = first; y <= last; ++y) {
+            if (rowInk[std::size_t(y)] >= 0.5f) {
+                glyph.top = std::min(glyph.top, y);
+                glyph.bottom = y;
+            }
+            rowInk[std::size_t(y)] = 0;
+        }
+        if (glyph.bottom >= 0)
+            glyphs.push_back(glyph);
+    }
+    int tallest = 0;
+    for (const Glyph &g : glyphs)
+        tallest = std::max(tallest, g.bottom - g.top + 1);
+    // The pieces inside another glyph (the a of an @) are not letters.
+    const auto inside = [&](const Glyph &g) {
+        return std::any_of(glyphs.begin(), glyphs.end(), [&](const Glyph &o) {
+            return &o != &g && o.left <= g.left && g.right <= o.right && o.top <= g.top && g.bottom <= o.bottom;
+        });
+    };
+    std::vector<Glyph> letters;
+    for (const Glyph &g : glyphs)
+        if (g.bottom - g.top + 1 >= letterShare * tallest && !inside(g))
+            letters.push_back(g);
+    if (letters.size() < 2)
+        return std::nullopt;
+
+    // The baseline is where most letters end; taken a third of the way down
+    // their bottoms, so that it holds while up to two thirds of them drop
+    // below the line (g, j, p, q, y) or up to a third end above it.
+    std::vector<int> bottoms;
+    for (const Glyph &g : letters)
+        bottoms.push_back(g.bottom);
+    std::sort(bottoms.begin(), bottoms.end());
+    const int baseline = bottoms[bottoms.size() / 3];
+    // The small letters are the lowest of those that stand on the baseline;
+    // one of them is enough, however many capitals, digits and ascenders
+    // the line holds.
+    int xTop = -1;
+    for (const Glyph &g : letters)
+        if (std::abs(g.bottom - baseline) <= 1)
+            xTop = std::max(xTop, g.top);
+    if (xTop < 0 || baseline - xTop < 2)
+        return std::nullopt;
+    return Letters {line.top() + baseline, baseline - xTop + 1};
+}
+
+QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int gap)
+{
+    line &= picture.rect();
+    if (line.isEmpty())
+        return line;
+    const Ink ink(picture, line);
+    const int above = line.top() - (letters.baseline - int(std::ceil(ascent * letters.xHeight)) - margin);
+    const int below = letters.baseline + int(std::ceil(descent * letters.xHeight)) + margin - line.bottom();
+    const auto inkAcross = [&](int y) { return ink.inRow(y, line.left(), line.right()); };
     QRect r = line;
-    r.setLeft(reachOut(line.left(), -1, std::max(reach.left, 0), 0,
-        [&](int x) { return columnHasInk(x, line.top(), line.bottom()); }));
-    r.setRight(reachOut(line.right(), 1, std::max(reach.right, 0), pixels.width() - 1,
-        [&](int x) { return columnHasInk(x, line.top(), line.bottom()); }));
-    r.setTop(reachOut(line.top(), -1, std::max(reach.top, 0), 0, [&](int y) { return rowHasInk(y, r.left(), r.right()); }));
-    r.setBottom(reachOut(line.bottom(), 1, std::max(reach.bottom, 0), pixels.height() - 1,
-        [&](int y) { return rowHasInk(y, r.left(), r.right()); }));
+    if (above > 0)
+        r.setTop(line.top() - room(line.top(), -1, above, 0, gap, inkAcross).value_or(above));
+    if (below > 0)
+        r.setBottom(line.bottom() + room(line.bottom(), 1, below, picture.height() - 1, gap, inkAcross).value_or(below));
+    return r;
+}
+
+Walls walls(const QImage &picture, QRect line, int far, int gap)
+{
+    line &= picture.rect();
+    if (line.isEmpty() || far <= 0)
+        return {};
+    const Ink ink(picture, line);
+    const auto inkDown = [&](int x) { return ink.inColumn(x, line.top(), line.bottom()); };
+    return {room(line.left(), -1, far, 0, gap, inkDown),
+        room(line.right(), 1, far, picture.width() - 1, gap, inkDown)};
+}
+
+QRect grown(const QImage &picture, QRect line, Reach reach, int fill, int gap)
+{
+    line &= picture.rect();
+    if (line.isEmpty())
+        return line;
+    const Ink ink(picture, line);
+    const Walls near = walls(ink.pixels(), line, fill, gap);
+    // A side moved `far` out, or less where it meets ink or the edge.
+    const auto reachOut = [&](int from, int step, int far, int limit, auto &&hasInk) {
+        far = std::max(far, 0);
+        return from + step * room(from, step, far, limit, gap, hasInk).value_or(far);
+    };
+    const auto inkDown = [&](int x) { return ink.inColumn(x, line.top(), line.bottom()); };
+    QRect r = line;
+    r.setLeft(near.left ? line.left() - *near.left : reachOut(line.left(), -1, reach.left, 0, inkDown));
+    r.setRight(
+        near.right ? line.right() + *near.right : reachOut(line.right(), 1, reach.right, picture.width() - 1, inkDown));
+    const auto inkAcross = [&](int y) { return ink.inRow(y, r.left(), r.right()); };
+    r.setTop(reachOut(line.top(), -1, reach.top, 0, inkAcross));
+    r.setBottom(reachOut(line.bottom(), 1, reach.bottom, picture.height() - 1, inkAcross));
     return r;
 }
 

@@ -3,12 +3,50 @@
 #include <QImage>
 #include <QRect>
 
+#include <optional>
+
 namespace framelark {
 
-// How far a cover laid over a line of text may reach into the page around
-// it: a cover that hugs the ink tells how long the hidden text is, one that
-// reaches a random way into the blank page around it does not.
+// How far a cover laid over a line of text reaches into the page around it.
+// A cover that hugs the ink tells what the hidden text is made of: its
+// width how long the text is, its height whether letters rise above the
+// capitals or drop below the line. A cover whose rows follow the line's
+// size alone, and whose sides run to the next thing on the page or a random
+// way into the blank page around it, tells neither.
 namespace LineCover {
+
+// Where the letters of a line stand, from its glyphs: what every line of
+// one font and size shares, whatever its letters.
+struct Letters {
+    // The row the letters stand on: the lowest row of a letter that does
+    // not drop below the line.
+    int baseline = 0;
+    // How many rows the small letters (a, x, o) rise above the baseline, or
+    // the capitals and digits on a line that has none.
+    int xHeight = 0;
+
+    bool operator==(const Letters &) const = default;
+};
+
+// `line` (a box in `picture`'s pixels around a line's glyphs, as a reader
+// reports it) grown to hold the ink that touches the ink inside it, up to
+// `most` pixels farther each way, and `margin` pixels beyond that ink for
+// the smoothed edges: the tail of a comma, the hook of a j or the foot of a
+// bracket that reach out of the box a reader reports for the line.
+QRect withItsInk(const QImage &picture, QRect line, int most, int margin);
+
+// The letters of the line whose glyphs `line` (a box in `picture`'s
+// pixels) holds; none when no glyph stands on a line there (a box on blank
+// page, a picture, a lone mark).
+std::optional<Letters> lettersOf(const QImage &picture, QRect line);
+
+// The rows a cover of a line of `letters` takes, whatever its letters: from
+// far enough above the baseline for capitals, ascenders and the accents
+// over small letters, to far enough below it for descenders, commas and
+// brackets, and `margin` pixels more for the smoothed edges of the glyphs;
+// each side stopping `gap` pixels short of other ink above or below `line`
+// and at the picture's edge, but never inside `line`.
+QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int gap);
 
 // How far each side of a cover is to move outward, in pixels.
 struct Reach {
@@ -18,13 +56,25 @@ struct Reach {
     int bottom = 0;
 };
 
-// `line` (a box in `picture`'s pixels that holds the line's ink) with each
-// side moved outward by `reach`, first left and right across the line's
-// rows, then up and down across the widened box's columns; a side stops
-// `gap` pixels short of any other ink it meets (a pixel that stands out from
-// the page around the line), and at the picture's edge. Never smaller than
+// How far the left and right sides of `line` can move before they come
+// `gap` pixels short of other ink across `line`'s rows, or meet the
+// picture's edge: none for a side that meets neither within `far` pixels.
+struct Walls {
+    std::optional<int> left;
+    std::optional<int> right;
+
+    bool operator==(const Walls &) const = default;
+};
+Walls walls(const QImage &picture, QRect line, int far, int gap);
+
+// `line` (a box in `picture`'s pixels that holds the line's ink) grown:
+// first its left and right sides, each to its wall (see walls()) when that
+// lies within `fill` pixels, else by `reach`; then its top and bottom by
+// `reach` across the widened box's columns. A side that reaches stops `gap`
+// pixels short of any other ink it meets (a pixel that stands out from the
+// page around the line), and at the picture's edge. Never smaller than
 // `line` cut to the picture.
-QRect grown(const QImage &picture, QRect line, Reach reach, int gap);
+QRect grown(const QImage &picture, QRect line, Reach reach, int fill, int gap);
 
 } // namespace LineCover
 

@@ -84,19 +84,34 @@ double AutoRedaction::reachUnit(const QImage &picture)
     return pixelSize * std::max(picture.devicePixelRatio(), 1.0);
 }
 
+AutoRedaction::Cover AutoRedaction::fixedCover(const RedactionRegion &region, const QImage &picture)
+{
+    const Rect line = lineBox(region, {double(picture.width()), double(picture.height())});
+    // Whole pixels, so that the cover is measured from the pixels the line
+    // box covers.
+    const QRect reported(QPoint(int(std::floor(line.minX())), int(std::floor(line.minY()))),
+        QPoint(int(std::ceil(line.maxX())) - 1, int(std::ceil(line.maxY())) - 1));
+    // A reader's box leaves out the faint ends of some glyphs.
+    const QRect box = reported.isEmpty()
+        ? reported
+        : LineCover::withItsInk(picture, reported, reported.height() / 2, int(std::ceil(padding)));
+    const std::optional<LineCover::Letters> letters = box.isEmpty() ? std::nullopt : LineCover::lettersOf(picture, reported);
+    if (!letters)
+        return {box, 0};
+    return {LineCover::rows(picture, box, *letters, int(std::ceil(padding)), gapToOtherText), int(std::ceil(fillAlong * letters->xHeight))};
+}
+
 EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, const QImage &picture)
 {
     const Rect line = lineBox(region, {double(picture.width()), double(picture.height())});
-    // Whole pixels, so that the reach is measured from the pixels the line
-    // box covers.
-    const QRect box(QPoint(int(std::floor(line.minX())), int(std::floor(line.minY()))),
-        QPoint(int(std::ceil(line.maxX())) - 1, int(std::ceil(line.maxY())) - 1));
+    const Cover fixed = fixedCover(region, picture);
     const double unit = reachUnit(picture);
     QRandomGenerator *random = QRandomGenerator::system();
     const auto share = [&](double most) { return int(std::floor(random->generateDouble() * most)); };
     const LineCover::Reach reach {share(reachAlong * unit), share(reachAcross * unit), share(reachAlong * unit),
         share(reachAcross * unit)};
-    const QRect covered = box.isEmpty() ? box : LineCover::grown(picture, box, reach, gapToOtherText);
+    const QRect covered =
+        fixed.rows.isEmpty() ? fixed.rows : LineCover::grown(picture, fixed.rows, reach, fixed.fill, gapToOtherText);
     EffectAnnotation effect;
     effect.rect = covered.isEmpty() ? line : Rect::fromQRectF(QRectF(covered) | line.toQRectF());
     effect.effectType = EffectType::obfuscate;

@@ -9,6 +9,7 @@
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 #include "support/TextFixture.h"
+#include "support/UiTextCorpus.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -24,6 +25,7 @@
 using namespace framelark;
 using framelark::test::LogRecorder;
 using framelark::test::TextFixture;
+using framelark::test::UiTextCorpus;
 using framelark::test::waitUntil;
 
 namespace {
@@ -254,8 +256,8 @@ TEST(AutoRedactionTest, HidesEuropeanStreetAddresses)
     Editor editor(image, tesseract());
     ASSERT_TRUE(editor.redact());
     for (int i = 0; i < int(std::size(fields)); ++i) {
-        // The value's ink left uncovered; two stray pixels of a glyph's edge
-        // tell nothing.
+        // The value's ink left uncovered: none of it, the tails of the
+        // commas included.
         int uncovered = 0;
         int ink = 0;
         const QRect field(120, 40 + 44 * i - 19, 376, 27);
@@ -271,7 +273,7 @@ TEST(AutoRedactionTest, HidesEuropeanStreetAddresses)
         }
         ASSERT_GT(ink, 100);
         if (fields[i].personal) {
-            EXPECT_LE(uncovered, 2) << fields[i].value;
+            EXPECT_EQ(uncovered, 0) << fields[i].value;
         } else {
             EXPECT_EQ(uncovered, ink) << fields[i].value;
         }
@@ -392,6 +394,60 @@ TEST(AutoRedactionTest, RegionsReachARandomWayIntoTheBlankPageButNeverOntoOtherT
         const QRectF region = rectF(editor.effects()[0].rect);
         EXPECT_LE(region.right(), 518) << text(region);
         EXPECT_GE(region.top(), 36) << text(region);
+    }
+}
+
+// Every pixel a line's glyphs touch lies inside its region, however faint:
+// the reader's box can end at the line's foot and leave out the tails of
+// its commas.
+TEST(AutoRedactionTest, RegionsHoldEveryPixelOfTheirLine)
+{
+    // Nothing but the commas drops below the line.
+    const QString line = QStringLiteral("14 Rue de Rivoli, 75004 Paris");
+    const int sizes[] = {11, 13, 16, 20, 24};
+    for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts()) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(font.family.toStdString() + (dark ? " dark" : " light"));
+            const QColor pageColour = dark ? QColor(0x2b, 0x2d, 0x31) : Qt::white;
+            QImage image(700, 60 * int(std::size(sizes)), QImage::Format_RGB32);
+            image.fill(pageColour);
+            {
+                QPainter painter(&image);
+                for (int i = 0; i < int(std::size(sizes)); ++i) {
+                    // In a field of a form, as a page shows it.
+                    painter.setPen(dark ? QColor(0x44, 0x47, 0x4d) : QColor(0xc4, 0xc7, 0xcc));
+                    painter.setBrush(dark ? QColor(0x1b, 0x1c, 0x1f) : QColor(0xf6, 0xf7, 0xf9));
+                    painter.drawRoundedRect(QRectF(30.5, 60 * i + 36 - sizes[i] * 1.3 + 0.5, 600, sizes[i] * 1.9), 4, 4);
+                    QFont face(font.family);
+                    face.setPixelSize(sizes[i]);
+                    painter.setFont(face);
+                    painter.setPen(dark ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x20, 0x20, 0x20));
+                    painter.drawText(40, 60 * i + 36, line);
+                }
+            }
+            Editor editor(image, tesseract());
+            ASSERT_TRUE(editor.redact());
+            for (int i = 0; i < int(std::size(sizes)); ++i) {
+                int left = 0;
+                QPoint example;
+                // The field's inside, its border left out.
+                const QRect inside(33, 60 * i + 36 - int(sizes[i] * 1.3) + 3, 594, int(sizes[i] * 1.9) - 4);
+                const QColor field = image.pixelColor(inside.topLeft());
+                for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                    for (int x = inside.left(); x <= inside.right(); ++x) {
+                        if (image.pixelColor(x, y) == field)
+                            continue;
+                        const QPointF centre(x + 0.5, y + 0.5);
+                        if (std::none_of(editor.effects().begin(), editor.effects().end(),
+                                [&](const EffectAnnotation &effect) { return rectF(effect.rect).contains(centre); })) {
+                            example = QPoint(x, y);
+                            ++left;
+                        }
+                    }
+                }
+                EXPECT_EQ(left, 0) << sizes[i] << " px: (" << example.x() << "," << example.y() << ") and more left out";
+            }
+        }
     }
 }
 

@@ -25,10 +25,12 @@
 #include "editor/interaction/AutoRedaction.h"
 #include "editor/rendering/FilterManager.h"
 #include "editor/rendering/SeededGenerator.h"
+#include "imaging/LineCover.h"
 #include "imaging/NoiseOverlay.h"
 #include "support/CodeGuessing.h"
 #include "support/HiddenText.h"
 
+#include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <gtest/gtest.h>
@@ -37,7 +39,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 
 using namespace framelark;
@@ -99,15 +103,19 @@ const Secrets secretWords {"six-letter words", 1000, [](std::mt19937_64 &random)
 // drew, 4 to 60 times in 100) fails it.
 double chanceBound(int trials, double p)
 {
-    double tail = 1;
-    double term = std::pow(1 - p, trials); // P(X = 0)
-    for (int k = 0; k <= trials; ++k) {
-        if (tail < 1e-6)
-            return k;
-        tail -= term;
-        term *= double(trials - k) / (k + 1) * p / (1 - p);
+    // Summed from the top in logarithms: P(X = 0) alone is below the
+    // smallest double for tens of thousands of trials.
+    const auto logTerm = [&](int k) {
+        return std::lgamma(trials + 1.0) - std::lgamma(k + 1.0) - std::lgamma(trials - k + 1.0) + k * std::log(p)
+            + (trials - k) * std::log1p(-p);
+    };
+    double tail = 0; // P(X >= k)
+    for (int k = trials; k >= 0; --k) {
+        tail += std::exp(logTerm(k));
+        if (tail >= 1e-6)
+            return k + 1;
     }
-    return trials + 1;
+    return 0;
 }
 
 struct Score {
@@ -259,24 +267,56 @@ double cellLikelihood(const QImage &candidate, const std::vector<Cell> &cells)
     return total;
 }
 
-// How likely Redact's rule makes the region's size for a line of `ink`:
-// each side reaches a whole number of pixels below its most, each number
-// alike, on a blank page.
-double reachLikelihood(const Rect &region, const QRect &ink, QSize picture)
+// A candidate line, and what Redact's rule fixes for a region over it
+// whatever chance draws: the rows the region takes, and the sides that run
+// on to the next thing on the page.
+struct Candidate : HiddenLine {
+    QRect rows;
+    LineCover::Walls walls;
+};
+
+Candidate candidate(const QString &text, int pixelSize)
 {
-    RedactionRegion line;
-    line.rect = Rect::fromQRectF(QRectF(ink));
-    const Rect box = AutoRedaction::lineBox(line, {double(picture.width()), double(picture.height())});
-    const double unit = AutoRedaction::reachUnit(QImage(picture, QImage::Format_RGB32));
-    const double along = std::floor(AutoRedaction::reachAlong * unit);
-    const double across = std::floor(AutoRedaction::reachAcross * unit);
-    const double sides[4][2] = {{box.minX() - region.minX(), along}, {region.maxX() - box.maxX(), along},
-        {box.minY() - region.minY(), across}, {region.maxY() - box.maxY(), across}};
+    Candidate c {hiddenLine(text, pixelSize), {}, {}};
+    RedactionRegion region;
+    region.rect = Rect::fromQRectF(QRectF(c.ink));
+    const AutoRedaction::Cover fixed = AutoRedaction::fixedCover(region, c.image);
+    c.rows = fixed.rows;
+    c.walls = LineCover::walls(c.image, fixed.rows, fixed.fill, AutoRedaction::gapToOtherText);
+    return c;
+}
+
+// How likely Redact's rule makes the region's size for a candidate line: a
+// side that runs on to the next thing on the page gets there, every other
+// side reaches a whole number of pixels below its most, each number alike,
+// on a blank page.
+double reachLikelihood(const Rect &region, const Candidate &line)
+{
+    static const double unit = AutoRedaction::reachUnit(QImage(1, 1, QImage::Format_RGB32));
+    static const double along = std::floor(AutoRedaction::reachAlong * unit);
+    static const double across = std::floor(AutoRedaction::reachAcross * unit);
+    static const double alongOne = -std::log(std::max(along, 1.0));
+    static const double acrossOne = -std::log(std::max(across, 1.0));
+    const QRectF rows(line.rows);
+    const struct {
+        double reached;
+        double most;
+        double likelihood;
+        std::optional<int> wall;
+    } sides[4] = {{rows.left() - region.minX(), along, alongOne, line.walls.left},
+        {region.maxX() - rows.right(), along, alongOne, line.walls.right},
+        {rows.top() - region.minY(), across, acrossOne, std::nullopt},
+        {region.maxY() - rows.bottom(), across, acrossOne, std::nullopt}};
     double total = 0;
-    for (const auto &[reached, most] : sides) {
-        if (reached < -1e-9 || reached > std::max(most - 1, 0.0) + 1e-9)
+    for (const auto &side : sides) {
+        if (side.wall) {
+            if (std::abs(side.reached - *side.wall) > 1e-9)
+                return -1e300;
+            continue;
+        }
+        if (side.reached < -1e-9 || side.reached > std::max(side.most - 1, 0.0) + 1e-9)
             return -1e300;
-        total -= std::log(std::max(most, 1.0));
+        total += side.likelihood;
     }
     return total;
 }
@@ -296,18 +336,18 @@ constexpr int redactionsPerFigure = 4000;
 
 Figures attack(const Redaction &redaction, const Secrets &secrets, int pixelSize, std::mt19937_64 &random)
 {
-    std::map<QString, HiddenLine> drawn;
-    const auto lineOf = [&](const QString &text) -> const HiddenLine & {
+    std::map<QString, Candidate> drawn;
+    const auto lineOf = [&](const QString &text) -> const Candidate & {
         auto it = drawn.find(text);
         if (it == drawn.end())
-            it = drawn.emplace(text, hiddenLine(text, pixelSize)).first;
+            it = drawn.emplace(text, candidate(text, pixelSize)).first;
         return it->second;
     };
     const int everythingTrials = std::clamp(redactionsPerFigure / int(secrets.candidates), 4, trials);
     Figures figures;
     for (int trial = 0; trial < trials; ++trial) {
         const auto [texts, truth] = secrets.draw(random);
-        std::vector<const HiddenLine *> lines;
+        std::vector<const Candidate *> lines;
         // A box a user draws over the line: one that holds any candidate.
         QRect box;
         for (const QString &text : texts) {
@@ -315,7 +355,7 @@ Figures attack(const Redaction &redaction, const Secrets &secrets, int pixelSize
             box |= lines.back()->ink;
         }
         box.adjust(-2, -2, 2, 2);
-        const HiddenLine &secret = *lines[truth];
+        const Candidate &secret = *lines[truth];
         EffectAnnotation effect;
         if (redaction.cover == Cover::redact) {
             RedactionRegion region;
@@ -340,14 +380,14 @@ Figures attack(const Redaction &redaction, const Secrets &secrets, int pixelSize
         };
         if (effect.style.mode == ObfuscateMode::pixelate) {
             const std::vector<Cell> cells = cellsUnderTheGrain(seen, effect);
-            rank(figures.cells, scored([&](const HiddenLine &c) { return cellLikelihood(c.image, cells); }), truth);
+            rank(figures.cells, scored([&](const Candidate &c) { return cellLikelihood(c.image, cells); }), truth);
             ++figures.cellTrials;
         }
         if (trial < everythingTrials) {
-            rank(figures.everything, scored([&](const HiddenLine &c) {
+            rank(figures.everything, scored([&](const Candidate &c) {
                 if (FilterManager::shared().applyingEffects(c.image, {effect}, key) != seen)
                     return -1e300;
-                return redaction.cover == Cover::redact ? reachLikelihood(effect.rect, c.ink, c.image.size()) : 0.0;
+                return redaction.cover == Cover::redact ? reachLikelihood(effect.rect, c) : 0.0;
             }),
                 truth);
             ++figures.everythingTrials;
@@ -368,6 +408,67 @@ void expectChance(const char *attacker, const Score &score, int trials, std::siz
 }
 
 } // namespace
+
+// The size of Redact's region alone, as the attacker who knows the rule
+// for how far a region reaches weighs it: each candidate by the likelihood
+// of the region's size given its line. It costs next to nothing, so it runs
+// often enough to tell a region that follows the ink of a few letters (a
+// descender, an ascender, a wide or a narrow letter) from one that does
+// not: about one bit, which a hundred trials would not show. The lines lie
+// within reach of the picture's edges on both sides, as a line in a cell,
+// a field or a captured region does.
+TEST(HiddenTextGuessingTest, TheRegionsSizeTellsNothingOfTheText)
+{
+    constexpr int boxTrials = 20000;
+    std::mt19937_64 random(20261217);
+    for (const Secrets *secrets : {&secretCodes, &secretWords})
+        for (int pixelSize : {14, 24}) {
+            // Each trial as the candidates' places in one list of lines, and
+            // the secret's place among them.
+            QStringList texts;
+            QHash<QString, int> places;
+            std::vector<std::shared_ptr<const std::vector<int>>> trials;
+            std::vector<std::size_t> truths;
+            for (int trial = 0; trial < boxTrials; ++trial) {
+                const auto [lines, truth] = secrets->draw(random);
+                std::vector<int> candidates;
+                for (const QString &text : lines) {
+                    auto place = places.find(text);
+                    if (place == places.end()) {
+                        place = places.insert(text, int(texts.size()));
+                        texts.append(text);
+                    }
+                    candidates.push_back(*place);
+                }
+                if (trials.empty() || *trials.back() != candidates)
+                    trials.push_back(std::make_shared<const std::vector<int>>(std::move(candidates)));
+                else
+                    trials.push_back(trials.back());
+                truths.push_back(truth);
+            }
+            // Drawn, measured and redacted on every core at once.
+            const std::vector<Candidate> drawn = QtConcurrent::blockingMapped<std::vector<Candidate>>(
+                texts, [&](const QString &text) { return candidate(text, pixelSize); });
+            std::vector<int> order(static_cast<std::size_t>(boxTrials));
+            std::iota(order.begin(), order.end(), 0);
+            const std::vector<Rect> seen = QtConcurrent::blockingMapped<std::vector<Rect>>(order, [&](int t) {
+                const Candidate &secret = drawn[std::size_t((*trials[std::size_t(t)])[truths[std::size_t(t)]])];
+                RedactionRegion region;
+                region.rect = Rect::fromQRectF(QRectF(secret.ink));
+                return AutoRedaction::effect(region, secret.image).rect;
+            });
+            Score score;
+            std::vector<double> scores;
+            for (std::size_t t = 0; t < seen.size(); ++t) {
+                scores.clear();
+                for (int place : *trials[t])
+                    scores.push_back(reachLikelihood(seen[t], drawn[std::size_t(place)]));
+                rank(score, scores, truths[t]);
+            }
+            expectChance("region size", score, boxTrials, secrets->candidates,
+                std::string("Redact, ") + secrets->name + ", " + std::to_string(pixelSize) + " px");
+        }
+}
 
 TEST(HiddenTextGuessingTest, AttackersWhoReadTheSourceStayAtChance)
 {

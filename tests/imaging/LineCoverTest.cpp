@@ -1,0 +1,128 @@
+#include "imaging/LineCover.h"
+
+#include "support/UiTextCorpus.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace framelark;
+using framelark::test::UiTextCorpus;
+
+namespace {
+
+const QColor lightPage = Qt::white;
+const QColor darkPage(0x1e, 0x1f, 0x22);
+
+struct Drawn {
+    QImage image;
+    QRect ink; // every pixel that differs from the page
+};
+
+// `text` on a page of its own, standing on row `baseline`.
+Drawn draw(const QString &text, const QString &family, int pixelSize, bool dark, int baseline)
+{
+    const QColor page = dark ? darkPage : lightPage;
+    Drawn d {QImage(pixelSize * 30, baseline + pixelSize * 2, QImage::Format_RGB32), {}};
+    d.image.fill(page);
+    {
+        QPainter painter(&d.image);
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        painter.setFont(font);
+        painter.setPen(dark ? QColor(0xd4, 0xd4, 0xd4) : QColor(0x24, 0x29, 0x2f));
+        painter.drawText(QPoint(pixelSize, baseline), text);
+    }
+    for (int y = 0; y < d.image.height(); ++y)
+        for (int x = 0; x < d.image.width(); ++x)
+            if (d.image.pixel(x, y) != page.rgb())
+                d.ink |= QRect(x, y, 1, 1);
+    return d;
+}
+
+} // namespace
+
+// Lines of one font and size give a cover the same rows whatever letters
+// they hold: small letters only, capitals, ascenders, descenders, digits;
+// and the rows hold every pixel of the line.
+TEST(LineCoverTest, RowsFollowTheFontNotTheLetters)
+{
+    const QList<QStringList> groups = {
+        {"Name: oxen", "Name: kitten", "Name: gypsum", "Name: jiujitsu", "Name: Bradley", "Name: query",
+            "Name: awesome", "Name: fluffy"},
+        {"Code: 0000", "Code: 1478", "Code: 3690", "Code: 1111"},
+        {"Mail: ann@oxen.io", "Mail: jiujitsu@gypsy.org", "Mail: kitten@all.de"},
+    };
+    for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts()) {
+        for (const int size : {13, 16, 20, 24, 32}) {
+            for (const bool dark : {false, true}) {
+                for (const QStringList &group : groups) {
+                    std::optional<QRect> first;
+                    for (const QString &text : group) {
+                        const std::string line = font.family.toStdString() + " " + std::to_string(size)
+                            + (dark ? " px dark: " : " px light: ") + text.toStdString();
+                        const Drawn d = draw(text, font.family, size, dark, size * 3);
+                        const QRect box = d.ink.adjusted(-2, -2, 2, 2);
+                        const std::optional<LineCover::Letters> letters = LineCover::lettersOf(d.image, box);
+                        if (!letters) {
+                            ADD_FAILURE() << line << ": no letters found";
+                            continue;
+                        }
+                        const QRect rows = LineCover::rows(d.image, box, *letters, 2, 2);
+                        EXPECT_TRUE(rows.contains(d.ink)) << line;
+                        if (!first)
+                            first = rows;
+                        EXPECT_EQ(rows.top(), first->top()) << line;
+                        EXPECT_EQ(rows.bottom(), first->bottom()) << line;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// No letters where no line stands: a blank page, a photo-like block, a lone
+// dash.
+TEST(LineCoverTest, NoLettersWithoutALine)
+{
+    QImage blank(200, 60, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(LineCover::lettersOf(blank, QRect(10, 10, 100, 30)), std::nullopt);
+
+    QImage block = blank;
+    QPainter(&block).fillRect(QRect(20, 15, 40, 30), QColor(40, 90, 160));
+    EXPECT_EQ(LineCover::lettersOf(block, QRect(10, 10, 100, 40)), std::nullopt);
+
+    QImage dash = blank;
+    QPainter(&dash).fillRect(QRect(20, 30, 12, 2), Qt::black);
+    EXPECT_EQ(LineCover::lettersOf(dash, QRect(10, 10, 100, 40)), std::nullopt);
+}
+
+// A box that ends inside a glyph grows to hold the glyph's ink and its
+// smoothed edge; the next word on the line, the line below and a border a
+// gap away stay out.
+TEST(LineCoverTest, ABoxTakesInTheInkOfItsGlyphsAndNothingElse)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const Drawn comma = draw("Rivoli,", "DejaVu Sans", 24, dark, 72);
+        const Drawn word = draw("Rivoli, Paris", "DejaVu Sans", 24, dark, 72);
+        QImage page = word.image;
+        {
+            QPainter painter(&page);
+            painter.fillRect(QRect(0, word.ink.bottom() + 6, page.width(), 1), Qt::gray);
+        }
+        // The reader's box: cut at the foot of the letters, through the
+        // comma's tail, and short of the word after it.
+        const int foot = comma.ink.top() + (comma.ink.height() * 3) / 4;
+        const QRect reported(QPoint(comma.ink.left(), comma.ink.top()), QPoint(comma.ink.right() - 1, foot));
+        const QRect grown = LineCover::withItsInk(page, reported, reported.height() / 2, 2);
+        EXPECT_TRUE(grown.contains(comma.ink)) << grown.bottom() << " " << comma.ink.bottom();
+        EXPECT_LE(grown.bottom(), comma.ink.bottom() + 2);
+        EXPECT_LT(grown.right(), word.ink.right() - 20) << "took in the next word";
+        EXPECT_LT(grown.bottom(), word.ink.bottom() + 6) << "took in the border";
+    }
+}
