@@ -3,6 +3,7 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureLogging.h"
 #include "capture/DeliberateWait.h"
+#include "capture/DetachedFlow.h"
 #include "capture/PermissionService.h"
 #include "capture/RegionSelectorCoordinator.h"
 #include "capture/ScreenCaptureService.h"
@@ -248,22 +249,32 @@ QCoro::Task<void> CaptureManager::captureScroll()
     QCoro::Task<void> starting
         = m_scrollCaptureService->startCapture(selection->rect, selection->display, framedScreen(framed, true));
     co_await starting;
+    if (m_ending) {
+        // The quit came while the first frame was taken.
+        m_scrollCaptureService->cancelCapture();
+        flow->restoreThumbnails();
+        co_return;
+    }
     if (!m_scrollCaptureService->isCapturing()) {
         // No first frame: there is nothing to scroll, and no bar to press.
         flow->restoreThumbnails();
         tellScrollCaptureFailed();
         co_return;
     }
-    // The user scrolls now; Done or Cancel end the capture, and only then
-    // do the thumbnails come back. The first of the two to come wins.
+    // The user scrolls now; Done or Cancel (or the quit) end the capture,
+    // and only then do the thumbnails come back. The first to come wins.
     flow->keepThumbnailsHidden();
     auto ended = std::make_shared<bool>(false);
+    m_scrollEnded = ended;
     QPointer<CaptureManager> self(this);
     m_scrollControls->show(
         selection->rect,
         [self, ended] {
+            // A flow of its own, which the quit lets end: the picture is
+            // put together on a worker meanwhile.
             if (self && !std::exchange(*ended, true))
-                self->finishScrollCapture();
+                DetachedFlow(self->m_dependencies.tellFailure)
+                    .start(self->finishScrollCapture(), QStringLiteral("Capture Scroll"));
         },
         [self, ended] {
             if (self && !std::exchange(*ended, true))
@@ -291,6 +302,9 @@ QCoro::Task<void> CaptureManager::finishScrollCapture()
     }
     m_scrollControls->hide();
     restoreThumbnails();
+    // Quitting, nothing was handed over, and nothing is told.
+    if (m_ending)
+        co_return;
     if (!result)
         tellScrollCaptureFailed();
     else
@@ -717,6 +731,10 @@ void CaptureManager::endFlows()
     m_waitingCapture = nullptr;
     if (m_dependencies.cancelSelection)
         m_dependencies.cancelSelection();
+    // A scrolling capture the user has not ended goes as with Cancel; one
+    // whose Done came is finished, and its picture handed to no one.
+    if (m_scrollEnded && !std::exchange(*m_scrollEnded, true))
+        cancelScrollCapture();
 }
 
 void CaptureManager::complete(const CaptureResult &result)

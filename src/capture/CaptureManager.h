@@ -133,9 +133,10 @@ public:
     QCoro::Task<void> captureOCR() override;
 
     // The program is quitting: an overlay a flow waits on closes as if
-    // cancelled, and every flow under way ends at its next step without
-    // handing anything over (no card, no text), so that none is left
-    // suspended when the program ends. Captures asked for later do nothing.
+    // cancelled, a scrolling capture under way ends as with Cancel, and
+    // every flow under way ends at its next step without handing anything
+    // over (no card, no text), so that none is left suspended when the
+    // program ends. Captures asked for later do nothing.
     void endFlows();
 
     // Single-shot captures. A region result holds the part of the selection
@@ -318,6 +319,9 @@ private:
     bool m_flowRunning = false;
     // The program is quitting.
     bool m_ending = false;
+    // Whether the last scrolling capture was ended (Done, Cancel or the
+    // quit); none before the first.
+    std::shared_ptr<bool> m_scrollEnded;
     QCoro::Task<void> (CaptureManager::*m_waitingCapture)() = nullptr;
     std::optional<CaptureResult> m_lastResult;
 };

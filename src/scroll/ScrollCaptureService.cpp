@@ -2,6 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "capture/CaptureManager.h"
+#include "capture/DetachedFlow.h"
 #include "capture/ScreenCaptureService.h"
 #include "imaging/ImageRegistration.h"
 #include "platform/DesktopPlatform.h"
@@ -108,8 +109,10 @@ ScrollCaptureService::ScrollCaptureService(Dependencies dependencies, QObject *p
 {
     m_captureTimer.setInterval(m_dependencies.captureInterval);
     connect(&m_captureTimer, &QTimer::timeout, this, [this] {
+        // Counted among the flows under way: the quit lets a frame being
+        // taken end before the program does.
         if (m_isCapturing)
-            captureAndProcessFrame();
+            DetachedFlow().start(captureAndProcessFrame(), QStringLiteral("Capture Scroll"));
     });
 }
 

@@ -503,6 +503,53 @@ TEST_F(FramelarkProgramTest, scrollingHotKeyStitchesTheScrolledTextIntoOnePictur
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
+// Quitting while a scrolling capture runs (a frame being taken just after
+// the wheel turned), or right after Done while its picture is put together:
+// the quit ends the capture as Cancel would, or lets the picture be finished,
+// instead of leaving the frames' work suspended, which the sanitized build
+// reports as a leak when the program ends.
+TEST_F(FramelarkProgramTest, quittingWhileAScrollingCaptureRunsEndsIt)
+{
+    window.hide();
+    const QRect textGeometry(100, 100, 600, 400);
+    ScrollingTextWindow text(textGeometry);
+    text.show();
+    ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == text.picture(0); }));
+    program.enableDebugLines(QStringLiteral("framelark.stitching"));
+    program.enableDebugLines(QStringLiteral("framelark.scrollcapture"));
+    const QRect selection(150, 150, 400, 300);
+    for (const bool done : {false, true})
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(std::string(done ? "after Done, round " : "while scrolling, round ") + std::to_string(round));
+            startProgram();
+            const QSet<quint32> before = windowIds();
+            pressHotKey('7');
+            ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
+            input.drag(selection.topLeft(), selection.topLeft() + QPoint(selection.width(), selection.height()));
+            std::optional<QRect> bar;
+            ASSERT_TRUE(waitUntil([&] { return (bar = newWindowOfSize(before, {200, 56})).has_value(); }, 10000))
+                << program.output().toStdString();
+            input.moveTo(selection.center());
+            input.buttonDown(5);
+            input.buttonUp(5);
+            input.sync(0);
+            if (done) {
+                input.moveTo(bar->topLeft() + QPoint(55, bar->height() / 2));
+                input.buttonDown();
+                input.buttonUp();
+                ASSERT_TRUE(waitUntil(
+                    [&] { return program.output().contains(QStringLiteral("Stopping scroll capture")); }, 10000))
+                    << program.output().toStdString();
+            }
+            ASSERT_TRUE(program.terminate(15000)) << program.output().toStdString();
+            EXPECT_FALSE(program.output().contains(QStringLiteral("LeakSanitizer"))) << program.output().toStdString();
+            if (!done) {
+                EXPECT_TRUE(program.output().contains(QStringLiteral("Scroll capture cancelled")))
+                    << program.output().toStdString();
+            }
+        }
+}
+
 // A window of the program the size of the first-run window that was not
 // there before.
 bool firstRunWindowAppeared(const QSet<quint32> &before)
@@ -1019,7 +1066,7 @@ TEST_F(TextCaptureTest, textHotKeyAndADragPutTheTextOnTheClipboard)
 // out, now and then).
 TEST_F(TextCaptureTest, quittingWhileTheTextEnginesAreMadeEndsCleanly)
 {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         startProgram();
         const QSet<quint32> before = windowIds();
         pressHotKey('8');

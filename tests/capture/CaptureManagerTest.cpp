@@ -197,7 +197,7 @@ struct Fixture {
         };
         // As Escape in the overlay: a selection held open ends with none.
         d.cancelSelection = [this] {
-            events << "cancel";
+            events << "cancel selection";
             if (holdSelection) {
                 selection.reset();
                 gate.open();
@@ -882,16 +882,16 @@ TEST(CaptureManager, theQuitEndsTheFlowsUnderWayWithoutHandingAnythingOver)
         QStringList events;
     } cases[] = {
         {"text, while its region is chosen", [](CaptureManager &m) { return m.captureOCR(); },
-            [](TextFixture &f) { f.holdSelection = true; }, {"hide", "select", "cancel", "restore"}},
+            [](TextFixture &f) { f.holdSelection = true; }, {"hide", "select", "cancel selection", "restore"}},
         {"text, while it is read", [](CaptureManager &m) { return m.captureOCR(); },
             [](TextFixture &f) { f.text.holdRecognition = true; },
-            {"hide", "select", "restore", "recognize", "cancel"}},
+            {"hide", "select", "restore", "recognize", "cancel selection"}},
         {"region, while its region is chosen", [](CaptureManager &m) { return m.captureRegion(); },
-            [](TextFixture &f) { f.holdSelection = true; }, {"hide", "select", "cancel", "restore"}},
+            [](TextFixture &f) { f.holdSelection = true; }, {"hide", "select", "cancel selection", "restore"}},
         {"region, while the screen is read", [](CaptureManager &m) { return m.captureRegion(); },
-            [](TextFixture &f) { f.holdCaptures = true; }, {"hide", "select", "cancel", "restore"}},
+            [](TextFixture &f) { f.holdCaptures = true; }, {"hide", "select", "cancel selection", "restore"}},
         {"fullscreen, while the screen is read", [](CaptureManager &m) { return m.captureFullscreen(); },
-            [](TextFixture &f) { f.holdCaptures = true; }, {"hide", "cancel", "restore"}},
+            [](TextFixture &f) { f.holdCaptures = true; }, {"hide", "cancel selection", "restore"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -947,11 +947,14 @@ public:
         startedRect = rect;
         startedOn = frozenScreen;
         capturing = !startFails;
-        co_return;
+        if (holdStart)
+            co_await qCoro(holdStart, &Gate::opened);
     }
     QCoro::Task<std::optional<CaptureResult>> stopCapture() override
     {
         m_events << "stop";
+        if (holdStop)
+            co_await qCoro(holdStop, &Gate::opened);
         capturing = false;
         co_return result;
     }
@@ -991,6 +994,10 @@ public:
     double missing = 0;
     std::function<void()> onDone;
     std::function<void()> onCancel;
+    // Gates the first frame, or the picture put together after Done, wait
+    // for; none lets them through at once.
+    Gate *holdStart = nullptr;
+    Gate *holdStop = nullptr;
 
 private:
     QStringList &m_events;
@@ -1119,6 +1126,56 @@ TEST(CaptureManager, onlyTheFirstOfDoneAndCancelCounts)
     ASSERT_TRUE(test::waitUntil([&] { return f.events.contains("restore"); }));
     EXPECT_EQ(f.events.mid(4), QStringList({"stop", "complete", "hide bar", "restore"}));
     EXPECT_EQ(f.completed.size(), 1);
+}
+
+// The quit ends a scrolling capture under way as Cancel does, wherever it
+// is (its first frame being taken, or the user scrolling), and one whose
+// Done came is let finish without a hand-over or a word; nothing runs on
+// after it.
+TEST(CaptureManager, theQuitEndsAScrollingCaptureUnderWay)
+{
+    const struct {
+        const char *name;
+        bool holdStart;
+        bool done;
+        QStringList ending;
+    } cases[] = {
+        {"while its first frame is taken", true, false, {"cancel selection", "cancel", "restore"}},
+        {"while the user scrolls", false, false, {"show bar", "cancel selection", "cancel", "hide bar", "restore"}},
+        {"after Done", false, true, {"show bar", "stop", "cancel selection", "hide bar", "restore"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollFixture f;
+        if (c.holdStart)
+            f.scroll.holdStart = &f.gate;
+        else
+            f.scroll.holdStop = &f.gate;
+        DetachedFlow().start(f.manager.captureScroll(), QStringLiteral("Capture Scroll"));
+        ASSERT_TRUE(test::waitUntil([&] { return f.events.contains(c.holdStart ? "start 1" : "show bar"); }));
+        if (c.done) {
+            f.scroll.onDone();
+            ASSERT_TRUE(f.events.contains("stop"));
+        }
+        // The scrolling itself is no flow; taking the first frame and
+        // putting the picture together are.
+        EXPECT_EQ(DetachedFlow::running(), c.holdStart || c.done ? 1 : 0);
+
+        f.manager.endFlows();
+        f.gate.open();
+        ASSERT_TRUE(test::waitUntil([] { return DetachedFlow::running() == 0; }));
+        EXPECT_EQ(f.events.mid(3), c.ending);
+        EXPECT_TRUE(f.completed.isEmpty());
+        EXPECT_FALSE(f.scroll.shown);
+        EXPECT_FALSE(f.scroll.isCapturing());
+        // Neither button does anything more.
+        if (f.scroll.onDone) {
+            const qsizetype events = f.events.size();
+            f.scroll.onDone();
+            f.scroll.onCancel();
+            EXPECT_EQ(f.events.size(), events);
+        }
+    }
 }
 
 // A second scrolling capture is refused while the first runs or its bar is
