@@ -90,6 +90,9 @@ QCoro::Task<Outcome> savePictureAs(QString path)
 {
     auto reading = QtConcurrent::run(&pictureReader(), [path] { return pictureOf(path); });
     QImage picture = co_await reading;
+    // The future's copy goes now, so that the picture is freed by the worker
+    // that writes it rather than here once it is written.
+    reading = {};
     if (picture.isNull())
         co_return Outcome::unreadablePicture();
     QString failure;

@@ -224,9 +224,14 @@ QCoro::Task<QUrl> FileExporter::write(QImage image, QUrl url, ImageFormat format
 {
     const RunningWrite running;
     // The future is named first: g++ 12 destroys the captures of a lambda
-    // written inside a co_await expression twice.
-    auto writing = QtConcurrent::run(
-        &m_worker, [=, this] { return writeFile(image, url, format, quality, existing, m_beforeClaim); });
+    // written inside a co_await expression twice. The picture goes to the
+    // worker, and what the caller handed over is freed there once encoded:
+    // unmapping a tall picture takes longer than a frame.
+    auto writing = QtConcurrent::run(&m_worker, [=, this, picture = std::move(image)]() mutable {
+        WriteResult result = writeFile(picture, url, format, quality, existing, m_beforeClaim);
+        picture = QImage();
+        return result;
+    });
     const WriteResult result = co_await writing;
     if (const auto *error = std::get_if<ExportError>(&result))
         throw *error;

@@ -8,8 +8,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 #include <unistd.h>
 
@@ -229,6 +233,54 @@ TEST(FileExporterTest, FailuresLeaveNoPartialFile)
         EXPECT_FALSE(QFile::exists(path));
     }
     EXPECT_EQ(filesUnder(dir.path()), QStringList {QStringLiteral("plain-file")});
+}
+
+TEST(FileExporterTest, APictureHandedOverIsFreedOnTheWorkerWrittenOrNot)
+{
+    // Freeing a tall picture unmaps it page by page: the main thread that
+    // handed it over must not pay for that once the write is done.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        const char *name;
+        QString path;
+        bool written;
+    };
+    const Case cases[] = {
+        {"written", dir.filePath(QStringLiteral("shot.png")), true},
+        {"refused", dir.filePath(QStringLiteral("plain-file/shot.png")), false},
+    };
+    for (const Case &c : cases) {
+        struct Freed {
+            QThread *on = nullptr;
+            bool done = false;
+        } freed;
+        constexpr int width = 64;
+        constexpr int height = 48;
+        auto *pixels = new uchar[width * height * 4];
+        std::fill_n(pixels, width * height * 4, uchar(0x80));
+        QImage picture(
+            pixels, width, height, width * 4, QImage::Format_RGB32,
+            [](void *info) {
+                auto *f = static_cast<std::pair<Freed *, uchar *> *>(info);
+                f->first->on = QThread::currentThread();
+                f->first->done = true;
+                delete[] f->second;
+                delete f;
+            },
+            new std::pair<Freed *, uchar *>(&freed, pixels));
+        {
+            FileExporter exporter;
+            const auto result
+                = runExport(exporter.write(std::move(picture), QUrl::fromLocalFile(c.path), ImageFormat::png, 1));
+            EXPECT_EQ(std::holds_alternative<QUrl>(result), c.written) << c.name;
+            EXPECT_TRUE(freed.done) << c.name;
+        }
+        EXPECT_TRUE(freed.done) << c.name;
+        EXPECT_NE(freed.on, QThread::currentThread()) << c.name;
+    }
 }
 
 TEST(FileExporterTest, SaveDialogProposesTheNameAndReturnsTheChoice)
