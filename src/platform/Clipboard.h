@@ -13,7 +13,8 @@ class Clipboard
 public:
     virtual ~Clipboard() = default;
     // `png` is the picture already encoded (offered as image/png); `image` is
-    // the same picture for readers that ask for an image.
+    // the same picture, or none, for an implementation that would rather not
+    // decode the bytes (the system's keeps the bytes only).
     virtual bool setPng(const QByteArray &png, const QImage &image) = 0;
     virtual bool setText(const QString &text) = 0;
 };

@@ -32,15 +32,14 @@ bool offer(QMimeData *content)
 // A picture offered to other programs as PNG only. Qt would otherwise offer a
 // dozen more types, each encoded on the main thread when asked for; a
 // clipboard manager asks for every one of them while the program exits, and
-// the exit waits for all of it. Readers in this process get the picture.
+// the exit waits for all of it. Only the bytes are kept: the clipboard is
+// held until another program takes it, for hours maybe, and a tall capture's
+// picture is many times its PNG. A reader in this process that asks for the
+// picture gets it decoded from them.
 class PngMimeData : public QMimeData
 {
 public:
-    PngMimeData(QByteArray png, QImage image)
-        : m_image(std::move(image))
-    {
-        setData(QStringLiteral("image/png"), std::move(png));
-    }
+    explicit PngMimeData(QByteArray png) { setData(QStringLiteral("image/png"), std::move(png)); }
 
     bool hasFormat(const QString &mimeType) const override { return formats().contains(mimeType); }
     QStringList formats() const override { return {QStringLiteral("image/png")}; }
@@ -48,24 +47,21 @@ public:
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override
     {
-        if (mimeType == QLatin1String("application/x-qt-image") && !m_image.isNull())
-            return m_image;
+        if (mimeType == QLatin1String("application/x-qt-image"))
+            return QImage::fromData(data(QStringLiteral("image/png")), "PNG");
         return QMimeData::retrieveData(mimeType, type);
     }
-
-private:
-    QImage m_image;
 };
 
 } // namespace
 
-bool SystemClipboard::setPng(const QByteArray &png, const QImage &image)
+bool SystemClipboard::setPng(const QByteArray &png, const QImage &)
 {
     if (png.isEmpty()) {
         qCWarning(lcClipboard, "No picture to copy");
         return false;
     }
-    return offer(new PngMimeData(png, image));
+    return offer(new PngMimeData(png));
 }
 
 bool SystemClipboard::setText(const QString &text)

@@ -6,8 +6,8 @@ namespace framelark {
 
 // The desktop's clipboard through Qt. A picture is offered as the PNG bytes
 // it was given, so that every paste hands out the same file without encoding
-// it again; Qt readers in this process also get the picture itself. Main
-// thread only.
+// it again; only the bytes are kept, and Qt readers in this process get the
+// picture decoded from them. Main thread only.
 class SystemClipboard : public Clipboard
 {
 public:

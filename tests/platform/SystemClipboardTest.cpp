@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace framelark;
 
 namespace {
@@ -65,6 +67,39 @@ TEST(SystemClipboardTest, OtherProgramsPasteTheSamePngBytes)
 
     // Readers in this process get the picture directly.
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), image);
+}
+
+TEST(SystemClipboardTest, HoldsTheBytesNotThePicture)
+{
+    // The clipboard is held until another program takes it, for hours maybe:
+    // a tall capture's picture is many times its PNG.
+    const QImage drawn = screenshotLike();
+    const QByteArray png = encodePng(drawn)->toByteArray();
+    bool freed = false;
+    {
+        auto *pixels = new uchar[drawn.sizeInBytes()];
+        std::copy_n(drawn.constBits(), drawn.sizeInBytes(), pixels);
+        struct Freeing {
+            bool *freed;
+            uchar *pixels;
+        };
+        const QImage picture(
+            pixels, drawn.width(), drawn.height(), drawn.bytesPerLine(), drawn.format(),
+            [](void *info) {
+                auto *freeing = static_cast<Freeing *>(info);
+                *freeing->freed = true;
+                delete[] freeing->pixels;
+                delete freeing;
+            },
+            new Freeing {&freed, pixels});
+        SystemClipboard clipboard;
+        ASSERT_TRUE(clipboard.setPng(png, picture));
+    }
+    EXPECT_TRUE(freed);
+
+    // Still offered whole, to others and to this process.
+    EXPECT_TRUE(readWithXclip(QStringLiteral("image/png")) == png);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), drawn);
 }
 
 TEST(SystemClipboardTest, OtherProgramsPasteTheText)
