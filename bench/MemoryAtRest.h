@@ -59,4 +59,13 @@ inline MemoryFigures memoryOf(qint64 pid)
     return m;
 }
 
+// Starts the peak of process `pid` (0 for this process) anew: the next
+// figures' `peak` counts from now.
+inline void resetPeak(qint64 pid)
+{
+    QFile clear(pid > 0 ? QStringLiteral("/proc/%1/clear_refs").arg(pid) : QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 } // namespace framelark::bench
