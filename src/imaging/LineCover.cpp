@@ -138,32 +138,42 @@ QRect withItsInk(const QImage &picture, QRect line, int most, int margin)
     const Ink ink(picture, line, edgeDistance);
     const QRect bounds = line.adjusted(-most, -most, most, most) & picture.rect();
     // The ink outside the box that a chain of ink pixels joins to ink on
-    // its edge.
+    // its edge, one piece at a time. A piece as long or as high as `most`
+    // is a border, a rule or a neighbour the line touches, not the end of a
+    // glyph, and is left out.
     const auto index = [&](int x, int y) {
         return std::size_t(y - bounds.top()) * std::size_t(bounds.width()) + std::size_t(x - bounds.left());
     };
+    const auto onBounds = [&](int x, int y) {
+        return x == bounds.left() || x == bounds.right() || y == bounds.top() || y == bounds.bottom();
+    };
     std::vector<bool> seen(std::size_t(bounds.width()) * std::size_t(bounds.height()), false);
     std::vector<QPoint> pending;
-    for (int y = line.top(); y <= line.bottom(); ++y)
+    QRect reached;
+    for (int y = line.top(); y <= line.bottom(); ++y) {
         for (int x = line.left(); x <= line.right(); ++x) {
             const bool edge = y == line.top() || y == line.bottom() || x == line.left() || x == line.right();
-            if (edge && ink.at(x, y)) {
-                seen[index(x, y)] = true;
-                pending.emplace_back(x, y);
+            if (!edge || !ink.at(x, y))
+                continue;
+            pending.assign(1, QPoint(x, y));
+            QRect piece;
+            bool endless = false;
+            while (!pending.empty()) {
+                const QPoint at = pending.back();
+                pending.pop_back();
+                for (int ny = std::max(at.y() - 1, bounds.top()); ny <= std::min(at.y() + 1, bounds.bottom()); ++ny)
+                    for (int nx = std::max(at.x() - 1, bounds.left()); nx <= std::min(at.x() + 1, bounds.right()); ++nx) {
+                        if (line.contains(nx, ny) || seen[index(nx, ny)] || !ink.at(nx, ny))
+                            continue;
+                        seen[index(nx, ny)] = true;
+                        pending.emplace_back(nx, ny);
+                        piece |= QRect(nx, ny, 1, 1);
+                        endless = endless || onBounds(nx, ny);
+                    }
             }
+            if (!endless && piece.width() < most && piece.height() < most)
+                reached |= piece;
         }
-    QRect reached;
-    while (!pending.empty()) {
-        const QPoint at = pending.back();
-        pending.pop_back();
-        for (int y = std::max(at.y() - 1, bounds.top()); y <= std::min(at.y() + 1, bounds.bottom()); ++y)
-            for (int x = std::max(at.x() - 1, bounds.left()); x <= std::min(at.x() + 1, bounds.right()); ++x) {
-                if (seen[index(x, y)] || line.contains(x, y) || !ink.at(x, y))
-                    continue;
-                seen[index(x, y)] = true;
-                pending.emplace_back(x, y);
-                reached |= QRect(x, y, 1, 1);
-            }
     }
     if (reached.isEmpty())
         return line;

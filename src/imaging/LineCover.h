@@ -29,10 +29,11 @@ struct Letters {
 };
 
 // `line` (a box in `picture`'s pixels around a line's glyphs, as a reader
-// reports it) grown to hold the ink that touches the ink inside it, up to
-// `most` pixels farther each way, and `margin` pixels beyond that ink for
+// reports it) grown to hold the ink that touches the ink on its edge and
+// stays shorter than `most` pixels each way, and `margin` pixels beyond it for
 // the smoothed edges: the tail of a comma, the hook of a j or the foot of a
-// bracket that reach out of the box a reader reports for the line.
+// bracket that reach out of the box a reader reports for the line. Ink that
+// runs on farther (a border, a rule, a field around the line) stays out.
 QRect withItsInk(const QImage &picture, QRect line, int most, int margin);
 
 // The letters of the line whose glyphs `line` (a box in `picture`'s

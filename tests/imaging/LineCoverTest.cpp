@@ -126,3 +126,28 @@ TEST(LineCoverTest, ABoxTakesInTheInkOfItsGlyphsAndNothingElse)
         EXPECT_LT(grown.bottom(), word.ink.bottom() + 6) << "took in the border";
     }
 }
+
+// A box a reader reports over a line in a table's cell or a form's field
+// touches the borders around it: it does not run along them.
+TEST(LineCoverTest, ABoxDoesNotRunAlongTheBordersItTouches)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Drawn line = draw("Rivoli, Paris", "DejaVu Sans", 16, dark, 48);
+        const QRect reported = line.ink.adjusted(-2, -2, 2, 2);
+        {
+            // A field whose top and bottom run along the box's edges and on
+            // past its right end, and a cell border crossing it.
+            QPainter painter(&line.image);
+            painter.setPen(dark ? QColor(0x44, 0x47, 0x4d) : QColor(0xd0, 0xd7, 0xde));
+            painter.drawRect(QRect(reported.left() - 6, reported.top(), reported.width() + 80, reported.height() - 1));
+            painter.drawLine(reported.center().x(), reported.top() - 30, reported.center().x(), reported.bottom() + 30);
+        }
+        const QRect grown = LineCover::withItsInk(line.image, reported, reported.height() / 2, 2);
+        EXPECT_EQ(grown.left(), reported.left());
+        EXPECT_EQ(grown.right(), reported.right());
+        EXPECT_EQ(grown.top(), reported.top());
+        // The comma's tail is in the box already.
+        EXPECT_EQ(grown.bottom(), reported.bottom());
+    }
+}
