@@ -26,8 +26,9 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
 #include "platform/InstanceChannel.h"
-#include "platform/SettingsWriter.h"
 #include "platform/Notifications.h"
+#include "platform/SettingsWriter.h"
+#include "platform/StoredSetting.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureService.h"
@@ -45,7 +46,6 @@
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QScreen>
-#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -64,7 +64,7 @@ namespace {
 constexpr auto runningSavesLimit = std::chrono::seconds(5);
 
 // Set once the word on how to reach the program without a tray was shown.
-const QString toldWithoutTrayKey = QStringLiteral("shell.toldWithoutTray");
+const StoredSetting toldWithoutTray {"shell.toldWithoutTray", false};
 
 bool savesRunning()
 {
@@ -279,7 +279,7 @@ void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
     // capture keys work: one notice, rather than one naming a key another
     // program holds and then one saying they all capture.
     const bool tellWithoutTray
-        = !QSystemTrayIcon::isSystemTrayAvailable() && !QSettings().value(toldWithoutTrayKey).toBool();
+        = !QSystemTrayIcon::isSystemTrayAvailable() && !toldWithoutTray.applicationValue(lcApp());
     m_keysInTrayNotice = tellWithoutTray;
     // The hot keys first: one pressed while the tray comes up is kept for
     // the program, not lost.
@@ -341,7 +341,7 @@ void FramelarkApp::tellWhereToFindTheProgram()
             + m_services->hotKeys().keysSentence(),
         [](bool taken) {
             if (taken)
-                QThreadPool::globalInstance()->start([] { QSettings().setValue(toldWithoutTrayKey, true); });
+                QThreadPool::globalInstance()->start([] { toldWithoutTray.storeInApplication(true); });
         });
 }
 

@@ -1,26 +1,21 @@
 #include "app/OnboardingService.h"
 
+#include "app/AppLogging.h"
+#include "platform/StoredSetting.h"
+
 #include <QSettings>
 
 namespace framelark {
 
 namespace {
 
-const QString keyShown = QStringLiteral("onboarding.shown");
-const QString keyCompleted = QStringLiteral("onboarding.completed");
-const QString keySkippedShortcuts = QStringLiteral("onboarding.skippedShortcuts");
-const QString keyCompletedAt = QStringLiteral("onboarding.completedAt");
-const QString keyHadPermission = QStringLiteral("onboarding.hadPermission");
-
-bool readBool(const QString &key)
-{
-    return QSettings().value(key, false).toBool();
-}
-
-void write(const QString &key, const QVariant &value)
-{
-    QSettings().setValue(key, value);
-}
+namespace stored {
+const StoredSetting shown {"onboarding.shown", false};
+const StoredSetting completed {"onboarding.completed", false};
+const StoredSetting skippedShortcuts {"onboarding.skippedShortcuts", false};
+const StoredSetting completedAt {"onboarding.completedAt", 0.0};
+const StoredSetting hadPermission {"onboarding.hadPermission", false};
+} // namespace stored
 
 } // namespace
 
@@ -32,59 +27,59 @@ OnboardingService::OnboardingService(const std::function<bool()> &hasScreenAcces
 
 bool OnboardingService::hasShownOnboarding() const
 {
-    return readBool(keyShown);
+    return stored::shown.applicationValue(lcApp());
 }
 
 void OnboardingService::setHasShownOnboarding(bool value)
 {
-    write(keyShown, value);
+    stored::shown.storeInApplication(value);
 }
 
 bool OnboardingService::hasCompletedOnboarding() const
 {
-    return readBool(keyCompleted);
+    return stored::completed.applicationValue(lcApp());
 }
 
 void OnboardingService::setHasCompletedOnboarding(bool value)
 {
-    write(keyCompleted, value);
+    stored::completed.storeInApplication(value);
 }
 
 bool OnboardingService::skippedShortcuts() const
 {
-    return readBool(keySkippedShortcuts);
+    return stored::skippedShortcuts.applicationValue(lcApp());
 }
 
 void OnboardingService::setSkippedShortcuts(bool value)
 {
-    write(keySkippedShortcuts, value);
+    stored::skippedShortcuts.storeInApplication(value);
 }
 
 double OnboardingService::completedAtTimestamp() const
 {
-    return QSettings().value(keyCompletedAt, 0.0).toDouble();
+    return stored::completedAt.applicationValue(lcApp());
 }
 
 void OnboardingService::setCompletedAtTimestamp(double value)
 {
-    write(keyCompletedAt, value);
+    stored::completedAt.storeInApplication(value);
 }
 
 bool OnboardingService::hadPermissionOnShown() const
 {
-    return readBool(keyHadPermission);
+    return stored::hadPermission.applicationValue(lcApp());
 }
 
 void OnboardingService::setHadPermissionOnShown(bool value)
 {
-    write(keyHadPermission, value);
+    stored::hadPermission.storeInApplication(value);
 }
 
 void OnboardingService::markShown(bool hadPermission)
 {
-    QSettings settings;
-    settings.setValue(keyShown, true);
-    settings.setValue(keyHadPermission, hadPermission);
+    QSettings store;
+    stored::shown.writeTo(store, true);
+    stored::hadPermission.writeTo(store, hadPermission);
 }
 
 void OnboardingService::resetOnboarding()

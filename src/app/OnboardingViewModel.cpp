@@ -6,7 +6,6 @@
 #include "platform/ScreenAccess.h"
 
 #include <QDateTime>
-#include <QSettings>
 
 namespace framelark {
 
@@ -79,13 +78,13 @@ void OnboardingViewModel::refreshPermissionStatus()
 
 void OnboardingViewModel::openSystemSettings()
 {
-    QSettings().setValue(PermissionService::pendingCheckKey, true);
+    PermissionService::pendingCheck.storeInApplication(true);
     m_screenAccess.openSettings();
 }
 
 void OnboardingViewModel::openSettingsAndRestart()
 {
-    QSettings().setValue(PermissionService::pendingCheckKey, true);
+    PermissionService::pendingCheck.storeInApplication(true);
     m_permissionService.openSettingsAndRestart();
 }
 

@@ -17,7 +17,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QSettings>
 
 #include <cmath>
 
@@ -88,7 +87,7 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies(
     const auto desktop = std::make_shared<DesktopCapture>(platform);
     Dependencies d;
     d.hasScreenAccess = [&permission] { return permission.hasScreenAccess(); };
-    d.hasRequestedAccess = [] { return QSettings().value(PermissionService::hasRequestedKey, false).toBool(); };
+    d.hasRequestedAccess = [] { return PermissionService::hasRequested.applicationValue(lcCapture()); };
     d.requestAccess = [&permission] { return permission.requestPermission(); };
     d.showPermissionAlert = [&permission] { permission.showPermissionAlert(); };
     d.selectRegion = [desktop] { return desktop->regionSelector.selectRegion(); };

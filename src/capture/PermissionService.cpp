@@ -1,5 +1,7 @@
 #include "capture/PermissionService.h"
 
+#include "capture/CaptureLogging.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -11,8 +13,10 @@
 
 namespace framelark {
 
-const QString PermissionService::hasRequestedKey = QStringLiteral("permission.hasRequested");
-const QString PermissionService::pendingCheckKey = QStringLiteral("permission.pendingCheck");
+const StoredSetting<bool> PermissionService::hasRequested {"permission.hasRequested", false};
+const StoredSetting<bool> PermissionService::pendingCheck {"permission.pendingCheck", false};
+const QString PermissionService::hasRequestedKey = QLatin1String(hasRequested.key);
+const QString PermissionService::pendingCheckKey = QLatin1String(pendingCheck.key);
 
 namespace {
 
@@ -69,7 +73,7 @@ void PermissionService::refreshStatus()
 
 QCoro::Task<bool> PermissionService::requestPermission()
 {
-    QSettings().setValue(hasRequestedKey, true);
+    hasRequested.storeInApplication(true);
     const bool granted = m_access.requestAccess();
     setStatus(granted ? ScreenCapturePermission::granted : ScreenCapturePermission::denied);
     co_return granted;
@@ -102,7 +106,7 @@ void PermissionService::showPermissionAlert()
     connect(box, &QMessageBox::finished, this, [this, box, restart, settings] {
         QAbstractButton *chosen = box->clickedButton();
         if (chosen == restart) {
-            QSettings().setValue(pendingCheckKey, true);
+            pendingCheck.storeInApplication(true);
             restartApp();
         } else if (chosen == settings) {
             m_access.openSettings();
@@ -126,10 +130,10 @@ void PermissionService::restartApp()
 
 bool PermissionService::checkPendingPermission()
 {
-    QSettings settings;
-    if (!settings.value(pendingCheckKey, false).toBool())
+    QSettings store;
+    if (!pendingCheck.valueIn(store, lcCapture()))
         return false;
-    settings.setValue(pendingCheckKey, false);
+    pendingCheck.writeTo(store, false);
     return m_access.hasAccess();
 }
 

@@ -2,6 +2,7 @@
 
 #include "capture/PermissionServiceProtocol.h"
 #include "platform/ScreenAccess.h"
+#include "platform/StoredSetting.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,8 @@ class PermissionService : public QObject, public PermissionServiceProtocol
     Q_OBJECT
     Q_PROPERTY(framelark::ScreenCapturePermission status READ status NOTIFY statusChanged)
 public:
+    static const StoredSetting<bool> hasRequested;
+    static const StoredSetting<bool> pendingCheck;
     static const QString hasRequestedKey;
     static const QString pendingCheckKey;
 

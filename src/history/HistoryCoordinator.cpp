@@ -4,6 +4,7 @@
 #include "history/HistoryLogging.h"
 #include "history/HistoryPanelView.h"
 #include "history/HistoryPreviewWindow.h"
+#include "platform/StoredSetting.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +13,6 @@
 #include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,7 +20,12 @@
 
 namespace framelark {
 
-const QString HistoryCoordinator::frameKey = QStringLiteral("HistoryPanelFrame");
+namespace {
+// Where the panel was last, as "{{x, y}, {width, height}}".
+const StoredSetting panelFrame {"HistoryPanelFrame", QString()};
+} // namespace
+
+const QString HistoryCoordinator::frameKey = QLatin1String(panelFrame.key);
 
 namespace {
 
@@ -55,8 +60,7 @@ HistoryCoordinator::HistoryCoordinator(HistoryStorageService &store, HistoryView
     : QObject(parent)
     , m_store(store)
     , m_actions(std::move(actions))
-{
-}
+{ }
 
 HistoryCoordinator::~HistoryCoordinator()
 {
@@ -90,7 +94,7 @@ void HistoryCoordinator::showPanel()
 
 std::optional<QRect> HistoryCoordinator::savedFrame() const
 {
-    const std::optional<QRect> frame = parseFrame(QSettings().value(frameKey).toString());
+    const std::optional<QRect> frame = parseFrame(panelFrame.applicationValue(lcHistoryPanel()));
     if (!frame)
         return std::nullopt;
     // A frame kept from another arrangement of screens may now only touch
@@ -177,7 +181,7 @@ void HistoryCoordinator::closePanel()
         return;
     }
     m_panelClosing = true;
-    QSettings().setValue(frameKey, frameText(panel->geometry()));
+    panelFrame.storeInApplication(frameText(panel->geometry()));
     panel->removeEventFilter(this);
     qApp->removeEventFilter(this);
     auto *fade = new QPropertyAnimation(panel, "windowOpacity", panel);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ocr/RecognitionLevel.h"
+#include "platform/StoredSetting.h"
 
 #include <QObject>
 #include <QSettings>
@@ -76,12 +77,14 @@ signals:
     void showResultAlertChanged(bool value);
 
 private:
-    // A setting's value as its row in the table (in the .cpp) reads it.
-    template<typename Row> auto value(const Row &setting) const;
-    // Stores a value as its row takes it and signals when what reads back
-    // differs from `before` (by default, what read before).
-    template<typename Row, typename T> void assign(const Row &setting, const T &value, const T &before);
-    template<typename Row, typename T> void assign(const Row &setting, const T &value);
+    // A setting's value as its declaration (in the .cpp) reads it.
+    template<typename T, typename Rule> T value(const StoredSetting<T, Rule> &setting) const;
+    // Stores a value as its setting takes it and emits `changed` when what
+    // reads back differs from `before` (by default, what read before).
+    template<typename T, typename Rule, typename Signal>
+    void assign(const StoredSetting<T, Rule> &setting, Signal changed, const T &value, const T &before);
+    template<typename T, typename Rule, typename Signal>
+    void assign(const StoredSetting<T, Rule> &setting, Signal changed, const T &value);
 
     std::unique_ptr<QSettings> m_store;
 };

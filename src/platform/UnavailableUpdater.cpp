@@ -1,31 +1,35 @@
 #include "platform/UnavailableUpdater.h"
 
 #include "platform/PlatformLogging.h"
+#include "platform/StoredSetting.h"
 
 #include <QSettings>
 
 namespace framelark {
 
-const QString UnavailableUpdater::automaticallyChecksKey = QStringLiteral("updateAutomaticallyChecks");
-const QString UnavailableUpdater::automaticallyDownloadsKey = QStringLiteral("updateAutomaticallyDownloads");
-
 namespace {
 
-bool readFlag(const QString &key)
+const StoredSetting automaticallyChecks {"updateAutomaticallyChecks", false};
+const StoredSetting automaticallyDownloads {"updateAutomaticallyDownloads", false};
+
+bool readFlag(const StoredSetting<bool> &flag)
 {
-    return QSettings().value(key, false).toBool();
+    return flag.applicationValue(lcPlatform());
 }
 
-void writeFlag(const QString &key, bool value)
+void writeFlag(const StoredSetting<bool> &flag, bool value)
 {
     QSettings settings;
-    settings.setValue(key, value);
+    flag.writeTo(settings, value);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         qCWarning(lcPlatform) << "Could not write the update settings to" << settings.fileName();
 }
 
 } // namespace
+
+const QString UnavailableUpdater::automaticallyChecksKey = QLatin1String(automaticallyChecks.key);
+const QString UnavailableUpdater::automaticallyDownloadsKey = QLatin1String(automaticallyDownloads.key);
 
 void UnavailableUpdater::checkForUpdates()
 {
@@ -34,26 +38,26 @@ void UnavailableUpdater::checkForUpdates()
 
 bool UnavailableUpdater::automaticallyChecksForUpdates() const
 {
-    return readFlag(automaticallyChecksKey);
+    return readFlag(automaticallyChecks);
 }
 
 void UnavailableUpdater::setAutomaticallyChecksForUpdates(bool value)
 {
     const bool before = automaticallyChecksForUpdates();
-    writeFlag(automaticallyChecksKey, value);
+    writeFlag(automaticallyChecks, value);
     if (before != value)
         emit automaticallyChecksForUpdatesChanged(value);
 }
 
 bool UnavailableUpdater::automaticallyDownloadsUpdates() const
 {
-    return readFlag(automaticallyDownloadsKey);
+    return readFlag(automaticallyDownloads);
 }
 
 void UnavailableUpdater::setAutomaticallyDownloadsUpdates(bool value)
 {
     const bool before = automaticallyDownloadsUpdates();
-    writeFlag(automaticallyDownloadsKey, value);
+    writeFlag(automaticallyDownloads, value);
     if (before != value)
         emit automaticallyDownloadsUpdatesChanged(value);
 }

@@ -1,7 +1,7 @@
 #include "settings/ExportSettings.h"
 
-#include "core/StoredValues.h"
 #include "editor/model/BackgroundPreset.h"
+#include "platform/StoredSetting.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "settings/SettingsLogging.h"
 
@@ -27,155 +27,6 @@ QString initialSaveFolderPath()
     return desktop.isEmpty() ? QDir::homePath() : desktop;
 }
 
-std::nullopt_t damaged(const char *key, const QVariant &v)
-{
-    qCWarning(lcSettings) << "Ignoring damaged setting" << key << v;
-    return std::nullopt;
-}
-
-// Reading a stored value, by the kind of its setting: the configuration file
-// keeps every value as text, so numbers and Booleans written by hand or by an
-// older version come back as text and are converted here. A value that cannot
-// be read as its kind is reported and left out, so the setting keeps the value
-// it has; so is an empty text.
-template<typename T> struct Stored;
-
-std::optional<QString> storedText(const QSettings &store, const char *key)
-{
-    const QVariant v = store.value(QLatin1String(key));
-    if (!v.isValid())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::QString || isStoredNumber(v))
-        return v.toString();
-    return damaged(key, v);
-}
-
-template<> struct Stored<QString> {
-    static std::optional<QString> read(const QSettings &store, const char *key)
-    {
-        auto s = storedText(store, key);
-        if (!s || s->isEmpty())
-            return std::nullopt;
-        return s;
-    }
-    static QVariant written(const QString &value) { return value; }
-};
-
-template<> struct Stored<double> {
-    static std::optional<double> read(const QSettings &store, const char *key)
-    {
-        const QVariant v = store.value(QLatin1String(key));
-        if (!v.isValid())
-            return std::nullopt;
-        // Infinities are brought into range like any other number out of it.
-        if (const auto d = storedNumber(v))
-            return d;
-        return damaged(key, v);
-    }
-    static QVariant written(double value) { return value; }
-};
-
-template<> struct Stored<float> {
-    static std::optional<float> read(const QSettings &store, const char *key)
-    {
-        if (const auto d = Stored<double>::read(store, key))
-            return float(*d);
-        return std::nullopt;
-    }
-    static QVariant written(float value) { return value; }
-};
-
-template<> struct Stored<bool> {
-    static std::optional<bool> read(const QSettings &store, const char *key)
-    {
-        const QVariant v = store.value(QLatin1String(key));
-        if (!v.isValid())
-            return std::nullopt;
-        if (const auto b = storedBoolean(v))
-            return b;
-        return damaged(key, v);
-    }
-    static QVariant written(bool value) { return value; }
-};
-
-template<> struct Stored<qint64> {
-    static std::optional<qint64> read(const QSettings &store, const char *key)
-    {
-        const QVariant v = store.value(QLatin1String(key));
-        if (!v.isValid())
-            return std::nullopt;
-        const QString s = v.toString().trimmed();
-        if (isStoredNumber(v) || v.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const qint64 i = s.toLongLong(&ok);
-            if (ok)
-                return i;
-            // A fractional number is cut toward zero, as a typed integer read does.
-            const double d = s.toDouble(&ok);
-            if (ok && std::isfinite(d) && std::abs(d) < 9.2e18)
-                return qint64(d);
-        }
-        return damaged(key, v);
-    }
-    static QVariant written(qint64 value) { return value; }
-};
-
-// A folder, stored as its path.
-template<> struct Stored<QUrl> {
-    static std::optional<QUrl> read(const QSettings &store, const char *key)
-    {
-        const auto path = storedText(store, key);
-        if (!path)
-            return std::nullopt;
-        // An empty or relative path would resolve against the working
-        // directory, wherever the program happened to be started from.
-        if (!QDir::isAbsolutePath(*path)) {
-            qCWarning(lcSettings) << "Ignoring save folder that is not an absolute path" << *path;
-            return std::nullopt;
-        }
-        return QUrl::fromLocalFile(*path);
-    }
-    static QVariant written(const QUrl &value) { return value.toLocalFile(); }
-};
-
-// A file that may be chosen, stored as its path; none is no key at all.
-template<> struct Stored<std::optional<QUrl>> {
-    static std::optional<std::optional<QUrl>> read(const QSettings &store, const char *key)
-    {
-        if (const auto path = Stored<QString>::read(store, key))
-            return QUrl::fromLocalFile(*path);
-        return std::nullopt;
-    }
-    static QVariant written(const std::optional<QUrl> &value)
-    {
-        return value ? QVariant(value->toLocalFile()) : QVariant();
-    }
-};
-
-// A case of an enumeration, stored as its raw value; anything else is left out.
-template<> struct Stored<ImageFormat> {
-    static std::optional<ImageFormat> read(const QSettings &store, const char *key)
-    {
-        if (const auto raw = storedText(store, key))
-            return fromRawValue<ImageFormat>(*raw);
-        return std::nullopt;
-    }
-    static QVariant written(ImageFormat value) { return rawValue(value); }
-};
-
-// How a number read or assigned is taken. The ranges are the ones the
-// Preferences pages offer; the JPEG quality takes the encoder's whole range.
-// A value outside is taken as the nearest end, so an infinite delay never
-// becomes a countdown that does not end.
-struct Within {
-    double lowest;
-    double highest;
-    template<typename T> T operator()(T value) const { return std::clamp(value, T(lowest), T(highest)); }
-};
-struct AsGiven {
-    template<typename T> T operator()(T value) const { return value; }
-};
-
 // The retention period is never moved to the end of its range that would
 // make the cleanup delete more than the user chose: 0 or less (a hand edit)
 // keeps every capture, a number above the range (7 to 90 days) stays as it
@@ -188,18 +39,14 @@ qint64 retentionDays(qint64 value)
     return std::max(value, qint64(7));
 }
 
-// One setting: its property, the key it is stored under, the member that
-// holds it, the signal of its changes, its initial value and how a value
-// read or assigned is taken. Loading, saving, the ranges and the signals all
-// go by these rows; how a stored value reads, a damaged one included, goes by
-// the setting's kind (Stored).
-template<typename T, typename Signal, typename Rule = AsGiven> struct Setting {
+// One setting of the object: its property, the member that holds it, the
+// signal of its changes and the stored setting (key, initial value, range).
+// Loading, saving, the ranges and the signals all go by these rows.
+template<typename T, typename Signal, typename Rule> struct Setting {
     const char *property;
-    const char *key;
     T ExportSettings::*member;
     Signal changed;
-    std::type_identity_t<T> initial;
-    Rule taken = {};
+    StoredSetting<T, Rule> stored;
 };
 
 } // namespace
@@ -207,51 +54,57 @@ template<typename T, typename Signal, typename Rule = AsGiven> struct Setting {
 const auto &ExportSettings::settingsTable()
 {
     using S = ExportSettings;
-    // In the order they are loaded and written.
+    // In the order they are loaded and written. The ranges are the ones the
+    // Preferences pages offer; the JPEG quality takes the encoder's whole
+    // range. A value outside is taken as the nearest end, so an infinite
+    // delay never becomes a countdown that does not end.
     static const auto table = std::tuple {
-        Setting {"saveFolder", "exportSaveFolder", &S::m_saveFolder, &S::saveFolderChanged,
-            QUrl::fromLocalFile(initialSaveFolderPath())},
-        Setting {"defaultFormat", "exportDefaultFormat", &S::m_defaultFormat, &S::defaultFormatChanged,
-            ImageFormat(ImageFormat::png)},
-        Setting {"jpegQuality", "exportJpegQuality", &S::m_jpegQuality, &S::jpegQualityChanged, 0.9, Within {0, 1}},
-        Setting {"showNotificationOnSave", "exportShowNotification", &S::m_showNotificationOnSave,
-            &S::showNotificationOnSaveChanged, true},
-        Setting {"openAfterSave", "exportOpenAfterSave", &S::m_openAfterSave, &S::openAfterSaveChanged, false},
-        Setting {"filenamePrefix", "exportFilenamePrefix", &S::m_filenamePrefix, &S::filenamePrefixChanged,
-            QStringLiteral("Corvalink")},
-        Setting {"showFloatingThumbnail", "exportShowFloatingThumbnail", &S::m_showFloatingThumbnail,
-            &S::showFloatingThumbnailChanged, true},
-        Setting {"autoDismissDelay", "exportAutoDismissDelay", &S::m_autoDismissDelay, &S::autoDismissDelayChanged,
-            0.0, Within {0, 30}},
-        Setting {"autoCopyToClipboard", "exportAutoCopyToClipboard", &S::m_autoCopyToClipboard,
-            &S::autoCopyToClipboardChanged, false},
-        Setting {"showEditorAfterCapture", "exportShowEditorAfterCapture", &S::m_showEditorAfterCapture,
-            &S::showEditorAfterCaptureChanged, false},
-        Setting {"defaultBackgroundType", "defaultBackgroundType", &S::m_defaultBackgroundType,
-            &S::defaultBackgroundTypeChanged, QStringLiteral("none")},
-        Setting {"defaultBackgroundPresetId", "defaultBackgroundPresetId", &S::m_defaultBackgroundPresetId,
-            &S::defaultBackgroundPresetIdChanged, QStringLiteral("gradient_sunset")},
-        Setting {"defaultBackgroundColorHex", "defaultBackgroundColorHex", &S::m_defaultBackgroundColorHex,
-            &S::defaultBackgroundColorHexChanged, QStringLiteral("FFFFFF")},
-        Setting {"systemWallpaperURL", "systemWallpaperPath", &S::m_systemWallpaperURL, &S::systemWallpaperURLChanged,
-            std::optional<QUrl>()},
-        Setting {"customWallpaperURL", "customWallpaperPath", &S::m_customWallpaperURL, &S::customWallpaperURLChanged,
-            std::optional<QUrl>()},
-        Setting {"defaultPadding", "defaultPadding", &S::m_defaultPadding, &S::defaultPaddingChanged, 0.0,
-            Within {0, 300}},
-        Setting {"defaultAutoBalance", "defaultAutoBalance", &S::m_defaultAutoBalance, &S::defaultAutoBalanceChanged,
-            false},
-        Setting {"defaultCornerRadius", "defaultCornerRadius", &S::m_defaultCornerRadius,
-            &S::defaultCornerRadiusChanged, 0.0, Within {0, 50}},
-        Setting {"defaultShadowEnabled", "defaultShadowEnabled", &S::m_defaultShadowEnabled,
-            &S::defaultShadowEnabledChanged, false},
-        Setting {"defaultShadowBlur", "defaultShadowBlur", &S::m_defaultShadowBlur, &S::defaultShadowBlurChanged, 0.0,
-            Within {0, 50}},
-        Setting {"defaultShadowOpacity", "defaultShadowOpacity", &S::m_defaultShadowOpacity,
-            &S::defaultShadowOpacityChanged, DocumentDefaults::visibleShadowOpacity, Within {0, 1}},
-        Setting {"historyEnabled", "historyEnabled", &S::m_historyEnabled, &S::historyEnabledChanged, true},
-        Setting {"historyRetentionDays", "historyRetentionDays", &S::m_historyRetentionDays,
-            &S::historyRetentionDaysChanged, qint64(30), retentionDays},
+        Setting {"saveFolder", &S::m_saveFolder, &S::saveFolderChanged,
+            StoredSetting {"exportSaveFolder", QUrl::fromLocalFile(initialSaveFolderPath())}},
+        Setting {"defaultFormat", &S::m_defaultFormat, &S::defaultFormatChanged,
+            StoredSetting {"exportDefaultFormat", ImageFormat(ImageFormat::png)}},
+        Setting {"jpegQuality", &S::m_jpegQuality, &S::jpegQualityChanged,
+            StoredSetting {"exportJpegQuality", 0.9, Within {0, 1}}},
+        Setting {"showNotificationOnSave", &S::m_showNotificationOnSave, &S::showNotificationOnSaveChanged,
+            StoredSetting {"exportShowNotification", true}},
+        Setting {"openAfterSave", &S::m_openAfterSave, &S::openAfterSaveChanged,
+            StoredSetting {"exportOpenAfterSave", false}},
+        Setting {"filenamePrefix", &S::m_filenamePrefix, &S::filenamePrefixChanged,
+            StoredSetting {"exportFilenamePrefix", QStringLiteral("Corvalink")}},
+        Setting {"showFloatingThumbnail", &S::m_showFloatingThumbnail, &S::showFloatingThumbnailChanged,
+            StoredSetting {"exportShowFloatingThumbnail", true}},
+        Setting {"autoDismissDelay", &S::m_autoDismissDelay, &S::autoDismissDelayChanged,
+            StoredSetting {"exportAutoDismissDelay", 0.0, Within {0, 30}}},
+        Setting {"autoCopyToClipboard", &S::m_autoCopyToClipboard, &S::autoCopyToClipboardChanged,
+            StoredSetting {"exportAutoCopyToClipboard", false}},
+        Setting {"showEditorAfterCapture", &S::m_showEditorAfterCapture, &S::showEditorAfterCaptureChanged,
+            StoredSetting {"exportShowEditorAfterCapture", false}},
+        Setting {"defaultBackgroundType", &S::m_defaultBackgroundType, &S::defaultBackgroundTypeChanged,
+            StoredSetting {"defaultBackgroundType", QStringLiteral("none")}},
+        Setting {"defaultBackgroundPresetId", &S::m_defaultBackgroundPresetId, &S::defaultBackgroundPresetIdChanged,
+            StoredSetting {"defaultBackgroundPresetId", QStringLiteral("gradient_sunset")}},
+        Setting {"defaultBackgroundColorHex", &S::m_defaultBackgroundColorHex, &S::defaultBackgroundColorHexChanged,
+            StoredSetting {"defaultBackgroundColorHex", QStringLiteral("FFFFFF")}},
+        Setting {"systemWallpaperURL", &S::m_systemWallpaperURL, &S::systemWallpaperURLChanged,
+            StoredSetting {"systemWallpaperPath", std::optional<QUrl>()}},
+        Setting {"customWallpaperURL", &S::m_customWallpaperURL, &S::customWallpaperURLChanged,
+            StoredSetting {"customWallpaperPath", std::optional<QUrl>()}},
+        Setting {"defaultPadding", &S::m_defaultPadding, &S::defaultPaddingChanged,
+            StoredSetting {"defaultPadding", 0.0, Within {0, 300}}},
+        Setting {"defaultAutoBalance", &S::m_defaultAutoBalance, &S::defaultAutoBalanceChanged,
+            StoredSetting {"defaultAutoBalance", false}},
+        Setting {"defaultCornerRadius", &S::m_defaultCornerRadius, &S::defaultCornerRadiusChanged,
+            StoredSetting {"defaultCornerRadius", 0.0, Within {0, 50}}},
+        Setting {"defaultShadowEnabled", &S::m_defaultShadowEnabled, &S::defaultShadowEnabledChanged,
+            StoredSetting {"defaultShadowEnabled", false}},
+        Setting {"defaultShadowBlur", &S::m_defaultShadowBlur, &S::defaultShadowBlurChanged,
+            StoredSetting {"defaultShadowBlur", 0.0, Within {0, 50}}},
+        Setting {"defaultShadowOpacity", &S::m_defaultShadowOpacity, &S::defaultShadowOpacityChanged,
+            StoredSetting {"defaultShadowOpacity", DocumentDefaults::visibleShadowOpacity, Within {0, 1}}},
+        Setting {
+            "historyEnabled", &S::m_historyEnabled, &S::historyEnabledChanged, StoredSetting {"historyEnabled", true}},
+        Setting {"historyRetentionDays", &S::m_historyRetentionDays, &S::historyRetentionDaysChanged,
+            StoredSetting {"historyRetentionDays", qint64(30), retentionDays}},
     };
     return table;
 }
@@ -267,7 +120,7 @@ ExportSettings::ExportSettings(std::unique_ptr<QSettings> store, WallpaperLookup
     , m_writer(m_store->fileName(), m_store->format())
     , m_currentWallpaper(std::move(currentWallpaper))
 {
-    forEachSetting([this](const auto &setting) { this->*setting.member = setting.initial; });
+    forEachSetting([this](const auto &setting) { this->*setting.member = setting.stored.initial; });
     // The table is made once; the folder is looked up for each settings
     // object, whose home or pictures folder may differ from the first's.
     m_saveFolder = QUrl::fromLocalFile(initialSaveFolderPath());
@@ -292,8 +145,7 @@ void ExportSettings::load()
     // overwrite a value before it has been read.
     std::vector<std::function<void()>> found;
     forEachSetting([this, &found](const auto &setting) {
-        using T = std::remove_cvref_t<decltype(this->*setting.member)>;
-        if (auto value = Stored<T>::read(*m_store, setting.key))
+        if (auto value = setting.stored.storedIn(*m_store, lcSettings()))
             found.push_back([this, &setting, value = std::move(*value)] { take(setting, value); });
     });
     if (found.empty())
@@ -313,10 +165,8 @@ void ExportSettings::save()
     if (m_loading)
         return;
     SettingsWriter::Values values;
-    forEachSetting([this, &values](const auto &setting) {
-        using T = std::remove_cvref_t<decltype(this->*setting.member)>;
-        values.append({QLatin1String(setting.key), Stored<T>::written(this->*setting.member)});
-    });
+    forEachSetting(
+        [this, &values](const auto &setting) { values.append(setting.stored.entry(this->*setting.member)); });
     // Handed to the writer: a slider dragged stores a value at every step,
     // and the disk is not waited for on the main thread.
     m_writer.write(values);
@@ -337,7 +187,7 @@ template<typename Row, typename T> void ExportSettings::take(const Row &setting,
         }
     }
     T &field = this->*setting.member;
-    value = setting.taken(value);
+    value = setting.stored.taken(value);
     const bool isChange = !(field == value);
     field = value;
     save();
@@ -490,8 +340,8 @@ BackgroundStyle ExportSettings::defaultBackgroundStyle() const
     }
     // Only the preset of the desktop's own picture asks the desktop for it.
     const bool desktopPicture = m_defaultBackgroundPresetId == BackgroundPreset::currentDesktopId();
-    if (const auto preset = BackgroundPreset::preset(
-            m_defaultBackgroundPresetId, desktopPicture ? currentWallpaper() : std::nullopt))
+    if (const auto preset
+        = BackgroundPreset::preset(m_defaultBackgroundPresetId, desktopPicture ? currentWallpaper() : std::nullopt))
         return preset->style;
     return sunset();
 }

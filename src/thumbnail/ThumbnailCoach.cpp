@@ -1,31 +1,33 @@
 #include "thumbnail/ThumbnailCoach.h"
 
 #include "platform/SettingsWriter.h"
+#include "platform/StoredSetting.h"
+#include "thumbnail/ThumbnailLogging.h"
 
 #include <QSettings>
 
 namespace framelark {
 
 namespace {
-const QString completedFirstCapture = QStringLiteral("coach.completedFirstCapture");
-const QString seenThumbnailTip = QStringLiteral("coach.seenThumbnailTip");
+const StoredSetting completedFirstCapture {"coach.completedFirstCapture", false};
+const StoredSetting seenThumbnailTip {"coach.seenThumbnailTip", false};
 } // namespace
 
 bool ThumbnailCoach::shouldShowThumbnailTip()
 {
-    const QSettings settings;
-    return settings.value(completedFirstCapture, false).toBool() && !settings.value(seenThumbnailTip, false).toBool();
+    const QSettings store;
+    return completedFirstCapture.valueIn(store, lcThumbnail()) && !seenThumbnailTip.valueIn(store, lcThumbnail());
 }
 
 void ThumbnailCoach::markFirstCaptureCompleted()
 {
-    if (!QSettings().value(completedFirstCapture, false).toBool())
-        SettingsWriter::application().write({{completedFirstCapture, true}});
+    if (!completedFirstCapture.applicationValue(lcThumbnail()))
+        SettingsWriter::application().write({completedFirstCapture.entry(true)});
 }
 
 void ThumbnailCoach::markThumbnailTipSeen()
 {
-    QSettings().setValue(seenThumbnailTip, true);
+    seenThumbnailTip.storeInApplication(true);
 }
 
 } // namespace framelark
