@@ -224,19 +224,24 @@ void BM_HistoryCopy(benchmark::State &state)
     const HistoryItem item = p.item(int(state.range(0)));
     Worst worst(state, "copy " + std::to_string(state.range(0)));
     for (auto _ : state) {
-        QGuiApplication::clipboard()->clear();
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
         spinFor(100);
-        const QMimeData *before = QGuiApplication::clipboard()->mimeData();
+        // Told by the clipboard's signal rather than asked: asking for its
+        // content is a round trip to the X server, which a busy server
+        // answers late, and the wait would count as the program's.
+        bool changed = false;
+        const QMetaObject::Connection told
+            = QObject::connect(clipboard, &QClipboard::dataChanged, [&] { changed = true; });
         StallWatch watch;
         panel.copyItem(item);
-        const bool copied = spinUntil([&] {
-            const QMimeData *now = QGuiApplication::clipboard()->mimeData();
-            return now && now != before && now->hasFormat(QStringLiteral("image/png"));
-        });
+        spinUntil([&] { return changed; });
         const double done = watch.elapsedMs();
         watch.stop();
+        QObject::disconnect(told);
         worst.add(watch, done);
-        if (!copied)
+        const QMimeData *now = clipboard->mimeData();
+        if (!changed || !now || !now->hasFormat(QStringLiteral("image/png")))
             state.SkipWithError("the picture never reached the clipboard");
     }
 }
