@@ -9,7 +9,8 @@
 // reads them, and each with the Tesseract command line (`tesseract crop.png -
 // --psm 6` and its default mode, when it is installed), and prints per kind
 // the characters read right, the lines lost, the lines out of order and the
-// lines indented wrongly, and the time from the release to the text.
+// lines indented wrongly, and the time from the release to the text (median
+// and 95th percentile) with the processor time each reading took.
 // FRAMELARK_CORPUS_DUMP=<folder> writes each crop with its true text and the
 // three readings there.
 #include "Percentile.h"
@@ -342,14 +343,23 @@ void BM_ReadingCorpus(benchmark::State &state)
     finish(service.recognizeText(samples.front().image)); // engines made before timing
     QStringList ours;
     QList<double> times;
+    // Per kind: the time from the release to the text, and the processor
+    // time the reading took on all threads (which the machine's load does
+    // not stretch).
+    std::map<ReadingCorpus::Kind, QList<double>> kindTimes;
+    std::map<ReadingCorpus::Kind, double> kindCpu;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
             ours.clear();
             for (const ReadingCorpus::Sample &sample : samples) {
+                const double cpuBefore = processCpuSeconds();
                 QElapsedTimer timer;
                 timer.start();
                 ours << finish(service.recognizeText(sample.image)).text;
-                times << double(timer.nsecsElapsed()) / 1e6;
+                const double ms = double(timer.nsecsElapsed()) / 1e6;
+                times << ms;
+                kindTimes[sample.kind] << ms;
+                kindCpu[sample.kind] += (processCpuSeconds() - cpuBefore) * 1000;
             }
         }
     }
@@ -384,16 +394,18 @@ void BM_ReadingCorpus(benchmark::State &state)
         }
     }
 
-    std::fprintf(stdout, "\n%-26s %22s %6s %20s %13s %17s %13s\n", "kind", "chars right % (ours,", "lines",
-        "lost (ours,", "ours lost,", "out of order", "indentation");
-    std::fprintf(stdout, "%-26s %22s %6s %20s %13s %17s %13s\n", "", "psm 6, default)", "", "psm 6, default)",
-        "CLI kept", "(ours, psm 6, def)", "(ours, psm 6)");
+    std::fprintf(stdout, "\n%-26s %22s %6s %20s %13s %17s %13s %17s\n", "kind", "chars right % (ours,", "lines",
+        "lost (ours,", "ours lost,", "out of order", "indentation", "release to text");
+    std::fprintf(stdout, "%-26s %22s %6s %20s %13s %17s %13s %17s\n", "", "psm 6, default)", "", "psm 6, default)",
+        "CLI kept", "(ours, psm 6, def)", "(ours, psm 6)", "ms p50, p95, cpu");
     for (const ReadingCorpus::Kind kind : ReadingCorpus::kinds()) {
         const std::array<KindScore, 3> &k = kinds[kind];
-        std::fprintf(stdout, "%-26s %6.1f %6.1f %6.1f %8d %6d %6d %6d %13d %5d %5d %5d %6d %6d\n",
+        const QList<double> &kindTime = kindTimes[kind];
+        std::fprintf(stdout, "%-26s %6.1f %6.1f %6.1f %8d %6d %6d %6d %13d %5d %5d %5d %6d %6d %6.0f %5.0f %5.0f\n",
             qUtf8Printable(ReadingCorpus::kindName(kind)), k[0].percent(), k[1].percent(), k[2].percent(), k[0].lines,
             k[0].lost, k[1].lost, k[2].lost, k[0].lostWhereKept, k[0].outOfOrder, k[1].outOfOrder, k[2].outOfOrder,
-            k[0].indentation, k[1].indentation);
+            k[0].indentation, k[1].indentation, percentile(kindTime, 0.5), percentile(kindTime, 0.95),
+            kindTime.isEmpty() ? 0.0 : kindCpu[kind] / double(kindTime.size()));
         std::string key = ReadingCorpus::kindName(kind).toStdString();
         std::replace_if(
             key.begin(), key.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
@@ -403,6 +415,10 @@ void BM_ReadingCorpus(benchmark::State &state)
         std::fprintf(stdout, "(the Tesseract command line is not installed: its columns are empty)\n");
     state.counters["release_to_text_p50_ms"] = percentile(times, 0.5);
     state.counters["release_to_text_p95_ms"] = percentile(times, 0.95);
+    double cpu = 0;
+    for (const auto &[kind, ms] : kindCpu)
+        cpu += ms;
+    state.counters["cpu_ms_per_read"] = times.isEmpty() ? 0 : cpu / double(times.size());
 }
 BENCHMARK(BM_ReadingCorpus)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -13,9 +13,12 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace framelark;
 using framelark::test::TextFixture;
@@ -221,6 +224,78 @@ TEST(TextRecognition, aFinishedRecogniserReadsNoMore)
     local.prepare({TextRecognitionRequest::Effort::accurate, {"vi-VN"}, true});
     local.finish();
     EXPECT_EQ(local.engineCount(), 2);
+}
+
+namespace {
+
+const char *threadsChildVariable = "FRAMELARK_OCR_THREADS_CHILD";
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+// The other process's side of the next test; skipped in a normal run. An
+// engine made on this thread reads a line on another, which counts the
+// process's threads before and after.
+TEST(TextRecognitionChildProcess, ReadOnAnotherThread)
+{
+    if (qEnvironmentVariableIsEmpty(threadsChildVariable))
+        GTEST_SKIP() << "runs only as the second process of another test";
+    const TextEngines *module = TextEngines::load();
+    ASSERT_TRUE(module);
+    const QByteArray path = TesseractTextRecognizer::defaultDataPath().toLocal8Bit();
+    FramelarkLineReader *reader = module->openLineReader(path.constData(), "eng", 1);
+    ASSERT_TRUE(reader);
+    QImage line(360, 32, QImage::Format_Grayscale8);
+    line.fill(Qt::white);
+    {
+        QPainter painter(&line);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(line.rect().adjusted(6, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("total = count * 2"));
+    }
+    int added = -1;
+    QString read;
+    std::thread other([&] {
+        const int before = threadCount();
+        float confidence = 0;
+        char *text = module->readLine(reader, line.constBits(), line.width(), line.height(),
+            int(line.bytesPerLine()), 96, 0, &confidence, nullptr, nullptr);
+        read = QString::fromUtf8(text);
+        module->free(text);
+        added = threadCount() - before;
+    });
+    other.join();
+    module->closeLineReader(reader);
+    EXPECT_FALSE(read.isEmpty());
+    EXPECT_EQ(added, 0) << "threads the engine started to read one line";
+}
+
+// An engine reads its line on the thread it is used on alone, whichever
+// thread made it: the lines are read side by side already, and teams of
+// threads within each only spun and fought the other readers for the cores
+// (a region took several times as long on a busy machine). The test runner
+// limits those teams for every test; the other process runs without the
+// limit, with teams of four where they are let.
+TEST(TextRecognition, anEngineReadsOnTheThreadItIsUsedOnAlone)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(threadsChildVariable), QStringLiteral("1"));
+    environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    environment.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("4"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=TextRecognitionChildProcess.ReadOnAnotherThread")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ]"))) << output.toStdString();
 }
 
 TEST(TextRecognition, offersTheInstalledLanguages)

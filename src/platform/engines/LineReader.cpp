@@ -14,14 +14,24 @@ struct FramelarkLineReader {
     tesseract::TessBaseAPI api;
 };
 
+namespace {
+
+// The engine parallelises inside a line with OpenMP; the lines are read in
+// parallel already, and nested teams only spin and fight for the cores (a
+// loaded machine slows down a hundredfold). The limit holds on the thread
+// that sets it alone, and an engine made on one worker reads on any other.
+void readOnThisThreadAlone()
+{
+    omp_set_max_active_levels(0);
+}
+
+} // namespace
+
 extern "C" __attribute__((visibility("default"))) FramelarkLineReader *framelark_line_reader_open(
     const char *dataPath, const char *languages, int languageCorrection)
 {
     try {
-        // The engine parallelises inside a line with OpenMP; the lines are
-        // read in parallel already, and nested teams only spin and fight for
-        // the cores (a loaded machine slows down a hundredfold).
-        omp_set_max_active_levels(0);
+        readOnThisThreadAlone();
         auto reader = std::make_unique<FramelarkLineReader>();
         // Without its language model the line reader spells what it sees
         // rather than the nearest word; warnings go nowhere.
@@ -46,6 +56,7 @@ extern "C" __attribute__((visibility("default"))) char *framelark_line_reader_re
     FramelarkWordFound word, void *context)
 {
     try {
+        readOnThisThreadAlone();
         tesseract::TessBaseAPI &api = reader->api;
         api.SetPageSegMode(whole ? tesseract::PSM_RAW_LINE : tesseract::PSM_SINGLE_LINE);
         api.SetImage(pixels, width, height, 1, bytesPerLine);
