@@ -340,8 +340,11 @@ void FramelarkApp::tellWhereToFindTheProgram()
            "menu: captures, Screenshot History, Preferences and Quit. ")
             + m_services->hotKeys().keysSentence(),
         [](bool taken) {
+            // Stored beside the program's other flags, by their writer: on the
+            // shared pool it could wait behind long work, and race their
+            // writes of the same file.
             if (taken)
-                QThreadPool::globalInstance()->start([] { toldWithoutTray.storeInApplication(true); });
+                SettingsWriter::application().write({toldWithoutTray.entry(true)});
         });
 }
 

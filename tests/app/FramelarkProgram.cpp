@@ -75,6 +75,15 @@ bool FramelarkProgram::terminate(int timeoutMs)
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+QString FramelarkProgram::ending() const
+{
+    if (isRunning())
+        return QStringLiteral("still running");
+    if (m_process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("crashed");
+    return QStringLiteral("exited with %1").arg(m_process.exitCode());
+}
+
 void FramelarkProgram::kill()
 {
     m_process.kill();

@@ -38,6 +38,8 @@ public:
     {
         return !isRunning() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == code;
     }
+    // "still running", "exited with 1", "crashed": for a failure's message.
+    QString ending() const;
     // SIGKILL, as a crash would end it.
     void kill();
     // What it wrote to both channels so far, and to its standard output alone.

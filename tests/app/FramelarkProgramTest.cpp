@@ -567,8 +567,9 @@ bool storedFlag(const char *key)
     return settings.value(QLatin1String(key), false).toBool();
 }
 
-// How long the first-run flags may take to reach the disk.
-constexpr int firstRunWriteMs = 15000;
+// How long a flag the program stores (written off its main thread, then
+// flushed) may take to reach the disk.
+constexpr int settingsWriteMs = 15000;
 
 TEST_F(FramelarkProgramTest, theFirstStartOpensTheFirstRunWindowAndLaterStartsDoNot)
 {
@@ -579,15 +580,23 @@ TEST_F(FramelarkProgramTest, theFirstStartOpensTheFirstRunWindowAndLaterStartsDo
     // Access on X11 is always there. The flags are one write of the settings
     // file flushed to disk: on a busy disk, a second or more.
     ASSERT_TRUE(waitUntil(
-        [] { return storedFlag("onboarding.shown") && storedFlag("onboarding.hadPermission"); }, firstRunWriteMs));
+        [] { return storedFlag("onboarding.shown") && storedFlag("onboarding.hadPermission"); }, settingsWriteMs));
     EXPECT_FALSE(storedFlag("onboarding.completed"));
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !firstRunWindowAppeared(before); }));
 
+    // A request the program handles only after its start is through (a
+    // first-run window would be on the screen by then): Preferences from a
+    // second start.
     startProgram();
-    input.sync(500);
+    FramelarkProgram second;
+    second.setArguments({QStringLiteral("--preferences")});
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark Preferences")); }))
+        << shownTitles().join(u',').toStdString() << program.output().toStdString();
     EXPECT_FALSE(firstRunWindowAppeared(before));
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !second.isRunning(); }));
 }
 
 // A first start asked for a capture (a launcher's "Capture Fullscreen", a
@@ -615,7 +624,7 @@ TEST_F(FramelarkProgramTest, aFirstStartAskedForACaptureCapturesBeforeTheFirstRu
         }
         expectSavedAndRecorded(expected);
         EXPECT_TRUE(waitUntil([&] { return firstRunWindowAppeared(before); })) << c.option;
-        EXPECT_TRUE(waitUntil([] { return storedFlag("onboarding.shown"); }, firstRunWriteMs)) << c.option;
+        EXPECT_TRUE(waitUntil([] { return storedFlag("onboarding.shown"); }, settingsWriteMs)) << c.option;
         EXPECT_TRUE(program.terminate()) << program.output().toStdString();
         ASSERT_TRUE(waitUntil([&] { return !firstRunWindowAppeared(before); }));
     }
@@ -848,6 +857,10 @@ TEST_F(FramelarkProgramTest, withoutATrayOneNoticeSaysWhatWorksOnceAServiceShows
     EXPECT_TRUE(notice.body.endsWith(QStringLiteral(
         "Ctrl+Super+7 is in use by another program (Capture Scroll: only from the menu); the other capture keys work.")))
         << notice.body.toStdString();
+    // Told once the service's answer is back (the notice on the screen is
+    // not enough: a quit before the answer says it again next time).
+    EXPECT_TRUE(waitUntil([] { return storedFlag("shell.toldWithoutTray"); }, settingsWriteMs))
+        << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
     EXPECT_EQ(notifications.received().size(), 1);
     EXPECT_TRUE(storedFlag("shell.toldWithoutTray"));
@@ -1194,7 +1207,7 @@ TEST_F(FramelarkProgramTest, theEditorsSaveRunningWhenTheSessionEndsIsWrittenWho
     input.chord({SyntheticInput::controlL, quint32('s')});
     ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Export render")); }, 10000))
         << program.output().toStdString();
-    EXPECT_TRUE(program.terminate(15000)) << program.output().toStdString();
+    EXPECT_TRUE(program.terminate(15000)) << program.ending().toStdString() << "\n" << program.output().toStdString();
     EXPECT_EQ(savedPictures().size(), 2) << program.output().toStdString();
     for (const QString &name : savedPictures()) {
         QImage saved;
