@@ -1,0 +1,68 @@
+#include "app/FramelarkApp.h"
+#include "app/OnboardingService.h"
+#include "app/ServiceContainer.h"
+#include "history/HistoryStorageService.h"
+#include "platform/FakePlatform.h"
+#include "settings/ExportSettings.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+
+namespace {
+
+// A picture no real screen shows: bands of colour with a mark in a corner.
+QImage desktopPicture(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb band = qRgb((y / 40) * 23 % 256, 90, 200 - (y / 40) * 7 % 200);
+        std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), size.width(), band);
+    }
+    picture.setPixel(size.width() - 1, size.height() - 1, qRgb(255, 0, 255));
+    return picture;
+}
+
+} // namespace
+
+// The platform chosen before the program starts is the one every part of it
+// uses: a whole-screen capture asked for at start grabs the chosen desktop's
+// picture, copies the capture to its clipboard and records it in the
+// history, and the word that this desktop has no tray goes to its
+// notifications.
+TEST(FakePlatformFlow, aWholeScreenCaptureRunsOnThePlatformChosenAtStart)
+{
+    auto platform = std::make_unique<FakePlatform>();
+    FakePlatform &desktop = *platform;
+    const QRect screen(0, 0, 1920, 1080);
+    desktop.fakeScreens.list = {{1, QStringLiteral("FAKE-1"), screen, screen, 1, true}};
+    desktop.access.access = true;
+    const QImage picture = desktopPicture(screen.size());
+    desktop.pictures.insert(1, picture);
+    ASSERT_TRUE(DesktopPlatform::choose(std::move(platform)));
+    ASSERT_EQ(&DesktopPlatform::current(), &desktop);
+
+    ExportSettings::shared().setAutoCopyToClipboard(true);
+    HistoryStorageService &history = HistoryStorageService::shared();
+    const qsizetype recorded = history.items().size();
+
+    FramelarkApp app;
+    app.services().onboarding().setHasShownOnboarding(true);
+    // Started as a launcher's "capture the whole screen" starts it.
+    app.start(MenuBarItem::Command::captureFullscreen);
+
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fakeClipboard.changes > 0; }, 20000));
+    EXPECT_GE(desktop.capture.grabs, 1);
+    QImage copied;
+    ASSERT_TRUE(copied.loadFromData(desktop.fakeClipboard.png, "PNG"));
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);
+    EXPECT_TRUE(test::waitUntil([&] { return history.items().size() == recorded + 1; }, 20000));
+    ASSERT_FALSE(desktop.fakeNotifications.posted.isEmpty());
+    EXPECT_EQ(desktop.fakeNotifications.posted.first().summary, "Framelark is running");
+    // A second platform is refused: the one in use stays.
+    EXPECT_FALSE(DesktopPlatform::choose(std::make_unique<FakePlatform>()));
+    EXPECT_EQ(&DesktopPlatform::current(), &desktop);
+}
