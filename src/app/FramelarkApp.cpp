@@ -209,7 +209,7 @@ HistoryCoordinator &FramelarkApp::history()
     // history is really wanted.
     if (m_history)
         return *m_history;
-    m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), historyPictureActions());
+    m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), historyPictureActions(m_services->platform()));
     return *m_history;
 }
 

@@ -73,7 +73,7 @@ QImage pictureOf(const QString &path)
     return reader.read();
 }
 
-QCoro::Task<Outcome> copyPicture(QString path)
+QCoro::Task<Outcome> copyPicture(Clipboard *clipboard, QString path)
 {
     // The future is named first: g++ 12 destroys the captures of a lambda
     // written inside a co_await expression twice.
@@ -81,7 +81,7 @@ QCoro::Task<Outcome> copyPicture(QString path)
     const std::optional<QByteArray> png = co_await reading;
     if (!png)
         co_return Outcome::unreadablePicture();
-    if (!DesktopPlatform::current().clipboard().setPng(*png, QImage()))
+    if (!clipboard->setPng(*png, QImage()))
         co_return Outcome::failure(ExportError::clipboardFailed().description());
     co_return Outcome::done();
 }
@@ -122,15 +122,16 @@ QCoro::Task<Outcome> openPicture(QString path)
 
 } // namespace
 
-HistoryViewModel::Actions historyPictureActions()
+HistoryViewModel::Actions historyPictureActions(DesktopPlatform &platform)
 {
     HistoryViewModel::Actions actions;
-    actions.copyImage = copyPicture;
+    Clipboard *clipboard = &platform.clipboard();
+    actions.copyImage = [clipboard](const QString &path) { return copyPicture(clipboard, path); };
     actions.saveAs = savePictureAs;
     actions.openInEditor = openPicture;
-    actions.reveal = [](const QString &path) { DesktopPlatform::current().workspace().revealFile(path); };
-    actions.tellAfterClosing = [](const QString &message) {
-        DesktopPlatform::current().notifications().post(QStringLiteral("Screenshot History"), message);
+    actions.reveal = [&platform](const QString &path) { platform.workspace().revealFile(path); };
+    actions.tellAfterClosing = [&platform](const QString &message) {
+        platform.notifications().post(QStringLiteral("Screenshot History"), message);
     };
     return actions;
 }
