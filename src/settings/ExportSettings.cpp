@@ -195,7 +195,7 @@ template<typename Row, typename T> void ExportSettings::take(const Row &setting,
         emit(this->*setting.changed)(field);
 }
 
-template<typename T> void ExportSettings::set(T ExportSettings::*member, const T &value)
+template<typename T> void ExportSettings::assign(T ExportSettings::*member, const T &value)
 {
     forEachSetting([&](const auto &setting) {
         if constexpr (std::is_same_v<decltype(setting.member), T ExportSettings::*>) {
@@ -205,100 +205,21 @@ template<typename T> void ExportSettings::set(T ExportSettings::*member, const T
     });
 }
 
-void ExportSettings::setSaveFolder(const QUrl &value)
-{
-    set(&ExportSettings::m_saveFolder, value);
-}
-void ExportSettings::setDefaultFormat(ImageFormat value)
-{
-    set(&ExportSettings::m_defaultFormat, value);
-}
-void ExportSettings::setJpegQuality(double value)
-{
-    set(&ExportSettings::m_jpegQuality, value);
-}
-void ExportSettings::setShowNotificationOnSave(bool value)
-{
-    set(&ExportSettings::m_showNotificationOnSave, value);
-}
-void ExportSettings::setOpenAfterSave(bool value)
-{
-    set(&ExportSettings::m_openAfterSave, value);
-}
-void ExportSettings::setFilenamePrefix(const QString &value)
-{
-    set(&ExportSettings::m_filenamePrefix, value);
-}
-void ExportSettings::setShowFloatingThumbnail(bool value)
-{
-    set(&ExportSettings::m_showFloatingThumbnail, value);
-}
-void ExportSettings::setAutoDismissDelay(double value)
-{
-    set(&ExportSettings::m_autoDismissDelay, value);
-}
-void ExportSettings::setAutoCopyToClipboard(bool value)
-{
-    set(&ExportSettings::m_autoCopyToClipboard, value);
-}
-void ExportSettings::setShowEditorAfterCapture(bool value)
-{
-    set(&ExportSettings::m_showEditorAfterCapture, value);
-}
-void ExportSettings::setHistoryEnabled(bool value)
-{
-    set(&ExportSettings::m_historyEnabled, value);
-}
-void ExportSettings::setHistoryRetentionDays(qint64 value)
-{
-    set(&ExportSettings::m_historyRetentionDays, value);
-}
-void ExportSettings::setDefaultBackgroundType(const QString &value)
-{
-    set(&ExportSettings::m_defaultBackgroundType, value);
-}
-void ExportSettings::setDefaultBackgroundPresetId(const QString &value)
-{
-    set(&ExportSettings::m_defaultBackgroundPresetId, value);
-}
-void ExportSettings::setDefaultBackgroundColorHex(const QString &value)
-{
-    set(&ExportSettings::m_defaultBackgroundColorHex, value);
-}
-void ExportSettings::setSystemWallpaperURL(const std::optional<QUrl> &value)
-{
-    set(&ExportSettings::m_systemWallpaperURL, value);
-}
-void ExportSettings::setCustomWallpaperURL(const std::optional<QUrl> &value)
-{
-    set(&ExportSettings::m_customWallpaperURL, value);
-}
-void ExportSettings::setDefaultPadding(double value)
-{
-    set(&ExportSettings::m_defaultPadding, value);
-}
-void ExportSettings::setDefaultAutoBalance(bool value)
-{
-    set(&ExportSettings::m_defaultAutoBalance, value);
-}
-void ExportSettings::setDefaultCornerRadius(double value)
-{
-    set(&ExportSettings::m_defaultCornerRadius, value);
-}
+// The kinds of the settings, for the setters in the header.
+template void ExportSettings::assign(QUrl ExportSettings::*, const QUrl &);
+template void ExportSettings::assign(ImageFormat ExportSettings::*, const ImageFormat &);
+template void ExportSettings::assign(double ExportSettings::*, const double &);
+template void ExportSettings::assign(float ExportSettings::*, const float &);
+template void ExportSettings::assign(bool ExportSettings::*, const bool &);
+template void ExportSettings::assign(qint64 ExportSettings::*, const qint64 &);
+template void ExportSettings::assign(QString ExportSettings::*, const QString &);
+template void ExportSettings::assign(std::optional<QUrl> ExportSettings::*, const std::optional<QUrl> &);
+
 void ExportSettings::setDefaultShadowEnabled(bool value)
 {
-    // Switched on without an opacity, the shadow gets one that shows.
     if (value && !m_defaultShadowEnabled && !(m_defaultShadowOpacity > 0))
         setDefaultShadowOpacity(DocumentDefaults::visibleShadowOpacity);
-    set(&ExportSettings::m_defaultShadowEnabled, value);
-}
-void ExportSettings::setDefaultShadowBlur(double value)
-{
-    set(&ExportSettings::m_defaultShadowBlur, value);
-}
-void ExportSettings::setDefaultShadowOpacity(float value)
-{
-    set(&ExportSettings::m_defaultShadowOpacity, value);
+    assign(&ExportSettings::m_defaultShadowEnabled, value);
 }
 
 QString ExportSettings::generateFilename(std::optional<ImageFormat> format) const

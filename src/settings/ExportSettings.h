@@ -16,6 +16,20 @@
 #include <memory>
 #include <optional>
 
+// Declares a setting of ExportSettings: its property `name`, read by
+// name(), assigned by `setter`, told by name##Changed and held in m_##name;
+// `Argument` is how the setter and the signal take a value of `Type`.
+// clang-format off
+#define FRAMELARK_EXPORT_SETTING(Type, Argument, name, setter)                 \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)          \
+public:                                                                        \
+    Type name() const { return m_##name; }                                     \
+    void setter(Argument value) { assign(&ExportSettings::m_##name, value); }  \
+    Q_SIGNAL void name##Changed(Argument value);                               \
+private:                                                                       \
+    Type m_##name;
+// clang-format on
+
 namespace framelark {
 
 // The user's settings: export, after-capture behaviour, history and the
@@ -27,45 +41,8 @@ namespace framelark {
 class ExportSettings : public QObject, public ExportSettingsProtocol
 {
     Q_OBJECT
-    Q_PROPERTY(QUrl saveFolder READ saveFolder WRITE setSaveFolder NOTIFY saveFolderChanged)
-    Q_PROPERTY(
-        framelark::ImageFormat defaultFormat READ defaultFormat WRITE setDefaultFormat NOTIFY defaultFormatChanged)
-    Q_PROPERTY(double jpegQuality READ jpegQuality WRITE setJpegQuality NOTIFY jpegQualityChanged)
-    Q_PROPERTY(bool showNotificationOnSave READ showNotificationOnSave WRITE setShowNotificationOnSave NOTIFY
-            showNotificationOnSaveChanged)
-    Q_PROPERTY(bool openAfterSave READ openAfterSave WRITE setOpenAfterSave NOTIFY openAfterSaveChanged)
-    Q_PROPERTY(QString filenamePrefix READ filenamePrefix WRITE setFilenamePrefix NOTIFY filenamePrefixChanged)
-    Q_PROPERTY(bool showFloatingThumbnail READ showFloatingThumbnail WRITE setShowFloatingThumbnail NOTIFY
-            showFloatingThumbnailChanged)
-    Q_PROPERTY(double autoDismissDelay READ autoDismissDelay WRITE setAutoDismissDelay NOTIFY autoDismissDelayChanged)
-    Q_PROPERTY(bool autoCopyToClipboard READ autoCopyToClipboard WRITE setAutoCopyToClipboard NOTIFY
-            autoCopyToClipboardChanged)
-    Q_PROPERTY(bool showEditorAfterCapture READ showEditorAfterCapture WRITE setShowEditorAfterCapture NOTIFY
-            showEditorAfterCaptureChanged)
-    Q_PROPERTY(bool historyEnabled READ historyEnabled WRITE setHistoryEnabled NOTIFY historyEnabledChanged)
-    Q_PROPERTY(qint64 historyRetentionDays READ historyRetentionDays WRITE setHistoryRetentionDays NOTIFY
-            historyRetentionDaysChanged)
-    Q_PROPERTY(QString defaultBackgroundType READ defaultBackgroundType WRITE setDefaultBackgroundType NOTIFY
-            defaultBackgroundTypeChanged)
-    Q_PROPERTY(QString defaultBackgroundPresetId READ defaultBackgroundPresetId WRITE setDefaultBackgroundPresetId
-            NOTIFY defaultBackgroundPresetIdChanged)
-    Q_PROPERTY(QString defaultBackgroundColorHex READ defaultBackgroundColorHex WRITE setDefaultBackgroundColorHex
-            NOTIFY defaultBackgroundColorHexChanged)
-    Q_PROPERTY(std::optional<QUrl> systemWallpaperURL READ systemWallpaperURL WRITE setSystemWallpaperURL NOTIFY
-            systemWallpaperURLChanged)
-    Q_PROPERTY(std::optional<QUrl> customWallpaperURL READ customWallpaperURL WRITE setCustomWallpaperURL NOTIFY
-            customWallpaperURLChanged)
-    Q_PROPERTY(double defaultPadding READ defaultPadding WRITE setDefaultPadding NOTIFY defaultPaddingChanged)
-    Q_PROPERTY(
-        bool defaultAutoBalance READ defaultAutoBalance WRITE setDefaultAutoBalance NOTIFY defaultAutoBalanceChanged)
-    Q_PROPERTY(double defaultCornerRadius READ defaultCornerRadius WRITE setDefaultCornerRadius NOTIFY
-            defaultCornerRadiusChanged)
     Q_PROPERTY(bool defaultShadowEnabled READ defaultShadowEnabled WRITE setDefaultShadowEnabled NOTIFY
             defaultShadowEnabledChanged)
-    Q_PROPERTY(
-        double defaultShadowBlur READ defaultShadowBlur WRITE setDefaultShadowBlur NOTIFY defaultShadowBlurChanged)
-    Q_PROPERTY(float defaultShadowOpacity READ defaultShadowOpacity WRITE setDefaultShadowOpacity NOTIFY
-            defaultShadowOpacityChanged)
 
 public:
     // Answers the file of the main screen's current desktop picture, if any.
@@ -81,55 +58,12 @@ public:
     // configuration file; created on first use.
     static ExportSettings &shared();
 
-    QUrl saveFolder() const override { return m_saveFolder; }
-    ImageFormat defaultFormat() const override { return m_defaultFormat; }
-    double jpegQuality() const override { return m_jpegQuality; }
-    bool showNotificationOnSave() const override { return m_showNotificationOnSave; }
-    bool openAfterSave() const override { return m_openAfterSave; }
-    QString filenamePrefix() const override { return m_filenamePrefix; }
-    bool showFloatingThumbnail() const override { return m_showFloatingThumbnail; }
-    double autoDismissDelay() const override { return m_autoDismissDelay; }
-    bool autoCopyToClipboard() const override { return m_autoCopyToClipboard; }
-    bool showEditorAfterCapture() const { return m_showEditorAfterCapture; }
-    bool historyEnabled() const override { return m_historyEnabled; }
-    // Days a capture stays in the history; keepHistoryForever keeps every one.
-    qint64 historyRetentionDays() const override { return m_historyRetentionDays; }
+    // Days a capture stays in the history (historyRetentionDays);
+    // keepHistoryForever keeps every one.
     static constexpr qint64 keepHistoryForever = 0;
-    QString defaultBackgroundType() const { return m_defaultBackgroundType; }
-    QString defaultBackgroundPresetId() const { return m_defaultBackgroundPresetId; }
-    QString defaultBackgroundColorHex() const { return m_defaultBackgroundColorHex; }
-    std::optional<QUrl> systemWallpaperURL() const { return m_systemWallpaperURL; }
-    std::optional<QUrl> customWallpaperURL() const { return m_customWallpaperURL; }
-    double defaultPadding() const { return m_defaultPadding; }
-    bool defaultAutoBalance() const { return m_defaultAutoBalance; }
-    double defaultCornerRadius() const { return m_defaultCornerRadius; }
     bool defaultShadowEnabled() const { return m_defaultShadowEnabled; }
-    double defaultShadowBlur() const { return m_defaultShadowBlur; }
-    float defaultShadowOpacity() const { return m_defaultShadowOpacity; }
-
-    void setSaveFolder(const QUrl &value);
-    void setDefaultFormat(ImageFormat value);
-    void setJpegQuality(double value);
-    void setShowNotificationOnSave(bool value);
-    void setOpenAfterSave(bool value);
-    void setFilenamePrefix(const QString &value);
-    void setShowFloatingThumbnail(bool value);
-    void setAutoDismissDelay(double value);
-    void setAutoCopyToClipboard(bool value);
-    void setShowEditorAfterCapture(bool value);
-    void setHistoryEnabled(bool value);
-    void setHistoryRetentionDays(qint64 value);
-    void setDefaultBackgroundType(const QString &value);
-    void setDefaultBackgroundPresetId(const QString &value);
-    void setDefaultBackgroundColorHex(const QString &value);
-    void setSystemWallpaperURL(const std::optional<QUrl> &value);
-    void setCustomWallpaperURL(const std::optional<QUrl> &value);
-    void setDefaultPadding(double value);
-    void setDefaultAutoBalance(bool value);
-    void setDefaultCornerRadius(double value);
+    // Switched on without an opacity, the shadow gets one that shows.
     void setDefaultShadowEnabled(bool value);
-    void setDefaultShadowBlur(double value);
-    void setDefaultShadowOpacity(float value);
 
     // "<prefix>_dd_MM_yyyy_HH_mm_ss.<ext>" in local time. The prefix is made
     // safe to be one file name inside the save folder (see safeFilenamePrefix).
@@ -158,29 +92,7 @@ public:
     bool flush();
 
 signals:
-    void saveFolderChanged(const QUrl &value);
-    void defaultFormatChanged(framelark::ImageFormat value);
-    void jpegQualityChanged(double value);
-    void showNotificationOnSaveChanged(bool value);
-    void openAfterSaveChanged(bool value);
-    void filenamePrefixChanged(const QString &value);
-    void showFloatingThumbnailChanged(bool value);
-    void autoDismissDelayChanged(double value);
-    void autoCopyToClipboardChanged(bool value);
-    void showEditorAfterCaptureChanged(bool value);
-    void historyEnabledChanged(bool value);
-    void historyRetentionDaysChanged(qint64 value);
-    void defaultBackgroundTypeChanged(const QString &value);
-    void defaultBackgroundPresetIdChanged(const QString &value);
-    void defaultBackgroundColorHexChanged(const QString &value);
-    void systemWallpaperURLChanged(const std::optional<QUrl> &value);
-    void customWallpaperURLChanged(const std::optional<QUrl> &value);
-    void defaultPaddingChanged(double value);
-    void defaultAutoBalanceChanged(bool value);
-    void defaultCornerRadiusChanged(double value);
     void defaultShadowEnabledChanged(bool value);
-    void defaultShadowBlurChanged(double value);
-    void defaultShadowOpacityChanged(float value);
 
 private:
     // The table of settings (in the .cpp): one row per setting with its
@@ -192,36 +104,43 @@ private:
     // with a log line, anything else brought into range, stored and, when it
     // changed, signalled.
     template<typename Row, typename T> void take(const Row &setting, T value);
-    template<typename T> void set(T ExportSettings::*member, const T &value);
+    // Assigns `value` to the setting held in `member` (instantiated in the
+    // .cpp for each kind of setting).
+    template<typename T> void assign(T ExportSettings::*member, const T &value);
 
     std::unique_ptr<QSettings> m_store;
     SettingsWriter m_writer;
     WallpaperLookup m_currentWallpaper;
     bool m_loading = false;
 
-    QUrl m_saveFolder;
-    ImageFormat m_defaultFormat;
-    double m_jpegQuality;
-    bool m_showNotificationOnSave;
-    bool m_openAfterSave;
-    QString m_filenamePrefix;
-    bool m_showFloatingThumbnail;
-    double m_autoDismissDelay;
-    bool m_autoCopyToClipboard;
-    bool m_showEditorAfterCapture;
-    bool m_historyEnabled;
-    qint64 m_historyRetentionDays;
-    QString m_defaultBackgroundType;
-    QString m_defaultBackgroundPresetId;
-    QString m_defaultBackgroundColorHex;
-    std::optional<QUrl> m_systemWallpaperURL;
-    std::optional<QUrl> m_customWallpaperURL;
-    double m_defaultPadding;
-    bool m_defaultAutoBalance;
-    double m_defaultCornerRadius;
     bool m_defaultShadowEnabled;
-    double m_defaultShadowBlur;
-    float m_defaultShadowOpacity;
+
+    // Every other setting, declared once; its key, initial value and range
+    // are its row in the table.
+    FRAMELARK_EXPORT_SETTING(QUrl, const QUrl &, saveFolder, setSaveFolder)
+    FRAMELARK_EXPORT_SETTING(framelark::ImageFormat, framelark::ImageFormat, defaultFormat, setDefaultFormat)
+    FRAMELARK_EXPORT_SETTING(double, double, jpegQuality, setJpegQuality)
+    FRAMELARK_EXPORT_SETTING(bool, bool, showNotificationOnSave, setShowNotificationOnSave)
+    FRAMELARK_EXPORT_SETTING(bool, bool, openAfterSave, setOpenAfterSave)
+    FRAMELARK_EXPORT_SETTING(QString, const QString &, filenamePrefix, setFilenamePrefix)
+    FRAMELARK_EXPORT_SETTING(bool, bool, showFloatingThumbnail, setShowFloatingThumbnail)
+    FRAMELARK_EXPORT_SETTING(double, double, autoDismissDelay, setAutoDismissDelay)
+    FRAMELARK_EXPORT_SETTING(bool, bool, autoCopyToClipboard, setAutoCopyToClipboard)
+    FRAMELARK_EXPORT_SETTING(bool, bool, showEditorAfterCapture, setShowEditorAfterCapture)
+    FRAMELARK_EXPORT_SETTING(bool, bool, historyEnabled, setHistoryEnabled)
+    FRAMELARK_EXPORT_SETTING(qint64, qint64, historyRetentionDays, setHistoryRetentionDays)
+    FRAMELARK_EXPORT_SETTING(QString, const QString &, defaultBackgroundType, setDefaultBackgroundType)
+    FRAMELARK_EXPORT_SETTING(QString, const QString &, defaultBackgroundPresetId, setDefaultBackgroundPresetId)
+    FRAMELARK_EXPORT_SETTING(QString, const QString &, defaultBackgroundColorHex, setDefaultBackgroundColorHex)
+    FRAMELARK_EXPORT_SETTING(
+        std::optional<QUrl>, const std::optional<QUrl> &, systemWallpaperURL, setSystemWallpaperURL)
+    FRAMELARK_EXPORT_SETTING(
+        std::optional<QUrl>, const std::optional<QUrl> &, customWallpaperURL, setCustomWallpaperURL)
+    FRAMELARK_EXPORT_SETTING(double, double, defaultPadding, setDefaultPadding)
+    FRAMELARK_EXPORT_SETTING(bool, bool, defaultAutoBalance, setDefaultAutoBalance)
+    FRAMELARK_EXPORT_SETTING(double, double, defaultCornerRadius, setDefaultCornerRadius)
+    FRAMELARK_EXPORT_SETTING(double, double, defaultShadowBlur, setDefaultShadowBlur)
+    FRAMELARK_EXPORT_SETTING(float, float, defaultShadowOpacity, setDefaultShadowOpacity)
 };
 
 } // namespace framelark
