@@ -24,8 +24,9 @@ public:
     ~PictureMemory();
 
     // A picture of uninitialised pixels with rows of width * 4 bytes, in the
-    // kept memory when it is large enough; null when no memory could be
-    // mapped. Keeps freed memory for the next picture from now on.
+    // kept memory when it is large enough, else in the memory given back
+    // lazily when that is; null when no memory could be mapped. Keeps freed
+    // memory for the next picture from now on.
     QImage picture(QSize size, QImage::Format format);
 
     // Makes memory for a picture of `size` ready ahead of it, its pages
