@@ -19,6 +19,24 @@ size_t roundUp(size_t value, size_t unit)
     return (value + unit - 1) / unit * unit;
 }
 
+// Whether the memory at `address` may be made of huge pages. The kernel's
+// background thread gathers small pages of memory that may into huge ones
+// (where a huge page could not be had when they were first written, or where
+// the system took some and they came back small), and copies pages given
+// back lazily into memory of the process's own as it does: a block given
+// back lazily is kept out of its way, or up to its whole size would count
+// again as memory held at rest.
+void allowHugePages(void *address, size_t size, bool allow)
+{
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    ::madvise(address, size, allow ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+#else
+    (void)address;
+    (void)size;
+    (void)allow;
+#endif
+}
+
 } // namespace
 
 struct PictureMemory::Block {
@@ -47,6 +65,7 @@ struct PictureMemory::Private {
     // a block whose pages are being given back.
     Block *keepLazily(Block *block)
     {
+        allowHugePages(block->address, block->size, false);
         if (::madvise(block->address, block->size, MADV_FREE) != 0)
             return block;
         std::lock_guard lock(mutex);
@@ -60,8 +79,10 @@ struct PictureMemory::Private {
     // goes to `unneeded`.
     Block *takeLazy(size_t needed, Block *&unneeded)
     {
-        if (lazy && lazy->size >= needed)
+        if (lazy && lazy->size >= needed) {
+            allowHugePages(lazy->address, lazy->size, true);
             return std::exchange(lazy, nullptr);
+        }
         unneeded = std::exchange(lazy, nullptr);
         return nullptr;
     }

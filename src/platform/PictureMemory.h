@@ -15,8 +15,9 @@ namespace framelark {
 // land in memory that is already there. Memory given back lazily stays
 // mapped with its pages left to the system (MADV_FREE): the system takes
 // them the moment it needs memory, and until then the next picture finds
-// them there. Thread-safe: pictures may be freed on any thread, after the
-// pool's owner is gone.
+// them there; the kernel's gathering of small pages into huge ones, which
+// would make them the process's own again, leaves them alone. Thread-safe:
+// pictures may be freed on any thread, after the pool's owner is gone.
 class PictureMemory : public std::enable_shared_from_this<PictureMemory>
 {
 public:

@@ -6,6 +6,7 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -163,6 +164,43 @@ TEST(PictureMemoryTest, PagesThatBecameTheProcesssAgainGoBackAtTheNextRelease)
     ASSERT_LT(lazilyFreedMiB() - before, screenMiB * 0.6);
     memory->releaseLazily();
     EXPECT_GE(lazilyFreedMiB() - before, screenMiB);
+}
+
+// The kernel gathers small pages into huge ones in the background, copying
+// them into memory of the process's own as it does; the block given back
+// lazily is left out of that (a collapse asked for here is what that thread
+// does), and once a picture takes it back, its pages may be huge again.
+TEST(PictureMemoryTest, MemoryGivenBackLazilyIsNotGatheredIntoHugePages)
+{
+#ifndef MADV_COLLAPSE
+    constexpr int MADV_COLLAPSE = 25;
+#endif
+    const auto memory = PictureMemory::create();
+    const double before = lazilyFreedMiB();
+    QImage picture = memory->picture({3840, 2160}, QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    uchar *address = picture.bits();
+    const size_t bytes = size_t(picture.sizeInBytes()) / (2 << 20) * (2 << 20);
+    // Written in small pages, as where no huge page could be had.
+    ASSERT_EQ(::madvise(address, bytes, MADV_NOHUGEPAGE), 0);
+    picture.fill(0xff102030);
+    ASSERT_EQ(::madvise(address, bytes, MADV_HUGEPAGE), 0);
+    if (::madvise(address, 2 << 20, MADV_COLLAPSE) != 0)
+        GTEST_SKIP() << "this kernel does not gather small pages into huge ones when asked";
+
+    picture = QImage();
+    memory->releaseLazily();
+    ASSERT_GE(lazilyFreedMiB() - before, screenMiB);
+    (void)::madvise(address, bytes, MADV_COLLAPSE);
+    EXPECT_GE(lazilyFreedMiB() - before, screenMiB) << "gathered into huge pages, the memory became the process's own";
+
+    picture = writtenPicture(*memory, 0xff405060);
+    ASSERT_EQ(picture.constBits(), address);
+    // Refused outright only where huge pages are not allowed; where none is
+    // free just now, the kernel says so otherwise.
+    const bool refused = ::madvise(address, bytes, MADV_COLLAPSE) != 0 && errno == EINVAL;
+    EXPECT_FALSE(refused) << "taken back, its pages may not be huge";
+    EXPECT_EQ(picture.pixel(3839, 2159), 0xff405060);
 }
 
 // Pages the system took back meanwhile come back as new ones: the memory
