@@ -394,17 +394,17 @@ void BM_ReadingCorpus(benchmark::State &state)
         }
     }
 
-    std::fprintf(stdout, "\n%-26s %22s %6s %20s %13s %17s %13s %17s\n", "kind", "chars right % (ours,", "lines",
+    std::fprintf(stdout, "\n%-26s %22s %6s %20s %13s %17s %18s %17s\n", "kind", "chars right % (ours,", "lines",
         "lost (ours,", "ours lost,", "out of order", "indentation", "release to text");
-    std::fprintf(stdout, "%-26s %22s %6s %20s %13s %17s %13s %17s\n", "", "psm 6, default)", "", "psm 6, default)",
-        "CLI kept", "(ours, psm 6, def)", "(ours, psm 6)", "ms p50, p95, cpu");
+    std::fprintf(stdout, "%-26s %22s %6s %20s %13s %17s %18s %17s\n", "", "psm 6, default)", "", "psm 6, default)",
+        "CLI kept", "(ours, psm 6, def)", "(ours, psm 6, def)", "ms p50, p95, cpu");
     for (const ReadingCorpus::Kind kind : ReadingCorpus::kinds()) {
         const std::array<KindScore, 3> &k = kinds[kind];
         const QList<double> &kindTime = kindTimes[kind];
-        std::fprintf(stdout, "%-26s %6.1f %6.1f %6.1f %8d %6d %6d %6d %13d %5d %5d %5d %6d %6d %6.0f %5.0f %5.0f\n",
+        std::fprintf(stdout, "%-26s %6.1f %6.1f %6.1f %8d %6d %6d %6d %13d %5d %5d %5d %6d %5d %5d %6.0f %5.0f %5.0f\n",
             qUtf8Printable(ReadingCorpus::kindName(kind)), k[0].percent(), k[1].percent(), k[2].percent(), k[0].lines,
             k[0].lost, k[1].lost, k[2].lost, k[0].lostWhereKept, k[0].outOfOrder, k[1].outOfOrder, k[2].outOfOrder,
-            k[0].indentation, k[1].indentation, percentile(kindTime, 0.5), percentile(kindTime, 0.95),
+            k[0].indentation, k[1].indentation, k[2].indentation, percentile(kindTime, 0.5), percentile(kindTime, 0.95),
             kindTime.isEmpty() ? 0.0 : kindCpu[kind] / double(kindTime.size()));
         std::string key = ReadingCorpus::kindName(kind).toStdString();
         std::replace_if(
