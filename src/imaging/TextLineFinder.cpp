@@ -851,6 +851,10 @@ bool isTextLike(const Glyph &g, int typical)
     const double density = double(g.pixels) / (double(w) * double(h));
     if (density > 0.9 && w > typical && h > typical)
         return false;
+    // A scroll bar's thumb, a thick rule down the page: a solid bar many
+    // lines high, narrower than any letter of that height.
+    if (density > 0.9 && h > 4 * typical && w * 8 <= h)
+        return false;
     // The thin outline of a button or a text field around its text.
     return !(density < 0.15 && w > 2 * typical && h > 3 * typical / 2);
 }

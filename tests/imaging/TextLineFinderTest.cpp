@@ -340,3 +340,45 @@ TEST(TextLineFinder, marksOnTheFramesEdgeBelongToNoLine)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(drawn.contains(lines[0].box)) << lines[0].box.x() << "," << lines[0].box.y();
 }
+
+// The thumb of a sidebar's scroll bar, between the sidebar's entries and
+// the page, the frame cutting through it, is no line: taken for one, it
+// stood as high as all the entries beside it, and their row held them all.
+TEST(TextLineFinder, aScrollBarsThumbIsNoLine)
+{
+    for (const bool dark : {false, true}) {
+        const QColor sidebar = dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xee, 0xee, 0xee);
+        const QColor page = dark ? QColor(0x1e, 0x1f, 0x22) : QColor(Qt::white);
+        const QColor ink = dark ? QColor(0xd6, 0xd6, 0xd6) : QColor(0x22, 0x22, 0x22);
+        QImage image = canvas({720, 200}, page);
+        {
+            QPainter painter(&image);
+            painter.fillRect(0, 0, 198, 200, sidebar);
+            painter.fillRect(198, 0, 15, 200, dark ? QColor(0x24, 0x24, 0x24) : QColor(0xfc, 0xfc, 0xfc));
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0x8b, 0x8b, 0x8b));
+            painter.drawRoundedRect(QRectF(201, -20, 9, 151), 4.5, 4.5);
+        }
+        QList<QRect> drawn;
+        const QStringList entries = {"Truth Value Testing", "Boolean Operations", "Comparisons", "Numeric Types",
+            "Bitwise Operations", "Iterator Types", "Sequence Types", "Text Sequence Type", "Binary Sequence"};
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            drawn << draw(image, entries[i], {10, 14 + int(i) * 17}, ink);
+        QFont larger(TextFixture::fontFamily());
+        larger.setPixelSize(16);
+        for (int i = 0; i < 6; ++i) {
+            drawn << drawIn(larger, image,
+                QStringLiteral("There are eight comparison operations in the language, line %1 of the page").arg(i + 1),
+                {245, 40 + i * 22}, ink);
+        }
+        const Lines lines = find(image);
+        EXPECT_EQ(lines.size(), std::size_t(drawn.size())) << (dark ? "dark" : "light");
+        for (const TextLineFinder::Line &line : lines) {
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                [&](const QRect &written) { return written.adjusted(-2, -2, 2, 2).contains(line.box); }))
+                << (dark ? "dark " : "light ") << line.box.x() << "," << line.box.y() << " " << line.box.width()
+                << "x" << line.box.height();
+        }
+    }
+}
