@@ -124,8 +124,11 @@ bool X11ScrollInput::start(QRect area)
         return false;
     int event = 0;
     int error = 0;
+    // 2.1 and later send raw events also while another program holds the
+    // pointer (a scroll bar being dragged takes it) and tell which devices
+    // scroll smoothly.
     int major = 2;
-    int minor = 0;
+    int minor = 2;
     if (!XQueryExtension(connection->display, "XInputExtension", &connection->inputOpcode, &event, &error)
         || XIQueryVersion(connection->display, &major, &minor) != Success) {
         qCWarning(lcPlatform, "The X server has no raw input: scrolling is not watched");

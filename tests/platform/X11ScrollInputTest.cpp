@@ -112,11 +112,20 @@ TEST(X11ScrollInput, countsTheKeysOnlyWhenTheyGoToAWindowOverTheArea)
 
 // A scroll bar dragged moves the page all the while the button is held, also
 // where the pointer leaves the area: every move then marks the input as one
-// without a step. Once the button is up, moving the pointer scrolls nothing.
+// without a step, though the program under the pointer holds it from the
+// press on (as any window that takes clicks does). Once the button is up,
+// moving the pointer scrolls nothing.
 TEST(X11ScrollInput, aDragMarksTheInputUntilTheButtonIsUp)
 {
     test::SyntheticInput input;
     ASSERT_TRUE(input.isOpen());
+    xcb_connection_t *connection = input.connection();
+    const xcb_window_t scrollBar = xcb_generate_id(connection);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, scrollBar, input.root(), 380, 100, 20, 200, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(connection, scrollBar);
+    input.sync();
     X11ScrollInput watch;
     ASSERT_TRUE(watch.start(QRect(100, 100, 300, 200)));
 
@@ -144,4 +153,6 @@ TEST(X11ScrollInput, aDragMarksTheInputUntilTheButtonIsUp)
         return seen.wheelClicks == 1;
     }));
     EXPECT_EQ(seen, (ScrollInput {true, 1, 0, 0, false}));
+    xcb_destroy_window(connection, scrollBar);
+    input.sync();
 }
