@@ -13,28 +13,30 @@ namespace {
 constexpr double formerDefaultThreshold = 0.8;
 constexpr qint64 recogniserScale = 2;
 
-// The settings, each read, written and held within its range as declared
-// here; what a damaged stored value reads as is its initial value.
+// The settings with rules of their own, each read, written and held within
+// its range as declared here; a damaged stored value reads as the initial.
 namespace setting {
 using S = OCRSettings;
-const StoredSetting recognitionLevel {"ocrRecognitionLevel", RecognitionLevel(RecognitionLevel::accurate)};
 // Measured on rendered UI text of 9 to 16 px: at 0.5 the recogniser's lines
 // read right are kept but for a few in a thousand (at 0.8, one in thirty,
 // mostly small print of links and paths), and seven in eight of what it
 // makes of icons and specks are dropped.
 const StoredSetting confidenceThreshold {
     "ocrConfidenceThreshold", 0.5, Within {S::minimumConfidenceThreshold, S::maximumConfidenceThreshold}};
-const StoredSetting languages {"ocrLanguages", QStringList {QStringLiteral("en-US")}};
-const StoredSetting usesLanguageCorrection {"ocrUsesLanguageCorrection", true};
-const StoredSetting autoCopyToClipboard {"ocrAutoCopyToClipboard", true};
-const StoredSetting showNotification {"ocrShowNotification", true};
-const StoredSetting showResultAlert {"ocrShowResultAlert", true};
 // The scale the threshold was written on: recogniserScale once written on
 // the recogniser's own.
 const StoredSetting confidenceScale {"ocrConfidenceScale", qint64(0)};
 } // namespace setting
 
 } // namespace
+
+const StoredSetting<RecognitionLevel> OCRSettings::recognitionLevelStored {
+    "ocrRecognitionLevel", RecognitionLevel::accurate};
+const StoredSetting<QStringList> OCRSettings::languagesStored {"ocrLanguages", {QStringLiteral("en-US")}};
+const StoredSetting<bool> OCRSettings::usesLanguageCorrectionStored {"ocrUsesLanguageCorrection", true};
+const StoredSetting<bool> OCRSettings::autoCopyToClipboardStored {"ocrAutoCopyToClipboard", true};
+const StoredSetting<bool> OCRSettings::showNotificationStored {"ocrShowNotification", true};
+const StoredSetting<bool> OCRSettings::showResultAlertStored {"ocrShowResultAlert", true};
 
 OCRSettings::OCRSettings(std::unique_ptr<QSettings> store, QObject *parent)
     : QObject(parent)
@@ -51,31 +53,6 @@ OCRSettings &OCRSettings::shared()
     return *instance;
 }
 
-template<typename T, typename Rule> T OCRSettings::value(const StoredSetting<T, Rule> &setting) const
-{
-    return setting.valueIn(*m_store, lcOCR());
-}
-
-template<typename T, typename Rule, typename Signal>
-void OCRSettings::assign(const StoredSetting<T, Rule> &setting, Signal changed, const T &value, const T &before)
-{
-    setting.writeTo(*m_store, value);
-    const T after = this->value(setting);
-    if (after != before)
-        emit(this->*changed)(after);
-}
-
-template<typename T, typename Rule, typename Signal>
-void OCRSettings::assign(const StoredSetting<T, Rule> &setting, Signal changed, const T &value)
-{
-    assign(setting, changed, value, this->value(setting));
-}
-
-RecognitionLevel OCRSettings::recognitionLevel() const
-{
-    return value(setting::recognitionLevel);
-}
-
 double OCRSettings::confidenceThreshold() const
 {
     const double threshold = value(setting::confidenceThreshold);
@@ -87,36 +64,6 @@ double OCRSettings::confidenceThreshold() const
     return threshold;
 }
 
-QStringList OCRSettings::languages() const
-{
-    return value(setting::languages);
-}
-
-bool OCRSettings::usesLanguageCorrection() const
-{
-    return value(setting::usesLanguageCorrection);
-}
-
-bool OCRSettings::autoCopyToClipboard() const
-{
-    return value(setting::autoCopyToClipboard);
-}
-
-bool OCRSettings::showNotification() const
-{
-    return value(setting::showNotification);
-}
-
-bool OCRSettings::showResultAlert() const
-{
-    return value(setting::showResultAlert);
-}
-
-void OCRSettings::setRecognitionLevel(RecognitionLevel value)
-{
-    assign(setting::recognitionLevel, &OCRSettings::recognitionLevelChanged, value);
-}
-
 void OCRSettings::setConfidenceThreshold(double value)
 {
     if (std::isnan(value)) {
@@ -126,31 +73,6 @@ void OCRSettings::setConfidenceThreshold(double value)
     const double before = confidenceThreshold();
     setting::confidenceScale.writeTo(*m_store, recogniserScale);
     assign(setting::confidenceThreshold, &OCRSettings::confidenceThresholdChanged, value, before);
-}
-
-void OCRSettings::setLanguages(const QStringList &value)
-{
-    assign(setting::languages, &OCRSettings::languagesChanged, value);
-}
-
-void OCRSettings::setUsesLanguageCorrection(bool value)
-{
-    assign(setting::usesLanguageCorrection, &OCRSettings::usesLanguageCorrectionChanged, value);
-}
-
-void OCRSettings::setAutoCopyToClipboard(bool value)
-{
-    assign(setting::autoCopyToClipboard, &OCRSettings::autoCopyToClipboardChanged, value);
-}
-
-void OCRSettings::setShowNotification(bool value)
-{
-    assign(setting::showNotification, &OCRSettings::showNotificationChanged, value);
-}
-
-void OCRSettings::setShowResultAlert(bool value)
-{
-    assign(setting::showResultAlert, &OCRSettings::showResultAlertChanged, value);
 }
 
 } // namespace framelark

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ocr/OCRLogging.h"
 #include "ocr/RecognitionLevel.h"
 #include "platform/StoredSetting.h"
 
@@ -8,6 +9,20 @@
 #include <QStringList>
 
 #include <memory>
+
+// Declares a setting of OCRSettings: its property `name`, read by name(),
+// assigned by `setter`, told by name##Changed and stored as name##Stored;
+// `Argument` is how the setter and the signal take a value of `Type`.
+// clang-format off
+#define FRAMELARK_OCR_SETTING(Type, Argument, name, setter)                                  \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                        \
+public:                                                                                      \
+    Type name() const { return value(name##Stored); }                                        \
+    void setter(Argument value) { assign(name##Stored, &OCRSettings::name##Changed, value); } \
+    Q_SIGNAL void name##Changed(Argument value);                                             \
+private:                                                                                     \
+    static const StoredSetting<Type> name##Stored;
+// clang-format on
 
 namespace framelark {
 
@@ -18,17 +33,8 @@ namespace framelark {
 class OCRSettings : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(framelark::RecognitionLevel recognitionLevel READ recognitionLevel WRITE setRecognitionLevel NOTIFY
-            recognitionLevelChanged)
     Q_PROPERTY(double confidenceThreshold READ confidenceThreshold WRITE setConfidenceThreshold NOTIFY
             confidenceThresholdChanged)
-    Q_PROPERTY(QStringList languages READ languages WRITE setLanguages NOTIFY languagesChanged)
-    Q_PROPERTY(bool usesLanguageCorrection READ usesLanguageCorrection WRITE setUsesLanguageCorrection NOTIFY
-            usesLanguageCorrectionChanged)
-    Q_PROPERTY(bool autoCopyToClipboard READ autoCopyToClipboard WRITE setAutoCopyToClipboard NOTIFY
-            autoCopyToClipboardChanged)
-    Q_PROPERTY(bool showNotification READ showNotification WRITE setShowNotification NOTIFY showNotificationChanged)
-    Q_PROPERTY(bool showResultAlert READ showResultAlert WRITE setShowResultAlert NOTIFY showResultAlertChanged)
 
 public:
     // A line under the threshold is dropped. Below half, guesses get
@@ -43,50 +49,52 @@ public:
     // The process-wide settings in the user's Framelark configuration file.
     static OCRSettings &shared();
 
-    // "accurate" unless the store holds exactly "fast".
-    RecognitionLevel recognitionLevel() const;
     // The least confidence of a line kept, on the recogniser's scale: 0.5 by
     // default, always within 0.5 to 1.0. A 0.8 stored before the threshold
     // was written with its scale reads as the default.
     double confidenceThreshold() const;
-    // Language tags in priority order; ["en-US"] when nothing usable is
-    // stored (nothing, not a JSON array of texts, an empty array).
-    QStringList languages() const;
-    bool usesLanguageCorrection() const;
-    bool autoCopyToClipboard() const;
-    bool showNotification() const;
-    bool showResultAlert() const;
-
-    void setRecognitionLevel(RecognitionLevel value);
     void setConfidenceThreshold(double value);
-    // Stored as a compact JSON array of texts; an empty list reads back as
-    // ["en-US"].
-    void setLanguages(const QStringList &value);
-    void setUsesLanguageCorrection(bool value);
-    void setAutoCopyToClipboard(bool value);
-    void setShowNotification(bool value);
-    void setShowResultAlert(bool value);
 
 signals:
-    void recognitionLevelChanged(framelark::RecognitionLevel value);
     void confidenceThresholdChanged(double value);
-    void languagesChanged(const QStringList &value);
-    void usesLanguageCorrectionChanged(bool value);
-    void autoCopyToClipboardChanged(bool value);
-    void showNotificationChanged(bool value);
-    void showResultAlertChanged(bool value);
 
 private:
-    // A setting's value as its declaration (in the .cpp) reads it.
-    template<typename T, typename Rule> T value(const StoredSetting<T, Rule> &setting) const;
+    // A setting's value as its declaration reads it.
+    template<typename T, typename Rule> T value(const StoredSetting<T, Rule> &setting) const
+    {
+        return setting.valueIn(*m_store, lcOCR());
+    }
     // Stores a value as its setting takes it and emits `changed` when what
     // reads back differs from `before` (by default, what read before).
     template<typename T, typename Rule, typename Signal>
-    void assign(const StoredSetting<T, Rule> &setting, Signal changed, const T &value, const T &before);
+    void assign(const StoredSetting<T, Rule> &setting, Signal changed, const T &value, const T &before)
+    {
+        setting.writeTo(*m_store, value);
+        const T after = this->value(setting);
+        if (after != before)
+            emit(this->*changed)(after);
+    }
     template<typename T, typename Rule, typename Signal>
-    void assign(const StoredSetting<T, Rule> &setting, Signal changed, const T &value);
+    void assign(const StoredSetting<T, Rule> &setting, Signal changed, const T &value)
+    {
+        assign(setting, changed, value, this->value(setting));
+    }
 
     std::unique_ptr<QSettings> m_store;
+
+    // Every other setting, declared once; its key and initial value are
+    // given in the .cpp.
+    // "accurate" unless the store holds exactly "fast".
+    FRAMELARK_OCR_SETTING(
+        framelark::RecognitionLevel, framelark::RecognitionLevel, recognitionLevel, setRecognitionLevel)
+    // Language tags in priority order; ["en-US"] when nothing usable is
+    // stored (nothing, not a JSON array of texts, an empty array). Stored as
+    // a compact JSON array of texts; an empty list reads back as ["en-US"].
+    FRAMELARK_OCR_SETTING(QStringList, const QStringList &, languages, setLanguages)
+    FRAMELARK_OCR_SETTING(bool, bool, usesLanguageCorrection, setUsesLanguageCorrection)
+    FRAMELARK_OCR_SETTING(bool, bool, autoCopyToClipboard, setAutoCopyToClipboard)
+    FRAMELARK_OCR_SETTING(bool, bool, showNotification, setShowNotification)
+    FRAMELARK_OCR_SETTING(bool, bool, showResultAlert, setShowResultAlert)
 };
 
 } // namespace framelark
