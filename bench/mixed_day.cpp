@@ -370,15 +370,19 @@ struct Day {
                 },
                 60000))
             return fail("no text panel");
-        settle(500);
-        desktop.tap(0xff1b);
+        // Escape, again while the panel stays: on a busy machine it may
+        // not have the keyboard yet when the first comes.
         bool gone = false;
-        spinUntil(
-            [&] {
-                gone = gone || desktop.changes().gone.contains(panel);
-                return gone;
-            },
-            10000);
+        for (int attempt = 0; attempt < 4 && !gone; ++attempt) {
+            settle(500);
+            desktop.tap(0xff1b);
+            spinUntil(
+                [&] {
+                    gone = gone || desktop.changes().gone.contains(panel);
+                    return gone;
+                },
+                5000);
+        }
         return gone || fail("the text panel stayed");
     }
 
