@@ -47,7 +47,8 @@ QRgb pageAround(const QImage &picture, QRect line)
             if (line.contains(x, y))
                 continue;
             const QRgb p = row[x];
-            const auto bucket = std::uint16_t(qRed(p) >> 4 | (qGreen(p) >> 4) << 4 | (qBlue(p) >> 4) << 8 | (qAlpha(p) >> 4) << 12);
+            const auto bucket
+                = std::uint16_t(qRed(p) >> 4 | (qGreen(p) >> 4) << 4 | (qBlue(p) >> 4) << 8 | (qAlpha(p) >> 4) << 12);
             Count &c = counts[bucket];
             if (c.count++ == 0)
                 c.first = p;
@@ -161,8 +162,10 @@ QRect withItsInk(const QImage &picture, QRect line, int most, int margin)
             while (!pending.empty()) {
                 const QPoint at = pending.back();
                 pending.pop_back();
-                for (int ny = std::max(at.y() - 1, bounds.top()); ny <= std::min(at.y() + 1, bounds.bottom()); ++ny)
-                    for (int nx = std::max(at.x() - 1, bounds.left()); nx <= std::min(at.x() + 1, bounds.right()); ++nx) {
+                const int right = std::min(at.x() + 1, bounds.right());
+                const int bottom = std::min(at.y() + 1, bounds.bottom());
+                for (int ny = std::max(at.y() - 1, bounds.top()); ny <= bottom; ++ny)
+                    for (int nx = std::max(at.x() - 1, bounds.left()); nx <= right; ++nx) {
                         if (line.contains(nx, ny) || seen[index(nx, ny)] || !ink.at(nx, ny))
                             continue;
                         seen[index(nx, ny)] = true;
@@ -307,7 +310,8 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
     if (above > 0)
         r.setTop(line.top() - room(line.top(), -1, above, 0, gap, inkAcross).value_or(above));
     if (below > 0)
-        r.setBottom(line.bottom() + room(line.bottom(), 1, below, picture.height() - 1, gap, inkAcross).value_or(below));
+        r.setBottom(
+            line.bottom() + room(line.bottom(), 1, below, picture.height() - 1, gap, inkAcross).value_or(below));
     return r;
 }
 

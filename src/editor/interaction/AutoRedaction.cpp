@@ -95,10 +95,12 @@ AutoRedaction::Cover AutoRedaction::fixedCover(const RedactionRegion &region, co
     const QRect box = reported.isEmpty()
         ? reported
         : LineCover::withItsInk(picture, reported, reported.height() / 2, int(std::ceil(padding)));
-    const std::optional<LineCover::Letters> letters = box.isEmpty() ? std::nullopt : LineCover::lettersOf(picture, reported);
+    const std::optional<LineCover::Letters> letters
+        = box.isEmpty() ? std::nullopt : LineCover::lettersOf(picture, reported);
     if (!letters)
         return {box, 0};
-    return {LineCover::rows(picture, box, *letters, int(std::ceil(padding)), gapToOtherText), int(std::ceil(fillAlong * letters->xHeight))};
+    return {LineCover::rows(picture, box, *letters, int(std::ceil(padding)), gapToOtherText),
+        int(std::ceil(fillAlong * letters->xHeight))};
 }
 
 EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, const QImage &picture)

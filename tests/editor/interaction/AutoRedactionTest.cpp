@@ -417,7 +417,8 @@ TEST(AutoRedactionTest, RegionsHoldEveryPixelOfTheirLine)
                     // In a field of a form, as a page shows it.
                     painter.setPen(dark ? QColor(0x44, 0x47, 0x4d) : QColor(0xc4, 0xc7, 0xcc));
                     painter.setBrush(dark ? QColor(0x1b, 0x1c, 0x1f) : QColor(0xf6, 0xf7, 0xf9));
-                    painter.drawRoundedRect(QRectF(30.5, 60 * i + 36 - sizes[i] * 1.3 + 0.5, 600, sizes[i] * 1.9), 4, 4);
+                    const QRectF field(30.5, 60 * i + 36 - sizes[i] * 1.3 + 0.5, 600, sizes[i] * 1.9);
+                    painter.drawRoundedRect(field, 4, 4);
                     QFont face(font.family);
                     face.setPixelSize(sizes[i]);
                     painter.setFont(face);
@@ -445,7 +446,8 @@ TEST(AutoRedactionTest, RegionsHoldEveryPixelOfTheirLine)
                         }
                     }
                 }
-                EXPECT_EQ(left, 0) << sizes[i] << " px: (" << example.x() << "," << example.y() << ") and more left out";
+                EXPECT_EQ(left, 0) << sizes[i] << " px: (" << example.x() << "," << example.y()
+                                   << ") and more left out";
             }
         }
     }
