@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace framelark {
 
@@ -90,6 +89,8 @@ class HuffmanCode
 public:
     bool build(const uint8_t *lengths, int count)
     {
+        if (count > int(m_sorted.size()))
+            return false;
         m_perLength.fill(0);
         for (int i = 0; i < count; ++i)
             ++m_perLength[lengths[i]];
@@ -98,7 +99,6 @@ public:
         std::array<int, 16> offsets {};
         for (int length = 1; length < 15; ++length)
             offsets[length + 1] = offsets[length] + m_perLength[length];
-        m_sorted.resize(size_t(count));
         for (int symbol = 0; symbol < count; ++symbol)
             if (lengths[symbol] != 0)
                 m_sorted[size_t(offsets[lengths[symbol]]++)] = uint16_t(symbol);
@@ -155,7 +155,9 @@ private:
     static constexpr int kTableBits = 10;
     std::array<uint16_t, 1 << kTableBits> m_table {};
     std::array<int, 16> m_perLength {};
-    std::vector<uint16_t> m_sorted;
+    // Deflate's largest alphabet, the literals and lengths of a fixed code,
+    // is 288 symbols; kept here, a code is built with no allocation.
+    std::array<uint16_t, 288> m_sorted {};
 };
 
 bool skipCompressedData(BitReader &stream, const HuffmanCode &literals, const HuffmanCode &distances)

@@ -399,6 +399,7 @@ struct BandWorker {
     size_t compressedSize = 0;
     std::optional<DeflateEnd> end;
     bool ok = false;
+    bool outOfMemory = false;
 
     // Null when the memory for bands of `rows` rows cannot be had.
     static std::unique_ptr<BandWorker> make(int rows, size_t filteredRow)
@@ -416,9 +417,22 @@ struct BandWorker {
         return worker;
     }
 
-    void run(const PngSource &source, size_t filteredRow)
+    // Runs on a worker thread: nothing may escape it, memory that cannot be
+    // had included, which fails the band instead.
+    void run(const PngSource &source, size_t filteredRow) noexcept
     {
         ok = false;
+        outOfMemory = false;
+        try {
+            compress(source, filteredRow);
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
+    }
+
+private:
+    void compress(const PngSource &source, size_t filteredRow)
+    {
         RowFilter filter(source);
         for (int y = 0; y < rowCount; ++y)
             filter.filterRow(firstRow + y, filtered.get() + size_t(y) * filteredRow);
@@ -581,7 +595,10 @@ std::optional<EncodedImage> encodePng(const QImage &image)
             try {
                 helpers.emplace_back([&, i] { workers[i]->run(source, filteredRow); });
             } catch (const std::system_error &) {
-                // No thread to be had: this one does the band itself.
+                // No thread to be had, or no memory for one: this one does
+                // the band itself.
+                workers[i]->run(source, filteredRow);
+            } catch (const std::bad_alloc &) {
                 workers[i]->run(source, filteredRow);
             }
         }
@@ -590,6 +607,10 @@ std::optional<EncodedImage> encodePng(const QImage &image)
             helper.join();
         for (size_t i = 0; i < used; ++i) {
             const BandWorker &band = *workers[i];
+            if (band.outOfMemory) {
+                qCWarning(lcPlatform) << "PNG encoding failed: out of memory for" << image.size();
+                return std::nullopt;
+            }
             if (!band.ok) {
                 qCWarning(lcPlatform) << "PNG encoding failed: compression failed for" << image.size();
                 return std::nullopt;

@@ -17,11 +17,49 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
 
 using namespace framelark;
+
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// While set, every allocation through operator new fails on threads other
+// than this one.
+std::atomic<std::thread::id> failingAllocationsElsewhere;
+#endif
+
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+void *operator new(std::size_t size)
+{
+    const std::thread::id armed = failingAllocationsElsewhere.load(std::memory_order_relaxed);
+    if (armed != std::thread::id() && armed != std::this_thread::get_id())
+        throw std::bad_alloc();
+    if (void *memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+#endif
 
 namespace {
 
@@ -275,6 +313,34 @@ TEST(ImageCodecTest, ATallPictureIsEncodedInMemoryThatDoesNotGrowWithIt)
     const QImage decoded = reader.read();
     const QString difference = firstDifference(tall, decoded.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+}
+
+// Memory running out on one of the encoder's worker threads makes the
+// encoding fail and say so; the program lives on to write its other
+// captures. (A failed allocation there once ended the program.) The
+// encoding runs in a child process, where every allocation on a thread other
+// than the calling one fails.
+TEST(ImageCodecTest, MemoryRunningOutOnAWorkerFailsTheEncodingAndNotTheProgram)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer supplies its own allocation operators";
+#else
+    const QImage screen = largeScreenshot(QImage::Format_RGB32);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        failingAllocationsElsewhere = std::this_thread::get_id();
+        const bool encoded = encodePng(screen).has_value();
+        failingAllocationsElsewhere = std::thread::id();
+        _exit(encoded ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the encoding ended the program with signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the encoding succeeded with no memory for its workers";
+    // And with the memory, on the same workers, it is whole.
+    EXPECT_EQ(decodePng(*encodePng(screen)).convertToFormat(QImage::Format_RGB32), screen);
+#endif
 }
 
 TEST(ImageCodecTest, PictureThatOnlyCouldHoldAlphaIsWrittenAsRgb)
