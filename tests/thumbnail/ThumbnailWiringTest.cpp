@@ -29,11 +29,13 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
@@ -237,6 +239,37 @@ TEST_F(StoreHistoryTest, doneReplacesTheStoredPictureAndThumbnail)
 // says it could not be; with room for one part's encoding, all are written.
 // (Two encodings at once, a worker thread that could not be made and an
 // encoder that needed more than the picture once wrote none and said nothing.)
+// Qt's raster engine cuts a large fill into pieces for the global thread
+// pool and waits for every piece; a pool thread that cannot be made under an
+// address-space cap never runs its piece, and the paint waits for ever. The
+// pool's threads are made before the cap, and kept while this lives.
+class PoolThreadsKept
+{
+public:
+    PoolThreadsKept()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        m_expiry = pool->expiryTimeout();
+        pool->setExpiryTimeout(-1);
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool->start([this] {
+                m_started.release();
+                m_go.acquire();
+            });
+        m_started.acquire(threads);
+        m_go.release(threads);
+    }
+    ~PoolThreadsKept() { QThreadPool::globalInstance()->setExpiryTimeout(m_expiry); }
+    PoolThreadsKept(const PoolThreadsKept &) = delete;
+    PoolThreadsKept &operator=(const PoolThreadsKept &) = delete;
+
+private:
+    int m_expiry = 0;
+    QSemaphore m_started;
+    QSemaphore m_go;
+};
+
 class PartsUnderPressureTest : public ThumbnailFixture
 {
 protected:
@@ -300,15 +333,19 @@ TEST_F(PartsUnderPressureTest, everyPartIsWrittenOrSaysItCouldNotBe)
     QSet<int> written;
     QSet<int> told;
     {
+        const PoolThreadsKept poolThreads;
         const AddressSpaceCap cap(64 << 20);
         for (const CaptureResult &capture : std::as_const(parts))
             coordinator.show(capture);
         parts.clear();
         // Each card beyond the fourth is saved to make room; then the user
         // saves the four left.
-        ASSERT_TRUE(waitUntil([&] {
-            return coordinator.viewModels().size() <= 4 && FloatingThumbnailViewModel::runningSaves() == 0;
-        })) << coordinator.viewModels().size() << " cards on the screen";
+        // Some thirty saves of a few hundred milliseconds each, longer on a
+        // busy machine: the bounds only stop a test that would never end.
+        ASSERT_TRUE(waitUntil(
+            [&] { return coordinator.viewModels().size() <= 4 && FloatingThumbnailViewModel::runningSaves() == 0; },
+            240000))
+            << coordinator.viewModels().size() << " cards on the screen";
         for (const auto &vm : coordinator.viewModels())
             vm->save();
         const auto settled = [&] {
@@ -320,7 +357,7 @@ TEST_F(PartsUnderPressureTest, everyPartIsWrittenOrSaysItCouldNotBe)
             return files + told.size() == partCount && coordinator.viewModels().size() == told.size()
                 && FloatingThumbnailViewModel::runningSaves() == 0;
         };
-        EXPECT_TRUE(waitUntil(settled, 60000)) << coordinator.viewModels().size() << " cards still on the screen";
+        EXPECT_TRUE(waitUntil(settled, 240000)) << coordinator.viewModels().size() << " cards still on the screen";
     }
     for (const QString &name : QDir(partsFolder.path()).entryList({QStringLiteral("*.png")}, QDir::Files)) {
         QImageReader reader(partsFolder.filePath(name));
