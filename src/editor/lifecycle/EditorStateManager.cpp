@@ -3,6 +3,7 @@
 #include "core/Clamping.h"
 #include "editor/lifecycle/ContentBoundsDetector.h"
 #include "editor/lifecycle/DominantColorExtractor.h"
+#include "editor/lifecycle/HistogramColorAnalyzer.h"
 #include "editor/lifecycle/LifecycleLogging.h"
 #include "editor/rendering/RenderTraceLogger.h"
 #include "platform/PlatformError.h"
@@ -52,6 +53,25 @@ std::optional<RedactionNoise> viewNoise(Randomness &randomness)
     return RedactionNoise(key);
 }
 
+// Where the inset band's automatic colour is looked for around at first:
+// the picture less a tenth of its shorter side all round.
+Rect initialContentRect(const QImage &image)
+{
+    const double w = image.width();
+    const double h = image.height();
+    const double inset = std::min(w, h) * 0.1;
+    return {inset, inset, w - 2 * inset, h - 2 * inset};
+}
+
+// The first preview's scale: small enough to be quick whatever the
+// screenshot, until the editor shows the canvas at the size it has room for.
+double initialScale(const EditorState &state)
+{
+    const Size output = state.canvas.outputSize();
+    const double longest = std::max(output.width, output.height);
+    return longest > 0 ? std::min(800 / longest, 1.0) : 1.0;
+}
+
 } // namespace
 
 EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
@@ -81,14 +101,20 @@ EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsPr
     initialize();
 }
 
+EditorStateManager::Prepared EditorStateManager::prepare(EditorState state)
+{
+    if (!state.canvas.inset.colorContext) {
+        const QImage &image = state.image.image;
+        state = state.withInsetColorContext(HistogramColorAnalyzer::shared().analyze(image, initialContentRect(image)));
+    }
+    PreviewRenderer::Screenshot screenshot = PreviewRenderer::prepareScreenshot(state, initialScale(state));
+    return {std::move(state), std::move(screenshot)};
+}
+
 void EditorStateManager::initialize()
 {
     detectInitialInset();
-    // Small enough to be quick whatever the screenshot, until the editor
-    // shows the canvas at the size it has room for.
-    const Size output = m_state.canvas.outputSize();
-    const double longest = std::max(output.width, output.height);
-    m_renderer.render(m_state, longest > 0 ? std::min(800 / longest, 1.0) : 1.0);
+    m_renderer.render(m_state, initialScale(m_state));
     qCDebug(lcEditorState, "EditorStateManager initialized - image: %ldx%ld", long(m_state.canvas.imageSize.width),
         long(m_state.canvas.imageSize.height));
 }
@@ -489,11 +515,11 @@ EditorStateManager::ExportPhase::~ExportPhase()
 
 void EditorStateManager::detectInitialInset()
 {
+    // Found already when the document was prepared.
+    if (m_state.canvas.inset.colorContext)
+        return;
     const QImage &image = m_state.image.image;
-    const double w = image.width();
-    const double h = image.height();
-    const double inset = std::min(w, h) * 0.1;
-    const Rect contentRect {inset, inset, w - 2 * inset, h - 2 * inset};
+    const Rect contentRect = initialContentRect(image);
     qCDebug(
         lcEditorState, "🎨 [Inset] Initial detection - contentRect: %s", qUtf8Printable(shortDescription(contentRect)));
     const InsetColorContext context = DominantColorExtractor::shared().extractInsetColorContext(image, contentRect);

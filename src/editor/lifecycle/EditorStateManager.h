@@ -59,6 +59,16 @@ public:
         Randomness &randomness, QObject *parent = nullptr);
     ~EditorStateManager() override;
 
+    // What opening a document costs in proportion to its picture, done
+    // ahead on any thread: the inset band's automatic colour is found and
+    // the first preview's screenshot made. A store made from `state` while
+    // `screenshot` is lent (PreviewRenderer::Lending) does neither again.
+    struct Prepared {
+        EditorState state;
+        PreviewRenderer::Screenshot screenshot;
+    };
+    static Prepared prepare(EditorState state);
+
     const EditorState &state() const { return m_state; }
     // Replaces the document without undo bookkeeping and without looking at
     // its phase.

@@ -40,7 +40,7 @@ struct ColorHistogram {
 };
 
 // Finds the colour that dominates a band around a rectangle of a picture,
-// for the inset band's automatic colour. Main thread only.
+// for the inset band's automatic colour. It keeps nothing: any thread.
 class HistogramColorAnalyzer
 {
 public:

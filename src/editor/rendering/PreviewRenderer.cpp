@@ -43,7 +43,67 @@ bool isNative(const QImage &image)
     return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
+// The shown size of the crop at `unit` device pixels per canvas pixel.
+QSize shownSize(QSize crop, double unit)
+{
+    return {std::max(1, int(std::lround(crop.width() * unit))), std::max(1, int(std::lround(crop.height() * unit)))};
+}
+
+double contentsScaleOf(const CanvasLayout &layout, double scaleFactor, double devicePixelRatio)
+{
+    const QSizeF canvas = QSizeF(layout.outputSize) * scaleFactor;
+    return canvas.width() * canvas.height() <= sharpCanvasLimit ? devicePixelRatio : 1.0;
+}
+
+// Fills `made` (its key already set) with the picture in the preview's
+// format and the crop at the key's size.
+void makeScreenshot(const QImage &picture, PreviewRenderer::Screenshot &made)
+{
+    made.source = isNative(picture) ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (made.source.isNull() || made.key.crop.isEmpty()) {
+        made.shown = QImage();
+        return;
+    }
+    // A view into the document's picture, which the source keeps alive;
+    // only a reduced copy is ever made.
+    const QImage part = constSubImageView(made.source, made.key.crop);
+    // Enlarged, each pixel stays a sharp block, so that what is zoomed into
+    // (a redaction's edge among them) shows as it is; reduced, it is smoothed.
+    const QSize size = made.key.size;
+    const bool enlarged = size.width() > part.width() || size.height() > part.height();
+    made.shown = size == part.size()
+        ? part
+        : part.scaled(size, Qt::IgnoreAspectRatio, enlarged ? Qt::FastTransformation : Qt::SmoothTransformation);
+}
+
+std::optional<PreviewRenderer::Screenshot> &lentScreenshot()
+{
+    static std::optional<PreviewRenderer::Screenshot> lent;
+    return lent;
+}
+
 } // namespace
+
+PreviewRenderer::Lending::Lending(Screenshot screenshot)
+{
+    lentScreenshot() = std::move(screenshot);
+}
+
+PreviewRenderer::Lending::~Lending()
+{
+    lentScreenshot().reset();
+}
+
+PreviewRenderer::Screenshot PreviewRenderer::prepareScreenshot(const EditorState &state, double scaleFactor)
+{
+    scaleFactor = isPositive(scaleFactor) ? scaleFactor : 1.0;
+    const CanvasLayout layout = CanvasLayout::of(state);
+    const double unit = scaleFactor * contentsScaleOf(layout, scaleFactor, 1.0);
+    Screenshot made;
+    made.key = {state.image.image.cacheKey(), layout.cropRect, shownSize(layout.cropRect.size(), unit)};
+    makeScreenshot(state.image.image, made);
+    return made;
+}
 
 PreviewRenderer::PreviewRenderer(std::optional<RedactionNoise> noise)
     : m_noise(noise)
@@ -73,13 +133,11 @@ void PreviewRenderer::render(
 
     m_scaleFactor = isPositive(scaleFactor) ? scaleFactor : 1.0;
     m_layout = CanvasLayout::of(state);
-    const QSizeF canvas = canvasSize();
-    m_contentsScale = canvas.width() * canvas.height() <= sharpCanvasLimit ? m_devicePixelRatio : 1.0;
+    m_contentsScale = contentsScaleOf(m_layout, m_scaleFactor, m_devicePixelRatio);
     const double unit = m_scaleFactor * m_contentsScale;
 
     const QSize crop = m_layout.cropRect.size();
-    const QSize shown(
-        std::max(1, int(std::lround(crop.width() * unit))), std::max(1, int(std::lround(crop.height() * unit))));
+    const QSize shown = shownSize(crop, unit);
     updateScreenshot(state, shown);
 
     QList<EffectAnnotation> effects;
@@ -118,20 +176,15 @@ void PreviewRenderer::updateScreenshot(const EditorState &state, QSize size)
     m_effectsKey.reset();
     ++m_rebuilds.screenshot;
 
-    m_source = isNative(picture) ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (m_source.isNull() || m_layout.cropRect.isEmpty()) {
-        m_shown = QImage();
-        return;
+    Screenshot made;
+    if (const std::optional<Screenshot> &lent = lentScreenshot(); lent && lent->key == key) {
+        made = *lent;
+    } else {
+        made.key = key;
+        makeScreenshot(picture, made);
     }
-    // A view into the document's picture, which m_source keeps alive; only
-    // a reduced copy is ever made.
-    const QImage part = constSubImageView(m_source, m_layout.cropRect);
-    // Enlarged, each pixel stays a sharp block, so that what is zoomed into
-    // (a redaction's edge among them) shows as it is; reduced, it is smoothed.
-    const bool enlarged = size.width() > part.width() || size.height() > part.height();
-    m_shown = size == part.size()
-        ? part
-        : part.scaled(size, Qt::IgnoreAspectRatio, enlarged ? Qt::FastTransformation : Qt::SmoothTransformation);
+    m_source = std::move(made.source);
+    m_shown = std::move(made.shown);
 }
 
 void PreviewRenderer::updateEffects(QList<EffectAnnotation> effects)

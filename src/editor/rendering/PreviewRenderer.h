@@ -38,6 +38,36 @@ public:
         int shadow = 0;
     };
 
+    // Which picture, which part of it and at what size a shown screenshot is.
+    struct ScreenshotKey {
+        qint64 image = 0;
+        QRect crop;
+        QSize size;
+        bool operator==(const ScreenshotKey &) const = default;
+    };
+    // A shown screenshot made ahead, away from the main thread: the
+    // picture in the preview's format and its shown part at the preview's
+    // size.
+    struct Screenshot {
+        ScreenshotKey key;
+        QImage source;
+        QImage shown;
+    };
+    // While one lives, a render of the same picture, part and size takes
+    // the screenshot it lends rather than making it again. Main thread only.
+    class Lending
+    {
+    public:
+        explicit Lending(Screenshot screenshot);
+        ~Lending();
+        Lending(const Lending &) = delete;
+        Lending &operator=(const Lending &) = delete;
+    };
+
+    // The screenshot a render of `state` at `scaleFactor` shows on a screen
+    // of one device pixel per point, as that render makes it. Any thread.
+    static Screenshot prepareScreenshot(const EditorState &state, double scaleFactor);
+
     // `noise`: what the redactions on the screen are drawn with, a key of
     // its own for each document the editor shows (a screen share or a
     // desktop screenshot of the view must be no easier to guess than an
@@ -73,12 +103,6 @@ public:
     const Rebuilds &rebuilds() const { return m_rebuilds; }
 
 private:
-    struct ScreenshotKey {
-        qint64 image = 0;
-        QRect crop;
-        QSize size;
-        bool operator==(const ScreenshotKey &) const = default;
-    };
     struct EffectsKey {
         ScreenshotKey screenshot;
         QList<EffectAnnotation> effects;

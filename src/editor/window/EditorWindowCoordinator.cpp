@@ -199,13 +199,15 @@ QCoro::Task<std::optional<EditorError>> EditorWindowCoordinator::openEditor(QUrl
         refuseWhileOpen();
         co_return std::nullopt;
     }
-    using Read = std::variant<EditorState, EditorError>;
+    using Read = std::variant<EditorStateManager::Prepared, EditorError>;
     const QPointer<EditorWindowCoordinator> self(this);
     // The future is named first: g++ 12 destroys the captures of a lambda
-    // written inside a co_await expression twice.
+    // written inside a co_await expression twice. The picture's first
+    // preview and inset colour are made there too: the main thread only
+    // makes the window.
     auto reading = QtConcurrent::run(&m_reader, [url, defaults = m_services.documentDefaults()]() -> Read {
         try {
-            return EditorState::fromFile(url, defaults);
+            return EditorStateManager::prepare(EditorState::fromFile(url, defaults));
         } catch (const EditorError &error) {
             return error;
         }
@@ -220,7 +222,11 @@ QCoro::Task<std::optional<EditorError>> EditorWindowCoordinator::openEditor(QUrl
     // Another picture may have come meanwhile.
     if (refuseWhileOpen())
         co_return std::nullopt;
-    m_store = m_services.makeStore(std::move(std::get<EditorState>(read)));
+    auto &prepared = std::get<EditorStateManager::Prepared>(read);
+    {
+        const PreviewRenderer::Lending lent(std::move(prepared.screenshot));
+        m_store = m_services.makeStore(std::move(prepared.state));
+    }
     m_onDone = {};
     m_onCancel = {};
     showEditorPanel();
