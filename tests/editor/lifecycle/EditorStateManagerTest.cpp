@@ -565,3 +565,39 @@ TEST(EditorStateManagerTest, ListReplacementsAreTracedWhenTheTraceIsOn)
         "[RenderTrace] [ANNOTATION] updateArrows(_:) | arrows: count 2->3|"
         "[RenderTrace] [ANNOTATION] updateTexts(_:) | texts: count 0->1");
 }
+
+TEST(EditorStateManagerTest, APreparedDocumentOpensAsAPlainOneWithoutRedoingItsPictureWork)
+{
+    // A small picture shown whole, a wide one reduced, a tall one reduced,
+    // and one with see-through pixels that the preview converts first.
+    QImage clear(300, 200, QImage::Format_ARGB32);
+    clear.fill(QColor(40, 90, 200, 120));
+    QImage wide(2400, 300, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    QImage tall(640, 9000, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    for (int y = 0; y < tall.height(); y += 7)
+        std::fill_n(reinterpret_cast<QRgb *>(tall.scanLine(y)), tall.width(), qRgb(y % 255, 30, 90));
+    QImage small(120, 80, QImage::Format_RGB32);
+    small.fill(Qt::red);
+
+    for (const QImage &picture : {small, wide, tall, clear}) {
+        SCOPED_TRACE(testing::Message() << picture.width() << "x" << picture.height());
+        const EditorState state = EditorState::fromImage(picture, {});
+        const EditorStateManager plain(state);
+
+        EditorStateManager::Prepared prepared = EditorStateManager::prepare(state);
+        const qint64 made = prepared.screenshot.shown.cacheKey();
+        std::optional<EditorStateManager> opened;
+        {
+            const PreviewRenderer::Lending lent(std::move(prepared.screenshot));
+            opened.emplace(prepared.state);
+        }
+
+        EXPECT_EQ(opened->state(), plain.state());
+        ASSERT_TRUE(opened->state().canvas.inset.colorContext.has_value());
+        EXPECT_EQ(opened->renderer().screenshotLayer().cacheKey(), made);
+        EXPECT_EQ(opened->renderer().screenshotLayer(), plain.renderer().screenshotLayer());
+        EXPECT_EQ(opened->renderer().canvasSize(), plain.renderer().canvasSize());
+    }
+}
