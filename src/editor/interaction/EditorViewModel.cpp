@@ -345,6 +345,14 @@ double EditorViewModel::fitScale(Size available) const
         available.width, available.height, out.width, out.height, view ? view->devicePixelRatio : 1.0);
 }
 
+double EditorViewModel::previewScale(Size available, double ratio) const
+{
+    const Size out = m_stateManager.state().canvas.outputSize();
+    return EditorZoomRules::previewScale(
+        EditorZoomRules::fitScale(available.width, available.height, out.width, out.height, ratio) * zoomLevel(),
+        ratio);
+}
+
 double EditorViewModel::maximumZoom() const
 {
     const EditorViewState *view = editingView();
@@ -358,8 +366,7 @@ void EditorViewModel::updatePreview(Size available)
     const double ratio = editingView() ? editingView()->devicePixelRatio : 1.0;
     PreviewRenderer &renderer = m_stateManager.renderer();
     renderer.setDevicePixelRatio(ratio);
-    renderer.render(m_stateManager.state(),
-        EditorZoomRules::previewScale(fitScale(available) * zoomLevel(), ratio), m_annotationManager->previewEffect());
+    renderer.render(m_stateManager.state(), previewScale(available, ratio), m_annotationManager->previewEffect());
 }
 
 bool EditorViewModel::handleKeyDown(int key)

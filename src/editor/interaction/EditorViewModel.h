@@ -86,6 +86,9 @@ public:
     // one canvas pixel per device pixel of the screen last reported; a
     // canvas more than twice as tall as wide fits its width only.
     double fitScale(Size available) const;
+    // The scale the preview is rendered at for `available` points on a
+    // screen of `ratio` device pixels per point, at the zoom held.
+    double previewScale(Size available, double ratio) const;
     // The highest zoom level for the room and screen last reported.
     double maximumZoom() const;
     // Re-renders the live preview for `available` at the zoom held, with the

@@ -94,11 +94,13 @@ PreviewRenderer::Lending::~Lending()
     lentScreenshot().reset();
 }
 
-PreviewRenderer::Screenshot PreviewRenderer::prepareScreenshot(const EditorState &state, double scaleFactor)
+PreviewRenderer::Screenshot PreviewRenderer::prepareScreenshot(
+    const EditorState &state, double scaleFactor, double devicePixelRatio)
 {
     scaleFactor = isPositive(scaleFactor) ? scaleFactor : 1.0;
+    devicePixelRatio = isPositive(devicePixelRatio) ? devicePixelRatio : 1.0;
     const CanvasLayout layout = CanvasLayout::of(state);
-    const double unit = scaleFactor * contentsScaleOf(layout, scaleFactor, 1.0);
+    const double unit = scaleFactor * contentsScaleOf(layout, scaleFactor, devicePixelRatio);
     Screenshot made;
     made.key = {state.image.image.cacheKey(), layout.cropRect, shownSize(layout.cropRect.size(), unit)};
     makeScreenshot(state.image.image, made);

@@ -65,8 +65,9 @@ public:
     };
 
     // The screenshot a render of `state` at `scaleFactor` shows on a screen
-    // of one device pixel per point, as that render makes it. Any thread.
-    static Screenshot prepareScreenshot(const EditorState &state, double scaleFactor);
+    // of `devicePixelRatio` device pixels per point, as that render makes
+    // it. Any thread.
+    static Screenshot prepareScreenshot(const EditorState &state, double scaleFactor, double devicePixelRatio = 1);
 
     // `noise`: what the redactions on the screen are drawn with, a key of
     // its own for each document the editor shows (a screen share or a

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPropertyAnimation>
@@ -229,11 +230,37 @@ QCoro::Task<std::optional<EditorError>> EditorWindowCoordinator::openEditor(QUrl
     }
     m_onDone = {};
     m_onCancel = {};
-    showEditorPanel();
+    buildEditorPanel();
+    // The window shows its picture at once: the preview at the size its
+    // canvas takes is made before it shows, off the main thread.
+    const QPointer<EditorPanel> panel = m_panel;
+    const QPointer<EditorView> view = m_view;
+    // Laid out from the window inwards as showing it would.
+    panel->layout()->activate();
+    for (QLayout *layout : view->findChildren<QLayout *>())
+        layout->activate();
+    const double ratio = panel->devicePixelRatioF();
+    auto making = QtConcurrent::run(&m_reader,
+        [state = m_store->state(), ratio,
+            scale = view->viewModel().previewScale(view->canvasContainer().availableSize(), ratio)] {
+            return PreviewRenderer::prepareScreenshot(state, scale, ratio);
+        });
+    PreviewRenderer::Screenshot first = co_await making;
+    // Closed or given way to another picture meanwhile.
+    if (!self || self->m_panel != panel || !panel)
+        co_return std::nullopt;
+    const PreviewRenderer::Lending lent(std::move(first));
+    self->revealPanel();
     co_return std::nullopt;
 }
 
 void EditorWindowCoordinator::showEditorPanel()
+{
+    buildEditorPanel();
+    revealPanel();
+}
+
+void EditorWindowCoordinator::buildEditorPanel()
 {
     const QRect area = m_services.availableArea();
     // The program's own windows kept above every other (the floating cards)
@@ -309,7 +336,11 @@ void EditorWindowCoordinator::showEditorPanel()
         m_pendingAutoRedact = false;
         view->viewModel().dispatch(EditorActions::AutoRedactPii {});
     }
+}
 
+void EditorWindowCoordinator::revealPanel()
+{
+    EditorPanel *panel = m_panel;
     panel->setWindowOpacity(0);
     panel->show();
     // A window the user asked for comes up in front and takes the keyboard.

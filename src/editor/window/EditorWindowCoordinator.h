@@ -107,6 +107,9 @@ private:
     // document is sent anywhere or the window asks about closing.
     void commitTyping();
     void showEditorPanel();
+    // The window made with its view, hidden; then shown, fading in.
+    void buildEditorPanel();
+    void revealPanel();
     // The editor goes at once (another may open now); its window fades out,
     // or disappears with Fade::none.
     enum class Fade { animated, none };

@@ -97,9 +97,14 @@ void ZoomableCanvasContainer::followZoom(double level)
     emit zoomLevelChanged(level);
 }
 
+Size ZoomableCanvasContainer::availableSize() const
+{
+    return Size::fromQSizeF(QSizeF(maximumViewportSize()));
+}
+
 void ZoomableCanvasContainer::reportAvailableSize()
 {
-    const Size room = Size::fromQSizeF(QSizeF(maximumViewportSize()));
+    const Size room = availableSize();
     const double ratio = devicePixelRatioF();
     const auto *editing = m_viewModel.uiState().as<EditorUiState::Editing>();
     if (editing && !(room == editing->viewState.availableSize && ratio == editing->viewState.devicePixelRatio))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Geometry.h"
+
 #include <QScrollArea>
 
 namespace framelark {
@@ -36,6 +38,8 @@ public:
     void setZoomLevel(double level);
     // The fit scale for the room the canvas has now.
     double fitScale() const;
+    // The room the canvas has, as the view model is told of it.
+    Size availableSize() const;
     // The zoom at which the canvas shows one pixel per device pixel.
     double actualSizeZoom() const;
     // Device pixels per canvas pixel as the canvas is shown: what the zoom
