@@ -33,6 +33,7 @@
 #include "BaselineProgram.h"
 #include "MemoryAtRest.h"
 #include "Percentile.h"
+#include "ProgramOutput.h"
 #include "XTestDesktop.h"
 
 #include "app/TrayHost.h"
@@ -65,6 +66,7 @@ namespace {
 using framelark::bench::MemoryFigures;
 using framelark::bench::memoryOf;
 using framelark::bench::percentile;
+using framelark::bench::ProgramOutput;
 using framelark::bench::settle;
 using framelark::bench::spinUntil;
 
@@ -252,16 +254,8 @@ public:
             return -1;
         return double(timer.nsecsElapsed()) / 1e6;
     }
-    QString output()
-    {
-        m_output += QString::fromUtf8(m_process.readAllStandardError());
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_output;
-    }
-    bool ready()
-    {
-        return spinUntil([this] { return output().contains(QStringLiteral("Global hot keys held:")); });
-    }
+    QString output() { return m_output.text(); }
+    bool ready() { return m_output.waitUntilReady(); }
     // The last "... completed in X ms" line of the program's log.
     double lastGrabMs()
     {
@@ -275,7 +269,7 @@ public:
 
 private:
     QProcess m_process;
-    QString m_output;
+    ProgramOutput m_output {m_process};
     QElapsedTimer m_started;
 };
 

@@ -20,6 +20,7 @@
 // after the last step, FRAMELARK_BENCH_HOLD=<seconds> keeps it running that
 // long after it, to be looked at from outside.
 #include "MemoryAtRest.h"
+#include "ProgramOutput.h"
 #include "XTestDesktop.h"
 
 #include "app/TrayHost.h"
@@ -242,20 +243,12 @@ public:
         m_process.waitForFinished(10000);
     }
     qint64 pid() const { return m_process.processId(); }
-    QString output()
-    {
-        m_output += QString::fromUtf8(m_process.readAllStandardError());
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_output;
-    }
-    bool ready()
-    {
-        return spinUntil([this] { return output().contains(QStringLiteral("Global hot keys held:")); });
-    }
+    QString output() { return m_output.text(); }
+    bool ready() { return m_output.waitUntilReady(); }
 
 private:
     QProcess m_process;
-    QString m_output;
+    ProgramOutput m_output {m_process};
 };
 
 struct Day {
