@@ -151,10 +151,10 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
         CaptureManager &manager = m_services->captureManager();
         manager.setThumbnails({[] { return FloatingThumbnailCoordinator::shared().hideAllTemporarily(); },
             [] { FloatingThumbnailCoordinator::shared().restoreHidden(); }});
-        manager.setTextCapture(&OCRTextCapture::shared());
+        manager.setTextCapture(&m_services->textCapture());
         manager.setOnCaptureComplete(
             [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
-        manager.setScrollCapture(&ScrollCaptureService::shared(), &ScrollCaptureControlPanel::shared());
+        manager.setScrollCapture(&m_services->scrollCapture(), &m_services->scrollControlPanel());
     };
     d.registerHotKeys = [this] {
         m_services->hotKeys().registerHotKeys(!m_keysInTrayNotice);

@@ -6,12 +6,19 @@
 #include "app/UpdateService.h"
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
+#include "ocr/OCRNotificationService.h"
+#include "ocr/OCRResultAlertCoordinator.h"
 #include "ocr/OCRService.h"
+#include "ocr/OCRSettings.h"
+#include "ocr/OCRTextCapture.h"
 #include "ocr/PiiDetectionService.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/GlobalHotKeys.h"
+#include "platform/Clipboard.h"
 #include "platform/Notifications.h"
 #include "platform/UnavailableUpdater.h"
+#include "scroll/ScrollCaptureControlPanel.h"
+#include "scroll/ScrollCaptureOverlayManager.h"
 #include "scroll/ScrollCaptureService.h"
 #include "settings/CaptureShortcuts.h"
 #include "settings/ExportManager.h"
@@ -31,9 +38,17 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_exportService(ExportManager::shared())
     , m_exportSettings(ExportSettings::shared())
     , m_fileExportService(FileExportService::shared())
-    , m_scrollCaptureService(ScrollCaptureService::shared())
     , m_ocrService(OCRService::shared())
     , m_piiDetectionService(PiiDetectionService::shared())
+    , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens()))
+    , m_scrollControlPanel(std::make_unique<ScrollCaptureControlPanel>(
+          platform.screens(), [&platform] { return platform.makeGlobalHotKeys(); }))
+    , m_scrollCapture(std::make_unique<ScrollCaptureService>(
+          ScrollCaptureService::desktopDependencies(platform, *m_scrollOverlay, *m_scrollControlPanel)))
+    , m_textResults(std::make_unique<OCRResultAlertCoordinator>(platform.clipboard()))
+    , m_textNotifications(std::make_unique<OCRNotificationService>(platform.notifications()))
+    , m_textCapture(std::make_unique<OCRTextCapture>(
+          m_ocrService, OCRSettings::shared(), platform.clipboard(), *m_textResults, *m_textNotifications))
 { }
 
 ServiceContainer::~ServiceContainer() = default;
@@ -41,6 +56,11 @@ ServiceContainer::~ServiceContainer() = default;
 CaptureServiceProtocol &ServiceContainer::captureService() const
 {
     return *m_captureManager;
+}
+
+ScrollCaptureServiceProtocol &ServiceContainer::scrollCaptureService() const
+{
+    return *m_scrollCapture;
 }
 
 PermissionServiceProtocol &ServiceContainer::permissionService() const

@@ -16,11 +16,17 @@ class ExportSettingsProtocol;
 class FileExportServiceProtocol;
 class GlobalHotKeys;
 class GlobalHotkeyService;
+class OCRNotificationService;
+class OCRResultAlertCoordinator;
 class OCRServiceProtocol;
+class OCRTextCapture;
 class OnboardingService;
 class PermissionService;
 class PermissionServiceProtocol;
 class PiiDetectionServiceProtocol;
+class ScrollCaptureControlPanel;
+class ScrollCaptureOverlayManager;
+class ScrollCaptureService;
 class ScrollCaptureServiceProtocol;
 class UpdateService;
 
@@ -46,8 +52,13 @@ public:
     PermissionServiceProtocol &permissionService() const;
     ExportSettingsProtocol &exportSettings() const { return m_exportSettings; }
     FileExportServiceProtocol &fileExportService() const { return m_fileExportService; }
-    ScrollCaptureServiceProtocol &scrollCaptureService() const { return m_scrollCaptureService; }
+    ScrollCaptureServiceProtocol &scrollCaptureService() const;
+    ScrollCaptureService &scrollCapture() const { return *m_scrollCapture; }
+    // The Done / Cancel bar a scrolling capture shows.
+    ScrollCaptureControlPanel &scrollControlPanel() const { return *m_scrollControlPanel; }
     OCRServiceProtocol &ocrService() const { return m_ocrService; }
+    // The text capture's recogniser, result panel, clipboard and notices.
+    OCRTextCapture &textCapture() const { return *m_textCapture; }
     PiiDetectionServiceProtocol &piiDetectionService() const { return m_piiDetectionService; }
 
     CaptureManager &captureManager() const { return *m_captureManager; }
@@ -70,9 +81,14 @@ private:
     ExportServiceProtocol &m_exportService;
     ExportSettingsProtocol &m_exportSettings;
     FileExportServiceProtocol &m_fileExportService;
-    ScrollCaptureServiceProtocol &m_scrollCaptureService;
     OCRServiceProtocol &m_ocrService;
     PiiDetectionServiceProtocol &m_piiDetectionService;
+    std::unique_ptr<ScrollCaptureOverlayManager> m_scrollOverlay;
+    std::unique_ptr<ScrollCaptureControlPanel> m_scrollControlPanel;
+    std::unique_ptr<ScrollCaptureService> m_scrollCapture;
+    std::unique_ptr<OCRResultAlertCoordinator> m_textResults;
+    std::unique_ptr<OCRNotificationService> m_textNotifications;
+    std::unique_ptr<OCRTextCapture> m_textCapture;
     std::unique_ptr<OnboardingService> m_onboarding;
     std::unique_ptr<GlobalHotKeys> m_keys;
     std::unique_ptr<GlobalHotkeyService> m_hotKeys;

@@ -1,7 +1,6 @@
 #include "ocr/OCRNotificationService.h"
 
 #include "core/Characters.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/Notifications.h"
 
 namespace framelark {
@@ -15,12 +14,6 @@ constexpr qsizetype previewCharacters = 100;
 OCRNotificationService::OCRNotificationService(Notifications &notifications)
     : m_notifications(notifications)
 { }
-
-OCRNotificationService &OCRNotificationService::shared()
-{
-    static auto *instance = new OCRNotificationService(DesktopPlatform::current().notifications());
-    return *instance;
-}
 
 void OCRNotificationService::showTextCopiedNotification(const QString &text, qsizetype characterCount)
 {

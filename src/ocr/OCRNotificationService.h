@@ -14,9 +14,6 @@ class OCRNotificationService
 public:
     explicit OCRNotificationService(Notifications &notifications);
 
-    // The process's service on the desktop's notification server.
-    static OCRNotificationService &shared();
-
     // The body is the count given, " characters: " and the text's first 100
     // characters, with "..." when there are more.
     void showTextCopiedNotification(const QString &text, qsizetype characterCount);

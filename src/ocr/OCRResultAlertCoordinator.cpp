@@ -2,7 +2,6 @@
 
 #include "ocr/OCRResultPanel.h"
 #include "platform/Clipboard.h"
-#include "platform/DesktopPlatform.h"
 
 #include <QMessageBox>
 
@@ -16,12 +15,6 @@ OCRResultAlertCoordinator::OCRResultAlertCoordinator(Clipboard &clipboard, QObje
 OCRResultAlertCoordinator::~OCRResultAlertCoordinator()
 {
     closeShown();
-}
-
-OCRResultAlertCoordinator &OCRResultAlertCoordinator::shared()
-{
-    static auto *instance = new OCRResultAlertCoordinator(DesktopPlatform::current().clipboard());
-    return *instance;
 }
 
 void OCRResultAlertCoordinator::showResult(const QString &text)

@@ -20,8 +20,6 @@ public:
     explicit OCRResultAlertCoordinator(Clipboard &clipboard, QObject *parent = nullptr);
     ~OCRResultAlertCoordinator() override;
 
-    static OCRResultAlertCoordinator &shared();
-
     // An empty text (not one of blanks) shows the "No Text Found" alert;
     // any other opens a result panel in front. Returns once it is shown.
     void showResult(const QString &text);

@@ -5,7 +5,6 @@
 #include "ocr/OCRService.h"
 #include "ocr/OCRSettings.h"
 #include "platform/Clipboard.h"
-#include "platform/DesktopPlatform.h"
 
 namespace framelark {
 
@@ -17,14 +16,6 @@ OCRTextCapture::OCRTextCapture(OCRServiceProtocol &service, OCRSettings &setting
     , m_results(results)
     , m_notifications(notifications)
 { }
-
-OCRTextCapture &OCRTextCapture::shared()
-{
-    static auto *instance = new OCRTextCapture(OCRService::shared(), OCRSettings::shared(),
-        DesktopPlatform::current().clipboard(),
-        OCRResultAlertCoordinator::shared(), OCRNotificationService::shared());
-    return *instance;
-}
 
 void OCRTextCapture::prepareRecognition()
 {

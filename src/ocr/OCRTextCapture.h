@@ -18,9 +18,6 @@ public:
     OCRTextCapture(OCRServiceProtocol &service, OCRSettings &settings, Clipboard &clipboard,
         OCRResultAlertCoordinator &results, OCRNotificationService &notifications);
 
-    // On the process's shared services and the desktop's clipboard.
-    static OCRTextCapture &shared();
-
     void prepareRecognition() override;
     QCoro::Task<QString> recognizeText(QImage picture) override;
     Settings settings() const override;

@@ -1,7 +1,6 @@
 #include "scroll/ScrollCaptureControlPanel.h"
 
 #include "platform/Compositor.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/GlobalHotKeys.h"
 #include "scroll/ScrollCaptureFloatingBarView.h"
 #include "scroll/ScrollCapturePlacement.h"
@@ -19,14 +18,6 @@ constexpr quint32 returnId = 2;
 constexpr quint32 enterId = 3;
 
 } // namespace
-
-ScrollCaptureControlPanel &ScrollCaptureControlPanel::shared()
-{
-    // Never destroyed: a bar may still be shown when the process ends.
-    static auto *panel = new ScrollCaptureControlPanel(
-        DesktopPlatform::current().screens(), [] { return DesktopPlatform::current().makeGlobalHotKeys(); });
-    return *panel;
-}
 
 ScrollCaptureControlPanel::ScrollCaptureControlPanel(const Screens &screens, KeysFactory keys, QObject *parent)
     : QObject(parent)

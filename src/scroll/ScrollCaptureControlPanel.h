@@ -32,9 +32,6 @@ public:
 
     static constexpr QSize minimumSize {200, 56};
 
-    // The process's bar over the desktop's screens and X11 key grabs.
-    static ScrollCaptureControlPanel &shared();
-
     ScrollCaptureControlPanel(const Screens &screens, KeysFactory keys, QObject *parent = nullptr);
     ~ScrollCaptureControlPanel() override;
 

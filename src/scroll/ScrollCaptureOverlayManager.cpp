@@ -1,6 +1,5 @@
 #include "scroll/ScrollCaptureOverlayManager.h"
 
-#include "platform/DesktopPlatform.h"
 #include "scroll/ScrollCaptureLivePreviewPanel.h"
 #include "scroll/ScrollCaptureLivePreviewViewModel.h"
 #include "scroll/ScrollCaptureOverlayPanel.h"
@@ -8,13 +7,6 @@
 #include "scroll/ScrollCapturePlacement.h"
 
 namespace framelark {
-
-ScrollCaptureOverlayManager &ScrollCaptureOverlayManager::shared()
-{
-    // Never destroyed: its panels may outlive the application object.
-    static auto *manager = new ScrollCaptureOverlayManager(DesktopPlatform::current().screens());
-    return *manager;
-}
 
 ScrollCaptureOverlayManager::ScrollCaptureOverlayManager(const Screens &screens, QObject *parent)
     : QObject(parent)

@@ -26,9 +26,6 @@ class ScrollCaptureOverlayManager : public QObject
 {
     Q_OBJECT
 public:
-    // The process's manager over the desktop's screens.
-    static ScrollCaptureOverlayManager &shared();
-
     explicit ScrollCaptureOverlayManager(const Screens &screens, QObject *parent = nullptr);
     ~ScrollCaptureOverlayManager() override;
 

@@ -82,14 +82,8 @@ QCoro::Task<QImage> grabFrame(std::shared_ptr<FrameGrabber> grabber, DisplayID d
 
 } // namespace
 
-ScrollCaptureService &ScrollCaptureService::shared()
-{
-    // Never destroyed: a tick may still be waiting when the process ends.
-    static auto *service = new ScrollCaptureService(desktopDependencies(DesktopPlatform::current()));
-    return *service;
-}
-
-ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies(DesktopPlatform &platform)
+ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies(
+    DesktopPlatform &platform, ScrollCaptureOverlayManager &overlay, ScrollCaptureControlPanel &controlPanel)
 {
     Dependencies d;
     d.captureDisplay = [grabber = std::make_shared<FrameGrabber>(platform)](DisplayID display, QRect keepClear) {
@@ -97,8 +91,8 @@ ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies(Des
     };
     d.screens = &platform.screens();
     d.input = &platform.scrollInput();
-    d.overlay = &ScrollCaptureOverlayManager::shared();
-    d.controlPanel = &ScrollCaptureControlPanel::shared();
+    d.overlay = &overlay;
+    d.controlPanel = &controlPanel;
     return d;
 }
 

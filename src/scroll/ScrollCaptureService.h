@@ -54,11 +54,10 @@ public:
         qint64 byteLimit = 0;
     };
 
-    // The process's service, over the chosen desktop (DesktopPlatform).
-    static ScrollCaptureService &shared();
     // What a service over `platform` works with: a grabber of its own over
-    // the platform's screens, its input watch and the shared overlay and bar.
-    static Dependencies desktopDependencies(DesktopPlatform &platform);
+    // the platform's screens, its input watch, and the overlay and bar given.
+    static Dependencies desktopDependencies(
+        DesktopPlatform &platform, ScrollCaptureOverlayManager &overlay, ScrollCaptureControlPanel &controlPanel);
 
     explicit ScrollCaptureService(Dependencies dependencies, QObject *parent = nullptr);
     ~ScrollCaptureService() override;

@@ -70,7 +70,7 @@ TEST(FramelarkApp, makesOneContainerOfItsServicesAndOpensNoWindow)
     EXPECT_EQ(&container.exportSettings(), static_cast<ExportSettingsProtocol *>(&ExportSettings::shared()));
     EXPECT_EQ(&container.fileExportService(), static_cast<FileExportServiceProtocol *>(&FileExportService::shared()));
     EXPECT_EQ(&container.scrollCaptureService(),
-        static_cast<ScrollCaptureServiceProtocol *>(&ScrollCaptureService::shared()));
+        static_cast<ScrollCaptureServiceProtocol *>(&container.scrollCapture()));
     EXPECT_EQ(&container.ocrService(), static_cast<OCRServiceProtocol *>(&OCRService::shared()));
     EXPECT_EQ(
         &container.piiDetectionService(), static_cast<PiiDetectionServiceProtocol *>(&PiiDetectionService::shared()));

@@ -1,5 +1,6 @@
 #include "ocr/OCRNotificationService.h"
 
+#include "platform/DBusNotifications.h"
 #include "platform/FakeNotifications.h"
 #include "platform/QtPrinters.h"
 #include "support/NotificationServer.h"
@@ -47,11 +48,13 @@ TEST(OCRNotificationService, noTextAndFailureNotifications)
             {"OCR Failed", "Recognition already in progress"}}));
 }
 
-TEST(OCRNotificationService, theSharedServicePostsToTheDesktop)
+TEST(OCRNotificationService, onTheDesktopsNotificationsItPostsToTheDesktop)
 {
     test::NotificationServer server;
     ASSERT_TRUE(server.start());
-    OCRNotificationService::shared().showErrorNotification("Display not found");
+    DBusNotifications desktop;
+    OCRNotificationService service(desktop);
+    service.showErrorNotification("Display not found");
     ASSERT_TRUE(server.waitForCount(1));
     EXPECT_EQ(server.received().first().summary, "OCR Failed");
     EXPECT_EQ(server.received().first().body, "Display not found");

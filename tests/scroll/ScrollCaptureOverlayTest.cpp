@@ -1,12 +1,12 @@
 // The scrolling capture's windows: the overlay around the region, the live
 // preview card and the Done / Cancel bar, on a real X server.
 
-#include "platform/DesktopPlatform.h"
 #include "platform/FakeGlobalHotKeys.h"
 #include "platform/FakeScreens.h"
 #include "platform/OwnWindowsHider.h"
 #include "platform/QtPrinters.h"
 #include "platform/X11GlobalHotKeys.h"
+#include "platform/X11Platform.h"
 #include "platform/X11Screens.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureFloatingBarView.h"
@@ -486,7 +486,10 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
     OwnWindowsHider::keepInCaptures(&window);
     window.show();
     ASSERT_TRUE(waitUntil([&] { return grabScreen(QRect(0, 0, 50, 50)) == page.copy(0, 0, 50, 50); }));
-    const auto grab = ScrollCaptureService::desktopDependencies(DesktopPlatform::current()).captureDisplay;
+    X11Platform platform;
+    ScrollCaptureOverlayManager overlay(platform.screens());
+    ScrollCaptureControlPanel bar(platform.screens(), [&platform] { return platform.makeGlobalHotKeys(); });
+    const auto grab = ScrollCaptureService::desktopDependencies(platform, overlay, bar).captureDisplay;
 
     struct Case {
         const char *name;
