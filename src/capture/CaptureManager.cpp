@@ -12,7 +12,7 @@
 #include "core/Characters.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/Notifications.h"
-#include "platform/OwnWindowsHider.h"
+#include "platform/OwnWindows.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -46,10 +46,11 @@ struct DesktopCapture {
     explicit DesktopCapture(DesktopPlatform &platform)
         : displayCapture(platform.displayCapture())
         , notifications(platform.notifications())
-        , screenService(displayCapture, platform.screens())
+        , ownWindows(platform.ownWindows())
+        , screenService(displayCapture, platform.screens(), ownWindows)
         , windowService(platform.windows())
-        , regionSelector(platform.screens(), displayCapture)
-        , windowPicker(platform.screens(), displayCapture, platform.windows())
+        , regionSelector(platform.screens(), displayCapture, ownWindows)
+        , windowPicker(platform.screens(), displayCapture, platform.windows(), ownWindows)
     {
         windowPicker.setTellUser(
             [this](const QString &summary, const QString &body) { notifications.post(summary, body); });
@@ -57,6 +58,7 @@ struct DesktopCapture {
 
     DisplayCapture &displayCapture;
     Notifications &notifications;
+    OwnWindows &ownWindows;
     ScreenCaptureService screenService;
     WindowCaptureService windowService;
     RegionSelectorCoordinator regionSelector;
@@ -98,7 +100,7 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies(
     d.expectCapture = [desktop] { desktop->displayCapture.expectGrab(); };
     d.expectSelection = [desktop] { desktop->regionSelector.prepare(); };
     d.expectPart = [desktop](DisplayID display, QRect part) { desktop->displayCapture.expectGrabOfPart(display, part); };
-    d.ownWindowsOver = [](QRect area) { return !OwnWindowsHider::windowsOver(area).isEmpty(); };
+    d.ownWindowsOver = [desktop](QRect area) { return desktop->ownWindows.shownOver(area); };
     d.captureWindow = [desktop](WindowInfo window) { return captureWindowOf(desktop, window); };
     d.overlayGone = [desktop](std::chrono::milliseconds bound, QRect within) {
         return overlaysGone(desktop, bound, within);

@@ -3,6 +3,7 @@
 #include "capture/OverlayContinuation.h"
 #include "capture/OverlayInputGrab.h"
 #include "capture/OverlaySession.h"
+#include "platform/OwnWindows.h"
 #include "platform/WindowDeparture.h"
 
 #include <QList>
@@ -32,7 +33,11 @@ template<typename Result> class OverlaySelection
 public:
     using Outcome = std::optional<Result>;
 
-    OverlaySelection() = default;
+    // `ownWindows`: where the overlay's windows are watched leaving the
+    // screen.
+    explicit OverlaySelection(OwnWindows &ownWindows)
+        : m_ownWindows(ownWindows)
+    { }
     OverlaySelection(const OverlaySelection &) = delete;
     OverlaySelection &operator=(const OverlaySelection &) = delete;
     ~OverlaySelection() { *m_alive = false; }
@@ -99,7 +104,7 @@ public:
         m_outcome = std::move(outcome);
         m_grab.release();
         if (m_outcome)
-            m_departure = std::make_shared<WindowDeparture>(windows);
+            m_departure = m_ownWindows.departureOf(windows);
         return true;
     }
 
@@ -126,6 +131,7 @@ public:
     }
 
 private:
+    OwnWindows &m_ownWindows;
     OverlayContinuation<Outcome> m_continuation;
     OverlayInputGrab m_grab;
     std::chrono::milliseconds m_grabPatience {1000};

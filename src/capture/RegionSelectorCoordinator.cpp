@@ -16,10 +16,11 @@
 namespace framelark {
 
 RegionSelectorCoordinator::RegionSelectorCoordinator(
-    const Screens &screens, DisplayCapture &displayCapture, QObject *parent)
+    const Screens &screens, DisplayCapture &displayCapture, OwnWindows &ownWindows, QObject *parent)
     : QObject(parent)
     , m_screens(screens)
     , m_displayCapture(displayCapture)
+    , m_selection(ownWindows)
 { }
 
 RegionSelectorCoordinator::~RegionSelectorCoordinator()

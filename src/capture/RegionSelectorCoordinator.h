@@ -30,7 +30,8 @@ class RegionSelectorCoordinator : public QObject
     Q_OBJECT
 
 public:
-    RegionSelectorCoordinator(const Screens &screens, DisplayCapture &displayCapture, QObject *parent = nullptr);
+    RegionSelectorCoordinator(
+        const Screens &screens, DisplayCapture &displayCapture, OwnWindows &ownWindows, QObject *parent = nullptr);
     ~RegionSelectorCoordinator() override;
 
     // The selected rectangle in global logical coordinates (delay 0), with

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "capture/CaptureLogging.h"
+#include "platform/OwnWindows.h"
 #include "platform/OwnWindowsHider.h"
 
 #include <QCoreApplication>
@@ -10,9 +11,10 @@
 
 namespace framelark {
 
-ScreenCaptureService::ScreenCaptureService(DisplayCapture &capture, const Screens &screens)
+ScreenCaptureService::ScreenCaptureService(DisplayCapture &capture, const Screens &screens, OwnWindows &ownWindows)
     : m_capture(capture)
     , m_screens(screens)
+    , m_ownWindows(ownWindows)
 { }
 
 QCoro::Task<QImage> ScreenCaptureService::captureDisplay(
@@ -29,7 +31,7 @@ QCoro::Task<QImage> ScreenCaptureService::captureDisplay(
     if (excludingOwnApp) {
         qCDebug(lcScreenCapture, "Excluding app from capture: %s (PID: %d)",
             qUtf8Printable(QCoreApplication::applicationName()), int(QCoreApplication::applicationPid()));
-        hider = std::make_unique<OwnWindowsHider>(screen->logicalGeometry);
+        hider = m_ownWindows.hide(screen->logicalGeometry);
         if (hider->hiddenCount() > 0) {
             QCoro::Task<bool> hiding = hider->gone(m_repaintTime, nativeArea);
             co_await hiding;

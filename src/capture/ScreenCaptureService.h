@@ -13,6 +13,8 @@
 
 namespace framelark {
 
+class OwnWindows;
+
 // Takes one picture of a whole display, optionally without this program's own
 // windows. Keeps no state between calls; grabs are serialised by the display
 // capture layer's worker, and a call waiting for the X server never keeps
@@ -20,7 +22,7 @@ namespace framelark {
 class ScreenCaptureService
 {
 public:
-    ScreenCaptureService(DisplayCapture &capture, const Screens &screens);
+    ScreenCaptureService(DisplayCapture &capture, const Screens &screens, OwnWindows &ownWindows);
 
     // The display's picture in native pixels, its devicePixelRatio that of
     // the screen, so its point size is the display's logical size. Throws
@@ -40,6 +42,7 @@ public:
 private:
     DisplayCapture &m_capture;
     const Screens &m_screens;
+    OwnWindows &m_ownWindows;
     std::chrono::milliseconds m_repaintTime {100};
 };
 

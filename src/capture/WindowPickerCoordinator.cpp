@@ -12,11 +12,12 @@
 namespace framelark {
 
 WindowPickerCoordinator::WindowPickerCoordinator(
-    const Screens &screens, DisplayCapture &displayCapture, Windows &windows, QObject *parent)
+    const Screens &screens, DisplayCapture &displayCapture, Windows &windows, OwnWindows &ownWindows, QObject *parent)
     : QObject(parent)
     , m_screens(screens)
     , m_displayCapture(displayCapture)
     , m_windows(windows)
+    , m_selection(ownWindows)
 { }
 
 WindowPickerCoordinator::~WindowPickerCoordinator()

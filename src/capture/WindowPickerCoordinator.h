@@ -27,8 +27,8 @@ class WindowPickerCoordinator : public QObject
     Q_OBJECT
 
 public:
-    WindowPickerCoordinator(
-        const Screens &screens, DisplayCapture &displayCapture, Windows &windows, QObject *parent = nullptr);
+    WindowPickerCoordinator(const Screens &screens, DisplayCapture &displayCapture, Windows &windows,
+        OwnWindows &ownWindows, QObject *parent = nullptr);
     ~WindowPickerCoordinator() override;
 
     // The picked window, or none when the user cancels, when no window may be

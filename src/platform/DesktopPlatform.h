@@ -9,6 +9,7 @@ class DisplayCapture;
 class EventSounds;
 class GlobalHotKeys;
 class Notifications;
+class OwnWindows;
 class ScreenAccess;
 class Screens;
 class ScrollInputWatch;
@@ -18,7 +19,8 @@ class Workspace;
 // The desktop the program works on: its screens, the pictures of them, its
 // windows and whether the program may read them, the wheel and keys a
 // scrolling capture watches, its hot keys, clipboard, notifications, event
-// sounds and file manager. The application chooses it as it starts (the X11 desktop,
+// sounds and file manager, and this program's own windows as pictures of it
+// see them. The application chooses it as it starts (the X11 desktop,
 // X11Platform) and hands its parts to whatever needs them; tests hand fakes
 // of the parts to the same places. Made once and kept until the process
 // ends: the process-wide parts made on first use read it from here.
@@ -42,6 +44,7 @@ public:
     virtual Notifications &notifications() = 0;
     virtual EventSounds &eventSounds() = 0;
     virtual Workspace &workspace() = 0;
+    virtual OwnWindows &ownWindows() = 0;
 
     // The platform chosen; the X11 desktop when none was chosen before.
     static DesktopPlatform &current();

@@ -6,6 +6,7 @@
 #include "platform/FakeEventSounds.h"
 #include "platform/FakeGlobalHotKeys.h"
 #include "platform/FakeNotifications.h"
+#include "platform/FakeOwnWindows.h"
 #include "platform/FakeScreenAccess.h"
 #include "platform/FakeScreens.h"
 #include "platform/FakeWindows.h"
@@ -69,6 +70,7 @@ public:
     Notifications &notifications() override { return fakeNotifications; }
     EventSounds &eventSounds() override { return sounds; }
     Workspace &workspace() override { return fakeWorkspace; }
+    OwnWindows &ownWindows() override { return fakeOwnWindows; }
 
     FakeScreens fakeScreens;
     FakeScreenAccess access;
@@ -80,6 +82,7 @@ public:
     FakeNotifications fakeNotifications;
     FakeEventSounds sounds;
     FakeWorkspace fakeWorkspace;
+    FakeOwnWindows fakeOwnWindows;
 };
 
 } // namespace framelark

@@ -1,53 +1,30 @@
 #pragma once
 
-#include <QList>
 #include <QRect>
 
 #include <qcorotask.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
-
-class QWindow;
 
 namespace framelark {
 
 // Tells when windows of this program that are being taken off the screen are
 // gone from what the screen shows, so that a grab after that cannot show
-// them. The server's unmapping alone is not it: where the window beneath has
-// no background for the server to paint (most toolkits' windows), the screen
-// keeps our pixels until that window has drawn itself again, and a window
-// manager's frame goes only once the manager has heard of the unmap. So the
-// screen (DAMAGE on the root) is watched from just before the windows go: a
-// window is gone once its top-level window (its frame, or itself) is unmapped
-// and every pixel it showed has been drawn again since. Nothing of ours on
-// screen: nothing to wait for. Under a compositor, another program redraws
-// the screen on its own schedule (fades included) and nothing says when it
-// is done, so the wait takes its whole upper bound there; likewise where the
-// server has no DAMAGE. On Qt's own connection, so that the watch starts
-// before Qt's unmapping requests. Main thread only.
+// them. Watched from just before the windows are hidden (see
+// OwnWindows::departureOf).
 class WindowDeparture
 {
 public:
-    // Call just before the windows are hidden; those not on screen are left
-    // out.
-    explicit WindowDeparture(const QList<QWindow *> &windows);
-    ~WindowDeparture();
-    WindowDeparture(const WindowDeparture &) = delete;
-    WindowDeparture &operator=(const WindowDeparture &) = delete;
+    virtual ~WindowDeparture() = default;
 
     // No window of ours was on screen.
-    bool isEmpty() const;
+    virtual bool isEmpty() const = 0;
     // Finishes once the windows are gone from the screen within `within`
-    // (native pixels of the X screen; none: wherever they were), or `bound`
+    // (native pixels of the screen; none: wherever they were), or `bound`
     // after they started to go, whichever comes first; true when the screen
     // showed they were gone. At once when nothing was on screen.
-    QCoro::Task<bool> gone(std::chrono::milliseconds bound, std::optional<QRect> within = std::nullopt);
-
-private:
-    struct Private;
-    std::shared_ptr<Private> d;
+    virtual QCoro::Task<bool> gone(std::chrono::milliseconds bound, std::optional<QRect> within = std::nullopt) = 0;
 };
 
 } // namespace framelark

@@ -6,6 +6,7 @@
 #include "platform/SystemClipboard.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11GlobalHotKeys.h"
+#include "platform/X11OwnWindows.h"
 #include "platform/X11ScreenAccess.h"
 #include "platform/X11Screens.h"
 #include "platform/X11ScrollInput.h"
@@ -88,6 +89,13 @@ Workspace &X11Platform::workspace()
     if (!m_workspace)
         m_workspace = std::make_unique<DesktopWorkspace>();
     return *m_workspace;
+}
+
+OwnWindows &X11Platform::ownWindows()
+{
+    if (!m_ownWindows)
+        m_ownWindows = std::make_unique<X11OwnWindows>();
+    return *m_ownWindows;
 }
 
 } // namespace framelark

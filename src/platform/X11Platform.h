@@ -11,6 +11,7 @@ class DBusNotifications;
 class DesktopWorkspace;
 class SystemClipboard;
 class X11DisplayCapture;
+class X11OwnWindows;
 class X11ScreenAccess;
 class X11Screens;
 class X11ScrollInput;
@@ -39,6 +40,7 @@ public:
     Notifications &notifications() override;
     EventSounds &eventSounds() override;
     Workspace &workspace() override;
+    OwnWindows &ownWindows() override;
 
 private:
     std::unique_ptr<X11Screens> m_screens;
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<DBusNotifications> m_notifications;
     std::unique_ptr<CanberraEventSounds> m_eventSounds;
     std::unique_ptr<DesktopWorkspace> m_workspace;
+    std::unique_ptr<X11OwnWindows> m_ownWindows;
 };
 
 } // namespace framelark

@@ -7,6 +7,7 @@
 #include "imaging/ImageRegistration.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/DisplayCapture.h"
+#include "platform/OwnWindows.h"
 #include "platform/OwnWindowsHider.h"
 #include "scroll/FrameStitcher.h"
 #include "scroll/ScrollCaptureControlPanel.h"
@@ -57,7 +58,8 @@ struct FrameGrabber {
     {
         if (!service) {
             displayCapture = platform.makeDisplayCapture();
-            service = std::make_unique<ScreenCaptureService>(*displayCapture, platform.screens());
+            service
+                = std::make_unique<ScreenCaptureService>(*displayCapture, platform.screens(), platform.ownWindows());
         }
         return *service;
     }
@@ -73,8 +75,8 @@ QCoro::Task<QImage> grabFrame(std::shared_ptr<FrameGrabber> grabber, DisplayID d
     // Only windows of ours over the region itself are taken away (an
     // editor left open there): the overlay, the preview and the bar
     // stand outside it and keep showing.
-    OwnWindowsHider hider(keepClear);
-    if (hider.hiddenCount() > 0)
+    const std::unique_ptr<OwnWindowsHider> hider = grabber->platform.ownWindows().hide(keepClear);
+    if (hider->hiddenCount() > 0)
         co_await QCoro::sleepFor(repaintTime);
     QCoro::Task<QImage> grabbing = screenService.captureDisplay(display, false);
     co_return co_await grabbing;

@@ -4,6 +4,7 @@
 #include "history/HistoryStorageService.h"
 #include "platform/Clipboard.h"
 #include "platform/DesktopPlatform.h"
+#include "platform/OwnWindows.h"
 #include "platform/WindowDeparture.h"
 #include "platform/Workspace.h"
 #include "settings/ExportManager.h"
@@ -44,7 +45,7 @@ FloatingThumbnailCoordinator::FloatingThumbnailCoordinator(ThumbnailServices ser
     : QObject(parent)
     , m_services(std::move(services))
 {
-    Q_ASSERT(m_services.exportService && m_services.settings);
+    Q_ASSERT(m_services.exportService && m_services.settings && m_services.ownWindows);
     m_mouseMonitor.setInterval(mouseCheckIntervalMs);
     connect(&m_mouseMonitor, &QTimer::timeout, this, &FloatingThumbnailCoordinator::followMouseScreen);
 }
@@ -72,6 +73,7 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
         services.history = history;
         services.workspace = &DesktopPlatform::current().workspace();
         services.clipboard = &DesktopPlatform::current().clipboard();
+        services.ownWindows = &DesktopPlatform::current().ownWindows();
         services.screens = screens;
         services.files = files;
         return new FloatingThumbnailCoordinator(services);
@@ -318,13 +320,13 @@ QCoro::Task<> FloatingThumbnailCoordinator::hideAllTemporarily()
     for (const auto &vm : m_models)
         if (auto *service = panelService(vm->id()); service && service->panel() && service->panel()->isVisible())
             shown.append(service->panel()->windowHandle());
-    WindowDeparture departure(shown);
+    const std::unique_ptr<WindowDeparture> departure = m_services.ownWindows->departureOf(shown);
     for (const auto &vm : m_models) {
         vm->setTemporarilyHidden(true);
         if (auto *service = panelService(vm->id()); service && service->panel())
             service->panel()->hide();
     }
-    QCoro::Task<bool> going = departure.gone(std::chrono::milliseconds(hideSettleDelayMs));
+    QCoro::Task<bool> going = departure->gone(std::chrono::milliseconds(hideSettleDelayMs));
     co_await going;
 }
 

@@ -5,6 +5,7 @@
 #include "capture/RegionSelectorPanel.h"
 #include "capture/RegionSelectorView.h"
 #include "platform/X11DisplayCapture.h"
+#include "platform/X11OwnWindows.h"
 #include "platform/X11Screens.h"
 #include "support/SelfDrawingWindow.h"
 #include "support/TestSupport.h"
@@ -84,7 +85,8 @@ protected:
     X11DisplayCapture displayCapture {screens};
     CountingDisplayCapture capture {displayCapture};
     XTestInput input;
-    RegionSelectorCoordinator coordinator {screens, capture};
+    X11OwnWindows ownWindows;
+    RegionSelectorCoordinator coordinator {screens, capture, ownWindows};
 };
 
 } // namespace
@@ -489,7 +491,7 @@ TEST_F(RegionSelectorTest, WithoutAPictureOfTheScreenTheSelectionStillWorks)
 {
     for (const bool throws : {false, true}) {
         MissingDisplayCapture missing(throws);
-        RegionSelectorCoordinator blind(screens, missing);
+        RegionSelectorCoordinator blind(screens, missing, ownWindows);
         auto blindOutcome = std::make_shared<Outcome<Selection>>();
         QCoro::Task<void> run = collect(blind.selectRegion(), blindOutcome);
         ASSERT_TRUE(waitUntil([&] { return blind.isReady(); }));
@@ -504,7 +506,7 @@ TEST_F(RegionSelectorTest, WithoutAPictureOfTheScreenTheSelectionStillWorks)
 
 TEST_F(RegionSelectorTest, DestroyingTheCoordinatorEndsTheSelectionAndFreesTheInput)
 {
-    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture);
+    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows);
     auto ownedOutcome = std::make_shared<Outcome<Selection>>();
     QCoro::Task<void> run = collect(owned->selectRegion(), ownedOutcome);
     ASSERT_TRUE(waitUntil([&] { return owned->isReady(); }));
@@ -555,7 +557,7 @@ TEST_F(RegionSelectorTest, AWindowThatGoesAwayFromAboveTheOverlayLeavesItWhole)
 TEST_F(RegionSelectorTest, CoordinatorGoneWhileWaitingForTheKeyboard)
 {
     ASSERT_TRUE(input.holdKeyboard());
-    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture);
+    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows);
     // Patience far longer than the test: the selection can only end because its owner went.
     owned->setGrabPatience(std::chrono::minutes(10));
     auto ownedOutcome = std::make_shared<Outcome<Selection>>();

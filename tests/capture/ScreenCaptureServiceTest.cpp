@@ -2,6 +2,7 @@
 #include "capture/CaptureError.h"
 #include "platform/OwnWindowsHider.h"
 #include "platform/X11DisplayCapture.h"
+#include "platform/X11OwnWindows.h"
 #include "platform/X11Screens.h"
 
 #include "support/PatternWindow.h"
@@ -19,7 +20,8 @@ class ScreenCaptureServiceTest : public ::testing::Test
 protected:
     X11Screens screens;
     X11DisplayCapture display {screens};
-    ScreenCaptureService service {display, screens};
+    X11OwnWindows ownWindows;
+    ScreenCaptureService service {display, screens, ownWindows};
 
     // The wait for the window beneath to repaint ends as soon as it has; the
     // bound is only there for a program that never repaints. A loaded machine

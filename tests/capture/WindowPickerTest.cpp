@@ -4,6 +4,7 @@
 #include "capture/WindowPickerCoordinator.h"
 #include "capture/WindowPickerOverlayView.h"
 #include "platform/X11DisplayCapture.h"
+#include "platform/X11OwnWindows.h"
 #include "platform/X11Screens.h"
 #include "platform/X11Windows.h"
 #include "support/TestSupport.h"
@@ -56,7 +57,10 @@ protected:
     }
 
     // Picks among the desktop's real windows, or among a list the test gives.
-    void usePicker(Windows &windows) { picker = std::make_unique<WindowPickerCoordinator>(screens, capture, windows); }
+    void usePicker(Windows &windows)
+    {
+        picker = std::make_unique<WindowPickerCoordinator>(screens, capture, windows, ownWindows);
+    }
 
     void TearDown() override
     {
@@ -89,6 +93,7 @@ protected:
     X11DisplayCapture displayCapture {screens};
     CountingDisplayCapture capture {displayCapture};
     X11Windows desktopWindows {screens};
+    X11OwnWindows ownWindows;
     ListedWindows listed;
     XTestInput input;
     std::unique_ptr<WindowPickerCoordinator> picker;
@@ -260,7 +265,7 @@ TEST_F(WindowPickerTest, PickableWindowsAreLargeEnoughOnScreenAndNormal)
 
 TEST_F(WindowPickerTest, OnlyOneSelectionOverlayAtATime)
 {
-    RegionSelectorCoordinator region(screens, capture);
+    RegionSelectorCoordinator region(screens, capture, ownWindows);
     open();
     auto refusedRegion = std::make_shared<Outcome<std::optional<RegionSelectionResult>>>();
     QCoro::Task<void> regionRun = collect(region.selectRegion(), refusedRegion);

@@ -1,4 +1,4 @@
-#include "platform/WindowDeparture.h"
+#include "platform/X11WindowDeparture.h"
 
 #include "support/SelfDrawingWindow.h"
 #include "support/TestSupport.h"
@@ -61,12 +61,12 @@ TEST(WindowDeparture, aWindowOverOneThatDrawsItselfIsGoneOnceThatOneHasDrawn)
     ASSERT_TRUE(window.showOnScreen());
     ASSERT_TRUE(later.showOnScreen());
 
-    WindowDeparture departure({&window});
+    X11WindowDeparture departure({&window});
     EXPECT_FALSE(departure.isEmpty());
     window.hide();
     std::optional<bool> outcome;
     QCoro::Task<void> waiting = noteOutcome(departure, 1h, std::nullopt, outcome);
-    WindowDeparture laterDeparture({&later});
+    X11WindowDeparture laterDeparture({&later});
     later.hide();
     std::optional<bool> laterOutcome;
     QCoro::Task<void> laterWaiting = noteOutcome(laterDeparture, 1h, std::nullopt, laterOutcome);
@@ -88,7 +88,7 @@ TEST(WindowDeparture, overTheBareDesktopTheUnmappingIsEnough)
 {
     OurWindow window(QRect(900, 500, 120, 90));
     ASSERT_TRUE(window.showOnScreen());
-    WindowDeparture departure({&window});
+    X11WindowDeparture departure({&window});
     window.hide();
     std::optional<bool> outcome;
     QCoro::Task<void> waiting = noteOutcome(departure, 1h, std::nullopt, outcome);
@@ -104,7 +104,7 @@ TEST(WindowDeparture, onlyTheAreaAskedAboutHasToBeClear)
     SelfDrawingWindow beneath(QRect(100, 100, 400, 300), theirs);
     OurWindow window(QRect(450, 150, 200, 90));
     ASSERT_TRUE(window.showOnScreen());
-    WindowDeparture departure({&window});
+    X11WindowDeparture departure({&window});
     window.hide();
     std::optional<bool> outcome;
     QCoro::Task<void> waiting = noteOutcome(departure, 1h, QRect(520, 150, 130, 90), outcome);
@@ -123,7 +123,7 @@ TEST(WindowDeparture, nothingOnScreenMeansNoWait)
     shown.hide();
     ASSERT_TRUE(waitUntil([&] { return screenPixel(QPoint(310, 160)) != ours; }));
     for (const QList<QWindow *> &windows : {QList<QWindow *> {}, QList<QWindow *> {&hidden, &shown}}) {
-        WindowDeparture departure(windows);
+        X11WindowDeparture departure(windows);
         EXPECT_TRUE(departure.isEmpty());
         std::optional<bool> outcome;
         QCoro::Task<void> waiting = noteOutcome(departure, 1h, std::nullopt, outcome);
@@ -139,7 +139,7 @@ TEST(WindowDeparture, theWaitEndsAtItsLongestLength)
     SelfDrawingWindow beneath(QRect(100, 100, 400, 300), theirs);
     OurWindow window(QRect(150, 150, 120, 90));
     ASSERT_TRUE(window.showOnScreen());
-    WindowDeparture departure({&window});
+    X11WindowDeparture departure({&window});
     window.hide();
     EXPECT_FALSE(runTask(departure.gone(50ms)));
 }

@@ -1,5 +1,5 @@
 #include "platform/X11DisplayCapture.h"
-#include "platform/OwnWindowsHider.h"
+#include "platform/X11OwnWindowsHider.h"
 #include "platform/X11Screens.h"
 
 #include "support/PatternWindow.h"
@@ -331,7 +331,7 @@ TEST(OwnWindowsHiderTest, HidesOurWindowsOverTheAreaUntilItGoes)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     }
     {
-        OwnWindowsHider hider(QRect(0, 0, 400, 400));
+        X11OwnWindowsHider hider(QRect(0, 0, 400, 400));
         EXPECT_EQ(hider.hiddenCount(), 1);
         EXPECT_FALSE(over.isVisible());
         EXPECT_TRUE(elsewhere.isVisible());
@@ -349,8 +349,8 @@ TEST(OwnWindowsHiderTest, OverlappingHidersRestoreWhenTheLastGoes)
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     }
-    auto outer = std::make_unique<OwnWindowsHider>(QRect(0, 0, 400, 400));
-    auto inner = std::make_unique<OwnWindowsHider>(QRect(0, 0, 1920, 1080));
+    auto outer = std::make_unique<X11OwnWindowsHider>(QRect(0, 0, 400, 400));
+    auto inner = std::make_unique<X11OwnWindowsHider>(QRect(0, 0, 1920, 1080));
     EXPECT_EQ(outer->hiddenCount(), 1);
     EXPECT_EQ(inner->hiddenCount(), 1);
     outer.reset();

@@ -4,6 +4,7 @@
 
 #include "platform/FakeClipboard.h"
 #include "platform/FakeWorkspace.h"
+#include "platform/X11OwnWindows.h"
 #include "support/TestSupport.h"
 #include "thumbnail/FloatingThumbnailPanelService.h"
 #include "thumbnail/ThumbnailFileStore.h"
@@ -58,6 +59,7 @@ protected:
         s.clipboard = &clipboard;
         s.screens = &screens;
         s.files = &files;
+        s.ownWindows = &ownWindows;
         s.makeTimer = timers.factory();
         return s;
     }
@@ -88,6 +90,7 @@ protected:
     FakeTimers timers;
     QTemporaryDir cacheFolder;
     ThumbnailFileStore files;
+    X11OwnWindows ownWindows;
 };
 
 } // namespace framelark::test

@@ -1,6 +1,7 @@
 #include "capture/ScreenCaptureService.h"
 #include "capture/WindowCaptureService.h"
 #include "platform/X11DisplayCapture.h"
+#include "platform/X11OwnWindows.h"
 #include "platform/X11Screens.h"
 #include "platform/X11Windows.h"
 
@@ -48,7 +49,8 @@ protected:
     X11Screens screens;
     X11DisplayCapture display {screens};
     X11Windows windows {screens};
-    ScreenCaptureService screenService {display, screens};
+    X11OwnWindows ownWindows;
+    ScreenCaptureService screenService {display, screens, ownWindows};
     WindowCaptureService windowService {windows};
     ScreenInfo left;
     ScreenInfo right;

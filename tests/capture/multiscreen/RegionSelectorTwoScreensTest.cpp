@@ -6,8 +6,8 @@
 #include "capture/RegionSelectorPanel.h"
 #include "capture/RegionSelectorView.h"
 #include "capture/ScreenCaptureService.h"
-#include "platform/OwnWindowsHider.h"
 #include "platform/X11DisplayCapture.h"
+#include "platform/X11OwnWindows.h"
 #include "platform/X11Screens.h"
 #include "support/TestSupport.h"
 
@@ -156,7 +156,7 @@ protected:
             return service.captureDisplay(display, excluding, part);
         };
         d.captureWindow = [](WindowInfo) -> QCoro::Task<QImage> { co_return QImage(); };
-        d.ownWindowsOver = [](QRect area) { return !OwnWindowsHider::windowsOver(area).isEmpty(); };
+        d.ownWindowsOver = [this](QRect area) { return ownWindows.shownOver(area); };
         d.screens = &screens;
         d.pointerPosition = [] { return QPointF(QCursor::pos()); };
         d.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
@@ -175,7 +175,8 @@ protected:
     X11Screens screens;
     X11DisplayCapture capture {screens};
     XTestInput input;
-    RegionSelectorCoordinator coordinator {screens, capture};
+    X11OwnWindows ownWindows;
+    RegionSelectorCoordinator coordinator {screens, capture, ownWindows};
 };
 
 } // namespace
@@ -245,7 +246,7 @@ TEST_F(RegionSelectorTwoScreensTest, DragAcrossScreensIsCutAtTheEdgeOfTheScreenI
 TEST_F(RegionSelectorTwoScreensTest, ACaptureDraggedAcrossScreensSavesExactlyWhatWasHighlighted)
 {
     RootPattern desktop;
-    ScreenCaptureService service(capture, screens);
+    ScreenCaptureService service(capture, screens, ownWindows);
     QList<CaptureResult> completed;
     CaptureManager manager(managerDependencies(service));
     manager.setOnCaptureComplete([&](const CaptureResult &result) { completed.append(result); });

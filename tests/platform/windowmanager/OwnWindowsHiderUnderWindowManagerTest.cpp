@@ -1,4 +1,4 @@
-#include "platform/OwnWindowsHider.h"
+#include "platform/X11OwnWindowsHider.h"
 
 #include "platform/QtPrinters.h"
 #include "platform/QtX11Connection.h"
@@ -81,7 +81,7 @@ TEST(OwnWindowsHiderUnderWindowManagerTest, aWindowComesBackWhereTheUserLeftIt)
     const QRect placed = window.geometry();
 
     {
-        OwnWindowsHider hider(QGuiApplication::primaryScreen()->geometry());
+        X11OwnWindowsHider hider(QGuiApplication::primaryScreen()->geometry());
         ASSERT_EQ(hider.hiddenCount(), 1);
         EXPECT_FALSE(window.isVisible());
     }

@@ -1,4 +1,4 @@
-#include "platform/WindowDeparture.h"
+#include "platform/X11WindowDeparture.h"
 
 #include "platform/windowmanager/UnderWindowManager.h"
 #include "support/PatternWindow.h"
@@ -40,13 +40,13 @@ TEST_F(WindowDepartureUnderWindowManagerTest, aFramedWindowIsGoneOnceItsFrameIsG
     ASSERT_LT(frame.top(), 200) << "no title bar";
     const QPoint titleBar(frame.center().x(), frame.top() + 2);
 
-    WindowDeparture departure({&window});
+    X11WindowDeparture departure({&window});
     window.hide();
     std::optional<bool> outcome;
     QCoro::Task<void> waiting = noteOutcome(departure, outcome);
     // Leaves later, over the bare desktop: once it is gone, the frame of the
     // first one has gone too, and everything said about it has been heard.
-    WindowDeparture laterDeparture({&later});
+    X11WindowDeparture laterDeparture({&later});
     later.hide();
     std::optional<bool> laterOutcome;
     QCoro::Task<void> laterWaiting = noteOutcome(laterDeparture, laterOutcome);

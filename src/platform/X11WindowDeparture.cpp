@@ -1,4 +1,4 @@
-#include "platform/WindowDeparture.h"
+#include "platform/X11WindowDeparture.h"
 
 #include "platform/Compositor.h"
 #include "platform/PlatformLogging.h"
@@ -122,7 +122,7 @@ QRegion shownRegion(xcb_connection_t *c, xcb_get_geometry_cookie_t geometryCooki
 
 } // namespace
 
-struct WindowDeparture::Private : QAbstractNativeEventFilter {
+struct X11WindowDeparture::Private : QAbstractNativeEventFilter {
     // One window of the desktop that goes: ours, or the frame around ours.
     struct Leaving {
         xcb_window_t window = XCB_NONE;
@@ -221,7 +221,7 @@ struct WindowDeparture::Private : QAbstractNativeEventFilter {
     }
 };
 
-WindowDeparture::WindowDeparture(const QList<QWindow *> &windows)
+X11WindowDeparture::X11WindowDeparture(const QList<QWindow *> &windows)
     : d(std::make_shared<Private>())
 {
     d->wake.setSingleShot(true);
@@ -314,14 +314,14 @@ WindowDeparture::WindowDeparture(const QList<QWindow *> &windows)
     xcb_damage_create(c, d->damage, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
 }
 
-WindowDeparture::~WindowDeparture() = default;
+X11WindowDeparture::~X11WindowDeparture() = default;
 
-bool WindowDeparture::isEmpty() const
+bool X11WindowDeparture::isEmpty() const
 {
     return d->leaving.isEmpty();
 }
 
-QCoro::Task<bool> WindowDeparture::gone(std::chrono::milliseconds bound, std::optional<QRect> within)
+QCoro::Task<bool> X11WindowDeparture::gone(std::chrono::milliseconds bound, std::optional<QRect> within)
 {
     const std::shared_ptr<Private> p = d;
     if (p->leaving.isEmpty())
