@@ -40,9 +40,9 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_fileExportService(FileExportService::shared())
     , m_ocrService(OCRService::shared())
     , m_piiDetectionService(PiiDetectionService::shared())
-    , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens()))
+    , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens(), platform.compositor()))
     , m_scrollControlPanel(std::make_unique<ScrollCaptureControlPanel>(
-          platform.screens(), [&platform] { return platform.makeGlobalHotKeys(); }))
+          platform.screens(), platform.compositor(), [&platform] { return platform.makeGlobalHotKeys(); }))
     , m_scrollCapture(std::make_unique<ScrollCaptureService>(
           ScrollCaptureService::desktopDependencies(platform, *m_scrollOverlay, *m_scrollControlPanel)))
     , m_textResults(std::make_unique<OCRResultAlertCoordinator>(platform.clipboard()))

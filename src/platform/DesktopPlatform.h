@@ -5,6 +5,7 @@
 namespace framelark {
 
 class Clipboard;
+class Compositor;
 class DisplayCapture;
 class EventSounds;
 class GlobalHotKeys;
@@ -13,17 +14,17 @@ class OwnWindows;
 class ScreenAccess;
 class Screens;
 class ScrollInputWatch;
+class WindowHints;
 class Windows;
 class Workspace;
 
 // The desktop the program works on: its screens, the pictures of them, its
 // windows and whether the program may read them, the wheel and keys a
 // scrolling capture watches, its hot keys, clipboard, notifications, event
-// sounds and file manager, and this program's own windows as pictures of it
-// see them. The application chooses it as it starts (the X11 desktop,
-// X11Platform) and hands its parts to whatever needs them; tests hand fakes
-// of the parts to the same places. Made once and kept until the process
-// ends: the process-wide parts made on first use read it from here.
+// sounds and file manager, this program's own windows as pictures of it see
+// them, its compositor and what its window manager is told of our windows. The application chooses it as it starts (the
+// X11 desktop, X11Platform) and hands its parts to whatever needs them; tests hand fakes of the parts to the same
+// places. Made once and kept until the process ends: the process-wide parts made on first use read it from here.
 class DesktopPlatform
 {
 public:
@@ -45,6 +46,8 @@ public:
     virtual EventSounds &eventSounds() = 0;
     virtual Workspace &workspace() = 0;
     virtual OwnWindows &ownWindows() = 0;
+    virtual Compositor &compositor() = 0;
+    virtual WindowHints &windowHints() = 0;
 
     // The platform chosen; the X11 desktop when none was chosen before.
     static DesktopPlatform &current();

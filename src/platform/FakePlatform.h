@@ -3,12 +3,14 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/DisplayCapture.h"
 #include "platform/FakeClipboard.h"
+#include "platform/FakeCompositor.h"
 #include "platform/FakeEventSounds.h"
 #include "platform/FakeGlobalHotKeys.h"
 #include "platform/FakeNotifications.h"
 #include "platform/FakeOwnWindows.h"
 #include "platform/FakeScreenAccess.h"
 #include "platform/FakeScreens.h"
+#include "platform/FakeWindowHints.h"
 #include "platform/FakeWindows.h"
 #include "platform/FakeWorkspace.h"
 #include "platform/ScrollInput.h"
@@ -71,6 +73,8 @@ public:
     EventSounds &eventSounds() override { return sounds; }
     Workspace &workspace() override { return fakeWorkspace; }
     OwnWindows &ownWindows() override { return fakeOwnWindows; }
+    Compositor &compositor() override { return fakeCompositor; }
+    WindowHints &windowHints() override { return fakeWindowHints; }
 
     FakeScreens fakeScreens;
     FakeScreenAccess access;
@@ -83,6 +87,8 @@ public:
     FakeEventSounds sounds;
     FakeWorkspace fakeWorkspace;
     FakeOwnWindows fakeOwnWindows;
+    FakeCompositor fakeCompositor;
+    FakeWindowHints fakeWindowHints;
 };
 
 } // namespace framelark

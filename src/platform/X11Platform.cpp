@@ -4,12 +4,14 @@
 #include "platform/DBusNotifications.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/SystemClipboard.h"
+#include "platform/X11Compositor.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11GlobalHotKeys.h"
 #include "platform/X11OwnWindows.h"
 #include "platform/X11ScreenAccess.h"
 #include "platform/X11Screens.h"
 #include "platform/X11ScrollInput.h"
+#include "platform/X11WindowHints.h"
 #include "platform/X11Windows.h"
 
 namespace framelark {
@@ -96,6 +98,20 @@ OwnWindows &X11Platform::ownWindows()
     if (!m_ownWindows)
         m_ownWindows = std::make_unique<X11OwnWindows>();
     return *m_ownWindows;
+}
+
+Compositor &X11Platform::compositor()
+{
+    if (!m_compositor)
+        m_compositor = std::make_unique<X11Compositor>();
+    return *m_compositor;
+}
+
+WindowHints &X11Platform::windowHints()
+{
+    if (!m_windowHints)
+        m_windowHints = std::make_unique<X11WindowHints>();
+    return *m_windowHints;
 }
 
 } // namespace framelark

@@ -10,11 +10,13 @@ class CanberraEventSounds;
 class DBusNotifications;
 class DesktopWorkspace;
 class SystemClipboard;
+class X11Compositor;
 class X11DisplayCapture;
 class X11OwnWindows;
 class X11ScreenAccess;
 class X11Screens;
 class X11ScrollInput;
+class X11WindowHints;
 class X11Windows;
 
 // The X11 desktop (the clipboard and the file manager through Qt, the
@@ -41,6 +43,8 @@ public:
     EventSounds &eventSounds() override;
     Workspace &workspace() override;
     OwnWindows &ownWindows() override;
+    Compositor &compositor() override;
+    WindowHints &windowHints() override;
 
 private:
     std::unique_ptr<X11Screens> m_screens;
@@ -53,6 +57,8 @@ private:
     std::unique_ptr<CanberraEventSounds> m_eventSounds;
     std::unique_ptr<DesktopWorkspace> m_workspace;
     std::unique_ptr<X11OwnWindows> m_ownWindows;
+    std::unique_ptr<X11Compositor> m_compositor;
+    std::unique_ptr<X11WindowHints> m_windowHints;
 };
 
 } // namespace framelark

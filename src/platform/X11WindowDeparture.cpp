@@ -1,8 +1,8 @@
 #include "platform/X11WindowDeparture.h"
 
-#include "platform/Compositor.h"
 #include "platform/PlatformLogging.h"
 #include "platform/QtX11Connection.h"
+#include "platform/X11Compositor.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -301,7 +301,7 @@ X11WindowDeparture::X11WindowDeparture(const QList<QWindow *> &windows)
         qCDebug(lcPlatform) << "The X server has no DAMAGE; waiting the whole time for windows to leave the screen";
         return;
     }
-    if (compositorActive()) {
+    if (X11Compositor().isActive()) {
         qCDebug(lcPlatform) << "A compositor draws the screen; waiting the whole time for windows to leave it";
         return;
     }

@@ -19,9 +19,11 @@ constexpr quint32 enterId = 3;
 
 } // namespace
 
-ScrollCaptureControlPanel::ScrollCaptureControlPanel(const Screens &screens, KeysFactory keys, QObject *parent)
+ScrollCaptureControlPanel::ScrollCaptureControlPanel(
+    const Screens &screens, Compositor &compositor, KeysFactory keys, QObject *parent)
     : QObject(parent)
     , m_screens(screens)
+    , m_compositor(compositor)
     , m_keysFactory(std::move(keys))
 { }
 
@@ -77,7 +79,7 @@ void ScrollCaptureControlPanel::show(Rect captureRect, std::function<void()> onD
     panel->setGeometry(frame);
     const QRect barArea(QPoint((size.width() - fitting.width()) / 2, (size.height() - fitting.height()) / 2), fitting);
     bar->setGeometry(barArea);
-    if (compositorActive()) {
+    if (m_compositor.isActive()) {
         panel->setAttribute(Qt::WA_TranslucentBackground);
     } else {
         QPainterPath shape;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/ScrollCaptureControls.h"
+#include "platform/Compositor.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/Screens.h"
 #include "scroll/ScrollCaptureFloatingBarView.h"
@@ -32,7 +33,8 @@ public:
 
     static constexpr QSize minimumSize {200, 56};
 
-    ScrollCaptureControlPanel(const Screens &screens, KeysFactory keys, QObject *parent = nullptr);
+    ScrollCaptureControlPanel(
+        const Screens &screens, Compositor &compositor, KeysFactory keys, QObject *parent = nullptr);
     ~ScrollCaptureControlPanel() override;
 
     bool isShown() const override { return m_panel != nullptr; }
@@ -63,6 +65,7 @@ private:
     void runCancel();
 
     const Screens &m_screens;
+    Compositor &m_compositor;
     KeysFactory m_keysFactory;
     std::unique_ptr<GlobalHotKeys> m_keys;
     QPointer<QWidget> m_panel;

@@ -1,6 +1,5 @@
 #include "scroll/ScrollCaptureLivePreviewPanel.h"
 
-#include "platform/Compositor.h"
 #include "scroll/ScrollCaptureLivePreviewView.h"
 #include "scroll/ScrollCaptureLivePreviewViewModel.h"
 
@@ -9,10 +8,10 @@
 
 namespace framelark {
 
-ScrollCaptureLivePreviewPanel::ScrollCaptureLivePreviewPanel(Rect captureRect, const QRect &frame)
+ScrollCaptureLivePreviewPanel::ScrollCaptureLivePreviewPanel(Rect captureRect, const QRect &frame, bool translucent)
     : QWidget(nullptr,
-          Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
-              | Qt::WindowDoesNotAcceptFocus)
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+            | Qt::WindowDoesNotAcceptFocus)
     , m_viewModel(std::make_unique<ScrollCaptureLivePreviewViewModel>(captureRect.width))
     , m_previewView(new ScrollCaptureLivePreviewView(*m_viewModel, this))
     , m_frame(frame)
@@ -22,7 +21,7 @@ ScrollCaptureLivePreviewPanel::ScrollCaptureLivePreviewPanel(Rect captureRect, c
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_previewView);
-    if (compositorActive()) {
+    if (translucent) {
         setAttribute(Qt::WA_TranslucentBackground);
     } else {
         // No translucency: the window takes the card's rounded shape.

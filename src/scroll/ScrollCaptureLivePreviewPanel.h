@@ -19,7 +19,9 @@ public:
     static constexpr int gap = 30;
 
     // `frame`: where the panel goes, in global logical coordinates.
-    ScrollCaptureLivePreviewPanel(Rect captureRect, const QRect &frame);
+    // `translucent`: a compositor draws the desktop, so the card's corners
+    // can show it.
+    ScrollCaptureLivePreviewPanel(Rect captureRect, const QRect &frame, bool translucent);
     ~ScrollCaptureLivePreviewPanel() override;
 
     ScrollCaptureLivePreviewViewModel &viewModel() const { return *m_viewModel; }

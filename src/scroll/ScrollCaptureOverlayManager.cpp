@@ -1,5 +1,6 @@
 #include "scroll/ScrollCaptureOverlayManager.h"
 
+#include "platform/Compositor.h"
 #include "scroll/ScrollCaptureLivePreviewPanel.h"
 #include "scroll/ScrollCaptureLivePreviewViewModel.h"
 #include "scroll/ScrollCaptureOverlayPanel.h"
@@ -8,9 +9,11 @@
 
 namespace framelark {
 
-ScrollCaptureOverlayManager::ScrollCaptureOverlayManager(const Screens &screens, QObject *parent)
+ScrollCaptureOverlayManager::ScrollCaptureOverlayManager(
+    const Screens &screens, Compositor &compositor, QObject *parent)
     : QObject(parent)
     , m_screens(screens)
+    , m_compositor(compositor)
 { }
 
 ScrollCaptureOverlayManager::~ScrollCaptureOverlayManager()
@@ -32,8 +35,9 @@ void ScrollCaptureOverlayManager::showOverlay(Rect captureRect)
     m_captureRect = captureRect;
     m_isShown = true;
     const ScrollCapturePlacement placement = ScrollCapturePlacement::of(m_screens, captureRect);
+    const bool translucent = m_compositor.isActive();
     for (const ScreenInfo &screen : m_screens.screens()) {
-        auto panel = std::make_unique<ScrollCaptureOverlayPanel>(screen);
+        auto panel = std::make_unique<ScrollCaptureOverlayPanel>(screen, translucent);
         ScrollCaptureOverlayView *view = panel->overlayView();
         view->setCaptureRect(placement.grabbed);
         view->setFreeArea(placement.freeArea);
@@ -43,7 +47,8 @@ void ScrollCaptureOverlayManager::showOverlay(Rect captureRect)
         m_panels.push_back(std::move(panel));
     }
     if (placement.preview)
-        m_livePreviewPanel = std::make_unique<ScrollCaptureLivePreviewPanel>(captureRect, *placement.preview);
+        m_livePreviewPanel
+            = std::make_unique<ScrollCaptureLivePreviewPanel>(captureRect, *placement.preview, translucent);
     for (const auto &panel : m_panels)
         panel->present();
     if (m_livePreviewPanel)

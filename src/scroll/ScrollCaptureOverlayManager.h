@@ -15,6 +15,7 @@
 
 namespace framelark {
 
+class Compositor;
 class ScrollCaptureLivePreviewPanel;
 class ScrollCaptureOverlayPanel;
 
@@ -26,7 +27,7 @@ class ScrollCaptureOverlayManager : public QObject
 {
     Q_OBJECT
 public:
-    explicit ScrollCaptureOverlayManager(const Screens &screens, QObject *parent = nullptr);
+    ScrollCaptureOverlayManager(const Screens &screens, Compositor &compositor, QObject *parent = nullptr);
     ~ScrollCaptureOverlayManager() override;
 
     // Replaces whatever is shown by a fresh overlay for `captureRect`
@@ -52,6 +53,7 @@ public:
 
 private:
     const Screens &m_screens;
+    Compositor &m_compositor;
     std::vector<std::unique_ptr<ScrollCaptureOverlayPanel>> m_panels;
     std::unique_ptr<ScrollCaptureLivePreviewPanel> m_livePreviewPanel;
     Rect m_captureRect;

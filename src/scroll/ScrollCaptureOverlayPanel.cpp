@@ -1,6 +1,5 @@
 #include "scroll/ScrollCaptureOverlayPanel.h"
 
-#include "platform/Compositor.h"
 #include "scroll/ScrollCaptureOverlayView.h"
 #include "scroll/ScrollCaptureStyle.h"
 
@@ -10,17 +9,17 @@
 
 namespace framelark {
 
-ScrollCaptureOverlayPanel::ScrollCaptureOverlayPanel(const ScreenInfo &screen)
+ScrollCaptureOverlayPanel::ScrollCaptureOverlayPanel(const ScreenInfo &screen, bool translucent)
     : QWidget(nullptr,
-          Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
-              | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+            | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
     , m_overlayView(new ScrollCaptureOverlayView(this))
     , m_targetScreen(screen)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowTitle(QStringLiteral("Framelark Capture Scroll"));
-    if (compositorActive()) {
+    if (translucent) {
         setAttribute(Qt::WA_TranslucentBackground);
     } else {
         // Without a compositor the shape's antialiased edges meet this.

@@ -15,7 +15,9 @@ class ScrollCaptureOverlayPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ScrollCaptureOverlayPanel(const ScreenInfo &screen);
+    // `translucent`: a compositor draws the desktop, so the window's
+    // background can show it.
+    ScrollCaptureOverlayPanel(const ScreenInfo &screen, bool translucent);
 
     ScrollCaptureOverlayView *overlayView() const { return m_overlayView; }
     const ScreenInfo &targetScreen() const { return m_targetScreen; }

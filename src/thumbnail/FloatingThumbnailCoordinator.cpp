@@ -3,6 +3,7 @@
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "history/HistoryStorageService.h"
 #include "platform/Clipboard.h"
+#include "platform/Compositor.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/OwnWindows.h"
 #include "platform/WindowDeparture.h"
@@ -45,7 +46,8 @@ FloatingThumbnailCoordinator::FloatingThumbnailCoordinator(ThumbnailServices ser
     : QObject(parent)
     , m_services(std::move(services))
 {
-    Q_ASSERT(m_services.exportService && m_services.settings && m_services.ownWindows);
+    Q_ASSERT(m_services.exportService && m_services.settings && m_services.ownWindows && m_services.compositor
+        && m_services.windowHints);
     m_mouseMonitor.setInterval(mouseCheckIntervalMs);
     connect(&m_mouseMonitor, &QTimer::timeout, this, &FloatingThumbnailCoordinator::followMouseScreen);
 }
@@ -74,6 +76,8 @@ FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
         services.workspace = &DesktopPlatform::current().workspace();
         services.clipboard = &DesktopPlatform::current().clipboard();
         services.ownWindows = &DesktopPlatform::current().ownWindows();
+        services.compositor = &DesktopPlatform::current().compositor();
+        services.windowHints = &DesktopPlatform::current().windowHints();
         services.screens = screens;
         services.files = files;
         return new FloatingThumbnailCoordinator(services);
@@ -178,7 +182,8 @@ void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnai
     }
 
     m_models.insert(0, vm);
-    auto service = std::make_unique<FloatingThumbnailPanelService>(takeSparePanel());
+    auto service = std::make_unique<FloatingThumbnailPanelService>(
+        *m_services.compositor, *m_services.windowHints, takeSparePanel());
     FloatingThumbnailPanelService *panelService = service.get();
     m_panels[vm->id()] = std::move(service);
     // One tip at a time: a card that arrives while another shows it has none.
@@ -335,7 +340,7 @@ FloatingThumbnailPanel *FloatingThumbnailCoordinator::takeSparePanel()
     FloatingThumbnailPanel *panel = m_sparePanel.release();
     // Translucency is chosen as the window is made: a panel made before a
     // compositor came or went shows its corners wrong.
-    if (panel && panel->translucent() != FloatingThumbnailPanelService::translucencyAvailable()) {
+    if (panel && panel->translucent() != m_services.compositor->isActive()) {
         panel->deleteLater();
         return nullptr;
     }
@@ -349,7 +354,7 @@ void FloatingThumbnailCoordinator::keepSparePanel(FloatingThumbnailPanel *panel)
     panel->clear();
     // One kept panel is enough: a capture makes one while it runs when none
     // is kept.
-    const bool translucent = FloatingThumbnailPanelService::translucencyAvailable();
+    const bool translucent = m_services.compositor->isActive();
     if (panel->translucent() != translucent || (m_sparePanel && m_sparePanel->translucent() == translucent)) {
         panel->deleteLater();
         return;
@@ -359,10 +364,10 @@ void FloatingThumbnailCoordinator::keepSparePanel(FloatingThumbnailPanel *panel)
 
 void FloatingThumbnailCoordinator::prepareSparePanel()
 {
-    const bool translucent = FloatingThumbnailPanelService::translucencyAvailable();
+    const bool translucent = m_services.compositor->isActive();
     if (m_sparePanel && m_sparePanel->translucent() == translucent)
         return;
-    m_sparePanel = std::make_unique<FloatingThumbnailPanel>(translucent);
+    m_sparePanel = std::make_unique<FloatingThumbnailPanel>(translucent, *m_services.windowHints);
 }
 
 void FloatingThumbnailCoordinator::restoreHidden()

@@ -23,10 +23,10 @@ constexpr int shadowMargin = 48;
 // does not manage, as a notification's bubble is: it stands where it is
 // raised, at each show, above whatever the user is looking at, and never
 // takes the focus by coming up.
-FloatingThumbnailPanel::FloatingThumbnailPanel(bool translucent)
-    : QWidget(nullptr,
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
+FloatingThumbnailPanel::FloatingThumbnailPanel(bool translucent, WindowHints &hints)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
     , m_translucent(translucent)
+    , m_hints(hints)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -52,7 +52,7 @@ bool FloatingThumbnailPanel::eventFilter(QObject *watched, QEvent *event)
     // The native window's show event comes before it is mapped, whoever shows
     // it (this widget, or a capture that hid the program's windows).
     if (event->type() == QEvent::Show && watched == static_cast<QObject *>(windowHandle()))
-        keepOutOfTaskbar(windowHandle());
+        m_hints.keepOutOfTaskbar(windowHandle());
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this && !isActiveWindow())
         activateWindow();
@@ -163,8 +163,8 @@ void FloatingThumbnailPanel::hideEvent(QHideEvent *event)
     // this card's picture or shadow where the card was when it moved just
     // before it left; the desktop is drawn again wherever the card has been.
     if (m_translucent)
-        redrawDesktop(m_coveredArea.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin),
-            devicePixelRatioF());
+        m_hints.redrawDesktop(
+            m_coveredArea.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin), devicePixelRatioF());
     m_coveredArea = QRect();
 }
 

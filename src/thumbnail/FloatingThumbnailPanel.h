@@ -6,6 +6,8 @@
 
 namespace framelark {
 
+class WindowHints;
+
 // The window of one thumbnail: frameless, above other windows (full-screen
 // ones included), out of the taskbar, shown without taking the focus; once
 // clicked it answers C, S, Ctrl+Shift+S and Escape.
@@ -16,7 +18,8 @@ class FloatingThumbnailPanel : public QWidget
 public:
     static constexpr QSize contentSize {200, 125};
 
-    explicit FloatingThumbnailPanel(bool translucent);
+    // `hints`: what the desktop is told of the window.
+    FloatingThumbnailPanel(bool translucent, WindowHints &hints);
 
     // Whether the window was made to show the desktop through it, which only
     // a compositor does; fixed when its X window is made.
@@ -50,6 +53,7 @@ private:
     void dropContent();
 
     bool m_translucent;
+    WindowHints &m_hints;
     // Where the window has been since it was last shown.
     QRect m_coveredArea;
     QWidget *m_content = nullptr;

@@ -15,8 +15,11 @@ namespace {
 bool animationsOn = true;
 }
 
-FloatingThumbnailPanelService::FloatingThumbnailPanelService(FloatingThumbnailPanel *ready)
-    : m_panel(ready)
+FloatingThumbnailPanelService::FloatingThumbnailPanelService(
+    Compositor &compositor, WindowHints &windowHints, FloatingThumbnailPanel *ready)
+    : m_compositor(compositor)
+    , m_windowHints(windowHints)
+    , m_panel(ready)
 {
 }
 
@@ -35,15 +38,15 @@ void FloatingThumbnailPanelService::setAnimationsEnabled(bool enabled)
     animationsOn = enabled;
 }
 
-bool FloatingThumbnailPanelService::translucencyAvailable()
+bool FloatingThumbnailPanelService::translucencyAvailable() const
 {
-    return compositorActive();
+    return m_compositor.isActive();
 }
 
 void FloatingThumbnailPanelService::ensurePanel()
 {
     if (!m_panel)
-        m_panel = new FloatingThumbnailPanel(translucencyAvailable());
+        m_panel = new FloatingThumbnailPanel(translucencyAvailable(), m_windowHints);
 }
 
 void FloatingThumbnailPanelService::setContent(QWidget *content)

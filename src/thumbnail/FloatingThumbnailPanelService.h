@@ -12,7 +12,9 @@ class QAbstractAnimation;
 
 namespace framelark {
 
+class Compositor;
 class FloatingThumbnailPanel;
+class WindowHints;
 
 // Owns the panel of one thumbnail and runs its animations: slide in, slide
 // out, the move to another slot of the stack, and the shrink and restore of
@@ -30,7 +32,8 @@ public:
 
     // With `ready`, the service owns and uses that panel (empty, hidden, its
     // translucency as translucencyAvailable() says) instead of making one.
-    explicit FloatingThumbnailPanelService(FloatingThumbnailPanel *ready = nullptr);
+    explicit FloatingThumbnailPanelService(
+        Compositor &compositor, WindowHints &windowHints, FloatingThumbnailPanel *ready = nullptr);
     ~FloatingThumbnailPanelService() override;
 
     FloatingThumbnailPanel *panel() const { return m_panel; }
@@ -53,13 +56,15 @@ public:
     // Fades and translucency need a compositing manager.
     static bool animationsEnabled();
     static void setAnimationsEnabled(bool enabled);
-    static bool translucencyAvailable();
+    bool translucencyAvailable() const;
 
 private:
     void ensurePanel();
     void animateGeometry(const QRect &target, int durationMs, int curve, std::optional<double> opacity,
         std::function<void()> finished = {});
 
+    Compositor &m_compositor;
+    WindowHints &m_windowHints;
     FloatingThumbnailPanel *m_panel = nullptr;
     std::optional<QRect> m_preDragFrame;
     // The opacity of a panel that is not arriving or leaving: opaque, and

@@ -8,6 +8,7 @@
 namespace framelark {
 
 class Clipboard;
+class Compositor;
 class EditorCoordinator;
 class OwnWindows;
 class ThumbnailExport;
@@ -15,13 +16,15 @@ class ThumbnailFileStore;
 class ThumbnailHistory;
 class ThumbnailScreens;
 class ThumbnailSettings;
+class WindowHints;
 class Workspace;
 
 // The collaborators of the floating thumbnails, owned elsewhere. Export,
-// settings and our windows (where the cards are watched leaving the screen
-// when a capture hides them) are required; the others may be missing (no
-// history: nothing is recorded; no editor: editing is unavailable; no
-// workspace: no sharing).
+// settings and the desktop's parts (our windows, where the cards are watched
+// leaving the screen when a capture hides them; the compositor, which makes
+// them translucent; the window hints) are required; the others may be
+// missing (no history: nothing is recorded; no editor: editing is
+// unavailable; no workspace: no sharing).
 struct ThumbnailServices {
     ThumbnailExport *exportService = nullptr;
     ThumbnailSettings *settings = nullptr;
@@ -32,6 +35,8 @@ struct ThumbnailServices {
     ThumbnailScreens *screens = nullptr;
     ThumbnailFileStore *files = nullptr;
     OwnWindows *ownWindows = nullptr;
+    Compositor *compositor = nullptr;
+    WindowHints *windowHints = nullptr;
     std::function<std::unique_ptr<CountdownTimer>()> makeTimer = &CountdownTimer::create;
 
     // The editor given here, else the application's one (installed once the

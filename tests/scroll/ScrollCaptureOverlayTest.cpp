@@ -5,6 +5,7 @@
 #include "platform/FakeScreens.h"
 #include "platform/OwnWindowsHider.h"
 #include "platform/QtPrinters.h"
+#include "platform/X11Compositor.h"
 #include "platform/X11GlobalHotKeys.h"
 #include "platform/X11Platform.h"
 #include "platform/X11Screens.h"
@@ -200,7 +201,8 @@ TEST(ScrollCaptureOverlayManager, showsOnePanelPerScreenAndTheirDrawingsStayOffT
     const ScreenInfo real = *xScreens.primary();
     // A second screen to the right that the X server does not have.
     FakeScreens screens({real, screenOf(QRect(real.logicalGeometry.right() + 1, 0, 800, 600), 2)});
-    ScrollCaptureOverlayManager manager(screens);
+    X11Compositor compositor;
+    ScrollCaptureOverlayManager manager(screens, compositor);
     const Rect region {400, 300, 500, 300};
     manager.showOverlay(region);
     manager.showOverlay(region);
@@ -333,7 +335,8 @@ TEST(ScrollCaptureControlPanel, escapeCancelsReturnFinishesAndTheBarLetsThemGoWh
     SyntheticInput input;
     ASSERT_TRUE(input.isOpen());
     X11Screens screens;
-    ScrollCaptureControlPanel bar(screens, [] { return std::make_unique<X11GlobalHotKeys>(); });
+    X11Compositor compositor;
+    ScrollCaptureControlPanel bar(screens, compositor, [] { return std::make_unique<X11GlobalHotKeys>(); });
     int done = 0;
     int cancelled = 0;
     bar.show({300, 200, 600, 400}, [] {}, [] {});
@@ -370,7 +373,8 @@ TEST(ScrollCaptureControlPanel, theButtonsCallBackAndShowWhereThePointerIs)
 {
     SyntheticInput input;
     X11Screens screens;
-    ScrollCaptureControlPanel bar(screens, [] { return std::make_unique<FakeGlobalHotKeys>(); });
+    X11Compositor compositor;
+    ScrollCaptureControlPanel bar(screens, compositor, [] { return std::make_unique<FakeGlobalHotKeys>(); });
     int done = 0;
     int cancelled = 0;
     bar.show({300, 200, 600, 400}, [&] { ++done; }, [&] { ++cancelled; });
@@ -436,8 +440,9 @@ TEST(ScrollCaptureOverlayManager, theCaptureOnTheScreen)
         window.show();
         ASSERT_TRUE(waitUntil([&] { return grabScreen(QRect(0, 0, 50, 50)) == page.copy(0, 0, 50, 50); }));
 
-        ScrollCaptureOverlayManager manager(screens);
-        ScrollCaptureControlPanel bar(screens, [] { return std::make_unique<FakeGlobalHotKeys>(); });
+        X11Compositor compositor;
+        ScrollCaptureOverlayManager manager(screens, compositor);
+        ScrollCaptureControlPanel bar(screens, compositor, [] { return std::make_unique<FakeGlobalHotKeys>(); });
         manager.showOverlay(scene.region);
         bar.show(scene.region, [] {}, [] {});
         const Rect grabbed = ScrollCapturePlacement::of(screens, scene.region).grabbed;
@@ -487,8 +492,9 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
     window.show();
     ASSERT_TRUE(waitUntil([&] { return grabScreen(QRect(0, 0, 50, 50)) == page.copy(0, 0, 50, 50); }));
     X11Platform platform;
-    ScrollCaptureOverlayManager overlay(platform.screens());
-    ScrollCaptureControlPanel bar(platform.screens(), [&platform] { return platform.makeGlobalHotKeys(); });
+    ScrollCaptureOverlayManager overlay(platform.screens(), platform.compositor());
+    ScrollCaptureControlPanel bar(
+        platform.screens(), platform.compositor(), [&platform] { return platform.makeGlobalHotKeys(); });
     const auto grab = ScrollCaptureService::desktopDependencies(platform, overlay, bar).captureDisplay;
 
     struct Case {
@@ -502,8 +508,9 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
     for (const Case &c : cases) {
         // The case before has left the screen.
         ASSERT_TRUE(waitUntil([&] { return grabScreen(desktop) == page; })) << c.name;
-        ScrollCaptureOverlayManager overlay(screens);
-        ScrollCaptureControlPanel bar(screens, [] { return std::make_unique<FakeGlobalHotKeys>(); });
+        X11Compositor compositor;
+        ScrollCaptureOverlayManager overlay(screens, compositor);
+        ScrollCaptureControlPanel bar(screens, compositor, [] { return std::make_unique<FakeGlobalHotKeys>(); });
         QList<QImage> frames;
         ScrollCaptureService::Dependencies d;
         d.captureDisplay = [&frames, grab](DisplayID display, QRect keepClear) -> QCoro::Task<QImage> {

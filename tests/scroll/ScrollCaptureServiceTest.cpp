@@ -1,4 +1,5 @@
 #include "scroll/ScrollCaptureService.h"
+#include "platform/X11Compositor.h"
 
 #include "capture/CaptureError.h"
 #include "platform/FakeScreens.h"
@@ -63,7 +64,8 @@ struct Fixture {
     FakeInput input;
     Gate gate;
     QList<QRect> keptClear;
-    ScrollCaptureOverlayManager overlay {screens};
+    X11Compositor compositor;
+    ScrollCaptureOverlayManager overlay {screens, compositor};
     std::unique_ptr<ScrollCaptureService> service;
 
     // With `watched`, the service reads the user's scrolling from `input`.

@@ -1,6 +1,6 @@
 #include "ThumbnailFixture.h"
 
-#include "platform/Compositor.h"
+#include "platform/X11Compositor.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailPanelService.h"
@@ -42,7 +42,7 @@ protected:
     void startCompositor(const QStringList &arguments)
     {
         compositor.start(QStringLiteral("xcompmgr"), arguments);
-        ASSERT_TRUE(waitUntil([] { return compositorActive(); }));
+        ASSERT_TRUE(waitUntil([] { return X11Compositor().isActive(); }));
     }
     void stopCompositor()
     {
@@ -50,7 +50,7 @@ protected:
             compositor.terminate();
             compositor.waitForFinished(3000);
         }
-        waitUntil([] { return !compositorActive(); });
+        waitUntil([] { return !X11Compositor().isActive(); });
     }
 
     QProcess compositor;

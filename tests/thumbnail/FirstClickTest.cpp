@@ -93,7 +93,7 @@ protected:
     }
 
     SyntheticInput input;
-    FloatingThumbnailPanel panel {false};
+    FloatingThumbnailPanel panel {false, windowHints};
     FloatingThumbnailView *card = new FloatingThumbnailView;
     int edits = 0;
 };

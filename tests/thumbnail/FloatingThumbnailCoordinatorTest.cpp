@@ -377,7 +377,7 @@ TEST_F(CoordinatorTest, panelKeys)
         {"Alt+C", Qt::Key_C, Qt::AltModifier, ""},
         {"Ctrl+Escape", Qt::Key_Escape, Qt::ControlModifier, ""},
     };
-    FloatingThumbnailPanel panel(false);
+    FloatingThumbnailPanel panel(false, windowHints);
     QString called;
     panel.onCopy = [&] { called = QStringLiteral("copy"); };
     panel.onSave = [&] { called = QStringLiteral("save"); };
@@ -506,9 +506,9 @@ TEST_F(CoordinatorTest, aKeptWindowIsNotUsedOnceACompositorCame)
     const auto leave = qScopeGuard([&] {
         xcb_set_selection_owner(c, XCB_NONE, selection, XCB_CURRENT_TIME);
         xcb_flush(c);
-        EXPECT_TRUE(waitUntil([] { return !FloatingThumbnailPanelService::translucencyAvailable(); }));
+        EXPECT_TRUE(waitUntil([this] { return !desktopCompositor.isActive(); }));
     });
-    ASSERT_TRUE(waitUntil([] { return FloatingThumbnailPanelService::translucencyAvailable(); }));
+    ASSERT_TRUE(waitUntil([this] { return desktopCompositor.isActive(); }));
 
     auto second = present(Qt::green);
     EXPECT_NE(panelOf(second)->winId(), window);

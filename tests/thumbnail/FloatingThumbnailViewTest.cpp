@@ -68,7 +68,7 @@ protected:
 
     QColor pixel(QPoint at) { return card->grab().toImage().pixelColor(at); }
 
-    FloatingThumbnailPanel panel {false};
+    FloatingThumbnailPanel panel {false, windowHints};
     FloatingThumbnailView *card = new FloatingThumbnailView;
 };
 

@@ -4,7 +4,9 @@
 
 #include "platform/FakeClipboard.h"
 #include "platform/FakeWorkspace.h"
+#include "platform/X11Compositor.h"
 #include "platform/X11OwnWindows.h"
+#include "platform/X11WindowHints.h"
 #include "support/TestSupport.h"
 #include "thumbnail/FloatingThumbnailPanelService.h"
 #include "thumbnail/ThumbnailFileStore.h"
@@ -60,6 +62,8 @@ protected:
         s.screens = &screens;
         s.files = &files;
         s.ownWindows = &ownWindows;
+        s.compositor = &desktopCompositor;
+        s.windowHints = &windowHints;
         s.makeTimer = timers.factory();
         return s;
     }
@@ -91,6 +95,8 @@ protected:
     QTemporaryDir cacheFolder;
     ThumbnailFileStore files;
     X11OwnWindows ownWindows;
+    X11Compositor desktopCompositor;
+    X11WindowHints windowHints;
 };
 
 } // namespace framelark::test

@@ -1,18 +1,18 @@
 #include "ThumbnailFixture.h"
 
 #include "history/HistoryStorageService.h"
-#include "platform/Compositor.h"
 #include "platform/FakeNotifications.h"
 #include "platform/SystemClipboard.h"
-#include "platform/WindowHints.h"
+#include "platform/X11Compositor.h"
 #include "platform/X11Screens.h"
+#include "platform/X11WindowHints.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
 #include "settings/FileExporter.h"
-#include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/DesktopThumbnailScreens.h"
 #include "thumbnail/ExportThumbnailSettings.h"
+#include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailPanelService.h"
 #include "thumbnail/FloatingThumbnailView.h"
@@ -405,8 +405,8 @@ TEST(ThumbnailWiring, compositorPresenceFollowsTheSelectionOwner)
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_TRUE(x11);
     xcb_connection_t *c = x11->connection();
-    EXPECT_FALSE(compositorActive());
-    EXPECT_EQ(requestsOf([] { EXPECT_FALSE(compositorActive()); }), 0u);
+    EXPECT_FALSE(X11Compositor().isActive());
+    EXPECT_EQ(requestsOf([] { EXPECT_FALSE(X11Compositor().isActive()); }), 0u);
 
     // Claim the compositing manager's selection the way a compositor does.
     QWidget owner;
@@ -416,21 +416,22 @@ TEST(ThumbnailWiring, compositorPresenceFollowsTheSelectionOwner)
     ASSERT_TRUE(atom);
     xcb_set_selection_owner(c, xcb_window_t(owner.winId()), atom->atom, XCB_CURRENT_TIME);
     xcb_flush(c);
-    EXPECT_TRUE(waitUntil([] { return compositorActive(); }));
-    EXPECT_EQ(requestsOf([] { EXPECT_TRUE(compositorActive()); }), 0u);
+    EXPECT_TRUE(waitUntil([] { return X11Compositor().isActive(); }));
+    EXPECT_EQ(requestsOf([] { EXPECT_TRUE(X11Compositor().isActive()); }), 0u);
     xcb_set_selection_owner(c, XCB_NONE, atom->atom, XCB_CURRENT_TIME);
     xcb_flush(c);
     std::free(atom);
-    EXPECT_TRUE(waitUntil([] { return !compositorActive(); }));
+    EXPECT_TRUE(waitUntil([] { return !X11Compositor().isActive(); }));
 }
 
 // Every card's show keeps it out of the taskbar: the state's atoms are asked
 // of the server once, and a show reads and writes the state alone.
 TEST(ThumbnailWiring, keepingACardOutOfTheTaskbarAsksForItsAtomsOnce)
 {
-    FloatingThumbnailPanel panel(false);
-    keepOutOfTaskbar(panel.windowHandle());
-    EXPECT_EQ(requestsOf([&] { keepOutOfTaskbar(panel.windowHandle()); }), 2u);
+    X11WindowHints hints;
+    FloatingThumbnailPanel panel(false, hints);
+    hints.keepOutOfTaskbar(panel.windowHandle());
+    EXPECT_EQ(requestsOf([&] { hints.keepOutOfTaskbar(panel.windowHandle()); }), 2u);
 }
 
 QList<QByteArray> windowStates(QWidget &window)
@@ -492,7 +493,8 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
         {"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"});
     ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }));
 
-    FloatingThumbnailPanel panel(false);
+    X11WindowHints hints;
+    FloatingThumbnailPanel panel(false, hints);
     panel.move(20, 800);
     const QList<QByteArray> kept = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"};
     for (int round = 0; round < 2; ++round) {
@@ -577,7 +579,9 @@ TEST(ThumbnailWiring, aCardShowsOverAFullScreenWindowWithoutTakingItsFocus)
     ASSERT_TRUE(waitUntil([&] { return kiosk.isActiveWindow(); }));
 
     const QColor cardBlue(30, 60, 200);
-    FloatingThumbnailPanelService service;
+    X11Compositor compositor;
+    X11WindowHints hints;
+    FloatingThumbnailPanelService service(compositor, hints);
     service.setContent(new ColourWindow(QString(), cardBlue));
     service.show(QPoint(20, 800), false);
     const QPoint inCard = service.panel()->geometry().center();

@@ -56,8 +56,10 @@ TEST(FakePlatformFlow, aWholeScreenCaptureRunsOnThePlatformChosenAtStart)
 
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fakeClipboard.changes > 0; }, 20000));
     EXPECT_GE(desktop.capture.grabs, 1);
-    // The cards were watched leaving the screen on the same desktop.
+    // The cards were watched leaving the screen on the same desktop, and the
+    // new one was kept out of its taskbar there.
     EXPECT_GE(desktop.fakeOwnWindows.departures, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.fakeWindowHints.keptOutOfTaskbar.isEmpty(); }, 20000));
     QImage copied;
     ASSERT_TRUE(copied.loadFromData(desktop.fakeClipboard.png, "PNG"));
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);

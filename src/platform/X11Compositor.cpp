@@ -1,4 +1,4 @@
-#include "platform/Compositor.h"
+#include "platform/X11Compositor.h"
 
 #include "platform/QtX11Connection.h"
 
@@ -101,7 +101,7 @@ private:
 
 } // namespace
 
-bool compositorActive()
+bool X11Compositor::isActive()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;

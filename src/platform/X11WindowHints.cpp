@@ -1,4 +1,4 @@
-#include "platform/WindowHints.h"
+#include "platform/X11WindowHints.h"
 
 #include "platform/QtX11Connection.h"
 
@@ -49,7 +49,7 @@ const StateAtoms &stateAtoms(xcb_connection_t *connection)
 
 } // namespace
 
-void keepOutOfTaskbar(QWindow *window)
+void X11WindowHints::keepOutOfTaskbar(QWindow *window)
 {
     if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
@@ -79,7 +79,7 @@ void keepOutOfTaskbar(QWindow *window)
     xcb_flush(connection);
 }
 
-void redrawDesktop(const QRect &area, qreal devicePixelRatio)
+void X11WindowHints::redrawDesktop(const QRect &area, qreal devicePixelRatio)
 {
     if (area.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
@@ -91,8 +91,8 @@ void redrawDesktop(const QRect &area, qreal devicePixelRatio)
     if (!screen)
         return;
     // In the server's own pixels, within the root window.
-    const QRect native = QRect(QRectF(QPointF(area.topLeft()) * devicePixelRatio, QSizeF(area.size()) * devicePixelRatio)
-                                   .toAlignedRect())
+    const QRect native = QRect(
+        QRectF(QPointF(area.topLeft()) * devicePixelRatio, QSizeF(area.size()) * devicePixelRatio).toAlignedRect())
                              .intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
     if (native.isEmpty())
         return;
