@@ -6,6 +6,7 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/DesktopSession.h"
 #include "platform/InstanceChannel.h"
+#include "platform/ProcessMemory.h"
 #include "platform/X11Platform.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ void tellUnsupportedSession(int argc, char **argv, const QString &reason)
 int main(int argc, char **argv)
 {
     using framelark::CommandLine;
+    // Before any thread allocates (see ProcessMemory).
+    framelark::ProcessMemory::setHeapThresholds();
     // Routine lines stay out of the terminal; QT_LOGGING_RULES (read after
     // these rules) turns them on again.
     QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=false"));

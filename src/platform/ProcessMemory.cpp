@@ -12,12 +12,13 @@ namespace framelark::ProcessMemory {
 
 namespace {
 
-// Where glibc's own adjustment had brought the thresholds once the text
-// engines had read their data (a 4 MB file, freed once read): blocks from
-// 4 MiB up are mapped on their own, and a heap's free top from 8 MiB up
-// goes back as a large block is freed.
+// Blocks from 4 MiB up are mapped on their own (where glibc's own
+// adjustment had brought the threshold once the text engines had read their
+// data, a 4 MiB file freed once read); a heap's free end from 128 KiB up
+// goes back as a block is freed into it (glibc's own threshold before it
+// raises it).
 constexpr int mappedFrom = 4 << 20;
-constexpr int trimmedFrom = 2 * mappedFrom;
+constexpr int trimmedFrom = 128 << 10;
 
 std::mutex settingThresholds;
 
@@ -81,6 +82,13 @@ void forEachFileMapping(const std::function<void(const FileMapping &)> &visit)
 }
 
 } // namespace
+
+void setHeapThresholds()
+{
+    const std::lock_guard lock(settingThresholds);
+    mallopt(M_MMAP_THRESHOLD, mappedFrom);
+    mallopt(M_TRIM_THRESHOLD, trimmedFrom);
+}
 
 void giveBackFreeMemory()
 {

@@ -8,28 +8,36 @@
 namespace framelark {
 
 // How this process gives memory back. glibc keeps the memory of blocks freed
-// inside its heap for the next ones (below 32 MiB, after a block of that
-// size was once freed): between captures and edits that saves a page fault
-// per 4 KiB each time, but after them the program would keep its largest
-// working set for as long as it runs. So the heap's free memory goes back
-// when the program has been idle a while, not at every free: a threshold
-// that mapped every block from 1 MiB up on its own made each list copy,
-// index write and picture fault its memory in afresh, which cost the
-// deletion of 1,000 history entries ten times as long.
+// inside its heaps for the next ones: between captures and edits that saves
+// a page fault per 4 KiB each time, but after them the program would keep
+// its largest working set for as long as it runs. So that free memory goes
+// back when the program has been idle a while, not at every free: a
+// threshold that mapped every block from 1 MiB up on its own made each list
+// copy, index write and picture fault its memory in afresh, which cost the
+// deletion of 1,000 history entries ten times as long. The free end of a
+// heap is another matter: the idle give-back does not reach it in the heaps
+// of worker threads, so it goes back as blocks are freed (setHeapThresholds).
 namespace ProcessMemory {
 
-// Gives the free memory of every heap back to the system; a few
-// milliseconds. Any thread.
+// Fixes glibc's thresholds for the whole run, called first thing: blocks
+// from 4 MiB up are mapped on their own and unmapped as they are freed, and
+// the free end of a heap goes back once it passes 128 KiB as a block is
+// freed into it. Left to itself, glibc raises both after each mapped block
+// freed, up to 32 and 64 MiB: the heap of each worker thread that once freed
+// a picture-sized block would then keep up to twice that free at its end
+// for as long as the program runs (an encoder's or a reader's worker that
+// does not run again), and malloc_trim() gives back the free blocks inside
+// the heaps and the end of the main one only.
+void setHeapThresholds();
+
+// Gives the free memory inside every heap, and the free end of the main
+// one, back to the system; a few milliseconds. Any thread.
 void giveBackFreeMemory();
 
 // Runs `freeing`, which frees blocks of other threads' heaps, so that the
-// free memory at the end of those heaps goes back to the system as they are
-// freed. giveBackFreeMemory() leaves that memory alone: glibc gives it back
-// only when a large block of that heap is freed while it is above the trim
-// threshold, which glibc raises to twice the largest mapped block freed so
-// far (8 MiB once the text engines have loaded their data), so that each
-// thread's heap keeps up to that much resident. Setting the threshold stops
-// glibc adjusting it, so it is set back to that level for good. Any thread.
+// free memory at the end of those heaps goes back to the system whatever its
+// size as they are freed; the thresholds are then those setHeapThresholds()
+// set. Any thread.
 void giveBackWhileFreeing(const std::function<void()> &freeing);
 
 // The files mapped into this process now (its libraries among them).

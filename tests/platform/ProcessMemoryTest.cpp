@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 using namespace framelark;
@@ -97,4 +99,36 @@ TEST_F(ProcessMemoryTest, theHeapGoesBackWhenGrabsStop)
     const double kept = residentMiB();
     capture.setIdleRelease(std::chrono::milliseconds(1));
     EXPECT_TRUE(waitUntil([&] { return residentMiB() < kept - 48; })) << "kept " << kept << " MiB";
+}
+
+// What a worker thread frees at the end of its heap goes back as it is
+// freed: giveBackFreeMemory() never reaches it, and a worker may not run
+// again for hours. Also after a block so large that glibc mapped it on its
+// own was freed (glibc would raise its thresholds by itself after it), and
+// after the thresholds were set aside while other threads' memory was freed.
+TEST_F(ProcessMemoryTest, theFreeEndOfAWorkersHeapGoesBackAsItIsFreed)
+{
+    const std::vector<std::pair<const char *, std::function<void()>>> befores {
+        {"from the start", [] {}},
+        {"after a give-back while freeing", [] { ProcessMemory::giveBackWhileFreeing([] {}); }},
+    };
+    ProcessMemory::setHeapThresholds();
+    for (const auto &[name, before] : befores) {
+        before();
+        const double resident = residentMiB();
+        std::thread worker([] {
+            constexpr size_t mapped = size_t(24) << 20;
+            std::free(std::memset(std::malloc(mapped), 1, mapped));
+            // 7 MiB in blocks below the size glibc maps on its own, freed
+            // last first: each joins the free end of the worker's heap.
+            constexpr size_t blockSize = size_t(256) << 10;
+            std::vector<void *> blocks;
+            for (int i = 0; i < 28; ++i)
+                blocks.push_back(std::memset(std::malloc(blockSize), 1, blockSize));
+            for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+                std::free(*block);
+        });
+        worker.join();
+        EXPECT_LT(residentMiB(), resident + 2) << name << ": kept " << residentMiB() - resident << " MiB";
+    }
 }
