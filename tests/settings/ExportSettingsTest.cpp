@@ -214,6 +214,9 @@ TEST(ExportSettingsTest, ACompleteSetComesBackInAnotherProcess)
     auto settings = file.open();
     for (const auto &[name, value] : changedValues())
         settings->setProperty(name, value);
+    // The values reach the file on the writer's thread; the other process
+    // reads the file.
+    ASSERT_TRUE(settings->flush());
 
     QProcess child;
     auto env = QProcessEnvironment::systemEnvironment();
