@@ -8,6 +8,7 @@
 #include "XTestDesktop.h"
 
 #include "app/GlobalHotkeyService.h"
+#include "app/ServiceContainer.h"
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
 #include "platform/DBusNotifications.h"
@@ -99,8 +100,9 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     }
     settle(300);
 
-    FloatingThumbnailCoordinator &thumbnails = FloatingThumbnailCoordinator::shared();
     DesktopPlatform &platform = DesktopPlatform::current();
+    ServiceContainer services(platform);
+    FloatingThumbnailCoordinator &thumbnails = services.thumbnails();
     PermissionService permission(platform.screenAccess());
     CaptureManager manager(CaptureManager::desktopDependencies(platform, permission));
     manager.setThumbnails({[&thumbnails] { return thumbnails.hideAllTemporarily(); },

@@ -18,7 +18,10 @@
 #include "editor/window/EditorView.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "editor/window/ZoomableCanvasContainer.h"
+#include "platform/FakeDesktopPictures.h"
 #include "platform/FakeEventSounds.h"
+#include "platform/FakeScreens.h"
+#include "platform/SystemWallpaperDiscovery.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,11 +40,21 @@ const QImage &screenshot()
     return image;
 }
 
+// A desktop that shows no picture of its own.
+SystemWallpaperDiscovery &wallpapers()
+{
+    static FakeDesktopPictures pictures;
+    static FakeScreens screens;
+    static SystemWallpaperDiscovery discovery(pictures, screens);
+    return discovery;
+}
+
 EditorWindowCoordinator::Services services(FakeEventSounds &sounds)
 {
     return {.documentDefaults = [] { return DocumentDefaults {}; },
         .availableArea = [] { return QRect(0, 0, 2560, 1440); },
-        .sounds = &sounds};
+        .sounds = &sounds,
+        .wallpapers = &wallpapers()};
 }
 
 void report(benchmark::State &state, std::vector<double> &times)

@@ -21,6 +21,7 @@
 #include "ScreenshotLike.h"
 
 #include "app/FramelarkApp.h"
+#include "app/ServiceContainer.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCoordinator.h"
@@ -147,10 +148,10 @@ struct Program {
     {
         // As the program's start does: the desktop is asked for its picture
         // before anything needs it.
-        SystemWallpaperDiscovery::shared().lookUp();
-        ExportSettings::shared().setDefaultFormat(ImageFormat::png);
-        ExportSettings::shared().setSaveFolder(QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Desktop")));
-        HistoryStorageService &store = HistoryStorageService::shared();
+        app.services().wallpapers().lookUp();
+        settings().setDefaultFormat(ImageFormat::png);
+        settings().setSaveFolder(QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Desktop")));
+        HistoryStorageService &store = app.services().historyStore();
         for (const auto &[width, rows] : {std::pair {1920, 1080}, std::pair {1838, 20000}}) {
             std::optional<QUuid> id;
             bool recorded = false;
@@ -177,7 +178,8 @@ struct Program {
         return *history.viewModel();
     }
 
-    HistoryItem item(int rows) const { return *HistoryStorageService::shared().item(captures.at(rows)); }
+    HistoryItem item(int rows) { return *app.services().historyStore().item(captures.at(rows)); }
+    ExportSettings &settings() { return app.services().exportSettings(); }
 };
 
 Program &program()
@@ -299,7 +301,7 @@ void BM_HistoryOpen(benchmark::State &state)
     Program &p = program();
     HistoryViewModel &panel = p.panel();
     const HistoryItem item = p.item(int(state.range(0)));
-    EditorWindowCoordinator &editor = EditorWindowCoordinator::instance();
+    EditorWindowCoordinator &editor = p.app.services().editor();
     Worst worst(state, "open " + std::to_string(state.range(0)));
     for (auto _ : state) {
         StallWatch watch;
@@ -343,7 +345,7 @@ void BM_SliderDrag(benchmark::State &state)
         // a move each frame, as a hand drags it.
         const double stepWidth = double(groove.width()) / (slider->maximum() - slider->minimum() + 1);
         const int x0 = int(stepWidth / 2);
-        const double before = ExportSettings::shared().defaultPadding();
+        const double before = program().settings().defaultPadding();
         StallWatch watch;
         QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(x0, y));
         for (int i = 1; i <= steps; ++i) {
@@ -355,7 +357,7 @@ void BM_SliderDrag(benchmark::State &state)
         const double done = watch.elapsedMs();
         watch.stop();
         worst.add(watch, done);
-        worst.add("steps_taken", (ExportSettings::shared().defaultPadding() - before) / 10);
+        worst.add("steps_taken", (program().settings().defaultPadding() - before) / 10);
     }
     preferences->close();
     spinFor(300);
@@ -366,7 +368,7 @@ void BM_SliderDrag(benchmark::State &state)
 void BM_ScreenChange(benchmark::State &state)
 {
     program();
-    ExportSettings::shared().setDefaultBackgroundType(QStringLiteral("systemWallpaper"));
+    program().settings().setDefaultBackgroundType(QStringLiteral("systemWallpaper"));
     bool two = false;
     Worst worst(state, "screen_change");
     for (auto _ : state) {
@@ -384,7 +386,7 @@ void BM_ScreenChange(benchmark::State &state)
         const bool changed = spinUntil([&] { return QGuiApplication::screens().size() != before; }, 10000);
         QElapsedTimer asking;
         asking.start();
-        const DocumentDefaults defaults = ExportSettings::shared().documentDefaults();
+        const DocumentDefaults defaults = program().settings().documentDefaults();
         worst.add("defaults_ms", double(asking.nsecsElapsed()) / 1e6);
         spinFor(300);
         const double done = watch.elapsedMs();
@@ -394,7 +396,7 @@ void BM_ScreenChange(benchmark::State &state)
         if (!changed)
             state.SkipWithError("the program never saw the screens change");
     }
-    ExportSettings::shared().setDefaultBackgroundType(QStringLiteral("none"));
+    program().settings().setDefaultBackgroundType(QStringLiteral("none"));
 }
 
 } // namespace

@@ -105,7 +105,6 @@ FramelarkApp::FramelarkApp(QObject *parent)
     SettingsWriter::application();
     qApp->setQuitOnLastWindowClosed(false);
     allowLargestPictures();
-    EditorCoordinator::setShared(&EditorWindowCoordinator::instance());
 
     m_services->permission().setRequestQuit([this] { return m_delegate->requestQuit(); });
 
@@ -131,7 +130,7 @@ FramelarkApp::~FramelarkApp()
     m_fontWarmUp.clear();
     m_fontWarmUp.waitForDone();
     // Settings handed to their writers just before the quit reach the disk.
-    ExportSettings::shared().flush();
+    m_services->exportSettings().flush();
     SettingsWriter::application().flush();
     m_services->permission().setRequestQuit({});
     m_menuWindow.reset();
@@ -149,11 +148,12 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
     AppDelegate::Dependencies d;
     d.installCaptureHandOver = [this] {
         CaptureManager &manager = m_services->captureManager();
-        manager.setThumbnails({[] { return FloatingThumbnailCoordinator::shared().hideAllTemporarily(); },
-            [] { FloatingThumbnailCoordinator::shared().restoreHidden(); }});
+        ServiceContainer &services = *m_services;
+        manager.setThumbnails({[&services] { return services.thumbnails().hideAllTemporarily(); },
+            [&services] { services.thumbnails().restoreHidden(); }});
         manager.setTextCapture(&m_services->textCapture());
         manager.setOnCaptureComplete(
-            [](const CaptureResult &result) { FloatingThumbnailCoordinator::shared().show(result); });
+            [&services](const CaptureResult &result) { services.thumbnails().show(result); });
         manager.setScrollCapture(&m_services->scrollCapture(), &m_services->scrollControlPanel());
     };
     d.registerHotKeys = [this] {
@@ -168,24 +168,22 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
             QFontDatabase::systemFont(QFontDatabase::FixedFont);
         });
     };
-    d.cleanupExpiredHistory = [] { HistoryCleanupService::startCleanup(); };
+    d.cleanupExpiredHistory = [this] {
+        ServiceContainer &services = *m_services;
+        HistoryCleanupService::startCleanup(
+            this, services.exportSettings(), [&services]() -> HistoryStorageService & { return services.historyStore(); });
+    };
     d.checkPendingPermission = [this] { return m_services->permission().checkPendingPermission(); };
     d.onboarding = [this]() -> OnboardingService & { return m_services->onboarding(); };
     d.hasScreenAccess = [this] { return m_services->permission().hasScreenAccess(); };
     d.openOnboardingWindow = [this](std::function<void()> shown) { openOnboardingWindow(std::move(shown)); };
-    d.isEditorVisible = [] {
-        EditorCoordinator *editor = EditorCoordinator::shared();
-        return editor && editor->isEditorVisible();
-    };
-    d.requestEditorClose = [](std::function<void(bool)> answered) {
+    d.isEditorVisible = [this] { return m_services->editor().isEditorVisible(); };
+    d.requestEditorClose = [this](std::function<void(bool)> answered) {
         // The editor decides about its unsaved changes itself: it closes, or
         // asks the user, who may keep it.
-        if (EditorCoordinator *editor = EditorCoordinator::shared()) {
-            editor->bringEditorToFront();
-            editor->requestCloseThen(std::move(answered));
-        } else if (answered) {
-            answered(true);
-        }
+        EditorCoordinator &editor = m_services->editor();
+        editor.bringEditorToFront();
+        editor.requestCloseThen(std::move(answered));
     };
     d.isHistoryPanelVisible = [this] { return m_history && m_history->isPanelVisible(); };
     d.closeHistoryPanel = [this] {
@@ -209,7 +207,9 @@ HistoryCoordinator &FramelarkApp::history()
     // history is really wanted.
     if (m_history)
         return *m_history;
-    m_history = std::make_unique<HistoryCoordinator>(HistoryStorageService::shared(), historyPictureActions(m_services->platform()));
+    ServiceContainer &services = *m_services;
+    m_history = std::make_unique<HistoryCoordinator>(services.historyStore(),
+        historyPictureActions(services.platform(), services.exportManager(), services.editor()));
     return *m_history;
 }
 
@@ -226,9 +226,11 @@ void FramelarkApp::openPreferences()
             return new OCRSettingsView(
                 OCRSettings::shared(), [this] { return m_services->ocrService().supportedLanguages(); });
         };
-        pages.history = [] { return new HistorySettingsView(ExportSettings::shared(), HistoryStorageService::shared()); };
-        m_preferences = new PreferencesView(ExportSettings::shared(), m_delegate->updateService().updater(),
-            SystemWallpaperDiscovery::shared(), std::move(pages));
+        pages.history = [this] {
+            return new HistorySettingsView(m_services->exportSettings(), m_services->historyStore());
+        };
+        m_preferences = new PreferencesView(m_services->exportSettings(), m_delegate->updateService().updater(),
+            m_services->wallpapers(), std::move(pages));
         // Each opening starts afresh on the first tab with the pages' own
         // state reset.
         m_preferences->setAttribute(Qt::WA_DeleteOnClose);
@@ -290,8 +292,9 @@ void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
     // The desktop's picture is asked for now, on a thread of its own, so that
     // no editor waits for the desktop's tools; and again as soon as the
     // screens change, once Qt has taken the change in.
-    SystemWallpaperDiscovery::shared().lookUp();
-    const auto lookUpAgain = [] { SystemWallpaperDiscovery::shared().lookUp(); };
+    SystemWallpaperDiscovery &wallpapers = m_services->wallpapers();
+    wallpapers.lookUp();
+    const auto lookUpAgain = [&wallpapers] { wallpapers.lookUp(); };
     connect(qApp, &QGuiApplication::screenAdded, this, lookUpAgain, Qt::QueuedConnection);
     connect(qApp, &QGuiApplication::screenRemoved, this, lookUpAgain, Qt::QueuedConnection);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, lookUpAgain, Qt::QueuedConnection);

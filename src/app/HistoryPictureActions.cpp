@@ -86,7 +86,7 @@ QCoro::Task<Outcome> copyPicture(Clipboard *clipboard, QString path)
     co_return Outcome::done();
 }
 
-QCoro::Task<Outcome> savePictureAs(QString path)
+QCoro::Task<Outcome> savePictureAs(ExportManager *exports, QString path)
 {
     auto reading = QtConcurrent::run(&pictureReader(), [path] { return pictureOf(path); });
     QImage picture = co_await reading;
@@ -97,7 +97,7 @@ QCoro::Task<Outcome> savePictureAs(QString path)
         co_return Outcome::unreadablePicture();
     QString failure;
     try {
-        QCoro::Task<std::optional<QUrl>> saving = ExportManager::shared().saveAs(std::move(picture));
+        QCoro::Task<std::optional<QUrl>> saving = exports->saveAs(std::move(picture));
         co_await std::move(saving);
     } catch (const ExportError &error) {
         failure = error.description();
@@ -110,11 +110,8 @@ QCoro::Task<Outcome> savePictureAs(QString path)
     co_return Outcome::failure(failure);
 }
 
-QCoro::Task<Outcome> openPicture(QString path)
+QCoro::Task<Outcome> openPicture(EditorCoordinator *editor, QString path)
 {
-    EditorCoordinator *editor = EditorCoordinator::shared();
-    if (!editor)
-        co_return Outcome::done();
     QCoro::Task<std::optional<EditorError>> opening = editor->openEditor(QUrl::fromLocalFile(path));
     const std::optional<EditorError> error = co_await std::move(opening);
     co_return error ? Outcome::unreadablePicture() : Outcome::done();
@@ -122,13 +119,13 @@ QCoro::Task<Outcome> openPicture(QString path)
 
 } // namespace
 
-HistoryViewModel::Actions historyPictureActions(DesktopPlatform &platform)
+HistoryViewModel::Actions historyPictureActions(DesktopPlatform &platform, ExportManager &exports, EditorCoordinator &editor)
 {
     HistoryViewModel::Actions actions;
     Clipboard *clipboard = &platform.clipboard();
     actions.copyImage = [clipboard](const QString &path) { return copyPicture(clipboard, path); };
-    actions.saveAs = savePictureAs;
-    actions.openInEditor = openPicture;
+    actions.saveAs = [exports = &exports](const QString &path) { return savePictureAs(exports, path); };
+    actions.openInEditor = [editor = &editor](const QString &path) { return openPicture(editor, path); };
     actions.reveal = [&platform](const QString &path) { platform.workspace().revealFile(path); };
     actions.tellAfterClosing = [&platform](const QString &message) {
         platform.notifications().post(QStringLiteral("Screenshot History"), message);

@@ -6,6 +6,9 @@
 #include "app/UpdateService.h"
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/window/EditorWindowCoordinator.h"
+#include "history/HistoryStorageService.h"
 #include "ocr/OCRNotificationService.h"
 #include "ocr/OCRResultAlertCoordinator.h"
 #include "ocr/OCRService.h"
@@ -16,6 +19,8 @@
 #include "platform/GlobalHotKeys.h"
 #include "platform/Clipboard.h"
 #include "platform/Notifications.h"
+#include "platform/SystemDesktopPictures.h"
+#include "platform/SystemWallpaperDiscovery.h"
 #include "platform/UnavailableUpdater.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureOverlayManager.h"
@@ -24,8 +29,35 @@
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
+#include "settings/FileExporter.h"
+#include "thumbnail/DesktopThumbnailScreens.h"
+#include "thumbnail/ExportThumbnailSettings.h"
+#include "thumbnail/FloatingThumbnailCoordinator.h"
+#include "thumbnail/ManagerThumbnailExport.h"
+#include "thumbnail/StoreThumbnailHistory.h"
+#include "thumbnail/ThumbnailFileStore.h"
+
+#include <QCoreApplication>
+#include <QSettings>
 
 namespace framelark {
+
+namespace {
+
+EditorWindowCoordinator::Services editorServices(
+    DesktopPlatform &platform, ExportSettings &settings, ClipboardExporter &clipboard, SystemWallpaperDiscovery &wallpapers)
+{
+    EditorWindowCoordinator::Services services;
+    services.makeStore = [&settings, &clipboard](EditorState state) {
+        return std::make_shared<EditorStateManager>(std::move(state), settings, clipboard);
+    };
+    services.documentDefaults = [&settings] { return settings.documentDefaults(); };
+    services.sounds = &platform.eventSounds();
+    services.wallpapers = &wallpapers;
+    return services;
+}
+
+} // namespace
 
 ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     : m_platform(platform)
@@ -35,9 +67,18 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_appState(std::make_unique<AppState>())
     , m_permission(std::make_unique<PermissionService>(platform.screenAccess()))
     , m_captureManager(std::make_unique<CaptureManager>(CaptureManager::desktopDependencies(platform, *m_permission)))
-    , m_exportService(ExportManager::shared())
-    , m_exportSettings(ExportSettings::shared())
-    , m_fileExportService(FileExportService::shared())
+    , m_desktopPictures(std::make_unique<SystemDesktopPictures>())
+    , m_wallpapers(std::make_unique<SystemWallpaperDiscovery>(*m_desktopPictures, platform.screens()))
+    , m_exportSettings(std::make_unique<ExportSettings>(
+          std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"),
+              QStringLiteral("Framelark")),
+          [wallpapers = m_wallpapers.get()] { return wallpapers->currentWallpaper(); }))
+    , m_fileWriter(std::make_unique<FileExporter>())
+    , m_fileExport(std::make_unique<FileExportService>(*m_exportSettings, *m_fileWriter))
+    , m_exportManager(std::make_unique<ExportManager>(*m_exportSettings, *m_fileExport, platform.clipboard(),
+          platform.notifications(), platform.workspace()))
+    , m_editor(std::make_unique<EditorWindowCoordinator>(editorServices(platform, *m_exportSettings,
+          m_exportManager->clipboardExporter(), *m_wallpapers)))
     , m_ocrService(OCRService::shared())
     , m_piiDetectionService(PiiDetectionService::shared())
     , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens(), platform.compositor()))
@@ -52,6 +93,66 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
 { }
 
 ServiceContainer::~ServiceContainer() = default;
+
+ExportServiceProtocol &ServiceContainer::exportService() const
+{
+    return *m_exportManager;
+}
+
+HistoryStorageService &ServiceContainer::historyStore()
+{
+    if (!m_historyStore) {
+        HistoryStorageService::Options options;
+        options.rootPath = HistoryStorageService::defaultRootPath();
+        ExportSettings &settings = *m_exportSettings;
+        options.historyEnabled = [&settings] { return settings.historyEnabled(); };
+        options.notifications = &m_platform.notifications();
+        m_historyStore = std::make_unique<HistoryStorageService>(std::move(options));
+        // Its last writes reach the disk before the program's end.
+        HistoryStorageService *store = m_historyStore.get();
+        if (auto *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, store, [store] { store->flush(); });
+    }
+    return *m_historyStore;
+}
+
+struct ServiceContainer::Thumbnails {
+    Thumbnails(ServiceContainer &services)
+        : settings(services.exportSettings())
+        , exporter(services.exportManager())
+        , history(services.historyStore())
+        , screens(services.platform().screens())
+        , files(settings)
+    {
+        ThumbnailServices parts;
+        parts.exportService = &exporter;
+        parts.settings = &settings;
+        parts.history = &history;
+        parts.editor = &services.editor();
+        parts.workspace = &services.platform().workspace();
+        parts.clipboard = &services.platform().clipboard();
+        parts.ownWindows = &services.platform().ownWindows();
+        parts.compositor = &services.platform().compositor();
+        parts.windowHints = &services.platform().windowHints();
+        parts.screens = &screens;
+        parts.files = &files;
+        coordinator = std::make_unique<FloatingThumbnailCoordinator>(parts);
+    }
+
+    ExportThumbnailSettings settings;
+    ManagerThumbnailExport exporter;
+    StoreThumbnailHistory history;
+    DesktopThumbnailScreens screens;
+    ThumbnailFileStore files;
+    std::unique_ptr<FloatingThumbnailCoordinator> coordinator;
+};
+
+FloatingThumbnailCoordinator &ServiceContainer::thumbnails()
+{
+    if (!m_thumbnails)
+        m_thumbnails = std::make_unique<Thumbnails>(*this);
+    return *m_thumbnails->coordinator;
+}
 
 CaptureServiceProtocol &ServiceContainer::captureService() const
 {

@@ -10,12 +10,18 @@ class AppState;
 class CaptureManager;
 class CaptureServiceProtocol;
 class CaptureShortcuts;
+class DesktopPictures;
 class DesktopPlatform;
+class EditorWindowCoordinator;
+class ExportManager;
 class ExportServiceProtocol;
-class ExportSettingsProtocol;
-class FileExportServiceProtocol;
+class ExportSettings;
+class FileExportService;
+class FileExporter;
+class FloatingThumbnailCoordinator;
 class GlobalHotKeys;
 class GlobalHotkeyService;
+class HistoryStorageService;
 class OCRNotificationService;
 class OCRResultAlertCoordinator;
 class OCRServiceProtocol;
@@ -28,15 +34,17 @@ class ScrollCaptureControlPanel;
 class ScrollCaptureOverlayManager;
 class ScrollCaptureService;
 class ScrollCaptureServiceProtocol;
+class SystemWallpaperDiscovery;
 class UpdateService;
 
 // The program's long-lived parts, made from the desktop platform chosen at
 // the start and handed to each other here, each through its constructor:
-// the one place that knows how the program is put together. The eight
-// services behind their interfaces are made with the container; the parts
-// whose first use does something of its own (holding the hot keys, reading
-// the first-run flags) are made when first asked for. Everything goes with
-// the container, the latest made first. Main thread only.
+// the one place that knows how the program is put together. Most parts are
+// made with the container; those whose first use does something of its own
+// (holding the hot keys, reading the first-run flags, opening and locking
+// the history store, and the cards that record into it) are made when first
+// asked for. Everything goes with the container, the latest made first.
+// Main thread only.
 class ServiceContainer
 {
 public:
@@ -48,10 +56,15 @@ public:
     DesktopPlatform &platform() const { return m_platform; }
 
     CaptureServiceProtocol &captureService() const;
-    ExportServiceProtocol &exportService() const { return m_exportService; }
+    ExportServiceProtocol &exportService() const;
+    ExportManager &exportManager() const { return *m_exportManager; }
     PermissionServiceProtocol &permissionService() const;
-    ExportSettingsProtocol &exportSettings() const { return m_exportSettings; }
-    FileExportServiceProtocol &fileExportService() const { return m_fileExportService; }
+    ExportSettings &exportSettings() const { return *m_exportSettings; }
+    FileExportService &fileExportService() const { return *m_fileExport; }
+    // The desktop's pictures of its screens, for backgrounds.
+    SystemWallpaperDiscovery &wallpapers() const { return *m_wallpapers; }
+    // The one editor window's owner.
+    EditorWindowCoordinator &editor() const { return *m_editor; }
     ScrollCaptureServiceProtocol &scrollCaptureService() const;
     ScrollCaptureService &scrollCapture() const { return *m_scrollCapture; }
     // The Done / Cancel bar a scrolling capture shows.
@@ -70,6 +83,10 @@ public:
     const DetachedFlow &detachedFlows() const { return m_detachedFlows; }
     GlobalHotkeyService &hotKeys();
     OnboardingService &onboarding();
+    // The capture history in the user's data folder.
+    HistoryStorageService &historyStore();
+    // The floating cards every finished capture becomes.
+    FloatingThumbnailCoordinator &thumbnails();
 
 private:
     DesktopPlatform &m_platform;
@@ -78,9 +95,13 @@ private:
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<PermissionService> m_permission;
     std::unique_ptr<CaptureManager> m_captureManager;
-    ExportServiceProtocol &m_exportService;
-    ExportSettingsProtocol &m_exportSettings;
-    FileExportServiceProtocol &m_fileExportService;
+    std::unique_ptr<DesktopPictures> m_desktopPictures;
+    std::unique_ptr<SystemWallpaperDiscovery> m_wallpapers;
+    std::unique_ptr<ExportSettings> m_exportSettings;
+    std::unique_ptr<FileExporter> m_fileWriter;
+    std::unique_ptr<FileExportService> m_fileExport;
+    std::unique_ptr<ExportManager> m_exportManager;
+    std::unique_ptr<EditorWindowCoordinator> m_editor;
     OCRServiceProtocol &m_ocrService;
     PiiDetectionServiceProtocol &m_piiDetectionService;
     std::unique_ptr<ScrollCaptureOverlayManager> m_scrollOverlay;
@@ -92,6 +113,11 @@ private:
     std::unique_ptr<OnboardingService> m_onboarding;
     std::unique_ptr<GlobalHotKeys> m_keys;
     std::unique_ptr<GlobalHotkeyService> m_hotKeys;
+    std::unique_ptr<HistoryStorageService> m_historyStore;
+    // The cards with the adapters they see the settings, exports, history
+    // and screens through.
+    struct Thumbnails;
+    std::unique_ptr<Thumbnails> m_thumbnails;
 };
 
 } // namespace framelark

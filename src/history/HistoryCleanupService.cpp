@@ -4,27 +4,26 @@
 #include "history/HistoryStorageService.h"
 #include "settings/ExportSettings.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <QTimer>
 
 namespace framelark {
 
-void HistoryCleanupService::startCleanup()
+void HistoryCleanupService::startCleanup(QObject *context, const ExportSettings &settings, StoreAccess store)
 {
     // Queued behind whatever the launch still has to do; the deletions
     // themselves leave the list in one pass and go to disk off this thread.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { cleanupExpiredItems(); });
+    QTimer::singleShot(0, context, [&settings, store = std::move(store)] { cleanupExpiredItems(settings, store); });
 }
 
-int HistoryCleanupService::cleanupExpiredItems()
+int HistoryCleanupService::cleanupExpiredItems(const ExportSettings &settings, const StoreAccess &store)
 {
-    const qint64 days = ExportSettings::shared().historyRetentionDays();
+    const qint64 days = settings.historyRetentionDays();
     // Checked before the store is touched, so that keeping everything does
     // not create it.
     if (days < 1)
         return 0;
-    return cleanupExpiredItems(HistoryStorageService::shared(), days);
+    return cleanupExpiredItems(store(), days);
 }
 
 int HistoryCleanupService::cleanupExpiredItems(HistoryStorageService &store, qint64 retentionDays, const QDateTime &now)

@@ -4,6 +4,10 @@
 #include <QList>
 #include <QUuid>
 
+#include <functional>
+
+class QObject;
+
 namespace framelark {
 
 class ExportSettings;
@@ -16,14 +20,17 @@ class HistoryCleanupService
 public:
     HistoryCleanupService() = delete;
 
+    // The store, asked for only when the settings' period may delete
+    // anything: keeping everything does not open it.
+    using StoreAccess = std::function<HistoryStorageService &()>;
+
     // The launch-time cleanup, for the launch sequence to call once the hot
-    // keys are held: it starts once the event loop runs, so the program
-    // answers its keys first, and leaves the files and the index to the
-    // store's worker. The shared store and the shared settings.
-    static void startCleanup();
-    // The cleanup itself, at once: the shared store and the retention period
-    // of the shared settings.
-    static int cleanupExpiredItems();
+    // keys are held: it starts once the event loop runs (unless `context`
+    // went meanwhile), so the program answers its keys first, and leaves the
+    // files and the index to the store's worker.
+    static void startCleanup(QObject *context, const ExportSettings &settings, StoreAccess store);
+    // The cleanup itself, at once, with the retention period of `settings`.
+    static int cleanupExpiredItems(const ExportSettings &settings, const StoreAccess &store);
 
     // Deletes every item captured strictly before `retentionDays` calendar
     // days before `now` (same wall-clock time, in the user's time zone),

@@ -4,12 +4,10 @@
 #include "history/HistoryLogging.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
 #include "platform/SerialWorker.h"
 #include "platform/Notifications.h"
 #include "platform/RegularFile.h"
-#include "settings/ExportSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,23 +105,6 @@ HistoryStorageService::~HistoryStorageService()
 QString HistoryStorageService::defaultRootPath()
 {
     return userDataFolder() + QStringLiteral("/History");
-}
-
-HistoryStorageService &HistoryStorageService::shared()
-{
-    // Kept for the life of the process; its last writes are flushed when the
-    // application quits.
-    static HistoryStorageService *instance = [] {
-        Options options;
-        options.rootPath = defaultRootPath();
-        options.historyEnabled = [] { return ExportSettings::shared().historyEnabled(); };
-        options.notifications = &DesktopPlatform::current().notifications();
-        auto *service = new HistoryStorageService(std::move(options));
-        if (auto *app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, service, [service] { service->flush(); });
-        return service;
-    }();
-    return *instance;
 }
 
 void HistoryStorageService::ensureDirectories()

@@ -78,9 +78,7 @@ public:
     // Waits for pending writes and retries a failed index save.
     ~HistoryStorageService() override;
 
-    // The process-wide store in the user's data folder, created on first use.
-    static HistoryStorageService &shared();
-    // The root of the process-wide store.
+    // The root of the store in the user's data folder.
     static QString defaultRootPath();
 
     const QList<HistoryItem> &items() const { return m_items; }

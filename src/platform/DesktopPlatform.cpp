@@ -6,7 +6,8 @@ namespace framelark {
 
 namespace {
 
-// Never destroyed: the process-wide parts that hold its parts are not.
+// Never destroyed: the program's parts that hold its parts may outlive
+// static destruction.
 DesktopPlatform *&chosen()
 {
     static DesktopPlatform *platform = nullptr;

@@ -22,9 +22,11 @@ class Workspace;
 // windows and whether the program may read them, the wheel and keys a
 // scrolling capture watches, its hot keys, clipboard, notifications, event
 // sounds and file manager, this program's own windows as pictures of it see
-// them, its compositor and what its window manager is told of our windows. The application chooses it as it starts (the
-// X11 desktop, X11Platform) and hands its parts to whatever needs them; tests hand fakes of the parts to the same
-// places. Made once and kept until the process ends: the process-wide parts made on first use read it from here.
+// them, its compositor and what its window manager is told of our windows.
+// The application chooses it as it starts (the X11 desktop, X11Platform);
+// the program's root reads it once and hands its parts to whatever needs
+// them; tests hand fakes of the parts to the same places. Made once and kept
+// until the process ends.
 class DesktopPlatform
 {
 public:
@@ -49,7 +51,8 @@ public:
     virtual Compositor &compositor() = 0;
     virtual WindowHints &windowHints() = 0;
 
-    // The platform chosen; the X11 desktop when none was chosen before.
+    // The platform chosen; the X11 desktop when none was chosen before. For
+    // the program's root, which hands the parts on.
     static DesktopPlatform &current();
     // Makes `platform` the process's platform; false (and the one in use
     // stays) once a platform is in use.

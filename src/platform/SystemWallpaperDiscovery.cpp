@@ -1,9 +1,7 @@
 #include "platform/SystemWallpaperDiscovery.h"
 
 #include "platform/DesktopPictures.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/Screens.h"
-#include "platform/SystemDesktopPictures.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -14,13 +12,6 @@ namespace framelark {
 namespace {
 Q_LOGGING_CATEGORY(lcSystemWallpapers, "framelark.systemwallpapers")
 } // namespace
-
-SystemWallpaperDiscovery &SystemWallpaperDiscovery::shared()
-{
-    static SystemDesktopPictures pictures;
-    static SystemWallpaperDiscovery discovery(pictures, DesktopPlatform::current().screens());
-    return discovery;
-}
 
 SystemWallpaperDiscovery::SystemWallpaperDiscovery(DesktopPictures &pictures, Screens &screens)
     : m_pictures(pictures)

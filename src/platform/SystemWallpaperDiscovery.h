@@ -26,10 +26,6 @@ class Screens;
 class SystemWallpaperDiscovery
 {
 public:
-    // The process-wide instance on the desktop's own settings, made on first
-    // use.
-    static SystemWallpaperDiscovery &shared();
-
     SystemWallpaperDiscovery(DesktopPictures &pictures, Screens &screens);
     ~SystemWallpaperDiscovery();
     SystemWallpaperDiscovery(const SystemWallpaperDiscovery &) = delete;

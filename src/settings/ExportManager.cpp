@@ -1,7 +1,6 @@
 #include "settings/ExportManager.h"
 
 #include "platform/Clipboard.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/Notifications.h"
 #include "platform/Workspace.h"
 #include "settings/ExportError.h"
@@ -24,16 +23,6 @@ ExportManager::ExportManager(ExportSettingsProtocol &settings, FileExportService
 { }
 
 ExportManager::~ExportManager() = default;
-
-ExportManager &ExportManager::shared()
-{
-    // Never destroyed: the workers must not be torn down by static
-    // destruction while the process ends.
-    DesktopPlatform &platform = DesktopPlatform::current();
-    static auto *instance = new ExportManager(ExportSettings::shared(), FileExportService::shared(),
-        platform.clipboard(), platform.notifications(), platform.workspace());
-    return *instance;
-}
 
 QCoro::Task<QUrl> ExportManager::quickSave(QImage image, std::optional<ImageFormat> format)
 {

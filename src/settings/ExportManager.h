@@ -28,11 +28,6 @@ public:
         Notifications &notifications, Workspace &workspace, QObject *parent = nullptr);
     ~ExportManager() override;
 
-    // The application's export service on the shared file-export service and
-    // the desktop's clipboard, notifications and file handlers; created on
-    // first use.
-    static ExportManager &shared();
-
     // Writes the picture into the save folder under a generated name (a file
     // already there is kept: the new one gets "_1", "_2", ... before its
     // extension), posts "Screenshot Saved" and opens the file when the

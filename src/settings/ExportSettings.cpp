@@ -2,7 +2,6 @@
 
 #include "editor/model/BackgroundPreset.h"
 #include "platform/StoredSetting.h"
-#include "platform/SystemWallpaperDiscovery.h"
 #include "settings/SettingsLogging.h"
 
 #include <QDir>
@@ -128,16 +127,6 @@ ExportSettings::ExportSettings(std::unique_ptr<QSettings> store, WallpaperLookup
 }
 
 ExportSettings::~ExportSettings() = default;
-
-ExportSettings &ExportSettings::shared()
-{
-    // Never destroyed: readers may outlive static destruction order.
-    static ExportSettings *instance
-        = new ExportSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                 QStringLiteral("Framelark"), QStringLiteral("Framelark")),
-            [] { return SystemWallpaperDiscovery::shared().currentWallpaper(); });
-    return *instance;
-}
 
 void ExportSettings::load()
 {

@@ -54,10 +54,6 @@ public:
         std::unique_ptr<QSettings> store, WallpaperLookup currentWallpaper = {}, QObject *parent = nullptr);
     ~ExportSettings() override;
 
-    // The process-wide settings, stored in the user's Framelark
-    // configuration file; created on first use.
-    static ExportSettings &shared();
-
     // Days a capture stays in the history (historyRetentionDays);
     // keepHistoryForever keeps every one.
     static constexpr qint64 keepHistoryForever = 0;

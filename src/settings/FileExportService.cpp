@@ -13,15 +13,6 @@ FileExportService::FileExportService(ExportSettingsProtocol &settings, FileExpor
     , m_writer(writer)
 { }
 
-FileExportService &FileExportService::shared()
-{
-    // Never destroyed: the writer's worker must not be torn down by static
-    // destruction while the process ends.
-    static auto *writer = new FileExporter();
-    static auto *instance = new FileExportService(ExportSettings::shared(), *writer);
-    return *instance;
-}
-
 QCoro::Task<QUrl> FileExportService::saveToFolder(QImage image, std::optional<ImageFormat> format)
 {
     const ImageFormat chosen = format.value_or(m_settings.defaultFormat());

@@ -16,10 +16,6 @@ class FileExportService : public FileExportServiceProtocol
 public:
     FileExportService(ExportSettingsProtocol &settings, FileExporter &writer);
 
-    // On the shared settings and a file writer of its own; created on first
-    // use.
-    static FileExportService &shared();
-
     FileExporter &writer() const { return m_writer; }
 
     // Where a picture saved now in `format` goes: the save folder with a

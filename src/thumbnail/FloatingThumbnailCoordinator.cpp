@@ -1,26 +1,19 @@
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 
 #include "editor/lifecycle/EditorCoordinator.h"
-#include "history/HistoryStorageService.h"
 #include "platform/Clipboard.h"
 #include "platform/Compositor.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/OwnWindows.h"
 #include "platform/WindowDeparture.h"
 #include "platform/Workspace.h"
-#include "settings/ExportManager.h"
-#include "settings/ExportSettings.h"
-#include "thumbnail/DesktopThumbnailScreens.h"
-#include "thumbnail/ExportThumbnailSettings.h"
 #include "thumbnail/FloatingThumbnailItemView.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailPanelService.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
-#include "thumbnail/ManagerThumbnailExport.h"
-#include "thumbnail/StoreThumbnailHistory.h"
 #include "thumbnail/ThumbnailCoach.h"
 #include "thumbnail/ThumbnailExport.h"
 #include "thumbnail/ThumbnailFileStore.h"
+#include "thumbnail/ThumbnailHistory.h"
 #include "thumbnail/ThumbnailLogging.h"
 #include "thumbnail/ThumbnailScreens.h"
 #include "thumbnail/ThumbnailSettings.h"
@@ -57,32 +50,6 @@ FloatingThumbnailCoordinator::~FloatingThumbnailCoordinator()
     for (const auto &vm : m_models)
         vm->cleanup();
     m_panels.clear();
-}
-
-FloatingThumbnailCoordinator &FloatingThumbnailCoordinator::shared()
-{
-    // Never destroyed: panels and running exports must not be torn down by
-    // static destruction while the process ends.
-    static auto *settings = new ExportThumbnailSettings(ExportSettings::shared());
-    static auto *exporter = new ManagerThumbnailExport(ExportManager::shared());
-    static auto *history = new StoreThumbnailHistory(HistoryStorageService::shared());
-    static auto *screens = new DesktopThumbnailScreens(DesktopPlatform::current().screens());
-    static auto *files = new ThumbnailFileStore(*settings);
-    static FloatingThumbnailCoordinator *instance = [] {
-        ThumbnailServices services;
-        services.exportService = exporter;
-        services.settings = settings;
-        services.history = history;
-        services.workspace = &DesktopPlatform::current().workspace();
-        services.clipboard = &DesktopPlatform::current().clipboard();
-        services.ownWindows = &DesktopPlatform::current().ownWindows();
-        services.compositor = &DesktopPlatform::current().compositor();
-        services.windowHints = &DesktopPlatform::current().windowHints();
-        services.screens = screens;
-        services.files = files;
-        return new FloatingThumbnailCoordinator(services);
-    }();
-    return *instance;
 }
 
 int FloatingThumbnailCoordinator::indexOf(const QUuid &id) const
@@ -407,7 +374,7 @@ void FloatingThumbnailCoordinator::panelDragStateChanged(const QUuid &id, bool d
 void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &image)
 {
     const int index = indexOf(id);
-    EditorCoordinator *editor = m_services.editorCoordinator();
+    EditorCoordinator *editor = m_services.editor;
     if (!editor) {
         if (index >= 0)
             m_models[index]->endEditing();

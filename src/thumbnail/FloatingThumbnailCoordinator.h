@@ -41,10 +41,6 @@ public:
     explicit FloatingThumbnailCoordinator(ThumbnailServices services, QObject *parent = nullptr);
     ~FloatingThumbnailCoordinator() override;
 
-    // The application's coordinator on the shared settings, export manager,
-    // history store and desktop; created on first use.
-    static FloatingThumbnailCoordinator &shared();
-
     // Takes a finished capture; returns at once.
     void show(const CaptureResult &capture);
     // The same, finishing when the thumbnail is on screen. With
@@ -63,7 +59,7 @@ public:
     // Newest first.
     QList<std::shared_ptr<FloatingThumbnailViewModel>> viewModels() const { return m_models; }
     FloatingThumbnailPanelService *panelService(const QUuid &id) const;
-    EditorCoordinator *editor() const { return m_services.editorCoordinator(); }
+    EditorCoordinator *editor() const { return m_services.editor; }
 
     // Top-left corner of the panel at `index` of the stack (0 is the bottom
     // one) on a display: each panel sits above the ones below it, so a taller

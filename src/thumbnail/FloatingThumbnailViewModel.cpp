@@ -409,7 +409,7 @@ void FloatingThumbnailViewModel::edit()
     if (m_image.isNull())
         return;
     if (m_state == ThumbnailState::editing) {
-        if (EditorCoordinator *editor = m_services.editorCoordinator())
+        if (EditorCoordinator *editor = m_services.editor)
             editor->bringEditorToFront();
         return;
     }

@@ -38,10 +38,6 @@ struct ThumbnailServices {
     Compositor *compositor = nullptr;
     WindowHints *windowHints = nullptr;
     std::function<std::unique_ptr<CountdownTimer>()> makeTimer = &CountdownTimer::create;
-
-    // The editor given here, else the application's one (installed once the
-    // editor exists).
-    EditorCoordinator *editorCoordinator() const;
 };
 
 } // namespace framelark

@@ -6,6 +6,7 @@
 #include "capture/PermissionService.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "editor/model/EditorState.h"
+#include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCoordinator.h"
 #include "history/HistoryGridView.h"
 #include "history/HistoryPanelView.h"
@@ -41,16 +42,15 @@ using namespace framelark;
 
 namespace {
 
-// The history store this process opens in-process stays held for the rest
-// of the run: it lives apart from the data folder of the programs the other
-// tests start.
-HistoryStorageService &inProcessHistory()
+// The history store of the program made in this process lives apart from
+// the data folder of the programs the other tests start.
+HistoryStorageService &inProcessHistory(FramelarkApp &app)
 {
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     const QString own = test::testTempDir() + QStringLiteral("/in-process-data");
     QDir().mkpath(own);
     qputenv("XDG_DATA_HOME", own.toUtf8());
-    HistoryStorageService &store = HistoryStorageService::shared();
+    HistoryStorageService &store = app.services().historyStore();
     if (dataHome.isNull())
         qunsetenv("XDG_DATA_HOME");
     else
@@ -65,10 +65,8 @@ TEST(FramelarkApp, makesOneContainerOfItsServicesAndOpensNoWindow)
     auto app = std::make_unique<FramelarkApp>();
     const ServiceContainer &container = app->services();
     EXPECT_EQ(&container.captureService(), static_cast<CaptureServiceProtocol *>(&container.captureManager()));
-    EXPECT_EQ(&container.exportService(), static_cast<ExportServiceProtocol *>(&ExportManager::shared()));
+    EXPECT_EQ(&container.exportService(), static_cast<ExportServiceProtocol *>(&container.exportManager()));
     EXPECT_EQ(&container.permissionService(), static_cast<PermissionServiceProtocol *>(&container.permission()));
-    EXPECT_EQ(&container.exportSettings(), static_cast<ExportSettingsProtocol *>(&ExportSettings::shared()));
-    EXPECT_EQ(&container.fileExportService(), static_cast<FileExportServiceProtocol *>(&FileExportService::shared()));
     EXPECT_EQ(&container.scrollCaptureService(),
         static_cast<ScrollCaptureServiceProtocol *>(&container.scrollCapture()));
     EXPECT_EQ(&container.ocrService(), static_cast<OCRServiceProtocol *>(&OCRService::shared()));
@@ -83,8 +81,8 @@ TEST(FramelarkApp, makesOneContainerOfItsServicesAndOpensNoWindow)
 TEST(FramelarkApp, preferencesOpensOneWindowAndBringsItForward)
 {
     // The History page opens this process's history store.
-    inProcessHistory();
     FramelarkApp app;
+    inProcessHistory(app);
     app.menuBarView().choose(MenuBarItem::Command::openPreferences);
     QPointer<PreferencesView> window = app.preferencesWindow();
     ASSERT_TRUE(window);
@@ -115,10 +113,10 @@ TEST(FramelarkApp, preferencesOpensOneWindowAndBringsItForward)
 // last row on General did), and it can be made larger still.
 TEST(FramelarkApp, preferencesOpensShowingEveryPageWholeAndCanGrow)
 {
-    inProcessHistory();
     FramelarkApp app;
+    inProcessHistory(app);
     // The quality row shows only for JPEG.
-    ExportSettings::shared().setDefaultFormat(ImageFormat::jpeg);
+    app.services().exportSettings().setDefaultFormat(ImageFormat::jpeg);
     app.menuBarView().choose(MenuBarItem::Command::openPreferences);
     QPointer<PreferencesView> window = app.preferencesWindow();
     ASSERT_TRUE(window);
@@ -138,7 +136,7 @@ TEST(FramelarkApp, preferencesOpensShowingEveryPageWholeAndCanGrow)
     EXPECT_GT(window->maximumWidth(), window->width());
     EXPECT_GT(window->maximumHeight(), window->height());
     window->close();
-    ExportSettings::shared().setDefaultFormat(ImageFormat::png);
+    app.services().exportSettings().setDefaultFormat(ImageFormat::png);
 }
 
 // A scrolling capture 1,200 pixels wide passes Qt's own reader limit (128 MB)
@@ -157,14 +155,14 @@ TEST(FramelarkApp, opensTheTallCapturesItMakesFromTheirFilesFromTheStart)
     file.write(encodePng(tall)->toByteArray());
     file.close();
     const EditorState document
-        = EditorState::fromFile(QUrl::fromLocalFile(path), ExportSettings::shared().documentDefaults());
+        = EditorState::fromFile(QUrl::fromLocalFile(path), app.services().exportSettings().documentDefaults());
     EXPECT_EQ(document.image.image.size(), tall.size());
 }
 
 TEST(FramelarkApp, aHistoryPictureTheEditorCannotOpenIsToldInThePanel)
 {
-    HistoryStorageService &store = inProcessHistory();
     FramelarkApp app;
+    HistoryStorageService &store = inProcessHistory(app);
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     const std::optional<QUuid> id = test::runTask(
@@ -185,7 +183,7 @@ TEST(FramelarkApp, aHistoryPictureTheEditorCannotOpenIsToldInThePanel)
     EXPECT_TRUE(test::waitUntil([&] { return history.panelView()->notice()->isVisible(); }));
     EXPECT_EQ(
         history.panelView()->notice()->text(), "Cannot open the screenshot in the editor: its picture cannot be read.");
-    EXPECT_FALSE(EditorCoordinator::shared()->isEditorVisible());
+    EXPECT_FALSE(app.services().editor().isEditorVisible());
     history.closePanel();
     ASSERT_TRUE(test::waitUntil([&] { return !history.panel(); }));
     store.deleteItem(*id);
@@ -196,8 +194,8 @@ TEST(FramelarkApp, aHistoryPictureTheEditorCannotOpenIsToldInThePanel)
 // only the menu's entry closes it.
 TEST(FramelarkApp, aStartAskingForTheHistoryShowsItAndNeverClosesIt)
 {
-    inProcessHistory();
     FramelarkApp app;
+    inProcessHistory(app);
     QSettings().remove(HistoryCoordinator::frameKey);
     app.handleRequest(MenuBarItem::Command::toggleHistory);
     QPointer<QWidget> panel = app.history().panel();
@@ -223,8 +221,8 @@ TEST(FramelarkApp, aStartAskingForTheHistoryShowsItAndNeverClosesIt)
 // panel, the reason first as a card's save says it, instead of nothing.
 TEST(FramelarkApp, aHistorySaveAsThatCannotBeWrittenSaysWhyInThePanel)
 {
-    HistoryStorageService &store = inProcessHistory();
     FramelarkApp app;
+    HistoryStorageService &store = inProcessHistory(app);
     const struct {
         QSize size;
         ImageFormat format;
@@ -239,7 +237,7 @@ TEST(FramelarkApp, aHistorySaveAsThatCannotBeWrittenSaysWhyInThePanel)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target.toStdString());
-        ExportSettings::shared().setDefaultFormat(c.format);
+        app.services().exportSettings().setDefaultFormat(c.format);
         QImage picture(c.size, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         const Rect rect {0, 0, double(c.size.width()), double(c.size.height())};
@@ -270,5 +268,5 @@ TEST(FramelarkApp, aHistorySaveAsThatCannotBeWrittenSaysWhyInThePanel)
         ASSERT_TRUE(test::waitUntil([&] { return !history.panel(); }));
         store.deleteItem(*id);
     }
-    ExportSettings::shared().setDefaultFormat(ImageFormat::png);
+    app.services().exportSettings().setDefaultFormat(ImageFormat::png);
 }

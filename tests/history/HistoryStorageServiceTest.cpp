@@ -749,31 +749,6 @@ TEST_F(HistoryStorageServiceTest, NothingIsToldWhileCapturesCanBeRecordedOrHisto
     EXPECT_EQ(notifications.posted, QList<FakeNotifications::Posted> {});
 }
 
-TEST(HistorySharedStoreTest, LivesInTheUserDataFolderAndFollowsTheSettings)
-{
-    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    ASSERT_FALSE(data.isEmpty());
-    HistoryStorageService &store = HistoryStorageService::shared();
-    EXPECT_EQ(store.historyDirectoryPath(), QDir::cleanPath(data + "/Framelark/History"));
-    EXPECT_EQ(store.indexFilePath(), store.historyDirectoryPath() + "/index.json");
-    EXPECT_EQ(store.imagesDirectoryPath(), store.historyDirectoryPath() + "/images");
-    EXPECT_EQ(store.thumbnailsDirectoryPath(), store.historyDirectoryPath() + "/thumbnails");
-
-    ExportSettings &settings = ExportSettings::shared();
-    settings.setHistoryEnabled(false);
-    EXPECT_EQ(record(store), std::nullopt);
-    settings.setHistoryEnabled(true);
-    const std::optional<QUuid> old = record(store, testImage(), QDateTime::currentDateTime().addDays(-10));
-    const std::optional<QUuid> recent = record(store, testImage(), QDateTime::currentDateTime().addDays(-1));
-    ASSERT_TRUE(old && recent);
-
-    settings.setHistoryRetentionDays(7);
-    EXPECT_EQ(HistoryCleanupService::cleanupExpiredItems(), 1);
-    EXPECT_EQ(ids(store.items()), QList<QUuid> {*recent});
-    EXPECT_TRUE(store.flush());
-    settings.setHistoryRetentionDays(30);
-}
-
 TEST_F(HistoryStorageServiceTest, ManyItemsLeaveInOnePassWithOneIndexSave)
 {
     QList<HistoryItem> items;

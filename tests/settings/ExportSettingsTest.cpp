@@ -361,19 +361,6 @@ TEST(ExportSettingsTest, LoadWritesBackOnlyWhenItFoundAValue)
     EXPECT_EQ(file.stored("playSoundOnCapture").toBool(), false);
 }
 
-TEST(ExportSettingsTest, SharedInstanceLivesInTheUserConfiguration)
-{
-    ExportSettings &shared = ExportSettings::shared();
-    EXPECT_EQ(shared.saveFolder(), desktop());
-    const qint64 days = shared.historyRetentionDays() + 1;
-    shared.setHistoryRetentionDays(days);
-
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Framelark/Framelark.conf");
-    ASSERT_TRUE(shared.flush());
-    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("historyRetentionDays").toLongLong(), days);
-}
-
 TEST(ExportSettingsTest, FileNamesFollowTheNamingRule)
 {
     SettingsFile file;

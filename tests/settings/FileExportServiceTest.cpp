@@ -32,11 +32,3 @@ TEST(FileExportServiceTest, WritesByTheSettingsWithoutConfirming)
     EXPECT_EQ(QImage(target.toLocalFile()).size(), QSize(4, 4));
 }
 
-TEST(FileExportServiceTest, TheSharedServiceFollowsTheUserSettings)
-{
-    ExportSettings::shared().setFilenamePrefix(QStringLiteral("SharedCheck"));
-    ExportSettings::shared().setDefaultFormat(ImageFormat::jpeg);
-    const QString name = FileExportService::shared().suggestedFilename();
-    EXPECT_TRUE(name.startsWith(QLatin1String("SharedCheck_"))) << name.toStdString();
-    EXPECT_TRUE(name.endsWith(QLatin1String(".jpg"))) << name.toStdString();
-}

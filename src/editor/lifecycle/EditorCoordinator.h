@@ -51,11 +51,6 @@ public:
     // soon as the new editor is ready; the editor clears it when it starts.
     virtual bool pendingAutoRedact() const = 0;
     virtual void setPendingAutoRedact(bool value) = 0;
-
-    // The application's editor coordinator; none until the application has
-    // installed one.
-    static EditorCoordinator *shared();
-    static void setShared(EditorCoordinator *coordinator);
 };
 
 } // namespace framelark

@@ -8,9 +8,11 @@
 #include "editor/rendering/RenderTraceLogger.h"
 #include "platform/PlatformError.h"
 #include "platform/SystemRandomness.h"
-#include "settings/ExportManager.h"
+#include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
+
+#include <QSettings>
 
 #include <algorithm>
 
@@ -78,7 +80,9 @@ EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
     : QObject(parent)
     , m_state(std::move(state))
     , m_renderer(viewNoise(SystemRandomness::shared()))
-    , m_settings(ExportSettings::shared())
+    , m_storedSettings(std::make_unique<ExportSettings>(std::make_unique<QSettings>(
+          QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"))))
+    , m_settings(*m_storedSettings)
     , m_exporter(m_settings)
 {
     initialize();
@@ -463,8 +467,9 @@ void EditorStateManager::updateKeepingAnnotationsOnContent(EditorState next)
 QCoro::Task<void> EditorStateManager::copyToClipboard()
 {
     const Busy busy(*this);
-    ClipboardExporter &clipboard = m_clipboard ? *m_clipboard : ExportManager::shared().clipboardExporter();
-    auto copying = m_exporter.copyToClipboard(m_state, clipboard);
+    if (!m_clipboard)
+        throw ExportError::clipboardFailed();
+    auto copying = m_exporter.copyToClipboard(m_state, *m_clipboard);
     co_await std::move(copying);
 }
 

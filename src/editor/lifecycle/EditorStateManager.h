@@ -16,6 +16,7 @@
 
 #include <qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -23,6 +24,7 @@ class QWidget;
 namespace framelark {
 
 class ClipboardExporter;
+class ExportSettings;
 class ExportSettingsProtocol;
 class Randomness;
 
@@ -46,7 +48,9 @@ class EditorStateManager : public QObject
 public:
     static constexpr int maxHistorySize = 50;
 
-    // Exports with the user's settings to the desktop's clipboard.
+    // Exports with the user's stored settings, read afresh; copies to no
+    // clipboard (a copy fails), for a document that is only looked at or
+    // saved.
     explicit EditorStateManager(EditorState state, QObject *parent = nullptr);
     // Exports with `settings` (the save folder, format, file names and JPEG
     // quality, read when an export starts) through `clipboard`.
@@ -239,9 +243,11 @@ private:
 
     EditorState m_state;
     PreviewRenderer m_renderer;
+    // The user's stored settings, read by a store made without any.
+    std::unique_ptr<ExportSettings> m_storedSettings;
     const ExportSettingsProtocol &m_settings;
     ExportRenderer m_exporter;
-    // None: the application's, found when first used.
+    // None: a copy fails.
     ClipboardExporter *m_clipboard = nullptr;
     QList<EditorState> m_undoStack;
     QList<EditorState> m_redoStack;

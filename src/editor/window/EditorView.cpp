@@ -9,7 +9,6 @@
 #include "editor/window/EditorZoom.h"
 #include "editor/window/ZoomIndicator.h"
 #include "editor/window/ZoomableCanvasContainer.h"
-#include "platform/SystemWallpaperDiscovery.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,7 +28,8 @@ constexpr int paletteMargin = 12;
 
 } // namespace
 
-EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions, QWidget *parent)
+EditorView::EditorView(
+    EditorStateManager &store, SystemWallpaperDiscovery &wallpapers, EditorToolbar::Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_viewModel(std::make_unique<EditorViewModel>(store))
@@ -62,7 +62,7 @@ EditorView::EditorView(EditorStateManager &store, EditorToolbar::Actions actions
     sideDivider->setFrameShape(QFrame::VLine);
     m_sideDivider = sideDivider;
     row->addWidget(m_sideDivider);
-    m_sidePanel = new EditorSidePanelView(store, SystemWallpaperDiscovery::shared(), {}, this);
+    m_sidePanel = new EditorSidePanelView(store, wallpapers, {}, this);
     row->addWidget(m_sidePanel);
     column->addLayout(row, 1);
 

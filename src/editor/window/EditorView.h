@@ -17,6 +17,7 @@ class EditorSidePanelView;
 class EditorStateManager;
 class EditorViewModel;
 class FloatingAnnotationToolbar;
+class SystemWallpaperDiscovery;
 class ZoomIndicator;
 class ZoomableCanvasContainer;
 
@@ -31,7 +32,9 @@ class EditorView : public QWidget
     Q_OBJECT
 public:
     // `actions` are the toolbar's flows; the zoom buttons are the view's own.
-    EditorView(EditorStateManager &store, EditorToolbar::Actions actions, QWidget *parent = nullptr);
+    // The side panel offers the desktop pictures `wallpapers` finds.
+    EditorView(EditorStateManager &store, SystemWallpaperDiscovery &wallpapers, EditorToolbar::Actions actions,
+        QWidget *parent = nullptr);
     ~EditorView() override;
 
     EditorViewModel &viewModel() const { return *m_viewModel; }

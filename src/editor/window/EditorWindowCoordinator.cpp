@@ -8,10 +8,8 @@
 #include "editor/window/InPlaceTextEditing.h"
 #include "editor/window/WindowLogging.h"
 #include "editor/window/ZoomableCanvasContainer.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/EventSounds.h"
 #include "platform/SerialWorker.h"
-#include "settings/ExportSettings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -60,11 +58,12 @@ EditorWindowCoordinator::EditorWindowCoordinator(Services services, QObject *par
     : QObject(parent)
     , m_services(std::move(services))
 {
+    Q_ASSERT(m_services.wallpapers);
     makeSerialWorker(m_reader, QStringLiteral("EditorFiles"));
     if (!m_services.makeStore)
         m_services.makeStore = [](EditorState state) { return std::make_shared<EditorStateManager>(std::move(state)); };
     if (!m_services.documentDefaults)
-        m_services.documentDefaults = [] { return ExportSettings::shared().documentDefaults(); };
+        m_services.documentDefaults = [] { return DocumentDefaults {}; };
     if (!m_services.availableArea)
         m_services.availableArea = [] {
             // Where the user is: the screen under the pointer, which the
@@ -78,16 +77,9 @@ EditorWindowCoordinator::EditorWindowCoordinator(Services services, QObject *par
 
 EditorWindowCoordinator::~EditorWindowCoordinator()
 {
-    // The application's coordinator outlives the application object, whose
-    // windows are gone by then.
+    // Once the application object has gone, so have its windows.
     if (QCoreApplication::instance())
         delete m_panel;
-}
-
-EditorWindowCoordinator &EditorWindowCoordinator::instance()
-{
-    static EditorWindowCoordinator coordinator({.sounds = &DesktopPlatform::current().eventSounds()});
-    return coordinator;
 }
 
 QSize EditorWindowCoordinator::windowSize(QRect area)
@@ -319,7 +311,7 @@ void EditorWindowCoordinator::buildEditorPanel()
         actions.save = weaklyTask(&EditorWindowCoordinator::saveAndClose);
         actions.saveAs = weaklyTask(&EditorWindowCoordinator::saveAsAndClose);
     }
-    auto *view = new EditorView(*m_store, std::move(actions), panel);
+    auto *view = new EditorView(*m_store, *m_services.wallpapers, std::move(actions), panel);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);

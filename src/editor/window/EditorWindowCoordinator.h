@@ -22,6 +22,7 @@ namespace framelark {
 
 class EditorStateManager;
 class EventSounds;
+class SystemWallpaperDiscovery;
 
 // The one owner of the editor window: it opens the editor on a thumbnail's
 // picture or on a file, sizes and titles the window, wires its keys and
@@ -34,22 +35,23 @@ class EditorWindowCoordinator : public QObject, public EditorCoordinator
     Q_OBJECT
 public:
     struct Services {
-        // The store of a new document; by default the application's.
+        // The store of a new document; by default one on the user's stored
+        // settings that copies to no clipboard.
         std::function<std::shared_ptr<EditorStateManager>(EditorState)> makeStore;
+        // By default the initial ones.
         std::function<DocumentDefaults()> documentDefaults;
         // The screen area a new window is sized from and centred in; by
         // default that of the screen under the pointer.
         std::function<QRect()> availableArea;
         EventSounds *sounds = nullptr;
+        // The desktop pictures the side panel offers as backgrounds; required.
+        SystemWallpaperDiscovery *wallpapers = nullptr;
     };
 
     static inline const QStringList successSounds = {QStringLiteral("complete"), QStringLiteral("screen-capture")};
 
     explicit EditorWindowCoordinator(Services services, QObject *parent = nullptr);
     ~EditorWindowCoordinator() override;
-
-    // The application's coordinator, made with the real services.
-    static EditorWindowCoordinator &instance();
 
     void openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel) override;
     QCoro::Task<std::optional<EditorError>> openEditor(QUrl url) override;

@@ -45,11 +45,10 @@ TEST(FakePlatformFlow, aWholeScreenCaptureRunsOnThePlatformChosenAtStart)
     ASSERT_TRUE(DesktopPlatform::choose(std::move(platform)));
     ASSERT_EQ(&DesktopPlatform::current(), &desktop);
 
-    ExportSettings::shared().setAutoCopyToClipboard(true);
-    HistoryStorageService &history = HistoryStorageService::shared();
-    const qsizetype recorded = history.items().size();
-
     FramelarkApp app;
+    app.services().exportSettings().setAutoCopyToClipboard(true);
+    HistoryStorageService &history = app.services().historyStore();
+    const qsizetype recorded = history.items().size();
     app.services().onboarding().setHasShownOnboarding(true);
     // Started as a launcher's "capture the whole screen" starts it.
     app.start(MenuBarItem::Command::captureFullscreen);

@@ -9,7 +9,10 @@
 #include "editor/window/InPlaceTextEditor.h"
 #include "editor/window/ZoomableCanvasContainer.h"
 #include "platform/FakeClipboard.h"
+#include "platform/FakeDesktopPictures.h"
 #include "platform/FakeEventSounds.h"
+#include "platform/FakeScreens.h"
+#include "platform/SystemWallpaperDiscovery.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportSettings.h"
 #include "support/FixedNoise.h"
@@ -51,6 +54,10 @@ struct Fixture {
     FixedKeyRandomness randomness;
     // The screen area the window opens in.
     QRect area {0, 0, 1440, 900};
+    // A desktop that shows no picture of its own.
+    FakeDesktopPictures pictures;
+    FakeScreens screens;
+    SystemWallpaperDiscovery wallpapers {pictures, screens};
     EditorWindowCoordinator editor {{
         .makeStore =
             [this](EditorState state) {
@@ -59,6 +66,7 @@ struct Fixture {
         .documentDefaults = [] { return DocumentDefaults {}; },
         .availableArea = [this] { return area; },
         .sounds = &sounds,
+        .wallpapers = &wallpapers,
     }};
     int doneCalls = 0;
     int cancelCalls = 0;

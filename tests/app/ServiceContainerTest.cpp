@@ -1,0 +1,133 @@
+#include "app/ServiceContainer.h"
+
+#include "capture/CaptureManager.h"
+#include "capture/PermissionService.h"
+#include "history/HistoryCleanupService.h"
+#include "history/HistoryStorageService.h"
+#include "platform/FakePlatform.h"
+#include "scroll/ScrollCaptureService.h"
+#include "settings/ExportManager.h"
+#include "settings/ExportSettings.h"
+#include "settings/FileExportService.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace framelark;
+
+namespace {
+
+// The user's data folder is another one while it lives.
+class OwnDataFolder
+{
+public:
+    OwnDataFolder()
+        : m_before(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", m_folder.path().toUtf8());
+    }
+    ~OwnDataFolder()
+    {
+        if (m_before.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_before);
+    }
+    QString path() const { return m_folder.path(); }
+
+private:
+    QByteArray m_before;
+    QTemporaryDir m_folder {test::testTempDir() + QStringLiteral("/data-XXXXXX")};
+};
+
+std::optional<QUuid> record(HistoryStorageService &store, const QDateTime &capturedAt)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    return test::runTask(store.addItem(picture, capturedAt, CaptureMode::region({0, 0, 64, 48}, 1), {0, 0, 64, 48}));
+}
+
+} // namespace
+
+TEST(ServiceContainer, handsEachServiceBehindItsInterfaceAsTheOneItMade)
+{
+    FakePlatform platform;
+    ServiceContainer services(platform);
+    EXPECT_EQ(&services.platform(), &platform);
+    EXPECT_EQ(&services.captureService(), static_cast<CaptureServiceProtocol *>(&services.captureManager()));
+    EXPECT_EQ(&services.exportService(), static_cast<ExportServiceProtocol *>(&services.exportManager()));
+    EXPECT_EQ(&services.permissionService(), static_cast<PermissionServiceProtocol *>(&services.permission()));
+    EXPECT_EQ(
+        &services.scrollCaptureService(), static_cast<ScrollCaptureServiceProtocol *>(&services.scrollCapture()));
+}
+
+TEST(ServiceContainer, theExportSettingsLiveInTheUserConfiguration)
+{
+    FakePlatform platform;
+    ServiceContainer services(platform);
+    ExportSettings &settings = services.exportSettings();
+    EXPECT_EQ(settings.saveFolder(), QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Desktop")));
+    const qint64 days = settings.historyRetentionDays() + 1;
+    settings.setHistoryRetentionDays(days);
+
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Framelark/Framelark.conf");
+    ASSERT_TRUE(settings.flush());
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("historyRetentionDays").toLongLong(), days);
+    settings.setHistoryRetentionDays(days - 1);
+    ASSERT_TRUE(settings.flush());
+}
+
+TEST(ServiceContainer, theFileExportFollowsTheUserSettings)
+{
+    FakePlatform platform;
+    ServiceContainer services(platform);
+    ExportSettings &settings = services.exportSettings();
+    const QString prefix = settings.filenamePrefix();
+    const ImageFormat format = settings.defaultFormat();
+    settings.setFilenamePrefix(QStringLiteral("SharedCheck"));
+    settings.setDefaultFormat(ImageFormat::jpeg);
+    const QString name = services.fileExportService().suggestedFilename();
+    EXPECT_TRUE(name.startsWith(QLatin1String("SharedCheck_"))) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(QLatin1String(".jpg"))) << name.toStdString();
+    settings.setFilenamePrefix(prefix);
+    settings.setDefaultFormat(format);
+    ASSERT_TRUE(settings.flush());
+}
+
+TEST(ServiceContainer, theHistoryStoreLivesInTheUserDataFolderAndFollowsTheSettings)
+{
+    const OwnDataFolder data;
+    FakePlatform platform;
+    ServiceContainer services(platform);
+    HistoryStorageService &store = services.historyStore();
+    EXPECT_EQ(&services.historyStore(), &store);
+    EXPECT_EQ(store.historyDirectoryPath(), QDir::cleanPath(data.path() + "/Framelark/History"));
+    EXPECT_EQ(store.indexFilePath(), store.historyDirectoryPath() + "/index.json");
+    EXPECT_EQ(store.imagesDirectoryPath(), store.historyDirectoryPath() + "/images");
+    EXPECT_EQ(store.thumbnailsDirectoryPath(), store.historyDirectoryPath() + "/thumbnails");
+
+    ExportSettings &settings = services.exportSettings();
+    const qint64 days = settings.historyRetentionDays();
+    settings.setHistoryEnabled(false);
+    EXPECT_EQ(record(store, QDateTime::currentDateTime()), std::nullopt);
+    settings.setHistoryEnabled(true);
+    const std::optional<QUuid> old = record(store, QDateTime::currentDateTime().addDays(-10));
+    const std::optional<QUuid> recent = record(store, QDateTime::currentDateTime().addDays(-1));
+    ASSERT_TRUE(old && recent);
+
+    settings.setHistoryRetentionDays(7);
+    const auto access = [&services]() -> HistoryStorageService & { return services.historyStore(); };
+    EXPECT_EQ(HistoryCleanupService::cleanupExpiredItems(settings, access), 1);
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_EQ(store.items().first().id, *recent);
+    EXPECT_TRUE(store.flush());
+    settings.setHistoryRetentionDays(days);
+    ASSERT_TRUE(settings.flush());
+}
