@@ -34,6 +34,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtConcurrent>
 
@@ -560,11 +561,17 @@ bool firstRunWindowAppeared(const QSet<quint32> &before)
     return false;
 }
 
+// What the settings file on disk holds for `key`. QSettings keeps what it
+// read of a file until the file's size or time changes, and a read that
+// meets the program's replacing of the file can keep the old text under the
+// new file's size and time for good: each look reads a copy of its own.
 bool storedFlag(const char *key)
 {
-    QSettings settings;
-    settings.sync();
-    return settings.value(QLatin1String(key), false).toBool();
+    const QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("Framelark.conf"));
+    if (!QFile::copy(QSettings().fileName(), copy))
+        return false;
+    return QSettings(copy, QSettings::IniFormat).value(QLatin1String(key), false).toBool();
 }
 
 // How long a flag the program stores (written off its main thread, then
