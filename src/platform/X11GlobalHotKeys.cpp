@@ -98,11 +98,18 @@ X11GlobalHotKeys::~X11GlobalHotKeys()
 
 void X11GlobalHotKeys::ungrabAll()
 {
-    for (const auto &grab : std::as_const(m_grabs))
-        for (quint16 lock : lockVariants())
+    const QList<Grab> all = m_grabs;
+    ungrab(all, lockVariants());
+}
+
+void X11GlobalHotKeys::ungrab(const QList<Grab> &grabs, const QList<quint16> &locks)
+{
+    for (const auto &grab : grabs) {
+        for (quint16 lock : locks)
             xcb_ungrab_key(m_connection, grab.keycode, grab.root, grab.modifiers | lock);
+        m_grabs.removeOne(grab);
+    }
     xcb_flush(m_connection);
-    m_grabs.clear();
 }
 
 void X11GlobalHotKeys::setHandler(Handler handler)
@@ -145,14 +152,27 @@ void X11GlobalHotKeys::regrab()
     // The grabs name key codes and modifier bits of the old map: the same
     // combination may now be another key, or Super another modifier. The
     // key symbols are read anew from the server's new map.
-    ungrabAll();
+    const QList<quint16> oldLocks = lockVariants();
     xcb_key_symbols_free(m_symbols);
     m_symbols = xcb_key_symbols_alloc(m_connection);
     readModifierMapping();
-    for (const auto &registration : std::as_const(m_registrations))
+    const bool locksMoved = lockVariants() != oldLocks;
+    for (const auto &registration : std::as_const(m_registrations)) {
+        // A switch between keyboards (a second one, synthetic input) is
+        // told the same way, mostly with the same map: a combination whose
+        // grabs stay the same stays held. Given back and taken again, a
+        // press in between went to the focused window instead.
+        QList<Grab> held;
+        for (const auto &grab : std::as_const(m_grabs))
+            if (grab.id == registration.id)
+                held.append(grab);
+        if (!held.isEmpty() && !locksMoved && held == wantedGrabs(registration.id, registration.hotKey))
+            continue;
+        ungrab(held, oldLocks);
         if (grab(registration.id, registration.hotKey) == GrabResult::heldElsewhere)
             qCWarning(
                 lcPlatform, "Hot key %s is held by another program", qUtf8Printable(describe(registration.hotKey)));
+    }
     const QList<quint32> held = heldIds();
     qCDebug(lcPlatform) << "Keyboard mapping changed; hot keys held again:" << held;
     retryWhileMissing();
@@ -260,15 +280,28 @@ bool X11GlobalHotKeys::registerHotKey(quint32 id, const HotKey &hotKey)
     return result == GrabResult::held;
 }
 
-X11GlobalHotKeys::GrabResult X11GlobalHotKeys::grab(quint32 id, const HotKey &hotKey)
+QList<X11GlobalHotKeys::Grab> X11GlobalHotKeys::wantedGrabs(quint32 id, const HotKey &hotKey) const
 {
     const xcb_keysym_t keysym = keysymFor(hotKey.key);
     xcb_keycode_t *keycodes = keysym ? xcb_key_symbols_get_keycode(m_symbols, keysym) : nullptr;
-    if (!keycodes) {
+    if (!keycodes)
+        return {};
+    const quint16 modifiers = modifierMask(hotKey.modifiers);
+    QList<Grab> wanted;
+    for (quint32 root : std::as_const(m_roots))
+        for (const xcb_keycode_t *k = keycodes; *k != XCB_NO_SYMBOL; ++k)
+            wanted.append({root, *k, modifiers, id});
+    std::free(keycodes);
+    return wanted;
+}
+
+X11GlobalHotKeys::GrabResult X11GlobalHotKeys::grab(quint32 id, const HotKey &hotKey)
+{
+    const QList<Grab> wanted = wantedGrabs(id, hotKey);
+    if (wanted.isEmpty()) {
         qCDebug(lcPlatform) << "No key for hot key" << hotKey.key;
         return GrabResult::impossible;
     }
-    const quint16 modifiers = modifierMask(hotKey.modifiers);
 
     struct Attempt {
         Grab grab;
@@ -276,16 +309,13 @@ X11GlobalHotKeys::GrabResult X11GlobalHotKeys::grab(quint32 id, const HotKey &ho
         xcb_void_cookie_t cookie;
     };
     QList<Attempt> attempts;
-    for (quint32 root : std::as_const(m_roots)) {
-        for (const xcb_keycode_t *k = keycodes; *k != XCB_NO_SYMBOL; ++k) {
-            for (quint16 lock : lockVariants()) {
-                attempts.append({{root, *k, modifiers, id}, lock,
-                    xcb_grab_key_checked(
-                        m_connection, 0, root, modifiers | lock, *k, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
-            }
+    for (const Grab &grab : wanted) {
+        for (quint16 lock : lockVariants()) {
+            attempts.append({grab, lock,
+                xcb_grab_key_checked(m_connection, 0, grab.root, grab.modifiers | lock, grab.keycode,
+                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
         }
     }
-    std::free(keycodes);
 
     bool held = !attempts.isEmpty();
     bool heldElsewhere = false;

@@ -15,7 +15,8 @@ namespace framelark {
 // Global hot keys as passive key grabs on the root windows, on Qt's own xcb
 // connection. Presses arrive through Qt's native event filter. A change of
 // the keyboard mapping (another layout, a keyboard plugged in, a modifier
-// moved) gives every combination back and takes it again on the new map. A
+// moved) gives back the combinations the new map puts elsewhere and takes
+// them again there; the others stay held. A
 // combination another program holds is tried again now and then, so that
 // it is taken once that program lets it go.
 class X11GlobalHotKeys : public GlobalHotKeys, public QAbstractNativeEventFilter
@@ -40,6 +41,8 @@ private:
         quint8 keycode = 0;
         quint16 modifiers = 0; // without the lock modifiers
         quint32 id = 0;
+
+        bool operator==(const Grab &) const = default;
     };
 
     struct Registration {
@@ -49,10 +52,14 @@ private:
 
     enum class GrabResult { held, heldElsewhere, impossible };
 
+    // Every key that bears the combination's key, on every root.
+    QList<Grab> wantedGrabs(quint32 id, const HotKey &hotKey) const;
     GrabResult grab(quint32 id, const HotKey &hotKey);
     bool isHeld(quint32 id) const;
     QList<quint32> heldIds() const;
     void ungrabAll();
+    // Gives `grabs` back, with each of `locks`.
+    void ungrab(const QList<Grab> &grabs, const QList<quint16> &locks);
     void regrab();
     void scheduleRegrab();
     void retryHeldElsewhere();

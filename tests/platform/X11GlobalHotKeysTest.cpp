@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -284,6 +286,50 @@ TEST(X11GlobalHotKeys, aLayoutSetWithSetxkbmapTakesTheKeysAgain)
         expectTakenAgain("setxkbmap us after the move");
     }
     expectTakenAgain("modifiers as they were");
+}
+
+// A switch between keyboards (a second keyboard, synthetic input) is told
+// as a new keyboard, mostly with the same map, and so is setxkbmap naming
+// the layout in use: the keys stay held all along, so that a press at that
+// moment reaches the program, not the window with the focus. Another
+// program trying for a combination all the while never gets it.
+TEST(X11GlobalHotKeys, theSameMapToldAgainKeepsTheKeysHeldAllAlong)
+{
+    X11GlobalHotKeys keys;
+    Recorder recorder;
+    keys.setHandler(recorder.handler());
+    int regrabs = 0;
+    std::vector<quint32> regrabbed;
+    keys.setRegrabHandler([&](const QList<quint32> &held) {
+        ++regrabs;
+        regrabbed.assign(held.begin(), held.end());
+    });
+    ASSERT_EQ(registerDigits(keys), QList<bool>({true, true, true, true, true}));
+
+    std::atomic<bool> done = false;
+    std::atomic<int> taken = 0;
+    std::thread otherProgram([&] {
+        SyntheticInput other;
+        while (!done) {
+            for (char digit = '4'; digit <= '8'; ++digit) {
+                if (other.grabKey(quint32(digit), xControlSuper)) {
+                    ++taken;
+                    other.ungrabKey(quint32(digit), xControlSuper);
+                }
+            }
+        }
+    });
+    const bool told = KeyboardSetting::setxkbmap({"-layout", "us"});
+    const bool regrabbedOnce = test::waitUntil([&] { return regrabs > 0; });
+    done = true;
+    otherProgram.join();
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(regrabbedOnce);
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(regrabbed, std::vector<quint32>({4, 5, 6, 7, 8}));
+    SyntheticInput input;
+    input.chord({SyntheticInput::controlL, SyntheticInput::superL, '8'});
+    EXPECT_TRUE(test::waitUntil([&] { return recorder.ids == std::vector<quint32>({8}); }));
 }
 
 // A combination another program held when the keys were taken is taken
