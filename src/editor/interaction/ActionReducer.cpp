@@ -10,26 +10,13 @@ namespace framelark {
 
 namespace {
 
-bool isShapeTool(ToolType tool)
-{
-    return tool == ToolType::rectangle || tool == ToolType::ellipse;
-}
-
 // Whether leaving `current` for `next` drops the selection: the drawing
-// tools own what they select.
+// tools own what they select, and tools of one state (the rectangle and the
+// ellipse) share it.
 bool switchClearsSelection(ToolType current, ToolType next)
 {
-    if (isShapeTool(current))
-        return !isShapeTool(next);
-    switch (current) {
-    case ToolType::arrow:
-    case ToolType::line:
-    case ToolType::counter:
-    case ToolType::text:
-        return next != current;
-    default:
-        return false;
-    }
+    return traits(current).ownsSelection
+        && ToolState::forTool(current, {}).value.index() != ToolState::forTool(next, {}).value.index();
 }
 
 } // namespace

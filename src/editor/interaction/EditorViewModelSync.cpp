@@ -15,13 +15,6 @@ namespace {
 // two; the bound only guards against two holders that never agree.
 constexpr int maximumPasses = 8;
 
-// Rectangles, ellipses and lines share one stroke style, so switching among
-// them keeps what is selected.
-bool isStrokeTool(ToolType tool)
-{
-    return tool == ToolType::rectangle || tool == ToolType::ellipse || tool == ToolType::line;
-}
-
 } // namespace
 
 EditorViewModelSync::EditorViewModelSync(EditorViewModel &viewModel)
@@ -201,8 +194,9 @@ void EditorViewModelSync::toolChanged(ToolType from, ToolType to)
     // Leaving a drawing tool drops what it had selected, but never the
     // annotation the switch was made for (a press on a counter with the
     // arrow tool makes the counter tool current and keeps the counter).
-    const bool leavesDrawingTool
-        = from == ToolType::arrow || from == ToolType::counter || (isStrokeTool(from) && !isStrokeTool(to));
+    // Tools of one style (the rectangle, the ellipse and the line share a
+    // stroke) keep what is selected among them.
+    const bool leavesDrawingTool = traits(from).styleOwnsSelection && toolStyle(from) != toolStyle(to);
     const AnnotationInteraction *drawn = m_viewModel.interactions().forTool(to);
     const bool clears = leavesDrawingTool && !(drawn && drawn->holds(before));
     if (clears)

@@ -14,9 +14,7 @@ bool contextFitsTool(const SelectionContext &context, ToolType tool)
                           [&](const SelectionContext::Obfuscate &) { return tool == ToolType::obfuscate; },
                           [&](const SelectionContext::Highlight &) { return tool == ToolType::highlight; },
                           [&](const SelectionContext::Spotlight &) { return tool == ToolType::spotlight; },
-                          [&](const SelectionContext::Shape &) {
-                              return tool == ToolType::rectangle || tool == ToolType::ellipse || tool == ToolType::line;
-                          },
+                          [&](const SelectionContext::Shape &) { return toolStyle(tool) == ToolStyle::shape; },
                           [&](const SelectionContext::Line &) { return tool == ToolType::line; },
                           [&](const SelectionContext::Counter &) { return tool == ToolType::counter; },
                           [](const SelectionContext::None &) { return true; },
@@ -135,28 +133,26 @@ void AnnotationStyleManager::applyDefaultStyleForActiveTool()
         const auto found = m_defaultStyles.find(tool);
         return found != m_defaultStyles.end() ? found->second : fallback;
     };
-    switch (m_activeToolType) {
-    case ToolType::select:
-    case ToolType::spotlight:
-    case ToolType::text:
+    switch (toolStyle(m_activeToolType)) {
+    case ToolStyle::none:
+    case ToolStyle::spotlight:
+    case ToolStyle::text:
         return;
-    case ToolType::obfuscate:
+    case ToolStyle::obfuscate:
         setActiveStyle(stored(ToolType::obfuscate,
             AnnotationStyle::obfuscate({ObfuscateMode::blurSmooth, defaultIntensity(ObfuscateMode::blurSmooth)})));
         return;
-    case ToolType::highlight:
+    case ToolStyle::highlight:
         setActiveStyle(
             stored(ToolType::highlight, AnnotationStyle::highlight(HighlightStyleProperties::defaultStyle())));
         return;
-    case ToolType::arrow:
+    case ToolStyle::arrow:
         setActiveStyle(stored(ToolType::arrow, AnnotationStyle::arrow(ArrowStyleProperties::defaultStyle())));
         return;
-    case ToolType::rectangle:
-    case ToolType::ellipse:
-    case ToolType::line:
+    case ToolStyle::shape:
         setActiveStyle(stored(ToolType::rectangle, AnnotationStyle::shape(ShapeStyleProperties::defaultStyle())));
         return;
-    case ToolType::counter:
+    case ToolStyle::counter:
         setActiveStyle(stored(ToolType::counter, AnnotationStyle::counter(CounterStyleProperties::defaultStyle())));
         return;
     }
@@ -220,8 +216,9 @@ void AnnotationStyleManager::setObfuscateMode(ObfuscateMode mode)
 void AnnotationStyleManager::setShapeStyle(const Color &color, double lineWidth, double opacity)
 {
     setActiveStyle(AnnotationStyle::shape({color, lineWidth, opacity}));
-    for (ToolType tool : {ToolType::rectangle, ToolType::ellipse, ToolType::line})
-        storeDefault(tool, m_activeStyle);
+    for (ToolType tool : allCases<ToolType>())
+        if (toolStyle(tool) == ToolStyle::shape)
+            storeDefault(tool, m_activeStyle);
 }
 
 ShapeStyleProperties AnnotationStyleManager::shapeStyle() const

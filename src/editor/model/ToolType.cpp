@@ -4,49 +4,45 @@ namespace framelark {
 
 namespace {
 
-struct ToolNames {
-    const char *raw;
-    const char *display;
-    char key;
-    bool dragged;
-};
+using enum ToolStyle;
 
 // Indexed by the tool's position in the declared order.
-constexpr ToolNames names[] = {
-    {"select", "Select", 'v', false},
-    {"obfuscate", "Obfuscate", 'o', true},
-    {"highlight", "Highlight", 'h', true},
-    {"spotlight", "Spotlight", 's', true},
-    {"arrow", "Arrow", 'a', true},
-    {"rectangle", "Rectangle", 'r', true},
-    {"ellipse", "Ellipse", 'e', true},
-    {"line", "Line", 'l', true},
-    {"counter", "Counter", 'n', false},
-    {"text", "Text", 't', false},
+constexpr ToolTraits table[] = {
+    // raw, display, key, dragged, group, style, symbol, effect, owns, style owns
+    {"select", "Select", 'v', false, 0, none, false, false, false, false},
+    {"obfuscate", "Obfuscate", 'o', true, 1, obfuscate, false, true, false, false},
+    {"highlight", "Highlight", 'h', true, 1, highlight, false, true, false, false},
+    {"spotlight", "Spotlight", 's', true, 1, spotlight, false, true, false, false},
+    {"arrow", "Arrow", 'a', true, 2, arrow, false, false, true, true},
+    {"rectangle", "Rectangle", 'r', true, 3, shape, false, false, true, true},
+    {"ellipse", "Ellipse", 'e', true, 3, shape, false, false, true, true},
+    {"line", "Line", 'l', true, 3, shape, false, false, true, true},
+    {"counter", "Counter", 'n', false, 4, counter, true, false, true, true},
+    {"text", "Text", 't', false, 4, text, true, false, true, false},
 };
 
-static_assert(std::size(names) == CaseList<ToolType>::cases.size());
+static_assert(std::size(table) == CaseList<ToolType>::cases.size());
 
 } // namespace
 
+const ToolTraits &traits(ToolType tool)
+{
+    return table[int(tool)];
+}
+
 QString rawValue(ToolType tool)
 {
-    return QString::fromLatin1(names[int(tool)].raw);
+    return QString::fromLatin1(traits(tool).raw);
 }
 
 QString displayName(ToolType tool)
 {
-    return QString::fromLatin1(names[int(tool)].display);
+    return QString::fromLatin1(traits(tool).display);
 }
 
 QChar keyEquivalent(ToolType tool)
 {
-    return QLatin1Char(names[int(tool)].key);
-}
-
-bool drawsByDragging(ToolType tool)
-{
-    return names[int(tool)].dragged;
+    return QLatin1Char(traits(tool).key);
 }
 
 } // namespace framelark

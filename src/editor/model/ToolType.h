@@ -16,6 +16,38 @@ template<> struct CaseList<ToolType> {
         ToolType::arrow, ToolType::rectangle, ToolType::ellipse, ToolType::line, ToolType::counter, ToolType::text};
 };
 
+// The style a tool draws with, as the palette shows and keeps it: tools of
+// one style share it (the rectangle, the ellipse and the line one stroke).
+enum class ToolStyle { none, arrow, obfuscate, highlight, shape, counter, text, spotlight };
+
+// Everything the editor knows of a tool by its name alone. Each tool is
+// described once, in ToolType.cpp; the palette, the reducer and the style
+// palette ask these instead of naming tools.
+struct ToolTraits {
+    const char *raw;
+    const char *display;
+    // The one-letter keyboard shortcut, lower case.
+    char key;
+    // Draws by dragging (a counter or a text is placed by a click, the select
+    // tool draws nothing).
+    bool dragged;
+    // The group of the palette strip it stands in; groups are separated.
+    int paletteGroup;
+    ToolStyle style;
+    // Its icon is a symbol, drawn a little smaller than the images.
+    bool symbolIcon;
+    // Draws effect regions, which keep their selection themselves.
+    bool effect;
+    // What it selects lies in the view's selection and goes when a tool
+    // with another state is chosen.
+    bool ownsSelection;
+    // The style palette lets go of what it selected when a tool of another
+    // style is chosen.
+    bool styleOwnsSelection;
+};
+
+const ToolTraits &traits(ToolType tool);
+
 QString rawValue(ToolType tool);
 // The name shown in the user interface ("Select", "Obfuscate", ...).
 QString displayName(ToolType tool);
@@ -25,12 +57,20 @@ QChar keyEquivalent(ToolType tool);
 
 // The tools that draw by dragging (a counter or a text is placed by a click,
 // the select tool draws nothing).
-bool drawsByDragging(ToolType tool);
+inline bool drawsByDragging(ToolType tool)
+{
+    return traits(tool).dragged;
+}
 
 // Obfuscate, highlight and spotlight: the tools that draw effect regions.
 inline bool isEffectTool(ToolType tool)
 {
-    return tool == ToolType::obfuscate || tool == ToolType::highlight || tool == ToolType::spotlight;
+    return traits(tool).effect;
+}
+
+inline ToolStyle toolStyle(ToolType tool)
+{
+    return traits(tool).style;
 }
 
 } // namespace framelark

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/model/ToolType.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
@@ -48,6 +50,8 @@ namespace PaletteGlyphs {
 // Draws the glyph fitted into `box` (kept square, centred).
 void draw(QPainter &painter, PaletteGlyph glyph, const QRectF &box, const QColor &color);
 QIcon icon(PaletteGlyph glyph, const QColor &color, int size = 16);
+// The icon of a tool.
+PaletteGlyph toolGlyph(ToolType tool);
 
 } // namespace PaletteGlyphs
 

@@ -9,37 +9,6 @@
 
 namespace framelark {
 
-namespace {
-
-PaletteGlyph glyphOf(ToolType tool)
-{
-    switch (tool) {
-    case ToolType::select:
-        return PaletteGlyph::toolSelect;
-    case ToolType::obfuscate:
-        return PaletteGlyph::toolObfuscate;
-    case ToolType::highlight:
-        return PaletteGlyph::toolHighlight;
-    case ToolType::spotlight:
-        return PaletteGlyph::toolSpotlight;
-    case ToolType::arrow:
-        return PaletteGlyph::toolArrow;
-    case ToolType::rectangle:
-        return PaletteGlyph::toolRectangle;
-    case ToolType::ellipse:
-        return PaletteGlyph::toolEllipse;
-    case ToolType::line:
-        return PaletteGlyph::toolLine;
-    case ToolType::counter:
-        return PaletteGlyph::numberCircle;
-    case ToolType::text:
-        return PaletteGlyph::textFormat;
-    }
-    return PaletteGlyph::toolSelect;
-}
-
-} // namespace
-
 ToolButton::ToolButton(ToolType tool, int size, QWidget *parent)
     : QAbstractButton(parent)
     , m_tool(tool)
@@ -92,9 +61,8 @@ void ToolButton::paintEvent(QPaintEvent *)
     if (!m_selected)
         ink.setAlphaF(0.85f);
     // Images 15 px, the two symbol tools 13 px, whatever the button's size.
-    const bool symbol = m_tool == ToolType::counter || m_tool == ToolType::text;
-    const double side = symbol ? 14 : 15;
-    PaletteGlyphs::draw(p, glyphOf(m_tool), QRectF((width() - side) / 2, (height() - side) / 2, side, side), ink);
+    const double side = traits(m_tool).symbolIcon ? 14 : 15;
+    PaletteGlyphs::draw(p, PaletteGlyphs::toolGlyph(m_tool), QRectF((width() - side) / 2, (height() - side) / 2, side, side), ink);
     ButtonFocus::paintRing(p, *this, QRectF(rect()), 6);
 }
 

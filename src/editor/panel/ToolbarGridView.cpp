@@ -128,16 +128,12 @@ ToolbarGridView::ToolbarGridView(AnnotationStyleManager &styles, int buttonSize,
         m_toolButtons << button;
         strip->addWidget(button);
     };
-    const std::initializer_list<ToolType> groups[] = {{ToolType::select},
-        {ToolType::obfuscate, ToolType::highlight, ToolType::spotlight}, {ToolType::arrow},
-        {ToolType::rectangle, ToolType::ellipse, ToolType::line}, {ToolType::counter, ToolType::text}};
-    bool first = true;
-    for (const auto &group : groups) {
-        if (!first)
+    std::optional<int> group;
+    for (ToolType tool : allCases<ToolType>()) {
+        if (group && *group != traits(tool).paletteGroup)
             strip->addWidget(separator());
-        first = false;
-        for (ToolType tool : group)
-            addTool(tool);
+        group = traits(tool).paletteGroup;
+        addTool(tool);
     }
 
     m_deleteSeparator = separator();
@@ -186,31 +182,6 @@ ToolbarGridView::ToolbarGridView(AnnotationStyleManager &styles, int buttonSize,
 QWidget *ToolbarGridView::separator()
 {
     return new Separator;
-}
-
-ToolbarGridView::StyleGroup ToolbarGridView::groupFor(ToolType tool)
-{
-    switch (tool) {
-    case ToolType::select:
-        return StyleGroup::none;
-    case ToolType::arrow:
-        return StyleGroup::arrow;
-    case ToolType::obfuscate:
-        return StyleGroup::obfuscate;
-    case ToolType::highlight:
-        return StyleGroup::highlight;
-    case ToolType::rectangle:
-    case ToolType::ellipse:
-    case ToolType::line:
-        return StyleGroup::shape;
-    case ToolType::counter:
-        return StyleGroup::counter;
-    case ToolType::text:
-        return StyleGroup::text;
-    case ToolType::spotlight:
-        return StyleGroup::spotlight;
-    }
-    return StyleGroup::none;
 }
 
 void ToolbarGridView::setHasSelection(bool hasSelection)

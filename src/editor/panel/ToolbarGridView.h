@@ -29,12 +29,12 @@ class ToolbarGridView : public QWidget
 {
     Q_OBJECT
 public:
-    // The style groups, at most one shown at a time.
-    enum class StyleGroup { none, arrow, obfuscate, highlight, shape, counter, text, spotlight };
+    // The style groups, at most one shown at a time: the active tool's style.
+    using StyleGroup = ToolStyle;
 
     ToolbarGridView(AnnotationStyleManager &styles, int buttonSize, int spacing, QWidget *parent = nullptr);
 
-    static StyleGroup groupFor(ToolType tool);
+    static StyleGroup groupFor(ToolType tool) { return toolStyle(tool); }
 
     bool hasSelection() const { return m_hasSelection; }
     void setHasSelection(bool hasSelection);
