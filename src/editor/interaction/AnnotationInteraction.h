@@ -85,6 +85,9 @@ public:
     // is cleared.
     virtual bool hover(Point point, EditorViewState &view) const = 0;
 
+    // Whether `tool` is this kind's: a press on nothing with it creates an
+    // annotation of this kind.
+    virtual bool creates(ToolType tool) const = 0;
     // The tool of this kind on a press on nothing, on the drags after it and
     // on its release. A kind without a tool does nothing.
     virtual void create(Point, Qt::KeyboardModifiers, EditorViewState &) { }

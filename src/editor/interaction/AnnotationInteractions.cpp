@@ -1,5 +1,7 @@
 #include "editor/interaction/AnnotationInteractions.h"
 
+#include <algorithm>
+
 namespace framelark {
 
 AnnotationInteractions::AnnotationInteractions(const InteractionParts &parts)
@@ -13,26 +15,9 @@ AnnotationInteractions::AnnotationInteractions(const InteractionParts &parts)
 
 const AnnotationInteraction *AnnotationInteractions::forTool(ToolType tool) const
 {
-    switch (tool) {
-    case ToolType::select:
-        return nullptr;
-    case ToolType::obfuscate:
-    case ToolType::highlight:
-    case ToolType::spotlight:
-        return &m_effects;
-    case ToolType::arrow:
-        return &m_arrows;
-    case ToolType::rectangle:
-    case ToolType::ellipse:
-        return &m_shapes;
-    case ToolType::line:
-        return &m_lines;
-    case ToolType::counter:
-        return &m_counters;
-    case ToolType::text:
-        return &m_texts;
-    }
-    return nullptr;
+    const auto found
+        = std::ranges::find_if(m_all, [&](const AnnotationInteraction *kind) { return kind->creates(tool); });
+    return found == m_all.end() ? nullptr : *found;
 }
 
 } // namespace framelark

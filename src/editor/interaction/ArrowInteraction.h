@@ -12,6 +12,8 @@ class ArrowInteraction : public KindInteraction<ArrowAnnotation>
 public:
     using KindInteraction::KindInteraction;
 
+    bool creates(ToolType tool) const override { return tool == ToolType::arrow; }
+
     const ArrowHitTester &hitTester() const { return m_hits; }
 
     // A double click on the selected arrow's midpoint straightens it as a

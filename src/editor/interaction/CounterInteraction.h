@@ -16,6 +16,8 @@ public:
 
     using KindInteraction::KindInteraction;
 
+    bool creates(ToolType tool) const override { return tool == ToolType::counter; }
+
     bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
     bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
     bool release(EditorViewState &view) override;

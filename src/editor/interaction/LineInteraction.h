@@ -15,6 +15,8 @@ public:
 
     using KindInteraction::KindInteraction;
 
+    bool creates(ToolType tool) const override { return tool == ToolType::line; }
+
     const LineHitTester &hitTester() const { return m_hits; }
 
     bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;

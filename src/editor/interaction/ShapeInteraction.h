@@ -19,6 +19,8 @@ public:
 
     using KindInteraction::KindInteraction;
 
+    bool creates(ToolType tool) const override { return tool == ToolType::rectangle || tool == ToolType::ellipse; }
+
     const ShapeHitTester &hitTester() const { return m_hits; }
 
     bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;

@@ -16,6 +16,8 @@ public:
 
     using KindInteraction::KindInteraction;
 
+    bool creates(ToolType tool) const override { return tool == ToolType::text; }
+
     // The resize handles of the text being edited, which come before any
     // other annotation: a press on one starts resizing the box; hover over
     // one shows the resize cursor.

@@ -6,22 +6,6 @@ namespace framelark {
 
 namespace {
 
-// Whether the selection context may stay when `tool` becomes active.
-bool contextFitsTool(const SelectionContext &context, ToolType tool)
-{
-    return std::visit(Overloaded {
-                          [&](const SelectionContext::Arrow &) { return tool == ToolType::arrow; },
-                          [&](const SelectionContext::Obfuscate &) { return tool == ToolType::obfuscate; },
-                          [&](const SelectionContext::Highlight &) { return tool == ToolType::highlight; },
-                          [&](const SelectionContext::Spotlight &) { return tool == ToolType::spotlight; },
-                          [&](const SelectionContext::Shape &) { return toolStyle(tool) == ToolStyle::shape; },
-                          [&](const SelectionContext::Line &) { return tool == ToolType::line; },
-                          [&](const SelectionContext::Counter &) { return tool == ToolType::counter; },
-                          [](const SelectionContext::None &) { return true; },
-                      },
-        context.value);
-}
-
 // The colour of a style that has one.
 std::optional<Color> colorOf(const AnnotationStyle &style)
 {
@@ -72,7 +56,7 @@ void AnnotationStyleManager::setActiveToolType(ToolType tool)
     assign(m_activeToolType, tool, &AnnotationStyleManager::activeToolTypeChanged);
     if (tool == previous)
         return;
-    if (!contextFitsTool(m_selectionContext, tool))
+    if (!m_selectionContext.fits(tool))
         setSelectionContext(SelectionContext::none());
     if (m_selectionContext.is<SelectionContext::None>())
         applyDefaultStyleForActiveTool();

@@ -22,19 +22,16 @@ std::optional<Rect> AnnotationSelectionState::movingTextOriginalBounds() const
 
 AnnotationSelectionState AnnotationSelectionState::withIdleInteraction() const
 {
-    return std::visit(Overloaded {
-                          [](const Arrow &s) { return arrow(s.id, ArrowInteractionMode::idle()); },
-                          [](const Shape &s) { return shape(s.id, ShapeInteractionMode::idle()); },
-                          [](const Counter &s) { return counter(s.id, CounterInteractionMode::idle()); },
-                          [](const Line &s) { return line(s.id, LineInteractionMode::idle()); },
-                          [](const Text &s) {
-                              return s.mode.is<TextInteractionMode::Selected>()
-                                  ? text(s.id, s.mode)
-                                  : text(s.id, TextInteractionMode::idle());
-                          },
-                          [](const Effect &s) { return effect(s.id); },
-                          [](const None &) { return none(); },
-                      },
+    return std::visit(
+        [](const auto &selected) -> AnnotationSelectionState {
+            using Case = std::remove_cvref_t<decltype(selected)>;
+            if constexpr (requires { selected.idle(); })
+                return {selected.idle()};
+            else if constexpr (requires { selected.mode; })
+                return {Case {selected.id, decltype(selected.mode)::idle()}};
+            else
+                return {selected};
+        },
         value);
 }
 

@@ -40,6 +40,11 @@ struct AnnotationSelectionState {
         QUuid id;
         TextInteractionMode mode;
         bool operator==(const Text &) const = default;
+        // A selected text stays selected when a drag ends.
+        Text idle() const
+        {
+            return mode.is<TextInteractionMode::Selected>() ? *this : Text {id, TextInteractionMode::idle()};
+        }
     };
     struct Line {
         QUuid id;
@@ -92,8 +97,9 @@ struct AnnotationSelectionState {
     // text is being moved.
     std::optional<Rect> movingTextOriginalBounds() const;
 
-    // The same kind and id with the drag ended: every mode becomes idle, except
-    // that a selected text stays selected; effects and none are unchanged.
+    // The same kind and id with the drag ended: every mode becomes idle (a
+    // case that knows better says so in its idle()); effects and none are
+    // unchanged.
     AnnotationSelectionState withIdleInteraction() const;
 
     bool operator==(const AnnotationSelectionState &) const = default;

@@ -4,7 +4,9 @@
 #include "editor/model/CounterAnnotation.h"
 #include "editor/model/CounterFormat.h"
 #include "editor/model/CounterStyleProperties.h"
+#include "editor/model/ToolType.h"
 
+#include <array>
 #include <optional>
 
 namespace framelark {
@@ -17,6 +19,15 @@ struct CounterToolState {
     std::optional<CounterAnnotation> originalState; // the counter when a move began
 
     bool operator==(const CounterToolState &) const = default;
+
+    static constexpr std::array tools {ToolType::counter};
+    CounterToolState withGestureEnded() const
+    {
+        CounterToolState next = *this;
+        next.dragStartPoint.reset();
+        next.originalState.reset();
+        return next;
+    }
 };
 
 } // namespace framelark

@@ -3,7 +3,9 @@
 #include "core/Geometry.h"
 #include "editor/model/LineAnnotation.h"
 #include "editor/model/ShapeStyleProperties.h"
+#include "editor/model/ToolType.h"
 
+#include <array>
 #include <optional>
 
 namespace framelark {
@@ -15,6 +17,11 @@ struct LineToolState {
     std::optional<Point> dragStartPoint;
 
     bool operator==(const LineToolState &) const = default;
+
+    static constexpr std::array tools {ToolType::line};
+    // A line being drawn keeps its preview when the gesture ends: the
+    // release that follows commits it.
+    LineToolState withGestureEnded() const { return *this; }
 };
 
 } // namespace framelark

@@ -3,47 +3,58 @@
 #include "core/Color.h"
 #include "editor/model/ObfuscateMode.h"
 #include "editor/model/ShapeType.h"
+#include "editor/model/ToolType.h"
 
 #include <QUuid>
 
+#include <algorithm>
+#include <array>
 #include <variant>
 
 namespace framelark {
 
 // What the style palette is editing while an annotation is selected: its kind
-// and id, with the settings the palette shows for it.
+// and id, with the settings the palette shows for it. Each case names the
+// tools it may stay under (a shape's stroke is the line's too).
 struct SelectionContext {
     struct Arrow {
+        static constexpr std::array tools {ToolType::arrow};
         QUuid id;
         bool operator==(const Arrow &) const = default;
     };
     struct Obfuscate {
+        static constexpr std::array tools {ToolType::obfuscate};
         QUuid id;
         ObfuscateMode mode = ObfuscateMode::blurSmooth;
         bool operator==(const Obfuscate &) const = default;
     };
     struct Highlight {
+        static constexpr std::array tools {ToolType::highlight};
         QUuid id;
         Color color;
         double opacity = 0;
         bool operator==(const Highlight &) const = default;
     };
     struct Spotlight {
+        static constexpr std::array tools {ToolType::spotlight};
         QUuid id;
         double dimmingOpacity = 0;
         double cornerRadius = 0;
         bool operator==(const Spotlight &) const = default;
     };
     struct Shape {
+        static constexpr std::array tools {ToolType::rectangle, ToolType::ellipse, ToolType::line};
         QUuid id;
         ShapeType type = ShapeType::rectangle;
         bool operator==(const Shape &) const = default;
     };
     struct Line {
+        static constexpr std::array tools {ToolType::line};
         QUuid id;
         bool operator==(const Line &) const = default;
     };
     struct Counter {
+        static constexpr std::array tools {ToolType::counter};
         QUuid id;
         bool operator==(const Counter &) const = default;
     };
@@ -70,8 +81,22 @@ struct SelectionContext {
 
     template<typename Case> bool is() const { return std::holds_alternative<Case>(value); }
     template<typename Case> const Case *as() const { return std::get_if<Case>(&value); }
+    // Whether the context may stay when `tool` becomes active.
+    bool fits(ToolType tool) const;
 
     bool operator==(const SelectionContext &) const = default;
 };
+
+inline bool SelectionContext::fits(ToolType tool) const
+{
+    return std::visit(
+        [&](const auto &context) {
+            if constexpr (requires { context.tools; })
+                return std::ranges::find(context.tools, tool) != context.tools.end();
+            else
+                return true;
+        },
+        value);
+}
 
 } // namespace framelark

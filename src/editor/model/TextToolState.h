@@ -3,7 +3,9 @@
 #include "core/Geometry.h"
 #include "editor/model/TextAnnotation.h"
 #include "editor/model/TextStyleProperties.h"
+#include "editor/model/ToolType.h"
 
+#include <array>
 #include <optional>
 
 namespace framelark {
@@ -16,6 +18,16 @@ struct TextToolState {
     bool isCreating = false; // the current gesture creates a new text box
 
     bool operator==(const TextToolState &) const = default;
+
+    static constexpr std::array tools {ToolType::text};
+    TextToolState withGestureEnded() const
+    {
+        TextToolState next = *this;
+        next.dragStartPoint.reset();
+        next.originalState.reset();
+        next.isCreating = false;
+        return next;
+    }
 };
 
 } // namespace framelark

@@ -1,93 +1,68 @@
 #include "editor/model/ToolState.h"
 
-#include "core/Overloaded.h"
+#include <algorithm>
 
 namespace framelark {
 
-ToolType ToolState::toolType() const
-{
-    return std::visit(Overloaded {
-                          [](const ArrowToolState &) { return ToolType::arrow; },
-                          [](const ShapeToolState &s) {
-                              return s.shapeType == ShapeType::rectangle ? ToolType::rectangle : ToolType::ellipse;
-                          },
-                          [](const LineToolState &) { return ToolType::line; },
-                          [](const CounterToolState &) { return ToolType::counter; },
-                          [](const TextToolState &) { return ToolType::text; },
-                          [](const Select &) { return ToolType::select; },
-                          [](const Obfuscate &) { return ToolType::obfuscate; },
-                          [](const Highlight &) { return ToolType::highlight; },
-                          [](const Spotlight &) { return ToolType::spotlight; },
-                      },
-        value);
-}
-
 namespace {
 
-// The tool state of kind `State`: the one held already, else a fresh one.
-template<typename State> State keptOrFresh(const ToolState &toolState)
+template<typename State> ToolType toolOf(const State &state)
 {
-    const State *held = toolState.as<State>();
-    return held ? *held : State {};
+    if constexpr (requires { state.toolType(); })
+        return state.toolType();
+    else
+        return State::tools.front();
+}
+
+template<typename State> State chosenAs(const State &state, ToolType tool)
+{
+    if constexpr (requires { state.chosenAs(tool); })
+        return state.chosenAs(tool);
+    else
+        return state;
+}
+
+template<typename State> State withGestureEnded(const State &state)
+{
+    if constexpr (requires { state.withGestureEnded(); })
+        return state.withGestureEnded();
+    else
+        return state;
+}
+
+// The state of kind `State` for `tool` when it serves that tool: the one
+// held already, else a fresh one.
+template<typename State> std::optional<ToolState> stateFor(ToolType tool, const ToolState &held)
+{
+    if (std::ranges::find(State::tools, tool) == State::tools.end())
+        return std::nullopt;
+    const State *kept = held.as<State>();
+    return ToolState {chosenAs(kept ? *kept : State {}, tool)};
+}
+
+template<typename... States>
+ToolState firstServing(const std::variant<States...> *, ToolType tool, const ToolState &held)
+{
+    std::optional<ToolState> found;
+    ((found = stateFor<States>(tool, held)) || ...);
+    return found ? *found : ToolState::select();
 }
 
 } // namespace
 
+ToolType ToolState::toolType() const
+{
+    return std::visit([](const auto &state) { return toolOf(state); }, value);
+}
+
 ToolState ToolState::forTool(ToolType tool, const ToolState &held)
 {
-    switch (tool) {
-    case ToolType::select:
-        return select();
-    case ToolType::obfuscate:
-        return obfuscate();
-    case ToolType::highlight:
-        return highlight();
-    case ToolType::spotlight:
-        return spotlight();
-    case ToolType::arrow:
-        return arrow(keptOrFresh<ArrowToolState>(held));
-    case ToolType::line:
-        return line(keptOrFresh<LineToolState>(held));
-    case ToolType::counter:
-        return counter(keptOrFresh<CounterToolState>(held));
-    case ToolType::text:
-        return text(keptOrFresh<TextToolState>(held));
-    case ToolType::rectangle:
-    case ToolType::ellipse: {
-        ShapeToolState state = keptOrFresh<ShapeToolState>(held);
-        state.shapeType = tool == ToolType::rectangle ? ShapeType::rectangle : ShapeType::ellipse;
-        return shape(state);
-    }
-    }
-    return select();
+    return firstServing(&held.value, tool, held);
 }
 
 ToolState ToolState::withGestureEnded() const
 {
-    ToolState next = *this;
-    std::visit(Overloaded {
-                   [](ArrowToolState &arrow) {
-                       arrow.previewArrow.reset();
-                       arrow.dragStartPoint.reset();
-                       arrow.originalState.reset();
-                   },
-                   [](ShapeToolState &shape) {
-                       shape.previewShape.reset();
-                       shape.dragStartPoint.reset();
-                   },
-                   [](CounterToolState &counter) {
-                       counter.dragStartPoint.reset();
-                       counter.originalState.reset();
-                   },
-                   [](TextToolState &text) {
-                       text.dragStartPoint.reset();
-                       text.originalState.reset();
-                       text.isCreating = false;
-                   },
-                   [](auto &) {},
-               },
-        next.value);
-    return next;
+    return std::visit([](const auto &state) { return ToolState {framelark::withGestureEnded(state)}; }, value);
 }
 
 } // namespace framelark

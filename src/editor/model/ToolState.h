@@ -7,6 +7,7 @@
 #include "editor/model/TextToolState.h"
 #include "editor/model/ToolType.h"
 
+#include <array>
 #include <optional>
 #include <variant>
 
@@ -16,15 +17,19 @@ namespace framelark {
 // tools carry none here: the effect tools keep theirs themselves.
 struct ToolState {
     struct Select {
+        static constexpr std::array tools {ToolType::select};
         bool operator==(const Select &) const = default;
     };
     struct Obfuscate {
+        static constexpr std::array tools {ToolType::obfuscate};
         bool operator==(const Obfuscate &) const = default;
     };
     struct Highlight {
+        static constexpr std::array tools {ToolType::highlight};
         bool operator==(const Highlight &) const = default;
     };
     struct Spotlight {
+        static constexpr std::array tools {ToolType::spotlight};
         bool operator==(const Spotlight &) const = default;
     };
 
@@ -51,6 +56,11 @@ struct ToolState {
         const Tool *tool = as<Tool>();
         return tool ? tool->*member : std::nullopt;
     }
+
+    // Each state names the tools it serves in `tools`; one serving several
+    // tells which it is in toolType() and is turned to a tool by chosenAs().
+    // A state whose gesture leaves something in it clears it in
+    // withGestureEnded().
 
     // The tool this state belongs to; a shape state is a rectangle or an
     // ellipse by its shape type.

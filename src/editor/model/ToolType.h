@@ -21,7 +21,7 @@ template<> struct CaseList<ToolType> {
 enum class ToolStyle { none, arrow, obfuscate, highlight, shape, counter, text, spotlight };
 
 // Everything the editor knows of a tool by its name alone. Each tool is
-// described once, in ToolType.cpp; the palette, the reducer and the style
+// described once, in the table below; the palette, the reducer and the style
 // palette ask these instead of naming tools.
 struct ToolTraits {
     const char *raw;
@@ -46,7 +46,33 @@ struct ToolTraits {
     bool styleOwnsSelection;
 };
 
-const ToolTraits &traits(ToolType tool);
+namespace ToolTable {
+
+using enum ToolStyle;
+
+// Indexed by the tool's position in the declared order.
+inline constexpr ToolTraits rows[] = {
+    // raw, display, key, dragged, group, style, symbol, effect, owns, style owns
+    {"select", "Select", 'v', false, 0, none, false, false, false, false},
+    {"obfuscate", "Obfuscate", 'o', true, 1, obfuscate, false, true, false, false},
+    {"highlight", "Highlight", 'h', true, 1, highlight, false, true, false, false},
+    {"spotlight", "Spotlight", 's', true, 1, spotlight, false, true, false, false},
+    {"arrow", "Arrow", 'a', true, 2, arrow, false, false, true, true},
+    {"rectangle", "Rectangle", 'r', true, 3, shape, false, false, true, true},
+    {"ellipse", "Ellipse", 'e', true, 3, shape, false, false, true, true},
+    {"line", "Line", 'l', true, 3, shape, false, false, true, true},
+    {"counter", "Counter", 'n', false, 4, counter, true, false, true, true},
+    {"text", "Text", 't', false, 4, text, true, false, true, false},
+};
+
+static_assert(std::size(rows) == CaseList<ToolType>::cases.size());
+
+} // namespace ToolTable
+
+inline const ToolTraits &traits(ToolType tool)
+{
+    return ToolTable::rows[int(tool)];
+}
 
 QString rawValue(ToolType tool);
 // The name shown in the user interface ("Select", "Obfuscate", ...).
