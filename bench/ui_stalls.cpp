@@ -1,8 +1,9 @@
 // How long the main thread stops answering while the user does what reads,
 // decodes or writes on their behalf: the history panel's Copy, Save As and
-// Open in Editor of a 1080-row and of a 20,000-row capture, a drag of a
-// Preferences slider over 20 steps, and a change of the screens followed by
-// what the editor asks of the desktop when it opens. The real program's parts
+// Open in Editor of a 1080-row and of a 20,000-row capture, a card's Edit of
+// a 3840x2160 and of a 20,000-row capture, a drag of a Preferences slider
+// over 20 steps, and a change of the screens followed by what the editor
+// asks of the desktop when it opens. The real program's parts
 // in this process (the application object, the shared history store and
 // settings), driven as the user drives them.
 //
@@ -11,7 +12,8 @@
 // benchmark reports the longest gap ("longest_ms") and the sum of the gaps
 // longer than a frame of 16 ms ("stalled_ms"), from the user's action to its
 // end (the clipboard holds the picture, the file is written, the editor
-// shows the picture, the last step is stored, the desktop's answer is used).
+// shows the picture and has drawn its first frames for 300 ms, the last
+// step is stored, the desktop's answer is used).
 // Save As also gives the gaps up to the save dialog ("to_dialog_ms") and
 // after its confirmation ("after_dialog_ms") apart: the dialog's own opening
 // is Qt's file dialog reading the folder. The screen change also gives the
@@ -322,6 +324,33 @@ void BM_HistoryOpen(benchmark::State &state)
     }
 }
 
+// A card's Edit: the capture's picture, in memory already, handed to the
+// editor as the card hands it.
+void BM_CardEdit(benchmark::State &state)
+{
+    Program &p = program();
+    const int rows = int(state.range(0));
+    const QImage capture = rows == 2160 ? bench::screenshotLike(3840, 2160) : tallCapture(1838, rows);
+    EditorCoordinator &editor = p.app.services().editor();
+    Worst worst(state, "edit " + std::to_string(rows));
+    for (auto _ : state) {
+        bool ended = false;
+        StallWatch watch;
+        editor.openEditor(capture, [&](const QImage &) { ended = true; }, [&] { ended = true; });
+        const bool shown = spinUntil([&] { return editor.isEditorVisible(); });
+        const double done = watch.elapsedMs();
+        spinFor(300);
+        watch.stop();
+        worst.add(watch, done);
+        if (!shown)
+            state.SkipWithError("the editor never showed the picture");
+        // Nothing changed: the card gets its picture back at once.
+        editor.requestClose();
+        spinUntil([&] { return ended && !editor.isEditorVisible(); });
+        spinFor(1500);
+    }
+}
+
 void BM_SliderDrag(benchmark::State &state)
 {
     Program &p = program();
@@ -404,6 +433,7 @@ void BM_ScreenChange(benchmark::State &state)
 BENCHMARK(BM_HistoryCopy)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistorySaveAs)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOpen)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardEdit)->Arg(2160)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliderDrag)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenChange)->Iterations(4)->Unit(benchmark::kMillisecond);
 
