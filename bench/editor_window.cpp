@@ -85,6 +85,13 @@ void waitForPaint(CanvasView &canvas, int &paints, int wanted)
     Q_UNUSED(canvas);
 }
 
+// The picture is made ready away from the main thread; the window follows.
+void waitForView(const EditorWindowCoordinator &editor)
+{
+    while (!editor.view())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 void BM_OpenToFirstFrame(benchmark::State &state)
 {
     FakeEventSounds sounds;
@@ -95,6 +102,7 @@ void BM_OpenToFirstFrame(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         editor.openEditor(screenshot(), [](const QImage &) {}, [] {});
+        waitForView(editor);
         CanvasView &canvas = editor.view()->canvasContainer().canvas();
         int paints = 0;
         QObject::connect(&canvas, &CanvasView::painted, [&paints](double) { ++paints; });
@@ -119,6 +127,7 @@ struct OpenEditor {
     OpenEditor()
     {
         editor.openEditor(screenshot(), [](const QImage &) {}, [] {});
+        waitForView(editor);
         QObject::connect(&canvas(), &CanvasView::painted, [this](double ms) {
             ++paints;
             paintMs = ms;

@@ -162,25 +162,51 @@ bool EditorWindowCoordinator::refuseWhileOpen()
 void EditorWindowCoordinator::openEditor(const QImage &image, DoneCallback onDone, CancelCallback onCancel)
 {
     qCDebug(lcEditor) << "Opening editor from thumbnail";
+    // An editor that keeps its place says so at once, and the card gets its
+    // picture back before anything is made for it.
+    if (keepsItsPlace()) {
+        refuseWhileOpen();
+        m_pendingAutoRedact = false;
+        if (onCancel)
+            onCancel();
+        return;
+    }
+    QCoro::Task<> opening = openImage(image, std::move(onDone), std::move(onCancel));
+}
+
+QCoro::Task<> EditorWindowCoordinator::openImage(QImage image, DoneCallback onDone, CancelCallback onCancel)
+{
+    // A redaction asked for goes with this picture, whatever opens meanwhile.
+    const bool autoRedact = std::exchange(m_pendingAutoRedact, false);
+    using Made = std::variant<EditorStateManager::Prepared, EditorError>;
+    const QPointer<EditorWindowCoordinator> self(this);
+    // As for a file: the main thread only makes the window.
+    auto preparing = QtConcurrent::run(&m_reader, [image, defaults = m_services.documentDefaults()]() -> Made {
+        try {
+            return EditorStateManager::prepare(EditorState::fromImage(image, defaults));
+        } catch (const EditorError &error) {
+            return error;
+        }
+    });
+    Made made = co_await preparing;
+    if (!self)
+        co_return;
+    if (const auto *error = std::get_if<EditorError>(&made)) {
+        qCWarning(lcEditor, "Failed to open editor: %s", qUtf8Printable(error->description()));
+        if (onCancel)
+            onCancel();
+        co_return;
+    }
+    // Another picture may have come meanwhile.
     if (refuseWhileOpen()) {
-        m_pendingAutoRedact = false;
         if (onCancel)
             onCancel();
-        return;
+        co_return;
     }
-    try {
-        EditorState state = EditorState::fromImage(image, m_services.documentDefaults());
-        m_onDone = std::move(onDone);
-        m_onCancel = std::move(onCancel);
-        m_store = m_services.makeStore(std::move(state));
-    } catch (const EditorError &error) {
-        qCWarning(lcEditor, "Failed to open editor: %s", qUtf8Printable(error.description()));
-        m_pendingAutoRedact = false;
-        if (onCancel)
-            onCancel();
-        return;
-    }
-    showEditorPanel();
+    m_onDone = std::move(onDone);
+    m_onCancel = std::move(onCancel);
+    m_pendingAutoRedact = autoRedact;
+    co_await showPrepared(std::move(std::get<EditorStateManager::Prepared>(made)));
 }
 
 QCoro::Task<std::optional<EditorError>> EditorWindowCoordinator::openEditor(QUrl url)
@@ -215,16 +241,22 @@ QCoro::Task<std::optional<EditorError>> EditorWindowCoordinator::openEditor(QUrl
     // Another picture may have come meanwhile.
     if (refuseWhileOpen())
         co_return std::nullopt;
-    auto &prepared = std::get<EditorStateManager::Prepared>(read);
+    m_onDone = {};
+    m_onCancel = {};
+    co_await showPrepared(std::move(std::get<EditorStateManager::Prepared>(read)));
+    co_return std::nullopt;
+}
+
+QCoro::Task<> EditorWindowCoordinator::showPrepared(EditorStateManager::Prepared prepared)
+{
     {
         const PreviewRenderer::Lending lent(std::move(prepared.screenshot));
         m_store = m_services.makeStore(std::move(prepared.state));
     }
-    m_onDone = {};
-    m_onCancel = {};
     buildEditorPanel();
     // The window shows its picture at once: the preview at the size its
     // canvas takes is made before it shows, off the main thread.
+    const QPointer<EditorWindowCoordinator> self(this);
     const QPointer<EditorPanel> panel = m_panel;
     const QPointer<EditorView> view = m_view;
     // Laid out from the window inwards as showing it would.
@@ -240,16 +272,9 @@ QCoro::Task<std::optional<EditorError>> EditorWindowCoordinator::openEditor(QUrl
     PreviewRenderer::Screenshot first = co_await making;
     // Closed or given way to another picture meanwhile.
     if (!self || self->m_panel != panel || !panel)
-        co_return std::nullopt;
+        co_return;
     const PreviewRenderer::Lending lent(std::move(first));
     self->revealPanel();
-    co_return std::nullopt;
-}
-
-void EditorWindowCoordinator::showEditorPanel()
-{
-    buildEditorPanel();
-    revealPanel();
 }
 
 void EditorWindowCoordinator::buildEditorPanel()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/lifecycle/EditorCoordinator.h"
+#include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/DocumentDefaults.h"
 #include "editor/model/EditorState.h"
 #include "editor/window/EditorPanel.h"
@@ -20,7 +21,6 @@
 
 namespace framelark {
 
-class EditorStateManager;
 class EventSounds;
 class SystemWallpaperDiscovery;
 
@@ -108,7 +108,13 @@ private:
     // Ends a text being typed in place with what it shows, before the
     // document is sent anywhere or the window asks about closing.
     void commitTyping();
-    void showEditorPanel();
+    // A card's picture made ready off the main thread, then shown; the
+    // callbacks are the card's (Cancel runs when it does not open).
+    QCoro::Task<> openImage(QImage image, DoneCallback onDone, CancelCallback onCancel);
+    // The store of a document made ready off the main thread, its window
+    // made hidden, and shown once the preview at its canvas's size is made
+    // off the main thread too.
+    QCoro::Task<> showPrepared(EditorStateManager::Prepared prepared);
     // The window made with its view, hidden; then shown, fading in.
     void buildEditorPanel();
     void revealPanel();

@@ -85,8 +85,8 @@ struct Fixture {
                 returned = rendered;
             },
             [this] { ++cancelCalls; });
-        ASSERT_TRUE(editor.panel());
-        EXPECT_TRUE(waitUntil([&] { return editor.panel()->isVisible() && editor.panel()->isActiveWindow(); }));
+        ASSERT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return editor.panel()->isActiveWindow(); }));
     }
     QString openFile(const QImage &image = screenshot())
     {

@@ -538,9 +538,11 @@ TEST(EditorWindow, AnUnchangedEditorGivesWayToTheNextPicture)
     f.openImage();
     int secondDone = 0, secondCancel = 0;
     f.editor.openEditor(screenshot({300, 200}), [&](const QImage &) { ++secondDone; }, [&] { ++secondCancel; });
+    ASSERT_TRUE(waitUntil([&] {
+        return f.editor.store() && f.editor.store()->state().image.image.size() == QSize(300, 200);
+    }));
     EXPECT_EQ(f.cancelCalls, 1);
     ASSERT_TRUE(f.editor.panel());
-    EXPECT_EQ(f.editor.store()->state().image.image.size(), QSize(300, 200));
     ASSERT_TRUE(waitUntil([&] { return f.editor.panel()->isVisible() && f.editor.panel()->isActiveWindow(); }));
 
     const QString path = f.dir.filePath(QStringLiteral("Other.png"));
@@ -551,6 +553,34 @@ TEST(EditorWindow, AnUnchangedEditorGivesWayToTheNextPicture)
     EXPECT_EQ(f.editor.store()->state().sourceURL, QUrl::fromLocalFile(path));
     EXPECT_TRUE(waitUntil([&] { return f.editor.panel()->isVisible() && f.editor.panel()->isActiveWindow(); }));
     EXPECT_EQ(secondDone, 0);
+    EXPECT_EQ(f.doneCalls, 0);
+}
+
+// A card's picture is made ready as a file's is, away from the main thread:
+// the call returns before any of the document is made, and the window
+// comes with the inset colour and the preview a store made on the spot
+// has.
+TEST(EditorWindow, ACardsPictureIsMadeReadyAwayFromTheMainThread)
+{
+    Fixture f;
+    const QImage picture = screenshot({1600, 1000});
+    f.editor.openEditor(picture, [&](const QImage &) { ++f.doneCalls; }, [&] { ++f.cancelCalls; });
+    EXPECT_FALSE(f.editor.store());
+    EXPECT_FALSE(f.editor.panel());
+    ASSERT_TRUE(waitUntil([&] { return f.editor.panel() && f.editor.panel()->isVisible(); }));
+
+    const EditorStateManager &store = *f.editor.store();
+    const EditorStateManager plain(EditorState::fromImage(picture, {}));
+    ASSERT_TRUE(store.state().canvas.inset.colorContext.has_value());
+    EXPECT_EQ(store.state().canvas.inset.colorContext, plain.state().canvas.inset.colorContext);
+    PreviewRenderer shown(std::nullopt);
+    shown.setDevicePixelRatio(store.renderer().devicePixelRatio());
+    shown.render(plain.state(), store.renderer().scaleFactor());
+    EXPECT_EQ(store.renderer().screenshotLayer(), shown.screenshotLayer());
+
+    f.editor.closeEditor();
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(f.cancelCalls, 1);
     EXPECT_EQ(f.doneCalls, 0);
 }
 
