@@ -49,8 +49,9 @@ struct DesktopCapture {
         , ownWindows(platform.ownWindows())
         , screenService(displayCapture, platform.screens(), ownWindows)
         , windowService(platform.windows())
-        , regionSelector(platform.screens(), displayCapture, ownWindows)
-        , windowPicker(platform.screens(), displayCapture, platform.windows(), ownWindows)
+        , regionSelector(
+              platform.screens(), displayCapture, ownWindows, platform.overlaySurfaces(), platform.keyEventPointers())
+        , windowPicker(platform.screens(), displayCapture, platform.windows(), ownWindows, platform.overlaySurfaces())
     {
         windowPicker.setTellUser(
             [this](const QString &summary, const QString &body) { notifications.post(summary, body); });

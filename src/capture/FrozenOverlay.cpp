@@ -1,6 +1,7 @@
 #include "capture/FrozenOverlay.h"
 
-#include "platform/X11OverlaySurface.h"
+#include "platform/OverlaySurface.h"
+#include "platform/OverlaySurfaces.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -8,9 +9,10 @@
 
 namespace framelark {
 
-FrozenOverlay::FrozenOverlay(QWidget *view, Drawing drawing)
+FrozenOverlay::FrozenOverlay(QWidget *view, OverlaySurfaces &surfaces, Drawing drawing)
     : QObject(view)
     , m_view(view)
+    , m_surfaces(surfaces)
     , m_drawing(std::move(drawing))
 {
     view->installEventFilter(this);
@@ -53,7 +55,7 @@ void FrozenOverlay::render(const QRegion &region)
 void FrozenOverlay::dim(
     QImage &piece, QPoint origin, const QRectF &clear, const QColor &colour, int times, int timesInside)
 {
-    const X11OverlaySurface::Dimming dimmed(colour);
+    const OverlaySurface::Dimming dimmed(colour);
     for (int y = 0; y < piece.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(piece.scanLine(y));
         const double centreY = origin.y() + y + 0.5;
@@ -78,7 +80,7 @@ bool FrozenOverlay::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && m_view->isVisible()
         && !m_firstFrameDrawn) {
         if (!m_surface) {
-            m_surface = std::make_unique<X11OverlaySurface>(quint32(m_view->window()->winId()));
+            m_surface = m_surfaces.surfaceFor(quint32(m_view->window()->winId()));
             m_surface->onLostPixels([this](const QRect &pixels) {
                 const double ratio = m_drawing.pixelRatio();
                 render(QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio).toAlignedRect());

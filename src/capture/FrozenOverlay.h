@@ -14,10 +14,11 @@ class QWindow;
 
 namespace framelark {
 
-class X11OverlaySurface;
+class OverlaySurface;
+class OverlaySurfaces;
 
 // Draws a full-screen overlay view over the frozen screen its window covers,
-// through an X11OverlaySurface rather than Qt's window memory (the view
+// through an OverlaySurface rather than Qt's window memory (the view
 // draws nothing through Qt: WA_PaintOnScreen, no paint engine). It watches the
 // view's window: the first exposure is the window coming up over the screen
 // it shows, drawn by the view's first frame (the server dims in place, the
@@ -31,14 +32,15 @@ public:
     struct Drawing {
         // The first frame on the surface, for an area of the given native
         // size.
-        std::function<void(X11OverlaySurface &surface, QSize pixels)> firstFrame;
+        std::function<void(OverlaySurface &surface, QSize pixels)> firstFrame;
         // The window's pixels in an area (native pixels), composed by the view.
         std::function<QImage(const QRect &pixels)> compose;
         // Native pixels per logical one.
         std::function<double()> pixelRatio;
     };
 
-    FrozenOverlay(QWidget *view, Drawing drawing);
+    // `surfaces`: where the view's window gets its surface.
+    FrozenOverlay(QWidget *view, OverlaySurfaces &surfaces, Drawing drawing);
     ~FrozenOverlay() override;
 
     // Each showing of the view starts afresh (the overlay watches the view's
@@ -62,9 +64,10 @@ private:
     void shown();
 
     QWidget *m_view;
+    OverlaySurfaces &m_surfaces;
     Drawing m_drawing;
     QPointer<QWindow> m_window;
-    std::unique_ptr<X11OverlaySurface> m_surface;
+    std::unique_ptr<OverlaySurface> m_surface;
     bool m_firstFrameDrawn = false;
 };
 

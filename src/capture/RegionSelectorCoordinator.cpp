@@ -4,7 +4,8 @@
 #include "capture/OverlaySession.h"
 #include "capture/RegionSelectorPanel.h"
 #include "capture/RegionSelectorView.h"
-#include "platform/X11KeyEventPointer.h"
+#include "platform/KeyEventPointer.h"
+#include "platform/KeyEventPointers.h"
 
 #include <QCursor>
 #include <QInputEvent>
@@ -15,11 +16,13 @@
 
 namespace framelark {
 
-RegionSelectorCoordinator::RegionSelectorCoordinator(
-    const Screens &screens, DisplayCapture &displayCapture, OwnWindows &ownWindows, QObject *parent)
+RegionSelectorCoordinator::RegionSelectorCoordinator(const Screens &screens, DisplayCapture &displayCapture,
+    OwnWindows &ownWindows, OverlaySurfaces &surfaces, KeyEventPointers &keyPointers, QObject *parent)
     : QObject(parent)
     , m_screens(screens)
     , m_displayCapture(displayCapture)
+    , m_surfaces(surfaces)
+    , m_keyPointers(keyPointers)
     , m_selection(ownWindows)
 { }
 
@@ -40,7 +43,7 @@ void RegionSelectorCoordinator::prepare()
         const QList<ScreenInfo> screens = m_screens.screens();
         if (screens.isEmpty())
             return;
-        RegionSelectorPanel panel(screens.first(), QImage());
+        RegionSelectorPanel panel(screens.first(), QImage(), m_surfaces);
         panel.winId();
         panel.ensurePolished();
         panel.selectorView()->prepareDrawing();
@@ -54,7 +57,7 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
         co_return std::nullopt;
     }
     QPointer<RegionSelectorCoordinator> self(this);
-    m_keyPointer = std::make_unique<X11KeyEventPointer>(m_screens);
+    m_keyPointer = m_keyPointers.watch(m_screens);
 
     const QList<ScreenInfo> screens = m_screens.screens();
     if (screens.isEmpty()) {
@@ -68,7 +71,7 @@ QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::sel
     // unshown, while the first picture is being taken.
     QCoro::Task<std::optional<QImage>> firstPicture = m_displayCapture.captureDisplay(screens.first().id);
     for (const ScreenInfo &screen : screens) {
-        auto *panel = new RegionSelectorPanel(screen, QImage());
+        auto *panel = new RegionSelectorPanel(screen, QImage(), m_surfaces);
         RegionSelectorView *view = panel->selectorView();
         view->onSelectionComplete = [self, display = screen.id](const Rect &rect) {
             if (self)

@@ -19,9 +19,11 @@ class QInputEvent;
 
 namespace framelark {
 
+class KeyEventPointer;
+class KeyEventPointers;
+class OverlaySurfaces;
 class RegionSelectorPanel;
 class RegionSelectorView;
-class X11KeyEventPointer;
 
 // Runs one interactive region selection at a time: a panel on every screen,
 // the pointer and keyboard held until the user confirms or cancels.
@@ -30,8 +32,10 @@ class RegionSelectorCoordinator : public QObject
     Q_OBJECT
 
 public:
-    RegionSelectorCoordinator(
-        const Screens &screens, DisplayCapture &displayCapture, OwnWindows &ownWindows, QObject *parent = nullptr);
+    // `surfaces`: what the panels draw through; `keyPointers`, where the
+    // pointer is at each key.
+    RegionSelectorCoordinator(const Screens &screens, DisplayCapture &displayCapture, OwnWindows &ownWindows,
+        OverlaySurfaces &surfaces, KeyEventPointers &keyPointers, QObject *parent = nullptr);
     ~RegionSelectorCoordinator() override;
 
     // The selected rectangle in global logical coordinates (delay 0), with
@@ -73,12 +77,14 @@ private:
 
     const Screens &m_screens;
     DisplayCapture &m_displayCapture;
+    OverlaySurfaces &m_surfaces;
+    KeyEventPointers &m_keyPointers;
     QList<RegionSelectorPanel *> m_panels;
     OverlaySelection<RegionSelectionResult> m_selection;
     QPointer<RegionSelectorView> m_keyView;
     QPointer<RegionSelectorView> m_dragView;
     // Watches the keys while a selection is open.
-    std::unique_ptr<X11KeyEventPointer> m_keyPointer;
+    std::unique_ptr<KeyEventPointer> m_keyPointer;
     bool m_prepared = false;
 };
 

@@ -8,9 +8,10 @@
 
 namespace framelark {
 
-RegionSelectorPanel::RegionSelectorPanel(const ScreenInfo &targetScreen, QImage background, QWidget *parent)
+RegionSelectorPanel::RegionSelectorPanel(
+    const ScreenInfo &targetScreen, QImage background, OverlaySurfaces &surfaces, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
-    , m_selectorView(new RegionSelectorView(this))
+    , m_selectorView(new RegionSelectorView(surfaces, this))
     , m_targetScreen(targetScreen)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -7,6 +7,7 @@
 
 namespace framelark {
 
+class OverlaySurfaces;
 class RegionSelectorView;
 
 // The full-screen window of the region selector on one screen. It bypasses
@@ -16,8 +17,10 @@ class RegionSelectorPanel : public QWidget
     Q_OBJECT
 
 public:
-    // `background` is the screen's picture taken before the panel opened.
-    RegionSelectorPanel(const ScreenInfo &targetScreen, QImage background, QWidget *parent = nullptr);
+    // `background` is the screen's picture taken before the panel opened;
+    // `surfaces`, where the view gets the surface it draws through.
+    RegionSelectorPanel(
+        const ScreenInfo &targetScreen, QImage background, OverlaySurfaces &surfaces, QWidget *parent = nullptr);
 
     RegionSelectorView *selectorView() const { return m_selectorView; }
     const ScreenInfo &targetScreen() const { return m_targetScreen; }

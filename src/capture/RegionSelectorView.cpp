@@ -5,7 +5,7 @@
 #include "capture/QuickToolbarPanel.h"
 
 #include "capture/FrozenOverlay.h"
-#include "platform/X11OverlaySurface.h"
+#include "platform/OverlaySurface.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -45,17 +45,17 @@ QRect outward(const QRectF &r)
 
 } // namespace
 
-RegionSelectorView::RegionSelectorView(QWidget *parent)
+RegionSelectorView::RegionSelectorView(OverlaySurfaces &surfaces, QWidget *parent)
     : QWidget(parent)
-    , m_overlay(new FrozenOverlay(this,
-          {[this](X11OverlaySurface &surface, QSize pixels) { drawFirstFrame(surface, pixels); },
+    , m_overlay(new FrozenOverlay(this, surfaces,
+          {[this](OverlaySurface &surface, QSize pixels) { drawFirstFrame(surface, pixels); },
               [this](const QRect &pixels) { return compose(pixels); }, [this] { return pixelRatio(); }}))
 {
     dimensionFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     dimensionFont.setPixelSize(12);
     dimensionFont.setWeight(QFont::Medium);
     // The view draws through its overlay surface, never through Qt's window
-    // memory: see X11OverlaySurface.
+    // memory: see FrozenOverlay.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -478,7 +478,7 @@ void RegionSelectorView::prepareDrawing() const
     painter.drawText(QPointF(0, 0), QStringLiteral("0123456789 x"));
 }
 
-void RegionSelectorView::drawFirstFrame(X11OverlaySurface &surface, QSize pixels)
+void RegionSelectorView::drawFirstFrame(OverlaySurface &surface, QSize pixels)
 {
     if (m_opaqueBackground.isNull() || !surface.canDim()) {
         render(QRegion(rect()));

@@ -22,15 +22,16 @@ namespace framelark {
 class MagnifierView;
 class QuickToolbarPanel;
 class FrozenOverlay;
-class X11OverlaySurface;
+class OverlaySurface;
+class OverlaySurfaces;
 
 // The content of one screen's selection overlay: the frozen picture of the
 // screen under a dimming layer, the rectangle being dragged with its handles
 // and size label, the instruction box and the crosshair. Positions are the
 // view's own logical coordinates (the screen's top-left is the origin).
 //
-// It draws through an X11OverlaySurface rather than Qt's window memory: the
-// window comes up showing the screen, the X server dims it in place, and
+// It draws through an OverlaySurface rather than Qt's window memory: the
+// window comes up showing the screen, the surface dims it in place, and
 // each change sends only the pixels that changed, composed here from the
 // picture.
 class RegionSelectorView : public QWidget
@@ -38,7 +39,8 @@ class RegionSelectorView : public QWidget
     Q_OBJECT
 
 public:
-    explicit RegionSelectorView(QWidget *parent = nullptr);
+    // `surfaces`: where its window gets the surface it draws through.
+    explicit RegionSelectorView(OverlaySurfaces &surfaces, QWidget *parent = nullptr);
     ~RegionSelectorView() override;
 
     const SelectionState &selectionState() const { return m_state; }
@@ -128,7 +130,7 @@ private:
     void drawDimensionLabel(QPainter &painter) const;
     // The first frame: the server dims the whole window, the decorations go
     // from here.
-    void drawFirstFrame(X11OverlaySurface &surface, QSize pixels);
+    void drawFirstFrame(OverlaySurface &surface, QSize pixels);
     // Sends the area's pixels (view coordinates) once the first frame is up.
     void render(const QRegion &region);
     // The window's pixels in `pixels` (native), composed here: the picture,

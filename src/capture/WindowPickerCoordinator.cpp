@@ -11,12 +11,13 @@
 
 namespace framelark {
 
-WindowPickerCoordinator::WindowPickerCoordinator(
-    const Screens &screens, DisplayCapture &displayCapture, Windows &windows, OwnWindows &ownWindows, QObject *parent)
+WindowPickerCoordinator::WindowPickerCoordinator(const Screens &screens, DisplayCapture &displayCapture,
+    Windows &windows, OwnWindows &ownWindows, OverlaySurfaces &surfaces, QObject *parent)
     : QObject(parent)
     , m_screens(screens)
     , m_displayCapture(displayCapture)
     , m_windows(windows)
+    , m_surfaces(surfaces)
     , m_selection(ownWindows)
 { }
 
@@ -96,7 +97,8 @@ QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
         [self] {
             if (self)
                 self->finish(std::nullopt);
-        });
+        },
+        m_surfaces);
     m_overlayView = view;
     view->present();
     view->updateHoveredWindow(QCursor::pos() - QPointF(screen->logicalGeometry.topLeft()));

@@ -17,6 +17,7 @@
 
 namespace framelark {
 
+class OverlaySurfaces;
 class WindowPickerOverlayView;
 
 // Lets the user pick one window to capture: the primary screen is covered by
@@ -28,7 +29,7 @@ class WindowPickerCoordinator : public QObject
 
 public:
     WindowPickerCoordinator(const Screens &screens, DisplayCapture &displayCapture, Windows &windows,
-        OwnWindows &ownWindows, QObject *parent = nullptr);
+        OwnWindows &ownWindows, OverlaySurfaces &surfaces, QObject *parent = nullptr);
     ~WindowPickerCoordinator() override;
 
     // The picked window, or none when the user cancels, when no window may be
@@ -72,6 +73,7 @@ private:
     const Screens &m_screens;
     DisplayCapture &m_displayCapture;
     Windows &m_windows;
+    OverlaySurfaces &m_surfaces;
     QList<WindowInfo> m_candidates;
     QPointer<WindowPickerOverlayView> m_overlayView;
     OverlaySelection<WindowInfo> m_selection;

@@ -3,7 +3,7 @@
 #include "capture/FrozenOverlay.h"
 #include "capture/OverlayStyle.h"
 #include "core/OverlayGlyphs.h"
-#include "platform/X11OverlaySurface.h"
+#include "platform/OverlaySurface.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,15 +21,15 @@ const QColor dimming(0, 0, 0, 77);
 
 WindowPickerOverlayView::WindowPickerOverlayView(QList<WindowInfo> candidates, QList<WindowInfo> stack,
     const QRect &screenGeometry, QImage background, std::function<void(const WindowInfo &)> onSelect,
-    std::function<void()> onCancel, QWidget *parent)
+    std::function<void()> onCancel, OverlaySurfaces &surfaces, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
     , m_windows(std::move(candidates))
     , m_stack(std::move(stack))
     , m_screenGeometry(screenGeometry)
     , m_onSelect(std::move(onSelect))
     , m_onCancel(std::move(onCancel))
-    , m_overlay(new FrozenOverlay(this,
-          {[this](X11OverlaySurface &surface, QSize pixels) { drawFirstFrame(surface, pixels); },
+    , m_overlay(new FrozenOverlay(this, surfaces,
+          {[this](OverlaySurface &surface, QSize pixels) { drawFirstFrame(surface, pixels); },
               [this](const QRect &pixels) { return compose(pixels); }, [this] { return pixelRatio(); }}))
 {
     setWindowTitle(QStringLiteral("Framelark Window Picker"));
@@ -141,7 +141,7 @@ double WindowPickerOverlayView::pixelRatio() const
     return m_background.isNull() ? devicePixelRatioF() : m_background.devicePixelRatio();
 }
 
-void WindowPickerOverlayView::drawFirstFrame(X11OverlaySurface &surface, QSize pixels)
+void WindowPickerOverlayView::drawFirstFrame(OverlaySurface &surface, QSize pixels)
 {
     if (m_background.isNull() || !surface.canDim()) {
         m_overlay->render(QRegion(rect()));

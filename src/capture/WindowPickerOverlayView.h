@@ -12,13 +12,14 @@
 namespace framelark {
 
 class FrozenOverlay;
-class X11OverlaySurface;
+class OverlaySurface;
+class OverlaySurfaces;
 
 // The window picker's full-screen overlay on the primary screen: the frozen
 // picture of the screen, dimmed, with the window under the pointer brought
 // out by a blue outline and its application's name. Like the region
-// selector it draws through an X11OverlaySurface, with no screen-sized memory:
-// the server dims the screen the window shows, and only the highlight, the
+// selector it draws through an OverlaySurface, with no screen-sized memory:
+// the surface dims the screen the window shows, and only the highlight, the
 // label and the instructions are composed here.
 class WindowPickerOverlayView : public QWidget
 {
@@ -28,10 +29,11 @@ public:
     // `candidates` are the windows that may be picked; `stack` is every
     // window on screen, topmost first, and decides which window the pointer
     // is really over. `screenGeometry` is the covered screen in global
-    // logical coordinates, `background` its picture.
+    // logical coordinates, `background` its picture. `surfaces`: where its
+    // window gets the surface it draws through.
     WindowPickerOverlayView(QList<WindowInfo> candidates, QList<WindowInfo> stack, const QRect &screenGeometry,
         QImage background, std::function<void(const WindowInfo &)> onSelect, std::function<void()> onCancel,
-        QWidget *parent = nullptr);
+        OverlaySurfaces &surfaces, QWidget *parent = nullptr);
     ~WindowPickerOverlayView() override;
 
     const QList<WindowInfo> &windows() const { return m_windows; }
@@ -72,7 +74,7 @@ private:
     void drawDecorations(QPainter &painter) const;
     // The first frame: the server dims the whole window twice, the
     // decorations go from here.
-    void drawFirstFrame(X11OverlaySurface &surface, QSize pixels);
+    void drawFirstFrame(OverlaySurface &surface, QSize pixels);
     // The window's pixels in `pixels` (native), composed here.
     QImage compose(const QRect &pixels) const;
     double pixelRatio() const;

@@ -9,7 +9,9 @@ class Compositor;
 class DisplayCapture;
 class EventSounds;
 class GlobalHotKeys;
+class KeyEventPointers;
 class Notifications;
+class OverlaySurfaces;
 class OwnWindows;
 class ScreenAccess;
 class Screens;
@@ -22,11 +24,12 @@ class Workspace;
 // windows and whether the program may read them, the wheel and keys a
 // scrolling capture watches, its hot keys, clipboard, notifications, event
 // sounds and file manager, this program's own windows as pictures of it see
-// them, its compositor and what its window manager is told of our windows.
-// The application chooses it as it starts (the X11 desktop, X11Platform);
-// the program's root reads it once and hands its parts to whatever needs
-// them; tests hand fakes of the parts to the same places. Made once and kept
-// until the process ends.
+// them, its compositor, what its window manager is told of our windows, and
+// what the selection overlays draw through and read of the keys. The
+// application chooses it as it starts (the X11 desktop, X11Platform); the
+// program's root reads it once and hands its parts to whatever needs them;
+// tests hand fakes of the parts to the same places. Made once and kept until
+// the process ends.
 class DesktopPlatform
 {
 public:
@@ -50,6 +53,8 @@ public:
     virtual OwnWindows &ownWindows() = 0;
     virtual Compositor &compositor() = 0;
     virtual WindowHints &windowHints() = 0;
+    virtual OverlaySurfaces &overlaySurfaces() = 0;
+    virtual KeyEventPointers &keyEventPointers() = 0;
 
     // The platform chosen; the X11 desktop when none was chosen before. For
     // the program's root, which hands the parts on.

@@ -6,7 +6,9 @@
 #include "platform/FakeCompositor.h"
 #include "platform/FakeEventSounds.h"
 #include "platform/FakeGlobalHotKeys.h"
+#include "platform/FakeKeyEventPointer.h"
 #include "platform/FakeNotifications.h"
+#include "platform/FakeOverlaySurface.h"
 #include "platform/FakeOwnWindows.h"
 #include "platform/FakeScreenAccess.h"
 #include "platform/FakeScreens.h"
@@ -75,6 +77,8 @@ public:
     OwnWindows &ownWindows() override { return fakeOwnWindows; }
     Compositor &compositor() override { return fakeCompositor; }
     WindowHints &windowHints() override { return fakeWindowHints; }
+    OverlaySurfaces &overlaySurfaces() override { return fakeOverlaySurfaces; }
+    KeyEventPointers &keyEventPointers() override { return fakeKeyEventPointers; }
 
     FakeScreens fakeScreens;
     FakeScreenAccess access;
@@ -89,6 +93,8 @@ public:
     FakeOwnWindows fakeOwnWindows;
     FakeCompositor fakeCompositor;
     FakeWindowHints fakeWindowHints;
+    FakeOverlaySurfaces fakeOverlaySurfaces;
+    FakeKeyEventPointers fakeKeyEventPointers;
 };
 
 } // namespace framelark

@@ -1,24 +1,23 @@
 #pragma once
 
+#include "platform/KeyEventPointer.h"
+#include "platform/KeyEventPointers.h"
 #include "platform/Screens.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QPointF>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
 
 namespace framelark {
 
-// Where the pointer was when a key went down or up, in global logical
-// coordinates. Qt's key events carry no pointer position, and on a busy
-// desktop the motion events queued before a key are merged into the ones
-// after it, so the last motion a widget saw is not always where the pointer
-// was at the key; the X server's key event says. Records the key events of
-// Qt's own connection while it exists. Main thread only.
-class X11KeyEventPointer : public QAbstractNativeEventFilter
+// Where the pointer was at a key, as the X server's key event says. Records
+// the key events of Qt's own connection while it exists. Main thread only.
+class X11KeyEventPointer : public KeyEventPointer, public QAbstractNativeEventFilter
 {
 public:
     explicit X11KeyEventPointer(const Screens &screens);
@@ -28,7 +27,7 @@ public:
 
     // The pointer at the X event behind `event`; none when it was not seen
     // (another platform, or a key event made by the program itself).
-    std::optional<QPointF> pointerAt(const QKeyEvent &event) const;
+    std::optional<QPointF> pointerAt(const QKeyEvent &event) const override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -45,6 +44,16 @@ private:
     // the first of them.
     std::array<Key, 8> m_keys {};
     size_t m_next = 0;
+};
+
+// Watches the keys on the X11 desktop.
+class X11KeyEventPointers : public KeyEventPointers
+{
+public:
+    std::unique_ptr<KeyEventPointer> watch(const Screens &screens) override
+    {
+        return std::make_unique<X11KeyEventPointer>(screens);
+    }
 };
 
 } // namespace framelark

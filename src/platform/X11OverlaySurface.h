@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
-#include <QRect>
+#include "platform/OverlaySurface.h"
+#include "platform/OverlaySurfaces.h"
 
-#include <array>
-#include <functional>
 #include <memory>
 
 namespace framelark {
@@ -20,53 +17,42 @@ namespace framelark {
 // a few milliseconds. On Qt's own connection, so the requests keep their
 // order with Qt's (the window's mapping first). Positions are the window's
 // native pixels. Main thread only.
-class X11OverlaySurface
+class X11OverlaySurface : public OverlaySurface
 {
 public:
     // `window`: the native window (QWindow::winId()).
     explicit X11OverlaySurface(quint32 window);
-    ~X11OverlaySurface();
+    ~X11OverlaySurface() override;
     X11OverlaySurface(const X11OverlaySurface &) = delete;
     X11OverlaySurface &operator=(const X11OverlaySurface &) = delete;
 
     // Whether the server can dim in place (the RENDER extension); without it
-    // every part is composed here.
-    bool canDim() const;
-    // Lays `colour` (its alpha the strength) over what the area shows.
-    void dim(const QRect &area, const QColor &colour);
-    // Opaque pixels (RGB32) at `at`.
-    void put(const QImage &pixels, QPoint at);
-    // Sends what was asked for.
-    void flush();
+    // every part is composed by the caller.
+    bool canDim() const override;
+    void dim(const QRect &area, const QColor &colour) override;
+    void put(const QImage &pixels, QPoint at) override;
+    void flush() override;
     // Areas of the window whose pixels the server lost after the first
     // drawing went out (a window that covered it went away), in native
     // pixels, once the server has told all of one loss. Exposures from
     // before the first drawing are left out: it covered them, and sending
     // the whole screen again for the mapping's own exposure would hold the
     // overlay up for a tenth of a second.
-    void onLostPixels(std::function<void(const QRect &pixels)> handler);
-
-    // What dim() makes of a pixel, for the parts composed here: both must
-    // agree to the last bit, and the server rounds its own way. A table per
-    // channel, made once per colour.
-    class Dimming
-    {
-    public:
-        explicit Dimming(const QColor &colour);
-        QRgb operator()(QRgb pixel) const
-        {
-            return qRgb(m_red[qRed(pixel)], m_green[qGreen(pixel)], m_blue[qBlue(pixel)]);
-        }
-
-    private:
-        std::array<quint8, 256> m_red;
-        std::array<quint8, 256> m_green;
-        std::array<quint8, 256> m_blue;
-    };
+    void onLostPixels(std::function<void(const QRect &pixels)> handler) override;
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// The overlay surfaces of the X11 desktop.
+class X11OverlaySurfaces : public OverlaySurfaces
+{
+public:
+    std::unique_ptr<OverlaySurface> surfaceFor(quint32 window) override
+    {
+        return std::make_unique<X11OverlaySurface>(window);
+    }
 };
 
 } // namespace framelark

@@ -7,6 +7,8 @@
 #include "platform/X11Compositor.h"
 #include "platform/X11DisplayCapture.h"
 #include "platform/X11GlobalHotKeys.h"
+#include "platform/X11KeyEventPointer.h"
+#include "platform/X11OverlaySurface.h"
 #include "platform/X11OwnWindows.h"
 #include "platform/X11ScreenAccess.h"
 #include "platform/X11Screens.h"
@@ -112,6 +114,20 @@ WindowHints &X11Platform::windowHints()
     if (!m_windowHints)
         m_windowHints = std::make_unique<X11WindowHints>();
     return *m_windowHints;
+}
+
+OverlaySurfaces &X11Platform::overlaySurfaces()
+{
+    if (!m_overlaySurfaces)
+        m_overlaySurfaces = std::make_unique<X11OverlaySurfaces>();
+    return *m_overlaySurfaces;
+}
+
+KeyEventPointers &X11Platform::keyEventPointers()
+{
+    if (!m_keyEventPointers)
+        m_keyEventPointers = std::make_unique<X11KeyEventPointers>();
+    return *m_keyEventPointers;
 }
 
 } // namespace framelark

@@ -12,6 +12,8 @@ class DesktopWorkspace;
 class SystemClipboard;
 class X11Compositor;
 class X11DisplayCapture;
+class X11KeyEventPointers;
+class X11OverlaySurfaces;
 class X11OwnWindows;
 class X11ScreenAccess;
 class X11Screens;
@@ -45,6 +47,8 @@ public:
     OwnWindows &ownWindows() override;
     Compositor &compositor() override;
     WindowHints &windowHints() override;
+    OverlaySurfaces &overlaySurfaces() override;
+    KeyEventPointers &keyEventPointers() override;
 
 private:
     std::unique_ptr<X11Screens> m_screens;
@@ -59,6 +63,8 @@ private:
     std::unique_ptr<X11OwnWindows> m_ownWindows;
     std::unique_ptr<X11Compositor> m_compositor;
     std::unique_ptr<X11WindowHints> m_windowHints;
+    std::unique_ptr<X11OverlaySurfaces> m_overlaySurfaces;
+    std::unique_ptr<X11KeyEventPointers> m_keyEventPointers;
 };
 
 } // namespace framelark

@@ -4,6 +4,7 @@
 #include "capture/QuickToolbarView.h"
 #include "capture/RegionSelectorView.h"
 #include "capture/ToolbarButton.h"
+#include "platform/X11OverlaySurface.h"
 #include "support/TestSupport.h"
 
 #include <QMenu>
@@ -120,7 +121,8 @@ TEST_F(QuickToolbarPanelTest, DismissFadesOutHidesAndThenCompletes)
 
 TEST_F(QuickToolbarPanelTest, SelectionViewDismissesItsToolbarOnMouseDownAndEmptiesTheSlot)
 {
-    RegionSelectorView view;
+    X11OverlaySurfaces surfaces;
+    RegionSelectorView view(surfaces);
     view.resize(400, 300);
     view.setQuickToolbar(panel);
     view.mouseDown(QPointF(10, 10));

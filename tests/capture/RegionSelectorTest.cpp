@@ -5,6 +5,8 @@
 #include "capture/RegionSelectorPanel.h"
 #include "capture/RegionSelectorView.h"
 #include "platform/X11DisplayCapture.h"
+#include "platform/X11KeyEventPointer.h"
+#include "platform/X11OverlaySurface.h"
 #include "platform/X11OwnWindows.h"
 #include "platform/X11Screens.h"
 #include "support/SelfDrawingWindow.h"
@@ -86,7 +88,9 @@ protected:
     CountingDisplayCapture capture {displayCapture};
     XTestInput input;
     X11OwnWindows ownWindows;
-    RegionSelectorCoordinator coordinator {screens, capture, ownWindows};
+    X11OverlaySurfaces surfaces;
+    X11KeyEventPointers keyPointers;
+    RegionSelectorCoordinator coordinator {screens, capture, ownWindows, surfaces, keyPointers};
 };
 
 } // namespace
@@ -491,7 +495,7 @@ TEST_F(RegionSelectorTest, WithoutAPictureOfTheScreenTheSelectionStillWorks)
 {
     for (const bool throws : {false, true}) {
         MissingDisplayCapture missing(throws);
-        RegionSelectorCoordinator blind(screens, missing, ownWindows);
+        RegionSelectorCoordinator blind(screens, missing, ownWindows, surfaces, keyPointers);
         auto blindOutcome = std::make_shared<Outcome<Selection>>();
         QCoro::Task<void> run = collect(blind.selectRegion(), blindOutcome);
         ASSERT_TRUE(waitUntil([&] { return blind.isReady(); }));
@@ -506,7 +510,7 @@ TEST_F(RegionSelectorTest, WithoutAPictureOfTheScreenTheSelectionStillWorks)
 
 TEST_F(RegionSelectorTest, DestroyingTheCoordinatorEndsTheSelectionAndFreesTheInput)
 {
-    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows);
+    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows, surfaces, keyPointers);
     auto ownedOutcome = std::make_shared<Outcome<Selection>>();
     QCoro::Task<void> run = collect(owned->selectRegion(), ownedOutcome);
     ASSERT_TRUE(waitUntil([&] { return owned->isReady(); }));
@@ -557,7 +561,7 @@ TEST_F(RegionSelectorTest, AWindowThatGoesAwayFromAboveTheOverlayLeavesItWhole)
 TEST_F(RegionSelectorTest, CoordinatorGoneWhileWaitingForTheKeyboard)
 {
     ASSERT_TRUE(input.holdKeyboard());
-    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows);
+    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows, surfaces, keyPointers);
     // Patience far longer than the test: the selection can only end because its owner went.
     owned->setGrabPatience(std::chrono::minutes(10));
     auto ownedOutcome = std::make_shared<Outcome<Selection>>();

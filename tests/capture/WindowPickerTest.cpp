@@ -4,6 +4,8 @@
 #include "capture/WindowPickerCoordinator.h"
 #include "capture/WindowPickerOverlayView.h"
 #include "platform/X11DisplayCapture.h"
+#include "platform/X11KeyEventPointer.h"
+#include "platform/X11OverlaySurface.h"
 #include "platform/X11OwnWindows.h"
 #include "platform/X11Screens.h"
 #include "platform/X11Windows.h"
@@ -59,7 +61,7 @@ protected:
     // Picks among the desktop's real windows, or among a list the test gives.
     void usePicker(Windows &windows)
     {
-        picker = std::make_unique<WindowPickerCoordinator>(screens, capture, windows, ownWindows);
+        picker = std::make_unique<WindowPickerCoordinator>(screens, capture, windows, ownWindows, surfaces);
     }
 
     void TearDown() override
@@ -94,6 +96,7 @@ protected:
     CountingDisplayCapture capture {displayCapture};
     X11Windows desktopWindows {screens};
     X11OwnWindows ownWindows;
+    X11OverlaySurfaces surfaces;
     ListedWindows listed;
     XTestInput input;
     std::unique_ptr<WindowPickerCoordinator> picker;
@@ -265,7 +268,8 @@ TEST_F(WindowPickerTest, PickableWindowsAreLargeEnoughOnScreenAndNormal)
 
 TEST_F(WindowPickerTest, OnlyOneSelectionOverlayAtATime)
 {
-    RegionSelectorCoordinator region(screens, capture, ownWindows);
+    X11KeyEventPointers keyPointers;
+    RegionSelectorCoordinator region(screens, capture, ownWindows, surfaces, keyPointers);
     open();
     auto refusedRegion = std::make_shared<Outcome<std::optional<RegionSelectionResult>>>();
     QCoro::Task<void> regionRun = collect(region.selectRegion(), refusedRegion);

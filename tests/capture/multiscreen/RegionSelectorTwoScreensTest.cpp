@@ -7,6 +7,8 @@
 #include "capture/RegionSelectorView.h"
 #include "capture/ScreenCaptureService.h"
 #include "platform/X11DisplayCapture.h"
+#include "platform/X11KeyEventPointer.h"
+#include "platform/X11OverlaySurface.h"
 #include "platform/X11OwnWindows.h"
 #include "platform/X11Screens.h"
 #include "support/TestSupport.h"
@@ -176,7 +178,9 @@ protected:
     X11DisplayCapture capture {screens};
     XTestInput input;
     X11OwnWindows ownWindows;
-    RegionSelectorCoordinator coordinator {screens, capture, ownWindows};
+    X11OverlaySurfaces surfaces;
+    X11KeyEventPointers keyPointers;
+    RegionSelectorCoordinator coordinator {screens, capture, ownWindows, surfaces, keyPointers};
 };
 
 } // namespace
