@@ -84,7 +84,7 @@ struct Tally {
 
 void BM_RedactionCorpus(benchmark::State &state)
 {
-    const PiiDetectionService &detection = PiiDetectionService::shared();
+    const PiiDetectionService detection(PiiDetectionService::phoneRegions());
     const AutoRedaction::Services services {&recognizer(), &detection};
     for (auto _ : state) {
         Tally all;

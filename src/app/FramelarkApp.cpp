@@ -224,7 +224,7 @@ void FramelarkApp::openPreferences()
         PreferencesView::Pages pages;
         pages.ocr = [this] {
             return new OCRSettingsView(
-                OCRSettings::shared(), [this] { return m_services->ocrService().supportedLanguages(); });
+                m_services->ocrSettings(), [this] { return m_services->ocrService().supportedLanguages(); });
         };
         pages.history = [this] {
             return new HistorySettingsView(m_services->exportSettings(), m_services->historyStore());

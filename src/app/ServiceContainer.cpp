@@ -21,6 +21,7 @@
 #include "platform/Notifications.h"
 #include "platform/SystemDesktopPictures.h"
 #include "platform/SystemWallpaperDiscovery.h"
+#include "platform/TesseractTextRecognizer.h"
 #include "platform/UnavailableUpdater.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureOverlayManager.h"
@@ -44,8 +45,15 @@ namespace framelark {
 
 namespace {
 
-EditorWindowCoordinator::Services editorServices(
-    DesktopPlatform &platform, ExportSettings &settings, ClipboardExporter &clipboard, SystemWallpaperDiscovery &wallpapers)
+// The user's Framelark configuration file.
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(
+        QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"));
+}
+
+EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, ExportSettings &settings,
+    ClipboardExporter &clipboard, SystemWallpaperDiscovery &wallpapers, AutoRedaction::Services redaction)
 {
     EditorWindowCoordinator::Services services;
     services.makeStore = [&settings, &clipboard](EditorState state) {
@@ -54,6 +62,7 @@ EditorWindowCoordinator::Services editorServices(
     services.documentDefaults = [&settings] { return settings.documentDefaults(); };
     services.sounds = &platform.eventSounds();
     services.wallpapers = &wallpapers;
+    services.autoRedaction = redaction;
     return services;
 }
 
@@ -67,20 +76,20 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_appState(std::make_unique<AppState>())
     , m_permission(std::make_unique<PermissionService>(platform.screenAccess()))
     , m_captureManager(std::make_unique<CaptureManager>(CaptureManager::desktopDependencies(platform, *m_permission)))
+    , m_recognizer(std::make_unique<TesseractTextRecognizer>())
+    , m_ocrSettings(std::make_unique<OCRSettings>(userSettings()))
+    , m_ocrService(std::make_unique<OCRService>(*m_recognizer, *m_ocrSettings))
+    , m_piiDetection(std::make_unique<PiiDetectionService>(PiiDetectionService::phoneRegions()))
     , m_desktopPictures(std::make_unique<SystemDesktopPictures>())
     , m_wallpapers(std::make_unique<SystemWallpaperDiscovery>(*m_desktopPictures, platform.screens()))
-    , m_exportSettings(std::make_unique<ExportSettings>(
-          std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"),
-              QStringLiteral("Framelark")),
+    , m_exportSettings(std::make_unique<ExportSettings>(userSettings(),
           [wallpapers = m_wallpapers.get()] { return wallpapers->currentWallpaper(); }))
     , m_fileWriter(std::make_unique<FileExporter>())
     , m_fileExport(std::make_unique<FileExportService>(*m_exportSettings, *m_fileWriter))
     , m_exportManager(std::make_unique<ExportManager>(*m_exportSettings, *m_fileExport, platform.clipboard(),
           platform.notifications(), platform.workspace()))
     , m_editor(std::make_unique<EditorWindowCoordinator>(editorServices(platform, *m_exportSettings,
-          m_exportManager->clipboardExporter(), *m_wallpapers)))
-    , m_ocrService(OCRService::shared())
-    , m_piiDetectionService(PiiDetectionService::shared())
+          m_exportManager->clipboardExporter(), *m_wallpapers, {m_recognizer.get(), m_piiDetection.get()})))
     , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens(), platform.compositor()))
     , m_scrollControlPanel(std::make_unique<ScrollCaptureControlPanel>(
           platform.screens(), platform.compositor(), [&platform] { return platform.makeGlobalHotKeys(); }))
@@ -89,10 +98,20 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_textResults(std::make_unique<OCRResultAlertCoordinator>(platform.clipboard()))
     , m_textNotifications(std::make_unique<OCRNotificationService>(platform.notifications()))
     , m_textCapture(std::make_unique<OCRTextCapture>(
-          m_ocrService, OCRSettings::shared(), platform.clipboard(), *m_textResults, *m_textNotifications))
+          *m_ocrService, *m_ocrSettings, platform.clipboard(), *m_textResults, *m_textNotifications))
 { }
 
 ServiceContainer::~ServiceContainer() = default;
+
+OCRServiceProtocol &ServiceContainer::ocrService() const
+{
+    return *m_ocrService;
+}
+
+PiiDetectionServiceProtocol &ServiceContainer::piiDetectionService() const
+{
+    return *m_piiDetection;
+}
 
 ExportServiceProtocol &ServiceContainer::exportService() const
 {

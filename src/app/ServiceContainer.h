@@ -24,17 +24,21 @@ class GlobalHotkeyService;
 class HistoryStorageService;
 class OCRNotificationService;
 class OCRResultAlertCoordinator;
+class OCRService;
 class OCRServiceProtocol;
+class OCRSettings;
 class OCRTextCapture;
 class OnboardingService;
 class PermissionService;
 class PermissionServiceProtocol;
+class PiiDetectionService;
 class PiiDetectionServiceProtocol;
 class ScrollCaptureControlPanel;
 class ScrollCaptureOverlayManager;
 class ScrollCaptureService;
 class ScrollCaptureServiceProtocol;
 class SystemWallpaperDiscovery;
+class TesseractTextRecognizer;
 class UpdateService;
 
 // The program's long-lived parts, made from the desktop platform chosen at
@@ -69,10 +73,11 @@ public:
     ScrollCaptureService &scrollCapture() const { return *m_scrollCapture; }
     // The Done / Cancel bar a scrolling capture shows.
     ScrollCaptureControlPanel &scrollControlPanel() const { return *m_scrollControlPanel; }
-    OCRServiceProtocol &ocrService() const { return m_ocrService; }
+    OCRServiceProtocol &ocrService() const;
+    OCRSettings &ocrSettings() const { return *m_ocrSettings; }
     // The text capture's recogniser, result panel, clipboard and notices.
     OCRTextCapture &textCapture() const { return *m_textCapture; }
-    PiiDetectionServiceProtocol &piiDetectionService() const { return m_piiDetectionService; }
+    PiiDetectionServiceProtocol &piiDetectionService() const;
 
     CaptureManager &captureManager() const { return *m_captureManager; }
     PermissionService &permission() const { return *m_permission; }
@@ -95,6 +100,11 @@ private:
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<PermissionService> m_permission;
     std::unique_ptr<CaptureManager> m_captureManager;
+    // One recogniser whose engines serve every reader of text.
+    std::unique_ptr<TesseractTextRecognizer> m_recognizer;
+    std::unique_ptr<OCRSettings> m_ocrSettings;
+    std::unique_ptr<OCRService> m_ocrService;
+    std::unique_ptr<PiiDetectionService> m_piiDetection;
     std::unique_ptr<DesktopPictures> m_desktopPictures;
     std::unique_ptr<SystemWallpaperDiscovery> m_wallpapers;
     std::unique_ptr<ExportSettings> m_exportSettings;
@@ -102,8 +112,6 @@ private:
     std::unique_ptr<FileExportService> m_fileExport;
     std::unique_ptr<ExportManager> m_exportManager;
     std::unique_ptr<EditorWindowCoordinator> m_editor;
-    OCRServiceProtocol &m_ocrService;
-    PiiDetectionServiceProtocol &m_piiDetectionService;
     std::unique_ptr<ScrollCaptureOverlayManager> m_scrollOverlay;
     std::unique_ptr<ScrollCaptureControlPanel> m_scrollControlPanel;
     std::unique_ptr<ScrollCaptureService> m_scrollCapture;

@@ -89,14 +89,6 @@ OCRService::OCRService(TextRecognizer &recognizer, OCRSettings &settings, QObjec
     , m_settings(settings)
 { }
 
-OCRService &OCRService::shared()
-{
-    // Never destroyed: a recognition may still be running when the process
-    // ends.
-    static auto *instance = new OCRService(TesseractTextRecognizer::shared(), OCRSettings::shared());
-    return *instance;
-}
-
 QCoro::Task<OCRResult> OCRService::recognizeText(QImage image)
 {
     return recognizeText(std::move(image), std::nullopt);

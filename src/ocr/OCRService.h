@@ -24,8 +24,6 @@ class OCRService : public QObject, public OCRServiceProtocol
 public:
     OCRService(TextRecognizer &recognizer, OCRSettings &settings, QObject *parent = nullptr);
 
-    // The process's service, on Tesseract and the shared settings.
-    static OCRService &shared();
 
     bool isRecognizing() const override { return m_isRecognizing; }
     QCoro::Task<OCRResult> recognizeText(QImage image) override;

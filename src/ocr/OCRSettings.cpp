@@ -45,14 +45,6 @@ OCRSettings::OCRSettings(std::unique_ptr<QSettings> store, QObject *parent)
 
 OCRSettings::~OCRSettings() = default;
 
-OCRSettings &OCRSettings::shared()
-{
-    // Never destroyed: readers may outlive static destruction order.
-    static OCRSettings *instance = new OCRSettings(std::make_unique<QSettings>(
-        QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark")));
-    return *instance;
-}
-
 double OCRSettings::confidenceThreshold() const
 {
     const double threshold = value(setting::confidenceThreshold);

@@ -46,9 +46,6 @@ public:
     explicit OCRSettings(std::unique_ptr<QSettings> store, QObject *parent = nullptr);
     ~OCRSettings() override;
 
-    // The process-wide settings in the user's Framelark configuration file.
-    static OCRSettings &shared();
-
     // The least confidence of a line kept, on the recogniser's scale: 0.5 by
     // default, always within 0.5 to 1.0. A 0.8 stored before the threshold
     // was written with its scale reads as the default.

@@ -267,10 +267,9 @@ PiiDetectionService::PiiDetectionService(QStringList phoneRegions)
     }
 }
 
-PiiDetectionService &PiiDetectionService::shared()
+QStringList PiiDetectionService::phoneRegions()
 {
-    static auto *instance = new PiiDetectionService(PhoneNumberFinder::regionsFor(readingLanguages()));
-    return *instance;
+    return PhoneNumberFinder::regionsFor(readingLanguages());
 }
 
 QStringList PiiDetectionService::readingLanguages()

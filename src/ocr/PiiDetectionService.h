@@ -26,9 +26,9 @@ public:
     // PhoneNumberFinder).
     explicit PiiDetectionService(QStringList phoneRegions);
 
-    // The process's service: phone numbers of the system's country, of the
-    // reading languages' countries and of the common ones.
-    static PiiDetectionService &shared();
+    // The countries whose phone numbers the program looks for: the system's,
+    // the reading languages' and the common ones.
+    static QStringList phoneRegions();
 
     // The languages lines are read in to look for personal data, whatever
     // the user chose for capturing text.

@@ -384,17 +384,6 @@ TesseractTextRecognizer::~TesseractTextRecognizer()
     finish();
 }
 
-TesseractTextRecognizer &TesseractTextRecognizer::shared()
-{
-    static auto *instance = [] {
-        auto *made = new TesseractTextRecognizer;
-        // Run as the application object is destroyed, before the exit's.
-        qAddPostRoutine([] { shared().finish(); });
-        return made;
-    }();
-    return *instance;
-}
-
 void TesseractTextRecognizer::finish()
 {
     m_idle->stop();

@@ -36,10 +36,6 @@ public:
     explicit TesseractTextRecognizer(
         int workers = 0, QString dataPath = {}, std::chrono::milliseconds idleExpiry = defaultIdleExpiry);
     ~TesseractTextRecognizer() override;
-    // The process's recogniser, shared by every reader of text so that its
-    // engines serve them all. Never destroyed (its engines stay open until
-    // the process ends), but finished as the application object goes.
-    static TesseractTextRecognizer &shared();
     TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
     TesseractTextRecognizer &operator=(const TesseractTextRecognizer &) = delete;
 

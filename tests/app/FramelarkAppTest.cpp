@@ -69,9 +69,6 @@ TEST(FramelarkApp, makesOneContainerOfItsServicesAndOpensNoWindow)
     EXPECT_EQ(&container.permissionService(), static_cast<PermissionServiceProtocol *>(&container.permission()));
     EXPECT_EQ(&container.scrollCaptureService(),
         static_cast<ScrollCaptureServiceProtocol *>(&container.scrollCapture()));
-    EXPECT_EQ(&container.ocrService(), static_cast<OCRServiceProtocol *>(&OCRService::shared()));
-    EXPECT_EQ(
-        &container.piiDetectionService(), static_cast<PiiDetectionServiceProtocol *>(&PiiDetectionService::shared()));
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
 
     for (QWidget *widget : QApplication::topLevelWidgets())

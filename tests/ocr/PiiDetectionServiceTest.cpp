@@ -281,7 +281,7 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
 // countries, and of the countries of the languages lines are read in.
 TEST(PiiDetection, phoneNumbersOfManyCountriesWhateverTheLocale)
 {
-    const PiiDetectionService &service = PiiDetectionService::shared();
+    const PiiDetectionService service(PiiDetectionService::phoneRegions());
     const char *const numbers[] = {
         "(201) 555-0123", // United States
         "020 7946 0958", // United Kingdom

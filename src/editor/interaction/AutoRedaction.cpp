@@ -34,11 +34,6 @@ EditorAction failure(const std::exception &error)
 
 } // namespace
 
-AutoRedaction::Services AutoRedaction::Services::shared()
-{
-    return {&TesseractTextRecognizer::shared(), &PiiDetectionService::shared()};
-}
-
 TextRecognitionRequest AutoRedaction::recognitionRequest()
 {
     return {TextRecognitionRequest::Effort::accurate, PiiDetectionService::readingLanguages(), true};

@@ -28,9 +28,6 @@ public:
     struct Services {
         TextRecognizer *recognizer = nullptr;
         const PiiDetectionServiceProtocol *detection = nullptr;
-
-        // The process's: the shared recogniser and personal-data detection.
-        static Services shared();
     };
 
     // The pixel size of the pixelation laid over a line.
@@ -73,7 +70,7 @@ public:
 
     // A redaction is about to run (the user asked for one and the editor is
     // opening): the recogniser makes its engines meanwhile.
-    static void prepare(Services services = Services::shared());
+    static void prepare(Services services);
 
     // The part of the screenshot the user sees (the auto-balance crop while
     // there is one), in the pixels annotations are measured in.

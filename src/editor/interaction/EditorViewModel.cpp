@@ -253,7 +253,12 @@ void EditorViewModel::startAutoRedact()
     if (m_isAutoRedacting)
         return;
     setAutoRedacting(true);
-    const AutoRedaction::Services services = m_autoRedactServices.value_or(AutoRedaction::Services::shared());
+    if (!m_autoRedactServices) {
+        // Nobody gave this editor a recogniser: no text can be read.
+        dispatch(EditorActions::AutoRedactFailed {QStringLiteral("Text recognition is not available")});
+        return;
+    }
+    const AutoRedaction::Services services = *m_autoRedactServices;
     // What the user sees, so that every region lands on its text however
     // the screenshot is cropped.
     QImage picture = AutoRedaction::shownPicture(m_stateManager.state());

@@ -52,7 +52,7 @@ public:
     // and its end arrives as an action. Nothing while one runs already.
     // The action autoRedactPii comes here.
     void startAutoRedact();
-    // What redactions run on; the process's shared services until set.
+    // What redactions run on; none until set (a redaction then fails).
     void setAutoRedactServices(const AutoRedaction::Services &services) { m_autoRedactServices = services; }
     // What is typed into the in-place text editor.
     const QString &editingTextContent() const { return m_editingTextContent; }

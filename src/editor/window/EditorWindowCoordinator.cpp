@@ -337,6 +337,8 @@ void EditorWindowCoordinator::buildEditorPanel()
         actions.saveAs = weaklyTask(&EditorWindowCoordinator::saveAsAndClose);
     }
     auto *view = new EditorView(*m_store, *m_services.wallpapers, std::move(actions), panel);
+    if (m_services.autoRedaction.recognizer && m_services.autoRedaction.detection)
+        view->viewModel().setAutoRedactServices(m_services.autoRedaction);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -373,8 +375,8 @@ void EditorWindowCoordinator::revealPanel()
 void EditorWindowCoordinator::setPendingAutoRedact(bool value)
 {
     m_pendingAutoRedact = value;
-    if (value)
-        AutoRedaction::prepare();
+    if (value && m_services.autoRedaction.recognizer)
+        AutoRedaction::prepare(m_services.autoRedaction);
 }
 
 void EditorWindowCoordinator::dismissPanel(Fade fade)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/interaction/AutoRedaction.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/DocumentDefaults.h"
@@ -46,6 +47,8 @@ public:
         EventSounds *sounds = nullptr;
         // The desktop pictures the side panel offers as backgrounds; required.
         SystemWallpaperDiscovery *wallpapers = nullptr;
+        // What the editor's redactions read text with; none: they fail.
+        AutoRedaction::Services autoRedaction;
     };
 
     static inline const QStringList successSounds = {QStringLiteral("complete"), QStringLiteral("screen-capture")};

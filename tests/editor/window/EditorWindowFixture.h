@@ -8,11 +8,13 @@
 #include "editor/window/InPlaceTextEditing.h"
 #include "editor/window/InPlaceTextEditor.h"
 #include "editor/window/ZoomableCanvasContainer.h"
+#include "ocr/PiiDetectionService.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeDesktopPictures.h"
 #include "platform/FakeEventSounds.h"
 #include "platform/FakeScreens.h"
 #include "platform/SystemWallpaperDiscovery.h"
+#include "platform/TesseractTextRecognizer.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportSettings.h"
 #include "support/FixedNoise.h"
@@ -58,6 +60,9 @@ struct Fixture {
     FakeDesktopPictures pictures;
     FakeScreens screens;
     SystemWallpaperDiscovery wallpapers {pictures, screens};
+    // Redactions read the text as the program's do.
+    TesseractTextRecognizer recognizer;
+    PiiDetectionService detection {PiiDetectionService::phoneRegions()};
     EditorWindowCoordinator editor {{
         .makeStore =
             [this](EditorState state) {
@@ -67,6 +72,7 @@ struct Fixture {
         .availableArea = [this] { return area; },
         .sounds = &sounds,
         .wallpapers = &wallpapers,
+        .autoRedaction = {&recognizer, &detection},
     }};
     int doneCalls = 0;
     int cancelCalls = 0;
