@@ -110,7 +110,8 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     manager.setOnCaptureComplete([&thumbnails](const CaptureResult &result) { thumbnails.show(result); });
     X11GlobalHotKeys keys;
     DBusNotifications notifications;
-    GlobalHotkeyService hotKeys(keys, manager, {[] { return true; }, [] {}}, CaptureShortcuts::shared(), notifications);
+    GlobalHotkeyService hotKeys(
+        keys, manager, {[] { return true; }, [] {}}, services.captureShortcuts(), notifications);
     hotKeys.registerHotKeys();
 
     const QPoint probe = screen.center();

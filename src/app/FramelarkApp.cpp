@@ -114,7 +114,7 @@ FramelarkApp::FramelarkApp(QObject *parent)
     commands.openPreferences = [this] { openPreferences(); };
     commands.toggleHistory = [this] { history().togglePanel(); };
     m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands,
-        CaptureShortcuts::shared(), m_services->detachedFlows());
+        m_services->captureShortcuts(), m_services->detachedFlows());
 
     m_termination = std::make_unique<TerminationSignal>([this] {
         qCDebug(lcApp) << "Terminated by the session; quitting";
@@ -230,7 +230,7 @@ void FramelarkApp::openPreferences()
             return new HistorySettingsView(m_services->exportSettings(), m_services->historyStore());
         };
         m_preferences = new PreferencesView(m_services->exportSettings(), m_delegate->updateService().updater(),
-            m_services->wallpapers(), std::move(pages));
+            m_services->wallpapers(), m_services->captureShortcuts(), std::move(pages));
         // Each opening starts afresh on the first tab with the pages' own
         // state reset.
         m_preferences->setAttribute(Qt::WA_DeleteOnClose);
@@ -252,7 +252,8 @@ void FramelarkApp::openOnboardingWindow(std::function<void()> shown)
     if (!m_onboarding) {
         PermissionService &permission = m_services->permission();
         m_onboarding
-            = std::make_unique<OnboardingWindow>(permission, m_services->onboarding(), permission.screenAccess());
+            = std::make_unique<OnboardingWindow>(permission, m_services->onboarding(), permission.screenAccess(),
+                m_services->captureShortcuts());
     }
     connect(m_onboarding.get(), &OnboardingWindow::shownOnScreen, this, std::move(shown), Qt::SingleShotConnection);
     m_onboarding->open();

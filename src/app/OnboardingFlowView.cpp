@@ -19,9 +19,10 @@ constexpr int progressBelow = 12;
 constexpr int transitionMs = 300;
 } // namespace
 
-OnboardingFlowView::OnboardingFlowView(OnboardingViewModel &viewModel, QWidget *parent)
+OnboardingFlowView::OnboardingFlowView(OnboardingViewModel &viewModel, const CaptureShortcuts &held, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
+    , m_held(held)
     , m_progress(new OnboardingProgressBar(viewModel.stepCount(), this))
 {
     m_shownStep = viewModel.currentStep();
@@ -35,11 +36,11 @@ QWidget *OnboardingFlowView::makeStep(OnboardingStep step)
     QWidget *view = nullptr;
     switch (step) {
     case OnboardingStep::welcome:
-        view = new WelcomeStepView([this] { m_viewModel.nextStep(); }, this);
+        view = new WelcomeStepView([this] { m_viewModel.nextStep(); }, m_held, this);
         break;
     case OnboardingStep::shortcuts:
         view = new ShortcutsStepView([this] { m_viewModel.nextStep(); }, [this] { m_viewModel.skipShortcuts(); },
-            m_viewModel.stepCount() == int(OnboardingStep::shortcuts) + 1, this);
+            m_held, m_viewModel.stepCount() == int(OnboardingStep::shortcuts) + 1, this);
         break;
     case OnboardingStep::permission:
         view = new PermissionStepView(m_viewModel, this);

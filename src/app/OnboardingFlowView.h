@@ -10,6 +10,7 @@ class QVariantAnimation;
 
 namespace framelark {
 
+class CaptureShortcuts;
 class OnboardingProgressBar;
 class OnboardingViewModel;
 
@@ -21,7 +22,9 @@ class OnboardingFlowView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit OnboardingFlowView(OnboardingViewModel &viewModel, QWidget *parent = nullptr);
+    // The steps that list the capture keys show which of `held` the program
+    // holds.
+    OnboardingFlowView(OnboardingViewModel &viewModel, const CaptureShortcuts &held, QWidget *parent = nullptr);
 
     OnboardingProgressBar *progressBar() const { return m_progress; }
     // The screen of the current step.
@@ -43,6 +46,7 @@ private:
     QRect stepArea() const;
 
     OnboardingViewModel &m_viewModel;
+    const CaptureShortcuts &m_held;
     OnboardingProgressBar *m_progress;
     QWidget *m_step = nullptr;
     OnboardingStep m_shownStep = OnboardingStep::welcome;

@@ -13,10 +13,10 @@
 namespace framelark {
 
 OnboardingWindow::OnboardingWindow(PermissionServiceProtocol &permissionService,
-    OnboardingService &onboardingService, ScreenAccess &screenAccess, QWidget *parent)
+    OnboardingService &onboardingService, ScreenAccess &screenAccess, const CaptureShortcuts &held, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_viewModel(std::make_unique<OnboardingViewModel>(permissionService, onboardingService, screenAccess))
-    , m_flow(new OnboardingFlowView(*m_viewModel))
+    , m_flow(new OnboardingFlowView(*m_viewModel, held))
 {
     setWindowTitle(tr("Welcome to Framelark"));
     setFixedSize(fixedSize);

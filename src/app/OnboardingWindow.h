@@ -6,6 +6,7 @@
 
 namespace framelark {
 
+class CaptureShortcuts;
 class OnboardingFlowView;
 class OnboardingService;
 class OnboardingViewModel;
@@ -23,7 +24,7 @@ public:
     static constexpr QSize fixedSize {500, 450};
 
     OnboardingWindow(PermissionServiceProtocol &permissionService, OnboardingService &onboardingService,
-        ScreenAccess &screenAccess, QWidget *parent = nullptr);
+        ScreenAccess &screenAccess, const CaptureShortcuts &held, QWidget *parent = nullptr);
     ~OnboardingWindow() override;
 
     // Shows the window centred, or brings it to the front when it is open.

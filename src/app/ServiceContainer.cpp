@@ -75,6 +75,7 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_updates(std::make_unique<UpdateService>(std::make_unique<UnavailableUpdater>()))
     , m_appState(std::make_unique<AppState>())
     , m_permission(std::make_unique<PermissionService>(platform.screenAccess()))
+    , m_captureShortcuts(std::make_unique<CaptureShortcuts>())
     , m_captureManager(std::make_unique<CaptureManager>(CaptureManager::desktopDependencies(platform, *m_permission)))
     , m_recognizer(std::make_unique<TesseractTextRecognizer>())
     , m_ocrSettings(std::make_unique<OCRSettings>(userSettings()))
@@ -196,7 +197,7 @@ GlobalHotkeyService &ServiceContainer::hotKeys()
         m_hotKeys = std::make_unique<GlobalHotkeyService>(*m_keys, *m_captureManager,
             GlobalHotkeyService::Permission {[&permission] { return permission.hasScreenAccess(); },
                 [&permission] { permission.showPermissionAlert(); }},
-            CaptureShortcuts::shared(), m_platform.notifications());
+            *m_captureShortcuts, m_platform.notifications());
     }
     return *m_hotKeys;
 }

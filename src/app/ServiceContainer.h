@@ -86,6 +86,8 @@ public:
     // A flow nobody awaits (a hot key's, a menu entry's) ends here; its
     // failure is told in a desktop notification.
     const DetachedFlow &detachedFlows() const { return m_detachedFlows; }
+    // Which capture keys the program holds; the hot keys tell it.
+    CaptureShortcuts &captureShortcuts() const { return *m_captureShortcuts; }
     GlobalHotkeyService &hotKeys();
     OnboardingService &onboarding();
     // The capture history in the user's data folder.
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<PermissionService> m_permission;
+    std::unique_ptr<CaptureShortcuts> m_captureShortcuts;
     std::unique_ptr<CaptureManager> m_captureManager;
     // One recogniser whose engines serve every reader of text.
     std::unique_ptr<TesseractTextRecognizer> m_recognizer;

@@ -80,19 +80,19 @@ protected:
 
 } // namespace
 
-QList<ShortcutsStepView::Shortcut> ShortcutsStepView::shortcuts()
+QList<ShortcutsStepView::Shortcut> ShortcutsStepView::shortcuts(const CaptureShortcuts &held)
 {
     const QStringList modifiers {QStringLiteral("Ctrl"), QStringLiteral("Super")};
     QList<Shortcut> list;
     for (const auto &shortcut : CaptureShortcuts::all())
         if (shortcut.id != 8) // the step shows the four picture captures
             list.append({shortcut.title, modifiers + QStringList {QString::number(shortcut.id)},
-                CaptureShortcuts::shared().isAvailable(shortcut.id)});
+                held.isAvailable(shortcut.id)});
     return list;
 }
 
-ShortcutsStepView::ShortcutsStepView(
-    std::function<void()> onNext, std::function<void()> onSkip, bool last, QWidget *parent)
+ShortcutsStepView::ShortcutsStepView(std::function<void()> onNext, std::function<void()> onSkip,
+    const CaptureShortcuts &held, bool last, QWidget *parent)
     : QWidget(parent)
     , m_skip(OnboardingStyle::plainButton(tr("Skip")))
     , m_continue(OnboardingStyle::prominentButton(last ? tr("Get Started") : tr("Continue")))
@@ -108,7 +108,7 @@ ShortcutsStepView::ShortcutsStepView(
     auto *rows = new QVBoxLayout(panel);
     rows->setContentsMargins(0, 6, 0, 6);
     rows->setSpacing(0);
-    const QList<Shortcut> list = shortcuts();
+    const QList<Shortcut> list = shortcuts(held);
     for (qsizetype i = 0; i < list.size(); ++i) {
         auto *row = new QHBoxLayout;
         row->setContentsMargins(16, 8, 16, 8);

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace framelark {
 
+class CaptureShortcuts;
+
 // The second step of the first-run window: the four capture keys, each key
 // on a cap of its own, with "Skip" and "Continue".
 class ShortcutsStepView : public QWidget
@@ -23,11 +25,11 @@ public:
     };
 
     // As the last step, its main button says "Get Started" and no step is
-    // left to skip to.
-    ShortcutsStepView(
-        std::function<void()> onNext, std::function<void()> onSkip, bool last = false, QWidget *parent = nullptr);
+    // left to skip to. The keys show which of `held` the program holds.
+    ShortcutsStepView(std::function<void()> onNext, std::function<void()> onSkip, const CaptureShortcuts &held,
+        bool last = false, QWidget *parent = nullptr);
 
-    static QList<Shortcut> shortcuts();
+    static QList<Shortcut> shortcuts(const CaptureShortcuts &held);
 
     QPushButton *defaultButton() const { return m_continue; }
     QPushButton *skipButton() const { return m_skip; }

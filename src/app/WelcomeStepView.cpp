@@ -93,9 +93,8 @@ private:
 
 } // namespace
 
-QList<WelcomeStepView::Feature> WelcomeStepView::features()
+QList<WelcomeStepView::Feature> WelcomeStepView::features(const CaptureShortcuts &held)
 {
-    const CaptureShortcuts &held = CaptureShortcuts::shared();
     auto keys = [](quint32 id) { return std::optional<QString>(CaptureShortcuts::keysText(id)); };
     return {
         {Symbol::regionDashed, tr("Region capture"), keys(4), held.isAvailable(4)},
@@ -105,7 +104,7 @@ QList<WelcomeStepView::Feature> WelcomeStepView::features()
     };
 }
 
-WelcomeStepView::WelcomeStepView(std::function<void()> onNext, QWidget *parent)
+WelcomeStepView::WelcomeStepView(std::function<void()> onNext, const CaptureShortcuts &held, QWidget *parent)
     : QWidget(parent)
     , m_getStarted(OnboardingStyle::prominentButton(tr("Get Started")))
 {
@@ -119,7 +118,7 @@ WelcomeStepView::WelcomeStepView(std::function<void()> onNext, QWidget *parent)
     auto *list = new QVBoxLayout;
     list->setContentsMargins(0, 12, 0, 12);
     list->setSpacing(6);
-    for (const Feature &feature : features()) {
+    for (const Feature &feature : features(held)) {
         auto *row = new FeatureRow(feature);
         m_rows << row;
         list->addWidget(row);

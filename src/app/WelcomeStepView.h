@@ -12,6 +12,8 @@ class QParallelAnimationGroup;
 
 namespace framelark {
 
+class CaptureShortcuts;
+
 // The first step of the first-run window: a greeting, four things the
 // program does (three with their keys), and "Get Started". The rows rise
 // and fade in one after another when the step is shown.
@@ -28,9 +30,10 @@ public:
         bool shortcutAvailable = true;
     };
 
-    explicit WelcomeStepView(std::function<void()> onNext, QWidget *parent = nullptr);
+    // The badges show which of `held` the program holds.
+    WelcomeStepView(std::function<void()> onNext, const CaptureShortcuts &held, QWidget *parent = nullptr);
 
-    static QList<Feature> features();
+    static QList<Feature> features(const CaptureShortcuts &held);
 
     QPushButton *defaultButton() const { return m_getStarted; }
     // The rows' entrance has run (or is running).

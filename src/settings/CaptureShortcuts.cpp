@@ -2,12 +2,6 @@
 
 namespace framelark {
 
-CaptureShortcuts &CaptureShortcuts::shared()
-{
-    static auto *instance = new CaptureShortcuts;
-    return *instance;
-}
-
 QList<CaptureShortcuts::Shortcut> CaptureShortcuts::all()
 {
     return {

@@ -18,8 +18,6 @@ public:
         QString title;
     };
 
-    static CaptureShortcuts &shared();
-
     // Ctrl+Super+4 to 8, in that order.
     static QList<Shortcut> all();
     // "Ctrl+Super+5"

@@ -14,9 +14,8 @@
 
 namespace framelark {
 
-QList<std::pair<QString, QString>> GeneralSettingsView::shortcutRows()
+QList<std::pair<QString, QString>> GeneralSettingsView::shortcutRows(const CaptureShortcuts &held)
 {
-    const CaptureShortcuts &held = CaptureShortcuts::shared();
     QList<std::pair<QString, QString>> rows;
     for (const auto &shortcut : CaptureShortcuts::all()) {
         const QString keys = CaptureShortcuts::keysText(shortcut.id);
@@ -26,7 +25,8 @@ QList<std::pair<QString, QString>> GeneralSettingsView::shortcutRows()
     return rows;
 }
 
-GeneralSettingsView::GeneralSettingsView(ExportSettings &settings, Updater &updater, QWidget *parent)
+GeneralSettingsView::GeneralSettingsView(
+    ExportSettings &settings, Updater &updater, const CaptureShortcuts &held, QWidget *parent)
     : QWidget(parent)
     , m_showNotifications(new QCheckBox(tr("Show notification on save")))
     , m_automaticChecks(new QCheckBox(tr("Automatically check for updates")))
@@ -47,7 +47,7 @@ GeneralSettingsView::GeneralSettingsView(ExportSettings &settings, Updater &upda
 
     FormSection *shortcuts = form->addSection(tr("Shortcuts"));
     QList<QLabel *> keysLabels;
-    for (const auto &[label, keys] : shortcutRows()) {
+    for (const auto &[label, keys] : shortcutRows(held)) {
         auto *row = new QHBoxLayout;
         row->addWidget(PageStyle::label(label));
         row->addStretch();
@@ -58,8 +58,8 @@ GeneralSettingsView::GeneralSettingsView(ExportSettings &settings, Updater &upda
         keysLabels.append(keysLabel);
     }
     form->finish();
-    connect(&CaptureShortcuts::shared(), &CaptureShortcuts::availabilityChanged, this, [keysLabels] {
-        const auto rows = shortcutRows();
+    connect(&held, &CaptureShortcuts::availabilityChanged, this, [&held, keysLabels] {
+        const auto rows = shortcutRows(held);
         for (qsizetype i = 0; i < keysLabels.size(); ++i)
             keysLabels[i]->setText(rows[i].second);
     });

@@ -6,6 +6,7 @@ class QCheckBox;
 
 namespace framelark {
 
+class CaptureShortcuts;
 class ExportSettings;
 class Updater;
 
@@ -15,7 +16,10 @@ class GeneralSettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    GeneralSettingsView(ExportSettings &settings, Updater &updater, QWidget *parent = nullptr);
+    // The hot keys listed are marked where `held` says another program holds
+    // them.
+    GeneralSettingsView(
+        ExportSettings &settings, Updater &updater, const CaptureShortcuts &held, QWidget *parent = nullptr);
 
     QCheckBox *showNotificationsSwitch() const { return m_showNotifications; }
     QCheckBox *automaticChecksSwitch() const { return m_automaticChecks; }
@@ -23,7 +27,7 @@ public:
 
     // The hot keys as the page lists them: what each does and its keys,
     // marked where another program holds them.
-    static QList<std::pair<QString, QString>> shortcutRows();
+    static QList<std::pair<QString, QString>> shortcutRows(const CaptureShortcuts &held);
 
 private:
     QCheckBox *m_showNotifications;

@@ -45,8 +45,8 @@ QSize unscrolledSize(const QWidget *page, int width)
 
 } // namespace
 
-PreferencesView::PreferencesView(
-    ExportSettings &settings, Updater &updater, SystemWallpaperDiscovery &discovery, Pages pages, QWidget *parent)
+PreferencesView::PreferencesView(ExportSettings &settings, Updater &updater, SystemWallpaperDiscovery &discovery,
+    const CaptureShortcuts &held, Pages pages, QWidget *parent)
     : QWidget(parent)
     , m_buttons(new QButtonGroup(this))
     , m_pages(new QStackedWidget)
@@ -88,7 +88,7 @@ PreferencesView::PreferencesView(
         m_tabButtons << button;
         bar->addWidget(button);
     };
-    add(new GeneralSettingsView(settings, updater), tr("General"), Symbol::gear);
+    add(new GeneralSettingsView(settings, updater, held), tr("General"), Symbol::gear);
     add(new AfterCaptureSettingsView(settings), tr("After Capture"), Symbol::photo);
     add(new BackgroundSettingsView(settings, discovery, pages.background), tr("Background"), Symbol::palette);
     add(new EditorDefaultsSettingsView(settings), tr("Editor"), Symbol::sliders);

@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace framelark {
 
+class CaptureShortcuts;
 class ExportSettings;
 class SystemWallpaperDiscovery;
 class Updater;
@@ -41,8 +42,8 @@ public:
 
     static constexpr QSize smallestSize {500, 460};
 
-    PreferencesView(ExportSettings &settings, Updater &updater, SystemWallpaperDiscovery &discovery, Pages pages,
-        QWidget *parent = nullptr);
+    PreferencesView(ExportSettings &settings, Updater &updater, SystemWallpaperDiscovery &discovery,
+        const CaptureShortcuts &held, Pages pages, QWidget *parent = nullptr);
 
     int count() const;
     QString tabText(int index) const;

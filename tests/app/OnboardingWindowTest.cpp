@@ -68,10 +68,11 @@ struct Fixture {
     FakeScreenAccess access;
     PermissionService permission {access};
     OnboardingService onboarding {[this] { return access.hasAccess(); }};
+    CaptureShortcuts shortcuts;
 
     std::unique_ptr<OnboardingWindow> open(PermissionServiceProtocol &service)
     {
-        auto window = std::make_unique<OnboardingWindow>(service, onboarding, access);
+        auto window = std::make_unique<OnboardingWindow>(service, onboarding, access, shortcuts);
         window->open();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
@@ -114,7 +115,7 @@ TEST(OnboardingWindow, TheFirstRunWalksThroughItsThreeStepsWithReturn)
 
     auto *welcome = qobject_cast<WelcomeStepView *>(window->flowView()->stepView());
     ASSERT_TRUE(welcome);
-    const auto features = WelcomeStepView::features();
+    const auto features = WelcomeStepView::features(f.shortcuts);
     ASSERT_EQ(features.size(), 4);
     EXPECT_EQ(features[0].shortcut, "Ctrl+Super+4");
     EXPECT_EQ(features[3].text, "Beautify & annotate");
@@ -161,11 +162,11 @@ TEST(OnboardingWindow, WithoutAnAccessToGrantTheShortcutsStepEndsTheFirstRun)
     f.access.asks = false;
     f.access.access = true;
     f.permission.refreshStatus();
-    CaptureShortcuts::shared().setUnavailable({5});
+    f.shortcuts.setUnavailable({5});
     auto window = f.open(f.permission);
     OnboardingProgressBar *progress = window->flowView()->progressBar();
     EXPECT_EQ(progress->accessibleName(), "Step 1 of 2");
-    const auto features = WelcomeStepView::features();
+    const auto features = WelcomeStepView::features(f.shortcuts);
     EXPECT_EQ(QList<bool>({features[0].shortcutAvailable, features[1].shortcutAvailable}), QList<bool>({true, false}));
 
     pressReturnAndWaitFor(*window, OnboardingStep::shortcuts);
@@ -181,7 +182,7 @@ TEST(OnboardingWindow, WithoutAnAccessToGrantTheShortcutsStepEndsTheFirstRun)
     QTest::keyClick(window->flowView(), Qt::Key_Return);
     EXPECT_TRUE(f.onboarding.hasCompletedOnboarding());
     EXPECT_FALSE(window->isVisible());
-    CaptureShortcuts::shared().setUnavailable({});
+    f.shortcuts.setUnavailable({});
 }
 
 TEST(OnboardingWindow, SkipIsRecordedAndTheRequestFormsFollowTheAnswer)
@@ -239,7 +240,7 @@ TEST(OnboardingWindow, ClosedByItsButtonItKeepsItsStepAndSignalsItsFirstShowingO
 {
     Fixture f;
     f.access.access = true;
-    auto window = std::make_unique<OnboardingWindow>(f.permission, f.onboarding, f.access);
+    auto window = std::make_unique<OnboardingWindow>(f.permission, f.onboarding, f.access, f.shortcuts);
     int shown = 0;
     QObject::connect(window.get(), &OnboardingWindow::shownOnScreen, [&] { ++shown; });
     EXPECT_EQ(shown, 0);

@@ -27,7 +27,7 @@ QStringList switchTexts(const QWidget &page)
 TEST(GeneralSettingsView, TheNotificationSwitchGovernsTheNotificationsOfSaving)
 {
     PreferencesFixture f;
-    GeneralSettingsView page(*f.settings, f.updater);
+    GeneralSettingsView page(*f.settings, f.updater, f.shortcuts);
     page.show();
     // Only switches with something behind them are shown.
     EXPECT_EQ(switchTexts(page),
@@ -53,7 +53,7 @@ TEST(GeneralSettingsView, EachUpdateSwitchChangesOnlyItsOwnSetting)
     PreferencesFixture f;
     f.updater.automaticallyChecks = true;
     f.updater.automaticallyDownloads = true;
-    GeneralSettingsView page(*f.settings, f.updater);
+    GeneralSettingsView page(*f.settings, f.updater, f.shortcuts);
     page.show();
     EXPECT_TRUE(page.automaticChecksSwitch()->isChecked());
     EXPECT_TRUE(page.automaticDownloadsSwitch()->isChecked());
@@ -75,16 +75,16 @@ TEST(GeneralSettingsView, EachUpdateSwitchChangesOnlyItsOwnSetting)
 TEST(GeneralSettingsView, ListsTheFiveHotKeysWithTheirKeys)
 {
     PreferencesFixture f;
-    GeneralSettingsView page(*f.settings, f.updater);
+    GeneralSettingsView page(*f.settings, f.updater, f.shortcuts);
     QStringList texts;
     for (const QLabel *label : page.findChildren<QLabel *>())
         texts << label->text();
-    for (const auto &[action, keys] : GeneralSettingsView::shortcutRows()) {
+    for (const auto &[action, keys] : GeneralSettingsView::shortcutRows(f.shortcuts)) {
         EXPECT_TRUE(texts.contains(action)) << action.toStdString();
         EXPECT_TRUE(texts.contains(keys)) << keys.toStdString();
     }
     QStringList keys;
-    for (const auto &row : GeneralSettingsView::shortcutRows())
+    for (const auto &row : GeneralSettingsView::shortcutRows(f.shortcuts))
         keys << row.first + " " + row.second;
     EXPECT_EQ(keys,
         QStringList({"Capture Region Ctrl+Super+4", "Capture Window Ctrl+Super+5", "Capture Fullscreen Ctrl+Super+6",
@@ -94,7 +94,7 @@ TEST(GeneralSettingsView, ListsTheFiveHotKeysWithTheirKeys)
 TEST(GeneralSettingsView, marksAKeyHeldByAnotherProgram)
 {
     PreferencesFixture f;
-    GeneralSettingsView page(*f.settings, f.updater);
+    GeneralSettingsView page(*f.settings, f.updater, f.shortcuts);
     auto shown = [&] {
         QStringList texts;
         for (const QLabel *label : page.findChildren<QLabel *>())
@@ -102,10 +102,10 @@ TEST(GeneralSettingsView, marksAKeyHeldByAnotherProgram)
                 texts << label->text();
         return texts;
     };
-    CaptureShortcuts::shared().setUnavailable({7});
+    f.shortcuts.setUnavailable({7});
     EXPECT_EQ(shown(),
         QStringList({"Ctrl+Super+4", "Ctrl+Super+5", "Ctrl+Super+6", "Ctrl+Super+7 (in use by another program)",
             "Ctrl+Super+8"}));
-    CaptureShortcuts::shared().setUnavailable({});
+    f.shortcuts.setUnavailable({});
     EXPECT_FALSE(shown().join(' ').contains("in use"));
 }

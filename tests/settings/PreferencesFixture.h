@@ -6,6 +6,7 @@
 #include "platform/FakeScreens.h"
 #include "platform/FakeUpdater.h"
 #include "platform/SystemWallpaperDiscovery.h"
+#include "settings/CaptureShortcuts.h"
 #include "settings/PreferencesView.h"
 
 
@@ -37,11 +38,12 @@ struct PreferencesFixture {
     FakeDesktopPictures pictures;
     FakeScreens screens;
     SystemWallpaperDiscovery discovery {pictures, screens};
+    CaptureShortcuts shortcuts;
 
     // The whole window with the given pages from outside.
     std::unique_ptr<PreferencesView> window(PreferencesView::Pages pages = {})
     {
-        return std::make_unique<PreferencesView>(*settings, updater, discovery, std::move(pages));
+        return std::make_unique<PreferencesView>(*settings, updater, discovery, shortcuts, std::move(pages));
     }
 };
 
