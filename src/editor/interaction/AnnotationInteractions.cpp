@@ -5,12 +5,7 @@
 namespace framelark {
 
 AnnotationInteractions::AnnotationInteractions(const InteractionParts &parts)
-    : m_arrows(parts)
-    , m_shapes(parts)
-    , m_lines(parts)
-    , m_counters(parts)
-    , m_texts(parts)
-    , m_effects(parts)
+    : m_parts(parts)
 { }
 
 const AnnotationInteraction *AnnotationInteractions::forTool(ToolType tool) const

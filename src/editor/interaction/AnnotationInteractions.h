@@ -39,12 +39,13 @@ public:
     const EffectInteraction &effects() const { return m_effects; }
 
 private:
-    ArrowInteraction m_arrows;
-    ShapeInteraction m_shapes;
-    LineInteraction m_lines;
-    CounterInteraction m_counters;
-    TextInteraction m_texts;
-    EffectInteraction m_effects;
+    const InteractionParts m_parts;
+    ArrowInteraction m_arrows {m_parts};
+    ShapeInteraction m_shapes {m_parts};
+    LineInteraction m_lines {m_parts};
+    CounterInteraction m_counters {m_parts};
+    TextInteraction m_texts {m_parts};
+    EffectInteraction m_effects {m_parts};
     const std::array<AnnotationInteraction *, 6> m_all {
         &m_arrows, &m_shapes, &m_lines, &m_counters, &m_texts, &m_effects};
 };

@@ -554,10 +554,7 @@ bool EditorViewModel::cancelGesture()
     m_toolAdapter->cancelDrawing();
     const AnnotationSelectionState selection = view.selectionState;
     view = ActionReducer::endInteraction(view);
-    if (auto *line = std::get_if<LineToolState>(&view.toolState.value)) {
-        line->previewLine.reset();
-        line->dragStartPoint.reset();
-    }
+    view.toolState = view.toolState.withGestureCancelled();
     // A text being moved is selected again; one being typed stays open.
     if (const auto *text = selection.as<AnnotationSelectionState::Text>())
         view.selectionState = text->mode.is<TextInteractionMode::Moving>()

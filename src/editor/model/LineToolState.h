@@ -22,6 +22,14 @@ struct LineToolState {
     // A line being drawn keeps its preview when the gesture ends: the
     // release that follows commits it.
     LineToolState withGestureEnded() const { return *this; }
+    // A line being drawn goes when its gesture is called off.
+    LineToolState withGestureCancelled() const
+    {
+        LineToolState next = *this;
+        next.previewLine.reset();
+        next.dragStartPoint.reset();
+        return next;
+    }
 };
 
 } // namespace framelark

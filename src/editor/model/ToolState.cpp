@@ -30,6 +30,14 @@ template<typename State> State withGestureEnded(const State &state)
         return state;
 }
 
+template<typename State> State withGestureCancelled(const State &state)
+{
+    if constexpr (requires { state.withGestureCancelled(); })
+        return state.withGestureCancelled();
+    else
+        return withGestureEnded(state);
+}
+
 // The state of kind `State` for `tool` when it serves that tool: the one
 // held already, else a fresh one.
 template<typename State> std::optional<ToolState> stateFor(ToolType tool, const ToolState &held)
@@ -63,6 +71,11 @@ ToolState ToolState::forTool(ToolType tool, const ToolState &held)
 ToolState ToolState::withGestureEnded() const
 {
     return std::visit([](const auto &state) { return ToolState {framelark::withGestureEnded(state)}; }, value);
+}
+
+ToolState ToolState::withGestureCancelled() const
+{
+    return std::visit([](const auto &state) { return ToolState {framelark::withGestureCancelled(state)}; }, value);
 }
 
 } // namespace framelark

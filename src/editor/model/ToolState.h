@@ -60,7 +60,8 @@ struct ToolState {
     // Each state names the tools it serves in `tools`; one serving several
     // tells which it is in toolType() and is turned to a tool by chosenAs().
     // A state whose gesture leaves something in it clears it in
-    // withGestureEnded().
+    // withGestureEnded(), and in withGestureCancelled() when calling the
+    // gesture off clears more.
 
     // The tool this state belongs to; a shape state is a rectangle or an
     // ellipse by its shape type.
@@ -74,6 +75,9 @@ struct ToolState {
     // press points and originals. A line being drawn keeps its preview: the
     // release that follows commits it.
     ToolState withGestureEnded() const;
+    // The same when the gesture is called off: what was being drawn goes,
+    // the line's preview too.
+    ToolState withGestureCancelled() const;
 
     bool operator==(const ToolState &) const = default;
 };
