@@ -360,20 +360,28 @@ void ToolbarGridView::refreshStyles()
 
 void ToolbarGridView::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF strip = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
-    // A soft shadow: rings of falling strength, 2 px down.
-    for (int i = 12; i >= 1; --i) {
-        QPainterPath ring;
-        ring.addRoundedRect(strip.adjusted(-i, -i + 2, i, i + 2), 10 + i, 10 + i);
-        p.fillPath(ring, QColor(0, 0, 0, int(64.0 * (13 - i) / 13 / 6)));
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_backdrop.size() != pixels || m_backdrop.devicePixelRatio() != ratio) {
+        m_backdrop = QPixmap(pixels);
+        m_backdrop.setDevicePixelRatio(ratio);
+        m_backdrop.fill(Qt::transparent);
+        QPainter p(&m_backdrop);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF strip = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+        // A soft shadow: rings of falling strength, 2 px down.
+        for (int i = 12; i >= 1; --i) {
+            QPainterPath ring;
+            ring.addRoundedRect(strip.adjusted(-i, -i + 2, i, i + 2), 10 + i, 10 + i);
+            p.fillPath(ring, QColor(0, 0, 0, int(64.0 * (13 - i) / 13 / 6)));
+        }
+        QPainterPath shape;
+        shape.addRoundedRect(strip, 10, 10);
+        p.fillPath(shape, QColor(30, 30, 32, 235));
+        p.setPen(QPen(QColor(255, 255, 255, 20), 1));
+        p.drawPath(shape);
     }
-    QPainterPath shape;
-    shape.addRoundedRect(strip, 10, 10);
-    p.fillPath(shape, QColor(30, 30, 32, 235));
-    p.setPen(QPen(QColor(255, 255, 255, 20), 1));
-    p.drawPath(shape);
+    QPainter(this).drawPixmap(0, 0, m_backdrop);
 }
 
 } // namespace framelark

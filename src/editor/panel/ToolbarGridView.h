@@ -4,6 +4,7 @@
 #include "editor/model/ToolType.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -97,6 +98,10 @@ private:
     bool m_wrapped = false;
     QList<StyleDropdownButton *> m_dropdowns;
     StyleDropdownButton *m_intensity = nullptr;
+    // The strip's body and soft shadow at the palette's size and screen,
+    // drawn once: every repaint under the palette (a redrawn canvas, a
+    // pressed button) would otherwise fill them again.
+    QPixmap m_backdrop;
     IntensityRange m_intensityRange;
 };
 
