@@ -259,10 +259,14 @@ QCoro::Task<> EditorWindowCoordinator::showPrepared(EditorStateManager::Prepared
     const QPointer<EditorWindowCoordinator> self(this);
     const QPointer<EditorPanel> panel = m_panel;
     const QPointer<EditorView> view = m_view;
-    // Laid out from the window inwards as showing it would.
+    // Styled and laid out from the window inwards as showing it would, and
+    // its native window made, while the preview is made: showing it then
+    // only maps and paints it.
+    panel->ensurePolished();
     panel->layout()->activate();
     for (QLayout *layout : view->findChildren<QLayout *>())
         layout->activate();
+    panel->winId();
     const double ratio = panel->devicePixelRatioF();
     auto making = QtConcurrent::run(&m_reader,
         [state = m_store->state(), ratio,
