@@ -136,6 +136,7 @@ FramelarkApp::~FramelarkApp()
     m_menuWindow.reset();
     delete m_preferences;
     m_history.reset();
+    FileExporter::endSavePanels();
 }
 
 AppState &FramelarkApp::appState()

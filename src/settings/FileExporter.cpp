@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <variant>
 
 namespace framelark {
@@ -164,13 +165,51 @@ QString withPictureExtension(const QString &path, ImageFormat format)
 // question before replacing a file is about the file really written. The
 // name field is set directly: the dialog ignores selectFile() while the
 // field has the focus, which it has when Return confirms.
+//
+// A dialog is made once and kept for the program's life, aimed anew at each
+// Save As: Qt's file dialog writes its state file, and waits for the disk to
+// take it, as it is destroyed, and building one costs several frames.
 class SavePanel : public QFileDialog
 {
 public:
-    SavePanel(ImageFormat format, QWidget *parent)
-        : QFileDialog(parent)
-        , m_format(format)
-    { }
+    SavePanel()
+    {
+        // Our own dialog rather than the desktop's: it behaves the same on
+        // every desktop and can be driven in tests.
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+    }
+
+    // Ready for a Save As of `format` proposing `suggestedName` in `folder`
+    // (where the dialog last was, when empty), above `parent`'s window. A
+    // dialog taken is not taken again until it is let go.
+    void take(ImageFormat format, const QString &folder, const QString &suggestedName, QWidget *parent)
+    {
+        m_taken = true;
+        m_format = format;
+        if (parentWidget() != parent)
+            setParent(parent, windowFlags());
+        setNameFilter(nameFilter(format));
+        setDefaultSuffix(format.fileExtension());
+        if (!folder.isEmpty())
+            setDirectory(folder);
+        selectFile(suggestedName);
+        // The name is typed first, as in a new dialog.
+        if (QLineEdit *field = nameField())
+            field->setFocus();
+    }
+
+    // Free for the next Save As, belonging to no window: the window it
+    // served may go, and would take the dialog with it.
+    void letGo()
+    {
+        if (parentWidget())
+            setParent(nullptr, windowFlags());
+        m_taken = false;
+    }
+
+    bool isTaken() const { return m_taken; }
 
     void accept() override
     {
@@ -178,7 +217,7 @@ public:
         if (files.size() == 1 && !QFileInfo(files.first()).isDir()) {
             const QString completed = withPictureExtension(files.first(), m_format);
             if (completed != files.first()) {
-                if (auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                if (QLineEdit *field = nameField())
                     field->setText(completed);
                 else
                     selectFile(completed);
@@ -188,8 +227,31 @@ public:
     }
 
 private:
-    ImageFormat m_format;
+    QLineEdit *nameField() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+
+    ImageFormat m_format = ImageFormat::png;
+    bool m_taken = false;
 };
+
+// The dialogs made so far: one, unless Save As was asked again while a
+// dialog was open. One that went with the window it served is dropped.
+QList<QPointer<SavePanel>> &savePanels()
+{
+    static QList<QPointer<SavePanel>> panels;
+    return panels;
+}
+
+SavePanel &freeSavePanel()
+{
+    QList<QPointer<SavePanel>> &panels = savePanels();
+    panels.removeAll(nullptr);
+    for (SavePanel *panel : std::as_const(panels))
+        if (!panel->isTaken())
+            return *panel;
+    auto *made = new SavePanel;
+    panels.append(made);
+    return *made;
+}
 
 // Where the dialog opens: the folder, or the nearest folder above it that
 // exists; none for an empty or remote folder.
@@ -256,42 +318,41 @@ QCoro::Task<std::optional<QImage>> FileExporter::read(QUrl url)
 QCoro::Task<std::optional<FileExporter::SaveTarget>> FileExporter::showSavePanel(
     QString suggestedName, ImageFormat format, QUrl folder, QWidget *parent)
 {
-    // Our own dialog rather than the desktop's: it behaves the same on every
-    // desktop and can be driven in tests. open() makes it modal to its
-    // parent's window.
+    // open() makes the dialog modal to its parent's window.
     const QPointer<QWidget> owner(parent);
-    QPointer<QFileDialog> dialog = new SavePanel(format, parent);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(nameFilter(format));
-    dialog->setDefaultSuffix(format.fileExtension());
-    if (const QString start = startingFolder(folder); !start.isEmpty())
-        dialog->setDirectory(start);
-    dialog->selectFile(suggestedName);
+    QPointer<SavePanel> dialog = &freeSavePanel();
+    dialog->take(format, startingFolder(folder), suggestedName, parent);
     dialog->open();
     dialog->raise();
     dialog->activateWindow();
 
-    auto finished = qCoro(dialog.data(), &QFileDialog::finished);
+    auto finished = qCoro(static_cast<QFileDialog *>(dialog.data()), &QFileDialog::finished);
     const auto result = co_await finished;
     // The window the dialog served takes the keyboard back.
     if (owner && owner->window()->isVisible())
         owner->window()->activateWindow();
     std::optional<SaveTarget> chosen;
+    // Gone only with the window it served, closed meanwhile.
     if (dialog) {
         const QList<QUrl> urls = dialog->selectedUrls();
         if (result == QDialog::Accepted && !urls.isEmpty())
             chosen = SaveTarget {urls.first(), formatNamedBy(urls.first().toLocalFile()).value_or(format)};
-        dialog->deleteLater();
+        dialog->letGo();
     }
     co_return chosen;
 }
 
+void FileExporter::endSavePanels()
+{
+    closeSavePanels();
+    for (SavePanel *panel : std::exchange(savePanels(), {}))
+        delete panel;
+}
+
 void FileExporter::closeSavePanels()
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *panel = dynamic_cast<SavePanel *>(window); panel && panel->isVisible()) {
+    for (SavePanel *panel : std::as_const(savePanels())) {
+        if (panel && panel->isVisible()) {
             qCDebug(lcFileExport) << "Closing an open save dialog";
             panel->reject();
         }

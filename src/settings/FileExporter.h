@@ -74,6 +74,10 @@ public:
     // Closes every save dialog still open as if the user had cancelled it,
     // so that a quit or the end of the session never waits on a question.
     static void closeSavePanels();
+    // Ends the dialogs kept from one Save As to the next, as the program
+    // ends: Qt's dialog then keeps its state (its folders, its view) for
+    // the next run, a write it makes on the main thread.
+    static void endSavePanels();
 
 private:
     std::function<void(const QString &)> m_beforeClaim;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
 #include <QThread>
 
@@ -342,6 +343,107 @@ TEST(FileExporterTest, TheChosenNameAndFormatAgree)
         const FileExporter::SaveTarget expected {QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(c.chosen))), c.written};
         EXPECT_EQ(runTask(std::move(task)), expected) << c.typed;
     }
+}
+
+namespace {
+
+// Where Qt's file dialog keeps its own state (its folders, its view), which
+// it writes, and syncs to the disk, whenever one of its dialogs is destroyed.
+QString dialogStateFile()
+{
+    return QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+}
+
+// Runs what was left for the event loop, dialogs given up included.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Closing the dialog writes nothing on the main thread, however it closes:
+// a file written and synced there holds the window for several frames.
+TEST(FileExporterTest, TheSaveDialogWritesNoStateAsItCloses)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    QFile::remove(dialogStateFile());
+    for (const bool confirmed : {true, false}) {
+        auto task = exporter.showSavePanel(QStringLiteral("kept.png"), ImageFormat::png, QUrl::fromLocalFile(dir.path()));
+        QFileDialog *dialog = waitForSaveDialog();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(confirmed ? static_cast<QWidget *>(fileNameField(*dialog)) : dialog,
+            confirmed ? Qt::Key_Return : Qt::Key_Escape);
+        EXPECT_EQ(runTask(std::move(task)).has_value(), confirmed);
+        settle();
+        EXPECT_FALSE(QFile::exists(dialogStateFile())) << (confirmed ? "confirmed" : "cancelled");
+    }
+    // The program's end keeps it for the next run.
+    FileExporter::endSavePanels();
+    EXPECT_TRUE(QFile::exists(dialogStateFile()));
+}
+
+// A Save As after another, for another format and folder, starts where it
+// is asked with the name proposed, whatever the user did in the last one.
+TEST(FileExporterTest, ASecondSaveAsStartsAfreshInTheFolderAsked)
+{
+    QTemporaryDir first, second;
+    QDir(first.path()).mkdir(QStringLiteral("elsewhere"));
+    FileExporter exporter;
+
+    auto task = exporter.showSavePanel(QStringLiteral("one.png"), ImageFormat::png, QUrl::fromLocalFile(first.path()));
+    QFileDialog *dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The user goes into another folder, types a name and changes their mind.
+    dialog->setDirectory(first.filePath(QStringLiteral("elsewhere")));
+    fileNameField(*dialog)->setText(QStringLiteral("typed but dropped"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(runTask(std::move(task)), std::nullopt);
+
+    task = exporter.showSavePanel(QStringLiteral("two.jpg"), ImageFormat::jpeg, QUrl::fromLocalFile(second.path()));
+    dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), second.path());
+    EXPECT_EQ(fileNameField(*dialog)->text(), u"two.jpg");
+    EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("JPEG Image (*.jpg *.jpeg)")});
+    // A name without an extension gets the format of this Save As.
+    fileNameField(*dialog)->setText(QStringLiteral("two"));
+    QTest::keyClick(fileNameField(*dialog), Qt::Key_Return);
+    const FileExporter::SaveTarget expected {QUrl::fromLocalFile(second.filePath(QStringLiteral("two.jpg"))), ImageFormat::jpeg};
+    EXPECT_EQ(runTask(std::move(task)), expected);
+}
+
+// A dialog that served a window stays above it while open, and neither goes
+// with the window once closed nor keeps the next Save As from opening.
+TEST(FileExporterTest, TheSaveDialogOutlivesTheWindowItServed)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    QFile::remove(dialogStateFile());
+    auto *window = new QWidget;
+    window->show();
+
+    auto task = exporter.showSavePanel(
+        QStringLiteral("x.png"), ImageFormat::png, QUrl::fromLocalFile(dir.path()), window);
+    QPointer<QFileDialog> dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), window);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(runTask(std::move(task)), std::nullopt);
+    delete window;
+    settle();
+    EXPECT_FALSE(QFile::exists(dialogStateFile()));
+
+    task = exporter.showSavePanel(QStringLiteral("y.png"), ImageFormat::png, QUrl::fromLocalFile(dir.path()));
+    dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), nullptr);
+    QTest::keyClick(fileNameField(*dialog), Qt::Key_Return);
+    const FileExporter::SaveTarget expected {QUrl::fromLocalFile(dir.filePath(QStringLiteral("y.png"))), ImageFormat::png};
+    EXPECT_EQ(runTask(std::move(task)), expected);
 }
 
 TEST(FileExporterTest, CancelledSaveDialogGivesNothing)
