@@ -569,7 +569,11 @@ std::optional<EncodedImage> encodePng(const QImage &image)
 
     // As many bands as cores for a screen-sized picture, bands as large as
     // allowed for a taller one, and as many workers as the memory allows.
-    const int cores = std::clamp(usableCores(), 1, kMaximumBands);
+    // One core is left to the main thread and the display server where
+    // there are more than two: an encoding often starts just as a window
+    // closes or changes (a save dialog confirmed, a card going), and the
+    // window must not wait for a core while it is drawn.
+    const int cores = std::clamp(usableCores() > 2 ? usableCores() - 1 : usableCores(), 1, kMaximumBands);
     const size_t bandBytes = std::clamp(filteredSize / size_t(cores), kSmallestBandBytes, kLargestBandBytes);
     int bandRows = int(std::clamp<size_t>(bandBytes / filteredRow, 1, size_t(height)));
     const int wanted = std::min(cores, (height + bandRows - 1) / bandRows);
