@@ -79,7 +79,7 @@ struct X11DisplayCapture::Preparation : std::enable_shared_from_this<Preparation
     }
 };
 
-X11DisplayCapture::X11DisplayCapture(const Screens &screens)
+X11DisplayCapture::X11DisplayCapture(const Screens &screens, BandsAtRest bandsAtRest)
     : m_screens(screens)
     , m_worker(std::make_unique<QThreadPool>())
     , m_memoryWorker(std::make_unique<QThreadPool>())
@@ -116,9 +116,11 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens)
     // meantime no more than fresh memory (bench/fresh_memory).
     m_idleRelease.setSingleShot(true);
     m_idleRelease.setInterval(std::chrono::seconds(30));
-    QObject::connect(&m_idleRelease, &QTimer::timeout, [worker = m_worker.get(), grabber = m_grabber] {
-        (void)QtConcurrent::run(worker, [grabber] {
+    QObject::connect(&m_idleRelease, &QTimer::timeout, [worker = m_worker.get(), grabber = m_grabber, bandsAtRest] {
+        (void)QtConcurrent::run(worker, [grabber, bandsAtRest] {
             grabber->releasePictureMemory();
+            if (bandsAtRest == BandsAtRest::givenBack)
+                grabber->releaseBandPages();
             // What the captures' cards and files took from the heap goes too.
             ProcessMemory::giveBackFreeMemory();
         });

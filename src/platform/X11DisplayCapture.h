@@ -22,7 +22,14 @@ class X11ImageGrabber;
 class X11DisplayCapture : public DisplayCapture
 {
 public:
-    explicit X11DisplayCapture(const Screens &screens);
+    // What becomes of the pages of the shared bands grabs go through (4 MiB,
+    // in this process and in the X server's) when grabs stop. Kept, they
+    // spare the next grab bringing them back, 3 to 6 ms of page faults on
+    // both sides that a hot key's overlay would wait for; given back, they
+    // hold nothing while the program waits.
+    enum class BandsAtRest { kept, givenBack };
+
+    explicit X11DisplayCapture(const Screens &screens, BandsAtRest bandsAtRest = BandsAtRest::kept);
     ~X11DisplayCapture() override;
 
     // Throws PlatformError when the X server can't deliver the picture.

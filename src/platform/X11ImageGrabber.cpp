@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -188,10 +189,14 @@ struct X11ImageGrabber::Private {
     static constexpr size_t getImageBandBytes = size_t(512) << 10;
     static constexpr int getImageBandsInFlight = 3;
     // Whether both sides have the segments' pages. Once they have, the pages
-    // stay while the program idles: 4 MiB shared by both processes, where
-    // touching them afresh after an idle time cost each side a fault per
-    // 4 KiB page, 40 to 180 ms before the first band on these machines.
+    // stay while the program idles unless given back (giveBackBandPages): 4
+    // MiB shared by both processes, where touching them afresh after an idle
+    // time costs each side a fault per 4 KiB page before the first band.
     bool bandsTouched = false;
+    // Whether the server has copied the screen through the segments since
+    // they were attached: its first copy through segments it has just been
+    // given is the slow one.
+    bool bandsRehearsed = false;
     // Screen-sized memory the server writes root grabs into itself, made
     // ready while grabs follow each other (see SharedPicture).
     std::shared_ptr<SharedSlot> shared = std::make_shared<SharedSlot>();
@@ -252,6 +257,7 @@ struct X11ImageGrabber::Private {
                 bands.push_back(std::move(segment));
             }
             bandsTouched = false;
+            bandsRehearsed = false;
         }
         return true;
     }
@@ -267,13 +273,25 @@ struct X11ImageGrabber::Private {
         const quint16 rows
             = quint16(std::min<size_t>(bandBytes / 4 / std::max<quint16>(width, 1), size_t(rootSize.height())));
         for (const auto &segment : bands) {
-            std::memset(segment->address, 0, segment->size);
+            populatePages(segment->address, segment->size);
             std::free(xcb_shm_get_image_reply(connection->c,
                 xcb_shm_get_image(
                     connection->c, root, 0, 0, width, rows, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0),
                 nullptr));
         }
         bandsTouched = true;
+    }
+
+    // Lets go of the segments' pages in both processes, the segments staying
+    // attached. The next grab has them brought back first (touchBands).
+    void giveBackBandPages()
+    {
+        // Shared memory is a file of the system's: its pages go when a hole
+        // is punched in it, whoever has it mapped.
+        for (const auto &segment : bands)
+            if (::madvise(segment->address, segment->size, MADV_REMOVE) != 0)
+                qCDebug(lcPlatform) << "The shared bands' pages could not be let go:" << std::strerror(errno);
+        bandsTouched = false;
     }
 
     // Has the server copy `area` of the root through the bands once, without
@@ -526,6 +544,7 @@ struct X11ImageGrabber::Private {
         }
         if (!failure.isEmpty())
             return failure;
+        bandsRehearsed = true;
         return image;
     }
 
@@ -629,7 +648,6 @@ bool X11ImageGrabber::prepare()
 
 void X11ImageGrabber::readyForGrab(QSize size)
 {
-    const bool touchedBefore = m_private->bandsTouched;
     if (usesSharedMemory() && connection() && m_private->ensureBands())
         m_private->touchBands();
     {
@@ -641,9 +659,10 @@ void X11ImageGrabber::readyForGrab(QSize size)
     // The server's first copy through bands it has just been given is the
     // slow one; bands it has written before need no rehearsal, which would
     // hold the grab up by a whole copy of the screen.
-    if (usesSharedMemory() && !touchedBefore && m_private->bandsTouched) {
+    if (usesSharedMemory() && !m_private->bandsRehearsed && m_private->bandsTouched) {
         const QRect last = m_private->lastRootArea;
         m_private->rehearseGrab(last.size() == size ? last : QRect(QPoint(0, 0), size));
+        m_private->bandsRehearsed = true;
     }
 }
 
@@ -668,6 +687,11 @@ void X11ImageGrabber::releasePictureMemory()
     m_private->takeReservedPart();
     m_private->pictures->releaseLazily();
     m_private->dropSharedPicture();
+}
+
+void X11ImageGrabber::releaseBandPages()
+{
+    m_private->giveBackBandPages();
 }
 
 void X11ImageGrabber::releaseSharedMemory()

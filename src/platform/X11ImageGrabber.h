@@ -21,8 +21,8 @@ namespace framelark {
 // fault per 4 KiB on both sides of the connection (shared memory gets no huge
 // pages), about 0.1 s each for a 3840x2160 screen, and keeping a screen-sized
 // one would keep that much memory while the program waits; the two bands'
-// pages, once there, stay while the program idles (see bandsTouched). While
-// grabs follow each other, though, one
+// pages, once there, stay while the program idles unless given back
+// (releaseBandPages). While grabs follow each other, though, one
 // screen-sized segment is made ready between them (prepareSharedPicture), and
 // the server copies the next screen straight into it: the grab then costs
 // what the server's own copy costs. One worker thread owns the grabber; the
@@ -76,6 +76,10 @@ public:
     // (PictureMemory::releaseLazily) for the next grab to find unless the
     // system needed it meanwhile.
     void releasePictureMemory();
+    // Lets go of the bands' pages in both processes, the bands staying
+    // attached; the next grab brings them back first, which costs it a
+    // fault per 4 KiB page on each side (3 to 6 ms for the two here).
+    void releaseBandPages();
     // Lets go of the shared segments and of all picture memory, for a
     // grabber used rarely.
     void releaseSharedMemory();

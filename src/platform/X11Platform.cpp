@@ -45,7 +45,10 @@ DisplayCapture &X11Platform::displayCapture()
 
 std::unique_ptr<DisplayCapture> X11Platform::makeDisplayCapture()
 {
-    return std::make_unique<X11DisplayCapture>(screens());
+    // Its frames are taken once a flow is under way, never at a hot key:
+    // bringing its bands back costs nobody's overlay, and its grabs may
+    // not come again for days.
+    return std::make_unique<X11DisplayCapture>(screens(), X11DisplayCapture::BandsAtRest::givenBack);
 }
 
 Windows &X11Platform::windows()

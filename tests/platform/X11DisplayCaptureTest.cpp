@@ -298,6 +298,35 @@ TEST(X11DisplayCaptureLifetimeTest, PictureMemoryWaitsForTheNextGrabUntilGrabsSt
     EXPECT_TRUE(grab(capture, id).copy(window.geometry()) == window.picture());
 }
 
+// A capture of its own (a scrolling capture's) gives its bands' pages back
+// too when grabs stop, in this process and in the server's, the bands staying
+// attached: the next grab, after a hot key or not, brings them back and
+// holds the screen exactly.
+TEST(X11DisplayCaptureLifetimeTest, ACaptureThatGivesItsBandsBackGrabsAgainAfterTheRest)
+{
+    X11Screens screens;
+    const DisplayID id = screens.primary()->id;
+    X11DisplayCapture capture(screens, X11DisplayCapture::BandsAtRest::givenBack);
+    capture.setIdleRelease(std::chrono::hours(1));
+    const QRect place(60, 80, 220, 140);
+    PatternWindow window(place, patternImage(place.size(), 4));
+    ASSERT_TRUE(showOnScreen(window, capture, id));
+    EXPECT_GE(capture.residentSharedBytes(), bandPagesBytes);
+    for (const bool hotKey : {true, false}) {
+        capture.setIdleRelease(std::chrono::milliseconds(1));
+        EXPECT_TRUE(waitUntil([&] { return capture.residentSharedBytes() == 0; }))
+            << capture.residentSharedBytes() << " bytes of shared memory resident";
+        capture.setIdleRelease(std::chrono::hours(1));
+        window.setPicture(patternImage(place.size(), hotKey ? 5 : 6));
+        ASSERT_TRUE(waitUntil([&] {
+            if (hotKey)
+                capture.expectGrab();
+            return grab(capture, id).copy(place) == window.picture();
+        })) << (hotKey ? "after a hot key" : "without one");
+        EXPECT_GE(capture.residentSharedBytes(), bandPagesBytes);
+    }
+}
+
 // The memory made ready at the hot key is the memory the grab lands in: no
 // second screen's worth.
 TEST(X11DisplayCaptureLifetimeTest, TheGrabAfterTheHotKeyTakesTheMemoryMadeReadyForIt)
