@@ -88,6 +88,10 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens, BandsAtRest bandsAt
 {
     m_worker->setMaxThreadCount(1);
     m_memoryWorker->setMaxThreadCount(1);
+    // Their threads stay while the program idles: made again at the first
+    // hot key after a rest, they held its grab up by about 2 ms.
+    m_worker->setExpiryTimeout(-1);
+    m_memoryWorker->setExpiryTimeout(-1);
     m_preparation->worker = m_worker.get();
     m_preparation->grabber = m_grabber;
     m_preparation->pause = &m_preparationPause;
