@@ -10,7 +10,6 @@
 #include "app/GlobalHotkeyService.h"
 #include "app/ServiceContainer.h"
 #include "capture/CaptureManager.h"
-#include "capture/PermissionService.h"
 #include "platform/DBusNotifications.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/X11GlobalHotKeys.h"
@@ -103,8 +102,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     DesktopPlatform &platform = DesktopPlatform::current();
     ServiceContainer services(platform);
     FloatingThumbnailCoordinator &thumbnails = services.thumbnails();
-    PermissionService permission(platform.screenAccess());
-    CaptureManager manager(CaptureManager::desktopDependencies(platform, permission));
+    CaptureManager &manager = services.captureManager();
     manager.setThumbnails({[&thumbnails] { return thumbnails.hideAllTemporarily(); },
         [&thumbnails] { thumbnails.restoreHidden(); }});
     manager.setOnCaptureComplete([&thumbnails](const CaptureResult &result) { thumbnails.show(result); });

@@ -5,7 +5,12 @@
 #include "app/OnboardingService.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureManager.h"
+#include "capture/DesktopCapture.h"
 #include "capture/PermissionService.h"
+#include "capture/RegionSelectorCoordinator.h"
+#include "capture/ScreenCaptureService.h"
+#include "capture/WindowCaptureService.h"
+#include "capture/WindowPickerCoordinator.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryStorageService.h"
@@ -15,9 +20,9 @@
 #include "ocr/OCRSettings.h"
 #include "ocr/OCRTextCapture.h"
 #include "ocr/PiiDetectionService.h"
+#include "platform/Clipboard.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/GlobalHotKeys.h"
-#include "platform/Clipboard.h"
 #include "platform/Notifications.h"
 #include "platform/SystemDesktopPictures.h"
 #include "platform/SystemWallpaperDiscovery.h"
@@ -44,6 +49,26 @@
 namespace framelark {
 
 namespace {
+
+// The capture services and selection overlays over the desktop's parts.
+std::shared_ptr<DesktopCapture> desktopCapture(DesktopPlatform &platform)
+{
+    DisplayCapture &display = platform.displayCapture();
+    const Screens &screens = platform.screens();
+    OwnWindows &ownWindows = platform.ownWindows();
+    return std::make_shared<DesktopCapture>(DesktopCapture {
+        .displayCapture = display,
+        .screens = screens,
+        .notifications = platform.notifications(),
+        .ownWindows = ownWindows,
+        .screenService = std::make_unique<ScreenCaptureService>(display, screens, ownWindows),
+        .windowService = std::make_unique<WindowCaptureService>(platform.windows()),
+        .regionSelector = std::make_unique<RegionSelectorCoordinator>(
+            screens, display, ownWindows, platform.overlaySurfaces(), platform.keyEventPointers()),
+        .windowPicker = std::make_unique<WindowPickerCoordinator>(
+            screens, display, platform.windows(), ownWindows, platform.overlaySurfaces()),
+    });
+}
 
 // The user's Framelark configuration file.
 std::unique_ptr<QSettings> userSettings()
@@ -76,7 +101,8 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_appState(std::make_unique<AppState>())
     , m_permission(std::make_unique<PermissionService>(platform.screenAccess()))
     , m_captureShortcuts(std::make_unique<CaptureShortcuts>())
-    , m_captureManager(std::make_unique<CaptureManager>(CaptureManager::desktopDependencies(platform, *m_permission)))
+    , m_captureManager(std::make_unique<CaptureManager>(
+          CaptureManager::desktopDependencies(desktopCapture(platform), *m_permission)))
     , m_recognizer(std::make_unique<TesseractTextRecognizer>())
     , m_ocrSettings(std::make_unique<OCRSettings>(userSettings()))
     , m_ocrService(std::make_unique<OCRService>(*m_recognizer, *m_ocrSettings))

@@ -3,6 +3,7 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureLogging.h"
 #include "capture/DeliberateWait.h"
+#include "capture/DesktopCapture.h"
 #include "capture/DetachedFlow.h"
 #include "capture/PermissionService.h"
 #include "capture/RegionSelectorCoordinator.h"
@@ -10,7 +11,6 @@
 #include "capture/WindowCaptureService.h"
 #include "capture/WindowPickerCoordinator.h"
 #include "core/Characters.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/Notifications.h"
 #include "platform/OwnWindows.h"
 
@@ -36,85 +36,56 @@ double millisecondsSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-} // namespace
-
-namespace {
-
-// The capture services and overlays over the desktop's parts, shared by a
-// manager's steps and kept as long as any of them.
-struct DesktopCapture {
-    explicit DesktopCapture(DesktopPlatform &platform)
-        : displayCapture(platform.displayCapture())
-        , notifications(platform.notifications())
-        , ownWindows(platform.ownWindows())
-        , screenService(displayCapture, platform.screens(), ownWindows)
-        , windowService(platform.windows())
-        , regionSelector(
-              platform.screens(), displayCapture, ownWindows, platform.overlaySurfaces(), platform.keyEventPointers())
-        , windowPicker(platform.screens(), displayCapture, platform.windows(), ownWindows, platform.overlaySurfaces())
-    {
-        windowPicker.setTellUser(
-            [this](const QString &summary, const QString &body) { notifications.post(summary, body); });
-    }
-
-    DisplayCapture &displayCapture;
-    Notifications &notifications;
-    OwnWindows &ownWindows;
-    ScreenCaptureService screenService;
-    WindowCaptureService windowService;
-    RegionSelectorCoordinator regionSelector;
-    WindowPickerCoordinator windowPicker;
-};
-
 // Coroutines of their own, holding the desktop's capture and the window
 // until they end.
 QCoro::Task<QImage> captureWindowOf(std::shared_ptr<DesktopCapture> desktop, WindowInfo window)
 {
-    co_return co_await desktop->windowService.captureWindow(window);
+    co_return co_await desktop->windowService->captureWindow(window);
 }
 
 // One overlay is open at a time: the one that closed last is leaving.
 QCoro::Task<void> overlaysGone(std::shared_ptr<DesktopCapture> desktop, std::chrono::milliseconds bound, QRect within)
 {
-    QCoro::Task<void> selector = desktop->regionSelector.overlayGone(bound, within);
+    QCoro::Task<void> selector = desktop->regionSelector->overlayGone(bound, within);
     co_await selector;
-    QCoro::Task<void> picker = desktop->windowPicker.overlayGone(bound, within);
+    QCoro::Task<void> picker = desktop->windowPicker->overlayGone(bound, within);
     co_await picker;
 }
 
 } // namespace
 
 CaptureManager::Dependencies CaptureManager::desktopDependencies(
-    DesktopPlatform &platform, PermissionService &permission)
+    std::shared_ptr<DesktopCapture> desktop, PermissionService &permission)
 {
-    const auto desktop = std::make_shared<DesktopCapture>(platform);
+    desktop->windowPicker->setTellUser([notifications = &desktop->notifications](const QString &summary,
+                                           const QString &body) { notifications->post(summary, body); });
     Dependencies d;
     d.hasScreenAccess = [&permission] { return permission.hasScreenAccess(); };
     d.hasRequestedAccess = [] { return PermissionService::hasRequested.applicationValue(lcCapture()); };
     d.requestAccess = [&permission] { return permission.requestPermission(); };
     d.showPermissionAlert = [&permission] { permission.showPermissionAlert(); };
-    d.selectRegion = [desktop] { return desktop->regionSelector.selectRegion(); };
-    d.selectWindow = [desktop] { return desktop->windowPicker.selectWindow(); };
+    d.selectRegion = [desktop] { return desktop->regionSelector->selectRegion(); };
+    d.selectWindow = [desktop] { return desktop->windowPicker->selectWindow(); };
     d.captureDisplay = [desktop](DisplayID display, bool excludingOwnWindows, std::optional<QRect> part) {
-        return desktop->screenService.captureDisplay(display, excludingOwnWindows, part);
+        return desktop->screenService->captureDisplay(display, excludingOwnWindows, part);
     };
     d.expectCapture = [desktop] { desktop->displayCapture.expectGrab(); };
-    d.expectSelection = [desktop] { desktop->regionSelector.prepare(); };
+    d.expectSelection = [desktop] { desktop->regionSelector->prepare(); };
     d.expectPart = [desktop](DisplayID display, QRect part) { desktop->displayCapture.expectGrabOfPart(display, part); };
     d.ownWindowsOver = [desktop](QRect area) { return desktop->ownWindows.shownOver(area); };
     d.captureWindow = [desktop](WindowInfo window) { return captureWindowOf(desktop, window); };
     d.overlayGone = [desktop](std::chrono::milliseconds bound, QRect within) {
         return overlaysGone(desktop, bound, within);
     };
-    d.screens = &platform.screens();
+    d.screens = &desktop->screens;
     d.pointerPosition = [] { return QPointF(QCursor::pos()); };
     d.sleep = [](std::chrono::milliseconds duration) { return waitDeliberately(duration); };
     d.tellFailure = [desktop](const QString &summary, const QString &body) {
         desktop->notifications.post(summary, body);
     };
     d.cancelSelection = [desktop] {
-        desktop->regionSelector.cancel();
-        desktop->windowPicker.cancel();
+        desktop->regionSelector->cancel();
+        desktop->windowPicker->cancel();
     };
     return d;
 }

@@ -23,7 +23,7 @@
 
 namespace framelark {
 
-class DesktopPlatform;
+struct DesktopCapture;
 class PermissionService;
 
 // Turns a capture request into a CaptureResult and hands it on. Each flow
@@ -102,9 +102,9 @@ public:
 
     using CompletionCallback = std::function<void(const CaptureResult &)>;
 
-    // What a manager over `platform` works with: its own capture services
-    // and overlays on the platform's parts, and `permission`'s screen access.
-    static Dependencies desktopDependencies(DesktopPlatform &platform, PermissionService &permission);
+    // What a manager over the desktop works with: the capture services and
+    // overlays of `desktop`, and `permission`'s screen access.
+    static Dependencies desktopDependencies(std::shared_ptr<DesktopCapture> desktop, PermissionService &permission);
 
     explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
 

@@ -4,9 +4,14 @@
 #include "OverlayTestSupport.h"
 
 #include "capture/CaptureManager.h"
+#include "capture/DesktopCapture.h"
 #include "capture/PermissionService.h"
+#include "capture/RegionSelectorCoordinator.h"
 #include "capture/RegionSelectorPanel.h"
+#include "capture/ScreenCaptureService.h"
 #include "capture/TextCaptureServices.h"
+#include "capture/WindowCaptureService.h"
+#include "capture/WindowPickerCoordinator.h"
 #include "platform/X11Platform.h"
 #include "support/SelfDrawingWindow.h"
 #include "support/TestSupport.h"
@@ -20,6 +25,24 @@ using namespace framelark;
 using namespace framelark::test;
 
 namespace {
+
+// The program's capture services and overlays, on the X11 desktop.
+std::shared_ptr<DesktopCapture> desktopCapture(X11Platform &platform)
+{
+    return std::make_shared<DesktopCapture>(DesktopCapture {
+        .displayCapture = platform.displayCapture(),
+        .screens = platform.screens(),
+        .notifications = platform.notifications(),
+        .ownWindows = platform.ownWindows(),
+        .screenService
+        = std::make_unique<ScreenCaptureService>(platform.displayCapture(), platform.screens(), platform.ownWindows()),
+        .windowService = std::make_unique<WindowCaptureService>(platform.windows()),
+        .regionSelector = std::make_unique<RegionSelectorCoordinator>(platform.screens(), platform.displayCapture(),
+            platform.ownWindows(), platform.overlaySurfaces(), platform.keyEventPointers()),
+        .windowPicker = std::make_unique<WindowPickerCoordinator>(platform.screens(), platform.displayCapture(),
+            platform.windows(), platform.ownWindows(), platform.overlaySurfaces()),
+    });
+}
 
 // Takes each picture handed to recognition and reads nothing from it.
 class PictureTaker : public TextCaptureServices
@@ -84,7 +107,7 @@ protected:
         QColor(Qt::white)};
     X11Platform platform;
     PermissionService permission {platform.screenAccess()};
-    CaptureManager manager {CaptureManager::desktopDependencies(platform, permission)};
+    CaptureManager manager {CaptureManager::desktopDependencies(desktopCapture(platform), permission)};
     PictureTaker text;
     QList<QImage> completed;
     XTestInput input;
