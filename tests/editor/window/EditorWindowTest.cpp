@@ -271,10 +271,19 @@ TEST(EditorWindow, OnASmallScreenEveryPaletteAndPanelControlStaysInTheWindow)
         // The canvas moves up once the palette is one row again.
         view.styleManager().setActiveToolType(ToolType::select);
         ASSERT_TRUE(waitUntil([&] { return !view.palette().isWrapped(); }));
-        QApplication::processEvents();
         SyntheticInput input;
         CanvasView &canvas = view.canvasContainer().canvas();
-        input.moveTo(screenPoint(canvas, canvas.viewPointAt({350, 250})));
+        // The click goes where the arrow is once the window is laid out
+        // again: the same place over a few turns of the event loop.
+        QPoint at;
+        int same = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            const QPoint now = screenPoint(canvas, canvas.viewPointAt({350, 250}));
+            same = now == at ? same + 1 : 0;
+            at = now;
+            return same >= 3;
+        }));
+        input.moveTo(at);
         input.buttonDown();
         input.buttonUp();
         ASSERT_TRUE(waitUntil([&] {
