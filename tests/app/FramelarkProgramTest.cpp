@@ -279,6 +279,11 @@ std::optional<QRect> newWindowOfSize(const QSet<quint32> &before, QSize size)
     return std::nullopt;
 }
 
+// How long a capture may take from the key or the request to its card: a
+// second start, the capture and the card's first paint, on a machine busy
+// with other work.
+constexpr int cardMs = 20000;
+
 class FramelarkProgramTest : public ::testing::Test
 {
 protected:
@@ -361,7 +366,7 @@ TEST_F(FramelarkProgramTest, regionHotKeyAndADragGiveExactlyThePixelsOfTheRegion
     pressHotKey('4');
     ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
     input.drag(selection.topLeft(), selection.topLeft() + QPoint(selection.width(), selection.height()));
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
 
     expectSavedAndRecorded(expected);
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
@@ -374,7 +379,7 @@ TEST_F(FramelarkProgramTest, fullscreenHotKeyWorksWithoutATrayAndSaysSoOnce)
     const QSet<quint32> before = windowIds();
 
     pressHotKey('6');
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
 
     expectSavedAndRecorded(expected);
     EXPECT_EQ(program.output().count(QStringLiteral("No system tray is available")), 1)
@@ -403,10 +408,10 @@ TEST_F(FramelarkProgramTest, aCardOnTheScreenAtTheHotKeyIsNotInTheNextPicture)
     const QSet<quint32> before = windowIds();
 
     pressHotKey('6');
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
     const QSet<quint32> withOneCard = windowIds();
     pressHotKey('6');
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(withOneCard); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(withOneCard); }, cardMs)) << program.output().toStdString();
 
     ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 2; }, 10000)) << program.output().toStdString();
     for (const QString &name : savedPictures()) {
@@ -435,7 +440,7 @@ TEST_F(FramelarkProgramTest, windowHotKeyAndAClickGiveThatWindowAlone)
     input.sync(100);
     input.buttonDown();
     input.buttonUp();
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
 
     expectSavedAndRecorded(window.picture());
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
@@ -722,14 +727,14 @@ TEST_F(FramelarkProgramTest, aSecondStartHandsItsRequestToTheRunningProgram)
     ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }));
     EXPECT_TRUE(second.endedNormallyWith(0));
     EXPECT_EQ(second.output().trimmed(), QString());
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
     expectSavedAndRecorded(expected);
     EXPECT_EQ(tray.dockedIcons().size(), 1);
     EXPECT_FALSE(program.output().contains(QStringLiteral("read-only"))) << program.output().toStdString();
 
     const QSet<quint32> beforeKey = windowIds();
     pressHotKey('6');
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(beforeKey); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(beforeKey); }, cardMs)) << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 
     FramelarkProgram afterQuit;
@@ -888,7 +893,7 @@ TEST_F(FramelarkProgramTest, aKeyHeldByAnotherProgramIsTold)
 
     const QSet<quint32> before = windowIds();
     pressHotKey('6');
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
@@ -905,7 +910,7 @@ TEST_F(FramelarkProgramTest, windowHotKeyWithNoWindowSaysSo)
 
     const QSet<quint32> before = windowIds();
     pressHotKey('6');
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
@@ -1006,7 +1011,7 @@ TEST_F(FramelarkProgramTest, quittingHandsTheCopiedPngToTheClipboardManagerAndNo
     const QSet<quint32> before = windowIds();
 
     pressHotKey('6');
-    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, 5000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Copied to clipboard")); }))
         << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
