@@ -215,6 +215,8 @@ void FloatingThumbnailCoordinator::removeThumbnail(const QUuid &id)
             m_releasedAfterDrag = std::move(service);
         } else {
             FloatingThumbnailPanelService *leaving = service.release();
+            // Goes with the cards when the program ends while it fades out.
+            leaving->setParent(this);
             const QPointer<FloatingThumbnailCoordinator> self(this);
             leaving->dismiss(true, [self, leaving] {
                 if (self)
