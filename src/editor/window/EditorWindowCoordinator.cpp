@@ -178,17 +178,11 @@ QCoro::Task<> EditorWindowCoordinator::openImage(QImage image, DoneCallback onDo
 {
     // A redaction asked for goes with this picture, whatever opens meanwhile.
     const bool autoRedact = std::exchange(m_pendingAutoRedact, false);
-    using Made = std::variant<EditorStateManager::Prepared, EditorError>;
     const QPointer<EditorWindowCoordinator> self(this);
     // As for a file: the main thread only makes the window.
-    auto preparing = QtConcurrent::run(&m_reader, [image, defaults = m_services.documentDefaults()]() -> Made {
-        try {
-            return EditorStateManager::prepare(EditorState::fromImage(image, defaults));
-        } catch (const EditorError &error) {
-            return error;
-        }
-    });
-    Made made = co_await preparing;
+    auto preparing = prepareDocument(
+        [image, defaults = m_services.documentDefaults()] { return EditorState::fromImage(image, defaults); });
+    Opening made = co_await preparing;
     if (!self)
         co_return;
     if (const auto *error = std::get_if<EditorError>(&made)) {
@@ -218,20 +212,14 @@ QCoro::Task<std::optional<EditorError>> EditorWindowCoordinator::openEditor(QUrl
         refuseWhileOpen();
         co_return std::nullopt;
     }
-    using Read = std::variant<EditorStateManager::Prepared, EditorError>;
     const QPointer<EditorWindowCoordinator> self(this);
     // The future is named first: g++ 12 destroys the captures of a lambda
     // written inside a co_await expression twice. The picture's first
     // preview and inset colour are made there too: the main thread only
     // makes the window.
-    auto reading = QtConcurrent::run(&m_reader, [url, defaults = m_services.documentDefaults()]() -> Read {
-        try {
-            return EditorStateManager::prepare(EditorState::fromFile(url, defaults));
-        } catch (const EditorError &error) {
-            return error;
-        }
-    });
-    Read read = co_await reading;
+    auto reading = prepareDocument(
+        [url, defaults = m_services.documentDefaults()] { return EditorState::fromFile(url, defaults); });
+    Opening read = co_await reading;
     if (!self)
         co_return std::nullopt;
     if (const auto *error = std::get_if<EditorError>(&read)) {
@@ -245,6 +233,17 @@ QCoro::Task<std::optional<EditorError>> EditorWindowCoordinator::openEditor(QUrl
     m_onCancel = {};
     co_await showPrepared(std::move(std::get<EditorStateManager::Prepared>(read)));
     co_return std::nullopt;
+}
+
+QFuture<EditorWindowCoordinator::Opening> EditorWindowCoordinator::prepareDocument(std::function<EditorState()> make)
+{
+    return QtConcurrent::run(&m_reader, [make = std::move(make)]() -> Opening {
+        try {
+            return EditorStateManager::prepare(make());
+        } catch (const EditorError &error) {
+            return error;
+        }
+    });
 }
 
 QCoro::Task<> EditorWindowCoordinator::showPrepared(EditorStateManager::Prepared prepared)

@@ -8,6 +8,7 @@
 #include "editor/window/EditorPanel.h"
 #include "editor/window/EditorView.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <variant>
 
 #include <QMessageBox>
 
@@ -111,6 +113,10 @@ private:
     // Ends a text being typed in place with what it shows, before the
     // document is sent anywhere or the window asks about closing.
     void commitTyping();
+    // The document `make` gives, made ready on the reader's thread (its
+    // inset colour found, its first preview made), or why it could not be.
+    using Opening = std::variant<EditorStateManager::Prepared, EditorError>;
+    QFuture<Opening> prepareDocument(std::function<EditorState()> make);
     // A card's picture made ready off the main thread, then shown; the
     // callbacks are the card's (Cancel runs when it does not open).
     QCoro::Task<> openImage(QImage image, DoneCallback onDone, CancelCallback onCancel);
