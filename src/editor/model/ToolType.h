@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CaseList.h"
+#include "editor/model/PaletteGlyph.h"
 
 #include <QChar>
 #include <QString>
@@ -34,6 +35,8 @@ struct ToolTraits {
     // The group of the palette strip it stands in; groups are separated.
     int paletteGroup;
     ToolStyle style;
+    // Its icon in the palette.
+    PaletteGlyph icon;
     // Its icon is a symbol, drawn a little smaller than the images.
     bool symbolIcon;
     // Draws effect regions, which keep their selection themselves.
@@ -49,20 +52,21 @@ struct ToolTraits {
 namespace ToolTable {
 
 using enum ToolStyle;
+using enum PaletteGlyph;
 
 // Indexed by the tool's position in the declared order.
 inline constexpr ToolTraits rows[] = {
-    // raw, display, key, dragged, group, style, symbol, effect, owns, style owns
-    {"select", "Select", 'v', false, 0, none, false, false, false, false},
-    {"obfuscate", "Obfuscate", 'o', true, 1, obfuscate, false, true, false, false},
-    {"highlight", "Highlight", 'h', true, 1, highlight, false, true, false, false},
-    {"spotlight", "Spotlight", 's', true, 1, spotlight, false, true, false, false},
-    {"arrow", "Arrow", 'a', true, 2, arrow, false, false, true, true},
-    {"rectangle", "Rectangle", 'r', true, 3, shape, false, false, true, true},
-    {"ellipse", "Ellipse", 'e', true, 3, shape, false, false, true, true},
-    {"line", "Line", 'l', true, 3, shape, false, false, true, true},
-    {"counter", "Counter", 'n', false, 4, counter, true, false, true, true},
-    {"text", "Text", 't', false, 4, text, true, false, true, false},
+    // raw, display, key, dragged, group, style, icon, symbol, effect, owns, style owns
+    {"select", "Select", 'v', false, 0, none, toolSelect, false, false, false, false},
+    {"obfuscate", "Obfuscate", 'o', true, 1, obfuscate, toolObfuscate, false, true, false, false},
+    {"highlight", "Highlight", 'h', true, 1, highlight, toolHighlight, false, true, false, false},
+    {"spotlight", "Spotlight", 's', true, 1, spotlight, toolSpotlight, false, true, false, false},
+    {"arrow", "Arrow", 'a', true, 2, arrow, toolArrow, false, false, true, true},
+    {"rectangle", "Rectangle", 'r', true, 3, shape, toolRectangle, false, false, true, true},
+    {"ellipse", "Ellipse", 'e', true, 3, shape, toolEllipse, false, false, true, true},
+    {"line", "Line", 'l', true, 3, shape, toolLine, false, false, true, true},
+    {"counter", "Counter", 'n', false, 4, counter, numberCircle, true, false, true, true},
+    {"text", "Text", 't', false, 4, text, textFormat, true, false, true, false},
 };
 
 static_assert(std::size(rows) == CaseList<ToolType>::cases.size());

@@ -286,31 +286,4 @@ QIcon icon(PaletteGlyph glyph, const QColor &color, int size)
     return Symbols::iconOf(size, [&](QPainter &painter, const QRectF &box) { draw(painter, glyph, box, color); });
 }
 
-PaletteGlyph toolGlyph(ToolType tool)
-{
-    switch (tool) {
-    case ToolType::select:
-        return PaletteGlyph::toolSelect;
-    case ToolType::obfuscate:
-        return PaletteGlyph::toolObfuscate;
-    case ToolType::highlight:
-        return PaletteGlyph::toolHighlight;
-    case ToolType::spotlight:
-        return PaletteGlyph::toolSpotlight;
-    case ToolType::arrow:
-        return PaletteGlyph::toolArrow;
-    case ToolType::rectangle:
-        return PaletteGlyph::toolRectangle;
-    case ToolType::ellipse:
-        return PaletteGlyph::toolEllipse;
-    case ToolType::line:
-        return PaletteGlyph::toolLine;
-    case ToolType::counter:
-        return PaletteGlyph::numberCircle;
-    case ToolType::text:
-        return PaletteGlyph::textFormat;
-    }
-    return PaletteGlyph::toolSelect;
-}
-
 } // namespace framelark::PaletteGlyphs

@@ -62,7 +62,7 @@ void ToolButton::paintEvent(QPaintEvent *)
         ink.setAlphaF(0.85f);
     // Images 15 px, the two symbol tools 13 px, whatever the button's size.
     const double side = traits(m_tool).symbolIcon ? 14 : 15;
-    PaletteGlyphs::draw(p, PaletteGlyphs::toolGlyph(m_tool), QRectF((width() - side) / 2, (height() - side) / 2, side, side), ink);
+    PaletteGlyphs::draw(p, traits(m_tool).icon, QRectF((width() - side) / 2, (height() - side) / 2, side, side), ink);
     ButtonFocus::paintRing(p, *this, QRectF(rect()), 6);
 }
 
