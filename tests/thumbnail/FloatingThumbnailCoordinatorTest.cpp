@@ -2,6 +2,8 @@
 
 #include "support/SelfDrawingWindow.h"
 
+#include "platform/SettingsWriter.h"
+
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailItemView.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
@@ -74,6 +76,24 @@ protected:
 
     // Top-left of slot `index` on the first screen for a card-sized panel.
     static QPoint slot(int index) { return {20, 1000 - 20 - index * 133 - 125}; }
+
+    // A user who has never captured and never seen the tip. The settings'
+    // writer first stores what the cards of an earlier test handed it, or
+    // their flags could land after these are removed.
+    static void forgetTheTip()
+    {
+        ASSERT_TRUE(SettingsWriter::application().flush());
+        QSettings().remove(QStringLiteral("coach.seenThumbnailTip"));
+        QSettings().remove(QStringLiteral("coach.completedFirstCapture"));
+    }
+
+    // The first card marks the first capture through the settings' writer,
+    // which stores it in its own time: the next card asks for the tip only
+    // once it is there.
+    static bool firstCaptureStored()
+    {
+        return waitUntil([] { return QSettings().value(QStringLiteral("coach.completedFirstCapture")).toBool(); });
+    }
 
     std::unique_ptr<FloatingThumbnailCoordinator> coordinator;
 };
@@ -536,15 +556,14 @@ namespace {
 
 TEST_F(CoordinatorTest, theFirstCaptureTipShowsFromTheSecondThumbnailUntilDismissed)
 {
-    QSettings().remove(QStringLiteral("coach.seenThumbnailTip"));
-    QSettings().remove(QStringLiteral("coach.completedFirstCapture"));
+    forgetTheTip();
     const auto itemOf = [&](const std::shared_ptr<FloatingThumbnailViewModel> &vm) {
         return static_cast<FloatingThumbnailItemView *>(panelOf(vm)->content());
     };
 
     auto first = present(Qt::red);
     EXPECT_FALSE(itemOf(first)->tip());
-    EXPECT_TRUE(waitUntil([] { return QSettings().value(QStringLiteral("coach.completedFirstCapture")).toBool(); }));
+    EXPECT_TRUE(firstCaptureStored());
 
     auto second = present(Qt::green);
     QWidget *tip = itemOf(second)->tip();
@@ -574,9 +593,10 @@ TEST_F(CoordinatorTest, theFirstCaptureTipShowsFromTheSecondThumbnailUntilDismis
 // only one card shows the tip, which counts as seen once its card goes.
 TEST_F(CoordinatorTest, cardsNeverOverlapAndTheTipShowsOnOneCard)
 {
-    QSettings().remove(QStringLiteral("coach.seenThumbnailTip"));
-    QSettings().remove(QStringLiteral("coach.completedFirstCapture"));
-    for (QColor c : {Qt::red, Qt::green, Qt::blue, Qt::yellow})
+    forgetTheTip();
+    present(Qt::red);
+    ASSERT_TRUE(firstCaptureStored());
+    for (QColor c : {Qt::green, Qt::blue, Qt::yellow})
         present(c);
     const auto models = coordinator->viewModels();
     ASSERT_EQ(models.size(), 4);
