@@ -60,7 +60,9 @@ protected:
 TEST_F(CompositedPanelTest, roundedCornersShowTheDesktopAndPanelsFadeIn)
 {
     FloatingThumbnailPanelService::setAnimationsEnabled(true);
-    runTask(coordinator->present(capture(Qt::red)));
+    // The card is on the screen before its history record is written; the
+    // fade starts with it, so look before the event loop runs it on.
+    coordinator->show(capture(Qt::red));
     auto vm = coordinator->viewModels().first();
     FloatingThumbnailPanel *panel = coordinator->panelService(vm->id())->panel();
     EXPECT_TRUE(panel->testAttribute(Qt::WA_TranslucentBackground));
