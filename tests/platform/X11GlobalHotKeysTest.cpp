@@ -33,6 +33,19 @@ struct Recorder {
     }
 };
 
+// How often the keys were taken again after a new keyboard, and which.
+struct Regrabs {
+    int count = 0;
+    std::vector<quint32> held;
+    void watch(X11GlobalHotKeys &keys)
+    {
+        keys.setRegrabHandler([this](const QList<quint32> &ids) {
+            ++count;
+            held.assign(ids.begin(), ids.end());
+        });
+    }
+};
+
 // Registers Ctrl+Super+4 to 8 under the ids 4 to 8.
 QList<bool> registerDigits(X11GlobalHotKeys &keys)
 {
@@ -190,18 +203,14 @@ TEST(X11GlobalHotKeys, aNewKeyboardMappingTakesTheKeysAgain)
     X11GlobalHotKeys keys;
     Recorder recorder;
     keys.setHandler(recorder.handler());
-    std::vector<quint32> regrabbed;
-    int regrabs = 0;
-    keys.setRegrabHandler([&](const QList<quint32> &held) {
-        ++regrabs;
-        regrabbed.assign(held.begin(), held.end());
-    });
+    Regrabs regrab;
+    regrab.watch(keys);
     ASSERT_TRUE(keys.registerHotKey(4, {Qt::Key_4, ctrlSuper}));
 
     MovedModifier moved(input.connection(), 6, 5); // Mod4 -> Mod3
     ASSERT_TRUE(moved.applied());
-    ASSERT_TRUE(test::waitUntil([&] { return regrabs > 0; }));
-    EXPECT_EQ(regrabbed, std::vector<quint32>({4}));
+    ASSERT_TRUE(test::waitUntil([&] { return regrab.count > 0; }));
+    EXPECT_EQ(regrab.held, std::vector<quint32>({4}));
     input.chord({SyntheticInput::controlL, SyntheticInput::superL, '4'});
     ASSERT_TRUE(test::waitUntil([&] { return !recorder.ids.empty(); }));
     EXPECT_EQ(recorder.ids, std::vector<quint32>({4}));
@@ -244,24 +253,20 @@ TEST(X11GlobalHotKeys, aLayoutSetWithSetxkbmapTakesTheKeysAgain)
     X11GlobalHotKeys keys;
     Recorder recorder;
     keys.setHandler(recorder.handler());
-    int regrabs = 0;
-    std::vector<quint32> regrabbed;
-    keys.setRegrabHandler([&](const QList<quint32> &held) {
-        ++regrabs;
-        regrabbed.assign(held.begin(), held.end());
-    });
+    Regrabs regrab;
+    regrab.watch(keys);
     ASSERT_TRUE(keys.registerHotKey(4, {Qt::Key_4, ctrlSuper}));
 
     // Each time: the keys are taken again, and Ctrl+Super and the key that
     // now bears the 4 reach the program.
     auto expectTakenAgain = [&](const char *what) {
-        EXPECT_TRUE(test::waitUntil([&] { return regrabs > 0; })) << what;
-        EXPECT_EQ(regrabbed, std::vector<quint32>({4})) << what;
+        EXPECT_TRUE(test::waitUntil([&] { return regrab.count > 0; })) << what;
+        EXPECT_EQ(regrab.held, std::vector<quint32>({4})) << what;
         SyntheticInput input;
         recorder.ids.clear();
         input.chord({SyntheticInput::controlL, SyntheticInput::superL, '4'});
         EXPECT_TRUE(test::waitUntil([&] { return !recorder.ids.empty(); })) << what;
-        regrabs = 0;
+        regrab.count = 0;
     };
     {
         // The 4 moves from the fifth key of the top row to the tenth.
@@ -298,12 +303,8 @@ TEST(X11GlobalHotKeys, theSameMapToldAgainKeepsTheKeysHeldAllAlong)
     X11GlobalHotKeys keys;
     Recorder recorder;
     keys.setHandler(recorder.handler());
-    int regrabs = 0;
-    std::vector<quint32> regrabbed;
-    keys.setRegrabHandler([&](const QList<quint32> &held) {
-        ++regrabs;
-        regrabbed.assign(held.begin(), held.end());
-    });
+    Regrabs regrab;
+    regrab.watch(keys);
     ASSERT_EQ(registerDigits(keys), QList<bool>({true, true, true, true, true}));
 
     std::atomic<bool> done = false;
@@ -320,13 +321,13 @@ TEST(X11GlobalHotKeys, theSameMapToldAgainKeepsTheKeysHeldAllAlong)
         }
     });
     const bool told = KeyboardSetting::setxkbmap({"-layout", "us"});
-    const bool regrabbedOnce = test::waitUntil([&] { return regrabs > 0; });
+    const bool regrabbedOnce = test::waitUntil([&] { return regrab.count > 0; });
     done = true;
     otherProgram.join();
     ASSERT_TRUE(told);
     ASSERT_TRUE(regrabbedOnce);
     EXPECT_EQ(taken, 0);
-    EXPECT_EQ(regrabbed, std::vector<quint32>({4, 5, 6, 7, 8}));
+    EXPECT_EQ(regrab.held, std::vector<quint32>({4, 5, 6, 7, 8}));
     SyntheticInput input;
     input.chord({SyntheticInput::controlL, SyntheticInput::superL, '8'});
     EXPECT_TRUE(test::waitUntil([&] { return recorder.ids == std::vector<quint32>({8}); }));
