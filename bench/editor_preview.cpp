@@ -51,7 +51,7 @@ EditorState framedDocument()
         = BackgroundStyle::gradient(GradientConfig::linear({Color::systemPink(), Color::systemOrange()}, 45));
     state.image.cornerRadius = 24;
     state.shadow = {true, {0, 20}, 40, 0.5f, Color::black()};
-    state.effects = {blur({200, 300, 600, 200}, 10), blur({2800, 1500, 700, 300}, 20)};
+    state.list<EffectAnnotation>() = {blur({200, 300, 600, 200}, 10), blur({2800, 1500, 700, 300}, 20)};
     return state;
 }
 
@@ -103,7 +103,7 @@ void BM_MoveEffect(benchmark::State &state)
     const bench::PoolThreads threads(oneThread);
     Editor editor(ratio);
     EditorStateManager &store = editor.store;
-    QList<EffectAnnotation> effects = store.state().effects;
+    QList<EffectAnnotation> effects = store.state().list<EffectAnnotation>();
     effects.append(blur({400, 600, size.width(), size.height()}, 10));
     store.updateEffects(effects);
     const int screenshotsBefore = store.renderer().rebuilds().screenshot;
@@ -146,7 +146,7 @@ void BM_Undo(benchmark::State &state)
     Editor editor(ratio);
     EditorStateManager &store = editor.store;
     if (shownChange) {
-        QList<EffectAnnotation> effects = store.state().effects;
+        QList<EffectAnnotation> effects = store.state().list<EffectAnnotation>();
         effects[0].rect.x += 300;
         store.updateEffects(effects);
     } else {

@@ -194,7 +194,7 @@ EditorState richDocument(bool withEffects, bool withAnnotations)
     state.image.cornerRadius = 16;
     state.shadow = {true, {0, 10}, 30, 0.5f, Color::black()};
     if (withEffects)
-        state.effects = {obfuscation(QRect(200, 300, 800, 450), ObfuscateMode::blurSmooth, 10),
+        state.list<EffectAnnotation>() = {obfuscation(QRect(200, 300, 800, 450), ObfuscateMode::blurSmooth, 10),
             obfuscation(QRect(1500, 900, 800, 450), ObfuscateMode::blurSmooth, 10),
             obfuscation(QRect(2600, 1500, 800, 450), ObfuscateMode::blurSmooth, 10)};
     if (!withAnnotations)
@@ -204,32 +204,32 @@ EditorState richDocument(bool withEffects, bool withAnnotations)
         arrow.startPoint = {200.0 + 600 * i, 200};
         arrow.endPoint = {500.0 + 600 * i, 700};
         arrow = arrow.withVariant(CaseList<ArrowVariant>::cases[std::size_t(i % 4)]);
-        state.arrows.append(arrow);
+        state.list<ArrowAnnotation>().append(arrow);
     }
     for (int i = 0; i < 4; ++i) {
         ShapeAnnotation shape;
         shape.rect = {300.0 + 800 * i, 1000, 500, 300};
         shape.shapeType = i % 2 ? ShapeType::ellipse : ShapeType::rectangle;
-        state.shapes.append(shape);
+        state.list<ShapeAnnotation>().append(shape);
     }
     for (int i = 0; i < 3; ++i) {
         LineAnnotation line;
         line.startPoint = {100.0, 1500.0 + 100 * i};
         line.endPoint = {3700.0, 1600.0 + 100 * i};
-        state.lines.append(line);
+        state.list<LineAnnotation>().append(line);
     }
     for (int i = 0; i < 4; ++i) {
         CounterAnnotation counter;
         counter.position = {300.0 + 900 * i, 1900};
         counter.number = i + 1;
-        state.counters.append(counter);
+        state.list<CounterAnnotation>().append(counter);
     }
     for (int i = 0; i < 4; ++i) {
         TextAnnotation text;
         text.position = {200.0 + 900 * i, 2000};
         text.text = QStringLiteral("Step %1: look here, then there").arg(i + 1);
         text.userWidth = 300;
-        state.texts.append(text);
+        state.list<TextAnnotation>().append(text);
     }
     return state;
 }

@@ -93,7 +93,7 @@ EditorViewState ActionReducer::reduce(
                         : AnnotationSelectionState::text(a.id, TextInteractionMode::selected());
             },
             [&](const TextEnterEdit &a) {
-                const QList<TextAnnotation> &texts = environment.stateManager.state().texts;
+                const QList<TextAnnotation> &texts = environment.stateManager.state().list<TextAnnotation>();
                 const auto text = std::find_if(
                     texts.cbegin(), texts.cend(), [&](const TextAnnotation &t) { return t.id == a.id; });
                 if (text != texts.cend())

@@ -126,7 +126,7 @@ void EditorViewModel::adoptEffectSelection()
         return;
     EditorViewState view = *current;
     const std::optional<QUuid> region = m_annotationManager->selectedEffectId();
-    if (region && findById(m_stateManager.state().effects, *region))
+    if (region && findById(m_stateManager.state().list<EffectAnnotation>(), *region))
         view.selectionState = AnnotationSelectionState::effect(*region);
     else if (view.selectionState.is<AnnotationSelectionState::Effect>())
         view.selectionState = AnnotationSelectionState::none();
@@ -211,18 +211,18 @@ void EditorViewModel::applySideEffects(
                            kind->restyle(a.style, after.selectionState);
                    },
                    [&](const TextUpdateContent &a) {
-                       m_stateManager.updateTexts(mapById(m_stateManager.state().texts, a.id,
+                       m_stateManager.updateTexts(mapById(m_stateManager.state().list<TextAnnotation>(), a.id,
                            [&](TextAnnotation &t) { t.text = a.text; }));
                    },
                    [&](const TextUpdateStyle &a) {
-                       m_stateManager.updateTexts(mapById(m_stateManager.state().texts, a.id,
+                       m_stateManager.updateTexts(mapById(m_stateManager.state().list<TextAnnotation>(), a.id,
                            [&](TextAnnotation &t) { t.style = a.style; }));
                    },
                    [&](const TextCommitEdit &a) {
-                       const TextAnnotation *text = findById(m_stateManager.state().texts, a.id);
+                       const TextAnnotation *text = findById(m_stateManager.state().list<TextAnnotation>(), a.id);
                        // Only a blank text goes; a text keeps its spaces as typed.
                        if (text && text->text.trimmed().isEmpty())
-                           m_stateManager.updateTexts(removeById(m_stateManager.state().texts, a.id));
+                           m_stateManager.updateTexts(removeById(m_stateManager.state().list<TextAnnotation>(), a.id));
                    },
                    [&](const TextCancelEdit &a) { cancelTextEdit(a.id, before); },
                    [&](const UpdateAvailableSize &a) { updatePreview(a.size); },
@@ -309,7 +309,7 @@ void EditorViewModel::cancelTextEdit(const QUuid &id, const EditorViewState &bef
         if (const auto gesture = std::exchange(m_textEditGesture, std::nullopt))
             m_stateManager.cancelInteractiveDrag(*gesture);
     }
-    const QList<TextAnnotation> &texts = m_stateManager.state().texts;
+    const QList<TextAnnotation> &texts = m_stateManager.state().list<TextAnnotation>();
     if (editing->originalText.isEmpty())
         m_stateManager.updateTexts(removeById(texts, id));
     else
@@ -318,7 +318,7 @@ void EditorViewModel::cancelTextEdit(const QUuid &id, const EditorViewState &bef
 
 void EditorViewModel::mergeDetectedEffects(const QList<EffectAnnotation> &detected, const QList<Rect> &lines)
 {
-    const QList<EffectAnnotation> existing = m_stateManager.state().effects;
+    const QList<EffectAnnotation> existing = m_stateManager.state().list<EffectAnnotation>();
     QList<EffectAnnotation> added;
     for (qsizetype i = 0; i < detected.size(); ++i) {
         const EffectAnnotation &effect = detected[i];
@@ -414,7 +414,7 @@ std::optional<QUuid> EditorViewModel::editingTextId() const
 std::optional<TextAnnotation> EditorViewModel::editingText() const
 {
     const auto id = editingTextId();
-    const TextAnnotation *text = id ? findById(m_stateManager.state().texts, *id) : nullptr;
+    const TextAnnotation *text = id ? findById(m_stateManager.state().list<TextAnnotation>(), *id) : nullptr;
     return text ? std::optional<TextAnnotation>(*text) : std::nullopt;
 }
 
@@ -550,7 +550,7 @@ bool EditorViewModel::cancelGesture()
     EditorViewState view = *current;
     // What is being drawn goes; what was moved or reshaped goes back with
     // the document below.
-    m_annotationManager->cancelInteraction(m_stateManager.state().effects);
+    m_annotationManager->cancelInteraction(m_stateManager.state().list<EffectAnnotation>());
     m_toolAdapter->cancelDrawing();
     const AnnotationSelectionState selection = view.selectionState;
     view = ActionReducer::endInteraction(view);

@@ -133,8 +133,8 @@ bool EditorViewModelSync::carryChanges()
 
     const auto restyleCounter = [&](auto change) {
         const auto id = m_viewModel.viewState().selectionState.idOf<AnnotationSelectionState::Counter>();
-        if (id && findById(store.state().counters, *id))
-            store.updateCounters(mapById(store.state().counters, *id, change));
+        if (id && findById(store.state().list<CounterAnnotation>(), *id))
+            store.updateCounters(mapById(store.state().list<CounterAnnotation>(), *id, change));
     };
     carry(&Watched::counterColor, [&](const Color &, const Color &color) {
         restyleCounter([&](CounterAnnotation &c) { c.style.color = color; });
@@ -221,9 +221,9 @@ void EditorViewModelSync::arrowVariantChanged(ArrowVariant variant)
     EditorStateManager &store = m_viewModel.stateManager();
     const auto id = m_viewModel.viewState().selectionState.idOf<AnnotationSelectionState::Arrow>();
     m_viewModel.toolAdapter().setArrowVariant(variant);
-    if (id && findById(store.state().arrows, *id)) {
-        store.updateArrows(
-            mapById(store.state().arrows, *id, [&](ArrowAnnotation &a) { a = a.withVariant(variant); }));
+    if (id && findById(store.state().list<ArrowAnnotation>(), *id)) {
+        store.updateArrows(mapById(
+            store.state().list<ArrowAnnotation>(), *id, [&](ArrowAnnotation &a) { a = a.withVariant(variant); }));
         return;
     }
     m_viewModel.dispatch(EditorActions::SetArrowVariant {variant});
@@ -232,7 +232,7 @@ void EditorViewModelSync::arrowVariantChanged(ArrowVariant variant)
 void EditorViewModelSync::selectedEffectChanged(const std::optional<QUuid> &id)
 {
     AnnotationStyleManager &palette = m_viewModel.styleManager();
-    const QList<EffectAnnotation> &effects = m_viewModel.stateManager().state().effects;
+    const QList<EffectAnnotation> &effects = m_viewModel.stateManager().state().list<EffectAnnotation>();
     if (id) {
         if (const EffectAnnotation *effect = findById(effects, *id)) {
             palette.select(*effect);
@@ -250,12 +250,12 @@ void EditorViewModelSync::textStyleChanged(const TextStyleProperties &style)
 {
     EditorStateManager &store = m_viewModel.stateManager();
     const auto id = m_viewModel.viewState().selectionState.idOf<AnnotationSelectionState::Text>();
-    const TextAnnotation *text = id ? findById(store.state().texts, *id) : nullptr;
+    const TextAnnotation *text = id ? findById(store.state().list<TextAnnotation>(), *id) : nullptr;
     // The palette takes on a text's style when the text is selected; that
     // must not re-measure the text.
     if (!text || text->style == style)
         return;
-    store.updateTexts(mapById(store.state().texts, *id, [&](TextAnnotation &t) {
+    store.updateTexts(mapById(store.state().list<TextAnnotation>(), *id, [&](TextAnnotation &t) {
         t.style = style;
         t.size.reset();
         t.userHeight.reset();
@@ -267,8 +267,8 @@ template<typename Apply> void EditorViewModelSync::restyleSelectedEffect(Apply a
     if (!m_viewModel.annotationManager().selectedEffectId())
         return;
     EditorStateManager &store = m_viewModel.stateManager();
-    const QList<EffectAnnotation> restyled = apply(store.state().effects);
-    if (restyled != store.state().effects)
+    const QList<EffectAnnotation> restyled = apply(store.state().list<EffectAnnotation>());
+    if (restyled != store.state().list<EffectAnnotation>())
         store.updateEffects(restyled);
 }
 

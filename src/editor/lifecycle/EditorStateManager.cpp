@@ -424,7 +424,7 @@ void EditorStateManager::setAutoBalance(bool on)
 
     // Without a crop the document keeps whatever crop it has.
     next.canvas.autoBalance = true;
-    if (!m_state.effects.isEmpty()) {
+    if (!m_state.list<EffectAnnotation>().isEmpty()) {
         qCDebug(lcEditorState, "Auto-balance enabled (no crop): annotations present");
         updateKeepingAnnotationsOnContent(next);
         return;

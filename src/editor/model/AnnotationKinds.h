@@ -1,40 +1,49 @@
 #pragma once
 
 #include "editor/model/AnnotationSelectionState.h"
-#include "editor/model/EditorState.h"
+#include "editor/model/ArrowAnnotation.h"
+#include "editor/model/CounterAnnotation.h"
+#include "editor/model/EffectAnnotation.h"
+#include "editor/model/LineAnnotation.h"
+#include "editor/model/ShapeAnnotation.h"
+#include "editor/model/TextAnnotation.h"
 
-#include <QString>
+#include <QList>
 
 #include <tuple>
 #include <type_traits>
 
 namespace framelark {
 
-// One kind of annotation as the document holds it: the list it lives in, the
-// case of the selection that names one, and the name the list goes by in
-// traces ("arrows").
+// One kind of annotation as the document holds it: the type of its
+// annotations, the case of the selection that names one, and the name its
+// list goes by in traces ("arrows").
 template<typename AnnotationType, typename SelectionCase> struct AnnotationKind {
     using Annotation = AnnotationType;
     using Selected = SelectionCase;
 
-    QList<Annotation> EditorState::*list;
     const char *name;
 
-    const QList<Annotation> &in(const EditorState &document) const { return document.*list; }
-    QList<Annotation> &in(EditorState &document) const { return document.*list; }
+    // The list of this kind in `document` (an EditorState).
+    template<typename Document> static auto &in(Document &document) { return document.template list<Annotation>(); }
 };
 
-// Every kind of annotation, each named once. Code that treats all kinds alike
-// (moving them with the content, finding the selected one, replacing a list)
-// walks this table instead of naming the kinds.
+// Every kind of annotation, each named once. The document holds a list of
+// each kind in this table, and code that treats all kinds alike (moving them
+// with the content, finding the selected one, replacing a list) walks it
+// instead of naming the kinds.
 inline constexpr std::tuple annotationKinds {
-    AnnotationKind<EffectAnnotation, AnnotationSelectionState::Effect> {&EditorState::effects, "effects"},
-    AnnotationKind<ArrowAnnotation, AnnotationSelectionState::Arrow> {&EditorState::arrows, "arrows"},
-    AnnotationKind<ShapeAnnotation, AnnotationSelectionState::Shape> {&EditorState::shapes, "shapes"},
-    AnnotationKind<LineAnnotation, AnnotationSelectionState::Line> {&EditorState::lines, "lines"},
-    AnnotationKind<CounterAnnotation, AnnotationSelectionState::Counter> {&EditorState::counters, "counters"},
-    AnnotationKind<TextAnnotation, AnnotationSelectionState::Text> {&EditorState::texts, "texts"},
+    AnnotationKind<EffectAnnotation, AnnotationSelectionState::Effect> {"effects"},
+    AnnotationKind<ArrowAnnotation, AnnotationSelectionState::Arrow> {"arrows"},
+    AnnotationKind<ShapeAnnotation, AnnotationSelectionState::Shape> {"shapes"},
+    AnnotationKind<LineAnnotation, AnnotationSelectionState::Line> {"lines"},
+    AnnotationKind<CounterAnnotation, AnnotationSelectionState::Counter> {"counters"},
+    AnnotationKind<TextAnnotation, AnnotationSelectionState::Text> {"texts"},
 };
+
+// A list of annotations for each kind of the table, in its order.
+template<typename... Kinds> std::tuple<QList<typename Kinds::Annotation>...> listsOfKinds(const std::tuple<Kinds...> &);
+using AnnotationLists = decltype(listsOfKinds(annotationKinds));
 
 // Calls `visit` with each kind of the table, in its order.
 template<typename Visit> void forEachAnnotationKind(Visit &&visit)

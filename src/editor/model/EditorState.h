@@ -1,17 +1,12 @@
 #pragma once
 
-#include "editor/model/ArrowAnnotation.h"
+#include "editor/model/AnnotationKinds.h"
 #include "editor/model/CanvasState.h"
-#include "editor/model/CounterAnnotation.h"
 #include "editor/model/DocumentDefaults.h"
 #include "editor/model/EditorLifecycle.h"
-#include "editor/model/EffectAnnotation.h"
 #include "editor/model/ImageState.h"
 #include "editor/model/InsetColorContext.h"
-#include "editor/model/LineAnnotation.h"
 #include "editor/model/ShadowState.h"
-#include "editor/model/ShapeAnnotation.h"
-#include "editor/model/TextAnnotation.h"
 
 #include <QImage>
 #include <QList>
@@ -22,23 +17,33 @@
 namespace framelark {
 
 // The document the editor edits, and the unit of undo: every edit builds a
-// new value. The annotation lists are in drawing order, later on top. The
-// bitmap and the lists are shared between copies until a copy changes them,
-// so keeping earlier documents for undo costs little.
+// new value. It holds a list of annotations for each kind of the table in
+// AnnotationKinds.h, each in drawing order, later on top. The bitmap and the
+// lists are shared between copies until a copy changes them, so keeping
+// earlier documents for undo costs little.
 struct EditorState {
     CanvasState canvas;
     ImageState image;
     ShadowState shadow;
-    QList<EffectAnnotation> effects;
-    QList<ArrowAnnotation> arrows;
-    QList<ShapeAnnotation> shapes;
-    QList<LineAnnotation> lines;
-    QList<CounterAnnotation> counters;
-    QList<TextAnnotation> texts;
+    AnnotationLists annotations;
     QUrl sourceURL; // the file opened, or the temporary name of an image from memory
     EditorLifecycle lifecycle = EditorLifecycle::editing();
 
     bool operator==(const EditorState &) const = default;
+
+    // The annotations of one kind (`list<ArrowAnnotation>()`).
+    template<typename Annotation> const QList<Annotation> &list() const
+    {
+        return std::get<QList<Annotation>>(annotations);
+    }
+    template<typename Annotation> QList<Annotation> &list() { return std::get<QList<Annotation>>(annotations); }
+    // The same document with the annotations of one kind replaced by `list`.
+    template<typename Annotation> EditorState withList(QList<Annotation> list) const
+    {
+        EditorState copy = *this;
+        copy.list<Annotation>() = std::move(list);
+        return copy;
+    }
 
     // A new document for an image file. Throws EditorError::imageLoadFailed
     // when the file is missing or does not read as an image.

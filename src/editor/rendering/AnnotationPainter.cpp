@@ -192,21 +192,22 @@ void AnnotationPainter::drawText(QPainter &painter, const TextAnnotation &text, 
 
 bool AnnotationPainter::hasAnnotations(const EditorState &state)
 {
-    return !state.arrows.isEmpty() || !state.shapes.isEmpty() || !state.lines.isEmpty() || !state.counters.isEmpty()
-        || !state.texts.isEmpty();
+    return !state.list<ArrowAnnotation>().isEmpty() || !state.list<ShapeAnnotation>().isEmpty()
+        || !state.list<LineAnnotation>().isEmpty() || !state.list<CounterAnnotation>().isEmpty()
+        || !state.list<TextAnnotation>().isEmpty();
 }
 
 void AnnotationPainter::drawAnnotations(QPainter &painter, const EditorState &state)
 {
-    for (const ArrowAnnotation &arrow : state.arrows)
+    for (const ArrowAnnotation &arrow : state.list<ArrowAnnotation>())
         drawArrow(painter, arrow);
-    for (const ShapeAnnotation &shape : state.shapes)
+    for (const ShapeAnnotation &shape : state.list<ShapeAnnotation>())
         drawShape(painter, shape);
-    for (const LineAnnotation &line : state.lines)
+    for (const LineAnnotation &line : state.list<LineAnnotation>())
         drawLine(painter, line);
-    for (const CounterAnnotation &counter : state.counters)
+    for (const CounterAnnotation &counter : state.list<CounterAnnotation>())
         drawCounter(painter, counter);
-    for (const TextAnnotation &text : state.texts)
+    for (const TextAnnotation &text : state.list<TextAnnotation>())
         drawText(painter, text);
 }
 

@@ -130,8 +130,8 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
         fail(-1, QStringLiteral("Failed to create graphics context"));
     const QImage shown = constSubImageView(converted, layout.cropRect);
     QList<EffectAnnotation> effects;
-    effects.reserve(state.effects.size());
-    for (const EffectAnnotation &effect : state.effects)
+    effects.reserve(state.list<EffectAnnotation>().size());
+    for (const EffectAnnotation &effect : state.list<EffectAnnotation>())
         effects.append(effect.normalized());
     const QRect imageRect = layout.imageRect;
     const double radius = layout.cornerRadius;

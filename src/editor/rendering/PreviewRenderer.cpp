@@ -143,10 +143,10 @@ void PreviewRenderer::render(
     updateScreenshot(state, shown);
 
     QList<EffectAnnotation> effects;
-    effects.reserve(state.effects.size() + 1);
+    effects.reserve(state.list<EffectAnnotation>().size() + 1);
     const double sx = crop.isEmpty() ? unit : double(shown.width()) / crop.width();
     const double sy = crop.isEmpty() ? unit : double(shown.height()) / crop.height();
-    for (const EffectAnnotation &effect : state.effects)
+    for (const EffectAnnotation &effect : state.list<EffectAnnotation>())
         effects.append(shownAt(effect, sx, sy));
     if (previewEffect)
         effects.append(shownAt(*previewEffect, sx, sy));

@@ -108,20 +108,22 @@ QRectF CanvasView::chromeArea() const
         add(lineBox(*line), line->style.lineWidth);
     if (const auto &effect = m_viewModel.annotationManager().previewEffect())
         add(effect->rect.toQRectF(), 0);
-    if (const auto *effect = findById(state.effects, m_viewModel.annotationManager().selectedEffectId()))
+    if (const auto *effect
+        = findById(state.list<EffectAnnotation>(), m_viewModel.annotationManager().selectedEffectId()))
         add(effect->rect.toQRectF(), 0);
-    if (const auto *arrow = findById(state.arrows, selected<AnnotationSelectionState::Arrow>(view)))
+    if (const auto *arrow = findById(state.list<ArrowAnnotation>(), selected<AnnotationSelectionState::Arrow>(view)))
         add(arrow->boundingRect().toQRectF(), 0);
-    if (const auto *shape = findById(state.shapes, selected<AnnotationSelectionState::Shape>(view)))
+    if (const auto *shape = findById(state.list<ShapeAnnotation>(), selected<AnnotationSelectionState::Shape>(view)))
         add(shape->rect.toQRectF(), 2 * shape->style.lineWidth);
-    if (const auto *line = findById(state.lines, selected<AnnotationSelectionState::Line>(view)))
+    if (const auto *line = findById(state.list<LineAnnotation>(), selected<AnnotationSelectionState::Line>(view)))
         add(lineBox(*line), line->style.lineWidth);
-    if (const auto *counter = findById(state.counters, selected<AnnotationSelectionState::Counter>(view))) {
+    if (const auto *counter
+        = findById(state.list<CounterAnnotation>(), selected<AnnotationSelectionState::Counter>(view))) {
         const double r = counter->style.size / 2;
         add(QRectF(counter->position.toQPointF() - QPointF(r, r), QSizeF(2 * r, 2 * r)), 0);
     }
     for (const auto &id : {selected<AnnotationSelectionState::Text>(view), view.hoveredTextId})
-        if (const auto *text = findById(state.texts, id))
+        if (const auto *text = findById(state.list<TextAnnotation>(), id))
             add(text->boundingRect().toQRectF(), 0);
     if (const auto ghost = view.selectionState.movingTextOriginalBounds())
         add(ghost->toQRectF(), 0);
@@ -202,7 +204,7 @@ std::optional<QRectF> CanvasView::changedArea(const EditorState &before, const E
     const auto add = [&area](QRectF rect, double margin) {
         area |= rect.normalized().adjusted(-margin, -margin, margin, margin);
     };
-    if (before.effects != after.effects) {
+    if (before.list<EffectAnnotation>() != after.list<EffectAnnotation>()) {
         // A spotlight dims the whole picture around it: one that comes, goes
         // or changes changes every pixel outside it too.
         const auto spotlights = [](const QList<EffectAnnotation> &effects) {
@@ -211,32 +213,32 @@ std::optional<QRectF> CanvasView::changedArea(const EditorState &before, const E
                 [](const EffectAnnotation &e) { return e.effectType == EffectType::spotlight; });
             return found;
         };
-        if (spotlights(before.effects) != spotlights(after.effects))
+        if (spotlights(before.list<EffectAnnotation>()) != spotlights(after.list<EffectAnnotation>()))
             return std::nullopt;
     }
-    if (before.effects != after.effects)
-        for (const auto *list : {&before.effects, &after.effects})
+    if (before.list<EffectAnnotation>() != after.list<EffectAnnotation>())
+        for (const auto *list : {&before.list<EffectAnnotation>(), &after.list<EffectAnnotation>()})
             for (const EffectAnnotation &effect : *list)
                 add(effect.rect.toQRectF(), 2);
-    if (before.arrows != after.arrows)
-        for (const auto *list : {&before.arrows, &after.arrows})
+    if (before.list<ArrowAnnotation>() != after.list<ArrowAnnotation>())
+        for (const auto *list : {&before.list<ArrowAnnotation>(), &after.list<ArrowAnnotation>()})
             for (const ArrowAnnotation &arrow : *list)
                 add(arrow.boundingRect().toQRectF(), 2);
-    if (before.shapes != after.shapes)
-        for (const auto *list : {&before.shapes, &after.shapes})
+    if (before.list<ShapeAnnotation>() != after.list<ShapeAnnotation>())
+        for (const auto *list : {&before.list<ShapeAnnotation>(), &after.list<ShapeAnnotation>()})
             for (const ShapeAnnotation &shape : *list)
                 add(shape.rect.toQRectF(), shape.style.lineWidth + 2);
-    if (before.lines != after.lines)
-        for (const auto *list : {&before.lines, &after.lines})
+    if (before.list<LineAnnotation>() != after.list<LineAnnotation>())
+        for (const auto *list : {&before.list<LineAnnotation>(), &after.list<LineAnnotation>()})
             for (const LineAnnotation &line : *list)
                 add(QRectF(line.startPoint.toQPointF(), line.endPoint.toQPointF()), line.style.lineWidth + 2);
-    if (before.counters != after.counters)
-        for (const auto *list : {&before.counters, &after.counters})
+    if (before.list<CounterAnnotation>() != after.list<CounterAnnotation>())
+        for (const auto *list : {&before.list<CounterAnnotation>(), &after.list<CounterAnnotation>()})
             for (const CounterAnnotation &counter : *list) {
                 const double r = counter.style.size / 2 + counter.style.strokeWidth + 2;
                 add(QRectF(counter.position.toQPointF() - QPointF(r, r), QSizeF(2 * r, 2 * r)), 0);
             }
-    if (before.texts != after.texts) {
+    if (before.list<TextAnnotation>() != after.list<TextAnnotation>()) {
         // A text's box can outgrow its stored size while typing: the whole
         // view is cheaper to get right than its layout.
         return std::nullopt;
@@ -290,11 +292,11 @@ void CanvasView::paintEvent(QPaintEvent *event)
 
     if (const auto &effect = effects.previewEffect())
         CanvasChrome::drawEffectPreview(painter, map, effect->rect, accent);
-    if (const auto *effect = findById(state.effects, effects.selectedEffectId()))
+    if (const auto *effect = findById(state.list<EffectAnnotation>(), effects.selectedEffectId()))
         CanvasChrome::drawEffectSelection(painter, map, effect->rect, accent, view.hoverHandle);
 
     const auto selectedArrow = selected<AnnotationSelectionState::Arrow>(view);
-    for (const ArrowAnnotation &arrow : state.arrows) {
+    for (const ArrowAnnotation &arrow : state.list<ArrowAnnotation>()) {
         inImage();
         AnnotationPainter::drawArrow(painter, arrow);
         if (arrow.id == selectedArrow) {
@@ -324,7 +326,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
         painter.strokePath(path, pen);
     };
     const auto selectedShape = selected<AnnotationSelectionState::Shape>(view);
-    for (const ShapeAnnotation &shape : state.shapes) {
+    for (const ShapeAnnotation &shape : state.list<ShapeAnnotation>()) {
         inImage();
         AnnotationPainter::drawShape(painter, shape);
         if (shape.id == selectedShape) {
@@ -336,7 +338,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
         drawPreviewStroke(AnnotationPainter::shapePath(*shape), shape->style);
 
     const auto selectedLine = selected<AnnotationSelectionState::Line>(view);
-    for (const LineAnnotation &line : state.lines) {
+    for (const LineAnnotation &line : state.list<LineAnnotation>()) {
         inImage();
         AnnotationPainter::drawLine(painter, line);
         if (line.id == selectedLine) {
@@ -351,7 +353,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
     }
 
     const auto selectedCounter = selected<AnnotationSelectionState::Counter>(view);
-    for (const CounterAnnotation &counter : state.counters) {
+    for (const CounterAnnotation &counter : state.list<CounterAnnotation>()) {
         inImage();
         AnnotationPainter::drawCounter(painter, counter);
         if (counter.id == selectedCounter) {
@@ -364,7 +366,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
     const auto selectedText = selected<AnnotationSelectionState::Text>(view);
     const auto hoveredText = view.hoveredTextId;
     const QRectF bounds = rect();
-    for (const TextAnnotation &text : state.texts) {
+    for (const TextAnnotation &text : state.list<TextAnnotation>()) {
         const QRectF box = map.rect(text.boundingRect());
         if (!box.intersects(bounds))
             continue;
@@ -394,12 +396,12 @@ void CanvasView::paintEvent(QPaintEvent *event)
     painter.end();
 
     CanvasDrawStats stats;
-    stats.arrowCount = int(state.arrows.size());
-    stats.shapeCount = int(state.shapes.size());
-    stats.lineCount = int(state.lines.size());
-    stats.counterCount = int(state.counters.size());
-    stats.textCount = int(state.texts.size());
-    stats.effectCount = int(state.effects.size());
+    stats.arrowCount = int(state.list<ArrowAnnotation>().size());
+    stats.shapeCount = int(state.list<ShapeAnnotation>().size());
+    stats.lineCount = int(state.list<LineAnnotation>().size());
+    stats.counterCount = int(state.list<CounterAnnotation>().size());
+    stats.textCount = int(state.list<TextAnnotation>().size());
+    stats.effectCount = int(state.list<EffectAnnotation>().size());
     stats.snapGuideCount = int(guides.size());
     if (effects.selectedEffectId())
         stats.selectedType = QStringLiteral("effect");

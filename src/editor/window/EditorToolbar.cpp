@@ -151,9 +151,11 @@ QString EditorToolbar::documentInfo() const
     const QString dot = QStringLiteral(" · ");
     QString info = QString::number(out.width()) + QStringLiteral(" × ") + QString::number(out.height()) + dot
         + rawValue(m_store.saveFormat());
-    if (!state.effects.isEmpty())
+    if (!state.list<EffectAnnotation>().isEmpty())
         info += dot
-            + (state.effects.size() == 1 ? tr("1 effect") : tr("%1 effects").arg(state.effects.size()));
+            + (state.list<EffectAnnotation>().size() == 1
+                    ? tr("1 effect")
+                    : tr("%1 effects").arg(state.list<EffectAnnotation>().size()));
     if (formatRefusal())
         info += dot + tr("too large for %1").arg(rawValue(m_store.saveFormat()));
     return info;

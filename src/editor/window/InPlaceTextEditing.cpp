@@ -133,8 +133,8 @@ void InPlaceTextEditing::reportSize(QSizeF size)
         qint64(size.width()), qint64(size.height()), qint64(inImage.width), qint64(inImage.height), scale);
     EditorStateManager &store = m_viewModel.stateManager();
     const EditorState &state = store.state();
-    store.setState(with(state, &EditorState::texts,
-        mapById(state.texts, editing->id, [&](TextAnnotation &text) { text.size = inImage; })));
+    store.setState(state.withList(
+        mapById(state.list<TextAnnotation>(), editing->id, [&](TextAnnotation &text) { text.size = inImage; })));
 }
 
 void InPlaceTextEditing::restoreSize()
@@ -144,8 +144,8 @@ void InPlaceTextEditing::restoreSize()
     const std::optional<Size> before = *std::exchange(m_sizeBefore, std::nullopt);
     EditorStateManager &store = m_viewModel.stateManager();
     const EditorState &state = store.state();
-    store.setState(with(state, &EditorState::texts,
-        mapById(state.texts, *m_shownId, [&](TextAnnotation &text) { text.size = before; })));
+    store.setState(state.withList(
+        mapById(state.list<TextAnnotation>(), *m_shownId, [&](TextAnnotation &text) { text.size = before; })));
 }
 
 void InPlaceTextEditing::commitText(const QString &text)
@@ -188,7 +188,8 @@ void InPlaceTextEditing::endEdit(const std::optional<QString> &text)
             const double width = committed.userWidth.value_or(2 * style.padding + std::max(measured.width, 100.0));
             committed.size = Size {width, 2 * style.padding + measured.height};
         }
-        store.updateTexts(mapById(store.state().texts, committed.id, [&](TextAnnotation &t) { t = committed; }));
+        store.updateTexts(
+            mapById(store.state().list<TextAnnotation>(), committed.id, [&](TextAnnotation &t) { t = committed; }));
     }
     m_viewModel.dispatch(EditorActions::TextCommitEdit {editing->id});
 }
@@ -210,7 +211,8 @@ void InPlaceTextEditing::overflowHeight()
     if (!id)
         return;
     EditorStateManager &store = m_viewModel.stateManager();
-    store.updateTexts(mapById(store.state().texts, *id, [](TextAnnotation &text) { text.userHeight.reset(); }));
+    store.updateTexts(
+        mapById(store.state().list<TextAnnotation>(), *id, [](TextAnnotation &text) { text.userHeight.reset(); }));
 }
 
 Point InPlaceTextEditing::imagePoint(QPointF canvasPoint) const

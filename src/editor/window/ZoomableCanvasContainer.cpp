@@ -52,7 +52,8 @@ ZoomableCanvasContainer::ZoomableCanvasContainer(EditorViewModel &viewModel, QWi
         m_viewModel.handleMouseMoved(Point::fromQPointF(point));
     });
     connect(m_canvas, &CanvasView::secondaryPressed, this, [this](QPointF point) {
-        m_viewModel.annotationManager().selectEffect(Point::fromQPointF(point), m_store.state().effects);
+        m_viewModel.annotationManager().selectEffect(
+            Point::fromQPointF(point), m_store.state().list<EffectAnnotation>());
     });
     connect(&m_viewModel, &EditorViewModel::uiStateChanged, this, [this] { followZoom(m_viewModel.zoomLevel()); });
     // The output size changes with padding and cropping: the fit follows.

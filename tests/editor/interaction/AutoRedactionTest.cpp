@@ -138,7 +138,7 @@ struct Editor {
         return waitUntil([&] { return !viewModel->isAutoRedacting(); }, readingTimeoutMs);
     }
 
-    const QList<EffectAnnotation> &effects() const { return store.state().effects; }
+    const QList<EffectAnnotation> &effects() const { return store.state().list<EffectAnnotation>(); }
 
     PluginRegistry registry;
     EditorStateManager store;

@@ -107,41 +107,41 @@ TEST(EditorCreationGestureTest, EachToolPreviewsWhileDraggingAndAddsOneAnnotatio
                 return vm.viewState().toolState.held(&ArrowToolState::previewArrow).has_value();
             },
             [](const EditorState &doc) {
-                ASSERT_EQ(doc.arrows.size(), 1);
-                EXPECT_EQ(doc.arrows.first().startPoint, (Point {20, 20}));
-                EXPECT_EQ(doc.arrows.first().endPoint, (Point {120, 80}));
+                ASSERT_EQ(doc.list<ArrowAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<ArrowAnnotation>().first().startPoint, (Point {20, 20}));
+                EXPECT_EQ(doc.list<ArrowAnnotation>().first().endPoint, (Point {120, 80}));
             }},
         {ToolType::rectangle,
             [](const EditorViewModel &vm) {
                 return vm.viewState().toolState.held(&ShapeToolState::previewShape).has_value();
             },
             [](const EditorState &doc) {
-                ASSERT_EQ(doc.shapes.size(), 1);
-                EXPECT_EQ(doc.shapes.first().rect, (Rect {20, 20, 100, 60}));
-                EXPECT_EQ(doc.shapes.first().shapeType, ShapeType::rectangle);
+                ASSERT_EQ(doc.list<ShapeAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<ShapeAnnotation>().first().rect, (Rect {20, 20, 100, 60}));
+                EXPECT_EQ(doc.list<ShapeAnnotation>().first().shapeType, ShapeType::rectangle);
             }},
         {ToolType::ellipse,
             [](const EditorViewModel &vm) {
                 return vm.viewState().toolState.held(&ShapeToolState::previewShape).has_value();
             },
             [](const EditorState &doc) {
-                ASSERT_EQ(doc.shapes.size(), 1);
-                EXPECT_EQ(doc.shapes.first().shapeType, ShapeType::ellipse);
+                ASSERT_EQ(doc.list<ShapeAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<ShapeAnnotation>().first().shapeType, ShapeType::ellipse);
             }},
         {ToolType::line,
             [](const EditorViewModel &vm) {
                 return vm.viewState().toolState.held(&LineToolState::previewLine).has_value();
             },
             [](const EditorState &doc) {
-                ASSERT_EQ(doc.lines.size(), 1);
-                EXPECT_EQ(doc.lines.first().startPoint, (Point {20, 20}));
-                EXPECT_EQ(doc.lines.first().endPoint, (Point {120, 80}));
+                ASSERT_EQ(doc.list<LineAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<LineAnnotation>().first().startPoint, (Point {20, 20}));
+                EXPECT_EQ(doc.list<LineAnnotation>().first().endPoint, (Point {120, 80}));
             }},
         {ToolType::highlight,
             [](const EditorViewModel &vm) { return vm.annotationManager().previewEffect().has_value(); },
             [](const EditorState &doc) {
-                ASSERT_EQ(doc.effects.size(), 1);
-                EXPECT_EQ(doc.effects.first().rect, (Rect {20, 20, 100, 60}));
+                ASSERT_EQ(doc.list<EffectAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<EffectAnnotation>().first().rect, (Rect {20, 20, 100, 60}));
             }},
     };
     for (const auto &c : cases) {
@@ -185,33 +185,34 @@ TEST(EditorCreationGestureTest, ANewAnnotationTakesWhatThePaletteShowsAtThePress
                 p.setArrowLineWidth(5);
             },
             [&](const EditorState &doc) {
-                ASSERT_EQ(doc.arrows.size(), 1);
-                EXPECT_EQ(doc.arrows[0].style.color, blue);
-                EXPECT_EQ(doc.arrows[0].style.lineWidth, 5);
-                EXPECT_EQ(doc.arrows[0].style.headSize, 20);
-                EXPECT_EQ(doc.arrows[0].variant, ArrowVariant::standard);
+                ASSERT_EQ(doc.list<ArrowAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<ArrowAnnotation>()[0].style.color, blue);
+                EXPECT_EQ(doc.list<ArrowAnnotation>()[0].style.lineWidth, 5);
+                EXPECT_EQ(doc.list<ArrowAnnotation>()[0].style.headSize, 20);
+                EXPECT_EQ(doc.list<ArrowAnnotation>()[0].variant, ArrowVariant::standard);
             }},
-        {"double arrow", ToolType::arrow, [](AnnotationStyleManager &p) { p.setArrowVariant(ArrowVariant::doubleHeaded); },
+        {"double arrow", ToolType::arrow,
+            [](AnnotationStyleManager &p) { p.setArrowVariant(ArrowVariant::doubleHeaded); },
             [](const EditorState &doc) {
-                ASSERT_EQ(doc.arrows.size(), 1);
-                EXPECT_EQ(doc.arrows[0].variant, ArrowVariant::doubleHeaded);
+                ASSERT_EQ(doc.list<ArrowAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<ArrowAnnotation>()[0].variant, ArrowVariant::doubleHeaded);
             }},
         {"green fat rectangle", ToolType::rectangle,
             [](AnnotationStyleManager &p) { p.setShapeStyle(Color::systemGreen(), 8, 1); },
             [](const EditorState &doc) {
-                ASSERT_EQ(doc.shapes.size(), 1);
-                EXPECT_EQ(doc.shapes[0].style, (ShapeStyleProperties {Color::systemGreen(), 8, 1}));
+                ASSERT_EQ(doc.list<ShapeAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<ShapeAnnotation>()[0].style, (ShapeStyleProperties {Color::systemGreen(), 8, 1}));
             }},
         {"thin blue ellipse", ToolType::ellipse, [&](AnnotationStyleManager &p) { p.setShapeStyle(blue, 2, 1); },
             [&](const EditorState &doc) {
-                ASSERT_EQ(doc.shapes.size(), 1);
-                EXPECT_EQ(doc.shapes[0].shapeType, ShapeType::ellipse);
-                EXPECT_EQ(doc.shapes[0].style, (ShapeStyleProperties {blue, 2, 1}));
+                ASSERT_EQ(doc.list<ShapeAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<ShapeAnnotation>()[0].shapeType, ShapeType::ellipse);
+                EXPECT_EQ(doc.list<ShapeAnnotation>()[0].style, (ShapeStyleProperties {blue, 2, 1}));
             }},
         {"purple line", ToolType::line, [](AnnotationStyleManager &p) { p.setShapeStyle(Color::systemPurple(), 5, 1); },
             [](const EditorState &doc) {
-                ASSERT_EQ(doc.lines.size(), 1);
-                EXPECT_EQ(doc.lines[0].style, (ShapeStyleProperties {Color::systemPurple(), 5, 1}));
+                ASSERT_EQ(doc.list<LineAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<LineAnnotation>()[0].style, (ShapeStyleProperties {Color::systemPurple(), 5, 1}));
             }},
         {"large roman blue counter", ToolType::counter,
             [&](AnnotationStyleManager &p) {
@@ -220,10 +221,10 @@ TEST(EditorCreationGestureTest, ANewAnnotationTakesWhatThePaletteShowsAtThePress
                 p.setCounterSize(60);
             },
             [&](const EditorState &doc) {
-                ASSERT_EQ(doc.counters.size(), 1);
-                EXPECT_EQ(doc.counters[0].format, CounterFormat::roman);
-                EXPECT_EQ(doc.counters[0].style.color, blue);
-                EXPECT_EQ(doc.counters[0].style.size, 60);
+                ASSERT_EQ(doc.list<CounterAnnotation>().size(), 1);
+                EXPECT_EQ(doc.list<CounterAnnotation>()[0].format, CounterFormat::roman);
+                EXPECT_EQ(doc.list<CounterAnnotation>()[0].style.color, blue);
+                EXPECT_EQ(doc.list<CounterAnnotation>()[0].style.size, 60);
             }},
     };
     for (const auto &c : cases) {
@@ -266,8 +267,8 @@ TEST(EditorCreationGestureTest, ACommittedArrowKeepsThePalettesWidthAndHead)
         editor.palette().setArrowLineWidth(c.lineWidth);
         editor.palette().setArrowVariant(c.variant);
         editor.gesture({10, 10}, {{200, 120}});
-        ASSERT_EQ(editor.doc().arrows.size(), 1);
-        const ArrowAnnotation &made = editor.doc().arrows[0];
+        ASSERT_EQ(editor.doc().list<ArrowAnnotation>().size(), 1);
+        const ArrowAnnotation &made = editor.doc().list<ArrowAnnotation>()[0];
         EXPECT_EQ(made.variant, c.variant);
         EXPECT_EQ(made.style.lineWidth, c.committedWidth);
         EXPECT_DOUBLE_EQ(made.style.headSize, c.committedHead);
@@ -289,9 +290,9 @@ TEST(EditorCreationGestureTest, AnArrowTakesThePalettesVariantAfterAnotherArrowW
     editor.click({380, 20});
     ASSERT_EQ(editor.palette().arrowVariant(), ArrowVariant::curved);
     editor.gesture({20, 20}, {{150, 90}});
-    ASSERT_EQ(editor.doc().arrows.size(), 2);
-    EXPECT_EQ(editor.doc().arrows[0], curved);
-    EXPECT_EQ(editor.doc().arrows[1].variant, ArrowVariant::curved);
+    ASSERT_EQ(editor.doc().list<ArrowAnnotation>().size(), 2);
+    EXPECT_EQ(editor.doc().list<ArrowAnnotation>()[0], curved);
+    EXPECT_EQ(editor.doc().list<ArrowAnnotation>()[1].variant, ArrowVariant::curved);
 }
 
 TEST(EditorCreationGestureTest, ALineShorterThanFivePointsIsDroppedAndOneOfFiveKept)
@@ -313,12 +314,12 @@ TEST(EditorCreationGestureTest, ALineShorterThanFivePointsIsDroppedAndOneOfFiveK
         ASSERT_TRUE(tool);
         EXPECT_FALSE(tool->dragStartPoint);
         if (c.kept) {
-            ASSERT_EQ(editor.doc().lines.size(), 2);
-            EXPECT_EQ(editor.doc().lines.first(), existing);
-            EXPECT_EQ(editor.doc().lines.last().endPoint, (Point {105, 100}));
+            ASSERT_EQ(editor.doc().list<LineAnnotation>().size(), 2);
+            EXPECT_EQ(editor.doc().list<LineAnnotation>().first(), existing);
+            EXPECT_EQ(editor.doc().list<LineAnnotation>().last().endPoint, (Point {105, 100}));
             EXPECT_EQ(editor.steps(), steps + 1);
         } else {
-            EXPECT_EQ(editor.doc().lines, QList<LineAnnotation> {existing});
+            EXPECT_EQ(editor.doc().list<LineAnnotation>(), QList<LineAnnotation> {existing});
             EXPECT_EQ(editor.steps(), steps);
         }
     }
@@ -330,7 +331,7 @@ TEST(EditorCreationGestureTest, ARejectedArrowLeavesNothingBehind)
     editor.useTool(ToolType::arrow);
     const AnnotationSelectionState before = editor.selection();
     editor.gesture({20, 20}, {{22, 21}});
-    EXPECT_TRUE(editor.doc().arrows.isEmpty());
+    EXPECT_TRUE(editor.doc().list<ArrowAnnotation>().isEmpty());
     EXPECT_EQ(editor.steps(), 0);
     const auto *tool = editor.view().toolState.as<ArrowToolState>();
     ASSERT_TRUE(tool);
@@ -377,7 +378,7 @@ TEST(EditorCreationGestureTest, EffectToolsGetTheModifiersOfTheDrag)
         ASSERT_EQ(editor.vm().annotationManager().selectedEffectId(), region.id);
         const qsizetype steps = editor.steps();
         editor.gesture({150, 100}, {{200, 180}, {250, 250}}, c.modifiers);
-        EXPECT_EQ(editor.doc().effects.first().rect, c.expected);
+        EXPECT_EQ(editor.doc().list<EffectAnnotation>().first().rect, c.expected);
         EXPECT_EQ(editor.steps(), steps + 1);
         EXPECT_FALSE(editor.store.isInteractiveDrag());
     }
@@ -388,8 +389,8 @@ TEST(EditorCreationGestureTest, ATextToolGestureOpensOneTextAndItsEditIsOneStep)
     Editor editor;
     editor.useTool(ToolType::text);
     editor.gesture({50, 60}, {{150, 160}});
-    ASSERT_EQ(editor.doc().texts.size(), 1);
-    const TextAnnotation made = editor.doc().texts.first();
+    ASSERT_EQ(editor.doc().list<TextAnnotation>().size(), 1);
+    const TextAnnotation made = editor.doc().list<TextAnnotation>().first();
     // The drag does not stretch a new text; the release leaves it open.
     EXPECT_EQ(made.position, (Point {50, 60}));
     EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(made.id, TextInteractionMode::editing({})));
@@ -399,13 +400,14 @@ TEST(EditorCreationGestureTest, ATextToolGestureOpensOneTextAndItsEditIsOneStep)
     // text itself) joins the edit's step.
     for (double width : {110.0, 120.0, 130.0})
         editor.store.updateTexts({with(made, &TextAnnotation::size, std::optional<Size>(Size {width, 40}))});
-    editor.store.updateTexts({with(editor.doc().texts.first(), &TextAnnotation::text, QStringLiteral("typed"))});
+    editor.store.updateTexts(
+        {with(editor.doc().list<TextAnnotation>().first(), &TextAnnotation::text, QStringLiteral("typed"))});
     editor.vm().dispatch(TextCommitEdit {made.id});
-    EXPECT_EQ(editor.doc().texts.first().text, QStringLiteral("typed"));
+    EXPECT_EQ(editor.doc().list<TextAnnotation>().first().text, QStringLiteral("typed"));
     EXPECT_EQ(editor.steps(), 1);
     EXPECT_FALSE(editor.store.isInteractiveDrag());
     editor.store.undo();
-    EXPECT_TRUE(editor.doc().texts.isEmpty());
+    EXPECT_TRUE(editor.doc().list<TextAnnotation>().isEmpty());
 }
 
 // Moving and reshaping what is selected
@@ -423,45 +425,60 @@ TEST(EditorDragGestureTest, EachKindMovesAndReshapesByBodyAndHandleAsOneStep)
         std::function<void(const EditorState &)> check;
     } cases[] = {
         {"arrow by its body", {}, {150, 200}, {{160, 210}, {170, 230}},
-            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.arrows, theArrow.id), theArrow.translated(20, 30)); }},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.list<ArrowAnnotation>(), theArrow.id), theArrow.translated(20, 30));
+            }},
         {"arrow by its start", Point {150, 200}, {50, 200}, {{40, 190}, {30, 180}},
             [&](const EditorState &doc) {
-                const ArrowAnnotation a = byId(doc.arrows, theArrow.id);
+                const ArrowAnnotation a = byId(doc.list<ArrowAnnotation>(), theArrow.id);
                 EXPECT_EQ(a.startPoint, (Point {30, 180}));
                 EXPECT_EQ(a.endPoint, theArrow.endPoint);
             }},
         {"arrow by its end", Point {150, 200}, {250, 200}, {{280, 260}},
             [&](const EditorState &doc) {
-                const ArrowAnnotation a = byId(doc.arrows, theArrow.id);
+                const ArrowAnnotation a = byId(doc.list<ArrowAnnotation>(), theArrow.id);
                 EXPECT_EQ(a.startPoint, theArrow.startPoint);
                 EXPECT_EQ(a.endPoint, (Point {280, 260}));
             }},
         {"arrow by its midpoint", Point {150, 200}, {150, 200}, {{150, 180}, {150, 160}},
             [&](const EditorState &doc) {
-                EXPECT_EQ(byId(doc.arrows, theArrow.id), theArrow.withControlPoint(Point {150, 160}));
+                EXPECT_EQ(byId(doc.list<ArrowAnnotation>(), theArrow.id), theArrow.withControlPoint(Point {150, 160}));
             }},
         {"shape by its outline", {}, {100, 75}, {{110, 85}, {130, 95}},
-            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.shapes, theShape.id).rect, (Rect {130, 70, 100, 50})); }},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.list<ShapeAnnotation>(), theShape.id).rect, (Rect {130, 70, 100, 50}));
+            }},
         {"shape by its bottom-right handle", Point {100, 75}, {200, 100}, {{220, 110}, {250, 130}},
-            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.shapes, theShape.id).rect, (Rect {100, 50, 150, 80})); }},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.list<ShapeAnnotation>(), theShape.id).rect, (Rect {100, 50, 150, 80}));
+            }},
         {"shape by its left handle past the right edge", Point {100, 75}, {100, 75}, {{260, 75}},
-            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.shapes, theShape.id).rect, (Rect {200, 50, 60, 50})); }},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.list<ShapeAnnotation>(), theShape.id).rect, (Rect {200, 50, 60, 50}));
+            }},
         {"line by its body", {}, {100, 250}, {{100, 270}},
-            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.lines, theLine.id), theLine.translated(0, 20)); }},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.list<LineAnnotation>(), theLine.id), theLine.translated(0, 20));
+            }},
         {"line by its start", Point {100, 250}, {50, 250}, {{20, 280}},
             [&](const EditorState &doc) {
-                EXPECT_EQ(byId(doc.lines, theLine.id), with(theLine, &LineAnnotation::startPoint, Point {20, 280}));
+                EXPECT_EQ(byId(doc.list<LineAnnotation>(), theLine.id),
+                    with(theLine, &LineAnnotation::startPoint, Point {20, 280}));
             }},
         {"line by its end", Point {100, 250}, {150, 250}, {{170, 280}},
             [&](const EditorState &doc) {
-                EXPECT_EQ(byId(doc.lines, theLine.id), with(theLine, &LineAnnotation::endPoint, Point {170, 280}));
+                EXPECT_EQ(byId(doc.list<LineAnnotation>(), theLine.id),
+                    with(theLine, &LineAnnotation::endPoint, Point {170, 280}));
             }},
         {"counter", {}, {330, 100}, {{340, 120}, {350, 130}},
             [&](const EditorState &doc) {
-                EXPECT_EQ(byId(doc.counters, theCounter.id), with(theCounter, &CounterAnnotation::position, Point {350, 130}));
+                EXPECT_EQ(byId(doc.list<CounterAnnotation>(), theCounter.id),
+                    with(theCounter, &CounterAnnotation::position, Point {350, 130}));
             }},
         {"text by its box", {}, {240, 140}, {{241, 141}, {260, 170}},
-            [&](const EditorState &doc) { EXPECT_EQ(byId(doc.texts, theText.id), theText.translated(20, 30)); }},
+            [&](const EditorState &doc) {
+                EXPECT_EQ(byId(doc.list<TextAnnotation>(), theText.id), theText.translated(20, 30));
+            }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,19 +519,20 @@ TEST(EditorDragGestureTest, APressOnARegionIsOneStepAndEndsWithItsReleaseWhateve
         editor.useTool(tool);
         const qsizetype steps = editor.steps();
         editor.gesture({150, 110}, {{160, 120}, {170, 130}});
-        EXPECT_EQ(editor.doc().effects.first().rect, (Rect {50, 50, 120, 80}));
+        EXPECT_EQ(editor.doc().list<EffectAnnotation>().first().rect, (Rect {50, 50, 120, 80}));
         EXPECT_EQ(editor.steps(), steps + 1);
         EXPECT_FALSE(editor.store.isInteractiveDrag());
-        EXPECT_TRUE(editor.doc().arrows.isEmpty() && editor.doc().shapes.isEmpty() && editor.doc().lines.isEmpty());
+        EXPECT_TRUE(editor.doc().list<ArrowAnnotation>().isEmpty() && editor.doc().list<ShapeAnnotation>().isEmpty()
+            && editor.doc().list<LineAnnotation>().isEmpty());
 
         // The next change is a step of its own, and undo takes the steps
         // back one by one.
         editor.store.setPadding(20);
         EXPECT_EQ(editor.steps(), steps + 2);
         editor.store.undo();
-        EXPECT_EQ(editor.doc().effects.first().rect, (Rect {50, 50, 120, 80}));
+        EXPECT_EQ(editor.doc().list<EffectAnnotation>().first().rect, (Rect {50, 50, 120, 80}));
         editor.store.undo();
-        EXPECT_EQ(editor.doc().effects.first(), region);
+        EXPECT_EQ(editor.doc().list<EffectAnnotation>().first(), region);
     }
 }
 
@@ -528,17 +546,17 @@ TEST(EditorDragGestureTest, UndoAskedDuringADragWaitsForItsEndThenTakesItBack)
     editor.drag({160, 220});
     editor.store.undo();
     editor.drag({170, 240});
-    EXPECT_EQ(editor.doc().arrows.first(), theArrow.translated(20, 40));
+    EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first(), theArrow.translated(20, 40));
     EXPECT_EQ(editor.doc().canvas.padding, 10);
     editor.release();
     ASSERT_TRUE(test::waitUntil([&] { return editor.store.waitingHistorySteps() == 0; }));
     // The drag went back, as one step; the steps before it are all there.
-    EXPECT_EQ(editor.doc().arrows.first(), theArrow);
+    EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first(), theArrow);
     EXPECT_EQ(editor.doc().canvas.padding, 10);
     editor.store.undo();
     EXPECT_EQ(editor.doc().canvas.padding, 0);
     editor.store.undo();
-    EXPECT_TRUE(editor.doc().arrows.isEmpty());
+    EXPECT_TRUE(editor.doc().list<ArrowAnnotation>().isEmpty());
 }
 
 TEST(EditorDragGestureTest, EscapePutsBackWhatThePressHeldOrDropsWhatItWasMakingWithoutAStep)
@@ -596,7 +614,7 @@ TEST(EditorDragGestureTest, EscapePutsBackWhatThePressHeldOrDropsWhatItWasMaking
         EXPECT_FALSE(editor.vm().handleKeyDown(Qt::Key_Escape));
         editor.useTool(ToolType::line);
         editor.gesture({20, 150}, {{120, 150}});
-        EXPECT_EQ(editor.doc().lines.size(), 2);
+        EXPECT_EQ(editor.doc().list<LineAnnotation>().size(), 2);
         EXPECT_EQ(editor.steps(), steps + 1);
     }
 }
@@ -652,7 +670,7 @@ TEST(EditorDragGestureTest, AMovedShapeSnapsWithinEightPointsUnlessCtrlIsHeld)
         editor.store.updateEffects({effect({20 + 180 + c.gap - 2, 240, 40, 20})});
         editor.press({20, 175});
         editor.drag({20 + 180 + c.gap, 175}, c.modifiers);
-        const Rect rect = byId(editor.doc().shapes, moved.id).rect;
+        const Rect rect = byId(editor.doc().list<ShapeAnnotation>(), moved.id).rect;
         EXPECT_EQ(rect.x, c.snaps ? 200 : 200 + c.gap);
         EXPECT_EQ(rect.y, 150);
         EXPECT_EQ(editor.vm().viewState().snapGuides.empty(), !c.snaps);
@@ -687,7 +705,7 @@ TEST(EditorDragGestureTest, AShapeCornerKeepsItsProportionsWithShiftAndItsCentre
         editor.vm().handleMouseDown(c.press, c.modifiers, 1);
         editor.drag(c.to, c.modifiers);
         editor.release();
-        EXPECT_EQ(byId(editor.doc().shapes, shape.id).rect, c.expected);
+        EXPECT_EQ(byId(editor.doc().list<ShapeAnnotation>(), shape.id).rect, c.expected);
     }
 }
 
@@ -698,13 +716,13 @@ TEST(EditorDragGestureTest, APressedTextMovesOnlyFromThreePointsOn)
     editor.store.updateTexts({note});
     editor.press({120, 110});
     editor.drag({122.9, 110});
-    EXPECT_EQ(editor.doc().texts.first(), note);
+    EXPECT_EQ(editor.doc().list<TextAnnotation>().first(), note);
     EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
     EXPECT_FALSE(editor.store.isInteractiveDrag());
 
     // From 3 points on it follows the whole way from the press.
     editor.drag({123, 110});
-    EXPECT_EQ(editor.doc().texts.first(), note.translated(3, 0));
+    EXPECT_EQ(editor.doc().list<TextAnnotation>().first(), note.translated(3, 0));
     EXPECT_TRUE(editor.selection().as<AnnotationSelectionState::Text>()->mode.is<TextInteractionMode::Moving>());
     editor.release();
     EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
@@ -734,7 +752,7 @@ TEST(EditorDragGestureTest, ResizingATextBoxWhileEditingIsPartOfTheEditsOneStep)
 
     // The right edge: twice the width, twice the font.
     editor.gesture({200, 120}, {{250, 120}, {300, 125}});
-    const TextAnnotation resized = editor.doc().texts.first();
+    const TextAnnotation resized = editor.doc().list<TextAnnotation>().first();
     EXPECT_EQ(resized.userWidth, 200);
     EXPECT_EQ(resized.style.fontSize, 2 * note.style.fontSize);
     // Back to typing, with what the text held when the edit began.
@@ -744,7 +762,7 @@ TEST(EditorDragGestureTest, ResizingATextBoxWhileEditingIsPartOfTheEditsOneStep)
     editor.vm().dispatch(TextCommitEdit {note.id});
     EXPECT_EQ(editor.steps(), steps + 1);
     editor.store.undo();
-    EXPECT_EQ(editor.doc().texts.first(), note);
+    EXPECT_EQ(editor.doc().list<TextAnnotation>().first(), note);
 }
 
 TEST(TextBoxResizingTest, EdgesScaleTheFontAndCornersFitIt)

@@ -144,7 +144,7 @@ TEST(EditorSideEffectsTest, StylesReachTheSelectionArrowsAlwaysOthersOnChange)
     editor.setSelection(AnnotationSelectionState::arrow(a.id));
     qsizetype steps = editor.steps();
     editor.vm().dispatch(UpdateStyle {AnnotationStyle::arrow(thick)});
-    EXPECT_EQ(editor.doc().arrows.first().style.lineWidth, 10);
+    EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first().style.lineWidth, 10);
     EXPECT_EQ(editor.vm().toolAdapter().arrowStyle(), thick);
     EXPECT_EQ(editor.steps(), ++steps);
 
@@ -160,11 +160,11 @@ TEST(EditorSideEffectsTest, StylesReachTheSelectionArrowsAlwaysOthersOnChange)
     // A line takes a shape style, not an arrow style.
     editor.setSelection(AnnotationSelectionState::line(line.id));
     editor.vm().dispatch(UpdateStyle {AnnotationStyle::arrow(thick)});
-    EXPECT_EQ(editor.doc().lines.first(), line);
+    EXPECT_EQ(editor.doc().list<LineAnnotation>().first(), line);
     ShapeStyleProperties blue = line.style;
     blue.color = Color::fromQColor(Qt::blue);
     editor.vm().dispatch(UpdateStyle {AnnotationStyle::shape(blue)});
-    EXPECT_EQ(editor.doc().lines.first().style, blue);
+    EXPECT_EQ(editor.doc().list<LineAnnotation>().first().style, blue);
     EXPECT_EQ(editor.steps(), ++steps);
 
     // An effect selection takes no style here.
@@ -183,23 +183,23 @@ TEST(EditorSideEffectsTest, CommittingACancelledOrBlankTextRemovesOnlyWhatItShou
 
     editor.vm().dispatch(TextCommitEdit {blank.id});
     editor.vm().dispatch(TextCommitEdit {padded.id});
-    EXPECT_EQ(editor.doc().texts, (QList<TextAnnotation> {padded, other}));
+    EXPECT_EQ(editor.doc().list<TextAnnotation>(), (QList<TextAnnotation> {padded, other}));
 
     // Cancelling restores the content the text had when editing began.
     editor.vm().dispatch(TextUpdateContent {padded.id, QStringLiteral("typed")});
     editor.setSelection(AnnotationSelectionState::text(padded.id, TextInteractionMode::editing(QStringLiteral(" hi "))));
     // A cancel naming another text leaves both texts alone.
     editor.vm().dispatch(TextCancelEdit {other.id});
-    EXPECT_EQ(editor.doc().texts.last(), other);
-    EXPECT_EQ(editor.doc().texts.first().text, QStringLiteral("typed"));
+    EXPECT_EQ(editor.doc().list<TextAnnotation>().last(), other);
+    EXPECT_EQ(editor.doc().list<TextAnnotation>().first().text, QStringLiteral("typed"));
     editor.vm().dispatch(TextCancelEdit {padded.id});
-    EXPECT_EQ(editor.doc().texts.first().text, QStringLiteral(" hi "));
+    EXPECT_EQ(editor.doc().list<TextAnnotation>().first().text, QStringLiteral(" hi "));
 
     // A new text (nothing to go back to) goes away on cancel.
     editor.setSelection(AnnotationSelectionState::text(other.id, TextInteractionMode::editing({})));
     editor.vm().dispatch(TextCancelEdit {other.id});
-    ASSERT_EQ(editor.doc().texts.size(), 1);
-    EXPECT_EQ(editor.doc().texts.first().id, padded.id);
+    ASSERT_EQ(editor.doc().list<TextAnnotation>().size(), 1);
+    EXPECT_EQ(editor.doc().list<TextAnnotation>().first().id, padded.id);
     // Outside editing a cancel does nothing.
     editor.setSelection(AnnotationSelectionState::text(padded.id, TextInteractionMode::selected()));
     const qsizetype steps = editor.steps();
@@ -217,10 +217,10 @@ TEST(EditorSideEffectsTest, DeletingTheSelection)
     editor.store.updateCounters({first, second, third});
     editor.setSelection(AnnotationSelectionState::counter(second.id));
     editor.vm().dispatch(DeleteSelected {});
-    ASSERT_EQ(editor.doc().counters.size(), 2);
-    EXPECT_EQ(editor.doc().counters[0].id, first.id);
-    EXPECT_EQ(editor.doc().counters[1].id, third.id);
-    EXPECT_EQ(editor.doc().counters[1].number, 2);
+    ASSERT_EQ(editor.doc().list<CounterAnnotation>().size(), 2);
+    EXPECT_EQ(editor.doc().list<CounterAnnotation>()[0].id, first.id);
+    EXPECT_EQ(editor.doc().list<CounterAnnotation>()[1].id, third.id);
+    EXPECT_EQ(editor.doc().list<CounterAnnotation>()[1].number, 2);
     EXPECT_TRUE(editor.view().selectionState.isNone());
     EXPECT_EQ(editor.vm().styleManager().selectionContext(), SelectionContext::none());
 
@@ -233,17 +233,17 @@ TEST(EditorSideEffectsTest, DeletingTheSelection)
     EXPECT_EQ(editor.vm().annotationManager().selectedEffectId(), region.id);
     const qsizetype steps = editor.steps();
     editor.vm().dispatch(DeleteSelected {});
-    EXPECT_EQ(editor.doc().effects, QList<EffectAnnotation> {other});
+    EXPECT_EQ(editor.doc().list<EffectAnnotation>(), QList<EffectAnnotation> {other});
     EXPECT_EQ(editor.steps(), steps + 1);
     EXPECT_FALSE(editor.vm().annotationManager().selectedEffectId());
     EXPECT_EQ(editor.vm().styleManager().selectionContext(), SelectionContext::none());
 
     // One the effect tools select by themselves (a right click) is selected
     // all the same, and Backspace deletes it.
-    editor.vm().annotationManager().selectEffect({120, 120}, editor.doc().effects);
+    editor.vm().annotationManager().selectEffect({120, 120}, editor.doc().list<EffectAnnotation>());
     EXPECT_EQ(editor.selection(), AnnotationSelectionState::effect(other.id));
     EXPECT_TRUE(editor.vm().handleKeyDown(Qt::Key_Backspace));
-    EXPECT_TRUE(editor.doc().effects.isEmpty());
+    EXPECT_TRUE(editor.doc().list<EffectAnnotation>().isEmpty());
     EXPECT_TRUE(editor.selection().isNone());
 }
 
@@ -279,7 +279,7 @@ TEST(EditorSideEffectsTest, ADetectedLineIsLeftOutOnlyWhenAnEffectThatHidesHolds
         editor.vm().setAutoRedacting(true);
         const qsizetype steps = editor.steps();
         editor.vm().dispatch(AutoRedactCompleted {{effect({100 - c.inside, 0, 10, 100})}});
-        EXPECT_EQ(editor.doc().effects.size(), c.added ? 2 : 1) << c.name;
+        EXPECT_EQ(editor.doc().list<EffectAnnotation>().size(), c.added ? 2 : 1) << c.name;
         EXPECT_EQ(editor.steps(), steps + (c.added ? 1 : 0)) << c.name;
         EXPECT_FALSE(editor.vm().isAutoRedacting()) << c.name;
     }
@@ -288,7 +288,7 @@ TEST(EditorSideEffectsTest, ADetectedLineIsLeftOutOnlyWhenAnEffectThatHidesHolds
     Editor editor;
     const qsizetype steps = editor.steps();
     editor.vm().dispatch(AutoRedactCompleted {{effect({0, 0, 50, 50}), effect({10, 10, 50, 50})}});
-    EXPECT_EQ(editor.doc().effects.size(), 2);
+    EXPECT_EQ(editor.doc().list<EffectAnnotation>().size(), 2);
     EXPECT_EQ(editor.steps(), steps + 1);
     editor.vm().dispatch(AutoRedactCompleted {{}});
     EXPECT_EQ(editor.steps(), steps + 1);
@@ -373,8 +373,8 @@ TEST(EditorPointerPressTest, ADoubleClickOnTheMidpointResetsTheCurveAsItsOwnStep
 
     editor.press({100, 80}, 2);
     const auto [cp1, cp2] = ArrowAnnotation::defaultCurve({0, 0}, {200, 0});
-    EXPECT_EQ(editor.doc().arrows.first().cp1, cp1);
-    EXPECT_EQ(editor.doc().arrows.first().cp2, cp2);
+    EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first().cp1, cp1);
+    EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first().cp2, cp2);
     EXPECT_EQ(editor.steps(), steps + 1);
     EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::arrow(curved.id));
     EXPECT_FALSE(editor.store.isInteractiveDrag());
@@ -477,15 +477,15 @@ TEST(EditorCreationTest, ACounterIsOneStepNumberedAboveTheLargest)
     editor.vm().dispatch(SelectTool {ToolType::counter});
     const qsizetype steps = editor.steps();
     editor.press({200, 150});
-    ASSERT_EQ(editor.doc().counters.size(), 4);
-    const CounterAnnotation &made = editor.doc().counters.last();
+    ASSERT_EQ(editor.doc().list<CounterAnnotation>().size(), 4);
+    const CounterAnnotation &made = editor.doc().list<CounterAnnotation>().last();
     EXPECT_EQ(made.number, 6);
     EXPECT_EQ(made.position, (Point {200, 150}));
     EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::counter(made.id));
     EXPECT_EQ(editor.vm().styleManager().activeToolType(), ToolType::counter);
     // Placed at the press, one step once the button is let go.
     editor.release();
-    EXPECT_EQ(editor.doc().counters.size(), 4);
+    EXPECT_EQ(editor.doc().list<CounterAnnotation>().size(), 4);
     EXPECT_EQ(editor.steps(), steps + 1);
     EXPECT_FALSE(editor.store.isInteractiveDrag());
 }
@@ -496,8 +496,8 @@ TEST(EditorCreationTest, ATextPressOpensAnEmptyTextThatCancelRemoves)
     editor.vm().setEditingTextContent(QStringLiteral("stale"));
     editor.vm().dispatch(SelectTool {ToolType::text});
     editor.press({50, 60});
-    ASSERT_EQ(editor.doc().texts.size(), 1);
-    const TextAnnotation made = editor.doc().texts.first();
+    ASSERT_EQ(editor.doc().list<TextAnnotation>().size(), 1);
+    const TextAnnotation made = editor.doc().list<TextAnnotation>().first();
     EXPECT_TRUE(made.text.isEmpty());
     EXPECT_EQ(made.style, editor.vm().styleManager().textStyle());
     EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::text(made.id, TextInteractionMode::editing({})));
@@ -507,7 +507,7 @@ TEST(EditorCreationTest, ATextPressOpensAnEmptyTextThatCancelRemoves)
     EXPECT_TRUE(editor.store.isInteractiveDrag());
 
     editor.vm().dispatch(TextCancelEdit {made.id});
-    EXPECT_TRUE(editor.doc().texts.isEmpty());
+    EXPECT_TRUE(editor.doc().list<TextAnnotation>().isEmpty());
     // A text opened and cancelled changed nothing, and leaves no step.
     EXPECT_EQ(editor.steps(), 0);
     EXPECT_FALSE(editor.store.isInteractiveDrag());
@@ -522,8 +522,8 @@ TEST(EditorCreationTest, AnEffectToolPressOnNothingStartsARegion)
     editor.drag({110, 60});
     ASSERT_TRUE(editor.vm().annotationManager().previewEffect());
     editor.release();
-    ASSERT_EQ(editor.doc().effects.size(), 1);
-    EXPECT_EQ(editor.doc().effects.first().rect, (Rect {10, 10, 100, 50}));
+    ASSERT_EQ(editor.doc().list<EffectAnnotation>().size(), 1);
+    EXPECT_EQ(editor.doc().list<EffectAnnotation>().first().rect, (Rect {10, 10, 100, 50}));
 }
 
 TEST(EditorHoverTest, HandlesTextsAndCursors)

@@ -152,7 +152,7 @@ TEST(EditorViewModelSyncTest, AnArrowVariantRestylesTheSelectedArrowOrTheTool)
     editor.setSelection(AnnotationSelectionState::arrow(arrow.id));
     const qsizetype steps = editor.steps();
     editor.palette().setArrowVariant(ArrowVariant::doubleHeaded);
-    EXPECT_EQ(editor.doc().arrows.first(), arrow.withVariant(ArrowVariant::doubleHeaded));
+    EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first(), arrow.withVariant(ArrowVariant::doubleHeaded));
     EXPECT_EQ(editor.steps(), steps + 1);
     EXPECT_EQ(editor.view().toolState.as<ArrowToolState>()->variant, ArrowVariant::curved);
     EXPECT_EQ(editor.vm().toolAdapter().arrowVariant(), ArrowVariant::doubleHeaded);
@@ -171,7 +171,7 @@ TEST(EditorViewModelSyncTest, CounterChoicesRestyleTheSelectedCounterAndTheNextO
     editor.palette().setCounterFormat(CounterFormat::roman);
     editor.palette().setCounterColor(Color::rgb(0, 0.5, 0));
     editor.palette().setCounterSize(60);
-    const CounterAnnotation &changed = editor.doc().counters.first();
+    const CounterAnnotation &changed = editor.doc().list<CounterAnnotation>().first();
     EXPECT_EQ(changed.number, 3);
     EXPECT_EQ(changed.format, CounterFormat::roman);
     EXPECT_EQ(changed.style.color, Color::rgb(0, 0.5, 0));
@@ -183,8 +183,8 @@ TEST(EditorViewModelSyncTest, CounterChoicesRestyleTheSelectedCounterAndTheNextO
     // keeps showing it.
     editor.useTool(ToolType::counter);
     editor.click({250, 200});
-    ASSERT_EQ(editor.doc().counters.size(), 2);
-    const CounterAnnotation &next = editor.doc().counters.last();
+    ASSERT_EQ(editor.doc().list<CounterAnnotation>().size(), 2);
+    const CounterAnnotation &next = editor.doc().list<CounterAnnotation>().last();
     EXPECT_EQ(next.number, 4);
     EXPECT_EQ(next.format, CounterFormat::roman);
     EXPECT_EQ(next.style.color, Color::rgb(0, 0.5, 0));
@@ -213,9 +213,9 @@ TEST(EditorViewModelSyncTest, AnEffectStyleReachesOnlyASelectedEffectOfItsType)
         EXPECT_EQ(editor.vm().annotationManager().highlightColor(), Color::rgb(0, 1, 0));
         EXPECT_EQ(editor.steps(), steps + c.addedSteps);
         if (c.addedSteps)
-            EXPECT_EQ(editor.doc().effects.first().style.highlightColor, Color::rgb(0, 1, 0));
+            EXPECT_EQ(editor.doc().list<EffectAnnotation>().first().style.highlightColor, Color::rgb(0, 1, 0));
         else
-            EXPECT_EQ(editor.doc().effects.first(), region);
+            EXPECT_EQ(editor.doc().list<EffectAnnotation>().first(), region);
     }
 }
 
@@ -266,7 +266,7 @@ TEST(EditorViewModelSyncTest, ATextStyleRemeasuresTheSelectedTextWithinItsWidth)
     TextStyleProperties style = editor.palette().textStyle();
     style.fontSize = 36;
     editor.palette().setTextStyle(style);
-    const TextAnnotation &changed = editor.doc().texts.first();
+    const TextAnnotation &changed = editor.doc().list<TextAnnotation>().first();
     EXPECT_EQ(changed.style, style);
     EXPECT_EQ(changed.userWidth, 300);
     EXPECT_FALSE(changed.userHeight);
@@ -292,7 +292,7 @@ TEST(EditorViewModelSyncTest, APressOnAnotherKindWithADrawingToolKeepsWhatWasPre
     EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Counter>(), badge.id);
     editor.vm().handleMouseDrag({320, 170}, {});
     editor.vm().handleMouseUp();
-    EXPECT_EQ(editor.doc().counters.first().position, (Point {320, 170}));
+    EXPECT_EQ(editor.doc().list<CounterAnnotation>().first().position, (Point {320, 170}));
     EXPECT_EQ(editor.steps(), steps + 1);
     EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::counter(badge.id, CounterInteractionMode::idle()));
 }

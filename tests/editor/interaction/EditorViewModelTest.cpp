@@ -24,7 +24,7 @@ struct Editor {
     EditorStateManager store {document()};
     std::unique_ptr<EditorViewModel> viewModel = std::make_unique<EditorViewModel>(store, registry);
 
-    const QList<EffectAnnotation> &effects() const { return store.state().effects; }
+    const QList<EffectAnnotation> &effects() const { return store.state().list<EffectAnnotation>(); }
 
     void drag(Point from, QList<Point> through, Qt::KeyboardModifiers modifiers = {})
     {

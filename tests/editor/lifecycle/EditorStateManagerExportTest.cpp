@@ -69,7 +69,7 @@ EditorState document()
     blackout.rect = {10, 40, 30, 20};
     blackout.style.mode = ObfuscateMode::blackout;
     blackout.style.intensity = 10;
-    state.effects = {blackout};
+    state.list<EffectAnnotation>() = {blackout};
     return state;
 }
 
@@ -77,7 +77,7 @@ EditorState document()
 EditorState unrenderableDocument()
 {
     EditorState state = document();
-    state.effects[0].style.mode.reset();
+    state.list<EffectAnnotation>()[0].style.mode.reset();
     return state;
 }
 
@@ -313,7 +313,7 @@ TEST(EditorStateManagerExportTest, SaveAsWritesWhereTheUserChose)
     QTest::keyClick(nameField, Qt::Key_Return);
     EXPECT_EQ(runTask(std::move(saving)), QUrl::fromLocalFile(chosen));
     EXPECT_TRUE(samePicture(QImage(chosen), DocumentRenderer::render(document(), test::fixedNoise())));
-    EXPECT_TRUE(store.state().arrows.isEmpty());
+    EXPECT_TRUE(store.state().list<ArrowAnnotation>().isEmpty());
     EXPECT_TRUE(isEditing(store));
 }
 
@@ -431,12 +431,12 @@ TEST(EditorStateManagerExportTest, ATallPictureSavesWhole)
     arrow.endPoint = {20, 32840};
     arrow.style.color = Color::white();
     arrow.style.lineWidth = 6;
-    state.arrows = {arrow};
+    state.list<ArrowAnnotation>() = {arrow};
     EffectAnnotation blackout;
     blackout.rect = {0, 32760, 10, 20};
     blackout.style.mode = ObfuscateMode::blackout;
     blackout.style.intensity = 10;
-    state.effects = {blackout};
+    state.list<EffectAnnotation>() = {blackout};
     EditorStateManager store(state, f.settings, f.clipboardWriter);
 
     const QUrl written = runTask(store.save());
@@ -503,7 +503,7 @@ TEST(EditorStateManagerExportTest, WithoutRandomNumbersNoRedactionShowsWhatItHid
     FakeRandomness randomness;
     randomness.failing = true;
     EditorState state = document();
-    state.effects[0].style.mode = ObfuscateMode::pixelate;
+    state.list<EffectAnnotation>()[0].style.mode = ObfuscateMode::pixelate;
     EditorStateManager store(state, f.settings, f.clipboardWriter, randomness);
 
     const QImage &shown = store.renderer().screenshotLayer();

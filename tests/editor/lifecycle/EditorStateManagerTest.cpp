@@ -85,7 +85,7 @@ TEST(EditorStateManagerTest, AChangeThatChangesNothingIsNoStep)
     const std::function<void()> sameAgain[] = {
         [&] { store.update(store.state()); },
         [&] { store.setPadding(10); },
-        [&] { store.updateArrows(store.state().arrows); },
+        [&] { store.updateArrows(store.state().list<ArrowAnnotation>()); },
         [&] { store.setAutoBalance(false); },
         [&] { store.endInteractiveDrag(store.beginInteractiveDrag()); },
     };
@@ -185,7 +185,7 @@ TEST(EditorStateManagerTest, AGestureIsEndedOnlyByItsOwnerAndOverlappingOnesAreO
     store.endInteractiveDrag(typing);
     ASSERT_EQ(store.undoStack().size(), 1);
     store.undo();
-    EXPECT_EQ(store.state().texts.size(), 0);
+    EXPECT_EQ(store.state().list<TextAnnotation>().size(), 0);
     EXPECT_EQ(store.state().image.borderColor, document().image.borderColor);
 }
 
@@ -200,7 +200,7 @@ TEST(EditorStateManagerTest, ACancelledGestureLeavesTheDocumentAsItBeganAndNoSte
     const auto dialog = store.beginInteractiveDrag();
     store.setImageBorderColor(Color::black());
     store.cancelInteractiveDrag(dialog);
-    EXPECT_EQ(store.state().texts.size(), 1);
+    EXPECT_EQ(store.state().list<TextAnnotation>().size(), 1);
     EXPECT_EQ(store.state().image.borderColor, before.image.borderColor);
     EXPECT_TRUE(store.isInteractiveDrag());
     store.cancelInteractiveDrag(typing);
@@ -398,7 +398,7 @@ TEST(EditorStateManagerTest, AListReplacementChangesOnlyItsList)
     store.updateCounters(counters);
 
     EditorState expected = before;
-    expected.counters = counters;
+    expected.list<CounterAnnotation>() = counters;
     EXPECT_EQ(store.state(), expected);
 }
 
@@ -448,7 +448,7 @@ TEST(EditorStateManagerTest, AutoBalanceCropsOnlyUnevenContentAndSaysWhy)
         {"an effect on it",
             [&] {
                 EditorState d = screenshotWithContent({2000, 1000}, QRect(QPoint(400, 100), QPoint(1599, 899)));
-                d.effects = {blur};
+                d.list<EffectAnnotation>() = {blur};
                 return d;
             }(),
             QStringLiteral("Auto-balance enabled (no crop): annotations present"), {}},
@@ -480,11 +480,11 @@ TEST(EditorStateManagerTest, AutoBalanceCropsOnlyUnevenContentAndSaysWhy)
 TEST(EditorStateManagerTest, AnnotationsStayOnTheContentWhenTheCropComesAndGoes)
 {
     EditorState opened = screenshotWithContent({2000, 1000}, QRect(QPoint(400, 100), QPoint(1599, 899)));
-    opened.arrows = {arrow({500, 200}, {600, 300})};
-    opened.shapes = {ShapeAnnotation {}.translated(700, 400)};
-    opened.lines = {LineAnnotation {{}, {800, 500}, {900, 520}, {}}};
-    opened.counters = {CounterAnnotation {}.translated(450, 150)};
-    opened.texts = {TextAnnotation {}.translated(1000, 700)};
+    opened.list<ArrowAnnotation>() = {arrow({500, 200}, {600, 300})};
+    opened.list<ShapeAnnotation>() = {ShapeAnnotation {}.translated(700, 400)};
+    opened.list<LineAnnotation>() = {LineAnnotation {{}, {800, 500}, {900, 520}, {}}};
+    opened.list<CounterAnnotation>() = {CounterAnnotation {}.translated(450, 150)};
+    opened.list<TextAnnotation>() = {TextAnnotation {}.translated(1000, 700)};
     EditorStateManager store(opened);
     const EditorState start = store.state();
 
@@ -495,14 +495,14 @@ TEST(EditorStateManagerTest, AnnotationsStayOnTheContentWhenTheCropComesAndGoes)
         expected.canvas = store.state().canvas;
         return expected;
     }()));
-    EXPECT_EQ(store.state().arrows.first().startPoint, (Point {148, 148}));
+    EXPECT_EQ(store.state().list<ArrowAnnotation>().first().startPoint, (Point {148, 148}));
 
     store.setAutoBalance(false);
-    EXPECT_EQ(store.state().arrows, start.arrows);
-    EXPECT_EQ(store.state().shapes, start.shapes);
-    EXPECT_EQ(store.state().lines, start.lines);
-    EXPECT_EQ(store.state().counters, start.counters);
-    EXPECT_EQ(store.state().texts, start.texts);
+    EXPECT_EQ(store.state().list<ArrowAnnotation>(), start.list<ArrowAnnotation>());
+    EXPECT_EQ(store.state().list<ShapeAnnotation>(), start.list<ShapeAnnotation>());
+    EXPECT_EQ(store.state().list<LineAnnotation>(), start.list<LineAnnotation>());
+    EXPECT_EQ(store.state().list<CounterAnnotation>(), start.list<CounterAnnotation>());
+    EXPECT_EQ(store.state().list<TextAnnotation>(), start.list<TextAnnotation>());
 
     store.undo();
     store.undo();

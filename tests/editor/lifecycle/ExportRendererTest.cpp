@@ -57,10 +57,10 @@ EditorState document()
     blur.style.mode = ObfuscateMode::blurSecure;
     blur.style.intensity = 8;
     blur.style.seed = 3;
-    state.effects = {blur};
+    state.list<EffectAnnotation>() = {blur};
     ShapeAnnotation box;
     box.rect = {60, 20, 40, 40};
-    state.shapes = {box};
+    state.list<ShapeAnnotation>() = {box};
     return state;
 }
 
@@ -91,7 +91,7 @@ TEST(ExportRendererTest, EachRenderDrawsFreshRandomnessForAreasWithoutASeed)
     ExportRenderer renderer {settings};
     EditorState state = document();
     EXPECT_EQ(runTask(renderer.renderImage(state)), runTask(renderer.renderImage(state)));
-    state.effects[0].style.seed.reset();
+    state.list<EffectAnnotation>()[0].style.seed.reset();
     const QImage first = runTask(renderer.renderImage(state));
     const QImage second = runTask(renderer.renderImage(state));
     const QRect blurred = QRect(20, 20, 40, 30); // the blur's area, past the padding
@@ -154,7 +154,7 @@ TEST(ExportRendererTest, FailedRenderWritesNoFile)
 {
     Fixture f;
     EditorState state = document();
-    state.effects[0].style.mode.reset();
+    state.list<EffectAnnotation>()[0].style.mode.reset();
     const QString target = f.path(QStringLiteral("kept.png"));
     QFile earlier(target);
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));

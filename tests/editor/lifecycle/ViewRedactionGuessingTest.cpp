@@ -34,7 +34,7 @@ std::vector<QImage> grabs(const HiddenLine &line, QRect box, ObfuscateMode mode,
     effect.style.mode = mode;
     effect.style.intensity = intensity;
     effect.style.seed = 9;
-    document.effects = {effect};
+    document.list<EffectAnnotation>() = {effect};
     EditorStateManager editor(document);
     std::vector<QImage> shown {editor.renderer().screenshotLayer().copy()};
     effect.rect = move.apply(effect.rect);

@@ -53,8 +53,9 @@ TEST(EditorStateTest, NewDocumentFromImage)
     EXPECT_EQ(doc.image.borderWidth, 0);
     EXPECT_EQ(doc.image.borderColor, Color::white());
     EXPECT_EQ(doc.shadow, (ShadowState {true, {0, 10}, 20, 0.4f, Color::black()}));
-    EXPECT_TRUE(doc.effects.empty() && doc.arrows.empty() && doc.shapes.empty() && doc.lines.empty()
-        && doc.counters.empty() && doc.texts.empty());
+    EXPECT_TRUE(doc.list<EffectAnnotation>().empty() && doc.list<ArrowAnnotation>().empty()
+        && doc.list<ShapeAnnotation>().empty() && doc.list<LineAnnotation>().empty()
+        && doc.list<CounterAnnotation>().empty() && doc.list<TextAnnotation>().empty());
     EXPECT_EQ(doc.lifecycle, EditorLifecycle::editing());
 
     // Stands for a temporary file that is never written.
@@ -192,40 +193,40 @@ TEST(EditorStateTest, TranslatingMovesEveryAnnotationAndNothingElse)
     arrow.endPoint = {3, 4};
     arrow.cp1 = Point {5, 6};
     arrow.cp2 = Point {7, 8};
-    d.arrows = {arrow};
+    d.list<ArrowAnnotation>() = {arrow};
     EffectAnnotation effect;
     effect.rect = {1, 1, 5, 5};
-    d.effects = {effect};
+    d.list<EffectAnnotation>() = {effect};
     ShapeAnnotation shape;
     shape.rect = {2, 2, 6, 6};
-    d.shapes = {shape};
+    d.list<ShapeAnnotation>() = {shape};
     LineAnnotation line;
     line.startPoint = {0, 0};
     line.endPoint = {9, 9};
-    d.lines = {line};
+    d.list<LineAnnotation>() = {line};
     CounterAnnotation counter;
     counter.position = {3, 3};
-    d.counters = {counter};
+    d.list<CounterAnnotation>() = {counter};
     TextAnnotation text;
     text.position = {4, 4};
     text.userWidth = 30;
-    d.texts = {text};
+    d.list<TextAnnotation>() = {text};
 
     const EditorState moved = d.withAnnotationsTranslated(10, -1);
-    EXPECT_EQ(moved.arrows.first().startPoint, (Point {11, 1}));
-    EXPECT_EQ(moved.arrows.first().endPoint, (Point {13, 3}));
-    EXPECT_EQ(moved.arrows.first().cp1, (Point {15, 5}));
-    EXPECT_EQ(moved.arrows.first().cp2, (Point {17, 7}));
-    EXPECT_EQ(moved.effects.first().rect, (Rect {11, 0, 5, 5}));
-    EXPECT_EQ(moved.shapes.first().rect, (Rect {12, 1, 6, 6}));
-    EXPECT_EQ(moved.lines.first().startPoint, (Point {10, -1}));
-    EXPECT_EQ(moved.lines.first().endPoint, (Point {19, 8}));
-    EXPECT_EQ(moved.counters.first().position, (Point {13, 2}));
-    EXPECT_EQ(moved.texts.first().position, (Point {14, 3}));
-    EXPECT_EQ(moved.texts.first().userWidth, 30);
+    EXPECT_EQ(moved.list<ArrowAnnotation>().first().startPoint, (Point {11, 1}));
+    EXPECT_EQ(moved.list<ArrowAnnotation>().first().endPoint, (Point {13, 3}));
+    EXPECT_EQ(moved.list<ArrowAnnotation>().first().cp1, (Point {15, 5}));
+    EXPECT_EQ(moved.list<ArrowAnnotation>().first().cp2, (Point {17, 7}));
+    EXPECT_EQ(moved.list<EffectAnnotation>().first().rect, (Rect {11, 0, 5, 5}));
+    EXPECT_EQ(moved.list<ShapeAnnotation>().first().rect, (Rect {12, 1, 6, 6}));
+    EXPECT_EQ(moved.list<LineAnnotation>().first().startPoint, (Point {10, -1}));
+    EXPECT_EQ(moved.list<LineAnnotation>().first().endPoint, (Point {19, 8}));
+    EXPECT_EQ(moved.list<CounterAnnotation>().first().position, (Point {13, 2}));
+    EXPECT_EQ(moved.list<TextAnnotation>().first().position, (Point {14, 3}));
+    EXPECT_EQ(moved.list<TextAnnotation>().first().userWidth, 30);
     EXPECT_EQ(moved.canvas, d.canvas);
     EXPECT_EQ(moved.image, d.image);
-    EXPECT_EQ(moved.arrows.first().id, arrow.id);
+    EXPECT_EQ(moved.list<ArrowAnnotation>().first().id, arrow.id);
 
     EXPECT_EQ(moved.withAnnotationsTranslated(-10, 1), d);
 }
@@ -240,7 +241,7 @@ TEST(EditorStateTest, EqualityHoldsTheBitmapByIdentity)
     EXPECT_NE(a, b);
 
     b = a;
-    b.arrows.push_back({});
+    b.list<ArrowAnnotation>().push_back({});
     EXPECT_NE(a, b);
     b = a;
     b.sourceURL = QUrl::fromLocalFile(QStringLiteral("/tmp/other.png"));

@@ -189,7 +189,8 @@ TEST(DocumentRendererGoldenTest, Frame)
 
 TEST(DocumentRendererGoldenTest, Effects)
 {
-    const auto with = [](QList<EffectAnnotation> effects) { return [=](EditorState &s) { s.effects = effects; }; };
+    const auto with
+        = [](QList<EffectAnnotation> effects) { return [=](EditorState &s) { s.list<EffectAnnotation>() = effects; }; };
     EffectAnnotation yellow;
     yellow.effectType = EffectType::highlight;
     yellow.rect = {8, 20, 40, 10};
@@ -210,7 +211,7 @@ TEST(DocumentRendererGoldenTest, Effects)
         {"effect-rounded-corner",
             [](EditorState &s) {
                 s.image.cornerRadius = 12;
-                s.effects = {obscuring(ObfuscateMode::blackout, {0, 0, 20, 20}, 1, 11)};
+                s.list<EffectAnnotation>() = {obscuring(ObfuscateMode::blackout, {0, 0, 20, 20}, 1, 11)};
             }},
     });
 }
@@ -236,34 +237,34 @@ TEST(DocumentRendererGoldenTest, ArrowsShapesAndLines)
     expectGoldens({
         {"arrow-standard",
             [](EditorState &s) {
-                s.arrows = {arrow(ArrowVariant::standard, {6, 40}, {58, 8})};
+                s.list<ArrowAnnotation>() = {arrow(ArrowVariant::standard, {6, 40}, {58, 8})};
             }},
         {"arrow-fancy",
             [](EditorState &s) {
-                s.arrows = {arrow(ArrowVariant::fancy, {6, 40}, {58, 8})};
+                s.list<ArrowAnnotation>() = {arrow(ArrowVariant::fancy, {6, 40}, {58, 8})};
             }},
         {"arrow-curved",
             [](EditorState &s) {
-                s.arrows = {arrow(ArrowVariant::curved, {6, 40}, {58, 30})};
+                s.list<ArrowAnnotation>() = {arrow(ArrowVariant::curved, {6, 40}, {58, 30})};
             }},
         {"arrow-double",
             [](EditorState &s) {
-                s.arrows = {arrow(ArrowVariant::doubleHeaded, {6, 40}, {58, 8})};
+                s.list<ArrowAnnotation>() = {arrow(ArrowVariant::doubleHeaded, {6, 40}, {58, 8})};
             }},
-        {"arrow-bent", [=](EditorState &s) { s.arrows = {bent}; }},
-        {"arrow-bent-double", [=](EditorState &s) { s.arrows = {bentTwin}; }},
-        {"arrow-opacity-not-applied", [=](EditorState &s) { s.arrows = {translucent}; }},
+        {"arrow-bent", [=](EditorState &s) { s.list<ArrowAnnotation>() = {bent}; }},
+        {"arrow-bent-double", [=](EditorState &s) { s.list<ArrowAnnotation>() = {bentTwin}; }},
+        {"arrow-opacity-not-applied", [=](EditorState &s) { s.list<ArrowAnnotation>() = {translucent}; }},
         {"shapes",
             [=](EditorState &s) {
-                s.shapes = {rectangle, ellipse};
+                s.list<ShapeAnnotation>() = {rectangle, ellipse};
             }},
-        {"line-over-padding", [=](EditorState &s) { s.lines = {line}; }},
+        {"line-over-padding", [=](EditorState &s) { s.list<LineAnnotation>() = {line}; }},
         // Arrows under shapes under lines.
         {"order-arrow-shape-line",
             [=](EditorState &s) {
-                s.arrows = {arrow(ArrowVariant::standard, {0, 24}, {64, 24})};
-                s.shapes = {rectangle};
-                s.lines = {line};
+                s.list<ArrowAnnotation>() = {arrow(ArrowVariant::standard, {0, 24}, {64, 24})};
+                s.list<ShapeAnnotation>() = {rectangle};
+                s.list<LineAnnotation>() = {line};
             }},
     });
 }
@@ -291,7 +292,7 @@ TEST(DocumentRendererGoldenTest, CountersAndTexts)
         {
             {"counters",
                 [=](EditorState &s) {
-                    s.counters = {counterAt({12, 12}, 1, CounterFormat::arabic, 2),
+                    s.list<CounterAnnotation>() = {counterAt({12, 12}, 1, CounterFormat::arabic, 2),
                         counterAt({36, 12}, 2, CounterFormat::upperLetter, 2),
                         counterAt({12, 36}, 4, CounterFormat::roman, 0),
                         counterAt({36, 36}, 27, CounterFormat::lowerLetter, 2),
@@ -304,15 +305,15 @@ TEST(DocumentRendererGoldenTest, CountersAndTexts)
                         t.style.padding = 1;
                         return t;
                     };
-                    s.texts = {boxed(text(QStringLiteral("left"), {3, 0}, TextAlignment::left)),
+                    s.list<TextAnnotation>() = {boxed(text(QStringLiteral("left"), {3, 0}, TextAlignment::left)),
                         boxed(text(QStringLiteral("centre"), {3, 16}, TextAlignment::center)),
                         boxed(text(QStringLiteral("right"), {3, 32}, TextAlignment::right))};
                 }},
-            {"text-wrapped", [=](EditorState &s) { s.texts = {wrapped}; }},
-            {"text-background", [=](EditorState &s) { s.texts = {backed}; }},
+            {"text-wrapped", [=](EditorState &s) { s.list<TextAnnotation>() = {wrapped}; }},
+            {"text-background", [=](EditorState &s) { s.list<TextAnnotation>() = {backed}; }},
             {"text-two-lines",
                 [](EditorState &s) {
-                    s.texts = {text(QStringLiteral("one\ntwo"), {4, 4}, TextAlignment::left)};
+                    s.list<TextAnnotation>() = {text(QStringLiteral("one\ntwo"), {4, 4}, TextAlignment::left)};
                 }},
         },
         64, 40);
@@ -362,7 +363,7 @@ TEST(DocumentRendererGoldenTest, ArrowHeadsFitTheirArrows)
     };
     for (const auto &c : cases) {
         EditorState state = documentOn(plain(c.size));
-        state.arrows = c.arrows;
+        state.list<ArrowAnnotation>() = c.arrows;
         EXPECT_TRUE(matchesGolden(DocumentRenderer::render(state, test::fixedNoise()), goldenFolder(),
             QString::fromLatin1(c.name), 1));
     }

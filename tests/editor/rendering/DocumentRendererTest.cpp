@@ -99,7 +99,7 @@ TEST(DocumentRendererTest, AutoBalanceDrawsOnlyTheCrop)
     state.canvas.padding = 6;
     state.canvas.autoBalance = true;
     state.canvas.autoBalanceCropRect = {10, 8, 40, 30};
-    state.effects = {blackout({0, 0, 5, 5})};
+    state.list<EffectAnnotation>() = {blackout({0, 0, 5, 5})};
     const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
     EXPECT_EQ(picture.size(), QSize(52, 42));
     QImage expected = screenshot.copy(10, 8, 40, 30);
@@ -152,7 +152,7 @@ TEST(DocumentRendererTest, OpaqueAndTranslucentScreenshotsRenderAlike)
     state.image.cornerRadius = 9;
     state.image.borderWidth = 2;
     state.shadow = {true, {2, 4}, 8, 0.5f, Color::black()};
-    state.effects = {blur({0, 0, 30, 30}, 10), blackout({60, 40, 30, 30})};
+    state.list<EffectAnnotation>() = {blur({0, 0, 30, 30}, 10), blackout({60, 40, 30, 30})};
     const QImage opaque = DocumentRenderer::render(state, test::fixedNoise());
     state.image.image = state.image.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage drawn = DocumentRenderer::render(state, test::fixedNoise());
@@ -169,7 +169,7 @@ TEST(DocumentRendererTest, BlurredBackgroundShowsOnlyTheRedactedScreenshot)
     EditorState state = documentOn(sampleScreenshot());
     state.canvas.padding = 20;
     state.canvas.background = BackgroundStyle::blurred(BlurIntensity::light);
-    state.effects = {blackout({0, 0, 64, 48})};
+    state.list<EffectAnnotation>() = {blackout({0, 0, 64, 48})};
     const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -184,7 +184,7 @@ TEST(DocumentRendererTest, FailsWhenAnEffectCannotBeApplied)
         EditorState state = documentOn(sampleScreenshot().convertToFormat(format));
         EffectAnnotation broken = blur({4, 4, 20, 20}, 10);
         broken.style.intensity.reset();
-        state.effects = {blackout({30, 4, 10, 10}), broken};
+        state.list<EffectAnnotation>() = {blackout({30, 4, 10, 10}), broken};
         try {
             DocumentRenderer::render(state, test::fixedNoise());
             ADD_FAILURE() << "rendered without its redaction";
@@ -221,9 +221,9 @@ TEST(DocumentRendererTest, WeakOrFlippedRedactionsAreDrawnAsSoundOnes)
     const QImage screenshot = sampleScreenshot();
     for (const auto &c : cases) {
         EditorState given = documentOn(screenshot);
-        given.effects = {obscuring(c.mode, c.rect, c.intensity)};
+        given.list<EffectAnnotation>() = {obscuring(c.mode, c.rect, c.intensity)};
         EditorState sound = documentOn(screenshot);
-        sound.effects = {obscuring(c.mode, area, c.drawnAs)};
+        sound.list<EffectAnnotation>() = {obscuring(c.mode, area, c.drawnAs)};
         const QImage expected = DocumentRenderer::render(sound, test::fixedNoise());
         EXPECT_NE(expected, screenshot) << c.name;
         EXPECT_EQ(DocumentRenderer::render(given, test::fixedNoise()), expected) << c.name;
@@ -322,9 +322,9 @@ TEST(DocumentRendererTest, ALongPictureRendersAsItsShortPiecesDo)
         const QImage piece = picture.copy(pieceRect);
         for (const auto &c : cases) {
             EditorState whole = documentOn(picture);
-            whole.effects = {effect(c.effect, rect(tall, 32700, 4, 140, 30))};
+            whole.list<EffectAnnotation>() = {effect(c.effect, rect(tall, 32700, 4, 140, 30))};
             EditorState part = documentOn(piece);
-            part.effects = {effect(c.effect, rect(tall, 32700 - start, 4, 140, 30))};
+            part.list<EffectAnnotation>() = {effect(c.effect, rect(tall, 32700 - start, 4, 140, 30))};
             const QImage rendered = DocumentRenderer::render(whole, test::fixedNoise());
             const QImage expected = DocumentRenderer::render(part, test::fixedNoise());
             ASSERT_EQ(rendered.size(), picture.size()) << c.name;
@@ -385,7 +385,7 @@ TEST(DocumentRendererTest, AnnotationsFollowTheScreenshot)
     counter.style.size = 10;
     counter.style.strokeWidth = 0;
     counter.style.color = Color::rgb(0, 0, 1);
-    state.counters = {counter};
+    state.list<CounterAnnotation>() = {counter};
     const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
     const QPoint corner = CanvasLayout::of(state).imageRect.topLeft();
     EXPECT_EQ(corner, QPoint(10, 10));
@@ -405,7 +405,7 @@ TEST(DocumentRendererTest, TextStaysInsideItsWrappedBox)
     text.userWidth = 120;
     text.style.textColor = Color::black();
     text.style.fontSize = 14;
-    state.texts = {text};
+    state.list<TextAnnotation>() = {text};
     const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
     const QRect box = text.boundingRect().toQRectF().toAlignedRect();
     const Ink ink = inkAround(picture, box, qRgb(255, 255, 255));
@@ -424,23 +424,23 @@ TEST(DocumentRendererTest, BandsOfRowsDrawTheSamePictureAsOneThread)
         = BackgroundStyle::gradient(GradientConfig::radial({Color::systemYellow(), Color::systemBlue()}, {0.4, 0.6}));
     state.image.cornerRadius = 20;
     state.shadow = {true, {4, 8}, 20, 0.5f, Color::black()};
-    state.effects = {blur({100, 100, 300, 250}, 12)};
+    state.list<EffectAnnotation>() = {blur({100, 100, 300, 250}, 12)};
     for (int i = 0; i < 6; ++i) {
         ArrowAnnotation arrow;
         arrow.startPoint = {50.0 + 130 * i, 40};
         arrow.endPoint = {120.0 + 130 * i, 660};
         arrow = arrow.withVariant(CaseList<ArrowVariant>::cases[std::size_t(i % 4)]);
-        state.arrows.append(arrow);
+        state.list<ArrowAnnotation>().append(arrow);
         TextAnnotation text;
         text.position = {40.0 + 140 * i, 60.0 + 100 * i};
         text.text = QStringLiteral("Several words over the edges of the bands");
         text.userWidth = 120;
         text.style.backgroundColor = Color::rgb(1, 1, 1, 0.7);
-        state.texts.append(text);
+        state.list<TextAnnotation>().append(text);
         CounterAnnotation counter;
         counter.position = {80.0 + 130 * i, 90.0 + 95 * i};
         counter.number = i + 1;
-        state.counters.append(counter);
+        state.list<CounterAnnotation>().append(counter);
     }
     const QImage shared = DocumentRenderer::render(state, test::fixedNoise());
     const int before = QThreadPool::globalInstance()->maxThreadCount();

@@ -70,7 +70,7 @@ QList<QRect> noisyAreas(const EditorState &state, double scale)
 {
     const CanvasLayout layout = CanvasLayout::of(state);
     QList<QRect> areas;
-    for (const EffectAnnotation &e : state.effects) {
+    for (const EffectAnnotation &e : state.list<EffectAnnotation>()) {
         if (e.style.mode != ObfuscateMode::blurSecure && e.style.mode != ObfuscateMode::pixelate)
             continue;
         const QRectF r = e.rect.toQRectF().translated(layout.imageRect.topLeft());
@@ -101,7 +101,7 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
             }},
         {"effects",
             [](EditorState &s) {
-                s.effects = {obscuring(ObfuscateMode::blurSmooth, {30, 20, 160, 90}, 10, 11),
+                s.list<EffectAnnotation>() = {obscuring(ObfuscateMode::blurSmooth, {30, 20, 160, 90}, 10, 11),
                     obscuring(ObfuscateMode::pixelate, {250, 40, 180, 100}, 20, 11),
                     obscuring(ObfuscateMode::blurSecure, {40, 200, 150, 80}, 25, 11),
                     obscuring(ObfuscateMode::blackout, {300, 220, 90, 40}, 1, 11), highlighted({220, 160, 200, 30}),
@@ -115,7 +115,7 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
                 s.canvas.autoBalanceCropRect = {40, 30, 300, 200};
                 s.canvas.aspectRatio = AspectRatio::widescreen;
                 s.canvas.alignment = ImageAlignment::leading;
-                s.effects = {obscuring(ObfuscateMode::pixelate, {10, 10, 100, 60}, 16, 11)};
+                s.list<EffectAnnotation>() = {obscuring(ObfuscateMode::pixelate, {10, 10, 100, 60}, 16, 11)};
             }},
     };
     for (const auto &c : cases) {
@@ -164,7 +164,7 @@ TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
     EditorState start = page();
     start.canvas.background = BackgroundStyle::gradient(GradientConfig::linear({Color::black(), Color::white()}, 90));
     start.shadow = {true, {0, 10}, 20, 0.5f, Color::black()};
-    start.effects = {obscuring(ObfuscateMode::blurSmooth, {20, 20, 100, 60}, 10, 11)};
+    start.list<EffectAnnotation>() = {obscuring(ObfuscateMode::blurSmooth, {20, 20, 100, 60}, 10, 11)};
     using R = PreviewRenderer::Rebuilds;
     const struct {
         const char *name;
@@ -172,13 +172,15 @@ TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
         R made;
     } cases[] = {
         {"nothing", [](auto &, auto &, auto &) {}, {0, 0, 0, 0, 0}},
-        {"an effect moved", [](auto &s, auto &, auto &) { s.effects[0].rect.x += 30; }, {0, 1, 0, 0, 0}},
+        {"an effect moved", [](EditorState &s, auto &, auto &) { s.list<EffectAnnotation>()[0].rect.x += 30; },
+            {0, 1, 0, 0, 0}},
         {"an effect being drawn",
             [](auto &, auto &, auto &p) {
                 p = obscuring(ObfuscateMode::blackout, {200, 100, 50, 50}, 1, 11);
             },
             {0, 1, 0, 0, 0}},
-        {"an arrow added", [](auto &s, auto &, auto &) { s.arrows.append(ArrowAnnotation {}); }, {0, 0, 0, 0, 0}},
+        {"an arrow added", [](EditorState &s, auto &, auto &) { s.list<ArrowAnnotation>().append(ArrowAnnotation {}); },
+            {0, 0, 0, 0, 0}},
         {"the background",
             [](auto &s, auto &, auto &) {
                 s.canvas.background
@@ -233,7 +235,7 @@ TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
 TEST(PreviewRendererTest, TheEffectBeingDrawnComesAfterTheDocumentsOwn)
 {
     EditorState state = page();
-    state.effects = {highlighted({100, 100, 80, 80})};
+    state.list<EffectAnnotation>() = {highlighted({100, 100, 80, 80})};
     PreviewRenderer preview(test::fixedNoise());
     preview.render(state, 0.5, obscuring(ObfuscateMode::blackout, {100, 100, 80, 80}, 1, 11));
     EXPECT_EQ(preview.screenshotLayer().pixel(70, 70), qRgb(0, 0, 0));
@@ -247,7 +249,7 @@ TEST(PreviewRendererTest, ARedactionThatCannotBeDrawnShowsBlack)
     EditorState state = page();
     EffectAnnotation broken = obscuring(ObfuscateMode::blurSecure, {100, 100, 80, 80}, 25, 11);
     broken.style.intensity.reset();
-    state.effects = {broken};
+    state.list<EffectAnnotation>() = {broken};
     PreviewRenderer preview(test::fixedNoise());
     preview.render(state, 0.5);
     const QImage &shown = preview.screenshotLayer();
@@ -347,7 +349,7 @@ TEST(PreviewRendererTest, AKeptLayerShowsWhatAFreshOneWould)
     EditorState state = page();
     PreviewRenderer kept(test::fixedNoise());
     for (qsizetype i = 0; i < steps.size(); ++i) {
-        state.effects = steps[i];
+        state.list<EffectAnnotation>() = steps[i];
         kept.render(state, 0.5);
         PreviewRenderer fresh(test::fixedNoise());
         fresh.render(state, 0.5);

@@ -142,12 +142,12 @@ TEST(EditorInUse, ASpotlightDimsThePictureOnScreenWhileDrawnAndOnceAdded)
         input.moveTo(screenPoint(canvas, canvas.viewPointAt(QPointF(100, 100) + QPointF(40, 30) * i)));
     EXPECT_TRUE(waitUntil([&] { return shownAt(canvas, far).lightness() < 200; }));
     input.buttonUp();
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().size() == 1; }));
     EXPECT_TRUE(waitUntil([&] { return shownAt(canvas, far).lightness() < 200; }));
 
     // Undone, the whole picture is bright again.
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return shownAt(canvas, far).lightness() > 240; }));
     f.editor.panel()->grab().save(shotPath(QStringLiteral("editor-spotlight-undone.png")));
 }
@@ -170,7 +170,7 @@ TEST(EditorInUse, EscapeWhileASpotlightIsDrawnBrightensThePictureAgain)
     EXPECT_TRUE(waitUntil([&] { return shownAt(canvas, far).lightness() > 240; }));
     input.buttonUp();
     input.sync(100);
-    EXPECT_TRUE(store.state().effects.isEmpty());
+    EXPECT_TRUE(store.state().list<EffectAnnotation>().isEmpty());
     EXPECT_GT(shownAt(canvas, far).lightness(), 240);
 }
 
@@ -197,8 +197,10 @@ TEST(EditorInUse, AModeChosenForASelectedBlurIsOneStepThatOneUndoTakesBackWhole)
     input.moveTo(mode->menu()->mapToGlobal(row.center()));
     input.buttonDown();
     input.buttonUp();
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.first().style.mode == ObfuscateMode::pixelate; }));
-    EXPECT_EQ(store.state().effects.first().style.intensity, defaultIntensity(ObfuscateMode::pixelate));
+    ASSERT_TRUE(waitUntil(
+        [&] { return store.state().list<EffectAnnotation>().first().style.mode == ObfuscateMode::pixelate; }));
+    EXPECT_EQ(
+        store.state().list<EffectAnnotation>().first().style.intensity, defaultIntensity(ObfuscateMode::pixelate));
     EXPECT_EQ(store.undoStack().size(), steps + 1);
 
     // One undo gives the blur back whole, never pixels as small as the blur's
@@ -208,8 +210,9 @@ TEST(EditorInUse, AModeChosenForASelectedBlurIsOneStepThatOneUndoTakesBackWhole)
     EXPECT_EQ(store.state(), before);
     input.chord({SyntheticInput::controlL, SyntheticInput::shiftL, 'z'});
     ASSERT_TRUE(waitUntil([&] { return store.undoStack().size() == steps + 1; }));
-    EXPECT_EQ(store.state().effects.first().style.mode, ObfuscateMode::pixelate);
-    EXPECT_EQ(store.state().effects.first().style.intensity, defaultIntensity(ObfuscateMode::pixelate));
+    EXPECT_EQ(store.state().list<EffectAnnotation>().first().style.mode, ObfuscateMode::pixelate);
+    EXPECT_EQ(
+        store.state().list<EffectAnnotation>().first().style.intensity, defaultIntensity(ObfuscateMode::pixelate));
 }
 
 TEST(EditorInUse, EscapeWithTheButtonHeldPutsTheArrowBackAndKeepsTheWindow)
@@ -224,7 +227,8 @@ TEST(EditorInUse, EscapeWithTheButtonHeldPutsTheArrowBackAndKeepsTheWindow)
     input.buttonDown();
     for (int i = 1; i <= 4; ++i)
         pointAt(input, canvas, {250.0 + 20 * i, 300.0 - 30 * i});
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.first().startPoint != arrow.startPoint; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return store.state().list<ArrowAnnotation>().first().startPoint != arrow.startPoint; }));
     input.tap(SyntheticInput::escape);
     ASSERT_TRUE(waitUntil([&] { return store.state() == before; }));
     pointAt(input, canvas, {400, 100});
@@ -253,9 +257,9 @@ TEST(EditorInUse, EscapeWithTheButtonHeldPutsTheArrowBackAndKeepsTheWindow)
     // The keys go on working: Ctrl+Z takes the arrow itself away, and
     // Escape with nothing held asks about closing as before.
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ArrowAnnotation>().isEmpty(); }));
     input.chord({SyntheticInput::controlL, SyntheticInput::shiftL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ArrowAnnotation>().size() == 1; }));
     input.tap(SyntheticInput::escape);
     EXPECT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
 }
@@ -276,20 +280,21 @@ TEST(EditorInUse, ResizingARegionWithTheArrowToolIsOneStepAndUndoTakesItBackAlon
     ASSERT_TRUE(waitUntil([&] { return view.viewModel().annotationManager().selectedEffectId() == region.id; }));
     view.styleManager().setActiveToolType(ToolType::arrow);
     dragOnCanvas(input, canvas, {300, 200}, {360, 260}); // its bottom-right handle
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.first().rect.width > 250 && !store.isInteractiveDrag(); }));
-    const Rect resized = store.state().effects.first().rect;
-    EXPECT_TRUE(store.state().arrows.isEmpty());
+    ASSERT_TRUE(waitUntil(
+        [&] { return store.state().list<EffectAnnotation>().first().rect.width > 250 && !store.isInteractiveDrag(); }));
+    const Rect resized = store.state().list<EffectAnnotation>().first().rect;
+    EXPECT_TRUE(store.state().list<ArrowAnnotation>().isEmpty());
 
     // An arrow after it is a step of its own.
     dragOnCanvas(input, canvas, {500, 400}, {700, 300});
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ArrowAnnotation>().size() == 1; }));
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ArrowAnnotation>().isEmpty(); }));
     input.sync(50);
-    EXPECT_EQ(store.state().effects.first().rect, resized);
+    EXPECT_EQ(store.state().list<EffectAnnotation>().first().rect, resized);
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.first().rect == region.rect; }));
-    EXPECT_EQ(store.state().effects.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().first().rect == region.rect; }));
+    EXPECT_EQ(store.state().list<EffectAnnotation>().size(), 1);
 }
 
 TEST(EditorInUse, APopoverSliderDraggedOrTurnedByKeysOnARegionIsOneStep)
@@ -312,7 +317,7 @@ TEST(EditorInUse, APopoverSliderDraggedOrTurnedByKeysOnARegionIsOneStep)
     for (int i = 1; i <= 10; ++i)
         input.moveTo(from + QPoint(i * 12, 0));
     input.buttonUp();
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.first().style.intensity > 35; }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().first().style.intensity > 35; }));
     // ... and the keys on it.
     for (int i = 0; i < 3; ++i)
         input.tap(0xff51); // Left
@@ -322,7 +327,7 @@ TEST(EditorInUse, APopoverSliderDraggedOrTurnedByKeysOnARegionIsOneStep)
     EXPECT_TRUE(f.editor.isEditorVisible());
 
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.first().style.intensity == 20; }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().first().style.intensity == 20; }));
     EXPECT_EQ(store.undoStack().size(), steps);
 }
 
@@ -348,20 +353,21 @@ TEST(EditorInUse, TheColourDialogIsOneStepAndItsCancelLeavesNone)
         // The user passes through colours; the arrow shows each.
         for (const QColor c : {QColor(Qt::green), QColor(Qt::cyan), QColor(Qt::blue)})
             dialog->setCurrentColor(c);
-        EXPECT_EQ(store.state().arrows.first().style.color, Color::fromQColor(QColor(Qt::blue)));
+        EXPECT_EQ(store.state().list<ArrowAnnotation>().first().style.color, Color::fromQColor(QColor(Qt::blue)));
         keep ? dialog->accept() : dialog->reject();
         ASSERT_TRUE(waitUntil([&] { return !color->chooser()->isOpen() && !store.isInteractiveDrag(); }));
     };
     passThrough(false);
-    EXPECT_EQ(store.state().arrows.first().style.color, arrow.style.color);
+    EXPECT_EQ(store.state().list<ArrowAnnotation>().first().style.color, arrow.style.color);
     EXPECT_EQ(store.undoStack().size(), steps);
     passThrough(true);
-    EXPECT_EQ(store.state().arrows.first().style.color, Color::fromQColor(QColor(Qt::blue)));
+    EXPECT_EQ(store.state().list<ArrowAnnotation>().first().style.color, Color::fromQColor(QColor(Qt::blue)));
     EXPECT_EQ(store.undoStack().size(), steps + 1);
 
     // The keys are the canvas's again: Ctrl+Z takes the colour back at once.
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.first().style.color == arrow.style.color; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return store.state().list<ArrowAnnotation>().first().style.color == arrow.style.color; }));
 }
 
 TEST(EditorInUse, OneSelectionWhicheverWayARegionIsChosenOrLetGo)
@@ -382,7 +388,7 @@ TEST(EditorInUse, OneSelectionWhicheverWayARegionIsChosenOrLetGo)
     EXPECT_FALSE(view.viewModel().annotationManager().selectedEffectId());
     input.tap(0xffff); // Delete
     input.sync(50);
-    EXPECT_EQ(store.state().effects.size(), 1);
+    EXPECT_EQ(store.state().list<EffectAnnotation>().size(), 1);
 
     // Chosen with the right button, it is selected, and Delete deletes it.
     input.moveTo(screenPoint(canvas, canvas.viewPointAt({200, 150})));
@@ -390,9 +396,9 @@ TEST(EditorInUse, OneSelectionWhicheverWayARegionIsChosenOrLetGo)
     input.buttonUp(3);
     ASSERT_TRUE(waitUntil([&] { return trash.isVisible(); }));
     input.tap(0xffff);
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.isEmpty() && !trash.isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().isEmpty() && !trash.isVisible(); }));
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().size() == 1; }));
 
     // With the select tool a click on nothing lets go of it too.
     view.styleManager().setActiveToolType(ToolType::select);
@@ -404,11 +410,11 @@ TEST(EditorInUse, OneSelectionWhicheverWayARegionIsChosenOrLetGo)
     // An arrow selected and then undone away takes the Delete button with it.
     view.styleManager().setActiveToolType(ToolType::arrow);
     dragOnCanvas(input, canvas, {400, 300}, {700, 400});
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ArrowAnnotation>().size() == 1; }));
     click({550, 350});
     ASSERT_TRUE(waitUntil([&] { return trash.isVisible(); }));
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ArrowAnnotation>().isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return !trash.isVisible(); }));
     EXPECT_FALSE(view.viewModel().hasSelection());
 }
@@ -427,7 +433,7 @@ TEST(EditorInUse, TheKeysReachTheCanvasAgainOnceATextEndsByTheKeyboard)
     input.tap('r');
     ASSERT_TRUE(waitUntil([&] { return view.styleManager().activeToolType() == ToolType::rectangle; }));
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().texts.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<TextAnnotation>().isEmpty(); }));
 
     // After Escape, too.
     startText(f, input, {100, 300});
@@ -436,7 +442,7 @@ TEST(EditorInUse, TheKeysReachTheCanvasAgainOnceATextEndsByTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
     input.tap('e');
     ASSERT_TRUE(waitUntil([&] { return view.styleManager().activeToolType() == ToolType::ellipse; }));
-    EXPECT_TRUE(store.state().texts.isEmpty());
+    EXPECT_TRUE(store.state().list<TextAnnotation>().isEmpty());
     // Escape now is the window's again.
     input.tap(SyntheticInput::escape);
     EXPECT_TRUE(waitUntil([&] { return !f.editor.isEditorVisible() || f.editor.sheet(); }));
@@ -468,9 +474,9 @@ TEST(EditorInUse, TheTextColourDropdownKeepsTheTextOpenForTyping)
     input.sync(100);
     EXPECT_EQ(f.doneCalls, 0);
     EXPECT_TRUE(f.editor.isEditorVisible());
-    ASSERT_EQ(store.state().texts.size(), 1);
-    EXPECT_EQ(store.state().texts.first().text, QStringLiteral("abc"));
-    EXPECT_EQ(store.state().texts.first().style.textColor, Color::systemBlue());
+    ASSERT_EQ(store.state().list<TextAnnotation>().size(), 1);
+    EXPECT_EQ(store.state().list<TextAnnotation>().first().text, QStringLiteral("abc"));
+    EXPECT_EQ(store.state().list<TextAnnotation>().first().style.textColor, Color::systemBlue());
     EXPECT_EQ(store.undoStack().size(), 1);
 }
 
@@ -492,7 +498,7 @@ TEST(EditorInUse, CutCopyAndPasteInTheBoxActOnItsText)
     ASSERT_TRUE(waitUntil([&] { return editor.toPlainText() == QStringLiteral("hellohello"); }));
     input.chord({SyntheticInput::controlL, SyntheticInput::returnKey});
     ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
-    EXPECT_EQ(store.state().texts.first().text, QStringLiteral("hellohello"));
+    EXPECT_EQ(store.state().list<TextAnnotation>().first().text, QStringLiteral("hellohello"));
     EXPECT_EQ(f.clipboard.changes, 0);
 
     // With nothing selected in the box, Ctrl+C still copies the picture with
@@ -518,9 +524,9 @@ TEST(EditorInUse, ADragThatStartsBesideThePictureDrawsFromItsNearestPoint)
     // edge: a new rectangle, not the old one moved.
     view.styleManager().setActiveToolType(ToolType::rectangle);
     dragOnCanvas(input, canvas, {-40, 120}, {150, 250});
-    ASSERT_TRUE(waitUntil([&] { return store.state().shapes.size() == 2; }));
-    EXPECT_EQ(store.state().shapes[0], edge);
-    const QRectF drawn = store.state().shapes[1].rect.toQRectF().normalized();
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ShapeAnnotation>().size() == 2; }));
+    EXPECT_EQ(store.state().list<ShapeAnnotation>()[0], edge);
+    const QRectF drawn = store.state().list<ShapeAnnotation>()[1].rect.toQRectF().normalized();
     const double tolerance = 1.5 / canvas.scale();
     EXPECT_NEAR(drawn.left(), 0, tolerance);
     EXPECT_NEAR(drawn.top(), 120, tolerance);
@@ -537,8 +543,8 @@ TEST(EditorInUse, ADragThatStartsBesideThePictureDrawsFromItsNearestPoint)
     for (int i = 1; i <= 6; ++i)
         pointAt(input, canvas, QPointF(0, 200) + QPointF(300, 50) * i / 6.0);
     input.buttonUp();
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.size() == 1; }));
-    const ArrowAnnotation &arrow = store.state().arrows[0];
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ArrowAnnotation>().size() == 1; }));
+    const ArrowAnnotation &arrow = store.state().list<ArrowAnnotation>()[0];
     EXPECT_NEAR(arrow.startPoint.x, 0, tolerance);
     EXPECT_NEAR(arrow.startPoint.y, 200, tolerance);
     EXPECT_NEAR(arrow.endPoint.x, 300, tolerance);
@@ -546,10 +552,10 @@ TEST(EditorInUse, ADragThatStartsBesideThePictureDrawsFromItsNearestPoint)
 
     // Each was one step; the rectangle that was there stays through both.
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().arrows.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ArrowAnnotation>().isEmpty(); }));
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().shapes.size() == 1; }));
-    EXPECT_EQ(store.state().shapes[0], edge);
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<ShapeAnnotation>().size() == 1; }));
+    EXPECT_EQ(store.state().list<ShapeAnnotation>()[0], edge);
 }
 
 // A text edited in place shows only what is typed: the canvas draws no copy
@@ -562,7 +568,7 @@ TEST(EditorInUse, ATextEditedInPlaceShowsNoCopyOfItsOldString)
     typeLetters(input, QStringLiteral("hello wide world"));
     input.chord({SyntheticInput::controlL, SyntheticInput::returnKey});
     ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
-    const Rect box = store.state().texts.first().boundingRect();
+    const Rect box = store.state().list<TextAnnotation>().first().boundingRect();
 
     view.styleManager().setActiveToolType(ToolType::select);
     pointAt(input, canvas, box.toQRectF().center());

@@ -153,23 +153,28 @@ std::vector<Kind> kinds()
                 waitUntil([&] { return h.palette().deleteButton()->isVisible(); });
                 return h.palette().deleteButton();
             },
-            [](Harness &h) { return h.store().state().arrows.isEmpty(); },
+            [](Harness &h) { return h.store().state().list<ArrowAnnotation>().isEmpty(); },
             [](Harness &h) { h.store().updateArrows({ArrowAnnotation {}}); }},
-        {"menu dropdown", [](Harness &h) -> QAbstractButton * { return firstOf<MenuDropdownButton>(h.dropdownsOf(ToolType::arrow)); },
+        {"menu dropdown",
+            [](Harness &h) -> QAbstractButton * { return firstOf<MenuDropdownButton>(h.dropdownsOf(ToolType::arrow)); },
             [](Harness &h) {
                 auto *dropdown = firstOf<MenuDropdownButton>(h.palette().styleDropdowns());
                 return dropdown && dropdown->menu()->isVisible();
             },
             closePopup},
         {"slider dropdown",
-            [](Harness &h) -> QAbstractButton * { return firstOf<SliderDropdownButton>(h.dropdownsOf(ToolType::highlight)); },
+            [](Harness &h) -> QAbstractButton * {
+                return firstOf<SliderDropdownButton>(h.dropdownsOf(ToolType::highlight));
+            },
             [](Harness &h) {
                 auto *dropdown = firstOf<SliderDropdownButton>(h.palette().styleDropdowns());
                 return dropdown && dropdown->isPopoverOpen();
             },
             closePopup},
         {"colour dropdown",
-            [](Harness &h) -> QAbstractButton * { return firstOf<ColorDropdownButton>(h.dropdownsOf(ToolType::highlight)); },
+            [](Harness &h) -> QAbstractButton * {
+                return firstOf<ColorDropdownButton>(h.dropdownsOf(ToolType::highlight));
+            },
             [](Harness &h) {
                 auto *dropdown = firstOf<ColorDropdownButton>(h.palette().styleDropdowns());
                 return dropdown && dropdown->isPopoverOpen();

@@ -836,11 +836,11 @@ TEST(EditorWindow, PointerGesturesDrawSelectAndDeleteThroughTheViewModel)
             return shown.contains(canvas.viewPointAt(rect.topLeft()).toPoint())
                 && shown.contains(canvas.viewPointAt(rect.bottomRight()).toPoint());
         })) << zoom;
-        const qsizetype before = store.state().effects.size();
+        const qsizetype before = store.state().list<EffectAnnotation>().size();
         const qsizetype steps = store.undoStack().size();
         drag(rect.topLeft(), rect.bottomRight());
-        ASSERT_TRUE(waitUntil([&] { return store.state().effects.size() == before + 1; })) << zoom;
-        const QRectF drawn = store.state().effects.last().rect.toQRectF().normalized();
+        ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().size() == before + 1; })) << zoom;
+        const QRectF drawn = store.state().list<EffectAnnotation>().last().rect.toQRectF().normalized();
         const double tolerance = 1.5 / canvas.scale();
         EXPECT_NEAR(drawn.left(), rect.left(), tolerance) << zoom;
         EXPECT_NEAR(drawn.top(), rect.top(), tolerance) << zoom;
@@ -852,8 +852,8 @@ TEST(EditorWindow, PointerGesturesDrawSelectAndDeleteThroughTheViewModel)
     // A click selects the region under it; Delete removes it; Ctrl+Z brings
     // it back.
     container.setZoomLevel(1.0);
-    const QUuid last = store.state().effects.last().id;
-    const QPointF inside = store.state().effects.last().rect.toQRectF().center();
+    const QUuid last = store.state().list<EffectAnnotation>().last().id;
+    const QPointF inside = store.state().list<EffectAnnotation>().last().rect.toQRectF().center();
     ASSERT_TRUE(waitUntil([&] {
         container.ensureVisible(qRound(canvas.viewPointAt(inside).x()), qRound(canvas.viewPointAt(inside).y()));
         return container.viewport()->rect().contains(canvas.mapTo(container.viewport(), canvas.viewPointAt(inside).toPoint()));
@@ -863,11 +863,11 @@ TEST(EditorWindow, PointerGesturesDrawSelectAndDeleteThroughTheViewModel)
     input.buttonUp();
     ASSERT_TRUE(waitUntil([&] { return viewModel.hasSelection(); }));
     input.tap(0xffff); // Delete
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.size() == 1; }));
-    EXPECT_NE(store.state().effects.first().id, last);
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().size() == 1; }));
+    EXPECT_NE(store.state().list<EffectAnnotation>().first().id, last);
     input.chord({SyntheticInput::controlL, 'z'});
-    ASSERT_TRUE(waitUntil([&] { return store.state().effects.size() == 2; }));
-    EXPECT_EQ(store.state().effects.last().id, last);
+    ASSERT_TRUE(waitUntil([&] { return store.state().list<EffectAnnotation>().size() == 2; }));
+    EXPECT_EQ(store.state().list<EffectAnnotation>().last().id, last);
 }
 
 TEST(EditorWindow, ToolLettersAndPointerDragsDrawWithEachTool)
@@ -890,16 +890,16 @@ TEST(EditorWindow, ToolLettersAndPointerDragsDrawWithEachTool)
         return std::pair(q.topLeft(), q.bottomRight());
     };
     const std::vector<Case> cases = {
-        {'a', {100, 600}, {400, 300}, [&] { return store.state().arrows.size(); },
+        {'a', {100, 600}, {400, 300}, [&] { return store.state().list<ArrowAnnotation>().size(); },
             [&] {
-                const ArrowAnnotation &a = store.state().arrows.last();
+                const ArrowAnnotation &a = store.state().list<ArrowAnnotation>().last();
                 return std::pair(a.startPoint.toQPointF(), a.endPoint.toQPointF());
             }},
-        {'r', {500, 100}, {800, 300}, [&] { return store.state().shapes.size(); },
-            [&] { return rectEnds(store.state().shapes.last().rect); }},
-        {'l', {100, 700}, {1000, 700}, [&] { return store.state().lines.size(); },
+        {'r', {500, 100}, {800, 300}, [&] { return store.state().list<ShapeAnnotation>().size(); },
+            [&] { return rectEnds(store.state().list<ShapeAnnotation>().last().rect); }},
+        {'l', {100, 700}, {1000, 700}, [&] { return store.state().list<LineAnnotation>().size(); },
             [&] {
-                const LineAnnotation &l = store.state().lines.last();
+                const LineAnnotation &l = store.state().list<LineAnnotation>().last();
                 return std::pair(l.startPoint.toQPointF(), l.endPoint.toQPointF());
             }},
     };
@@ -954,7 +954,7 @@ TEST(EditorWindow, HostsThePaletteAndTheSidePanelAndFollowsTheViewModel)
     viewModel.setUiState(EditorUiState::editing(selected));
     ASSERT_TRUE(waitUntil([&] { return palette.deleteButton()->isVisible(); }));
     palette.deleteButton()->click();
-    EXPECT_TRUE(store.state().effects.isEmpty());
+    EXPECT_TRUE(store.state().list<EffectAnnotation>().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !palette.deleteButton()->isVisible(); }));
 
     // The side panel goes and comes back with the view model's toggle.
@@ -975,29 +975,29 @@ EditorState annotatedDocument()
     blur.rect = {460, 60, 200, 90};
     blur.style.mode = ObfuscateMode::pixelate;
     blur.style.intensity = 20;
-    state.effects = {blur};
+    state.list<EffectAnnotation>() = {blur};
     ArrowAnnotation arrow;
     arrow.startPoint = {80, 420};
     arrow.endPoint = {300, 220};
-    state.arrows = {arrow};
+    state.list<ArrowAnnotation>() = {arrow};
     ShapeAnnotation box;
     box.rect = {420, 260, 240, 150};
     ShapeAnnotation ring = box;
     ring.id = QUuid::createUuid();
     ring.shapeType = ShapeType::ellipse;
     ring.rect = {120, 60, 180, 120};
-    state.shapes = {box, ring};
+    state.list<ShapeAnnotation>() = {box, ring};
     LineAnnotation line;
     line.startPoint = {60, 470};
     line.endPoint = {740, 470};
-    state.lines = {line};
+    state.list<LineAnnotation>() = {line};
     CounterAnnotation counter;
     counter.position = {700, 220};
-    state.counters = {counter};
+    state.list<CounterAnnotation>() = {counter};
     TextAnnotation text;
     text.position = {330, 40};
     text.text = QStringLiteral("Look here");
-    state.texts = {text};
+    state.list<TextAnnotation>() = {text};
     return state;
 }
 
@@ -1072,46 +1072,49 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
     const std::vector<Case> cases = {
         {"region-selected-arrow-drawn-guides", {0.5, 1.0, 2.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::effect(document.effects[0].id);
+                v.selectionState = AnnotationSelectionState::effect(document.list<EffectAnnotation>()[0].id);
                 ArrowToolState arrow;
                 arrow.previewArrow = drawn;
                 v.toolState = ToolState::arrow(arrow);
                 v.snapGuides = {{SnapGuide::Orientation::vertical, 420, SnapGuide::Type::edge},
                     {SnapGuide::Orientation::horizontal, 335, SnapGuide::Type::center}};
-                v.hoveredTextId = document.texts[0].id;
+                v.hoveredTextId = document.list<TextAnnotation>()[0].id;
                 v.hoverHandle = HandlePosition::bottomRight;
             }},
         {"shape-selected", {1.0},
-            [&](EditorViewState &v) { v.selectionState = AnnotationSelectionState::shape(document.shapes[0].id); }},
+            [&](EditorViewState &v) {
+                v.selectionState = AnnotationSelectionState::shape(document.list<ShapeAnnotation>()[0].id);
+            }},
         {"arrow-selected", {1.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::arrow(document.arrows[0].id);
+                v.selectionState = AnnotationSelectionState::arrow(document.list<ArrowAnnotation>()[0].id);
                 v.hoverArrowHandle = ArrowHandlePosition::end;
             }},
         {"counter-selected", {2.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::counter(document.counters[0].id);
+                v.selectionState = AnnotationSelectionState::counter(document.list<CounterAnnotation>()[0].id);
                 v.hoverCounterHandle = 1;
             }},
         {"line-selected-ellipse-drawn", {1.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::line(document.lines[0].id);
+                v.selectionState = AnnotationSelectionState::line(document.list<LineAnnotation>()[0].id);
                 ShapeToolState shape;
                 shape.previewShape = sketched;
                 v.toolState = ToolState::shape(shape);
             }},
         {"text-selected", {1.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::text(document.texts[0].id, TextInteractionMode::selected());
+                v.selectionState = AnnotationSelectionState::text(
+                    document.list<TextAnnotation>()[0].id, TextInteractionMode::selected());
             }},
         {"text-editing", {1.0},
             [&](EditorViewState &v) {
                 // As a double click starts it: the palette takes the text's
                 // style and the editor over it shows its content.
-                viewModel.styleManager().setTextStyle(document.texts[0].style);
-                viewModel.setEditingTextContent(document.texts[0].text);
-                v.selectionState = AnnotationSelectionState::text(
-                    document.texts[0].id, TextInteractionMode::editing(document.texts[0].text));
+                viewModel.styleManager().setTextStyle(document.list<TextAnnotation>()[0].style);
+                viewModel.setEditingTextContent(document.list<TextAnnotation>()[0].text);
+                v.selectionState = AnnotationSelectionState::text(document.list<TextAnnotation>()[0].id,
+                    TextInteractionMode::editing(document.list<TextAnnotation>()[0].text));
             }},
     };
     for (const Case &c : cases) {
@@ -1140,9 +1143,9 @@ TEST(EditorWindow, AMovedArrowOrEffectRepaintsOnlyWhereItWasAndIs)
     arrow.startPoint = {100, 100};
     arrow.endPoint = {200, 150};
     EditorState withArrow = before;
-    withArrow.arrows = {arrow};
+    withArrow.list<ArrowAnnotation>() = {arrow};
     EditorState moved = withArrow;
-    moved.arrows[0].endPoint = {300, 180};
+    moved.list<ArrowAnnotation>()[0].endPoint = {300, 180};
 
     const auto area = canvas.changedArea(withArrow, moved);
     ASSERT_TRUE(area && !area->isEmpty());
@@ -1156,13 +1159,13 @@ TEST(EditorWindow, AMovedArrowOrEffectRepaintsOnlyWhereItWasAndIs)
     padded.canvas.padding = 30;
     EXPECT_FALSE(canvas.changedArea(withArrow, padded)); // the whole canvas moves
     EditorState typed = withArrow;
-    typed.texts = {TextAnnotation {}};
+    typed.list<TextAnnotation>() = {TextAnnotation {}};
     EXPECT_FALSE(canvas.changedArea(withArrow, typed));
 
     EffectAnnotation blur;
     blur.rect = {600, 400, 200, 100};
     EditorState blurred = withArrow;
-    blurred.effects = {blur};
+    blurred.list<EffectAnnotation>() = {blur};
     const auto blurArea = canvas.changedArea(withArrow, blurred);
     ASSERT_TRUE(blurArea);
     EXPECT_TRUE(blurArea->contains(canvas.viewPointAt({700, 450})));
@@ -1227,7 +1230,7 @@ TEST(EditorWindow, ARedactionAskedWithTheOpeningRunsOnceTheEditorShows)
     EXPECT_TRUE(viewModel.isAutoRedacting());
     // Recognition on a busy machine takes what it takes.
     ASSERT_TRUE(waitUntil([&] { return !viewModel.isAutoRedacting(); }, 180'000));
-    ASSERT_EQ(f.editor.store()->state().effects.size(), 1);
+    ASSERT_EQ(f.editor.store()->state().list<EffectAnnotation>().size(), 1);
     EXPECT_EQ(f.editor.store()->undoStack().size(), 1);
 
     f.editor.view()->toolbar().button(QStringLiteral("Done"))->click();
@@ -1254,8 +1257,8 @@ TEST(EditorWindow, ThePaletteRedactButtonRedactsAndShowsItRuns)
     redact->click();
     EXPECT_TRUE(palette.isAutoRedacting());
     ASSERT_TRUE(waitUntil([&] { return !palette.isAutoRedacting(); }, 180'000));
-    ASSERT_EQ(f.editor.store()->state().effects.size(), 1);
-    const Rect region = f.editor.store()->state().effects[0].rect;
+    ASSERT_EQ(f.editor.store()->state().list<EffectAnnotation>().size(), 1);
+    const Rect region = f.editor.store()->state().list<EffectAnnotation>()[0].rect;
     EXPECT_TRUE(QRectF(region.x, region.y, region.width, region.height).intersects(QRectF(addressLine)));
 }
 
@@ -1277,7 +1280,7 @@ TEST(EditorWindow, AFailedRedactionSaysWhyUntilTheNextOneStarts)
     ASSERT_TRUE(waitUntil([&] { return !viewModel.isAutoRedacting(); }));
     EXPECT_EQ(f.editor.view()->errorText().toStdString(),
         "Redact failed, nothing was hidden: Text recognition is not installed: its module is missing");
-    EXPECT_TRUE(f.editor.store()->state().effects.isEmpty());
+    EXPECT_TRUE(f.editor.store()->state().list<EffectAnnotation>().isEmpty());
     EXPECT_FALSE(f.editor.store()->canUndo());
 
     recognizer.failure.reset();
@@ -1414,10 +1417,10 @@ TEST(EditorWindow, TextTypedInPlaceLiesOverItsBoxAndCommitsAsOneStep)
         SCOPED_TRACE(zoom);
         container.setZoomLevel(zoom);
         const qsizetype steps = store.undoStack().size();
-        const qsizetype texts = store.state().texts.size();
+        const qsizetype texts = store.state().list<TextAnnotation>().size();
         InPlaceTextEditor &editor = startText(f, input, at);
         // Over the box the canvas draws, in the text's size at this scale.
-        const TextAnnotation &text = store.state().texts.last();
+        const TextAnnotation &text = store.state().list<TextAnnotation>().last();
         EXPECT_LE((QPointF(editor.pos()) - canvas.viewPointAt(text.position.toQPointF())).manhattanLength(), 1.0);
         EXPECT_NEAR(QFontInfo(editor.font()).pixelSize(), 20 * canvas.scale(), 1.0);
         EXPECT_TRUE(editor.isPlaceholderShown());
@@ -1429,8 +1432,8 @@ TEST(EditorWindow, TextTypedInPlaceLiesOverItsBoxAndCommitsAsOneStep)
         f.editor.panel()->grab().save(shotPath(QStringLiteral("editor-text-typing-zoom-%1.png").arg(qRound(zoom * 100))));
         input.chord({SyntheticInput::controlL, SyntheticInput::returnKey});
         ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
-        ASSERT_EQ(store.state().texts.size(), texts + 1);
-        const TextAnnotation &committed = store.state().texts.last();
+        ASSERT_EQ(store.state().list<TextAnnotation>().size(), texts + 1);
+        const TextAnnotation &committed = store.state().list<TextAnnotation>().last();
         EXPECT_EQ(committed.text, QStringLiteral("hello there"));
         ASSERT_TRUE(committed.size);
         EXPECT_GE(committed.size->width, 116);
@@ -1457,13 +1460,13 @@ TEST(EditorWindow, EscapeEndsTheTextEditAndUndoWaitsForIt)
     input.chord({SyntheticInput::controlL, 'z'});
     ASSERT_TRUE(waitUntil([&] { return editor.toPlainText() != QStringLiteral("abc"); }));
     EXPECT_EQ(store.undoStack().size(), steps);
-    ASSERT_EQ(store.state().texts.size(), 1);
+    ASSERT_EQ(store.state().list<TextAnnotation>().size(), 1);
     EXPECT_TRUE(editor.isActive());
 
     // Escape ends the edit: the new text goes, the window stays.
     input.tap(SyntheticInput::escape);
     ASSERT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
-    EXPECT_TRUE(store.state().texts.isEmpty());
+    EXPECT_TRUE(store.state().list<TextAnnotation>().isEmpty());
     input.sync(100);
     EXPECT_TRUE(f.editor.panel()->isVisible());
     EXPECT_FALSE(f.editor.sheet());
@@ -1483,7 +1486,7 @@ TEST(EditorWindow, SaveCopyAndDoneTakeTheTextBeingTyped)
     input.chord({SyntheticInput::controlL, 's'});
     ASSERT_TRUE(waitUntil([&] { return f.savedFiles().size() == 1; }));
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(store.state().texts.last().text, QStringLiteral("saved"));
+    EXPECT_EQ(store.state().list<TextAnnotation>().last().text, QStringLiteral("saved"));
     // Where the desktop plays no sound, the window says where the file went.
     ASSERT_TRUE(waitUntil([&] { return !f.editor.view()->noticeText().isEmpty(); }));
     EXPECT_TRUE(f.editor.view()->noticeText().contains(f.savedFiles().first())) << qPrintable(f.editor.view()->noticeText());
@@ -1494,7 +1497,7 @@ TEST(EditorWindow, SaveCopyAndDoneTakeTheTextBeingTyped)
     typeLetters(input, QStringLiteral("copied"));
     input.chord({SyntheticInput::controlL, 'c'});
     ASSERT_TRUE(waitUntil([&] { return !f.clipboard.image.isNull(); }));
-    EXPECT_EQ(store.state().texts.last().text, QStringLiteral("copied"));
+    EXPECT_EQ(store.state().list<TextAnnotation>().last().text, QStringLiteral("copied"));
     EXPECT_GT(redPixels(f.clipboard.image, QRect((at + QPointF(0, 80)).toPoint(), QSize(120, 40))), 20);
 
     // The toolbar's Done takes no focus from the text: it commits it first.
