@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/model/AnnotationKinds.h"
+#include "editor/model/EditorState.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,6 +24,20 @@ struct CanvasDrawStats {
     std::optional<QString> selectedType;
 
     bool operator==(const CanvasDrawStats &) const = default;
+
+    // The counts of the document's annotations, nothing selected.
+    static CanvasDrawStats counting(const EditorState &state)
+    {
+        const auto count = [&](const auto &kind) { return int(kind.in(state).size()); };
+        CanvasDrawStats stats;
+        stats.arrowCount = count(annotationKindOf<ArrowAnnotation>());
+        stats.shapeCount = count(annotationKindOf<ShapeAnnotation>());
+        stats.lineCount = count(annotationKindOf<LineAnnotation>());
+        stats.counterCount = count(annotationKindOf<CounterAnnotation>());
+        stats.textCount = count(annotationKindOf<TextAnnotation>());
+        stats.effectCount = count(annotationKindOf<EffectAnnotation>());
+        return stats;
+    }
 };
 
 } // namespace framelark

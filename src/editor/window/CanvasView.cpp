@@ -2,8 +2,9 @@
 
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/model/AnnotationKinds.h"
 #include "editor/model/EditorZoomRules.h"
-#include "editor/rendering/AnnotationPainter.h"
+#include "editor/rendering/AnnotationDrawing.h"
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/RenderTraceLogger.h"
 
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <utility>
 
 namespace framelark {
@@ -65,72 +65,27 @@ CanvasChrome::Mapping CanvasView::mapping() const
     return {imageOrigin(), m_scale, m_viewModel.zoomLevel()};
 }
 
-namespace {
-
-template<typename Annotation> const Annotation *findById(const QList<Annotation> &list, const std::optional<QUuid> &id)
+CanvasMarks CanvasView::marks() const
 {
-    if (!id)
-        return nullptr;
-    const auto found = std::find_if(list.cbegin(), list.cend(), [&](const Annotation &a) { return a.id == *id; });
-    return found == list.cend() ? nullptr : &*found;
+    const AnnotationManager &effects = m_viewModel.annotationManager();
+    return {m_viewModel.viewState(), mapping(), palette().color(QPalette::Highlight), rect(), m_shapeHoverHandle,
+        m_viewModel.editingTextId(), effects.selectedEffectId(), effects.previewEffect()};
 }
-
-QRectF lineBox(const LineAnnotation &line)
-{
-    return QRectF(line.startPoint.toQPointF(), line.endPoint.toQPointF()).normalized();
-}
-
-// The selected annotation of a kind.
-template<typename Case> std::optional<QUuid> selected(const EditorViewState &view)
-{
-    return view.selectionState.idOf<Case>();
-}
-
-} // namespace
 
 QRectF CanvasView::chromeArea() const
 {
-    const EditorViewState &view = m_viewModel.viewState();
-    if (!view.snapGuides.empty())
+    if (!m_viewModel.viewState().snapGuides.empty())
         return rect();
     const EditorState &state = m_store.state();
-    const CanvasChrome::Mapping map = mapping();
-    QRectF area;
-    // Image boxes, grown by what their strokes reach.
-    const auto add = [&](QRectF box, double margin) {
-        area |= map.rect(Rect::fromQRectF(box.normalized().adjusted(-margin, -margin, margin, margin)));
-    };
-    if (const auto arrow = view.toolState.held(&ArrowToolState::previewArrow))
-        add(arrow->boundingRect().toQRectF(), 0);
-    if (const auto shape = view.toolState.held(&ShapeToolState::previewShape))
-        add(shape->rect.toQRectF(), shape->style.lineWidth);
-    if (const auto line = view.toolState.held(&LineToolState::previewLine))
-        add(lineBox(*line), line->style.lineWidth);
-    if (const auto &effect = m_viewModel.annotationManager().previewEffect())
-        add(effect->rect.toQRectF(), 0);
-    if (const auto *effect
-        = findById(state.list<EffectAnnotation>(), m_viewModel.annotationManager().selectedEffectId()))
-        add(effect->rect.toQRectF(), 0);
-    if (const auto *arrow = findById(state.list<ArrowAnnotation>(), selected<AnnotationSelectionState::Arrow>(view)))
-        add(arrow->boundingRect().toQRectF(), 0);
-    if (const auto *shape = findById(state.list<ShapeAnnotation>(), selected<AnnotationSelectionState::Shape>(view)))
-        add(shape->rect.toQRectF(), 2 * shape->style.lineWidth);
-    if (const auto *line = findById(state.list<LineAnnotation>(), selected<AnnotationSelectionState::Line>(view)))
-        add(lineBox(*line), line->style.lineWidth);
-    if (const auto *counter
-        = findById(state.list<CounterAnnotation>(), selected<AnnotationSelectionState::Counter>(view))) {
-        const double r = counter->style.size / 2;
-        add(QRectF(counter->position.toQPointF() - QPointF(r, r), QSizeF(2 * r, 2 * r)), 0);
-    }
-    for (const auto &id : {selected<AnnotationSelectionState::Text>(view), view.hoveredTextId})
-        if (const auto *text = findById(state.list<TextAnnotation>(), id))
-            add(text->boundingRect().toQRectF(), 0);
-    if (const auto ghost = view.selectionState.movingTextOriginalBounds())
-        add(ghost->toQRectF(), 0);
-    if (area.isEmpty())
+    const CanvasMarks marks = this->marks();
+    MarksArea area(marks.map);
+    forEachAnnotationKind([&](const auto &kind) {
+        AnnotationDrawing<AnnotationOf<decltype(kind)>>::addMarks(area, kind.in(state), marks);
+    });
+    if (area.area().isEmpty())
         return {};
-    const double reach = CanvasChrome::reach(map.zoom);
-    return area.adjusted(-reach, -reach, reach, reach);
+    const double reach = CanvasChrome::reach(marks.map.zoom);
+    return area.area().adjusted(-reach, -reach, reach, reach);
 }
 
 void CanvasView::updateChrome()
@@ -199,54 +154,20 @@ std::optional<QRectF> CanvasView::changedArea(const EditorState &before, const E
 {
     if (!(before.canvas == after.canvas) || !(before.image == after.image) || !(before.shadow == after.shadow))
         return std::nullopt;
-    // Image rectangles, grown by what strokes and heads reach beyond them.
-    QRectF area;
-    const auto add = [&area](QRectF rect, double margin) {
-        area |= rect.normalized().adjusted(-margin, -margin, margin, margin);
-    };
-    if (before.list<EffectAnnotation>() != after.list<EffectAnnotation>()) {
-        // A spotlight dims the whole picture around it: one that comes, goes
-        // or changes changes every pixel outside it too.
-        const auto spotlights = [](const QList<EffectAnnotation> &effects) {
-            QList<EffectAnnotation> found;
-            std::copy_if(effects.cbegin(), effects.cend(), std::back_inserter(found),
-                [](const EffectAnnotation &e) { return e.effectType == EffectType::spotlight; });
-            return found;
-        };
-        if (spotlights(before.list<EffectAnnotation>()) != spotlights(after.list<EffectAnnotation>()))
-            return std::nullopt;
-    }
-    if (before.list<EffectAnnotation>() != after.list<EffectAnnotation>())
-        for (const auto *list : {&before.list<EffectAnnotation>(), &after.list<EffectAnnotation>()})
-            for (const EffectAnnotation &effect : *list)
-                add(effect.rect.toQRectF(), 2);
-    if (before.list<ArrowAnnotation>() != after.list<ArrowAnnotation>())
-        for (const auto *list : {&before.list<ArrowAnnotation>(), &after.list<ArrowAnnotation>()})
-            for (const ArrowAnnotation &arrow : *list)
-                add(arrow.boundingRect().toQRectF(), 2);
-    if (before.list<ShapeAnnotation>() != after.list<ShapeAnnotation>())
-        for (const auto *list : {&before.list<ShapeAnnotation>(), &after.list<ShapeAnnotation>()})
-            for (const ShapeAnnotation &shape : *list)
-                add(shape.rect.toQRectF(), shape.style.lineWidth + 2);
-    if (before.list<LineAnnotation>() != after.list<LineAnnotation>())
-        for (const auto *list : {&before.list<LineAnnotation>(), &after.list<LineAnnotation>()})
-            for (const LineAnnotation &line : *list)
-                add(QRectF(line.startPoint.toQPointF(), line.endPoint.toQPointF()), line.style.lineWidth + 2);
-    if (before.list<CounterAnnotation>() != after.list<CounterAnnotation>())
-        for (const auto *list : {&before.list<CounterAnnotation>(), &after.list<CounterAnnotation>()})
-            for (const CounterAnnotation &counter : *list) {
-                const double r = counter.style.size / 2 + counter.style.strokeWidth + 2;
-                add(QRectF(counter.position.toQPointF() - QPointF(r, r), QSizeF(2 * r, 2 * r)), 0);
-            }
-    if (before.list<TextAnnotation>() != after.list<TextAnnotation>()) {
-        // A text's box can outgrow its stored size while typing: the whole
-        // view is cheaper to get right than its layout.
+    RepaintArea area;
+    forEachAnnotationKind([&](const auto &kind) {
+        const auto &was = kind.in(before);
+        const auto &is = kind.in(after);
+        if (was != is)
+            AnnotationDrawing<AnnotationOf<decltype(kind)>>::addChange(area, was, is);
+    });
+    const std::optional<QRectF> changed = area.area();
+    if (!changed)
         return std::nullopt;
-    }
-    if (area.isEmpty())
+    if (changed->isEmpty())
         return QRectF();
     const QPointF origin = imageOrigin();
-    return QRectF((area.topLeft() + origin) * m_scale, area.size() * m_scale).adjusted(-1, -1, 1, 1);
+    return QRectF((changed->topLeft() + origin) * m_scale, changed->size() * m_scale).adjusted(-1, -1, 1, 1);
 }
 
 void CanvasView::setPanMode(bool on)
@@ -279,142 +200,25 @@ void CanvasView::paintEvent(QPaintEvent *event)
         painter.restore();
     }
 
-    // Annotations are painted in image points, their marks in view pixels;
-    // each kind's marks lie over that kind and under the next.
+    // Each kind's annotations with their marks over them, under the next
+    // kind.
     const EditorState &state = m_store.state();
-    const CanvasChrome::Mapping map = mapping();
-    const QTransform imageTransform = QTransform::fromScale(m_scale, m_scale).translate(map.origin.x(), map.origin.y());
-    const auto inImage = [&] { painter.setTransform(imageTransform); };
-    const auto inView = [&] { painter.resetTransform(); };
-    const QColor accent = palette().color(QPalette::Highlight);
-    const AnnotationManager &effects = m_viewModel.annotationManager();
-    const EditorViewState &view = m_viewModel.viewState();
-
-    if (const auto &effect = effects.previewEffect())
-        CanvasChrome::drawEffectPreview(painter, map, effect->rect, accent);
-    if (const auto *effect = findById(state.list<EffectAnnotation>(), effects.selectedEffectId()))
-        CanvasChrome::drawEffectSelection(painter, map, effect->rect, accent, view.hoverHandle);
-
-    const auto selectedArrow = selected<AnnotationSelectionState::Arrow>(view);
-    for (const ArrowAnnotation &arrow : state.list<ArrowAnnotation>()) {
-        inImage();
-        AnnotationPainter::drawArrow(painter, arrow);
-        if (arrow.id == selectedArrow) {
-            inView();
-            CanvasChrome::drawArrowSelection(painter, map, arrow, accent, view.hoverArrowHandle);
-        }
-    }
-    if (auto arrow = view.toolState.held(&ArrowToolState::previewArrow)) {
-        inImage();
-        arrow->style.color.alpha *= 0.5;
-        AnnotationPainter::drawArrow(painter, *arrow);
-        arrow->style.color.alpha = 1;
-        inView();
-        CanvasChrome::drawArrowPreviewOutline(painter, map, *arrow);
-    }
-
-    // A preview is drawn dashed at 0.7 whatever its style's opacity.
-    const auto drawPreviewStroke = [&](const QPainterPath &path, ShapeStyleProperties style) {
-        style.opacity = 0.7;
-        QPen pen = AnnotationPainter::strokePen(style);
-        if (!(pen.widthF() > 0))
-            return;
-        // Dashes of 6 and 4 view pixels, whatever the stroke's width.
-        const double width = pen.widthF() * m_scale;
-        pen.setDashPattern({6 / width, 4 / width});
-        inImage();
-        painter.strokePath(path, pen);
-    };
-    const auto selectedShape = selected<AnnotationSelectionState::Shape>(view);
-    for (const ShapeAnnotation &shape : state.list<ShapeAnnotation>()) {
-        inImage();
-        AnnotationPainter::drawShape(painter, shape);
-        if (shape.id == selectedShape) {
-            inView();
-            CanvasChrome::drawShapeSelection(painter, map, shape, accent, m_shapeHoverHandle);
-        }
-    }
-    if (const auto shape = view.toolState.held(&ShapeToolState::previewShape))
-        drawPreviewStroke(AnnotationPainter::shapePath(*shape), shape->style);
-
-    const auto selectedLine = selected<AnnotationSelectionState::Line>(view);
-    for (const LineAnnotation &line : state.list<LineAnnotation>()) {
-        inImage();
-        AnnotationPainter::drawLine(painter, line);
-        if (line.id == selectedLine) {
-            inView();
-            CanvasChrome::drawLineSelection(painter, map, line, accent, std::nullopt);
-        }
-    }
-    if (const auto line = view.toolState.held(&LineToolState::previewLine)) {
-        QPainterPath path(line->startPoint.toQPointF());
-        path.lineTo(line->endPoint.toQPointF());
-        drawPreviewStroke(path, line->style);
-    }
-
-    const auto selectedCounter = selected<AnnotationSelectionState::Counter>(view);
-    for (const CounterAnnotation &counter : state.list<CounterAnnotation>()) {
-        inImage();
-        AnnotationPainter::drawCounter(painter, counter);
-        if (counter.id == selectedCounter) {
-            inView();
-            CanvasChrome::drawCounterSelection(painter, map, counter, accent, view.hoverCounterHandle);
-        }
-    }
-
-    const auto editing = m_viewModel.editingTextId();
-    const auto selectedText = selected<AnnotationSelectionState::Text>(view);
-    const auto hoveredText = view.hoveredTextId;
-    const QRectF bounds = rect();
-    for (const TextAnnotation &text : state.list<TextAnnotation>()) {
-        const QRectF box = map.rect(text.boundingRect());
-        if (!box.intersects(bounds))
-            continue;
-        const bool isEditing = text.id == editing;
-        const bool isSelected = text.id == selectedText;
-        inView();
-        if (text.id == hoveredText && !isEditing && !isSelected)
-            CanvasChrome::drawTextHover(painter, box);
-        // The text being edited is the editor's to show: the string it had
-        // would lie under the one typed, laid out for a box that no longer
-        // fits it.
-        if (!isEditing) {
-            inImage();
-            AnnotationPainter::drawText(painter, text);
-        }
-        if (isEditing || isSelected) {
-            inView();
-            CanvasChrome::drawTextFrame(painter, box, isEditing);
-        }
-    }
-    inView();
-    if (const auto ghost = view.selectionState.movingTextOriginalBounds())
-        CanvasChrome::drawOriginalTextBounds(painter, map.rect(*ghost));
-    const std::vector<SnapGuide> &guides = view.snapGuides;
+    const CanvasMarks marks = this->marks();
+    forEachAnnotationKind([&](const auto &kind) {
+        AnnotationDrawing<AnnotationOf<decltype(kind)>>::paint(painter, kind.in(state), marks);
+    });
+    marks.inView(painter);
+    const std::vector<SnapGuide> &guides = marks.view.snapGuides;
     for (const SnapGuide &guide : guides)
-        CanvasChrome::drawSnapGuide(painter, map, guide, size());
+        CanvasChrome::drawSnapGuide(painter, marks.map, guide, size());
     painter.end();
 
-    CanvasDrawStats stats;
-    stats.arrowCount = int(state.list<ArrowAnnotation>().size());
-    stats.shapeCount = int(state.list<ShapeAnnotation>().size());
-    stats.lineCount = int(state.list<LineAnnotation>().size());
-    stats.counterCount = int(state.list<CounterAnnotation>().size());
-    stats.textCount = int(state.list<TextAnnotation>().size());
-    stats.effectCount = int(state.list<EffectAnnotation>().size());
+    CanvasDrawStats stats = CanvasDrawStats::counting(state);
     stats.snapGuideCount = int(guides.size());
-    if (effects.selectedEffectId())
-        stats.selectedType = QStringLiteral("effect");
-    else if (selectedArrow)
-        stats.selectedType = QStringLiteral("arrow");
-    else if (selectedShape)
-        stats.selectedType = QStringLiteral("shape");
-    else if (selectedCounter)
-        stats.selectedType = QStringLiteral("counter");
-    else if (selectedText)
-        stats.selectedType = QStringLiteral("text");
-    else if (selectedLine)
-        stats.selectedType = QStringLiteral("line");
+    forEachAnnotationKind([&](const auto &kind) {
+        if (!stats.selectedType)
+            stats.selectedType = AnnotationDrawing<AnnotationOf<decltype(kind)>>::selectedName(kind.in(state), marks);
+    });
     const double ms = timer.nsecsElapsed() / 1e6;
     RenderTraceLogger::shared().traceCanvas(stats, ms);
     emit painted(ms);

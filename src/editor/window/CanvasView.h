@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/model/HandlePosition.h"
-#include "editor/window/CanvasChrome.h"
+#include "editor/rendering/CanvasChrome.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -14,6 +14,7 @@ namespace framelark {
 
 class EditorStateManager;
 class EditorViewModel;
+struct CanvasMarks;
 struct EditorState;
 
 // The document as the editor shows it: the live preview layers (background,
@@ -83,6 +84,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // What the view model shows beside the document, for each kind's marks.
+    CanvasMarks marks() const;
     void renderPreview();
     void showCursorAt(QPointF imagePoint);
     // Repaints where the marks were and are.

@@ -1,4 +1,4 @@
-#include "editor/window/CanvasChrome.h"
+#include "editor/rendering/CanvasChrome.h"
 
 #include "editor/rendering/ArrowPathBuilder.h"
 
