@@ -1,6 +1,7 @@
 #include "editor/plugins/ArrowToolPlugin.h"
 
 #include "editor/model/ArrowAnnotation.h"
+#include "editor/plugins/BuiltInToolPluginDefinition.h"
 #include "editor/plugins/PropertyKeys.h"
 
 namespace framelark {
@@ -45,5 +46,12 @@ PluginAnnotationModelPtr ArrowToolPlugin::createAnnotation(
     }
     return makeModel(geometry, style);
 }
+
+static std::shared_ptr<BuiltInToolPlugin> makeToolPlugin(ToolCase<ToolType::arrow>)
+{
+    return std::make_shared<ArrowToolPlugin>();
+}
+
+template std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin<ToolType::arrow>();
 
 } // namespace framelark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/ArrowVariant.h"
+#include "editor/plugins/ArrowGeometry.h"
 #include "editor/plugins/DrawingToolPlugin.h"
 
 namespace framelark {

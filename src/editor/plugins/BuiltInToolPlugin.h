@@ -42,4 +42,9 @@ private:
     ToolCategory m_category;
 };
 
+// The plug-in of a built-in tool, made by the tool's own file, which
+// instantiates this for its tool (see BuiltInToolPluginDefinition.h). Every
+// tool of the tool table that draws has one.
+template<ToolType tool> std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin();
+
 } // namespace framelark

@@ -1,5 +1,6 @@
 #include "editor/plugins/CounterToolPlugin.h"
 
+#include "editor/plugins/BuiltInToolPluginDefinition.h"
 #include "editor/plugins/PropertyKeys.h"
 
 #include <algorithm>
@@ -54,5 +55,12 @@ qint64 CounterToolPlugin::nextCounterNumber(const QList<PluginAnnotationModelPtr
     }
     return largest ? *largest + 1 : 1;
 }
+
+static std::shared_ptr<BuiltInToolPlugin> makeToolPlugin(ToolCase<ToolType::counter>)
+{
+    return std::make_shared<CounterToolPlugin>();
+}
+
+template std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin<ToolType::counter>();
 
 } // namespace framelark

@@ -2,6 +2,7 @@
 
 #include "editor/model/CounterFormat.h"
 #include "editor/plugins/BuiltInToolPlugin.h"
+#include "editor/plugins/CounterGeometry.h"
 
 #include <QList>
 

@@ -1,5 +1,6 @@
 #include "editor/plugins/EllipseToolPlugin.h"
 
+#include "editor/plugins/BuiltInToolPluginDefinition.h"
 #include "editor/plugins/LineToolPlugin.h"
 
 namespace framelark {
@@ -19,5 +20,12 @@ PluginAnnotationModelPtr EllipseToolPlugin::createAnnotation(
 {
     return makeModel(EllipseGeometry {.rect = Rect::spanning(from, to)}, style);
 }
+
+static std::shared_ptr<BuiltInToolPlugin> makeToolPlugin(ToolCase<ToolType::ellipse>)
+{
+    return std::make_shared<EllipseToolPlugin>();
+}
+
+template std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin<ToolType::ellipse>();
 
 } // namespace framelark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/plugins/DrawingToolPlugin.h"
+#include "editor/plugins/EllipseGeometry.h"
 
 namespace framelark {
 

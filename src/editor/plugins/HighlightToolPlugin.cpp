@@ -1,5 +1,6 @@
 #include "editor/plugins/HighlightToolPlugin.h"
 
+#include "editor/plugins/BuiltInToolPluginDefinition.h"
 #include "editor/plugins/PropertyKeys.h"
 
 namespace framelark {
@@ -36,5 +37,12 @@ PluginAnnotationModelPtr HighlightToolPlugin::createAnnotation(
     }
     return makeModel(geometry, style);
 }
+
+static std::shared_ptr<BuiltInToolPlugin> makeToolPlugin(ToolCase<ToolType::highlight>)
+{
+    return std::make_shared<HighlightToolPlugin>();
+}
+
+template std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin<ToolType::highlight>();
 
 } // namespace framelark

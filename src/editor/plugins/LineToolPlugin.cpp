@@ -1,5 +1,6 @@
 #include "editor/plugins/LineToolPlugin.h"
 
+#include "editor/plugins/BuiltInToolPluginDefinition.h"
 #include "editor/plugins/PropertyKeys.h"
 
 namespace framelark {
@@ -28,5 +29,12 @@ PluginAnnotationModelPtr LineToolPlugin::createAnnotation(
 {
     return makeModel(LineGeometry {.startPoint = from, .endPoint = to}, style);
 }
+
+static std::shared_ptr<BuiltInToolPlugin> makeToolPlugin(ToolCase<ToolType::line>)
+{
+    return std::make_shared<LineToolPlugin>();
+}
+
+template std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin<ToolType::line>();
 
 } // namespace framelark

@@ -1,6 +1,7 @@
 #include "editor/plugins/ObfuscateToolPlugin.h"
 
 #include "editor/model/EffectAnnotation.h"
+#include "editor/plugins/BuiltInToolPluginDefinition.h"
 #include "editor/plugins/PropertyKeys.h"
 
 namespace framelark {
@@ -38,5 +39,12 @@ PluginAnnotationModelPtr ObfuscateToolPlugin::createAnnotation(
         geometry.seed = EffectAnnotation::freshSeed();
     return makeModel(geometry, style);
 }
+
+static std::shared_ptr<BuiltInToolPlugin> makeToolPlugin(ToolCase<ToolType::obfuscate>)
+{
+    return std::make_shared<ObfuscateToolPlugin>();
+}
+
+template std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin<ToolType::obfuscate>();
 
 } // namespace framelark

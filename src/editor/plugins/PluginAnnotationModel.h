@@ -34,7 +34,7 @@ public:
     int zIndex() const { return m_zIndex; }
     void setZIndex(int zIndex) { m_zIndex = zIndex; }
 
-    template<typename Geometry> const Geometry *geometryAs() const { return std::get_if<Geometry>(&m_geometry); }
+    template<typename Geometry> const Geometry *geometryAs() const { return m_geometry.as<Geometry>(); }
 
     bool operator==(const PluginAnnotationModel &other) const { return m_id == other.m_id; }
 

@@ -1,8 +1,11 @@
 #include "editor/plugins/PluginEditorCoordinator.h"
 
+#include "editor/plugins/ArrowGeometry.h"
 #include "editor/plugins/CounterToolPlugin.h"
 #include "editor/plugins/DrawingToolPlugin.h"
+#include "editor/plugins/EllipseGeometry.h"
 #include "editor/plugins/PropertyKeys.h"
+#include "editor/plugins/RectangleGeometry.h"
 
 #include <cmath>
 

@@ -1,18 +1,37 @@
 #include "editor/plugins/PluginRegistry.h"
 
-#include "editor/plugins/ArrowToolPlugin.h"
-#include "editor/plugins/CounterToolPlugin.h"
-#include "editor/plugins/EllipseToolPlugin.h"
-#include "editor/plugins/HighlightToolPlugin.h"
-#include "editor/plugins/LineToolPlugin.h"
-#include "editor/plugins/ObfuscateToolPlugin.h"
+#include "editor/plugins/BuiltInToolPlugin.h"
 #include "editor/plugins/PluginRegistrationError.h"
 #include "editor/plugins/PluginsLogging.h"
-#include "editor/plugins/RectangleToolPlugin.h"
-#include "editor/plugins/SpotlightToolPlugin.h"
-#include "editor/plugins/TextToolPlugin.h"
+
+#include <utility>
+#include <vector>
 
 namespace framelark {
+
+namespace {
+
+using Tools = std::vector<std::shared_ptr<AnnotationToolPlugin>>;
+
+template<ToolType tool> void addBuiltInTool(Tools &tools)
+{
+    // The select tool draws nothing and has no plug-in.
+    if constexpr (ToolTable::rows[int(tool)].style != ToolStyle::none)
+        tools.push_back(builtInToolPlugin<tool>());
+}
+
+// A plug-in of each tool that draws, in the order of the tool table.
+Tools builtInTools()
+{
+    constexpr auto &cases = CaseList<ToolType>::cases;
+    return []<std::size_t... index>(std::index_sequence<index...>) {
+        Tools tools;
+        (addBuiltInTool<cases[index]>(tools), ...);
+        return tools;
+    }(std::make_index_sequence<cases.size()>());
+}
+
+} // namespace
 
 PluginRegistry &PluginRegistry::shared()
 {
@@ -85,18 +104,7 @@ void PluginRegistry::deactivate(const QString &toolID)
 
 void PluginRegistry::registerBuiltInTools()
 {
-    const std::shared_ptr<AnnotationToolPlugin> tools[] = {
-        std::make_shared<RectangleToolPlugin>(),
-        std::make_shared<EllipseToolPlugin>(),
-        std::make_shared<LineToolPlugin>(),
-        std::make_shared<ArrowToolPlugin>(),
-        std::make_shared<ObfuscateToolPlugin>(),
-        std::make_shared<HighlightToolPlugin>(),
-        std::make_shared<SpotlightToolPlugin>(),
-        std::make_shared<CounterToolPlugin>(),
-        std::make_shared<TextToolPlugin>(),
-    };
-    for (const auto &tool : tools) {
+    for (const auto &tool : builtInTools()) {
         try {
             registerPlugin(tool);
             initialize(tool->toolID());

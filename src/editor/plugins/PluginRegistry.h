@@ -53,7 +53,8 @@ public:
     void deactivate(const QString &toolID);
 
     // Registers and initialises one instance of each of the nine built-in
-    // tools. A tool that fails is logged and skipped.
+    // tools, in the order of the tool palette. A tool that fails is logged
+    // and skipped.
     void registerBuiltInTools();
 
 signals:

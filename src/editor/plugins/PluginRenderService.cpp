@@ -1,6 +1,9 @@
 #include "editor/plugins/PluginRenderService.h"
 
 #include "editor/model/ToolType.h"
+#include "editor/plugins/HighlightGeometry.h"
+#include "editor/plugins/ObfuscateGeometry.h"
+#include "editor/plugins/SpotlightGeometry.h"
 
 namespace framelark {
 

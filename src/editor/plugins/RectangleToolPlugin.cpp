@@ -1,5 +1,6 @@
 #include "editor/plugins/RectangleToolPlugin.h"
 
+#include "editor/plugins/BuiltInToolPluginDefinition.h"
 #include "editor/plugins/LineToolPlugin.h"
 
 namespace framelark {
@@ -19,5 +20,12 @@ PluginAnnotationModelPtr RectangleToolPlugin::createAnnotation(
 {
     return makeModel(RectangleGeometry {.rect = Rect::spanning(from, to)}, style);
 }
+
+static std::shared_ptr<BuiltInToolPlugin> makeToolPlugin(ToolCase<ToolType::rectangle>)
+{
+    return std::make_shared<RectangleToolPlugin>();
+}
+
+template std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin<ToolType::rectangle>();
 
 } // namespace framelark

@@ -1,5 +1,6 @@
 #include "editor/plugins/SpotlightToolPlugin.h"
 
+#include "editor/plugins/BuiltInToolPluginDefinition.h"
 #include "editor/plugins/PropertyKeys.h"
 
 namespace framelark {
@@ -41,5 +42,12 @@ PluginAnnotationModelPtr SpotlightToolPlugin::createAnnotation(
     }
     return makeModel(geometry, style);
 }
+
+static std::shared_ptr<BuiltInToolPlugin> makeToolPlugin(ToolCase<ToolType::spotlight>)
+{
+    return std::make_shared<SpotlightToolPlugin>();
+}
+
+template std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin<ToolType::spotlight>();
 
 } // namespace framelark

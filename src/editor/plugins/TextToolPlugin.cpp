@@ -1,5 +1,6 @@
 #include "editor/plugins/TextToolPlugin.h"
 
+#include "editor/plugins/BuiltInToolPluginDefinition.h"
 #include "editor/plugins/PropertyKeys.h"
 
 namespace framelark {
@@ -25,5 +26,12 @@ QList<PropertyDescriptor> TextToolPlugin::propertyDescriptors() const
         alignment,
     };
 }
+
+static std::shared_ptr<BuiltInToolPlugin> makeToolPlugin(ToolCase<ToolType::text>)
+{
+    return std::make_shared<TextToolPlugin>();
+}
+
+template std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin<ToolType::text>();
 
 } // namespace framelark

@@ -18,7 +18,8 @@ using framelark::test::LogRecorder;
 
 namespace {
 
-const QStringList builtInIds {"rectangle", "ellipse", "line", "arrow", "obfuscate", "highlight", "spotlight",
+// In the order of the tool palette.
+const QStringList builtInIds {"obfuscate", "highlight", "spotlight", "arrow", "rectangle", "ellipse", "line",
     "counter", "text"};
 
 // One descriptor as a line: key, label, description, and the control with
@@ -67,7 +68,7 @@ TEST(BuiltInToolsTest, RegisterOnceIntoAnEmptyRegistryAndRefuseEveryToolTheSecon
         names << registry.plugins().value(id)->toolName();
     }
     EXPECT_EQ(names,
-        (QStringList {"Rectangle", "Ellipse", "Line", "Arrow", "Obfuscate", "Highlight", "Spotlight", "Counter", "Text"}));
+        (QStringList {"Obfuscate", "Highlight", "Spotlight", "Arrow", "Rectangle", "Ellipse", "Line", "Counter", "Text"}));
     EXPECT_FALSE(registry.activeToolID());
 
     LogRecorder log;

@@ -1,5 +1,13 @@
 #include "editor/plugins/AnnotationGeometry.h"
+#include "editor/plugins/ArrowGeometry.h"
+#include "editor/plugins/CounterGeometry.h"
+#include "editor/plugins/EllipseGeometry.h"
+#include "editor/plugins/HighlightGeometry.h"
+#include "editor/plugins/LineGeometry.h"
+#include "editor/plugins/ObfuscateGeometry.h"
 #include "editor/plugins/PluginAnnotationCollection.h"
+#include "editor/plugins/RectangleGeometry.h"
+#include "editor/plugins/SpotlightGeometry.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,13 @@
+#include "editor/plugins/ArrowGeometry.h"
+#include "editor/plugins/CounterGeometry.h"
+#include "editor/plugins/EllipseGeometry.h"
+#include "editor/plugins/HighlightGeometry.h"
+#include "editor/plugins/ObfuscateGeometry.h"
 #include "editor/plugins/PluginEditorCoordinator.h"
 #include "editor/plugins/PluginRenderService.h"
 #include "editor/plugins/PropertyKeys.h"
+#include "editor/plugins/RectangleGeometry.h"
+#include "editor/plugins/SpotlightGeometry.h"
 #include "platform/QtPrinters.h"
 
 #include <gtest/gtest.h>
