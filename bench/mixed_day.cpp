@@ -17,8 +17,9 @@
 //
 // FRAMELARK_BENCH_PROGRAM runs another build of the program (one to compare
 // with); FRAMELARK_BENCH_SMAPS=<file> keeps the program's mappings a minute
-// after the last step, FRAMELARK_BENCH_HOLD=<seconds> keeps it running that
-// long after it, to be looked at from outside.
+// after the last step (and idle, in <file>.idle, to compare with),
+// FRAMELARK_BENCH_HOLD=<seconds> keeps it running that long after it, to be
+// looked at from outside.
 #include "MemoryAtRest.h"
 #include "ProgramOutput.h"
 #include "XTestDesktop.h"
@@ -279,6 +280,18 @@ struct Day {
 
     double atRest() const { return memoryOf(program->pid()).atRest(); }
 
+    // The program's mappings into `path`, when FRAMELARK_BENCH_SMAPS asks.
+    void keepMappings(const QString &suffix) const
+    {
+        const QString path = qEnvironmentVariable("FRAMELARK_BENCH_SMAPS");
+        if (path.isEmpty())
+            return;
+        QFile smaps(QStringLiteral("/proc/%1/smaps").arg(program->pid()));
+        QFile copy(path + suffix);
+        if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(smaps.readAll());
+    }
+
     void report(const char *step)
     {
         const MemoryFigures m = memoryOf(program->pid());
@@ -505,6 +518,7 @@ void BM_MixedDay(benchmark::State &state)
         settle(3000);
         const double idle = day.atRest();
         day.report("idle");
+        day.keepMappings(QStringLiteral(".idle"));
 
         double scrollPeak = 0;
         double picture = 0;
@@ -530,12 +544,7 @@ void BM_MixedDay(benchmark::State &state)
         const double rested = day.atRest();
         day.report("a minute later");
         // Where it is, mapping by mapping, when asked.
-        if (const QString path = qEnvironmentVariable("FRAMELARK_BENCH_SMAPS"); !path.isEmpty()) {
-            QFile smaps(QStringLiteral("/proc/%1/smaps").arg(program.pid()));
-            QFile copy(path);
-            if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
-                copy.write(smaps.readAll());
-        }
+        day.keepMappings(QString());
         // Time to look at the program from outside (a debugger, /proc), when
         // asked.
         if (const int hold = qEnvironmentVariableIntValue("FRAMELARK_BENCH_HOLD"); hold > 0) {
