@@ -4,9 +4,12 @@
 #include "support/TestSupport.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,70 @@ TEST(SystemClipboardTest, HoldsTheBytesNotThePicture)
     // Still offered whole, to others and to this process.
     EXPECT_TRUE(readWithXclip(QStringLiteral("image/png")) == png);
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), drawn);
+}
+
+// After the rest the bytes leave memory for a file of their own; every paste
+// still hands out the very bytes copied, from another program or this one,
+// whatever happens to the folder the file was made in.
+TEST(SystemClipboardTest, APictureThatRestedPastesTheSameBytesFromItsFile)
+{
+    QTemporaryDir cache;
+    const QString folder = cache.filePath(QStringLiteral("Framelark"));
+    const QImage image = screenshotLike();
+    const QByteArray png = encodePng(image)->toByteArray();
+    SystemClipboard clipboard(std::chrono::milliseconds(50), folder);
+    ASSERT_TRUE(clipboard.setPng(png, image));
+    ASSERT_TRUE(test::waitUntil([&] { return clipboard.pngPlace() == SystemClipboard::PngPlace::file; }))
+        << int(clipboard.pngPlace());
+
+    // The file has no name: the folder shows nothing, and emptying it (a
+    // user cleaning the cache) takes nothing from the clipboard.
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    for (int paste = 0; paste < 2; ++paste) {
+        const QByteArray pasted = readWithXclip(QStringLiteral("image/png"));
+        EXPECT_TRUE(pasted == png) << "paste " << paste << ": " << pasted.size() << " bytes, copied " << png.size();
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), image);
+}
+
+// Where no file can take the bytes (no folder can be made there; a folder
+// the system holds in memory is the same), they stay in memory, whole.
+TEST(SystemClipboardTest, APictureWithoutAFileKeepsItsBytes)
+{
+    QTemporaryDir cache;
+    QFile blocking(cache.filePath(QStringLiteral("Framelark")));
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+    const QImage image = screenshotLike();
+    const QByteArray png = encodePng(image)->toByteArray();
+    SystemClipboard clipboard(std::chrono::milliseconds(50), blocking.fileName() + QStringLiteral("/inside"));
+    ASSERT_TRUE(clipboard.setPng(png, image));
+    ASSERT_TRUE(test::waitUntil([&] { return clipboard.pngPlace() == SystemClipboard::PngPlace::keptInMemory; }))
+        << int(clipboard.pngPlace());
+    EXPECT_TRUE(readWithXclip(QStringLiteral("image/png")) == png);
+}
+
+// A copy that replaces a rested one is offered itself, and rests in turn.
+TEST(SystemClipboardTest, ANewCopyReplacesOneThatRested)
+{
+    QTemporaryDir cache;
+    SystemClipboard clipboard(std::chrono::milliseconds(50), cache.path());
+    const QImage first = screenshotLike();
+    ASSERT_TRUE(clipboard.setPng(encodePng(first)->toByteArray(), first));
+    ASSERT_TRUE(test::waitUntil([&] { return clipboard.pngPlace() == SystemClipboard::PngPlace::file; }));
+
+    const QImage second = first.mirrored(true, false);
+    const QByteArray png = encodePng(second)->toByteArray();
+    ASSERT_TRUE(clipboard.setPng(png, second));
+    EXPECT_TRUE(readWithXclip(QStringLiteral("image/png")) == png);
+    ASSERT_TRUE(test::waitUntil([&] { return clipboard.pngPlace() == SystemClipboard::PngPlace::file; }));
+    EXPECT_TRUE(readWithXclip(QStringLiteral("image/png")) == png);
+
+    // Text after it: no picture of ours is left to rest.
+    ASSERT_TRUE(clipboard.setText(QStringLiteral("text")));
+    EXPECT_EQ(clipboard.pngPlace(), SystemClipboard::PngPlace::none);
 }
 
 TEST(SystemClipboardTest, OtherProgramsPasteTheText)
