@@ -365,6 +365,11 @@ void EditorWindowCoordinator::revealPanel()
     EditorPanel *panel = m_panel;
     panel->setWindowOpacity(0);
     panel->show();
+    // Showing asks each widget to be drawn later, and the window's first
+    // exposure draws them all: asked now, before the exposure comes, those
+    // requests join that first frame instead of drawing the whole window a
+    // second time right after it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     // A window the user asked for comes up in front and takes the keyboard.
     panel->raise();
     panel->activateWindow();

@@ -593,6 +593,87 @@ TEST(EditorWindow, ACardsPictureIsMadeReadyAwayFromTheMainThread)
     EXPECT_EQ(f.doneCalls, 0);
 }
 
+namespace {
+
+// The paint events each widget gets while it lives.
+class PaintCount : public QObject
+{
+public:
+    PaintCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int of(const QObject *widget) const { return m_paints.value(widget); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints[watched];
+        return false;
+    }
+
+private:
+    QHash<const QObject *, int> m_paints;
+};
+
+} // namespace
+
+// An opening editor draws its window in one go: the bar under the canvas,
+// which nothing of the opening changes once it is drawn, is drawn once, not
+// again right after the window comes up. (The side panel's blurred
+// previews may come after the first frame, and the badge fades.)
+TEST(EditorWindow, AnOpeningEditorDrawsItsWindowOnce)
+{
+    for (const bool file : {false, true}) {
+        Fixture f;
+        PaintCount paints;
+        file ? void(f.openFile(screenshot({1600, 1000}))) : f.openImage(screenshot({1600, 1000}));
+        const EditorView &view = *f.editor.view();
+        std::vector<const QWidget *> widgets {&view.toolbar(), view.toolbar().zoomPercentButton()};
+        for (const QPushButton *button : view.toolbar().findChildren<QPushButton *>())
+            widgets.push_back(button);
+        ASSERT_TRUE(waitUntil([&] { return paints.of(&view.toolbar()) > 0; })) << file;
+        // What the opening still has coming.
+        waitUntil([] { return false; }, 300);
+        for (const QWidget *widget : widgets)
+            EXPECT_EQ(paints.of(widget), 1) << file << widget->metaObject()->className();
+    }
+}
+
+// The first frame the screen shows of an opening editor is the whole
+// window, light and dark: what the X server holds once the window is first
+// drawn is what its widgets draw, the picture and every control in it.
+TEST(EditorWindow, TheFirstFrameOnScreenIsTheWholeWindow)
+{
+    for (const bool dark : {false, true}) {
+        dark ? Theme::dark() : Theme::light();
+        Fixture f;
+        PaintCount paints;
+        f.editor.openEditor(screenshot({1600, 1000}), {}, {});
+        ASSERT_TRUE(waitUntil([&] { return f.editor.view() && paints.of(&f.editor.view()->toolbar()) > 0; }));
+        EditorPanel &panel = *f.editor.panel();
+        const QImage shown = panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString theme = QLatin1String(dark ? "dark" : "light");
+        shown.save(shotPath(QStringLiteral("editor-first-frame-%1.png").arg(theme)));
+        ASSERT_EQ(shown.size(), drawn.size()) << dark;
+        // The zoom badge fades in meanwhile.
+        const ZoomIndicator &badge = f.editor.view()->zoomIndicator();
+        const QRect fading(badge.mapTo(&panel, QPoint()), badge.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += !fading.contains(x, y) && shown.pixel(x, y) != drawn.pixel(x, y);
+        EXPECT_EQ(differing, 0) << dark;
+        // The picture is in it: its blue block, at the canvas's middle-left.
+        const CanvasView &canvas = f.editor.view()->canvasContainer().canvas();
+        const QPoint blue = canvas.mapTo(&panel, canvas.viewPointAt({300, 200}).toPoint());
+        EXPECT_EQ(shown.pixelColor(blue), QColor(0, 122, 255)) << dark;
+        f.editor.closeEditor();
+        ASSERT_TRUE(f.waitClosed());
+    }
+    Theme::light();
+}
+
 // Quit waits for the editor's question: Discard closes it and lets the quit
 // go on, Cancel keeps it and calls the quit off.
 TEST(EditorWindow, ACloseRequestLearnsWhetherTheEditorWent)
