@@ -43,6 +43,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
@@ -442,6 +443,8 @@ int main(int argc, char **argv)
     // The desktop answers for its picture through its own tool, as GNOME's
     // settings do.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    // As the program runs: its routine lines are not written out.
+    QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=false"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
