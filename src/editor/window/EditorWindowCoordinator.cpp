@@ -12,12 +12,14 @@
 #include "platform/SerialWorker.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -50,6 +52,38 @@ QString shownPath(const QUrl &url)
     if (path.startsWith(home + QDir::separator()))
         return QStringLiteral("~") + path.mid(home.size());
     return path;
+}
+
+// Lets the event loop run once before going on.
+QCoro::Task<> nextTurn()
+{
+    return QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+// The memory a new window is drawn into is a fresh shared segment that
+// faults in page by page as it is first written, more than a quarter of the
+// first frame; and the first hand-over of a newly sized store, and the next
+// drawing into it, each wait for the X server to answer. Done here, before
+// the window shows: made at the window's size, written once, handed to the
+// unmapped window and drawn into again, so that the first frame only draws
+// and hands over. Nothing written here reaches the screen: that frame draws
+// the whole window.
+void prepareBackingStore(QWidget &window)
+{
+    QBackingStore *store = window.backingStore();
+    if (!store)
+        return;
+    const QRect whole(QPoint(), window.size());
+    store->resize(whole.size());
+    store->beginPaint(whole);
+    if (QPaintDevice *device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.fillRect(whole, window.palette().window());
+    }
+    store->endPaint();
+    store->flush(whole);
+    store->beginPaint(whole);
+    store->endPaint();
 }
 
 } // namespace
@@ -253,28 +287,41 @@ QCoro::Task<> EditorWindowCoordinator::showPrepared(EditorStateManager::Prepared
         m_store = m_services.makeStore(std::move(prepared.state));
     }
     buildEditorPanel();
-    // The window shows its picture at once: the preview at the size its
-    // canvas takes is made before it shows, off the main thread.
     const QPointer<EditorWindowCoordinator> self(this);
     const QPointer<EditorPanel> panel = m_panel;
     const QPointer<EditorView> view = m_view;
+    // Closed or given way to another picture meanwhile.
+    const auto replaced = [&] { return !self || self->m_panel != panel || !panel; };
+    // The window is made in steps, each in a turn of the event loop of its
+    // own, so that the program answers and draws in between: together
+    // they take longer than a frame.
+    co_await nextTurn();
+    if (replaced())
+        co_return;
     // Styled and laid out from the window inwards as showing it would, and
-    // its native window made, while the preview is made: showing it then
-    // only maps and paints it.
+    // its native window made: showing it then only maps and paints it.
     panel->ensurePolished();
     panel->layout()->activate();
     for (QLayout *layout : view->findChildren<QLayout *>())
         layout->activate();
     panel->winId();
+    // The window shows its picture at once: the preview at the size its
+    // canvas takes is made before it shows, off the main thread.
     const double ratio = panel->devicePixelRatioF();
     auto making = QtConcurrent::run(&m_reader,
         [state = m_store->state(), ratio,
             scale = view->viewModel().previewScale(view->canvasContainer().availableSize(), ratio)] {
             return PreviewRenderer::prepareScreenshot(state, scale, ratio);
         });
+    co_await nextTurn();
+    if (replaced())
+        co_return;
+    prepareBackingStore(*panel);
+    // The preview may be ready by now; the window still shows in a turn of
+    // its own.
+    co_await nextTurn();
     PreviewRenderer::Screenshot first = co_await making;
-    // Closed or given way to another picture meanwhile.
-    if (!self || self->m_panel != panel || !panel)
+    if (replaced())
         co_return;
     const PreviewRenderer::Lending lent(std::move(first));
     self->revealPanel();

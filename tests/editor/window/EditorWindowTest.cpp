@@ -31,6 +31,7 @@
 #include "EditorWindowFixture.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
@@ -42,10 +43,12 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -672,6 +675,43 @@ TEST(EditorWindow, TheFirstFrameOnScreenIsTheWholeWindow)
         ASSERT_TRUE(f.waitClosed());
     }
     Theme::light();
+}
+
+// An opening editor is made in steps with turns of the event loop between
+// them, so that the program answers while it is made: a timer running
+// meanwhile sees the window built but without its native window, then with
+// it but with nothing yet prepared to draw into, then ready but not yet
+// shown.
+TEST(EditorWindow, AnOpeningEditorIsMadeInStepsTheProgramAnswersBetween)
+{
+    for (const bool file : {false, true}) {
+        Fixture f;
+        const QString path = f.dir.filePath(QStringLiteral("Opened.png"));
+        ASSERT_TRUE(screenshot({1600, 1000}).save(path));
+        enum Step { built, native, prepared };
+        std::set<Step> seen;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const EditorPanel *panel = f.editor.panel();
+            if (!panel || panel->isVisible())
+                return;
+            if (!panel->internalWinId())
+                seen.insert(built);
+            else if (panel->backingStore() && panel->backingStore()->size().isEmpty())
+                seen.insert(native);
+            else
+                seen.insert(prepared);
+        });
+        watch.start();
+        if (file)
+            f.editor.openEditor(QUrl::fromLocalFile(path));
+        else
+            f.editor.openEditor(screenshot({1600, 1000}), {}, {});
+        ASSERT_TRUE(waitUntil([&] { return f.editor.panel() && f.editor.panel()->isVisible(); })) << file;
+        watch.stop();
+        EXPECT_EQ(seen, (std::set<Step> {built, native, prepared})) << file;
+    }
 }
 
 // Quit waits for the editor's question: Discard closes it and lets the quit
