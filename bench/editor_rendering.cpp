@@ -13,6 +13,7 @@
 #include "editor/model/EditorState.h"
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/FilterManager.h"
+#include "editor/rendering/WallpaperImageCache.h"
 #include "imaging/ParallelRows.h"
 #include "support/FixedNoise.h"
 
@@ -127,7 +128,7 @@ void BM_Effect(benchmark::State &state)
                 4 * std::size_t(area.width()));
         pass.time();
         const Stopwatch watch(state.range(2) == 1);
-        FilterManager::shared().applyEffects(image, {effect}, test::fixedNoise());
+        FilterManager().applyEffects(image, {effect}, test::fixedNoise());
         const double seconds = watch.seconds();
         state.SetIterationTime(seconds);
         total += seconds;
@@ -239,13 +240,14 @@ void BM_FinalRender(benchmark::State &state)
 {
     const bench::PoolThreads threads(state.range(2) == 1);
     const EditorState document = richDocument(state.range(0) == 1, state.range(1) == 1);
-    const QSize output = DocumentRenderer::render(document, test::fixedNoise()).size();
+    WallpaperImageCache wallpapers;
+    const QSize output = DocumentRenderer::render(document, test::fixedNoise(), wallpapers).size();
     MemoryPass pass(output, QRect(QPoint(0, 0), output));
     double total = 0;
     for (auto _ : state) {
         pass.time();
         const Stopwatch watch(state.range(2) == 1);
-        const QImage picture = DocumentRenderer::render(document, test::fixedNoise());
+        const QImage picture = DocumentRenderer::render(document, test::fixedNoise(), wallpapers);
         const double seconds = watch.seconds();
         benchmark::DoNotOptimize(picture.constBits());
         state.SetIterationTime(seconds);

@@ -11,6 +11,7 @@
 #include "capture/ScreenCaptureService.h"
 #include "capture/WindowCaptureService.h"
 #include "capture/WindowPickerCoordinator.h"
+#include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryStorageService.h"
@@ -78,11 +79,12 @@ std::unique_ptr<QSettings> userSettings()
 }
 
 EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, ExportSettings &settings,
-    ClipboardExporter &clipboard, SystemWallpaperDiscovery &wallpapers, AutoRedaction::Services redaction)
+    ClipboardExporter &clipboard, Randomness &randomness, DocumentResources &resources,
+    SystemWallpaperDiscovery &wallpapers, AutoRedaction::Services redaction)
 {
     EditorWindowCoordinator::Services services;
-    services.makeStore = [&settings, &clipboard](EditorState state) {
-        return std::make_shared<EditorStateManager>(std::move(state), settings, clipboard);
+    services.makeStore = [&settings, &clipboard, &randomness, &resources](EditorState state) {
+        return std::make_shared<EditorStateManager>(std::move(state), settings, clipboard, randomness, resources);
     };
     services.documentDefaults = [&settings] { return settings.documentDefaults(); };
     services.sounds = &platform.eventSounds();
@@ -97,6 +99,7 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     : m_platform(platform)
     , m_detachedFlows(
           [&platform](const QString &summary, const QString &body) { platform.notifications().post(summary, body); })
+    , m_documentResources(std::make_unique<DocumentResources>())
     , m_updates(std::make_unique<UpdateService>(std::make_unique<UnavailableUpdater>()))
     , m_appState(std::make_unique<AppState>())
     , m_permission(std::make_unique<PermissionService>(platform.screenAccess()))
@@ -115,8 +118,9 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_fileExport(std::make_unique<FileExportService>(*m_exportSettings, *m_fileWriter))
     , m_exportManager(std::make_unique<ExportManager>(*m_exportSettings, *m_fileExport, platform.clipboard(),
           platform.notifications(), platform.workspace()))
-    , m_editor(std::make_unique<EditorWindowCoordinator>(editorServices(platform, *m_exportSettings,
-          m_exportManager->clipboardExporter(), *m_wallpapers, {m_recognizer.get(), m_piiDetection.get()})))
+    , m_editor(std::make_unique<EditorWindowCoordinator>(
+          editorServices(platform, *m_exportSettings, m_exportManager->clipboardExporter(), m_randomness,
+              *m_documentResources, *m_wallpapers, {m_recognizer.get(), m_piiDetection.get()})))
     , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens(), platform.compositor()))
     , m_scrollControlPanel(std::make_unique<ScrollCaptureControlPanel>(
           platform.screens(), platform.compositor(), [&platform] { return platform.makeGlobalHotKeys(); }))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/DetachedFlow.h"
+#include "platform/SystemRandomness.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@ class CaptureServiceProtocol;
 class CaptureShortcuts;
 class DesktopPictures;
 class DesktopPlatform;
+struct DocumentResources;
 class EditorWindowCoordinator;
 class ExportManager;
 class ExportServiceProtocol;
@@ -98,6 +100,11 @@ public:
 private:
     DesktopPlatform &m_platform;
     DetachedFlow m_detachedFlows;
+    // The keys of the redactions' noise.
+    SystemRandomness m_randomness;
+    // What every document the editor opens shares, kept for the program's
+    // life: decoded wallpapers, analysed pictures, the developer trace.
+    std::unique_ptr<DocumentResources> m_documentResources;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<PermissionService> m_permission;

@@ -9,12 +9,6 @@
 
 namespace framelark {
 
-SystemRandomness &SystemRandomness::shared()
-{
-    static SystemRandomness randomness;
-    return randomness;
-}
-
 void SystemRandomness::fill(void *data, std::size_t size)
 {
     auto *bytes = static_cast<unsigned char *>(data);

@@ -13,7 +13,7 @@ using namespace framelark;
 // fill, and an odd size is filled to its last byte.
 TEST(SystemRandomnessTest, FillsEveryByteAnewEachTime)
 {
-    SystemRandomness &randomness = SystemRandomness::shared();
+    SystemRandomness randomness;
     std::set<std::array<std::uint64_t, 2>> keys;
     for (int i = 0; i < 100; ++i) {
         std::array<std::uint64_t, 2> key {};

@@ -4,11 +4,11 @@
 #include "editor/interaction/ActionReducer.h"
 #include "editor/interaction/EditorViewModelSync.h"
 #include "editor/interaction/InteractionLogging.h"
+#include "editor/lifecycle/DocumentResources.h"
 #include "editor/model/AnnotationLists.h"
 #include "editor/model/EditorZoomRules.h"
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/PreviewRenderer.h"
-#include "editor/rendering/RenderTraceLogger.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -182,7 +182,7 @@ void EditorViewModel::dispatch(const EditorAction &action)
     InputScope scope(*this);
     const EditorViewState before = *current;
     const QString description = describe(action);
-    RenderTraceLogger &trace = RenderTraceLogger::shared();
+    RenderTraceLogger &trace = m_stateManager.resources().trace;
     trace.traceDispatch(description, dispatchSource);
 
     QElapsedTimer timer;

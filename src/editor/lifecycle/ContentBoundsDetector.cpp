@@ -198,12 +198,6 @@ ContentBoundsDetector::ContentBoundsDetector()
     : m_cache(cacheCapacity)
 { }
 
-ContentBoundsDetector &ContentBoundsDetector::shared()
-{
-    static ContentBoundsDetector *instance = new ContentBoundsDetector;
-    return *instance;
-}
-
 std::optional<ContentBoundsResult> ContentBoundsDetector::detectContentBounds(
     const QImage &image, const ContentBoundsParameters &parameters)
 {

@@ -41,8 +41,6 @@ class ContentBoundsDetector
 public:
     ContentBoundsDetector();
 
-    static ContentBoundsDetector &shared();
-
     // None when the pixels cannot be read or the picture is smaller than
     // 100 x 100.
     std::optional<ContentBoundsResult> detectContentBounds(

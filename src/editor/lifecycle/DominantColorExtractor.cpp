@@ -28,12 +28,6 @@ DominantColorExtractor::DominantColorExtractor()
     : m_cache(cacheCapacity)
 { }
 
-DominantColorExtractor &DominantColorExtractor::shared()
-{
-    static DominantColorExtractor *instance = new DominantColorExtractor;
-    return *instance;
-}
-
 InsetColorContext DominantColorExtractor::extractInsetColorContext(
     const QImage &image, const std::optional<Rect> &contentRect)
 {
@@ -49,7 +43,7 @@ InsetColorContext DominantColorExtractor::extractInsetColorContext(
     qCDebug(lcColorExtractor, "🎨 [Inset] Cache MISS - key: %ld", printedKey);
     QElapsedTimer timer;
     timer.start();
-    const InsetColorContext context = HistogramColorAnalyzer::shared().analyze(image, rect);
+    const InsetColorContext context = HistogramColorAnalyzer().analyze(image, rect);
     m_cache.insert(key, new InsetColorContext(context));
     qCDebug(lcColorExtractor, "🎨 [Inset] Cache STORED - key: %ld, cacheSize: %ld", printedKey, long(m_cache.count()));
     qCDebug(lcColorExtractor, "🎨 [Inset] Context extraction: %.*fms, bg: %s", 2, timer.nsecsElapsed() / 1e6,

@@ -18,8 +18,6 @@ class DominantColorExtractor
 public:
     DominantColorExtractor();
 
-    static DominantColorExtractor &shared();
-
     // `contentRect` in pixel coordinates, origin at the top-left; none means
     // the whole picture.
     InsetColorContext extractInsetColorContext(const QImage &image, const std::optional<Rect> &contentRect = {});

@@ -1,13 +1,10 @@
 #include "editor/lifecycle/EditorStateManager.h"
 
 #include "core/Clamping.h"
-#include "editor/lifecycle/ContentBoundsDetector.h"
-#include "editor/lifecycle/DominantColorExtractor.h"
+#include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/HistogramColorAnalyzer.h"
 #include "editor/lifecycle/LifecycleLogging.h"
-#include "editor/rendering/RenderTraceLogger.h"
 #include "platform/PlatformError.h"
-#include "platform/SystemRandomness.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
@@ -77,30 +74,38 @@ double initialScale(const EditorState &state)
 } // namespace
 
 EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
-    : QObject(parent)
-    , m_state(std::move(state))
-    , m_renderer(viewNoise(SystemRandomness::shared()))
-    , m_storedSettings(std::make_unique<ExportSettings>(std::make_unique<QSettings>(
-          QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"))))
-    , m_settings(*m_storedSettings)
-    , m_exporter(m_settings)
-{
-    initialize();
-}
+    : EditorStateManager(std::move(state), nullptr, nullptr, nullptr, nullptr, parent)
+{ }
 
 EditorStateManager::EditorStateManager(
     EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard, QObject *parent)
-    : EditorStateManager(std::move(state), settings, clipboard, SystemRandomness::shared(), parent)
+    : EditorStateManager(std::move(state), &settings, &clipboard, nullptr, nullptr, parent)
 { }
 
 EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol &settings,
     ClipboardExporter &clipboard, Randomness &randomness, QObject *parent)
+    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, nullptr, parent)
+{ }
+
+EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol &settings,
+    ClipboardExporter &clipboard, Randomness &randomness, DocumentResources &resources, QObject *parent)
+    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, &resources, parent)
+{ }
+
+EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol *settings,
+    ClipboardExporter *clipboard, Randomness *randomness, DocumentResources *resources, QObject *parent)
     : QObject(parent)
     , m_state(std::move(state))
-    , m_renderer(viewNoise(randomness))
-    , m_settings(settings)
-    , m_exporter(m_settings, randomness)
-    , m_clipboard(&clipboard)
+    , m_randomness(randomness ? *randomness : m_systemRandomness)
+    , m_ownResources(resources ? nullptr : std::make_unique<DocumentResources>())
+    , m_resources(resources ? *resources : *m_ownResources)
+    , m_renderer(viewNoise(m_randomness), m_resources.wallpapers, m_resources.trace)
+    , m_storedSettings(settings ? nullptr
+                                : std::make_unique<ExportSettings>(std::make_unique<QSettings>(QSettings::NativeFormat,
+                                      QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"))))
+    , m_settings(settings ? *settings : *m_storedSettings)
+    , m_exporter(m_settings, m_randomness, m_resources.wallpapers)
+    , m_clipboard(clipboard)
 {
     initialize();
 }
@@ -109,7 +114,7 @@ EditorStateManager::Prepared EditorStateManager::prepare(EditorState state)
 {
     if (!state.canvas.inset.colorContext) {
         const QImage &image = state.image.image;
-        state = state.withInsetColorContext(HistogramColorAnalyzer::shared().analyze(image, initialContentRect(image)));
+        state = state.withInsetColorContext(HistogramColorAnalyzer().analyze(image, initialContentRect(image)));
     }
     PreviewRenderer::Screenshot screenshot = PreviewRenderer::prepareScreenshot(state, initialScale(state));
     return {std::move(state), std::move(screenshot)};
@@ -331,7 +336,7 @@ void EditorStateManager::traceListChange(const char *kind, qsizetype oldCount, q
     // The trace names the operation as "updateArrows(_:)" for the list "arrows".
     const QString name = QString::fromLatin1(kind);
     const QString caller = QStringLiteral("update") + name.left(1).toUpper() + name.mid(1) + QStringLiteral("(_:)");
-    RenderTraceLogger::shared().traceAnnotationChange(name, int(oldCount), int(newCount), {}, caller);
+    m_resources.trace.traceAnnotationChange(name, int(oldCount), int(newCount), {}, caller);
 }
 
 void EditorStateManager::updateEffects(const QList<EffectAnnotation> &effects)
@@ -430,7 +435,7 @@ void EditorStateManager::setAutoBalance(bool on)
         return;
     }
     const std::optional<ContentBoundsResult> found
-        = ContentBoundsDetector::shared().detectContentBounds(m_state.image.image);
+        = m_resources.contentBounds.detectContentBounds(m_state.image.image);
     if (!found) {
         qCDebug(lcEditorState, "Auto-balance enabled (no crop): detection failed");
         updateKeepingAnnotationsOnContent(next);
@@ -527,7 +532,7 @@ void EditorStateManager::detectInitialInset()
     const Rect contentRect = initialContentRect(image);
     qCDebug(
         lcEditorState, "🎨 [Inset] Initial detection - contentRect: %s", qUtf8Printable(shortDescription(contentRect)));
-    const InsetColorContext context = DominantColorExtractor::shared().extractInsetColorContext(image, contentRect);
+    const InsetColorContext context = m_resources.insetColors.extractInsetColorContext(image, contentRect);
     // Before the first preview and before anyone observes: no step, no signal.
     m_state = m_state.withInsetColorContext(context);
     qCDebug(lcEditorState, "🎨 [Inset] Initial context applied - color: %s, mode: automatic",

@@ -8,6 +8,7 @@
 #include "editor/model/EditorState.h"
 #include "editor/model/ImageAlignment.h"
 #include "editor/rendering/PreviewRenderer.h"
+#include "platform/SystemRandomness.h"
 
 #include <QList>
 #include <QObject>
@@ -27,6 +28,7 @@ class ClipboardExporter;
 class ExportSettings;
 class ExportSettingsProtocol;
 class Randomness;
+struct DocumentResources;
 
 // The owner of one open document. Every change goes through it: whole
 // replacement with update(), the per-kind list replacements of the canvas
@@ -50,7 +52,7 @@ public:
 
     // Exports with the user's stored settings, read afresh; copies to no
     // clipboard (a copy fails), for a document that is only looked at or
-    // saved.
+    // saved. It has document resources of its own.
     explicit EditorStateManager(EditorState state, QObject *parent = nullptr);
     // Exports with `settings` (the save folder, format, file names and JPEG
     // quality, read when an export starts) through `clipboard`.
@@ -61,6 +63,10 @@ public:
     // in place of the system's.
     EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
         Randomness &randomness, QObject *parent = nullptr);
+    // As above, sharing `resources` (which must outlive the store) with the
+    // program's other documents.
+    EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
+        Randomness &randomness, DocumentResources &resources, QObject *parent = nullptr);
     ~EditorStateManager() override;
 
     // What opening a document costs in proportion to its picture, done
@@ -175,6 +181,10 @@ public:
 
     ExportRenderer &exporter() { return m_exporter; }
 
+    // What the document shares with the program's others: the wallpapers'
+    // pictures, the analysers' findings and the developer trace.
+    DocumentResources &resources() const { return m_resources; }
+
     // Puts the rendered document on the clipboard, replacing what it held.
     // Neither looks at nor changes the phase, so it also works while a save
     // runs. Throws as ExportRenderer::copyToClipboard does.
@@ -205,8 +215,12 @@ signals:
     void busyChanged(bool busy);
 
 private:
+    // What the public constructors make of what they are given; each part
+    // not given is the store's own.
+    EditorStateManager(EditorState state, const ExportSettingsProtocol *settings, ClipboardExporter *clipboard,
+        Randomness *randomness, DocumentResources *resources, QObject *parent);
     void initialize();
-    static void traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount);
+    void traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount);
     // Stores the document; tells observers when it differs.
     void assign(const EditorState &state);
     void pushUndo(const EditorState &snapshot);
@@ -242,6 +256,10 @@ private:
     };
 
     EditorState m_state;
+    SystemRandomness m_systemRandomness;
+    Randomness &m_randomness;
+    std::unique_ptr<DocumentResources> m_ownResources;
+    DocumentResources &m_resources;
     PreviewRenderer m_renderer;
     // The user's stored settings, read by a store made without any.
     std::unique_ptr<ExportSettings> m_storedSettings;

@@ -5,7 +5,6 @@
 #include "editor/rendering/RenderingLogging.h"
 #include "platform/PlatformError.h"
 #include "platform/SerialWorker.h"
-#include "platform/SystemRandomness.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettingsProtocol.h"
@@ -36,10 +35,10 @@ public:
     RunningExport &operator=(const RunningExport &) = delete;
 };
 
-RenderResult renderOnWorker(const EditorState &state, const RedactionNoise &noise)
+RenderResult renderOnWorker(const EditorState &state, const RedactionNoise &noise, WallpaperImageCache &wallpapers)
 {
     try {
-        return DocumentRenderer::render(state, noise);
+        return DocumentRenderer::render(state, noise, wallpapers);
     } catch (const EditorError &error) {
         return error;
     }
@@ -56,13 +55,19 @@ RenderResult renderOnWorker(const EditorState &state, const RedactionNoise &nois
 
 } // namespace
 
-ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings)
-    : ExportRenderer(settings, SystemRandomness::shared())
-{ }
+ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings, WallpaperImageCache &wallpapers)
+    : m_settings(settings)
+    , m_randomness(m_systemRandomness)
+    , m_wallpapers(wallpapers)
+{
+    makeSerialWorker(m_worker, QStringLiteral("ExportRenderer"));
+}
 
-ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness)
+ExportRenderer::ExportRenderer(
+    const ExportSettingsProtocol &settings, Randomness &randomness, WallpaperImageCache &wallpapers)
     : m_settings(settings)
     , m_randomness(randomness)
+    , m_wallpapers(wallpapers)
 {
     makeSerialWorker(m_worker, QStringLiteral("ExportRenderer"));
 }
@@ -90,7 +95,8 @@ QCoro::Task<QImage> ExportRenderer::renderImage(EditorState state)
     }
     // The future is named first: g++ 12 destroys the captures of a lambda
     // written inside a co_await expression twice.
-    auto rendering = QtConcurrent::run(&m_worker, [state, key] { return renderOnWorker(state, RedactionNoise(key)); });
+    auto rendering = QtConcurrent::run(&m_worker,
+        [state, key, wallpapers = &m_wallpapers] { return renderOnWorker(state, RedactionNoise(key), *wallpapers); });
     RenderResult result = co_await rendering;
     if (const auto *error = std::get_if<EditorError>(&result))
         throw *error;

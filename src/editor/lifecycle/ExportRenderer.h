@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/EditorState.h"
+#include "platform/SystemRandomness.h"
 #include "settings/FileExporter.h"
 #include "settings/ImageFormat.h"
 
@@ -14,7 +15,7 @@ namespace framelark {
 
 class ClipboardExporter;
 class ExportSettingsProtocol;
-class Randomness;
+class WallpaperImageCache;
 
 // Renders an editor document to its final picture, or to a PNG or JPEG file,
 // on a worker of its own (one render at a time) that the main thread awaits,
@@ -29,9 +30,12 @@ class Randomness;
 class ExportRenderer
 {
 public:
-    // Reads the JPEG quality from `settings` when a JPEG is written.
-    explicit ExportRenderer(const ExportSettingsProtocol &settings);
-    ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness);
+    // Reads the JPEG quality from `settings` when a JPEG is written, and a
+    // wallpaper background's picture from `wallpapers` (which must outlive
+    // the renderer); the keys come from the system's random numbers.
+    ExportRenderer(const ExportSettingsProtocol &settings, WallpaperImageCache &wallpapers);
+    // As above, with the keys from `randomness`.
+    ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness, WallpaperImageCache &wallpapers);
     ~ExportRenderer();
     ExportRenderer(const ExportRenderer &) = delete;
     ExportRenderer &operator=(const ExportRenderer &) = delete;
@@ -69,7 +73,9 @@ public:
 
 private:
     const ExportSettingsProtocol &m_settings;
+    SystemRandomness m_systemRandomness;
     Randomness &m_randomness;
+    WallpaperImageCache &m_wallpapers;
     QThreadPool m_worker;
     FileExporter m_writer;
 };

@@ -65,12 +65,6 @@ void ColorHistogram::add(const PixelSample &sample)
     bin.samples.append(sample);
 }
 
-HistogramColorAnalyzer &HistogramColorAnalyzer::shared()
-{
-    static HistogramColorAnalyzer *instance = new HistogramColorAnalyzer;
-    return *instance;
-}
-
 QList<PixelSample> HistogramColorAnalyzer::sampleRing(const QImage &image, const Rect &rect) const
 {
     const PremultipliedPixels pixels(image);

@@ -40,12 +40,11 @@ struct ColorHistogram {
 };
 
 // Finds the colour that dominates a band around a rectangle of a picture,
-// for the inset band's automatic colour. It keeps nothing: any thread.
+// for the inset band's automatic colour. It keeps nothing: a value that any
+// thread may make and use.
 class HistogramColorAnalyzer
 {
 public:
-    static HistogramColorAnalyzer &shared();
-
     // The dominant colour of the band up to 16 pixels wide around `rect`
     // (pixel coordinates, origin at the top-left), its luminance and how far
     // the band's colours spread around it. White with luminance 1 and no

@@ -1,5 +1,6 @@
 #include "editor/panel/EditorSidePanelView.h"
 
+#include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/BackgroundSectionView.h"
 #include "editor/panel/BlurredBackgroundsView.h"
@@ -20,7 +21,7 @@ EditorSidePanelView::EditorSidePanelView(EditorStateManager &store, SystemWallpa
     : QScrollArea(parent)
     , m_store(store)
     , m_background(new BackgroundSectionView)
-    , m_wallpapers(new WallpapersSectionView(discovery, std::move(wallpaperOptions)))
+    , m_wallpapers(new WallpapersSectionView(discovery, store.resources().wallpapers, std::move(wallpaperOptions)))
     , m_blurred(new BlurredBackgroundsView(QSize(60, 40)))
     , m_controls(new CanvasControlsView)
 {

@@ -33,9 +33,11 @@ WallpapersSectionView::PickResult pickWithDialog(QWidget *parent)
 
 } // namespace
 
-WallpapersSectionView::WallpapersSectionView(SystemWallpaperDiscovery &discovery, Options options, QWidget *parent)
+WallpapersSectionView::WallpapersSectionView(
+    SystemWallpaperDiscovery &discovery, WallpaperImageCache &pictures, Options options, QWidget *parent)
     : QWidget(parent)
     , m_discovery(discovery)
+    , m_pictures(pictures)
     , m_folder(options.folder.isEmpty() ? defaultFolder() : options.folder)
     , m_pickPicture(options.pickPicture ? std::move(options.pickPicture) : pickWithDialog)
     , m_printLine(std::move(options.printLine))
@@ -167,7 +169,7 @@ void WallpapersSectionView::deleteCustomWallpaper(const QUrl &url)
         print(QStringLiteral("Failed to delete: ") + file.errorString(), QtWarningMsg);
     }
     m_customWallpapers.removeAll(url);
-    WallpaperImageCache::shared().removeCustomWallpaper(url);
+    m_pictures.removeCustomWallpaper(url);
     const bool wasSelected = isCustomWallpaperSelected(url);
     // A keyboard user who deleted a tile goes on from the tile now in its
     // place (or the one that adds a picture), not from the window's start.

@@ -15,6 +15,7 @@ namespace framelark {
 
 class AddWallpaperThumbnail;
 class SystemWallpaperDiscovery;
+class WallpaperImageCache;
 class WallpaperThumbnail;
 
 // The "Wallpapers" section: the desktop pictures of the screens, the
@@ -44,7 +45,10 @@ public:
         std::function<void(const QString &line)> printLine;
     };
 
-    WallpapersSectionView(SystemWallpaperDiscovery &discovery, Options options = {}, QWidget *parent = nullptr);
+    // A deleted picture is forgotten by `pictures`, the documents' decoded
+    // wallpapers.
+    WallpapersSectionView(SystemWallpaperDiscovery &discovery, WallpaperImageCache &pictures, Options options = {},
+        QWidget *parent = nullptr);
 
     // "Framelark/CustomWallpapers" in the user's data folder.
     static QString defaultFolder();
@@ -82,6 +86,7 @@ private:
     void refreshMarks();
 
     SystemWallpaperDiscovery &m_discovery;
+    WallpaperImageCache &m_pictures;
     QString m_folder;
     std::function<PickResult(QWidget *)> m_pickPicture;
     std::function<void(const QString &)> m_printLine;

@@ -104,7 +104,7 @@ void copyRows(QImage &output, const QImage &shown, QPoint at)
 
 } // namespace
 
-QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &noise)
+QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &noise, WallpaperImageCache &wallpapers)
 {
     const QImage &screenshot = state.image.image;
     if (screenshot.isNull())
@@ -148,14 +148,14 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
     QImage finished;
     try {
         if (!inPlace)
-            finished = FilterManager::shared().applyingEffects(shown, effects, noise);
+            finished = FilterManager().applyingEffects(shown, effects, noise);
     } catch (const EffectError &error) {
         fail(-5, QStringLiteral("Failed to apply effects: ") + error.description());
     }
 
     QImage picture;
     if (const auto *wallpaper = background.as<BackgroundStyle::Wallpaper>())
-        picture = WallpaperImageCache::shared().wallpaperImage(wallpaper->config.source, screenshot.devicePixelRatio());
+        picture = wallpapers.wallpaperImage(wallpaper->config.source, screenshot.devicePixelRatio());
     else if (const auto *blurred = background.as<BackgroundStyle::Blurred>())
         picture = CanvasPainter::blurredBackdrop(finished, blurred->intensity);
     const CanvasPainter::ShadowPicture shadow = state.shadow.enabled
@@ -202,7 +202,7 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
         copyRows(output, shown, imageRect.topLeft());
         QImage view = subImageView(output, imageRect);
         try {
-            FilterManager::shared().applyEffects(view, effects, noise);
+            FilterManager().applyEffects(view, effects, noise);
         } catch (const EffectError &error) {
             fail(-5, QStringLiteral("Failed to apply effects: ") + error.description());
         }

@@ -7,6 +7,8 @@
 
 namespace framelark {
 
+class WallpaperImageCache;
+
 // The final picture of a document: background, shadow, border plate, inset
 // band, the screenshot with its effects and rounded corners, and the
 // annotations, one pixel per image pixel, at any size up to
@@ -30,8 +32,9 @@ public:
     // context", with the size when it is beyond largestPicturePixels, which
     // is told before any memory is taken) or the effects cannot be applied
     // ("Failed to apply effects: ..."): a picture whose redactions are
-    // missing is never returned.
-    static QImage render(const EditorState &state, const RedactionNoise &noise);
+    // missing is never returned. A wallpaper background's picture comes
+    // from `wallpapers`.
+    static QImage render(const EditorState &state, const RedactionNoise &noise, WallpaperImageCache &wallpapers);
 };
 
 } // namespace framelark

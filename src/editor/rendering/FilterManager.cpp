@@ -6,6 +6,7 @@
 #include "editor/rendering/SeededGenerator.h"
 #include "imaging/GaussianBlur.h"
 #include "imaging/ImageMemory.h"
+#include "imaging/NoiseOverlay.h"
 #include "imaging/StandInText.h"
 
 #include <QPainter>
@@ -22,6 +23,17 @@ namespace {
 // Opacity of the grain laid over a secure blur and over a pixellation.
 constexpr double secureBlurGrain = 0.03;
 constexpr double pixellateGrain = 0.02;
+
+// The faint grain over secure blurs and pixellations: a look, the same in
+// every picture, so each pattern is made once (about 0.5 MiB) and only read
+// after.
+enum class GrainOf { secureBlur, pixellation };
+const NoiseOverlay &grain(GrainOf effect)
+{
+    static const NoiseOverlay secureBlur(secureBlurGrain);
+    static const NoiseOverlay pixellation(pixellateGrain);
+    return effect == GrainOf::secureBlur ? secureBlur : pixellation;
+}
 
 // How far around an area its page's colours are read: about a cell or a
 // blur radius, within bounds that keep a thin line's ring to its neighbours
@@ -106,17 +118,6 @@ void applySpotlights(QImage &image, const std::vector<Spotlight> &spotlights, do
 
 } // namespace
 
-const FilterManager &FilterManager::shared()
-{
-    static const FilterManager manager;
-    return manager;
-}
-
-FilterManager::FilterManager()
-    : m_secureBlurGrain(secureBlurGrain)
-    , m_pixellateGrain(pixellateGrain)
-{ }
-
 QRect FilterManager::effectArea(const Rect &rect, QSize imageSize)
 {
     if (!isFinite(rect))
@@ -148,7 +149,7 @@ void FilterManager::blurSecure(QImage &image, const Rect &rect, double radius, c
     if (area.isEmpty())
         return;
     const auto page = StandInText::Surroundings::around(image, area, ringWidth(radius), 2 * radius, hidden);
-    if (!StandIn::blur(image, area, radius, page, random, stream, &m_secureBlurGrain))
+    if (!StandIn::blur(image, area, radius, page, random, stream, &grain(GrainOf::secureBlur)))
         fail("Secure blur filter failed");
 }
 
@@ -168,7 +169,7 @@ void FilterManager::pixellate(QImage &image, std::uint64_t seed, const Rect &rec
     const Point centre {bottomUp.center().x + jitterX, bottomUp.center().y + jitterY};
     const QPointF origin(centre.x, flipY(centre.y, height));
     const auto page = StandInText::Surroundings::around(image, area, ringWidth(scale), scale, hidden);
-    if (!StandIn::pixellate(image, area, origin, scale, page, random, stream, &m_pixellateGrain))
+    if (!StandIn::pixellate(image, area, origin, scale, page, random, stream, &grain(GrainOf::pixellation)))
         fail("Pixelate filter failed");
 }
 

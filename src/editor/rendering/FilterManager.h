@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/model/EffectAnnotation.h"
-#include "imaging/NoiseOverlay.h"
 #include "imaging/RedactionNoise.h"
 
 #include <QImage>
@@ -14,7 +13,9 @@ namespace framelark {
 // secure blur, pixellation and blackout of an area, highlight fills, and
 // spotlights, which dim everything outside a set of rounded rectangles. Both
 // the live preview and the final render use it, so they show the same
-// pixels. Stateless beyond its fixed grain patterns: any thread may call it.
+// pixels. It keeps nothing: a value that any thread may make and use (the
+// grain patterns it lays over its redactions are constants of the program,
+// made once on first use).
 //
 // A smooth blur is only a look: the same pixels always blur the same way, so
 // what it covers can be found again by blurring guesses. A secure blur and a
@@ -24,8 +25,6 @@ namespace framelark {
 class FilterManager
 {
 public:
-    static const FilterManager &shared();
-
     // Applies `effects` to `image` (RGB32 or ARGB32_Premultiplied, not shared
     // with another picture) in place, in list order, each on the result of
     // the ones before; spotlights come last, all dimmed as the last of them
@@ -63,8 +62,6 @@ public:
     static QRect effectArea(const Rect &rect, QSize imageSize);
 
 private:
-    FilterManager();
-
     void blurSmooth(QImage &image, const Rect &rect, double radius) const;
     // `random` and `stream` draw the made-up text; `hidden` are the areas of
     // the other obfuscations, which the page's colours are not read from.
@@ -72,11 +69,6 @@ private:
         const QList<QRect> &hidden) const;
     void pixellate(QImage &image, std::uint64_t seed, const Rect &rect, double scale, const RedactionNoise &random,
         std::uint64_t stream, const QList<QRect> &hidden) const;
-
-    // The faint grain over secure blurs and pixellations: a look, the same
-    // in every picture.
-    NoiseOverlay m_secureBlurGrain;
-    NoiseOverlay m_pixellateGrain;
 };
 
 } // namespace framelark

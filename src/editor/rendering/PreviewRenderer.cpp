@@ -107,8 +107,11 @@ PreviewRenderer::Screenshot PreviewRenderer::prepareScreenshot(
     return made;
 }
 
-PreviewRenderer::PreviewRenderer(std::optional<RedactionNoise> noise)
+PreviewRenderer::PreviewRenderer(
+    std::optional<RedactionNoise> noise, WallpaperImageCache &wallpapers, RenderTraceLogger &trace)
     : m_noise(noise)
+    , m_wallpapers(wallpapers)
+    , m_trace(trace)
 { }
 
 void PreviewRenderer::setDevicePixelRatio(double ratio)
@@ -164,7 +167,7 @@ void PreviewRenderer::render(
     const double ms = timer.nsecsElapsed() / 1e6;
     if (ms > frameBudgetMs)
         qCCritical(lcPreviewRenderer, "Preview render took %.*fms (target: <16ms)", 2, ms);
-    RenderTraceLogger::shared().tracePreview(QStringLiteral("render(_:scaleFactor:previewEffect:)"), ms,
+    m_trace.tracePreview(QStringLiteral("render(_:scaleFactor:previewEffect:)"), ms,
         state.canvas.background.description(), true, state.shadow.enabled, state.canvas.inset.width > 0, effectCount);
 }
 
@@ -241,7 +244,7 @@ void PreviewRenderer::updateEffects(QList<EffectAnnotation> effects)
     try {
         if (!m_noise)
             throw EffectError(EffectError::Kind::filterFailed, QStringLiteral("no noise for the redactions"));
-        FilterManager::shared().applyEffects(m_effectsBuffer, list, *m_noise);
+        FilterManager().applyEffects(m_effectsBuffer, list, *m_noise);
     } catch (const EffectError &error) {
         // What a redaction was to hide never shows: its area stays black.
         qCCritical(lcPreviewRenderer, "Preview effects failed: %s", qUtf8Printable(error.description()));
@@ -261,8 +264,7 @@ void PreviewRenderer::updateBackground(const EditorState &state)
     QImage picture;
     if (const auto *wallpaper = background.as<BackgroundStyle::Wallpaper>()) {
         // The picture the file gets, so that preview and file agree.
-        picture
-            = WallpaperImageCache::shared().wallpaperImage(wallpaper->config.source, state.image.image.devicePixelRatio());
+        picture = m_wallpapers.wallpaperImage(wallpaper->config.source, state.image.image.devicePixelRatio());
     } else if (const auto *blurred = background.as<BackgroundStyle::Blurred>()) {
         const std::pair key {m_finished.cacheKey(), blurred->intensity};
         if (m_backdropKey != key) {

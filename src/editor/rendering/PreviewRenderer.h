@@ -19,6 +19,9 @@ class QPainter;
 
 namespace framelark {
 
+class RenderTraceLogger;
+class WallpaperImageCache;
+
 // The live preview of a document in the editor: its background, drop shadow,
 // border plate, inset band and the screenshot with its effects, drawn with the
 // same functions as the final render, at the size the editor shows the canvas.
@@ -73,8 +76,9 @@ public:
     // its own for each document the editor shows (a screen share or a
     // desktop screenshot of the view must be no easier to guess than an
     // exported file), kept while it is shown so that the view stays still.
-    // None: the redactions show black.
-    explicit PreviewRenderer(std::optional<RedactionNoise> noise);
+    // None: the redactions show black. A wallpaper background's picture
+    // comes from `wallpapers`, and each render is reported to `trace`.
+    PreviewRenderer(std::optional<RedactionNoise> noise, WallpaperImageCache &wallpapers, RenderTraceLogger &trace);
     PreviewRenderer(const PreviewRenderer &) = delete;
     PreviewRenderer &operator=(const PreviewRenderer &) = delete;
 
@@ -130,6 +134,8 @@ private:
     void updateShadow(const EditorState &state);
 
     std::optional<RedactionNoise> m_noise;
+    WallpaperImageCache &m_wallpapers;
+    RenderTraceLogger &m_trace;
     double m_devicePixelRatio = 1;
     double m_scaleFactor = 1;
     double m_contentsScale = 1;

@@ -20,12 +20,6 @@ QString milliseconds(double ms)
 
 } // namespace
 
-RenderTraceLogger &RenderTraceLogger::shared()
-{
-    static RenderTraceLogger logger;
-    return logger;
-}
-
 RenderTraceLogger::RenderTraceLogger(std::function<void(const QString &)> output, std::function<double()> clock)
     : m_output(std::move(output))
     , m_clock(std::move(clock))

@@ -15,16 +15,15 @@ namespace framelark {
 
 // An opt-in trace of the editor's pipeline for developers: action dispatch
 // and reduction, preview renders, canvas draws and annotation list changes,
-// one line each on standard output, "[RenderTrace] " first. It starts off and
-// nothing in the program turns it on; a developer sets isEnabled (in code or
-// from a debugger). While off, every report returns after testing one flag.
-// Main thread only.
+// one line each on standard output, "[RenderTrace] " first. The program has
+// one, made by its root and reached through each document's store. It
+// starts off and nothing in the program turns it on; a developer sets
+// isEnabled (in code or from a debugger). While off, every report returns
+// after testing one flag. Main thread only.
 class RenderTraceLogger
 {
 public:
     static constexpr int maxSamples = 120;
-
-    static RenderTraceLogger &shared();
 
     // `output` receives each finished line (without the newline); `clock`
     // gives the current time in seconds. By default: standard output and a

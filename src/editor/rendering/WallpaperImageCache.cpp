@@ -24,12 +24,6 @@ QSize reducedSize(QSize size, int maximum)
 
 } // namespace
 
-WallpaperImageCache &WallpaperImageCache::shared()
-{
-    static WallpaperImageCache cache;
-    return cache;
-}
-
 QString WallpaperImageCache::cacheKey(const WallpaperSource &source)
 {
     if (source.is<WallpaperSource::System>())

@@ -15,16 +15,15 @@ namespace framelark {
 // points on the longer side (twice as many pixels for a 2x screenshot) and
 // kept in memory for the live preview and the
 // final render: at most 20 pictures and 100 MiB (4 bytes a pixel), the least
-// recently used going first. Any thread may ask; two that miss the same
-// picture at once may both load it.
+// recently used going first. The program keeps one for its whole life,
+// so that a wallpaper is decoded once however many documents show it. Any
+// thread may ask; two that miss the same picture at once may both load it.
 class WallpaperImageCache
 {
 public:
     static constexpr int maximumSide = 4096;
     static constexpr int countLimit = 20;
     static constexpr qint64 costLimit = qint64(100) * 1024 * 1024;
-
-    static WallpaperImageCache &shared();
 
     WallpaperImageCache() = default;
     WallpaperImageCache(const WallpaperImageCache &) = delete;

@@ -1,12 +1,12 @@
 #include "editor/window/CanvasView.h"
 
 #include "editor/interaction/EditorViewModel.h"
+#include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/AnnotationKinds.h"
 #include "editor/model/EditorZoomRules.h"
 #include "editor/rendering/AnnotationDrawing.h"
 #include "editor/rendering/CanvasLayout.h"
-#include "editor/rendering/RenderTraceLogger.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -220,7 +220,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
             stats.selectedType = AnnotationDrawing<AnnotationOf<decltype(kind)>>::selectedName(kind.in(state), marks);
     });
     const double ms = timer.nsecsElapsed() / 1e6;
-    RenderTraceLogger::shared().traceCanvas(stats, ms);
+    m_store.resources().trace.traceCanvas(stats, ms);
     emit painted(ms);
 }
 

@@ -368,7 +368,7 @@ Figures attack(const Redaction &redaction, const Secrets &secrets, int pixelSize
             effect.style.seed = random() | 1;
         }
         const RedactionNoise key(RedactionNoise::Key {random(), random()});
-        const QImage seen = FilterManager::shared().applyingEffects(secret.image, {effect}, key);
+        const QImage seen = FilterManager().applyingEffects(secret.image, {effect}, key);
 
         // The candidates are weighed on every core at once.
         const auto scored = [&](auto &&score) {
@@ -385,7 +385,7 @@ Figures attack(const Redaction &redaction, const Secrets &secrets, int pixelSize
         }
         if (trial < everythingTrials) {
             rank(figures.everything, scored([&](const Candidate &c) {
-                if (FilterManager::shared().applyingEffects(c.image, {effect}, key) != seen)
+                if (FilterManager().applyingEffects(c.image, {effect}, key) != seen)
                     return -1e300;
                 return redaction.cover == Cover::redact ? reachLikelihood(effect.rect, c) : 0.0;
             }),

@@ -1,12 +1,12 @@
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/EditorError.h"
-#include "editor/rendering/DocumentRenderer.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeRandomness.h"
 #include "platform/SystemClipboard.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
+#include "support/FinalPicture.h"
 #include "support/FixedNoise.h"
 #include "support/LogRecorder.h"
 #include "support/SaveDialog.h"
@@ -143,7 +143,7 @@ TEST(EditorStateManagerExportTest, CopyPutsTheRenderedDocumentOnTheClipboard)
 
     const QImage pasted = pastedPicture();
     EXPECT_EQ(pasted.size(), QSize(152, 112));
-    EXPECT_TRUE(samePicture(pasted, DocumentRenderer::render(document(), test::fixedNoise())));
+    EXPECT_TRUE(samePicture(pasted, test::finalPicture(document(), test::fixedNoise())));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(isEditing(store));
 }
@@ -257,7 +257,7 @@ TEST(EditorStateManagerExportTest, SaveKeepsAFileOfTheGeneratedName)
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
     EXPECT_EQ(f.savedFiles(), (QStringList {"Shot.png", "Shot_1.png", "Shot_2.png"}));
     EXPECT_TRUE(samePicture(QImage(QDir(f.saveFolder()).filePath(QStringLiteral("Shot_2.png"))),
-        DocumentRenderer::render(document(), test::fixedNoise())));
+        test::finalPicture(document(), test::fixedNoise())));
 }
 
 // Whatever fails, the caller hears why and the document is editing again.
@@ -312,7 +312,7 @@ TEST(EditorStateManagerExportTest, SaveAsWritesWhereTheUserChose)
     nameField->setText(chosen);
     QTest::keyClick(nameField, Qt::Key_Return);
     EXPECT_EQ(runTask(std::move(saving)), QUrl::fromLocalFile(chosen));
-    EXPECT_TRUE(samePicture(QImage(chosen), DocumentRenderer::render(document(), test::fixedNoise())));
+    EXPECT_TRUE(samePicture(QImage(chosen), test::finalPicture(document(), test::fixedNoise())));
     EXPECT_TRUE(store.state().list<ArrowAnnotation>().isEmpty());
     EXPECT_TRUE(isEditing(store));
 }
@@ -385,7 +385,7 @@ TEST(EditorStateManagerExportTest, CopyDuringASaveAndAPhaseChangedMeanwhile)
 
     runTask(store.copyToClipboard());
     EXPECT_TRUE(samePicture(
-        QImage::fromData(f.clipboard.png, "PNG"), DocumentRenderer::render(document(), test::fixedNoise())));
+        QImage::fromData(f.clipboard.png, "PNG"), test::finalPicture(document(), test::fixedNoise())));
     EXPECT_TRUE(isExporting(store));
 
     EditorState failed = store.state();

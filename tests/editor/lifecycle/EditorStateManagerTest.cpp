@@ -1,12 +1,12 @@
 #include "core/With.h"
 #include "editor/lifecycle/EditorStateManager.h"
 
+#include "support/FinalPicture.h"
 #include "support/FixedNoise.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 
-#include "editor/rendering/DocumentRenderer.h"
-#include "editor/rendering/RenderTraceLogger.h"
+#include "editor/lifecycle/DocumentResources.h"
 
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -339,7 +339,7 @@ TEST(EditorStateManagerTest, TheShadowSliderMakesAShadowThatShows)
         EXPECT_TRUE(store.state().shadow.enabled);
         EXPECT_EQ(store.state().shadow.opacity, opacity > 0 ? opacity : DocumentDefaults::visibleShadowOpacity);
         // Just below the screenshot, the white background is darkened.
-        const QImage rendered = DocumentRenderer::render(store.state(), test::fixedNoise());
+        const QImage rendered = test::finalPicture(store.state(), test::fixedNoise());
         EXPECT_LT(qGray(rendered.pixel(140, 40 + 120 + 8)), 240) << opacity;
 
         // A document whose defaults switch the shadow on shows it at once.
@@ -548,11 +548,11 @@ TEST(EditorStateManagerTest, ListReplacementsAreTracedWhenTheTraceIsOn)
     std::fflush(stdout);
     const int savedOutput = ::dup(STDOUT_FILENO);
     ::dup2(caught.handle(), STDOUT_FILENO);
-    RenderTraceLogger::shared().isEnabled = true;
+    store.resources().trace.isEnabled = true;
     store.updateArrows({arrow({0, 0}, {1, 1}), arrow({2, 2}, {3, 3}), arrow({4, 4}, {5, 5})});
     store.setState(store.state().withExportStarted());
     store.updateTexts({TextAnnotation {}});
-    RenderTraceLogger::shared().isEnabled = false;
+    store.resources().trace.isEnabled = false;
     store.updateLines({LineAnnotation {}});
     std::fflush(stdout);
     ::dup2(savedOutput, STDOUT_FILENO);

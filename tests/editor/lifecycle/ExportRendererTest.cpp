@@ -1,10 +1,11 @@
 #include "editor/lifecycle/ExportRenderer.h"
 #include "editor/model/EditorError.h"
-#include "editor/rendering/DocumentRenderer.h"
 #include "platform/FakeRandomness.h"
 #include "platform/ImageCodec.h"
 #include "settings/ExportError.h"
+#include "editor/rendering/WallpaperImageCache.h"
 #include "settings/ExportSettings.h"
+#include "support/FinalPicture.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 
@@ -26,7 +27,8 @@ struct Fixture {
     ExportSettings settings {
         std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
     FakeRandomness randomness;
-    ExportRenderer renderer {settings, randomness};
+    WallpaperImageCache wallpapers;
+    ExportRenderer renderer {settings, randomness, wallpapers};
 
     QString path(const QString &name) const { return dir.filePath(name); }
 };
@@ -79,7 +81,7 @@ TEST(ExportRendererTest, RendersOnItsWorkerAtTheOutputSize)
     const QImage picture = runTask(f.renderer.renderImage(state));
     EXPECT_EQ(picture.size(), QSize(160, 120));
     EXPECT_EQ(picture.devicePixelRatio(), 1.0);
-    EXPECT_EQ(picture, DocumentRenderer::render(state, drawnFrom(1)));
+    EXPECT_EQ(picture, test::finalPicture(state, drawnFrom(1)));
 }
 
 // A secure area with a seed shows the same in every picture; one without a
@@ -88,7 +90,8 @@ TEST(ExportRendererTest, RendersOnItsWorkerAtTheOutputSize)
 TEST(ExportRendererTest, EachRenderDrawsFreshRandomnessForAreasWithoutASeed)
 {
     ExportSettings settings {std::make_unique<QSettings>(QString(), QSettings::IniFormat)};
-    ExportRenderer renderer {settings};
+    WallpaperImageCache wallpapers;
+    ExportRenderer renderer {settings, wallpapers};
     EditorState state = document();
     EXPECT_EQ(runTask(renderer.renderImage(state)), runTask(renderer.renderImage(state)));
     state.list<EffectAnnotation>()[0].style.seed.reset();
@@ -127,7 +130,7 @@ TEST(ExportRendererTest, WritesThePngIntoFoldersItCreates)
     EXPECT_EQ(written, QUrl::fromLocalFile(target));
     const QImage read(target);
     ASSERT_FALSE(read.isNull());
-    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32_Premultiplied), DocumentRenderer::render(state, drawnFrom(1)));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32_Premultiplied), test::finalPicture(state, drawnFrom(1)));
     EXPECT_EQ(QDir(f.path(QStringLiteral("new/deeper"))).entryList(QDir::Files).join(u' ').toStdString(), "shot.png");
     EXPECT_TRUE(log.containsPrefix(QStringLiteral("Exported shot.png in ")));
 }
@@ -142,7 +145,7 @@ TEST(ExportRendererTest, WritesJpegAtTheSettingsQuality)
         f.settings.setJpegQuality(quality);
         const QString target = f.path(QStringLiteral("shot-%1.jpg").arg(quality));
         runTask(f.renderer.exportFile(state, QUrl::fromLocalFile(target), ImageFormat::jpeg));
-        const QImage picture = DocumentRenderer::render(state, drawnFrom(key));
+        const QImage picture = test::finalPicture(state, drawnFrom(key));
         key += 2;
         EXPECT_EQ(contents(target), encodeJpeg(picture, quality)->toByteArray()) << quality;
     }

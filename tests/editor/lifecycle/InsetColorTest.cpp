@@ -79,7 +79,7 @@ TEST(InsetColorTest, DominantColourLuminanceAndSpread)
     };
     for (const auto &c : cases) {
         LogRecorder log;
-        const InsetColorContext context = HistogramColorAnalyzer::shared().analyze(c.image, bandCoversAll(c.image));
+        const InsetColorContext context = HistogramColorAnalyzer().analyze(c.image, bandCoversAll(c.image));
         EXPECT_NEAR(context.dominantColor.red, c.dominant.red, 1e-12) << c.name;
         EXPECT_NEAR(context.dominantColor.green, c.dominant.green, 1e-12) << c.name;
         EXPECT_NEAR(context.dominantColor.blue, c.dominant.blue, 1e-12) << c.name;

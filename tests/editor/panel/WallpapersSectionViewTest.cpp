@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 
+#include "editor/lifecycle/DocumentResources.h"
 #include "editor/panel/WallpapersSectionView.h"
 #include "editor/rendering/WallpaperImageCache.h"
 #include "settings/BackgroundTiles.h"
@@ -106,7 +107,7 @@ TEST_F(WallpapersTest, DeletingTheChosenPictureFallsBackToWhiteAndAnyOtherKeepsT
     openPanel();
     const QUrl kept = import(picture(QStringLiteral("one.png")));
     const QUrl chosen = import(picture(QStringLiteral("two.png"), Qt::darkRed));
-    ASSERT_FALSE(WallpaperImageCache::shared().wallpaperImage(WallpaperSource::custom(chosen)).isNull());
+    ASSERT_FALSE(store.resources().wallpapers.wallpaperImage(WallpaperSource::custom(chosen)).isNull());
 
     section().deleteCustomWallpaper(kept);
     EXPECT_EQ(document().canvas.background, BackgroundStyle::wallpaper({WallpaperSource::custom(chosen)}));
@@ -116,7 +117,7 @@ TEST_F(WallpapersTest, DeletingTheChosenPictureFallsBackToWhiteAndAnyOtherKeepsT
     EXPECT_EQ(document().canvas.background, BackgroundStyle::solid(Color::white()));
     EXPECT_TRUE(section().customWallpapers().isEmpty());
     EXPECT_EQ(section().tiles().size(), 0);
-    EXPECT_FALSE(WallpaperImageCache::shared().contains(WallpaperImageCache::cacheKey(WallpaperSource::custom(chosen))));
+    EXPECT_FALSE(store.resources().wallpapers.contains(WallpaperImageCache::cacheKey(WallpaperSource::custom(chosen))));
 
     // A file already gone still loses its tile, silently.
     const QUrl gone = import(picture(QStringLiteral("three.png")));
@@ -198,11 +199,11 @@ TEST(WallpapersLog, RoutineLinesAreDebugLinesAndFailuresWarnings)
     FakeDesktopPictures pictures;
     FakeScreens screens;
     SystemWallpaperDiscovery discovery(pictures, screens);
-    WallpapersSectionView section(discovery, {.folder = folder,
-                                                 .pickPicture = [](QWidget *) {
-                                                     return WallpapersSectionView::PickResult {std::nullopt,
-                                                         QStringLiteral("the portal went away")};
-                                                 }});
+    WallpaperImageCache decoded;
+    WallpapersSectionView section(discovery, decoded,
+        {.folder = folder, .pickPicture = [](QWidget *) {
+             return WallpapersSectionView::PickResult {std::nullopt, QStringLiteral("the portal went away")};
+         }});
     section.show();
     section.addTile()->click();
     qInstallMessageHandler(before);

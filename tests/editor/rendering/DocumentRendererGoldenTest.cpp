@@ -1,6 +1,6 @@
 #include "RenderingTestSupport.h"
 
-#include "editor/rendering/DocumentRenderer.h"
+#include "support/FinalPicture.h"
 #include "support/FixedNoise.h"
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
@@ -56,7 +56,7 @@ void expectGoldens(const std::vector<Case> &cases, int tolerance = 1, qint64 all
     for (const Case &c : cases) {
         EditorState state = framed();
         c.edit(state);
-        EXPECT_TRUE(matchesGolden(DocumentRenderer::render(state, test::fixedNoise()), goldenFolder(),
+        EXPECT_TRUE(matchesGolden(test::finalPicture(state, test::fixedNoise()), goldenFolder(),
             QString::fromLatin1(c.name), tolerance, allowedPixels));
     }
 }
@@ -364,7 +364,7 @@ TEST(DocumentRendererGoldenTest, ArrowHeadsFitTheirArrows)
     for (const auto &c : cases) {
         EditorState state = documentOn(plain(c.size));
         state.list<ArrowAnnotation>() = c.arrows;
-        EXPECT_TRUE(matchesGolden(DocumentRenderer::render(state, test::fixedNoise()), goldenFolder(),
+        EXPECT_TRUE(matchesGolden(test::finalPicture(state, test::fixedNoise()), goldenFolder(),
             QString::fromLatin1(c.name), 1));
     }
 }

@@ -4,7 +4,10 @@
 #include "editor/rendering/CanvasLayout.h"
 #include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/PreviewRenderer.h"
+#include "editor/rendering/RenderTraceLogger.h"
+#include "editor/rendering/WallpaperImageCache.h"
 #include "support/AddressSpaceCap.h"
+#include "support/FinalPicture.h"
 #include "support/FixedNoise.h"
 #include "support/GoldenPicture.h"
 
@@ -83,7 +86,7 @@ TEST(DocumentRendererTest, DrawsTheScreenshotPixelForPixel)
         state.canvas.padding = padding;
         state.canvas.aspectRatio = AspectRatio::standard;
         state.canvas.background = BackgroundStyle::solid(Color::white());
-        const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
+        const QImage picture = test::finalPicture(state, test::fixedNoise());
         const QRect at = CanvasLayout::of(state).imageRect;
         EXPECT_EQ(picture.size(), CanvasLayout::of(state).outputSize);
         EXPECT_EQ(picture.copy(at).convertToFormat(QImage::Format_RGB32), screenshot) << padding;
@@ -100,7 +103,7 @@ TEST(DocumentRendererTest, AutoBalanceDrawsOnlyTheCrop)
     state.canvas.autoBalance = true;
     state.canvas.autoBalanceCropRect = {10, 8, 40, 30};
     state.list<EffectAnnotation>() = {blackout({0, 0, 5, 5})};
-    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage picture = test::finalPicture(state, test::fixedNoise());
     EXPECT_EQ(picture.size(), QSize(52, 42));
     QImage expected = screenshot.copy(10, 8, 40, 30);
     for (int y = 0; y < 5; ++y)
@@ -119,7 +122,7 @@ TEST(DocumentRendererTest, TransparentPartsStayTransparent)
     state.canvas.padding = 20;
     state.image.cornerRadius = 8;
     state.shadow = {true, {0, 6}, 10, 0.8f, Color::black()};
-    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage picture = test::finalPicture(state, test::fixedNoise());
     const QRect image = CanvasLayout::of(state).imageRect;
     int shadowed = 0;
     for (int y = 0; y < picture.height(); ++y)
@@ -135,7 +138,7 @@ TEST(DocumentRendererTest, TransparentPartsStayTransparent)
 
     // With opacity 0 there is no shadow at all.
     state.shadow.opacity = 0;
-    const QImage none = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage none = test::finalPicture(state, test::fixedNoise());
     for (int y = 0; y < none.height(); ++y)
         for (int x = 0; x < none.width(); ++x)
             ASSERT_EQ(qAlpha(none.pixel(x, y)), 0) << x << "," << y;
@@ -153,9 +156,9 @@ TEST(DocumentRendererTest, OpaqueAndTranslucentScreenshotsRenderAlike)
     state.image.borderWidth = 2;
     state.shadow = {true, {2, 4}, 8, 0.5f, Color::black()};
     state.list<EffectAnnotation>() = {blur({0, 0, 30, 30}, 10), blackout({60, 40, 30, 30})};
-    const QImage opaque = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage opaque = test::finalPicture(state, test::fixedNoise());
     state.image.image = state.image.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage drawn = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage drawn = test::finalPicture(state, test::fixedNoise());
     const PictureDifference d = comparePictures(opaque, drawn, 1);
     EXPECT_EQ(d.differingPixels, 0) << "largest difference " << d.maxChannel << "; "
                                     << writeForInspection(opaque, QStringLiteral("in-place")).toStdString() << ", "
@@ -170,7 +173,7 @@ TEST(DocumentRendererTest, BlurredBackgroundShowsOnlyTheRedactedScreenshot)
     state.canvas.padding = 20;
     state.canvas.background = BackgroundStyle::blurred(BlurIntensity::light);
     state.list<EffectAnnotation>() = {blackout({0, 0, 64, 48})};
-    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage picture = test::finalPicture(state, test::fixedNoise());
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             ASSERT_EQ(picture.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
@@ -186,7 +189,7 @@ TEST(DocumentRendererTest, FailsWhenAnEffectCannotBeApplied)
         broken.style.intensity.reset();
         state.list<EffectAnnotation>() = {blackout({30, 4, 10, 10}), broken};
         try {
-            DocumentRenderer::render(state, test::fixedNoise());
+            test::finalPicture(state, test::fixedNoise());
             ADD_FAILURE() << "rendered without its redaction";
         } catch (const EditorError &error) {
             EXPECT_EQ(error.kind(), EditorError::Kind::exportFailed);
@@ -224,11 +227,13 @@ TEST(DocumentRendererTest, WeakOrFlippedRedactionsAreDrawnAsSoundOnes)
         given.list<EffectAnnotation>() = {obscuring(c.mode, c.rect, c.intensity)};
         EditorState sound = documentOn(screenshot);
         sound.list<EffectAnnotation>() = {obscuring(c.mode, area, c.drawnAs)};
-        const QImage expected = DocumentRenderer::render(sound, test::fixedNoise());
+        const QImage expected = test::finalPicture(sound, test::fixedNoise());
         EXPECT_NE(expected, screenshot) << c.name;
-        EXPECT_EQ(DocumentRenderer::render(given, test::fixedNoise()), expected) << c.name;
+        EXPECT_EQ(test::finalPicture(given, test::fixedNoise()), expected) << c.name;
 
-        PreviewRenderer preview(test::fixedNoise());
+        WallpaperImageCache wallpapers;
+        RenderTraceLogger trace;
+        PreviewRenderer preview(test::fixedNoise(), wallpapers, trace);
         preview.render(given, 1.0);
         EXPECT_EQ(preview.screenshotLayer().convertToFormat(expected.format()), expected) << c.name;
     }
@@ -258,7 +263,7 @@ TEST(DocumentRendererTest, RefusesAPictureBeyondItsBoundBeforeTakingMemory)
         ASSERT_GT(qint64(size.width()) * size.height(), DocumentRenderer::largestPicturePixels) << c.name;
         const AddressSpaceCap cap(256 << 20);
         try {
-            DocumentRenderer::render(state, test::fixedNoise());
+            test::finalPicture(state, test::fixedNoise());
             ADD_FAILURE() << c.name << ": rendered a picture of " << size.width() << " x " << size.height();
         } catch (const EditorError &error) {
             EXPECT_EQ(error.description().toStdString(),
@@ -325,8 +330,8 @@ TEST(DocumentRendererTest, ALongPictureRendersAsItsShortPiecesDo)
             whole.list<EffectAnnotation>() = {effect(c.effect, rect(tall, 32700, 4, 140, 30))};
             EditorState part = documentOn(piece);
             part.list<EffectAnnotation>() = {effect(c.effect, rect(tall, 32700 - start, 4, 140, 30))};
-            const QImage rendered = DocumentRenderer::render(whole, test::fixedNoise());
-            const QImage expected = DocumentRenderer::render(part, test::fixedNoise());
+            const QImage rendered = test::finalPicture(whole, test::fixedNoise());
+            const QImage expected = test::finalPicture(part, test::fixedNoise());
             ASSERT_EQ(rendered.size(), picture.size()) << c.name;
             EXPECT_NE(expected, piece.convertToFormat(expected.format())) << c.name;
             EXPECT_LE(largestDifference(rendered.copy(pieceRect), expected), c.tolerance)
@@ -360,8 +365,8 @@ TEST(DocumentRendererTest, ATallPicturesShadowAndBackdropRunEvenlyAlongIt)
     const QImage shortOne = striped(400);
     for (const BackgroundStyle &background :
         {BackgroundStyle::solid(Color::white()), BackgroundStyle::blurred(BlurIntensity::light)}) {
-        const QImage rendered = DocumentRenderer::render(framed(tall, background), test::fixedNoise());
-        const QImage expected = DocumentRenderer::render(framed(shortOne, background), test::fixedNoise());
+        const QImage rendered = test::finalPicture(framed(tall, background), test::fixedNoise());
+        const QImage expected = test::finalPicture(framed(shortOne, background), test::fixedNoise());
         ASSERT_EQ(rendered.size(), QSize(100, 40060));
         const QImage middle = expected.copy(0, 230, 100, 1);
         // The shadow is there, to the right of the screenshot.
@@ -386,7 +391,7 @@ TEST(DocumentRendererTest, AnnotationsFollowTheScreenshot)
     counter.style.strokeWidth = 0;
     counter.style.color = Color::rgb(0, 0, 1);
     state.list<CounterAnnotation>() = {counter};
-    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage picture = test::finalPicture(state, test::fixedNoise());
     const QPoint corner = CanvasLayout::of(state).imageRect.topLeft();
     EXPECT_EQ(corner, QPoint(10, 10));
     EXPECT_EQ(picture.pixel(corner + QPoint(2, 2)), qRgb(0, 0, 255));
@@ -406,7 +411,7 @@ TEST(DocumentRendererTest, TextStaysInsideItsWrappedBox)
     text.style.textColor = Color::black();
     text.style.fontSize = 14;
     state.list<TextAnnotation>() = {text};
-    const QImage picture = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage picture = test::finalPicture(state, test::fixedNoise());
     const QRect box = text.boundingRect().toQRectF().toAlignedRect();
     const Ink ink = inkAround(picture, box, qRgb(255, 255, 255));
     EXPECT_GT(ink.inside, 200);
@@ -442,10 +447,10 @@ TEST(DocumentRendererTest, BandsOfRowsDrawTheSamePictureAsOneThread)
         counter.number = i + 1;
         state.list<CounterAnnotation>().append(counter);
     }
-    const QImage shared = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage shared = test::finalPicture(state, test::fixedNoise());
     const int before = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    const QImage single = DocumentRenderer::render(state, test::fixedNoise());
+    const QImage single = test::finalPicture(state, test::fixedNoise());
     QThreadPool::globalInstance()->setMaxThreadCount(before);
     const PictureDifference d = comparePictures(shared, single);
     EXPECT_EQ(d.differingPixels, 0) << "largest difference " << d.maxChannel << "; "

@@ -61,7 +61,7 @@ QImage uniform(QSize size, QColor color, QImage::Format format = QImage::Format_
 
 QImage applied(const QImage &image, const QList<EffectAnnotation> &effects)
 {
-    return FilterManager::shared().applyingEffects(image, effects, test::fixedNoise());
+    return FilterManager().applyingEffects(image, effects, test::fixedNoise());
 }
 
 } // namespace
@@ -290,7 +290,7 @@ TEST(FilterManagerTest, SecureModesDrawFromTheirSeedOrElseTheKey)
     const RedactionNoise one(RedactionNoise::Key {1, 1});
     const RedactionNoise two(RedactionNoise::Key {2, 2});
     const auto with = [&](const RedactionNoise &noise, const QList<EffectAnnotation> &effects) {
-        return FilterManager::shared().applyingEffects(image, effects, noise);
+        return FilterManager().applyingEffects(image, effects, noise);
     };
     const Rect area {10, 10, 60, 40};
     for (const ObfuscateMode mode : {ObfuscateMode::blurSecure, ObfuscateMode::pixelate}) {
@@ -345,8 +345,8 @@ TEST(FilterManagerTest, SecureModesShowNothingOfWhatTheyCover)
                 const QList<EffectAnnotation> effects {obfuscation({8, 32, 170, 24}, mode, intensity, seed),
                     obfuscation({180, 30, 130, 28}, ObfuscateMode::blackout, 1)};
                 for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-                    const QImage a = FilterManager::shared().applyingEffects(one.convertToFormat(format), effects, key);
-                    const QImage b = FilterManager::shared().applyingEffects(other.convertToFormat(format), effects, key);
+                    const QImage a = FilterManager().applyingEffects(one.convertToFormat(format), effects, key);
+                    const QImage b = FilterManager().applyingEffects(other.convertToFormat(format), effects, key);
                     EXPECT_EQ(a, b) << rawValue(mode).toStdString() << " " << intensity << " seed " << seed.has_value();
                 }
             }

@@ -1,9 +1,11 @@
 #include "RenderingTestSupport.h"
 
 #include "editor/rendering/CanvasLayout.h"
-#include "editor/rendering/DocumentRenderer.h"
 #include "editor/rendering/PreviewRenderer.h"
+#include "editor/rendering/RenderTraceLogger.h"
+#include "editor/rendering/WallpaperImageCache.h"
 #include "support/DocumentPicture.h"
+#include "support/FinalPicture.h"
 #include "support/FixedNoise.h"
 #include "support/GoldenPicture.h"
 
@@ -83,6 +85,8 @@ QList<QRect> noisyAreas(const EditorState &state, double scale)
 
 TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
 {
+    WallpaperImageCache wallpapers;
+    RenderTraceLogger trace;
     const struct {
         const char *name;
         Edit edit;
@@ -121,7 +125,7 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
     for (const auto &c : cases) {
         EditorState state = page();
         c.edit(state);
-        const QImage final = DocumentRenderer::render(state, test::fixedNoise());
+        const QImage final = test::finalPicture(state, test::fixedNoise());
         // Scales that put every edge on a whole device pixel, one of them on a
         // screen of ratio 2, match the reduced final picture closely; at any
         // other scale edges fall between pixels, and the two match once
@@ -132,7 +136,7 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
             bool whole;
         } scales[] = {{0.5, 1, true}, {0.25, 2, true}, {0.37, 1, false}, {0.3, 2, false}};
         for (const auto &at : scales) {
-            PreviewRenderer preview(test::fixedNoise());
+            PreviewRenderer preview(test::fixedNoise(), wallpapers, trace);
             preview.setDevicePixelRatio(at.ratio);
             preview.render(state, at.scale);
             QImage shown = painted(preview);
@@ -161,6 +165,8 @@ TEST(PreviewRendererTest, ThePreviewIsTheFinalPictureScaled)
 
 TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
 {
+    WallpaperImageCache wallpapers;
+    RenderTraceLogger trace;
     EditorState start = page();
     start.canvas.background = BackgroundStyle::gradient(GradientConfig::linear({Color::black(), Color::white()}, 90));
     start.shadow = {true, {0, 10}, 20, 0.5f, Color::black()};
@@ -213,7 +219,7 @@ TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
             {0, 1, 1, 1, 0}},
     };
     for (const auto &c : cases) {
-        PreviewRenderer preview(test::fixedNoise());
+        PreviewRenderer preview(test::fixedNoise(), wallpapers, trace);
         preview.render(start, 0.5);
         const R before = preview.rebuilds();
         EditorState state = start;
@@ -234,9 +240,11 @@ TEST(PreviewRendererTest, LayersAreMadeAnewOnlyWhenWhatTheyShowChanges)
 
 TEST(PreviewRendererTest, TheEffectBeingDrawnComesAfterTheDocumentsOwn)
 {
+    WallpaperImageCache wallpapers;
+    RenderTraceLogger trace;
     EditorState state = page();
     state.list<EffectAnnotation>() = {highlighted({100, 100, 80, 80})};
-    PreviewRenderer preview(test::fixedNoise());
+    PreviewRenderer preview(test::fixedNoise(), wallpapers, trace);
     preview.render(state, 0.5, obscuring(ObfuscateMode::blackout, {100, 100, 80, 80}, 1, 11));
     EXPECT_EQ(preview.screenshotLayer().pixel(70, 70), qRgb(0, 0, 0));
 
@@ -246,11 +254,13 @@ TEST(PreviewRendererTest, TheEffectBeingDrawnComesAfterTheDocumentsOwn)
 
 TEST(PreviewRendererTest, ARedactionThatCannotBeDrawnShowsBlack)
 {
+    WallpaperImageCache wallpapers;
+    RenderTraceLogger trace;
     EditorState state = page();
     EffectAnnotation broken = obscuring(ObfuscateMode::blurSecure, {100, 100, 80, 80}, 25, 11);
     broken.style.intensity.reset();
     state.list<EffectAnnotation>() = {broken};
-    PreviewRenderer preview(test::fixedNoise());
+    PreviewRenderer preview(test::fixedNoise(), wallpapers, trace);
     preview.render(state, 0.5);
     const QImage &shown = preview.screenshotLayer();
     for (const QPoint p : {QPoint(50, 50), QPoint(60, 70), QPoint(89, 89)})
@@ -262,6 +272,8 @@ TEST(PreviewRendererTest, ARedactionThatCannotBeDrawnShowsBlack)
 // colour; zoomed out, pixels are blended.
 TEST(PreviewRendererTest, EnlargedPixelsStaySharp)
 {
+    WallpaperImageCache wallpapers;
+    RenderTraceLogger trace;
     QImage checker(8, 8, QImage::Format_RGB32);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -273,7 +285,7 @@ TEST(PreviewRendererTest, EnlargedPixelsStaySharp)
                 count += shown.pixel(x, y) != qRgb(0, 0, 0) && shown.pixel(x, y) != qRgb(255, 255, 255);
         return count;
     };
-    PreviewRenderer preview(test::fixedNoise());
+    PreviewRenderer preview(test::fixedNoise(), wallpapers, trace);
     preview.render(documentOn(checker), 4);
     ASSERT_EQ(preview.screenshotLayer().size(), QSize(32, 32));
     EXPECT_EQ(greys(preview.screenshotLayer()), 0);
@@ -284,6 +296,8 @@ TEST(PreviewRendererTest, EnlargedPixelsStaySharp)
 
 TEST(PreviewRendererTest, LargeCanvasesKeepOnePixelPerPoint)
 {
+    WallpaperImageCache wallpapers;
+    RenderTraceLogger trace;
     // A tiny screenshot on a wide padding: the canvas's size without its cost.
     const struct {
         double padding;
@@ -296,7 +310,7 @@ TEST(PreviewRendererTest, LargeCanvasesKeepOnePixelPerPoint)
         EditorState state = documentOn(sampleScreenshot({10, 10}));
         state.canvas.padding = c.padding;
         state.canvas.aspectRatio = AspectRatio::widescreen;
-        PreviewRenderer preview(test::fixedNoise());
+        PreviewRenderer preview(test::fixedNoise(), wallpapers, trace);
         preview.setDevicePixelRatio(2);
         preview.render(state, 1);
         EXPECT_EQ(preview.contentsScale(), c.expectedScale) << c.padding;
@@ -306,6 +320,8 @@ TEST(PreviewRendererTest, LargeCanvasesKeepOnePixelPerPoint)
 
 TEST(PreviewRendererTest, TheScreenshotSitsWhereItsAlignmentPutsIt)
 {
+    WallpaperImageCache wallpapers;
+    RenderTraceLogger trace;
     const struct {
         ImageAlignment alignment;
         QRectF frame;
@@ -321,7 +337,7 @@ TEST(PreviewRendererTest, TheScreenshotSitsWhereItsAlignmentPutsIt)
         state.canvas.padding = 16;
         state.canvas.aspectRatio = AspectRatio::widescreen;
         state.canvas.alignment = c.alignment;
-        PreviewRenderer preview(test::fixedNoise());
+        PreviewRenderer preview(test::fixedNoise(), wallpapers, trace);
         preview.render(state, 0.5);
         const QRectF frame = preview.imageFrame();
         EXPECT_NEAR(frame.x(), c.frame.x(), 0.5) << int(c.alignment);
@@ -333,6 +349,8 @@ TEST(PreviewRendererTest, TheScreenshotSitsWhereItsAlignmentPutsIt)
 
 TEST(PreviewRendererTest, AKeptLayerShowsWhatAFreshOneWould)
 {
+    WallpaperImageCache wallpapers;
+    RenderTraceLogger trace;
     const EffectAnnotation blur = obscuring(ObfuscateMode::blurSmooth, {30, 20, 160, 90}, 10, 11);
     const EffectAnnotation pixels = obscuring(ObfuscateMode::pixelate, {250, 40, 180, 100}, 20, 11);
     const EffectAnnotation light = spotlit({20, 150, 420, 150});
@@ -347,11 +365,11 @@ TEST(PreviewRendererTest, AKeptLayerShowsWhatAFreshOneWould)
         {blur.translated(-10, 0), pixels.translated(-100, 60)},
     };
     EditorState state = page();
-    PreviewRenderer kept(test::fixedNoise());
+    PreviewRenderer kept(test::fixedNoise(), wallpapers, trace);
     for (qsizetype i = 0; i < steps.size(); ++i) {
         state.list<EffectAnnotation>() = steps[i];
         kept.render(state, 0.5);
-        PreviewRenderer fresh(test::fixedNoise());
+        PreviewRenderer fresh(test::fixedNoise(), wallpapers, trace);
         fresh.render(state, 0.5);
         EXPECT_EQ(kept.screenshotLayer(), fresh.screenshotLayer()) << "step " << i;
     }

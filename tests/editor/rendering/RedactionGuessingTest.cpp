@@ -28,7 +28,7 @@ QImage redacted(int code, int pixelSize, ObfuscateMode mode, double intensity, s
     effect.style.intensity = intensity;
     effect.style.seed = seed;
     const RedactionNoise noise(RedactionNoise::Key {seed, ~seed});
-    return FilterManager::shared().applyingEffects(picture, {effect}, noise).copy(line);
+    return FilterManager().applyingEffects(picture, {effect}, noise).copy(line);
 }
 
 struct Attack {

@@ -1,6 +1,7 @@
 #include "core/CaseList.h"
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
+#include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/CanvasControlsView.h"
 #include "editor/panel/EditorSidePanelView.h"
@@ -585,7 +586,7 @@ TEST(EditorWindow, ACardsPictureIsMadeReadyAwayFromTheMainThread)
     const EditorStateManager plain(EditorState::fromImage(picture, {}));
     ASSERT_TRUE(store.state().canvas.inset.colorContext.has_value());
     EXPECT_EQ(store.state().canvas.inset.colorContext, plain.state().canvas.inset.colorContext);
-    PreviewRenderer shown(std::nullopt);
+    PreviewRenderer shown(std::nullopt, plain.resources().wallpapers, plain.resources().trace);
     shown.setDevicePixelRatio(store.renderer().devicePixelRatio());
     shown.render(plain.state(), store.renderer().scaleFactor());
     EXPECT_EQ(store.renderer().screenshotLayer(), shown.screenshotLayer());
