@@ -37,18 +37,19 @@ void firstFrame(benchmark::State &state)
     WallpapersSectionView::Options options;
     options.folder = QDir(folder.path()).filePath(QStringLiteral("CustomWallpapers"));
     options.printLine = [](const QString &) {};
+    BlurPreviewCache blurPreviews;
     for (auto _ : state) {
         state.PauseTiming();
         EditorStateManager store(EditorState::fromImage(capture(), {}));
         state.ResumeTiming();
-        EditorSidePanelView panel(store, discovery, options);
+        EditorSidePanelView panel(store, discovery, blurPreviews, options);
         panel.resize(EditorSidePanelView::idealWidth, 900);
         panel.show();
         const QPixmap frame = panel.grab();
         benchmark::DoNotOptimize(frame.cacheKey());
         state.PauseTiming();
         panel.hide();
-        BlurPreviewCache::shared().waitForWorker();
+        blurPreviews.waitForWorker();
         state.ResumeTiming();
     }
 }

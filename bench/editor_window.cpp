@@ -14,6 +14,7 @@
 #include "ScreenshotLike.h"
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/panel/BlurPreviewCache.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorView.h"
 #include "editor/window/EditorWindowCoordinator.h"
@@ -49,12 +50,20 @@ SystemWallpaperDiscovery &wallpapers()
     return discovery;
 }
 
+// Kept from one editor to the next, as the program keeps them.
+BlurPreviewCache &blurPreviews()
+{
+    static BlurPreviewCache previews;
+    return previews;
+}
+
 EditorWindowCoordinator::Services services(FakeEventSounds &sounds)
 {
     return {.documentDefaults = [] { return DocumentDefaults {}; },
         .availableArea = [] { return QRect(0, 0, 2560, 1440); },
         .sounds = &sounds,
-        .wallpapers = &wallpapers()};
+        .wallpapers = &wallpapers(),
+        .blurPreviews = &blurPreviews()};
 }
 
 void report(benchmark::State &state, std::vector<double> &times)

@@ -8,6 +8,7 @@
 namespace framelark {
 
 class AppState;
+class BlurPreviewCache;
 class CaptureManager;
 class CaptureServiceProtocol;
 class CaptureShortcuts;
@@ -105,6 +106,8 @@ private:
     // What every document the editor opens shares, kept for the program's
     // life: decoded wallpapers, analysed pictures, the developer trace.
     std::unique_ptr<DocumentResources> m_documentResources;
+    // The editor's previews of blurred backgrounds, also kept for its life.
+    std::unique_ptr<BlurPreviewCache> m_blurPreviews;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<PermissionService> m_permission;

@@ -12,12 +12,6 @@
 
 namespace framelark {
 
-BlurPreviewCache &BlurPreviewCache::shared()
-{
-    static BlurPreviewCache *cache = new BlurPreviewCache(qApp);
-    return *cache;
-}
-
 BlurPreviewCache::BlurPreviewCache(QObject *parent)
     : QObject(parent)
 {

@@ -20,14 +20,13 @@ namespace framelark {
 // the preview looks as the full-size blur would when shown that small. The
 // work runs on one worker thread; the panel asks, shows a placeholder, and
 // repaints when `ready` arrives. The last few screenshots'
-// previews are kept, so showing the panel again costs nothing. Main thread.
+// previews are kept, so showing the panel again costs nothing: the program
+// keeps one for its whole life and hands it to every editor. Main thread.
 class BlurPreviewCache : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int keptPictures = 4;
-
-    static BlurPreviewCache &shared();
 
     explicit BlurPreviewCache(QObject *parent = nullptr);
     ~BlurPreviewCache() override;

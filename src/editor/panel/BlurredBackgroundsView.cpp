@@ -9,10 +9,10 @@
 
 namespace framelark {
 
-BlurredBackgroundsView::BlurredBackgroundsView(QSize thumbnailSize, QWidget *parent)
+BlurredBackgroundsView::BlurredBackgroundsView(BlurPreviewCache &cache, QSize thumbnailSize, QWidget *parent)
     : QWidget(parent)
     , m_thumbnailSize(thumbnailSize)
-    , m_cache(nullptr)
+    , m_cache(cache)
 {
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
@@ -29,14 +29,7 @@ BlurredBackgroundsView::BlurredBackgroundsView(QSize thumbnailSize, QWidget *par
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new SidebarSectionView(tr("Blurred"), strip));
-    setPreviewCache(BlurPreviewCache::shared());
-}
-
-void BlurredBackgroundsView::setPreviewCache(BlurPreviewCache &cache)
-{
-    disconnect(m_readyConnection);
-    m_cache = &cache;
-    m_readyConnection = connect(m_cache, &BlurPreviewCache::ready, this, [this](qint64 key) {
+    connect(&m_cache, &BlurPreviewCache::ready, this, [this](qint64 key) {
         if (key == m_source.cacheKey())
             refreshPreviews();
     });
@@ -63,7 +56,7 @@ void BlurredBackgroundsView::refreshPreviews()
     // Previews are made at twice the tile's size, sharp on a 2x screen.
     const QSize pixels = m_thumbnailSize * 2;
     for (BlurThumbnail *thumbnail : std::as_const(m_thumbnails))
-        thumbnail->setPreview(m_source.isNull() ? QImage() : m_cache->preview(m_source, thumbnail->intensity(), pixels));
+        thumbnail->setPreview(m_source.isNull() ? QImage() : m_cache.preview(m_source, thumbnail->intensity(), pixels));
 }
 
 } // namespace framelark

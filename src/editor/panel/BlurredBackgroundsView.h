@@ -14,19 +14,17 @@ class BlurThumbnail;
 // The "Blurred" section: the screenshot itself, blurred, as the background.
 // One preview per strength (light, medium, heavy), the current one ringed;
 // a click reports the blurred background of that strength. The previews
-// come from the shared preview cache, made on its worker.
+// come from `cache`, made on its worker.
 class BlurredBackgroundsView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BlurredBackgroundsView(QSize thumbnailSize = {60, 40}, QWidget *parent = nullptr);
+    explicit BlurredBackgroundsView(BlurPreviewCache &cache, QSize thumbnailSize = {60, 40}, QWidget *parent = nullptr);
 
     void setSourceImage(const QImage &image);
     const QImage &sourceImage() const { return m_source; }
     void setBackground(const BackgroundStyle &background);
     const QList<BlurThumbnail *> &thumbnails() const { return m_thumbnails; }
-    // Uses another cache than the shared one (tests).
-    void setPreviewCache(BlurPreviewCache &cache);
 
 signals:
     void backgroundChosen(const framelark::BackgroundStyle &background);
@@ -36,8 +34,7 @@ private:
 
     QSize m_thumbnailSize;
     QImage m_source;
-    BlurPreviewCache *m_cache;
-    QMetaObject::Connection m_readyConnection;
+    BlurPreviewCache &m_cache;
     QList<BlurThumbnail *> m_thumbnails;
 };
 

@@ -17,12 +17,12 @@
 namespace framelark {
 
 EditorSidePanelView::EditorSidePanelView(EditorStateManager &store, SystemWallpaperDiscovery &discovery,
-    WallpapersSectionView::Options wallpaperOptions, QWidget *parent)
+    BlurPreviewCache &blurPreviews, WallpapersSectionView::Options wallpaperOptions, QWidget *parent)
     : QScrollArea(parent)
     , m_store(store)
     , m_background(new BackgroundSectionView)
     , m_wallpapers(new WallpapersSectionView(discovery, store.resources().wallpapers, std::move(wallpaperOptions)))
-    , m_blurred(new BlurredBackgroundsView(QSize(60, 40)))
+    , m_blurred(new BlurredBackgroundsView(blurPreviews, QSize(60, 40)))
     , m_controls(new CanvasControlsView)
 {
     setFrameShape(QFrame::NoFrame);

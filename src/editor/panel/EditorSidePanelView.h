@@ -8,6 +8,7 @@
 namespace framelark {
 
 class BackgroundSectionView;
+class BlurPreviewCache;
 class BlurredBackgroundsView;
 class CanvasControlsView;
 class SystemWallpaperDiscovery;
@@ -23,7 +24,8 @@ class EditorSidePanelView : public QScrollArea
 {
     Q_OBJECT
 public:
-    EditorSidePanelView(EditorStateManager &store, SystemWallpaperDiscovery &discovery,
+    // The blurred backgrounds are previewed by `blurPreviews`.
+    EditorSidePanelView(EditorStateManager &store, SystemWallpaperDiscovery &discovery, BlurPreviewCache &blurPreviews,
         WallpapersSectionView::Options wallpaperOptions = {}, QWidget *parent = nullptr);
     ~EditorSidePanelView() override;
 

@@ -28,8 +28,8 @@ constexpr int paletteMargin = 12;
 
 } // namespace
 
-EditorView::EditorView(
-    EditorStateManager &store, SystemWallpaperDiscovery &wallpapers, EditorToolbar::Actions actions, QWidget *parent)
+EditorView::EditorView(EditorStateManager &store, SystemWallpaperDiscovery &wallpapers, BlurPreviewCache &blurPreviews,
+    EditorToolbar::Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_viewModel(std::make_unique<EditorViewModel>(store))
@@ -62,7 +62,7 @@ EditorView::EditorView(
     sideDivider->setFrameShape(QFrame::VLine);
     m_sideDivider = sideDivider;
     row->addWidget(m_sideDivider);
-    m_sidePanel = new EditorSidePanelView(store, wallpapers, {}, this);
+    m_sidePanel = new EditorSidePanelView(store, wallpapers, blurPreviews, {}, this);
     row->addWidget(m_sidePanel);
     column->addLayout(row, 1);
 

@@ -13,6 +13,7 @@ class QTimer;
 namespace framelark {
 
 class AnnotationStyleManager;
+class BlurPreviewCache;
 class EditorSidePanelView;
 class EditorStateManager;
 class EditorViewModel;
@@ -32,9 +33,10 @@ class EditorView : public QWidget
     Q_OBJECT
 public:
     // `actions` are the toolbar's flows; the zoom buttons are the view's own.
-    // The side panel offers the desktop pictures `wallpapers` finds.
-    EditorView(EditorStateManager &store, SystemWallpaperDiscovery &wallpapers, EditorToolbar::Actions actions,
-        QWidget *parent = nullptr);
+    // The side panel offers the desktop pictures `wallpapers` finds, and
+    // the screenshot blurred as `blurPreviews` previews it.
+    EditorView(EditorStateManager &store, SystemWallpaperDiscovery &wallpapers, BlurPreviewCache &blurPreviews,
+        EditorToolbar::Actions actions, QWidget *parent = nullptr);
     ~EditorView() override;
 
     EditorViewModel &viewModel() const { return *m_viewModel; }

@@ -24,6 +24,7 @@
 
 namespace framelark {
 
+class BlurPreviewCache;
 class EventSounds;
 class SystemWallpaperDiscovery;
 
@@ -49,6 +50,9 @@ public:
         EventSounds *sounds = nullptr;
         // The desktop pictures the side panel offers as backgrounds; required.
         SystemWallpaperDiscovery *wallpapers = nullptr;
+        // The previews of the blurred backgrounds, kept from one document to
+        // the next; required.
+        BlurPreviewCache *blurPreviews = nullptr;
         // What the editor's redactions read text with; none: they fail.
         AutoRedaction::Services autoRedaction;
     };

@@ -342,7 +342,7 @@ TEST_F(LargeCaptureTest, BlurredPreviewsAreMadeOnTheWorkerOnceAndKept)
     EXPECT_EQ(panel->blurredSection()->sourceImage().size(), QSize(5120, 2880));
     // Made: placeholders, and the worker blurring (its result comes through
     // the event loop, which has not run yet).
-    EXPECT_TRUE(BlurPreviewCache::shared().isPending(source, QSize(120, 80)));
+    EXPECT_TRUE(blurPreviews.isPending(source, QSize(120, 80)));
     for (BlurThumbnail *tile : panel->blurredSection()->thumbnails())
         EXPECT_TRUE(tile->preview().isNull());
     panel->show();
@@ -359,7 +359,7 @@ TEST_F(LargeCaptureTest, BlurredPreviewsAreMadeOnTheWorkerOnceAndKept)
     // A panel shown again finds them made.
     panel.reset();
     openPanel();
-    EXPECT_FALSE(BlurPreviewCache::shared().isPending(source, QSize(120, 80)));
+    EXPECT_FALSE(blurPreviews.isPending(source, QSize(120, 80)));
     EXPECT_EQ(panel->blurredSection()->thumbnails()[0]->preview().cacheKey(), light.cacheKey());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/panel/BlurPreviewCache.h"
 #include "editor/panel/EditorSidePanelView.h"
 #include "platform/FakeDesktopPictures.h"
 #include "platform/FakeScreens.h"
@@ -86,7 +87,7 @@ protected:
         options.folder = wallpaperFolder;
         options.printLine = [this](const QString &line) { printed << line; };
         options.pickPicture = [this](QWidget *) { return nextPick; };
-        panel = std::make_unique<EditorSidePanelView>(store, discovery, options);
+        panel = std::make_unique<EditorSidePanelView>(store, discovery, blurPreviews, options);
         panel->resize(EditorSidePanelView::idealWidth, 900);
     }
 
@@ -96,6 +97,7 @@ protected:
     FakeDesktopPictures pictures;
     FakeScreens screens;
     SystemWallpaperDiscovery discovery;
+    BlurPreviewCache blurPreviews;
     QString wallpaperFolder;
     QStringList printed;
     WallpapersSectionView::PickResult nextPick;

@@ -2,6 +2,7 @@
 
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/panel/BlurPreviewCache.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorView.h"
 #include "editor/window/EditorWindowCoordinator.h"
@@ -60,6 +61,7 @@ struct Fixture {
     FakeDesktopPictures pictures;
     FakeScreens screens;
     SystemWallpaperDiscovery wallpapers {pictures, screens};
+    BlurPreviewCache blurPreviews;
     // Redactions read the text as the program's do.
     TesseractTextRecognizer recognizer;
     PiiDetectionService detection {PiiDetectionService::phoneRegions()};
@@ -72,6 +74,7 @@ struct Fixture {
         .availableArea = [this] { return area; },
         .sounds = &sounds,
         .wallpapers = &wallpapers,
+        .blurPreviews = &blurPreviews,
         .autoRedaction = {&recognizer, &detection},
     }};
     int doneCalls = 0;
