@@ -15,6 +15,7 @@
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/BlurPreviewCache.h"
+#include "editor/plugins/PluginRegistry.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorView.h"
 #include "editor/window/EditorWindowCoordinator.h"
@@ -57,13 +58,20 @@ BlurPreviewCache &blurPreviews()
     return previews;
 }
 
+PluginRegistry &plugins()
+{
+    static PluginRegistry registry;
+    return registry;
+}
+
 EditorWindowCoordinator::Services services(FakeEventSounds &sounds)
 {
     return {.documentDefaults = [] { return DocumentDefaults {}; },
         .availableArea = [] { return QRect(0, 0, 2560, 1440); },
         .sounds = &sounds,
         .wallpapers = &wallpapers(),
-        .blurPreviews = &blurPreviews()};
+        .blurPreviews = &blurPreviews(),
+        .plugins = &plugins()};
 }
 
 void report(benchmark::State &state, std::vector<double> &times)

@@ -14,6 +14,7 @@
 #include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/BlurPreviewCache.h"
+#include "editor/plugins/PluginRegistry.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryStorageService.h"
 #include "ocr/OCRNotificationService.h"
@@ -81,7 +82,8 @@ std::unique_ptr<QSettings> userSettings()
 
 EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, ExportSettings &settings,
     ClipboardExporter &clipboard, Randomness &randomness, DocumentResources &resources,
-    SystemWallpaperDiscovery &wallpapers, BlurPreviewCache &blurPreviews, AutoRedaction::Services redaction)
+    SystemWallpaperDiscovery &wallpapers, BlurPreviewCache &blurPreviews, PluginRegistry &plugins,
+    AutoRedaction::Services redaction)
 {
     EditorWindowCoordinator::Services services;
     services.makeStore = [&settings, &clipboard, &randomness, &resources](EditorState state) {
@@ -91,6 +93,7 @@ EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, Expo
     services.sounds = &platform.eventSounds();
     services.wallpapers = &wallpapers;
     services.blurPreviews = &blurPreviews;
+    services.plugins = &plugins;
     services.autoRedaction = redaction;
     return services;
 }
@@ -103,6 +106,7 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
           [&platform](const QString &summary, const QString &body) { platform.notifications().post(summary, body); })
     , m_documentResources(std::make_unique<DocumentResources>())
     , m_blurPreviews(std::make_unique<BlurPreviewCache>())
+    , m_plugins(std::make_unique<PluginRegistry>())
     , m_updates(std::make_unique<UpdateService>(std::make_unique<UnavailableUpdater>()))
     , m_appState(std::make_unique<AppState>())
     , m_permission(std::make_unique<PermissionService>(platform.screenAccess()))
@@ -123,7 +127,8 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
           platform.notifications(), platform.workspace()))
     , m_editor(std::make_unique<EditorWindowCoordinator>(
           editorServices(platform, *m_exportSettings, m_exportManager->clipboardExporter(), m_randomness,
-              *m_documentResources, *m_wallpapers, *m_blurPreviews, {m_recognizer.get(), m_piiDetection.get()})))
+              *m_documentResources, *m_wallpapers, *m_blurPreviews, *m_plugins,
+              {m_recognizer.get(), m_piiDetection.get()})))
     , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens(), platform.compositor()))
     , m_scrollControlPanel(std::make_unique<ScrollCaptureControlPanel>(
           platform.screens(), platform.compositor(), [&platform] { return platform.makeGlobalHotKeys(); }))

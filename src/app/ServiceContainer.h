@@ -36,6 +36,7 @@ class PermissionService;
 class PermissionServiceProtocol;
 class PiiDetectionService;
 class PiiDetectionServiceProtocol;
+class PluginRegistry;
 class ScrollCaptureControlPanel;
 class ScrollCaptureOverlayManager;
 class ScrollCaptureService;
@@ -108,6 +109,8 @@ private:
     std::unique_ptr<DocumentResources> m_documentResources;
     // The editor's previews of blurred backgrounds, also kept for its life.
     std::unique_ptr<BlurPreviewCache> m_blurPreviews;
+    // The editor's tool plug-ins.
+    std::unique_ptr<PluginRegistry> m_plugins;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<PermissionService> m_permission;

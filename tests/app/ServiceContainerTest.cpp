@@ -2,6 +2,13 @@
 
 #include "capture/CaptureManager.h"
 #include "capture/PermissionService.h"
+#include "editor/interaction/EditorViewModel.h"
+#include "editor/lifecycle/DocumentResources.h"
+#include "editor/lifecycle/EditorStateManager.h"
+#include "editor/plugins/AnnotationManager.h"
+#include "editor/plugins/PluginEditorCoordinator.h"
+#include "editor/window/EditorView.h"
+#include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryStorageService.h"
 #include "platform/FakePlatform.h"
@@ -13,6 +20,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -130,4 +138,40 @@ TEST(ServiceContainer, theHistoryStoreLivesInTheUserDataFolderAndFollowsTheSetti
     EXPECT_TRUE(store.flush());
     settings.setHistoryRetentionDays(days);
     ASSERT_TRUE(settings.flush());
+}
+
+// Every document the editor opens shares the program's one set of decoded
+// wallpapers, analysed pictures and render trace, and its one registry of
+// tool plug-ins: a wallpaper decoded for one document is there for the
+// next, and the plug-ins outlive the editor window.
+TEST(ServiceContainer, everyDocumentTheEditorOpensSharesTheProgramsOneSetOfParts)
+{
+    FakePlatform platform;
+    ServiceContainer services(platform);
+    EditorWindowCoordinator &editor = services.editor();
+    const auto open = [&editor](QColor colour) {
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(colour);
+        editor.openEditor(picture, [](const QImage &) {}, [] {});
+        return test::waitUntil([&] { return editor.panel() && editor.panel()->isVisible(); });
+    };
+    const auto plugins = [&editor] { return &editor.view()->viewModel().annotationManager().coordinator().registry(); };
+    const QString file = QDir(test::testTempDir()).filePath(QStringLiteral("shared-wallpaper.png"));
+    QImage desk(64, 40, QImage::Format_RGB32);
+    desk.fill(Qt::darkGreen);
+    ASSERT_TRUE(desk.save(file));
+    const WallpaperSource wallpaper = WallpaperSource::custom(QUrl::fromLocalFile(file));
+
+    ASSERT_TRUE(open(Qt::darkCyan));
+    ASSERT_FALSE(editor.store()->resources().wallpapers.wallpaperImage(wallpaper).isNull());
+    const QPointer<PluginRegistry> firstPlugins = plugins();
+    editor.closeEditor();
+    ASSERT_TRUE(test::waitUntil([&] { return !editor.panel(); }));
+
+    ASSERT_TRUE(open(Qt::darkMagenta));
+    EXPECT_TRUE(editor.store()->resources().wallpapers.contains(WallpaperImageCache::cacheKey(wallpaper)));
+    EXPECT_TRUE(firstPlugins);
+    EXPECT_EQ(plugins(), firstPlugins.data());
+    editor.closeEditor();
+    EXPECT_TRUE(test::waitUntil([&] { return !editor.panel(); }));
 }

@@ -34,9 +34,9 @@ class EditorViewModel : public QObject, private InteractionHost
 {
     Q_OBJECT
 public:
-    // The tools come from `registry`; the program passes the shared one.
-    explicit EditorViewModel(
-        EditorStateManager &stateManager, PluginRegistry &registry = PluginRegistry::shared(), QObject *parent = nullptr);
+    // The tools come from `registry`; the program hands every editor its
+    // one.
+    EditorViewModel(EditorStateManager &stateManager, PluginRegistry &registry, QObject *parent = nullptr);
     ~EditorViewModel() override;
 
     // Editing with its view state while the editor is open. A change of the

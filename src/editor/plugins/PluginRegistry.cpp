@@ -33,12 +33,6 @@ Tools builtInTools()
 
 } // namespace
 
-PluginRegistry &PluginRegistry::shared()
-{
-    static PluginRegistry registry;
-    return registry;
-}
-
 PluginRegistry::PluginRegistry(QObject *parent)
     : QObject(parent)
 {

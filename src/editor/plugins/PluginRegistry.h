@@ -14,19 +14,16 @@
 namespace framelark {
 
 // The catalogue of tool plug-ins: each under its tool id with its lifecycle
-// state, and which tool is the active one. The program has one, shared();
-// every editor's tools use it, so activating a tool anywhere makes it the
-// active tool everywhere. Plug-ins are never removed. Failures are thrown as
-// PluginRegistrationError and change nothing. Main thread only.
+// state, and which tool is the active one. The program has one, made by its
+// root and handed to every editor's tools, so activating a tool anywhere
+// makes it the active tool everywhere. Plug-ins are never removed. Failures
+// are thrown as PluginRegistrationError and change nothing. Main thread only.
 class PluginRegistry : public QObject
 {
     Q_OBJECT
 public:
     using Plugins = QMap<QString, std::shared_ptr<AnnotationToolPlugin>>;
     using States = QMap<QString, PluginState>;
-
-    // The program's registry, created empty on first use.
-    static PluginRegistry &shared();
 
     explicit PluginRegistry(QObject *parent = nullptr);
     ~PluginRegistry() override;

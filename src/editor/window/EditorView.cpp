@@ -29,10 +29,10 @@ constexpr int paletteMargin = 12;
 } // namespace
 
 EditorView::EditorView(EditorStateManager &store, SystemWallpaperDiscovery &wallpapers, BlurPreviewCache &blurPreviews,
-    EditorToolbar::Actions actions, QWidget *parent)
+    PluginRegistry &plugins, EditorToolbar::Actions actions, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_viewModel(std::make_unique<EditorViewModel>(store))
+    , m_viewModel(std::make_unique<EditorViewModel>(store, plugins))
 {
     // The window's colour, also around the canvas: a screenshot's white edges
     // or transparent corners stand out from it.

@@ -18,6 +18,7 @@ class EditorSidePanelView;
 class EditorStateManager;
 class EditorViewModel;
 class FloatingAnnotationToolbar;
+class PluginRegistry;
 class SystemWallpaperDiscovery;
 class ZoomIndicator;
 class ZoomableCanvasContainer;
@@ -34,9 +35,10 @@ class EditorView : public QWidget
 public:
     // `actions` are the toolbar's flows; the zoom buttons are the view's own.
     // The side panel offers the desktop pictures `wallpapers` finds, and
-    // the screenshot blurred as `blurPreviews` previews it.
+    // the screenshot blurred as `blurPreviews` previews it; the tools come
+    // from `plugins`.
     EditorView(EditorStateManager &store, SystemWallpaperDiscovery &wallpapers, BlurPreviewCache &blurPreviews,
-        EditorToolbar::Actions actions, QWidget *parent = nullptr);
+        PluginRegistry &plugins, EditorToolbar::Actions actions, QWidget *parent = nullptr);
     ~EditorView() override;
 
     EditorViewModel &viewModel() const { return *m_viewModel; }

@@ -94,6 +94,7 @@ EditorWindowCoordinator::EditorWindowCoordinator(Services services, QObject *par
 {
     Q_ASSERT(m_services.wallpapers);
     Q_ASSERT(m_services.blurPreviews);
+    Q_ASSERT(m_services.plugins);
     makeSerialWorker(m_reader, QStringLiteral("EditorFiles"));
     if (!m_services.makeStore)
         m_services.makeStore = [](EditorState state) { return std::make_shared<EditorStateManager>(std::move(state)); };
@@ -387,7 +388,8 @@ void EditorWindowCoordinator::buildEditorPanel()
         actions.save = weaklyTask(&EditorWindowCoordinator::saveAndClose);
         actions.saveAs = weaklyTask(&EditorWindowCoordinator::saveAsAndClose);
     }
-    auto *view = new EditorView(*m_store, *m_services.wallpapers, *m_services.blurPreviews, std::move(actions), panel);
+    auto *view = new EditorView(
+        *m_store, *m_services.wallpapers, *m_services.blurPreviews, *m_services.plugins, std::move(actions), panel);
     if (m_services.autoRedaction.recognizer && m_services.autoRedaction.detection)
         view->viewModel().setAutoRedactServices(m_services.autoRedaction);
     auto *layout = new QVBoxLayout(panel);

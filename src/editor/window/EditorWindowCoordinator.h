@@ -26,6 +26,7 @@ namespace framelark {
 
 class BlurPreviewCache;
 class EventSounds;
+class PluginRegistry;
 class SystemWallpaperDiscovery;
 
 // The one owner of the editor window: it opens the editor on a thumbnail's
@@ -53,6 +54,8 @@ public:
         // The previews of the blurred backgrounds, kept from one document to
         // the next; required.
         BlurPreviewCache *blurPreviews = nullptr;
+        // The tool plug-ins every editor's tools come from; required.
+        PluginRegistry *plugins = nullptr;
         // What the editor's redactions read text with; none: they fail.
         AutoRedaction::Services autoRedaction;
     };

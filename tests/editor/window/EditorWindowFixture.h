@@ -3,6 +3,7 @@
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/BlurPreviewCache.h"
+#include "editor/plugins/PluginRegistry.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorView.h"
 #include "editor/window/EditorWindowCoordinator.h"
@@ -62,6 +63,7 @@ struct Fixture {
     FakeScreens screens;
     SystemWallpaperDiscovery wallpapers {pictures, screens};
     BlurPreviewCache blurPreviews;
+    PluginRegistry plugins;
     // Redactions read the text as the program's do.
     TesseractTextRecognizer recognizer;
     PiiDetectionService detection {PiiDetectionService::phoneRegions()};
@@ -75,6 +77,7 @@ struct Fixture {
         .sounds = &sounds,
         .wallpapers = &wallpapers,
         .blurPreviews = &blurPreviews,
+        .plugins = &plugins,
         .autoRedaction = {&recognizer, &detection},
     }};
     int doneCalls = 0;
