@@ -49,56 +49,54 @@ EditorViewState ActionReducer::reduce(
                 if (auto *shape = std::get_if<ShapeToolState>(&next.toolState.value))
                     shape->previewShape = a.shape;
             },
-            [&](const SelectArrow &a) { next.selectionState = AnnotationSelectionState::arrow(a.id); },
-            [&](const SelectShape &a) { next.selectionState = AnnotationSelectionState::shape(a.id); },
-            [&](const SelectCounter &a) { next.selectionState = AnnotationSelectionState::counter(a.id); },
-            [&](const SelectEffect &a) { next.selectionState = AnnotationSelectionState::effect(a.id); },
-            [&](const SelectText &a) { next.selectionState = AnnotationSelectionState::text(a.id); },
+            [&](const SelectArrow &a) { next.selectionState = ArrowSelection {a.id}; },
+            [&](const SelectShape &a) { next.selectionState = ShapeSelection {a.id}; },
+            [&](const SelectCounter &a) { next.selectionState = CounterSelection {a.id}; },
+            [&](const SelectEffect &a) { next.selectionState = EffectSelection {a.id}; },
+            [&](const SelectText &a) { next.selectionState = TextSelection {a.id}; },
             [&](const StartArrowMove &a) {
-                next.selectionState
-                    = AnnotationSelectionState::arrow(a.arrowId, ArrowInteractionMode::moving(a.arrowId, a.startPoint));
+                next.selectionState = ArrowSelection {a.arrowId, ArrowInteractionMode::moving(a.arrowId, a.startPoint)};
             },
             [&](const StartArrowHandleDrag &a) {
-                next.selectionState = AnnotationSelectionState::arrow(
-                    a.arrowId, ArrowInteractionMode::draggingHandle(a.arrowId, a.handle, a.startPoint));
+                next.selectionState = ArrowSelection {
+                    a.arrowId, ArrowInteractionMode::draggingHandle(a.arrowId, a.handle, a.startPoint)};
             },
             [&](const StartShapeMove &a) {
-                next.selectionState = AnnotationSelectionState::shape(
-                    a.shapeId, ShapeInteractionMode::moving(a.shapeId, a.startPoint, a.originalState));
+                next.selectionState = ShapeSelection {
+                    a.shapeId, ShapeInteractionMode::moving(a.shapeId, a.startPoint, a.originalState)};
             },
             [&](const StartShapeResize &a) {
-                next.selectionState = AnnotationSelectionState::shape(a.shapeId,
+                next.selectionState = ShapeSelection {a.shapeId,
                     ShapeInteractionMode::resizingRect(
-                        a.shapeId, a.handle, a.startPoint, a.originalRect, a.originalState));
+                        a.shapeId, a.handle, a.startPoint, a.originalRect, a.originalState)};
             },
             [&](const StartCounterMove &a) {
-                next.selectionState = AnnotationSelectionState::counter(
-                    a.counterId, CounterInteractionMode::moving(a.counterId, a.startPoint, a.originalState));
+                next.selectionState = CounterSelection {
+                    a.counterId, CounterInteractionMode::moving(a.counterId, a.startPoint, a.originalState)};
             },
             [&](const StartTextMove &a) {
-                next.selectionState = AnnotationSelectionState::text(
-                    a.textId, TextInteractionMode::moving(a.startPoint, a.originalState));
+                next.selectionState
+                    = TextSelection {a.textId, TextInteractionMode::moving(a.startPoint, a.originalState)};
             },
             [&](const TextCommitEdit &a) {
-                next.selectionState = AnnotationSelectionState::text(a.id, TextInteractionMode::selected());
+                next.selectionState = TextSelection {a.id, TextInteractionMode::selected()};
             },
             [&](const TextCancelEdit &a) {
                 // Cancelling ends the edit: a restored text stays selected, a
                 // new one (nothing to go back to) goes with its selection.
-                const auto *text = state.selectionState.as<AnnotationSelectionState::Text>();
+                const auto *text = state.selectionState.as<TextSelection>();
                 const auto *editing = text ? text->mode.as<TextInteractionMode::Editing>() : nullptr;
                 if (editing && text->id == a.id)
                     next.selectionState = editing->originalText.isEmpty()
                         ? AnnotationSelectionState::none()
-                        : AnnotationSelectionState::text(a.id, TextInteractionMode::selected());
+                        : TextSelection {a.id, TextInteractionMode::selected()};
             },
             [&](const TextEnterEdit &a) {
                 const QList<TextAnnotation> &texts = environment.stateManager.state().list<TextAnnotation>();
                 const auto text = std::find_if(
                     texts.cbegin(), texts.cend(), [&](const TextAnnotation &t) { return t.id == a.id; });
                 if (text != texts.cend())
-                    next.selectionState
-                        = AnnotationSelectionState::text(a.id, TextInteractionMode::editing(text->text));
+                    next.selectionState = TextSelection {a.id, TextInteractionMode::editing(text->text)};
             },
             [&](const ClearSelection &) { next.selectionState = AnnotationSelectionState::none(); },
             [&](const DeleteSelected &) { next.selectionState = AnnotationSelectionState::none(); },

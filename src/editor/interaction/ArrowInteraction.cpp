@@ -4,7 +4,7 @@ namespace framelark {
 
 bool ArrowInteraction::straighten(Point point, int clickCount, const EditorViewState &view)
 {
-    const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>();
+    const auto *selected = view.selectionState.as<ArrowSelection>();
     if (!selected)
         return false;
     const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id);
@@ -26,13 +26,13 @@ bool ArrowInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorView
         tool.originalState = arrow;
         tool.dragStartPoint = point;
     };
-    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
+    if (const auto *selected = view.selectionState.as<ArrowSelection>()) {
         if (const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius)) {
                 remember(*arrow);
                 m_host.beginPointerGesture();
-                view.selectionState = AnnotationSelectionState::arrow(
-                    arrow->id, ArrowInteractionMode::draggingHandle(arrow->id, *handle, point));
+                view.selectionState
+                    = ArrowSelection {arrow->id, ArrowInteractionMode::draggingHandle(arrow->id, *handle, point)};
                 return true;
             }
         }
@@ -41,20 +41,19 @@ bool ArrowInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorView
         = topmost<ArrowAnnotation>([&](const ArrowAnnotation &a) { return m_hits.hitTestArrowBody(a, point); })) {
         remember(*arrow);
         m_host.beginPointerGesture();
-        view.selectionState
-            = AnnotationSelectionState::arrow(arrow->id, ArrowInteractionMode::moving(arrow->id, point));
+        view.selectionState = ArrowSelection {arrow->id, ArrowInteractionMode::moving(arrow->id, point)};
         m_host.releaseEffectSelection();
         m_palette.select(*arrow);
         return true;
     }
-    if (view.selectionState.is<AnnotationSelectionState::Arrow>())
+    if (view.selectionState.is<ArrowSelection>())
         view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
 bool ArrowInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    const auto *arrow = view.selectionState.as<AnnotationSelectionState::Arrow>();
+    const auto *arrow = view.selectionState.as<ArrowSelection>();
     if (!arrow || arrow->mode.is<ArrowInteractionMode::Idle>())
         return false;
     const auto *tool = view.toolState.as<ArrowToolState>();
@@ -87,11 +86,11 @@ bool ArrowInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &vie
 
 bool ArrowInteraction::release(EditorViewState &view)
 {
-    const auto *arrow = view.selectionState.as<AnnotationSelectionState::Arrow>();
+    const auto *arrow = view.selectionState.as<ArrowSelection>();
     if (!arrow || arrow->mode.is<ArrowInteractionMode::Idle>())
         return false;
     m_host.endPointerGesture();
-    view.selectionState = AnnotationSelectionState::arrow(arrow->id, ArrowInteractionMode::idle());
+    view.selectionState = ArrowSelection {arrow->id, ArrowInteractionMode::idle()};
     if (auto *tool = std::get_if<ArrowToolState>(&view.toolState.value)) {
         tool->originalState.reset();
         tool->dragStartPoint.reset();
@@ -101,7 +100,7 @@ bool ArrowInteraction::release(EditorViewState &view)
 
 bool ArrowInteraction::hover(Point point, EditorViewState &view) const
 {
-    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Arrow>()) {
+    if (const auto *selected = view.selectionState.as<ArrowSelection>()) {
         if (const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius)) {
                 view.hoverArrowHandle = handle;
@@ -164,7 +163,7 @@ void ArrowInteraction::commit(EditorViewState &view)
 
 void ArrowInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)
 {
-    const auto *arrow = selection.as<AnnotationSelectionState::Arrow>();
+    const auto *arrow = selection.as<ArrowSelection>();
     const auto *props = style.as<ArrowStyleProperties>();
     if (!arrow || !props)
         return;

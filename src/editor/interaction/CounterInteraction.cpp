@@ -11,20 +11,20 @@ bool CounterInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorVi
             tool->dragStartPoint = point;
         }
         m_host.beginPointerGesture();
-        view.selectionState = AnnotationSelectionState::counter(
-            counter->id, CounterInteractionMode::moving(counter->id, point, *counter));
+        view.selectionState
+            = CounterSelection {counter->id, CounterInteractionMode::moving(counter->id, point, *counter)};
         m_host.releaseEffectSelection();
         m_palette.select(*counter);
         return true;
     }
-    if (view.selectionState.is<AnnotationSelectionState::Counter>())
+    if (view.selectionState.is<CounterSelection>())
         view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
 bool CounterInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    const auto *counter = view.selectionState.as<AnnotationSelectionState::Counter>();
+    const auto *counter = view.selectionState.as<CounterSelection>();
     const auto *moving = counter ? counter->mode.as<CounterInteractionMode::Moving>() : nullptr;
     if (!moving)
         return false;
@@ -34,11 +34,11 @@ bool CounterInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &v
 
 bool CounterInteraction::release(EditorViewState &view)
 {
-    const auto *counter = view.selectionState.as<AnnotationSelectionState::Counter>();
+    const auto *counter = view.selectionState.as<CounterSelection>();
     if (!counter || counter->mode.is<CounterInteractionMode::Idle>())
         return false;
     m_host.endPointerGesture();
-    view.selectionState = AnnotationSelectionState::counter(counter->id, CounterInteractionMode::idle());
+    view.selectionState = CounterSelection {counter->id, CounterInteractionMode::idle()};
     if (auto *tool = std::get_if<CounterToolState>(&view.toolState.value)) {
         tool->originalState.reset();
         tool->dragStartPoint.reset();
@@ -48,7 +48,7 @@ bool CounterInteraction::release(EditorViewState &view)
 
 bool CounterInteraction::hover(Point point, EditorViewState &view) const
 {
-    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Counter>()) {
+    if (const auto *selected = view.selectionState.as<CounterSelection>()) {
         if (const CounterAnnotation *counter = findById(all<CounterAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestCounterHandle(*counter, point, handleTolerance)) {
                 view.hoverCounterHandle = handle;
@@ -87,7 +87,7 @@ void CounterInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewSt
     counter.style = m_tools.counterStyle();
     m_host.beginPointerGesture();
     m_document.updateCounters(counters + QList<CounterAnnotation> {counter});
-    view.selectionState = AnnotationSelectionState::counter(counter.id);
+    view.selectionState = CounterSelection {counter.id};
     m_palette.select(counter);
 }
 
@@ -99,7 +99,7 @@ void CounterInteraction::toolChosen(ToolType)
 
 void CounterInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)
 {
-    const auto *counter = selection.as<AnnotationSelectionState::Counter>();
+    const auto *counter = selection.as<CounterSelection>();
     const auto *props = style.as<CounterStyleProperties>();
     if (!counter || !props)
         return;
@@ -112,7 +112,7 @@ void CounterInteraction::restyle(const AnnotationStyle &style, const AnnotationS
 
 bool CounterInteraction::remove(const AnnotationSelectionState &selection)
 {
-    const auto *counter = selection.as<AnnotationSelectionState::Counter>();
+    const auto *counter = selection.as<CounterSelection>();
     if (!counter)
         return false;
     m_document.updateCounters(PluginToolAdapter::renumberCounters(removeById(all<CounterAnnotation>(), counter->id)));

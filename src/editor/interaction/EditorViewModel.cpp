@@ -110,7 +110,7 @@ void EditorViewModel::setUiState(const EditorUiState &state)
     // The effect tools treat as selected the region selected here, and
     // nothing else: there is one selection.
     if (const EditorViewState *view = editingView()) {
-        const auto *region = view->selectionState.as<AnnotationSelectionState::Effect>();
+        const auto *region = view->selectionState.as<EffectSelection>();
         const std::optional<QUuid> selected = region ? std::optional<QUuid>(region->id) : std::nullopt;
         if (m_annotationManager->selectedEffectId() != selected)
             m_annotationManager->setSelectedEffectId(selected);
@@ -127,8 +127,8 @@ void EditorViewModel::adoptEffectSelection()
     EditorViewState view = *current;
     const std::optional<QUuid> region = m_annotationManager->selectedEffectId();
     if (region && findById(m_stateManager.state().list<EffectAnnotation>(), *region))
-        view.selectionState = AnnotationSelectionState::effect(*region);
-    else if (view.selectionState.is<AnnotationSelectionState::Effect>())
+        view.selectionState = EffectSelection {*region};
+    else if (view.selectionState.is<EffectSelection>())
         view.selectionState = AnnotationSelectionState::none();
     storeViewState(view);
 }
@@ -296,7 +296,7 @@ void EditorViewModel::deleteSelection(const EditorViewState &state)
 
 void EditorViewModel::cancelTextEdit(const QUuid &id, const EditorViewState &before)
 {
-    const auto *text = before.selectionState.as<AnnotationSelectionState::Text>();
+    const auto *text = before.selectionState.as<TextSelection>();
     const auto *editing = text ? text->mode.as<TextInteractionMode::Editing>() : nullptr;
     // Only the text being edited goes back; a cancel that names another text
     // must not overwrite or remove it.
@@ -404,7 +404,7 @@ bool EditorViewModel::hasSelection() const
 
 std::optional<QUuid> EditorViewModel::editingTextId() const
 {
-    const auto *text = viewState().selectionState.as<AnnotationSelectionState::Text>();
+    const auto *text = viewState().selectionState.as<TextSelection>();
     if (text
         && (text->mode.is<TextInteractionMode::Editing>() || text->mode.is<TextInteractionMode::Resizing>()))
         return text->id;
@@ -453,7 +453,7 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
     }
 
     // A press on nothing lets go of a selected region too, whatever the tool.
-    if (view.selectionState.is<AnnotationSelectionState::Effect>())
+    if (view.selectionState.is<EffectSelection>())
         view.selectionState = AnnotationSelectionState::none();
     releaseEffectSelection();
     m_styleManager->setSelectionContext(SelectionContext::none());
@@ -556,9 +556,9 @@ bool EditorViewModel::cancelGesture()
     view = ActionReducer::endInteraction(view);
     view.toolState = view.toolState.withGestureCancelled();
     // A text being moved is selected again; one being typed stays open.
-    if (const auto *text = selection.as<AnnotationSelectionState::Text>())
+    if (const auto *text = selection.as<TextSelection>())
         view.selectionState = text->mode.is<TextInteractionMode::Moving>()
-            ? AnnotationSelectionState::text(text->id, TextInteractionMode::selected())
+            ? TextSelection {text->id, TextInteractionMode::selected()}
             : selection;
     view.snapGuides.clear();
     if (const auto gesture = std::exchange(m_pointerGesture, std::nullopt))
@@ -610,7 +610,7 @@ ShapeHoverResult EditorViewModel::handleMouseMovedOverShapes(Point point) const
         return *selected;
     if (const auto region = m_interactions->effects().hoverTarget(point))
         return *region;
-    if (shapes.anyUnder(point, view->selectionState.idOf<AnnotationSelectionState::Shape>()))
+    if (shapes.anyUnder(point, view->selectionState.idOf<ShapeSelection>()))
         return ShapeHoverResult::selectable();
     return ShapeHoverResult::none();
 }

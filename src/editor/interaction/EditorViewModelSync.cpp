@@ -132,7 +132,7 @@ bool EditorViewModelSync::carryChanges()
         [&](const std::optional<QUuid> &, const std::optional<QUuid> &id) { selectedEffectChanged(id); });
 
     const auto restyleCounter = [&](auto change) {
-        const auto id = m_viewModel.viewState().selectionState.idOf<AnnotationSelectionState::Counter>();
+        const auto id = m_viewModel.viewState().selectionState.idOf<CounterSelection>();
         if (id && findById(store.state().list<CounterAnnotation>(), *id))
             store.updateCounters(mapById(store.state().list<CounterAnnotation>(), *id, change));
     };
@@ -219,7 +219,7 @@ void EditorViewModelSync::toolChanged(ToolType from, ToolType to)
 void EditorViewModelSync::arrowVariantChanged(ArrowVariant variant)
 {
     EditorStateManager &store = m_viewModel.stateManager();
-    const auto id = m_viewModel.viewState().selectionState.idOf<AnnotationSelectionState::Arrow>();
+    const auto id = m_viewModel.viewState().selectionState.idOf<ArrowSelection>();
     m_viewModel.toolAdapter().setArrowVariant(variant);
     if (id && findById(store.state().list<ArrowAnnotation>(), *id)) {
         store.updateArrows(mapById(
@@ -249,7 +249,7 @@ void EditorViewModelSync::selectedEffectChanged(const std::optional<QUuid> &id)
 void EditorViewModelSync::textStyleChanged(const TextStyleProperties &style)
 {
     EditorStateManager &store = m_viewModel.stateManager();
-    const auto id = m_viewModel.viewState().selectionState.idOf<AnnotationSelectionState::Text>();
+    const auto id = m_viewModel.viewState().selectionState.idOf<TextSelection>();
     const TextAnnotation *text = id ? findById(store.state().list<TextAnnotation>(), *id) : nullptr;
     // The palette takes on a text's style when the text is selected; that
     // must not re-measure the text.

@@ -12,7 +12,7 @@ bool EffectInteraction::press(Point point, int, Qt::KeyboardModifiers modifiers,
             return false;
         m_effects.setSelectedEffectId(effect->id);
         m_palette.select(*effect);
-        view.selectionState = AnnotationSelectionState::effect(effect->id);
+        view.selectionState = EffectSelection {effect->id};
     } else if (!hit.is<HitTestResult::Handle>()) {
         return false;
     }
@@ -90,7 +90,7 @@ void EffectInteraction::toolChosen(ToolType tool)
 
 bool EffectInteraction::remove(const AnnotationSelectionState &selection)
 {
-    const auto *selected = selection.as<AnnotationSelectionState::Effect>();
+    const auto *selected = selection.as<EffectSelection>();
     if (!selected)
         return false;
     m_effects.setInteractionMode(InteractionMode::idle());

@@ -4,12 +4,11 @@ namespace framelark {
 
 bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Line>()) {
+    if (const auto *selected = view.selectionState.as<LineSelection>()) {
         if (const LineAnnotation *line = findById(all<LineAnnotation>(), selected->id)) {
             if (const auto end = m_hits.hitTestLineHandle(*line, point)) {
                 m_host.beginPointerGesture();
-                view.selectionState
-                    = AnnotationSelectionState::line(line->id, LineInteractionMode::resizing(line->id, *end, *line));
+                view.selectionState = LineSelection {line->id, LineInteractionMode::resizing(line->id, *end, *line)};
                 return true;
             }
         }
@@ -17,8 +16,7 @@ bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewS
     if (const auto *line
         = topmost<LineAnnotation>([&](const LineAnnotation &l) { return m_hits.hitTestLineBody(l, point); })) {
         m_host.beginPointerGesture();
-        view.selectionState
-            = AnnotationSelectionState::line(line->id, LineInteractionMode::moving(line->id, point, *line));
+        view.selectionState = LineSelection {line->id, LineInteractionMode::moving(line->id, point, *line)};
         m_host.releaseEffectSelection();
         m_palette.setSelectionContext(SelectionContext::line(line->id));
         m_palette.setActiveToolType(ToolType::line);
@@ -26,14 +24,14 @@ bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewS
         m_palette.setShapeStyle(line->style.color, line->style.lineWidth, line->style.opacity);
         return true;
     }
-    if (view.selectionState.is<AnnotationSelectionState::Line>())
+    if (view.selectionState.is<LineSelection>())
         view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
 bool LineInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    const auto *line = view.selectionState.as<AnnotationSelectionState::Line>();
+    const auto *line = view.selectionState.as<LineSelection>();
     if (!line)
         return false;
     if (const auto *moving = line->mode.as<LineInteractionMode::Moving>()) {
@@ -51,11 +49,11 @@ bool LineInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view
 
 bool LineInteraction::release(EditorViewState &view)
 {
-    const auto *line = view.selectionState.as<AnnotationSelectionState::Line>();
+    const auto *line = view.selectionState.as<LineSelection>();
     if (!line || line->mode.is<LineInteractionMode::Idle>())
         return false;
     m_host.endPointerGesture();
-    view.selectionState = AnnotationSelectionState::line(line->id, LineInteractionMode::idle());
+    view.selectionState = LineSelection {line->id, LineInteractionMode::idle()};
     return true;
 }
 
@@ -103,7 +101,7 @@ void LineInteraction::commit(EditorViewState &view)
 
 void LineInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)
 {
-    const auto *line = selection.as<AnnotationSelectionState::Line>();
+    const auto *line = selection.as<LineSelection>();
     const auto *props = style.as<ShapeStyleProperties>();
     if (!line || !props)
         return;

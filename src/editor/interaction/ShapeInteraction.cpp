@@ -8,12 +8,12 @@ namespace framelark {
 
 bool ShapeInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    if (const auto *selected = view.selectionState.as<AnnotationSelectionState::Shape>()) {
+    if (const auto *selected = view.selectionState.as<ShapeSelection>()) {
         if (const ShapeAnnotation *shape = findById(all<ShapeAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestShapeHandle(point, shape->rect, m_hits.handleSize)) {
                 m_host.beginPointerGesture();
-                view.selectionState = AnnotationSelectionState::shape(
-                    shape->id, ShapeInteractionMode::resizingRect(shape->id, *handle, point, shape->rect, *shape));
+                view.selectionState = ShapeSelection {
+                    shape->id, ShapeInteractionMode::resizingRect(shape->id, *handle, point, shape->rect, *shape)};
                 return true;
             }
         }
@@ -21,8 +21,7 @@ bool ShapeInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorView
     if (const auto *shape = topmost<ShapeAnnotation>(
             [&](const ShapeAnnotation &s) { return m_hits.hitTestShapeBody(s, point, bodyTolerance); })) {
         m_host.beginPointerGesture();
-        view.selectionState
-            = AnnotationSelectionState::shape(shape->id, ShapeInteractionMode::moving(shape->id, point, *shape));
+        view.selectionState = ShapeSelection {shape->id, ShapeInteractionMode::moving(shape->id, point, *shape)};
         m_host.releaseEffectSelection();
         m_palette.setSelectionContext(SelectionContext::shape(shape->id, shape->shapeType));
         m_palette.setActiveToolType(shape->shapeType == ShapeType::rectangle ? ToolType::rectangle : ToolType::ellipse);
@@ -30,14 +29,14 @@ bool ShapeInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorView
         m_palette.setShapeStyle(shape->style.color, shape->style.lineWidth, shape->style.opacity);
         return true;
     }
-    if (view.selectionState.is<AnnotationSelectionState::Shape>())
+    if (view.selectionState.is<ShapeSelection>())
         view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
 bool ShapeInteraction::drag(Point p, Qt::KeyboardModifiers modifiers, EditorViewState &view)
 {
-    const auto *shape = view.selectionState.as<AnnotationSelectionState::Shape>();
+    const auto *shape = view.selectionState.as<ShapeSelection>();
     if (!shape)
         return false;
     if (const auto *moving = shape->mode.as<ShapeInteractionMode::Moving>()) {
@@ -68,11 +67,11 @@ bool ShapeInteraction::drag(Point p, Qt::KeyboardModifiers modifiers, EditorView
 
 bool ShapeInteraction::release(EditorViewState &view)
 {
-    const auto *shape = view.selectionState.as<AnnotationSelectionState::Shape>();
+    const auto *shape = view.selectionState.as<ShapeSelection>();
     if (!shape || shape->mode.is<ShapeInteractionMode::Idle>())
         return false;
     m_host.endPointerGesture();
-    view.selectionState = AnnotationSelectionState::shape(shape->id, ShapeInteractionMode::idle());
+    view.selectionState = ShapeSelection {shape->id, ShapeInteractionMode::idle()};
     view.snapGuides.clear();
     return true;
 }
@@ -88,7 +87,7 @@ bool ShapeInteraction::hover(Point point, EditorViewState &view) const
 
 std::optional<ShapeHoverResult> ShapeInteraction::hoverSelected(Point point, const EditorViewState &view) const
 {
-    const auto *selected = view.selectionState.as<AnnotationSelectionState::Shape>();
+    const auto *selected = view.selectionState.as<ShapeSelection>();
     const ShapeAnnotation *shape = selected ? findById(all<ShapeAnnotation>(), selected->id) : nullptr;
     if (!shape)
         return std::nullopt;
@@ -147,7 +146,7 @@ void ShapeInteraction::commit(EditorViewState &view)
 
 void ShapeInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)
 {
-    const auto *shape = selection.as<AnnotationSelectionState::Shape>();
+    const auto *shape = selection.as<ShapeSelection>();
     const auto *props = style.as<ShapeStyleProperties>();
     if (!shape || !props)
         return;

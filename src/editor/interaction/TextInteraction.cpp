@@ -7,7 +7,7 @@ namespace framelark {
 
 bool TextInteraction::pressEditingHandle(Point point, EditorViewState &view)
 {
-    const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+    const auto *text = view.selectionState.as<TextSelection>();
     if (!text)
         return false;
     const auto *editing = text->mode.as<TextInteractionMode::Editing>();
@@ -19,15 +19,15 @@ bool TextInteraction::pressEditingHandle(Point point, EditorViewState &view)
     const auto handle = TextHitTester::textHandle(*annotation, point);
     if (!handle)
         return false;
-    view.selectionState = AnnotationSelectionState::text(
-        text->id, TextInteractionMode::resizing(*handle, point, *annotation, editing->originalText));
+    view.selectionState
+        = TextSelection {text->id, TextInteractionMode::resizing(*handle, point, *annotation, editing->originalText)};
     m_host.storeViewState(view);
     return true;
 }
 
 bool TextInteraction::hoverEditingHandle(Point point, EditorViewState &view) const
 {
-    const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+    const auto *text = view.selectionState.as<TextSelection>();
     if (!text || !text->mode.is<TextInteractionMode::Editing>())
         return false;
     const TextAnnotation *annotation = findById(all<TextAnnotation>(), text->id);
@@ -44,10 +44,10 @@ bool TextInteraction::press(Point point, int clickCount, Qt::KeyboardModifiers, 
         if (!m_hits.hitTestText(*text, point))
             continue;
         if (clickCount >= 2) {
-            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::editing(text->text));
+            view.selectionState = TextSelection {text->id, TextInteractionMode::editing(text->text)};
             m_host.setEditingTextContent(text->text);
         } else {
-            view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
+            view.selectionState = TextSelection {text->id, TextInteractionMode::selected()};
             // A pending press that a drag may turn into a move. The text tool
             // becomes current, as the palette follows the text.
             if (!view.toolState.is<TextToolState>())
@@ -61,14 +61,14 @@ bool TextInteraction::press(Point point, int clickCount, Qt::KeyboardModifiers, 
         m_palette.setTextStyle(text->style);
         return true;
     }
-    if (view.selectionState.is<AnnotationSelectionState::Text>())
+    if (view.selectionState.is<TextSelection>())
         view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
 bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
 {
-    const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+    const auto *text = view.selectionState.as<TextSelection>();
     if (!text)
         return false;
     const auto replaceText = [&](const TextAnnotation &changed) {
@@ -88,7 +88,7 @@ bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view
             return true;
         const TextAnnotation original = *tool->originalState;
         m_host.beginPointerGesture();
-        view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::moving(q, original));
+        view.selectionState = TextSelection {text->id, TextInteractionMode::moving(q, original)};
         replaceText(original.translated(p.x - q.x, p.y - q.y));
         m_host.storeViewState(view);
         return true;
@@ -102,18 +102,17 @@ bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view
 
 bool TextInteraction::release(EditorViewState &view)
 {
-    const auto *text = view.selectionState.as<AnnotationSelectionState::Text>();
+    const auto *text = view.selectionState.as<TextSelection>();
     if (!text)
         return false;
     if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
         // Back to typing, with what the text held when the edit began.
-        view.selectionState
-            = AnnotationSelectionState::text(text->id, TextInteractionMode::editing(resizing->editingOriginalText));
+        view.selectionState = TextSelection {text->id, TextInteractionMode::editing(resizing->editingOriginalText)};
         return true;
     }
     if (text->mode.is<TextInteractionMode::Moving>()) {
         m_host.endPointerGesture();
-        view.selectionState = AnnotationSelectionState::text(text->id, TextInteractionMode::selected());
+        view.selectionState = TextSelection {text->id, TextInteractionMode::selected()};
         if (auto *tool = std::get_if<TextToolState>(&view.toolState.value)) {
             tool->dragStartPoint.reset();
             tool->originalState.reset();

@@ -11,8 +11,7 @@ TextToolReducer::MouseDownResult TextToolReducer::textMouseDown(
     text.position = point;
     text.style = toolState.style;
     text.createdAt = QDateTime::currentDateTimeUtc();
-    MouseDownResult result {texts, AnnotationSelectionState::text(text.id, TextInteractionMode::editing({})),
-        toolState};
+    MouseDownResult result {texts, TextSelection {text.id, TextInteractionMode::editing({})}, toolState};
     result.texts.append(text);
     result.toolState.isCreating = true;
     return result;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "editor/model/AnnotationSelectionState.h"
 #include "editor/model/ArrowAnnotation.h"
-#include "editor/model/CounterAnnotation.h"
+#include "editor/model/ArrowInteractionMode.h"
+#include "editor/model/CounterInteractionMode.h"
 #include "editor/model/EffectAnnotation.h"
-#include "editor/model/LineAnnotation.h"
-#include "editor/model/ShapeAnnotation.h"
-#include "editor/model/TextAnnotation.h"
+#include "editor/model/LineInteractionMode.h"
+#include "editor/model/ShapeInteractionMode.h"
+#include "editor/model/TextInteractionMode.h"
 
 #include <QList>
 
@@ -29,16 +29,17 @@ template<typename AnnotationType, typename SelectionCase> struct AnnotationKind 
 };
 
 // Every kind of annotation, each named once. The document holds a list of
-// each kind in this table, and code that treats all kinds alike (moving them
+// each kind in this table, the selection has a case for each, and code that
+// treats all kinds alike (moving them
 // with the content, finding the selected one, replacing a list) walks it
 // instead of naming the kinds.
 inline constexpr std::tuple annotationKinds {
-    AnnotationKind<EffectAnnotation, AnnotationSelectionState::Effect> {"effects"},
-    AnnotationKind<ArrowAnnotation, AnnotationSelectionState::Arrow> {"arrows"},
-    AnnotationKind<ShapeAnnotation, AnnotationSelectionState::Shape> {"shapes"},
-    AnnotationKind<LineAnnotation, AnnotationSelectionState::Line> {"lines"},
-    AnnotationKind<CounterAnnotation, AnnotationSelectionState::Counter> {"counters"},
-    AnnotationKind<TextAnnotation, AnnotationSelectionState::Text> {"texts"},
+    AnnotationKind<EffectAnnotation, EffectSelection> {"effects"},
+    AnnotationKind<ArrowAnnotation, ArrowSelection> {"arrows"},
+    AnnotationKind<ShapeAnnotation, ShapeSelection> {"shapes"},
+    AnnotationKind<LineAnnotation, LineSelection> {"lines"},
+    AnnotationKind<CounterAnnotation, CounterSelection> {"counters"},
+    AnnotationKind<TextAnnotation, TextSelection> {"texts"},
 };
 
 // A list of annotations for each kind of the table, in its order.
@@ -66,17 +67,6 @@ template<typename Annotation, std::size_t index = 0> constexpr std::size_t annot
 template<typename Annotation> constexpr const auto &annotationKindOf()
 {
     return std::get<annotationKindIndex<Annotation>()>(annotationKinds);
-}
-
-// Calls `visit` with the kind of the selected annotation and its selection
-// case; nothing when nothing is selected.
-template<typename Visit> void visitSelectedKind(const AnnotationSelectionState &selection, Visit &&visit)
-{
-    forEachAnnotationKind([&](const auto &kind) {
-        using Kind = std::remove_cvref_t<decltype(kind)>;
-        if (const auto *selected = selection.as<typename Kind::Selected>())
-            visit(kind, *selected);
-    });
 }
 
 } // namespace framelark

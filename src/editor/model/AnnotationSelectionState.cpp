@@ -15,7 +15,7 @@ std::optional<QUuid> AnnotationSelectionState::selectedId() const
 
 std::optional<Rect> AnnotationSelectionState::movingTextOriginalBounds() const
 {
-    const Text *text = as<Text>();
+    const TextSelection *text = as<TextSelection>();
     const auto *moving = text ? text->mode.as<TextInteractionMode::Moving>() : nullptr;
     return moving ? std::optional<Rect>(moving->originalState.boundingRect()) : std::nullopt;
 }

@@ -1,84 +1,39 @@
 #pragma once
 
-#include "editor/model/ArrowInteractionMode.h"
-#include "editor/model/CounterInteractionMode.h"
-#include "editor/model/LineInteractionMode.h"
-#include "editor/model/ShapeInteractionMode.h"
-#include "editor/model/TextInteractionMode.h"
+#include "editor/model/AnnotationKinds.h"
 
 #include <QUuid>
 
+#include <concepts>
 #include <optional>
 #include <variant>
 
 namespace framelark {
 
+// A case of the selection for each kind of the table, then `Last`.
+template<typename Last, typename... Kinds>
+std::variant<typename Kinds::Selected..., Last> selectionCasesOf(const std::tuple<Kinds...> &);
+
 // Which annotation is selected, and the drag running on it. At most one
-// annotation of one kind is selected. Effects carry only their id: the effect
+// annotation of one kind is selected: the value is the selection case of its
+// kind (ArrowSelection, ...) or None. Effects carry only their id: the effect
 // tools keep the drag of an effect themselves.
 struct AnnotationSelectionState {
-    struct Arrow {
-        QUuid id;
-        ArrowInteractionMode mode;
-        bool operator==(const Arrow &) const = default;
-    };
-    struct Shape {
-        QUuid id;
-        ShapeInteractionMode mode;
-        bool operator==(const Shape &) const = default;
-    };
-    struct Counter {
-        QUuid id;
-        CounterInteractionMode mode;
-        bool operator==(const Counter &) const = default;
-    };
-    struct Effect {
-        QUuid id;
-        bool operator==(const Effect &) const = default;
-    };
-    struct Text {
-        QUuid id;
-        TextInteractionMode mode;
-        bool operator==(const Text &) const = default;
-        // A selected text stays selected when a drag ends.
-        Text idle() const
-        {
-            return mode.is<TextInteractionMode::Selected>() ? *this : Text {id, TextInteractionMode::idle()};
-        }
-    };
-    struct Line {
-        QUuid id;
-        LineInteractionMode mode;
-        bool operator==(const Line &) const = default;
-    };
     struct None {
         bool operator==(const None &) const = default;
     };
+    using Cases = decltype(selectionCasesOf<None>(annotationKinds));
 
-    std::variant<Arrow, Shape, Counter, Effect, Text, Line, None> value = None {};
+    Cases value = None {};
 
-    static AnnotationSelectionState arrow(const QUuid &id, const ArrowInteractionMode &mode = {})
-    {
-        return {Arrow {id, mode}};
-    }
-    static AnnotationSelectionState shape(const QUuid &id, const ShapeInteractionMode &mode = {})
-    {
-        return {Shape {id, mode}};
-    }
-    static AnnotationSelectionState counter(const QUuid &id, const CounterInteractionMode &mode = {})
-    {
-        return {Counter {id, mode}};
-    }
-    static AnnotationSelectionState effect(const QUuid &id) { return {Effect {id}}; }
-    static AnnotationSelectionState text(const QUuid &id, const TextInteractionMode &mode = {})
-    {
-        return {Text {id, mode}};
-    }
-    static AnnotationSelectionState line(const QUuid &id, const LineInteractionMode &mode = {})
-    {
-        return {Line {id, mode}};
-    }
-    static AnnotationSelectionState none() { return {None {}}; }
+    AnnotationSelectionState() = default;
+    // The selection of one annotation (`ArrowSelection {id}`), or none.
+    template<typename Case>
+    requires std::constructible_from<Cases, Case> AnnotationSelectionState(const Case &selected)
+        : value(selected)
+    { }
+
+    static AnnotationSelectionState none() { return {}; }
 
     template<typename Case> bool is() const { return std::holds_alternative<Case>(value); }
     template<typename Case> const Case *as() const { return std::get_if<Case>(&value); }
@@ -104,5 +59,16 @@ struct AnnotationSelectionState {
 
     bool operator==(const AnnotationSelectionState &) const = default;
 };
+
+// Calls `visit` with the kind of the selected annotation and its selection
+// case; nothing when nothing is selected.
+template<typename Visit> void visitSelectedKind(const AnnotationSelectionState &selection, Visit &&visit)
+{
+    forEachAnnotationKind([&](const auto &kind) {
+        using Kind = std::remove_cvref_t<decltype(kind)>;
+        if (const auto *selected = selection.as<typename Kind::Selected>())
+            visit(kind, *selected);
+    });
+}
 
 } // namespace framelark

@@ -45,4 +45,11 @@ struct ArrowInteractionMode {
     bool operator==(const ArrowInteractionMode &) const = default;
 };
 
+// The selection of an arrow: its id and the drag running on it.
+struct ArrowSelection {
+    QUuid id;
+    ArrowInteractionMode mode;
+    bool operator==(const ArrowSelection &) const = default;
+};
+
 } // namespace framelark

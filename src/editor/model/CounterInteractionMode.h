@@ -36,4 +36,11 @@ struct CounterInteractionMode {
     bool operator==(const CounterInteractionMode &) const = default;
 };
 
+// The selection of a counter: its id and the drag running on it.
+struct CounterSelection {
+    QUuid id;
+    CounterInteractionMode mode;
+    bool operator==(const CounterSelection &) const = default;
+};
+
 } // namespace framelark

@@ -55,4 +55,11 @@ struct EffectAnnotation {
     static std::uint64_t freshSeed();
 };
 
+// The selection of an effect region: its id only, as the effect tools keep
+// the drag of a region themselves.
+struct EffectSelection {
+    QUuid id;
+    bool operator==(const EffectSelection &) const = default;
+};
+
 } // namespace framelark

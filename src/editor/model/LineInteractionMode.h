@@ -48,4 +48,11 @@ struct LineInteractionMode {
     bool operator==(const LineInteractionMode &) const = default;
 };
 
+// The selection of a line: its id and the drag running on it.
+struct LineSelection {
+    QUuid id;
+    LineInteractionMode mode;
+    bool operator==(const LineSelection &) const = default;
+};
+
 } // namespace framelark

@@ -49,4 +49,11 @@ struct ShapeInteractionMode {
     bool operator==(const ShapeInteractionMode &) const = default;
 };
 
+// The selection of a shape: its id and the drag running on it.
+struct ShapeSelection {
+    QUuid id;
+    ShapeInteractionMode mode;
+    bool operator==(const ShapeSelection &) const = default;
+};
+
 } // namespace framelark

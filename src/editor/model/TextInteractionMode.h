@@ -5,6 +5,7 @@
 #include "editor/model/TextResizeHandle.h"
 
 #include <QString>
+#include <QUuid>
 
 #include <variant>
 
@@ -54,6 +55,18 @@ struct TextInteractionMode {
     template<typename Case> const Case *as() const { return std::get_if<Case>(&value); }
 
     bool operator==(const TextInteractionMode &) const = default;
+};
+
+// The selection of a text: its id and what is being done to it.
+struct TextSelection {
+    QUuid id;
+    TextInteractionMode mode;
+    bool operator==(const TextSelection &) const = default;
+    // A selected text stays selected when a drag ends.
+    TextSelection idle() const
+    {
+        return mode.is<TextInteractionMode::Selected>() ? *this : TextSelection {id, TextInteractionMode::idle()};
+    }
 };
 
 } // namespace framelark

@@ -32,7 +32,7 @@ static void addAnnotationChange(
 
 static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 {
-    return marks.view.selectionState.idOf<AnnotationSelectionState::Arrow>();
+    return marks.view.selectionState.idOf<ArrowSelection>();
 }
 
 // An arrow being drawn shows at half its colour's opacity, with an outline.

@@ -79,7 +79,7 @@ static void addAnnotationChange(
 
 static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 {
-    return marks.view.selectionState.idOf<AnnotationSelectionState::Counter>();
+    return marks.view.selectionState.idOf<CounterSelection>();
 }
 
 static void paintOnCanvas(QPainter &painter, const QList<CounterAnnotation> &counters, const CanvasMarks &marks)

@@ -38,7 +38,7 @@ static void addAnnotationChange(
 
 static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 {
-    return marks.view.selectionState.idOf<AnnotationSelectionState::Line>();
+    return marks.view.selectionState.idOf<LineSelection>();
 }
 
 static void paintOnCanvas(QPainter &painter, const QList<LineAnnotation> &lines, const CanvasMarks &marks)

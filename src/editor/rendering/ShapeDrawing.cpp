@@ -48,7 +48,7 @@ static void addAnnotationChange(
 
 static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 {
-    return marks.view.selectionState.idOf<AnnotationSelectionState::Shape>();
+    return marks.view.selectionState.idOf<ShapeSelection>();
 }
 
 static void paintOnCanvas(QPainter &painter, const QList<ShapeAnnotation> &shapes, const CanvasMarks &marks)

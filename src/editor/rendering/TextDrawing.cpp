@@ -43,7 +43,7 @@ static void addAnnotationChange(RepaintArea &area, const QList<TextAnnotation> &
 
 static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 {
-    return marks.view.selectionState.idOf<AnnotationSelectionState::Text>();
+    return marks.view.selectionState.idOf<TextSelection>();
 }
 
 // Each text with its hover box under it and the frame of its selection or

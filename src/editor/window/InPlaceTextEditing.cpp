@@ -21,7 +21,7 @@ namespace {
 bool isTypingMode(const EditorViewModel &viewModel)
 {
     const auto *editing = viewModel.uiState().as<EditorUiState::Editing>();
-    const auto *text = editing ? editing->viewState.selectionState.as<AnnotationSelectionState::Text>() : nullptr;
+    const auto *text = editing ? editing->viewState.selectionState.as<TextSelection>() : nullptr;
     return text && text->mode.is<TextInteractionMode::Editing>();
 }
 

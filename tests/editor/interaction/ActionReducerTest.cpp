@@ -42,7 +42,7 @@ EditorViewState withTool(ToolType tool, const AnnotationSelectionState &selectio
 TEST(ActionReducerTest, ToolSwitchesClearTheSelectionOnlyWhenLeavingADrawingTool)
 {
     const QUuid id = QUuid::createUuid();
-    const AnnotationSelectionState selected = AnnotationSelectionState::shape(id);
+    const AnnotationSelectionState selected = ShapeSelection {id};
     const struct {
         ToolType from;
         ToolType to;
@@ -190,23 +190,21 @@ TEST(ActionReducerTest, SelectionsAndTheirModes)
         EditorAction action;
         AnnotationSelectionState expected;
     } cases[] = {
-        {"arrow", SelectArrow {id}, AnnotationSelectionState::arrow(id)},
-        {"effect", SelectEffect {id}, AnnotationSelectionState::effect(id)},
-        {"arrow move", StartArrowMove {id, {1, 2}, {}},
-            AnnotationSelectionState::arrow(id, ArrowInteractionMode::moving(id, {1, 2}))},
+        {"arrow", SelectArrow {id}, ArrowSelection {id}},
+        {"effect", SelectEffect {id}, EffectSelection {id}},
+        {"arrow move", StartArrowMove {id, {1, 2}, {}}, ArrowSelection {id, ArrowInteractionMode::moving(id, {1, 2})}},
         {"arrow handle", StartArrowHandleDrag {id, ArrowHandlePosition::end, {1, 2}, {}},
-            AnnotationSelectionState::arrow(id, ArrowInteractionMode::draggingHandle(id, ArrowHandlePosition::end, {1, 2}))},
+            ArrowSelection {id, ArrowInteractionMode::draggingHandle(id, ArrowHandlePosition::end, {1, 2})}},
         {"shape resize", StartShapeResize {id, HandlePosition::left, {1, 2}, {0, 0, 5, 5}, shape},
-            AnnotationSelectionState::shape(
-                id, ShapeInteractionMode::resizingRect(id, HandlePosition::left, {1, 2}, {0, 0, 5, 5}, shape))},
-        {"text move", StartTextMove {id, {3, 4}, text},
-            AnnotationSelectionState::text(id, TextInteractionMode::moving({3, 4}, text))},
-        {"commit", TextCommitEdit {id}, AnnotationSelectionState::text(id, TextInteractionMode::selected())},
+            ShapeSelection {
+                id, ShapeInteractionMode::resizingRect(id, HandlePosition::left, {1, 2}, {0, 0, 5, 5}, shape)}},
+        {"text move", StartTextMove {id, {3, 4}, text}, TextSelection {id, TextInteractionMode::moving({3, 4}, text)}},
+        {"commit", TextCommitEdit {id}, TextSelection {id, TextInteractionMode::selected()}},
         {"clear", ClearSelection {}, AnnotationSelectionState::none()},
         {"delete", DeleteSelected {}, AnnotationSelectionState::none()},
     };
     EditorViewState state;
-    state.selectionState = AnnotationSelectionState::counter(QUuid::createUuid());
+    state.selectionState = CounterSelection {QUuid::createUuid()};
     for (const auto &c : cases)
         EXPECT_EQ(reduce(state, c.action).selectionState, c.expected) << c.name;
 }
@@ -218,9 +216,9 @@ TEST(ActionReducerTest, EnteringEditTakesTheTextsContentFromTheDocument)
     text.text = QStringLiteral("Hello");
     reduce.store.updateTexts({text});
     EditorViewState state;
-    state.selectionState = AnnotationSelectionState::arrow(QUuid::createUuid());
+    state.selectionState = ArrowSelection {QUuid::createUuid()};
     EXPECT_EQ(reduce(state, TextEnterEdit {text.id}).selectionState,
-        AnnotationSelectionState::text(text.id, TextInteractionMode::editing(QStringLiteral("Hello"))));
+        (TextSelection {text.id, TextInteractionMode::editing(QStringLiteral("Hello"))}));
     EXPECT_EQ(reduce(state, TextEnterEdit {QUuid::createUuid()}), state);
 }
 
@@ -234,14 +232,13 @@ TEST(ActionReducerTest, CancellingAnEditLeavesEditing)
         QUuid cancelled;
         AnnotationSelectionState after;
     } cases[] = {
-        {"an existing text", AnnotationSelectionState::text(id, TextInteractionMode::editing(QStringLiteral("hi"))), id,
-            AnnotationSelectionState::text(id, TextInteractionMode::selected())},
-        {"a new text", AnnotationSelectionState::text(id, TextInteractionMode::editing({})), id,
-            AnnotationSelectionState::none()},
-        {"another text", AnnotationSelectionState::text(id, TextInteractionMode::editing({})), QUuid::createUuid(),
-            AnnotationSelectionState::text(id, TextInteractionMode::editing({}))},
-        {"outside editing", AnnotationSelectionState::text(id, TextInteractionMode::selected()), id,
-            AnnotationSelectionState::text(id, TextInteractionMode::selected())},
+        {"an existing text", TextSelection {id, TextInteractionMode::editing(QStringLiteral("hi"))}, id,
+            TextSelection {id, TextInteractionMode::selected()}},
+        {"a new text", TextSelection {id, TextInteractionMode::editing({})}, id, AnnotationSelectionState::none()},
+        {"another text", TextSelection {id, TextInteractionMode::editing({})}, QUuid::createUuid(),
+            TextSelection {id, TextInteractionMode::editing({})}},
+        {"outside editing", TextSelection {id, TextInteractionMode::selected()}, id,
+            TextSelection {id, TextInteractionMode::selected()}},
     };
     for (const auto &c : cases) {
         EditorViewState state;
@@ -261,11 +258,10 @@ TEST(ActionReducerTest, EndingAnInteractionIdlesTheSelectionAndDropsThePress)
     arrow.originalState = ArrowAnnotation {};
     EditorViewState state;
     state.toolState = ToolState::arrow(arrow);
-    state.selectionState
-        = AnnotationSelectionState::arrow(id, ArrowInteractionMode::draggingHandle(id, ArrowHandlePosition::end, {}));
+    state.selectionState = ArrowSelection {id, ArrowInteractionMode::draggingHandle(id, ArrowHandlePosition::end, {})};
     for (const EditorAction &action : {EditorAction {FinishInteraction {}}, EditorAction {CancelOperation {}}}) {
         const EditorViewState after = reduce(state, action);
-        EXPECT_EQ(after.selectionState, AnnotationSelectionState::arrow(id));
+        EXPECT_EQ(after.selectionState, ArrowSelection {id});
         ArrowToolState expected;
         expected.variant = ArrowVariant::doubleHeaded;
         EXPECT_EQ(after.toolState, ToolState::arrow(expected));
@@ -275,11 +271,11 @@ TEST(ActionReducerTest, EndingAnInteractionIdlesTheSelectionAndDropsThePress)
     text.isCreating = true;
     text.dragStartPoint = Point {1, 1};
     state.toolState = ToolState::text(text);
-    state.selectionState = AnnotationSelectionState::text(id, TextInteractionMode::selected());
+    state.selectionState = TextSelection {id, TextInteractionMode::selected()};
     EXPECT_EQ(reduce(state, FinishInteraction {}).selectionState, state.selectionState);
     EXPECT_EQ(reduce(state, FinishInteraction {}).toolState, ToolState::text({}));
-    state.selectionState = AnnotationSelectionState::text(id, TextInteractionMode::editing(QStringLiteral("a")));
-    EXPECT_EQ(reduce(state, FinishInteraction {}).selectionState, AnnotationSelectionState::text(id));
+    state.selectionState = TextSelection {id, TextInteractionMode::editing(QStringLiteral("a"))};
+    EXPECT_EQ(reduce(state, FinishInteraction {}).selectionState, TextSelection {id});
 }
 
 TEST(ActionReducerTest, PanelSizeHoverAndPointerActions)
@@ -340,7 +336,7 @@ TEST(TextToolReducerTest, APressCreatesAnEmptyTextOpenForTyping)
     EXPECT_TRUE(created.text.isEmpty());
     EXPECT_EQ(created.style.fontSize, 31);
     EXPECT_FALSE(created.size || created.userWidth || created.userHeight);
-    EXPECT_EQ(down.selection, AnnotationSelectionState::text(created.id, TextInteractionMode::editing({})));
+    EXPECT_EQ(down.selection, (TextSelection {created.id, TextInteractionMode::editing({})}));
     EXPECT_TRUE(down.toolState.isCreating);
     // The press keeps what the tool held; the release clears it.
     EXPECT_EQ(down.toolState.dragStartPoint, tool.dragStartPoint);

@@ -393,7 +393,7 @@ TEST(EditorCreationGestureTest, ATextToolGestureOpensOneTextAndItsEditIsOneStep)
     const TextAnnotation made = editor.doc().list<TextAnnotation>().first();
     // The drag does not stretch a new text; the release leaves it open.
     EXPECT_EQ(made.position, (Point {50, 60}));
-    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(made.id, TextInteractionMode::editing({})));
+    EXPECT_EQ(editor.selection(), (TextSelection {made.id, TextInteractionMode::editing({})}));
     EXPECT_EQ(editor.steps(), 0);
 
     // What the window writes while the user types (the measured size, the
@@ -643,7 +643,7 @@ TEST(EditorDragGestureTest, APressAndReleaseWithoutMovingAddsNoStep)
     }
     // The arrow pressed last time is back at rest.
     editor.click({150, 200});
-    EXPECT_EQ(editor.selection(), AnnotationSelectionState::arrow(theArrow.id, ArrowInteractionMode::idle()));
+    EXPECT_EQ(editor.selection(), (ArrowSelection {theArrow.id, ArrowInteractionMode::idle()}));
 }
 
 TEST(EditorDragGestureTest, AMovedShapeSnapsWithinEightPointsUnlessCtrlIsHeld)
@@ -678,7 +678,7 @@ TEST(EditorDragGestureTest, AMovedShapeSnapsWithinEightPointsUnlessCtrlIsHeld)
         editor.release();
         // The release puts the guides away and keeps the shape selected.
         EXPECT_TRUE(editor.vm().viewState().snapGuides.empty());
-        EXPECT_EQ(editor.selection(), AnnotationSelectionState::shape(moved.id, ShapeInteractionMode::idle()));
+        EXPECT_EQ(editor.selection(), (ShapeSelection {moved.id, ShapeInteractionMode::idle()}));
     }
 }
 
@@ -717,15 +717,15 @@ TEST(EditorDragGestureTest, APressedTextMovesOnlyFromThreePointsOn)
     editor.press({120, 110});
     editor.drag({122.9, 110});
     EXPECT_EQ(editor.doc().list<TextAnnotation>().first(), note);
-    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
+    EXPECT_EQ(editor.selection(), (TextSelection {note.id, TextInteractionMode::selected()}));
     EXPECT_FALSE(editor.store.isInteractiveDrag());
 
     // From 3 points on it follows the whole way from the press.
     editor.drag({123, 110});
     EXPECT_EQ(editor.doc().list<TextAnnotation>().first(), note.translated(3, 0));
-    EXPECT_TRUE(editor.selection().as<AnnotationSelectionState::Text>()->mode.is<TextInteractionMode::Moving>());
+    EXPECT_TRUE(editor.selection().as<TextSelection>()->mode.is<TextInteractionMode::Moving>());
     editor.release();
-    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
+    EXPECT_EQ(editor.selection(), (TextSelection {note.id, TextInteractionMode::selected()}));
     const auto *tool = editor.view().toolState.as<TextToolState>();
     ASSERT_TRUE(tool);
     EXPECT_FALSE(tool->dragStartPoint || tool->originalState);
@@ -737,7 +737,7 @@ TEST(EditorDragGestureTest, APressedTextMovesOnlyFromThreePointsOn)
     tool = editor.view().toolState.as<TextToolState>();
     ASSERT_TRUE(tool);
     EXPECT_EQ(tool->dragStartPoint, (Point {120, 110}));
-    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
+    EXPECT_EQ(editor.selection(), (TextSelection {note.id, TextInteractionMode::selected()}));
 }
 
 TEST(EditorDragGestureTest, ResizingATextBoxWhileEditingIsPartOfTheEditsOneStep)
@@ -747,7 +747,7 @@ TEST(EditorDragGestureTest, ResizingATextBoxWhileEditingIsPartOfTheEditsOneStep)
     editor.store.updateTexts({note});
     const qsizetype steps = editor.steps();
     editor.press({120, 110}, 2);
-    ASSERT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::editing(note.text)));
+    ASSERT_EQ(editor.selection(), (TextSelection {note.id, TextInteractionMode::editing(note.text)}));
     editor.vm().setEditingTextContent(QStringLiteral("note and more"));
 
     // The right edge: twice the width, twice the font.
@@ -756,7 +756,7 @@ TEST(EditorDragGestureTest, ResizingATextBoxWhileEditingIsPartOfTheEditsOneStep)
     EXPECT_EQ(resized.userWidth, 200);
     EXPECT_EQ(resized.style.fontSize, 2 * note.style.fontSize);
     // Back to typing, with what the text held when the edit began.
-    EXPECT_EQ(editor.selection(), AnnotationSelectionState::text(note.id, TextInteractionMode::editing(note.text)));
+    EXPECT_EQ(editor.selection(), (TextSelection {note.id, TextInteractionMode::editing(note.text)}));
     EXPECT_EQ(editor.steps(), steps);
 
     editor.vm().dispatch(TextCommitEdit {note.id});

@@ -109,22 +109,22 @@ TEST(EditorDispatchTest, QueriesReadTheSelectionsModes)
     Editor editor;
     const TextAnnotation note = text({10, 10}, QStringLiteral("note"));
     editor.store.updateTexts({note});
-    editor.setSelection(AnnotationSelectionState::text(note.id, TextInteractionMode::editing(QStringLiteral("x"))));
+    editor.setSelection(TextSelection {note.id, TextInteractionMode::editing(QStringLiteral("x"))});
     EXPECT_EQ(editor.vm().editingTextId(), note.id);
-    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Text>(), note.id);
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<TextSelection>(), note.id);
     EXPECT_EQ(editor.vm().editingText(), note);
     EXPECT_TRUE(editor.vm().hasSelection());
 
-    editor.setSelection(AnnotationSelectionState::text(note.id, TextInteractionMode::moving({1, 1}, note)));
+    editor.setSelection(TextSelection {note.id, TextInteractionMode::moving({1, 1}, note)});
     EXPECT_FALSE(editor.vm().editingTextId());
     EXPECT_EQ(editor.vm().viewState().selectionState.movingTextOriginalBounds(), note.boundingRect());
 
-    editor.setSelection(AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
-    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Text>(), note.id);
+    editor.setSelection(TextSelection {note.id, TextInteractionMode::selected()});
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<TextSelection>(), note.id);
     EXPECT_FALSE(editor.vm().editingTextId() || editor.vm().viewState().selectionState.movingTextOriginalBounds());
 
     // A text being edited that left the document is no editing text.
-    editor.setSelection(AnnotationSelectionState::text(QUuid::createUuid(), TextInteractionMode::editing({})));
+    editor.setSelection(TextSelection {QUuid::createUuid(), TextInteractionMode::editing({})});
     EXPECT_FALSE(editor.vm().editingText());
 }
 
@@ -141,7 +141,7 @@ TEST(EditorSideEffectsTest, StylesReachTheSelectionArrowsAlwaysOthersOnChange)
 
     ArrowStyleProperties thick = a.style;
     thick.lineWidth = 10;
-    editor.setSelection(AnnotationSelectionState::arrow(a.id));
+    editor.setSelection(ArrowSelection {a.id});
     qsizetype steps = editor.steps();
     editor.vm().dispatch(UpdateStyle {AnnotationStyle::arrow(thick)});
     EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first().style.lineWidth, 10);
@@ -150,7 +150,7 @@ TEST(EditorSideEffectsTest, StylesReachTheSelectionArrowsAlwaysOthersOnChange)
 
     // The shape's own style again changes nothing and records nothing; the
     // adapter follows all the same.
-    editor.setSelection(AnnotationSelectionState::shape(s.id));
+    editor.setSelection(ShapeSelection {s.id});
     ShapeStyleProperties same = s.style;
     editor.vm().toolAdapter().setShapeStyle(ShapeStyleProperties {});
     editor.vm().dispatch(UpdateStyle {AnnotationStyle::shape(same)});
@@ -158,7 +158,7 @@ TEST(EditorSideEffectsTest, StylesReachTheSelectionArrowsAlwaysOthersOnChange)
     EXPECT_EQ(editor.vm().toolAdapter().shapeStyle(), same);
 
     // A line takes a shape style, not an arrow style.
-    editor.setSelection(AnnotationSelectionState::line(line.id));
+    editor.setSelection(LineSelection {line.id});
     editor.vm().dispatch(UpdateStyle {AnnotationStyle::arrow(thick)});
     EXPECT_EQ(editor.doc().list<LineAnnotation>().first(), line);
     ShapeStyleProperties blue = line.style;
@@ -168,7 +168,7 @@ TEST(EditorSideEffectsTest, StylesReachTheSelectionArrowsAlwaysOthersOnChange)
     EXPECT_EQ(editor.steps(), ++steps);
 
     // An effect selection takes no style here.
-    editor.setSelection(AnnotationSelectionState::effect(QUuid::createUuid()));
+    editor.setSelection(EffectSelection {QUuid::createUuid()});
     editor.vm().dispatch(UpdateStyle {AnnotationStyle::shape(blue)});
     EXPECT_EQ(editor.steps(), steps);
 }
@@ -187,7 +187,7 @@ TEST(EditorSideEffectsTest, CommittingACancelledOrBlankTextRemovesOnlyWhatItShou
 
     // Cancelling restores the content the text had when editing began.
     editor.vm().dispatch(TextUpdateContent {padded.id, QStringLiteral("typed")});
-    editor.setSelection(AnnotationSelectionState::text(padded.id, TextInteractionMode::editing(QStringLiteral(" hi "))));
+    editor.setSelection(TextSelection {padded.id, TextInteractionMode::editing(QStringLiteral(" hi "))});
     // A cancel naming another text leaves both texts alone.
     editor.vm().dispatch(TextCancelEdit {other.id});
     EXPECT_EQ(editor.doc().list<TextAnnotation>().last(), other);
@@ -196,12 +196,12 @@ TEST(EditorSideEffectsTest, CommittingACancelledOrBlankTextRemovesOnlyWhatItShou
     EXPECT_EQ(editor.doc().list<TextAnnotation>().first().text, QStringLiteral(" hi "));
 
     // A new text (nothing to go back to) goes away on cancel.
-    editor.setSelection(AnnotationSelectionState::text(other.id, TextInteractionMode::editing({})));
+    editor.setSelection(TextSelection {other.id, TextInteractionMode::editing({})});
     editor.vm().dispatch(TextCancelEdit {other.id});
     ASSERT_EQ(editor.doc().list<TextAnnotation>().size(), 1);
     EXPECT_EQ(editor.doc().list<TextAnnotation>().first().id, padded.id);
     // Outside editing a cancel does nothing.
-    editor.setSelection(AnnotationSelectionState::text(padded.id, TextInteractionMode::selected()));
+    editor.setSelection(TextSelection {padded.id, TextInteractionMode::selected()});
     const qsizetype steps = editor.steps();
     editor.vm().dispatch(TextCancelEdit {padded.id});
     EXPECT_EQ(editor.steps(), steps);
@@ -215,7 +215,7 @@ TEST(EditorSideEffectsTest, DeletingTheSelection)
     const CounterAnnotation second = counter({60, 10}, 2, t0.addSecs(1));
     const CounterAnnotation third = counter({110, 10}, 3, t0.addSecs(2));
     editor.store.updateCounters({first, second, third});
-    editor.setSelection(AnnotationSelectionState::counter(second.id));
+    editor.setSelection(CounterSelection {second.id});
     editor.vm().dispatch(DeleteSelected {});
     ASSERT_EQ(editor.doc().list<CounterAnnotation>().size(), 2);
     EXPECT_EQ(editor.doc().list<CounterAnnotation>()[0].id, first.id);
@@ -229,7 +229,7 @@ TEST(EditorSideEffectsTest, DeletingTheSelection)
     const EffectAnnotation region = effect({0, 0, 50, 50});
     const EffectAnnotation other = effect({100, 100, 50, 50});
     editor.store.updateEffects({region, other});
-    editor.setSelection(AnnotationSelectionState::effect(region.id));
+    editor.setSelection(EffectSelection {region.id});
     EXPECT_EQ(editor.vm().annotationManager().selectedEffectId(), region.id);
     const qsizetype steps = editor.steps();
     editor.vm().dispatch(DeleteSelected {});
@@ -241,7 +241,7 @@ TEST(EditorSideEffectsTest, DeletingTheSelection)
     // One the effect tools select by themselves (a right click) is selected
     // all the same, and Backspace deletes it.
     editor.vm().annotationManager().selectEffect({120, 120}, editor.doc().list<EffectAnnotation>());
-    EXPECT_EQ(editor.selection(), AnnotationSelectionState::effect(other.id));
+    EXPECT_EQ(editor.selection(), EffectSelection {other.id});
     EXPECT_TRUE(editor.vm().handleKeyDown(Qt::Key_Backspace));
     EXPECT_TRUE(editor.doc().list<EffectAnnotation>().isEmpty());
     EXPECT_TRUE(editor.selection().isNone());
@@ -334,25 +334,23 @@ TEST(EditorPointerPressTest, KindsAreTriedInAFixedOrderWhateverTheDrawingOrder)
 
     // Arrows before shapes; the later arrow first.
     editor.press({150, 100});
-    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Arrow>(), later.id);
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<ArrowSelection>(), later.id);
     EXPECT_TRUE(editor.store.isInteractiveDrag());
     editor.release();
     editor.press({60, 100});
-    EXPECT_EQ(editor.view().selectionState,
-        AnnotationSelectionState::arrow(a.id, ArrowInteractionMode::moving(a.id, {60, 100})));
+    EXPECT_EQ(editor.view().selectionState, (ArrowSelection {a.id, ArrowInteractionMode::moving(a.id, {60, 100})}));
     EXPECT_EQ(editor.vm().styleManager().activeToolType(), ToolType::arrow);
     editor.release();
 
     // A press on a shape's outline (not inside it) moves it.
     editor.press({200, 150});
-    EXPECT_EQ(editor.view().selectionState,
-        AnnotationSelectionState::shape(s.id, ShapeInteractionMode::moving(s.id, {200, 150}, s)));
+    EXPECT_EQ(editor.view().selectionState, (ShapeSelection {s.id, ShapeInteractionMode::moving(s.id, {200, 150}, s)}));
     editor.release();
     // Its handle resizes it now that it is selected.
     editor.press({200, 190});
     EXPECT_EQ(editor.view().selectionState,
-        AnnotationSelectionState::shape(
-            s.id, ShapeInteractionMode::resizingRect(s.id, HandlePosition::bottomRight, {200, 190}, s.rect, s)));
+        (ShapeSelection {
+            s.id, ShapeInteractionMode::resizingRect(s.id, HandlePosition::bottomRight, {200, 190}, s.rect, s)}));
     editor.release();
     // Inside it is nothing: the selection goes and nothing is made.
     editor.press({120, 150});
@@ -368,7 +366,7 @@ TEST(EditorPointerPressTest, ADoubleClickOnTheMidpointResetsTheCurveAsItsOwnStep
     curved.cp1 = Point {100, 80};
     curved.cp2 = Point {100, 80};
     editor.store.updateArrows({curved});
-    editor.setSelection(AnnotationSelectionState::arrow(curved.id));
+    editor.setSelection(ArrowSelection {curved.id});
     const qsizetype steps = editor.steps();
 
     editor.press({100, 80}, 2);
@@ -376,14 +374,14 @@ TEST(EditorPointerPressTest, ADoubleClickOnTheMidpointResetsTheCurveAsItsOwnStep
     EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first().cp1, cp1);
     EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first().cp2, cp2);
     EXPECT_EQ(editor.steps(), steps + 1);
-    EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::arrow(curved.id));
+    EXPECT_EQ(editor.view().selectionState, ArrowSelection {curved.id});
     EXPECT_FALSE(editor.store.isInteractiveDrag());
 
     // A double click on an end drags it, as a single click does.
     editor.press({0, 0}, 2);
     EXPECT_EQ(editor.view().selectionState,
-        AnnotationSelectionState::arrow(
-            curved.id, ArrowInteractionMode::draggingHandle(curved.id, ArrowHandlePosition::start, {0, 0})));
+        (ArrowSelection {
+            curved.id, ArrowInteractionMode::draggingHandle(curved.id, ArrowHandlePosition::start, {0, 0})}));
     EXPECT_TRUE(editor.store.isInteractiveDrag());
 }
 
@@ -397,7 +395,7 @@ TEST(EditorPointerPressTest, TextsAreSelectedOrOpenedAndCountersMoved)
     editor.vm().dispatch(SelectTool {ToolType::text});
 
     editor.press({120, 110});
-    EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
+    EXPECT_EQ(editor.view().selectionState, (TextSelection {note.id, TextInteractionMode::selected()}));
     const TextToolState *tool = editor.view().toolState.as<TextToolState>();
     ASSERT_TRUE(tool);
     EXPECT_EQ(tool->dragStartPoint, (Point {120, 110}));
@@ -405,20 +403,20 @@ TEST(EditorPointerPressTest, TextsAreSelectedOrOpenedAndCountersMoved)
     EXPECT_FALSE(editor.store.isInteractiveDrag());
 
     editor.press({120, 110}, 2);
-    EXPECT_EQ(editor.view().selectionState,
-        AnnotationSelectionState::text(note.id, TextInteractionMode::editing(QStringLiteral("note"))));
+    EXPECT_EQ(
+        editor.view().selectionState, (TextSelection {note.id, TextInteractionMode::editing(QStringLiteral("note"))}));
     EXPECT_EQ(editor.vm().editingTextContent(), QStringLiteral("note"));
 
     // While it is edited, its right edge resizes it.
     editor.press({200, 115});
-    EXPECT_TRUE(editor.view().selectionState.as<AnnotationSelectionState::Text>()->mode.is<TextInteractionMode::Resizing>());
+    EXPECT_TRUE(editor.view().selectionState.as<TextSelection>()->mode.is<TextInteractionMode::Resizing>());
 
     // A counter of size 40 is hit 24 from its centre, not 24.5.
     editor.vm().dispatch(SelectTool {ToolType::select});
     editor.press({324.5, 100});
-    EXPECT_FALSE(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Counter>());
+    EXPECT_FALSE(editor.vm().viewState().selectionState.idOf<CounterSelection>());
     editor.press({324, 100});
-    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Counter>(), badge.id);
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<CounterSelection>(), badge.id);
     EXPECT_TRUE(editor.store.isInteractiveDrag());
 }
 
@@ -429,7 +427,7 @@ TEST(EditorPointerPressTest, AnEffectPressSelectsItOnBothSidesWithoutWritingTheD
     editor.store.updateEffects({region});
     const qsizetype steps = editor.steps();
     editor.press({100, 100});
-    EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::effect(region.id));
+    EXPECT_EQ(editor.view().selectionState, EffectSelection {region.id});
     EXPECT_EQ(editor.vm().annotationManager().selectedEffectId(), region.id);
     EXPECT_EQ(editor.steps(), steps);
 
@@ -481,7 +479,7 @@ TEST(EditorCreationTest, ACounterIsOneStepNumberedAboveTheLargest)
     const CounterAnnotation &made = editor.doc().list<CounterAnnotation>().last();
     EXPECT_EQ(made.number, 6);
     EXPECT_EQ(made.position, (Point {200, 150}));
-    EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::counter(made.id));
+    EXPECT_EQ(editor.view().selectionState, CounterSelection {made.id});
     EXPECT_EQ(editor.vm().styleManager().activeToolType(), ToolType::counter);
     // Placed at the press, one step once the button is let go.
     editor.release();
@@ -500,7 +498,7 @@ TEST(EditorCreationTest, ATextPressOpensAnEmptyTextThatCancelRemoves)
     const TextAnnotation made = editor.doc().list<TextAnnotation>().first();
     EXPECT_TRUE(made.text.isEmpty());
     EXPECT_EQ(made.style, editor.vm().styleManager().textStyle());
-    EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::text(made.id, TextInteractionMode::editing({})));
+    EXPECT_EQ(editor.view().selectionState, (TextSelection {made.id, TextInteractionMode::editing({})}));
     EXPECT_TRUE(editor.vm().editingTextContent().isEmpty());
     // The edit is one step, recorded when it ends.
     EXPECT_EQ(editor.steps(), 0);
@@ -549,15 +547,15 @@ TEST(EditorHoverTest, HandlesTextsAndCursors)
     EXPECT_EQ(hover({100, 100}).hoveredTextId, note.id);
     EXPECT_EQ(hover({320, 250}).currentCursor, Cursor::openHand);
 
-    editor.setSelection(AnnotationSelectionState::arrow(a.id));
+    editor.setSelection(ArrowSelection {a.id});
     EXPECT_EQ(hover({100, 100}).hoverArrowHandle, ArrowHandlePosition::midpoint);
     EXPECT_EQ(editor.vm().viewState().currentCursor, Cursor::crosshair);
 
-    editor.setSelection(AnnotationSelectionState::counter(badge.id));
+    editor.setSelection(CounterSelection {badge.id});
     EXPECT_EQ(hover({300, 224}).hoverCounterHandle, 0);
 
     // Effect regions: every handle of the selected region, with its cursor.
-    editor.setSelection(AnnotationSelectionState::effect(region.id));
+    editor.setSelection(EffectSelection {region.id});
     editor.vm().annotationManager().setSelectedEffectId(region.id);
     for (HandlePosition handle : allCases<HandlePosition>()) {
         const EditorViewState over = hover(handlePoint(region.rect, handle));
@@ -568,7 +566,7 @@ TEST(EditorHoverTest, HandlesTextsAndCursors)
     EXPECT_FALSE(editor.view().hoverHandle);
 
     // The text being edited: its edges and corner resize it sideways.
-    editor.setSelection(AnnotationSelectionState::text(note.id, TextInteractionMode::editing(note.text)));
+    editor.setSelection(TextSelection {note.id, TextInteractionMode::editing(note.text)});
     EXPECT_EQ(hover({350, 35}).currentCursor, Cursor::resizeLeftRight);
     EXPECT_EQ(hover({355, 55}).currentCursor, Cursor::resizeLeftRight);
 
@@ -594,7 +592,7 @@ TEST(EditorHoverTest, ShapeHoverTellsHandlesMovableAndSelectable)
     editor.store.updateEffects({region});
 
     EXPECT_EQ(editor.vm().handleMouseMovedOverShapes({100, 150}), ShapeHoverResult::selectable());
-    editor.setSelection(AnnotationSelectionState::shape(s.id));
+    editor.setSelection(ShapeSelection {s.id});
     EXPECT_EQ(editor.vm().handleMouseMovedOverShapes({100, 150}), ShapeHoverResult::handle(HandlePosition::left));
     EXPECT_EQ(editor.vm().handleMouseMovedOverShapes({130, 102}), ShapeHoverResult::movable());
     EXPECT_EQ(editor.vm().handleMouseMovedOverShapes({250, 150}), ShapeHoverResult::selectable());

@@ -36,33 +36,33 @@ AnnotationSelectionState selectionOf(ToolType tool, EditorStateManager &store)
     case ToolType::arrow: {
         const ArrowAnnotation arrow;
         store.updateArrows({arrow});
-        return AnnotationSelectionState::arrow(arrow.id);
+        return ArrowSelection {arrow.id};
     }
     case ToolType::rectangle:
     case ToolType::ellipse: {
         const ShapeAnnotation shape;
         store.updateShapes({shape});
-        return AnnotationSelectionState::shape(shape.id);
+        return ShapeSelection {shape.id};
     }
     case ToolType::line: {
         const LineAnnotation line;
         store.updateLines({line});
-        return AnnotationSelectionState::line(line.id);
+        return LineSelection {line.id};
     }
     case ToolType::counter: {
         const CounterAnnotation counter;
         store.updateCounters({counter});
-        return AnnotationSelectionState::counter(counter.id);
+        return CounterSelection {counter.id};
     }
     case ToolType::text: {
         const TextAnnotation text;
         store.updateTexts({text});
-        return AnnotationSelectionState::text(text.id, TextInteractionMode::selected());
+        return TextSelection {text.id, TextInteractionMode::selected()};
     }
     default: {
         const EffectAnnotation region = effect({10, 10, 50, 50}, EffectType::highlight);
         store.updateEffects({region});
-        return AnnotationSelectionState::effect(region.id);
+        return EffectSelection {region.id};
     }
     }
 }
@@ -110,7 +110,7 @@ TEST(EditorViewModelSyncTest, ChoosingTheActiveToolAgainChangesNothing)
     editor.palette().setActiveToolType(ToolType::arrow);
     const ArrowAnnotation arrow;
     editor.store.updateArrows({arrow});
-    editor.setSelection(AnnotationSelectionState::arrow(arrow.id));
+    editor.setSelection(ArrowSelection {arrow.id});
     QSignalSpy changes(&editor.vm(), &EditorViewModel::uiStateChanged);
     editor.palette().setActiveToolType(ToolType::arrow);
     EXPECT_EQ(changes.count(), 0);
@@ -149,7 +149,7 @@ TEST(EditorViewModelSyncTest, AnArrowVariantRestylesTheSelectedArrowOrTheTool)
     EXPECT_EQ(editor.vm().toolAdapter().arrowVariant(), ArrowVariant::curved);
 
     // Selected: the arrow changes as one step, and the tool is left alone.
-    editor.setSelection(AnnotationSelectionState::arrow(arrow.id));
+    editor.setSelection(ArrowSelection {arrow.id});
     const qsizetype steps = editor.steps();
     editor.palette().setArrowVariant(ArrowVariant::doubleHeaded);
     EXPECT_EQ(editor.doc().list<ArrowAnnotation>().first(), arrow.withVariant(ArrowVariant::doubleHeaded));
@@ -165,7 +165,7 @@ TEST(EditorViewModelSyncTest, CounterChoicesRestyleTheSelectedCounterAndTheNextO
     third.number = 3;
     third.position = {100, 100};
     editor.store.updateCounters({third});
-    editor.setSelection(AnnotationSelectionState::counter(third.id));
+    editor.setSelection(CounterSelection {third.id});
     const qsizetype steps = editor.steps();
 
     editor.palette().setCounterFormat(CounterFormat::roman);
@@ -240,7 +240,7 @@ TEST(EditorViewModelSyncTest, ASelectedEffectBringsItsStyleToThePaletteAndLeavin
 
     // Deselected in favour of an arrow: the palette stays as it is.
     const SelectionContext context = editor.palette().selectionContext();
-    editor.setSelection(AnnotationSelectionState::arrow(QUuid::createUuid()));
+    editor.setSelection(ArrowSelection {QUuid::createUuid()});
     editor.vm().annotationManager().setSelectedEffectId(std::nullopt);
     EXPECT_EQ(editor.palette().selectionContext(), context);
 
@@ -261,7 +261,7 @@ TEST(EditorViewModelSyncTest, ATextStyleRemeasuresTheSelectedTextWithinItsWidth)
     note.userHeight = 80;
     note.size = Size {300, 80};
     editor.store.updateTexts({note});
-    editor.setSelection(AnnotationSelectionState::text(note.id, TextInteractionMode::selected()));
+    editor.setSelection(TextSelection {note.id, TextInteractionMode::selected()});
     const qsizetype steps = editor.steps();
     TextStyleProperties style = editor.palette().textStyle();
     style.fontSize = 36;
@@ -289,12 +289,12 @@ TEST(EditorViewModelSyncTest, APressOnAnotherKindWithADrawingToolKeepsWhatWasPre
     // held and the drag moves it.
     editor.vm().handleMouseDown({300, 150}, {}, 1);
     EXPECT_EQ(editor.palette().activeToolType(), ToolType::counter);
-    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<AnnotationSelectionState::Counter>(), badge.id);
+    EXPECT_EQ(editor.vm().viewState().selectionState.idOf<CounterSelection>(), badge.id);
     editor.vm().handleMouseDrag({320, 170}, {});
     editor.vm().handleMouseUp();
     EXPECT_EQ(editor.doc().list<CounterAnnotation>().first().position, (Point {320, 170}));
     EXPECT_EQ(editor.steps(), steps + 1);
-    EXPECT_EQ(editor.view().selectionState, AnnotationSelectionState::counter(badge.id, CounterInteractionMode::idle()));
+    EXPECT_EQ(editor.view().selectionState, (CounterSelection {badge.id, CounterInteractionMode::idle()}));
 }
 
 // Each palette control, used once on a selected annotation of its kind, is

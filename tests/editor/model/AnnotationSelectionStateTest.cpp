@@ -16,20 +16,20 @@ TEST(AnnotationSelectionStateTest, EqualityByCaseIdAndMode)
     using S = AnnotationSelectionState;
     EXPECT_EQ(S::none(), S::none());
     EXPECT_EQ(S {}, S::none());
-    EXPECT_NE(S::none(), S::effect(a));
-    EXPECT_EQ(S::effect(a), S::effect(a));
-    EXPECT_NE(S::effect(a), S::effect(b));
-    EXPECT_NE(S::arrow(a), S::shape(a));
-    EXPECT_NE(S::line(a), S::counter(a));
-    EXPECT_NE(S::arrow(a), S::arrow(a, ArrowInteractionMode::moving(a, {1, 2})));
-    EXPECT_EQ(
-        S::arrow(a, ArrowInteractionMode::moving(a, {1, 2})), S::arrow(a, ArrowInteractionMode::moving(a, {1, 2})));
-    EXPECT_NE(
-        S::arrow(a, ArrowInteractionMode::moving(a, {1, 2})), S::arrow(a, ArrowInteractionMode::moving(a, {1, 3})));
-    EXPECT_NE(S::arrow(a, ArrowInteractionMode::draggingHandle(a, ArrowHandlePosition::start, {1, 2})),
-        S::arrow(a, ArrowInteractionMode::draggingHandle(a, ArrowHandlePosition::end, {1, 2})));
-    EXPECT_NE(S::text(a, TextInteractionMode::idle()), S::text(a, TextInteractionMode::selected()));
-    EXPECT_NE(S::text(a), S::text(b));
+    EXPECT_NE(S::none(), S(EffectSelection {a}));
+    EXPECT_EQ(S(EffectSelection {a}), S(EffectSelection {a}));
+    EXPECT_NE(S(EffectSelection {a}), S(EffectSelection {b}));
+    EXPECT_NE(S(ArrowSelection {a}), S(ShapeSelection {a}));
+    EXPECT_NE(S(LineSelection {a}), S(CounterSelection {a}));
+    EXPECT_NE(S(ArrowSelection {a}), S(ArrowSelection {a, ArrowInteractionMode::moving(a, {1, 2})}));
+    EXPECT_EQ(S(ArrowSelection {a, ArrowInteractionMode::moving(a, {1, 2})}),
+        S(ArrowSelection {a, ArrowInteractionMode::moving(a, {1, 2})}));
+    EXPECT_NE(S(ArrowSelection {a, ArrowInteractionMode::moving(a, {1, 2})}),
+        S(ArrowSelection {a, ArrowInteractionMode::moving(a, {1, 3})}));
+    EXPECT_NE(S(ArrowSelection {a, ArrowInteractionMode::draggingHandle(a, ArrowHandlePosition::start, {1, 2})}),
+        S(ArrowSelection {a, ArrowInteractionMode::draggingHandle(a, ArrowHandlePosition::end, {1, 2})}));
+    EXPECT_NE(S(TextSelection {a, TextInteractionMode::idle()}), S(TextSelection {a, TextInteractionMode::selected()}));
+    EXPECT_NE(S(TextSelection {a}), S(TextSelection {b}));
 }
 
 TEST(AnnotationSelectionStateTest, WithIdleInteraction)
@@ -49,22 +49,26 @@ TEST(AnnotationSelectionStateTest, WithIdleInteraction)
         S before;
         S after;
     } cases[] = {
-        {"arrow moving", S::arrow(a, ArrowInteractionMode::moving(a, {1, 1})),
-            S::arrow(a, ArrowInteractionMode::idle())},
+        {"arrow moving", S(ArrowSelection {a, ArrowInteractionMode::moving(a, {1, 1})}),
+            S(ArrowSelection {a, ArrowInteractionMode::idle()})},
         {"shape resizing",
-            S::shape(a, ShapeInteractionMode::resizingRect(a, HandlePosition::left, {1, 1}, shape.rect, shape)),
-            S::shape(a, ShapeInteractionMode::idle())},
-        {"counter moving", S::counter(a, CounterInteractionMode::moving(a, {1, 1}, counter)),
-            S::counter(a, CounterInteractionMode::idle())},
-        {"line resizing", S::line(a, LineInteractionMode::resizing(a, LineHandlePosition::end, line)),
-            S::line(a, LineInteractionMode::idle())},
-        {"text editing", S::text(a, TextInteractionMode::editing(QStringLiteral("before"))),
-            S::text(a, TextInteractionMode::idle())},
-        {"text moving", S::text(a, TextInteractionMode::moving({1, 1}, text)), S::text(a, TextInteractionMode::idle())},
-        {"text resizing", S::text(a, TextInteractionMode::resizing(TextResizeHandle::right, {1, 1}, text, {})),
-            S::text(a, TextInteractionMode::idle())},
-        {"text selected", S::text(a, TextInteractionMode::selected()), S::text(a, TextInteractionMode::selected())},
-        {"effect", S::effect(a), S::effect(a)},
+            S(ShapeSelection {
+                a, ShapeInteractionMode::resizingRect(a, HandlePosition::left, {1, 1}, shape.rect, shape)}),
+            S(ShapeSelection {a, ShapeInteractionMode::idle()})},
+        {"counter moving", S(CounterSelection {a, CounterInteractionMode::moving(a, {1, 1}, counter)}),
+            S(CounterSelection {a, CounterInteractionMode::idle()})},
+        {"line resizing", S(LineSelection {a, LineInteractionMode::resizing(a, LineHandlePosition::end, line)}),
+            S(LineSelection {a, LineInteractionMode::idle()})},
+        {"text editing", S(TextSelection {a, TextInteractionMode::editing(QStringLiteral("before"))}),
+            S(TextSelection {a, TextInteractionMode::idle()})},
+        {"text moving", S(TextSelection {a, TextInteractionMode::moving({1, 1}, text)}),
+            S(TextSelection {a, TextInteractionMode::idle()})},
+        {"text resizing",
+            S(TextSelection {a, TextInteractionMode::resizing(TextResizeHandle::right, {1, 1}, text, {})}),
+            S(TextSelection {a, TextInteractionMode::idle()})},
+        {"text selected", S(TextSelection {a, TextInteractionMode::selected()}),
+            S(TextSelection {a, TextInteractionMode::selected()})},
+        {"effect", S(EffectSelection {a}), S(EffectSelection {a})},
         {"none", S::none(), S::none()},
     };
     for (const auto &c : cases) {
@@ -79,7 +83,7 @@ TEST(AnnotationSelectionStateTest, SelectedIdWhateverTheMode)
     using S = AnnotationSelectionState;
     EXPECT_EQ(S::none().selectedId(), std::nullopt);
     EXPECT_TRUE(S::none().isNone());
-    EXPECT_EQ(S::effect(a).selectedId(), a);
-    EXPECT_EQ(S::arrow(b, ArrowInteractionMode::moving(b, {})).selectedId(), b);
-    EXPECT_FALSE(S::line(a).isNone());
+    EXPECT_EQ(S(EffectSelection {a}).selectedId(), a);
+    EXPECT_EQ(S(ArrowSelection {b, ArrowInteractionMode::moving(b, {})}).selectedId(), b);
+    EXPECT_FALSE(S(LineSelection {a}).isNone());
 }

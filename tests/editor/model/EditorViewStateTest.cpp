@@ -47,7 +47,7 @@ TEST(EditorViewStateTest, EqualityIgnoresOnlyTheCursor)
         [&](EditorViewState &s) { s.snapGuides = {edge}; },
         [](EditorViewState &s) { s.zoomLevel = 1.25; },
         [](EditorViewState &s) { s.toolState = ToolState::spotlight(); },
-        [](EditorViewState &s) { s.selectionState = AnnotationSelectionState::effect(QUuid::createUuid()); },
+        [](EditorViewState &s) { s.selectionState = EffectSelection {QUuid::createUuid()}; },
     };
     for (std::size_t i = 0; i < std::size(changes); ++i) {
         EditorViewState changed = base;

@@ -337,9 +337,8 @@ TEST(EditorInUse, TheColourDialogIsOneStepAndItsCancelLeavesNone)
     auto [view, canvas, store, input] = f.parts();
     const ArrowAnnotation arrow = addArrow(store);
     dragOnCanvas(input, canvas, {250, 300}, {250, 300});
-    ASSERT_TRUE(waitUntil([&] {
-        return view.viewModel().viewState().selectionState.idOf<AnnotationSelectionState::Arrow>() == arrow.id;
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return view.viewModel().viewState().selectionState.idOf<ArrowSelection>() == arrow.id; }));
     const qsizetype steps = store.undoStack().size();
 
     auto *color = dropdown<ColorDropdownButton>(view, QStringLiteral("Color"));

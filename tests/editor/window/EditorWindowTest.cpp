@@ -291,7 +291,7 @@ TEST(EditorWindow, OnASmallScreenEveryPaletteAndPanelControlStaysInTheWindow)
         input.buttonDown();
         input.buttonUp();
         ASSERT_TRUE(waitUntil([&] {
-            return view.viewModel().viewState().selectionState.idOf<AnnotationSelectionState::Arrow>()
+            return view.viewModel().viewState().selectionState.idOf<ArrowSelection>()
                 && view.palette().deleteButton()->isVisible();
         }));
         ASSERT_TRUE(waitUntil([&] { return !view.palette().styleDropdowns().isEmpty() && stylesShown(); }));
@@ -1072,7 +1072,7 @@ TEST(EditorWindow, HostsThePaletteAndTheSidePanelAndFollowsTheViewModel)
     EXPECT_FALSE(palette.deleteButton()->isVisible());
     viewModel.annotationManager().setSelectedEffectId(region.id);
     EditorViewState selected = viewModel.uiState().as<EditorUiState::Editing>()->viewState;
-    selected.selectionState = AnnotationSelectionState::effect(region.id);
+    selected.selectionState = EffectSelection {region.id};
     viewModel.setUiState(EditorUiState::editing(selected));
     ASSERT_TRUE(waitUntil([&] { return palette.deleteButton()->isVisible(); }));
     palette.deleteButton()->click();
@@ -1194,7 +1194,7 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
     const std::vector<Case> cases = {
         {"region-selected-arrow-drawn-guides", {0.5, 1.0, 2.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::effect(document.list<EffectAnnotation>()[0].id);
+                v.selectionState = EffectSelection {document.list<EffectAnnotation>()[0].id};
                 ArrowToolState arrow;
                 arrow.previewArrow = drawn;
                 v.toolState = ToolState::arrow(arrow);
@@ -1204,30 +1204,28 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
                 v.hoverHandle = HandlePosition::bottomRight;
             }},
         {"shape-selected", {1.0},
-            [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::shape(document.list<ShapeAnnotation>()[0].id);
-            }},
+            [&](EditorViewState &v) { v.selectionState = ShapeSelection {document.list<ShapeAnnotation>()[0].id}; }},
         {"arrow-selected", {1.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::arrow(document.list<ArrowAnnotation>()[0].id);
+                v.selectionState = ArrowSelection {document.list<ArrowAnnotation>()[0].id};
                 v.hoverArrowHandle = ArrowHandlePosition::end;
             }},
         {"counter-selected", {2.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::counter(document.list<CounterAnnotation>()[0].id);
+                v.selectionState = CounterSelection {document.list<CounterAnnotation>()[0].id};
                 v.hoverCounterHandle = 1;
             }},
         {"line-selected-ellipse-drawn", {1.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::line(document.list<LineAnnotation>()[0].id);
+                v.selectionState = LineSelection {document.list<LineAnnotation>()[0].id};
                 ShapeToolState shape;
                 shape.previewShape = sketched;
                 v.toolState = ToolState::shape(shape);
             }},
         {"text-selected", {1.0},
             [&](EditorViewState &v) {
-                v.selectionState = AnnotationSelectionState::text(
-                    document.list<TextAnnotation>()[0].id, TextInteractionMode::selected());
+                v.selectionState
+                    = TextSelection {document.list<TextAnnotation>()[0].id, TextInteractionMode::selected()};
             }},
         {"text-editing", {1.0},
             [&](EditorViewState &v) {
@@ -1235,8 +1233,8 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
                 // style and the editor over it shows its content.
                 viewModel.styleManager().setTextStyle(document.list<TextAnnotation>()[0].style);
                 viewModel.setEditingTextContent(document.list<TextAnnotation>()[0].text);
-                v.selectionState = AnnotationSelectionState::text(document.list<TextAnnotation>()[0].id,
-                    TextInteractionMode::editing(document.list<TextAnnotation>()[0].text));
+                v.selectionState = TextSelection {document.list<TextAnnotation>()[0].id,
+                    TextInteractionMode::editing(document.list<TextAnnotation>()[0].text)};
             }},
     };
     for (const Case &c : cases) {
