@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -122,5 +123,11 @@ int main(int argc, char **argv)
     framelark::DesktopPlatform::choose(std::make_unique<framelark::X11Platform>());
     framelark::FramelarkApp framelark;
     framelark.start(commandLine.command);
+    // The library pages the program holds once it has settled are the ones
+    // it keeps while it waits: after a rest between captures, the others go
+    // (see ProcessMemory).
+    QTimer::singleShot(std::chrono::seconds(2), &app, [] {
+        QThreadPool::globalInstance()->start([] { framelark::ProcessMemory::noteIdleLibraryPages(); });
+    });
     return app.exec();
 }

@@ -52,6 +52,21 @@ qint64 giveBackFilePages(const QSet<QString> &files);
 // The resident KiB of `files`' mappings.
 qint64 residentFileKiB(const QSet<QString> &files);
 
+// Notes which pages of the loaded libraries' code and constants (the
+// program's own among them) are resident now, as the pages the program
+// needs while it waits for a hot key: called once it has started and
+// settled. Later calls change nothing. A few milliseconds. Any thread.
+void noteIdleLibraryPages();
+// Lets go of the pages of the libraries' code and constants that became
+// resident since noteIdleLibraryPages() (all of those of libraries loaded
+// since): what captures, the editor and the panels brought in, that the
+// program waiting for a hot key does not need. They stay in the system's
+// cache of the files, and the next use takes them in again from it, a fault
+// per 64 KiB or so. Pages that were ever written (a library's relocated
+// data) are left whole. Gives how many KiB went; none before the note. A
+// few milliseconds. Any thread.
+qint64 giveBackLibraryPagesSinceIdle();
+
 } // namespace ProcessMemory
 
 } // namespace framelark

@@ -1,6 +1,7 @@
 #include "platform/X11DisplayCapture.h"
 
 #include "platform/PlatformError.h"
+#include "platform/PlatformLogging.h"
 #include "platform/ProcessMemory.h"
 #include "platform/X11ImageGrabber.h"
 
@@ -125,8 +126,11 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens, BandsAtRest bandsAt
             grabber->releasePictureMemory();
             if (bandsAtRest == BandsAtRest::givenBack)
                 grabber->releaseBandPages();
-            // What the captures' cards and files took from the heap goes too.
+            // What the captures' cards and files took from the heap goes too,
+            // and the pages of the libraries' code they brought in.
             ProcessMemory::giveBackFreeMemory();
+            const qint64 released = ProcessMemory::giveBackLibraryPagesSinceIdle();
+            qCDebug(lcPlatform, "At rest: %lld KiB of library pages let go", static_cast<long long>(released));
         });
     });
 }

@@ -47,7 +47,8 @@ public:
     // Plain GetImage only, as on a server without MIT-SHM.
     void setSharedMemoryAllowed(bool allowed);
     // The picture memory kept for the next grab is let go after this long
-    // without one, and the heap's free memory with it.
+    // without one, and with it the heap's free memory and the library pages
+    // brought in since the program settled (ProcessMemory).
     void setIdleRelease(std::chrono::milliseconds time) { m_idleRelease.setInterval(time); }
     // Bytes of picture memory kept for the next grab (of a screen or a part).
     qsizetype keptPictureBytes() const;

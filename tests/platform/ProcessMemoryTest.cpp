@@ -11,6 +11,8 @@
 
 #include <qcorotask.h>
 
+#include <link.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -131,4 +133,80 @@ TEST_F(ProcessMemoryTest, theFreeEndOfAWorkersHeapGoesBackAsItIsFreed)
         worker.join();
         EXPECT_LT(residentMiB(), resident + 2) << name << ": kept " << residentMiB() - resident << " MiB";
     }
+}
+
+namespace {
+
+// Reads a byte of every page of `library`'s code and constants from
+// `fromFraction` to `toFraction` of each segment, as running it would bring
+// them in.
+void touchLibrary(const QString &library, double fromFraction, double toFraction)
+{
+    struct Touching {
+        QByteArray path;
+        double from;
+        double to;
+    } touching {QFile::encodeName(library), fromFraction, toFraction};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) -> int {
+            const auto &t = *static_cast<Touching *>(data);
+            if (!info->dlpi_name || t.path != info->dlpi_name)
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W))
+                    continue;
+                const auto *bytes = reinterpret_cast<const volatile char *>(info->dlpi_addr + segment.p_vaddr);
+                const size_t from = size_t(double(segment.p_memsz) * t.from);
+                const size_t to = size_t(double(segment.p_memsz) * t.to);
+                for (size_t at = from; at < to; at += 4096)
+                    (void)bytes[at];
+            }
+            return 0;
+        },
+        &touching);
+}
+
+} // namespace
+
+// After a rest, the pages of the libraries' code that came in since the
+// program settled go; those it held then stay, and the code runs on.
+TEST(ProcessMemoryLibraries, thePagesBroughtInSinceTheProgramSettledGoAtRest)
+{
+    QString widgets;
+    for (const QString &file : ProcessMemory::mappedFiles()) {
+        if (file.contains(QStringLiteral("libQt6Widgets.so")))
+            widgets = file;
+    }
+    ASSERT_FALSE(widgets.isEmpty());
+    // The library as it would stand in the loader's list (the path it was
+    // loaded under may be a link to the file mapped).
+    QString loaded;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) -> int {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "libQt6Widgets.so"))
+                *static_cast<QString *>(data) = QFile::decodeName(info->dlpi_name);
+            return 0;
+        },
+        &loaded);
+    ASSERT_FALSE(loaded.isEmpty());
+
+    // The first half of its pages in use once the program settled, the
+    // second half brought in after.
+    touchLibrary(loaded, 0, 0.5);
+    ProcessMemory::noteIdleLibraryPages();
+    const qint64 settled = ProcessMemory::residentFileKiB({widgets});
+    touchLibrary(loaded, 0.5, 1);
+    const qint64 used = ProcessMemory::residentFileKiB({widgets});
+    ASSERT_GT(used, settled + 1024) << "settled " << settled << " KiB";
+
+    const qint64 released = ProcessMemory::giveBackLibraryPagesSinceIdle();
+    const qint64 rested = ProcessMemory::residentFileKiB({widgets});
+    EXPECT_GE(released, used - settled - 64);
+    EXPECT_LE(rested, settled + 64) << "used " << used << " KiB";
+    EXPECT_GE(rested, settled - 64) << "used " << used << " KiB";
+
+    // What went comes back from the file when next used.
+    touchLibrary(loaded, 0, 1);
+    EXPECT_GE(ProcessMemory::residentFileKiB({widgets}), used - 64);
 }
