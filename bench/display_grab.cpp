@@ -1,11 +1,14 @@
 // Grabbing a whole 3840x2160 and 5120x2880 screen through the display capture
-// layer (grabs that follow each other, and grabs while an earlier picture is
-// still in use), against the floor on X11 (the X server's own copy of the screen into
-// a shared-memory segment that is already there, the pixels left as they
-// come), Qt's own screen grab and a single-thread copy of the same bytes.
+// layer (grabs that follow each other, grabs while an earlier picture is
+// still in use, and a hot key's grab after a rest), against the floor on X11
+// (the X server's own copy of the screen into a shared-memory segment that is
+// already there, the pixels left as they come), Qt's own screen grab and a
+// single-thread copy of the same bytes.
 //
 // Starts its own Xvfb of 5120x2880; each size is a screen at the top-left of
 // it, described to the capture layer as a screen of its own.
+
+#include "Percentile.h"
 
 #include "platform/FakeScreens.h"
 #include "platform/X11DisplayCapture.h"
@@ -15,6 +18,8 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QThread>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,6 +119,63 @@ void BM_DisplayCaptureLayerGetImageOnly(benchmark::State &state)
     grabThroughLayer(state, false);
 }
 
+// The hot key's grab after the program gave its picture memory back at rest
+// (lazily, see PictureMemory), from the moment a grab is expected to the
+// picture: with the memory's pages still there (second argument 0), and
+// with the system having taken them meanwhile (1), as a busy machine does
+// within a minute. The shared pool's threads, which expire 30 s into a rest,
+// are let go sooner here.
+void BM_GrabAfterRest(benchmark::State &state)
+{
+    const bool taken = state.range(1) != 0;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int expiry = pool->expiryTimeout();
+    pool->setExpiryTimeout(50);
+    X11DisplayCapture capture(screens());
+    capture.setIdleRelease(std::chrono::milliseconds(100));
+    const DisplayID id = DisplayID(state.range(0) + 1);
+    QList<double> times;
+    for (auto _ : state) {
+        std::optional<QImage> image = QCoro::waitFor(capture.captureDisplay(id));
+        if (!image) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        // The block the picture lies in, kept for the next grab until the
+        // release gives it back lazily.
+        void *block = image->bits();
+        const size_t bytes = (size_t(image->sizeInBytes()) + (size_t(2) << 20) - 1) & ~((size_t(2) << 20) - 1);
+        image.reset();
+        QElapsedTimer resting;
+        resting.start();
+        while ((capture.keptPictureBytes() > 0 || resting.elapsed() < 300) && resting.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
+        }
+        if (taken && ::madvise(block, bytes, MADV_PAGEOUT) != 0) {
+            const std::string error = std::string("the pages could not be taken: ") + std::strerror(errno);
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        capture.expectGrab();
+        image = QCoro::waitFor(capture.captureDisplay(id));
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.append(double(timer.nsecsElapsed()) / 1e6);
+        if (!image || image->size() != sizeOf(state))
+            state.SkipWithError("wrong picture");
+    }
+    pool->setExpiryTimeout(expiry);
+    state.counters["p50_ms"] = framelark::bench::percentile(times, 0.5);
+    state.counters["p95_ms"] = framelark::bench::percentile(times, 0.95);
+    state.SetLabel(QStringLiteral("%1x%2, pages %3")
+                       .arg(sizeOf(state).width())
+                       .arg(sizeOf(state).height())
+                       .arg(taken ? QStringLiteral("taken") : QStringLiteral("kept"))
+                       .toStdString());
+}
+
 void BM_BareSharedMemoryGetImage(benchmark::State &state)
 {
     const QSize size = sizeOf(state);
@@ -172,6 +235,7 @@ void BM_MemcpySameBytes(benchmark::State &state)
 
 BENCHMARK(BM_BareSharedMemoryGetImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayCaptureLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrabAfterRest)->Args({0, 0})->Args({0, 1})->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_DisplayCaptureLayerWhileAPictureIsHeld)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayCaptureLayerGetImageOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QScreenGrabWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

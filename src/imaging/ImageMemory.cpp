@@ -56,18 +56,36 @@ void populatePages(void *address, std::size_t bytes)
         static_cast<volatile char *>(address)[at] = 0;
 }
 
-void populatePagesInParallel(void *address, std::size_t bytes)
+namespace {
+
+// `populate` over the memory in pieces of whole huge pages, so that no two
+// threads fault in the same one.
+void inParallel(void *address, std::size_t bytes, void (*populate)(void *, std::size_t))
 {
-    // Whole huge pages to each piece, so that no two threads fault in the same one.
     const std::size_t pages = (bytes + hugePage - 1) / hugePage;
     if (pages > std::size_t(std::numeric_limits<int>::max())) {
-        populatePages(address, bytes);
+        populate(address, bytes);
         return;
     }
-    parallelRows(int(pages), 1, [address, bytes](int begin, int end) {
+    parallelRows(int(pages), 1, [address, bytes, populate](int begin, int end) {
         const std::size_t from = std::size_t(begin) * hugePage;
         const std::size_t to = std::min(std::size_t(end) * hugePage, bytes);
-        populatePages(static_cast<char *>(address) + from, to - from);
+        populate(static_cast<char *>(address) + from, to - from);
+    });
+}
+
+} // namespace
+
+void populatePagesInParallel(void *address, std::size_t bytes)
+{
+    inParallel(address, bytes, &populatePages);
+}
+
+void bringInPagesInParallel(void *address, std::size_t bytes)
+{
+    inParallel(address, bytes, [](void *piece, std::size_t pieceBytes) {
+        // The pages as they are, made writable; no byte of them changes.
+        (void)::madvise(piece, pieceBytes, MADV_POPULATE_WRITE);
     });
 }
 

@@ -27,6 +27,10 @@ void populatePages(void *address, std::size_t bytes);
 // to its host: the host must find each huge page anew (a screen's 34 MiB,
 // 40-55 ms in one thread here), and it serves several cores at once.
 void populatePagesInParallel(void *address, std::size_t bytes);
+// The same without ever writing the memory, for memory a picture may be
+// written into meanwhile: where the kernel cannot provide pages in one call
+// it does nothing, and the pages come as the picture is written.
+void bringInPagesInParallel(void *address, std::size_t bytes);
 
 // A new picture, every pixel transparent (zero). One of a quarter of a
 // megabyte or more gets a mapping of its own that the kernel may back with

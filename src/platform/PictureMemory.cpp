@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -57,7 +58,33 @@ struct PictureMemory::Private {
     // whether a block freed while nothing is kept may take its place.
     Block *lazy = nullptr;
     bool lazily = false;
+    // The block set aside whose pages are yet to come in, and the one whose
+    // pages are coming in.
+    Block *unpopulated = nullptr;
+    Block *populating = nullptr;
+    std::condition_variable populated;
     std::function<void()> onKept;
+
+    // Under the lock: waits until no pages of `block` are coming in, and
+    // none will.
+    void settle(std::unique_lock<std::mutex> &lock, const Block *block)
+    {
+        if (unpopulated == block)
+            unpopulated = nullptr;
+        populated.wait(lock, [&] { return populating != block; });
+    }
+
+    // Unmaps the block and deletes it, once its pages no longer come in.
+    void dispose(Block *block)
+    {
+        if (!block)
+            return;
+        {
+            std::unique_lock lock(mutex);
+            settle(lock, block);
+        }
+        Block::free(block);
+    }
 
     // Gives `block`'s pages back lazily and keeps it in place of the lazy
     // block when it is the larger: the block left to unmap. Its pages go
@@ -65,6 +92,10 @@ struct PictureMemory::Private {
     // a block whose pages are being given back.
     Block *keepLazily(Block *block)
     {
+        {
+            std::unique_lock lock(mutex);
+            settle(lock, block);
+        }
         allowHugePages(block->address, block->size, false);
         if (::madvise(block->address, block->size, MADV_FREE) != 0)
             return block;
@@ -131,7 +162,7 @@ QImage PictureMemory::picture(QSize size, QImage::Format format)
         else
             block = m_private->takeLazy(needed, unneeded);
     }
-    Block::free(unneeded);
+    m_private->dispose(unneeded);
     if (!block) {
         void *address = mapLarge(needed).address;
         if (!address)
@@ -151,6 +182,12 @@ QImage PictureMemory::picture(QSize size, QImage::Format format)
 
 void PictureMemory::reserve(QSize size)
 {
+    setAside(size);
+    bringInPages();
+}
+
+void PictureMemory::setAside(QSize size)
+{
     const size_t needed = roundUp(size_t(size.width()) * 4 * size_t(size.height()), hugePage);
     Block *block = nullptr;
     Block *unneeded = nullptr;
@@ -161,23 +198,42 @@ void PictureMemory::reserve(QSize size)
             return;
         block = m_private->takeLazy(needed, unneeded);
     }
-    Block::free(unneeded);
+    m_private->dispose(unneeded);
     if (!block) {
         void *address = mapLarge(needed).address;
         if (!address)
             return;
         block = new Block {address, needed, {}};
     }
+    {
+        std::lock_guard lock(m_private->mutex);
+        if (!m_private->kept || m_private->kept->size < block->size) {
+            std::swap(m_private->kept, block);
+            m_private->unpopulated = m_private->kept;
+        }
+    }
+    m_private->dispose(block);
+}
+
+void PictureMemory::bringInPages()
+{
+    Block *block = nullptr;
+    {
+        std::lock_guard lock(m_private->mutex);
+        block = std::exchange(m_private->unpopulated, nullptr);
+        if (!block)
+            return;
+        m_private->populating = block;
+    }
     // A lazy block's pages that the system has not taken are the process's
     // again once written to, which this does at little cost; the ones it
     // took, like fresh ones, come in.
-    populatePagesInParallel(block->address, block->size);
+    bringInPagesInParallel(block->address, block->size);
     {
         std::lock_guard lock(m_private->mutex);
-        if (!m_private->kept || m_private->kept->size < block->size)
-            std::swap(m_private->kept, block);
+        m_private->populating = nullptr;
     }
-    Block::free(block);
+    m_private->populated.notify_all();
 }
 
 void PictureMemory::giveBack(Block *block)
@@ -196,7 +252,7 @@ void PictureMemory::giveBack(Block *block)
     }
     if (lazily)
         unneeded = m_private->keepLazily(block);
-    Block::free(unneeded);
+    m_private->dispose(unneeded);
     if (onKept)
         onKept();
 }
@@ -212,8 +268,8 @@ void PictureMemory::release()
         kept = std::exchange(m_private->kept, nullptr);
         lazy = std::exchange(m_private->lazy, nullptr);
     }
-    Block::free(kept);
-    Block::free(lazy);
+    m_private->dispose(kept);
+    m_private->dispose(lazy);
 }
 
 void PictureMemory::releaseLazily()
@@ -233,7 +289,7 @@ void PictureMemory::releaseLazily()
             ::madvise(m_private->lazy->address, m_private->lazy->size, MADV_FREE);
     }
     if (kept)
-        Block::free(m_private->keepLazily(kept));
+        m_private->dispose(m_private->keepLazily(kept));
 }
 
 void PictureMemory::setOnKept(std::function<void()> onKept)

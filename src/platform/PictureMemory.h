@@ -37,6 +37,15 @@ public:
     // fresh memory is slow: call it before the picture is needed, on a
     // thread that may wait). Keeps freed memory from now on.
     void reserve(QSize size);
+    // The two halves of reserve(), for a picture wanted at once: setAside()
+    // makes the memory the next picture's (the pages of memory given back
+    // lazily that the system kept are the process's again), and
+    // bringInPages() then brings in the pages the system took, on several
+    // cores, while that picture may already be written (the writer finds
+    // pages there or brings them itself; none of its bytes change). A block
+    // is neither unmapped nor given back while its pages come in.
+    void setAside(QSize size);
+    void bringInPages();
     // Gives back the memory kept for the next picture, and the memory given
     // back lazily; memory freed from now on goes back at once, until the next
     // picture is asked for.

@@ -178,9 +178,12 @@ void X11DisplayCapture::expectGrab()
     if (largest.isEmpty())
         return;
     m_idleRelease.start();
-    if (m_reservingMemory.isFinished())
+    if (m_reservingMemory.isFinished()) {
         m_reservingMemory = QtConcurrent::run(
             m_memoryWorker.get(), [grabber = m_grabber, largest] { grabber->reservePictureMemory(largest); });
+        // The grab waits for the memory only, not for its pages.
+        (void)QtConcurrent::run(m_memoryWorker.get(), [grabber = m_grabber] { grabber->bringInPictureMemory(); });
+    }
     (void)QtConcurrent::run(m_worker.get(), [grabber = m_grabber, largest] { grabber->readyForGrab(largest); });
 }
 

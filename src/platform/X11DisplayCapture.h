@@ -67,6 +67,7 @@ private:
     // Fresh memory for the next picture, made ready while the worker has the
     // server copy the screen: after a long idle time each costs about as
     // long as the wait before a grab, one after the other they would not fit.
+    // Its pages come in after it is set aside, while the grab writes into it.
     std::unique_ptr<QThreadPool> m_memoryWorker;
     QFuture<void> m_reservingMemory;
     QFuture<void> m_reservingPart;

@@ -669,7 +669,12 @@ void X11ImageGrabber::readyForGrab(QSize size)
 void X11ImageGrabber::reservePictureMemory(QSize size)
 {
     if (!m_private->sharedPictureReadyFor(size))
-        m_private->pictures->reserve(size);
+        m_private->pictures->setAside(size);
+}
+
+void X11ImageGrabber::bringInPictureMemory()
+{
+    m_private->pictures->bringInPages();
 }
 
 void X11ImageGrabber::reservePartMemory(QSize size)

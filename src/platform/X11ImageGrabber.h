@@ -62,11 +62,16 @@ public:
     // has the server copy the screen once when they were not there before
     // (its first copy through them is the slow one).
     void readyForGrab(QSize size);
-    // Makes the memory for a picture of `size` ready ahead of its grab,
+    // Sets the memory for a picture of `size` aside ahead of its grab,
     // unless the grab will land in the shared picture. Pure memory work with
     // no X connection: it may run on a thread of its own, beside
     // readyForGrab(), and must be done before the grab.
     void reservePictureMemory(QSize size);
+    // Then brings that memory's pages in, on several cores, while the grab
+    // may already write into it: after a rest the system may have taken
+    // them, and the grab need not wait for all of them before its first
+    // band.
+    void bringInPictureMemory();
     // The same for a part of `size` (grabRootPart); the part's grab takes it
     // when it is of that size.
     void reservePartMemory(QSize size);

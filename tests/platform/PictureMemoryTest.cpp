@@ -6,9 +6,13 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace framelark;
 using framelark::test::lazilyFreedMiB;
@@ -25,6 +29,37 @@ QImage writtenPicture(PictureMemory &memory, QRgb pixel)
     if (!picture.isNull())
         picture.fill(pixel);
     return picture;
+}
+
+// A screen's picture whose memory was given back lazily, then taken by the
+// system (what it does to such memory when it runs short): where that memory
+// lies; no address when the kernel does not reclaim memory when asked.
+struct TakenBack {
+    uchar *address = nullptr;
+    size_t bytes = 0;
+};
+TakenBack pictureTakenBack(PictureMemory &memory)
+{
+    QImage picture = writtenPicture(memory, 0xff102030);
+    const TakenBack taken {picture.bits(), size_t(picture.sizeInBytes())};
+    picture = QImage();
+    memory.releaseLazily();
+    if (::madvise(taken.address, taken.bytes, MADV_PAGEOUT) != 0)
+        return {};
+    return taken;
+}
+
+// The share of the pages of `bytes` at `address` that are in memory.
+double residentShare(const void *address, size_t bytes)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((bytes + page - 1) / page);
+    if (::mincore(const_cast<void *>(address), bytes, pages.data()) != 0)
+        return -1;
+    size_t resident = 0;
+    for (const unsigned char state : pages)
+        resident += state & 1;
+    return double(resident) / double(pages.size());
 }
 
 } // namespace
@@ -208,19 +243,45 @@ TEST(PictureMemoryTest, MemoryGivenBackLazilyIsNotGatheredIntoHugePages)
 TEST(PictureMemoryTest, MemoryTheSystemTookBackStillServes)
 {
     const auto memory = PictureMemory::create();
-    QImage picture = writtenPicture(*memory, 0xff102030);
-    uchar *address = picture.bits();
-    const size_t bytes = size_t(picture.sizeInBytes());
-    picture = QImage();
-    memory->releaseLazily();
-    // What the system does to such memory when it runs short.
-    if (::madvise(address, bytes, MADV_PAGEOUT) != 0)
+    const TakenBack taken = pictureTakenBack(*memory);
+    if (!taken.address)
         GTEST_SKIP() << "this kernel does not reclaim memory when asked";
+    const uchar *address = taken.address;
     memory->reserve({3840, 2160});
-    picture = writtenPicture(*memory, 0xff405060);
+    QImage picture = writtenPicture(*memory, 0xff405060);
     ASSERT_EQ(picture.constBits(), address);
     EXPECT_EQ(picture.pixel(0, 0), 0xff405060);
     EXPECT_EQ(picture.pixel(3839, 2159), 0xff405060);
+}
+
+// Set aside for a picture wanted at once, the memory serves it before the
+// pages the system took are back; they come in afterwards while the picture
+// is written, and what the picture holds stays as written.
+TEST(PictureMemoryTest, MemorySetAsideServesAPictureWhileItsPagesComeIn)
+{
+    const auto memory = PictureMemory::create();
+    const auto [address, bytes] = pictureTakenBack(*memory);
+    if (!address)
+        GTEST_SKIP() << "this kernel does not reclaim memory when asked";
+    ASSERT_LT(residentShare(address, bytes), 0.5) << "the system took too few of the pages";
+
+    memory->setAside({3840, 2160});
+    EXPECT_LT(residentShare(address, bytes), 0.5) << "setting the memory aside waited for its pages";
+    EXPECT_GE(memory->keptBytes(), qsizetype(bytes));
+    QImage picture = memory->picture({3840, 2160}, QImage::Format_RGB32);
+    ASSERT_EQ(picture.constBits(), address);
+    // Written from the top while the pages come in on other threads.
+    const QRgb pixel = 0xff405060;
+    std::thread bringing([&] { memory->bringInPages(); });
+    picture.fill(pixel);
+    bringing.join();
+    EXPECT_EQ(residentShare(address, bytes), 1.0);
+    int wrong = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        wrong += int(std::count_if(line, line + picture.width(), [&](QRgb p) { return p != pixel; }));
+    }
+    EXPECT_EQ(wrong, 0) << "pixels changed as the pages came in";
 }
 
 TEST(PictureMemoryTest, PicturesOutliveTheirPoolAndMayGoOnAnyThread)
