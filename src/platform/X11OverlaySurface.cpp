@@ -17,10 +17,10 @@ namespace framelark {
 
 namespace {
 
-// The RENDER picture format of a visual; 0 when the server has none.
-xcb_render_pictformat_t formatOf(xcb_connection_t *c, xcb_visualid_t visual)
+// The RENDER picture format of a visual in the server's list of formats; 0
+// when it has none.
+xcb_render_pictformat_t formatOf(xcb_render_query_pict_formats_reply_t *formats, xcb_visualid_t visual)
 {
-    auto *formats = xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr);
     if (!formats)
         return 0;
     xcb_render_pictformat_t found = 0;
@@ -33,7 +33,6 @@ xcb_render_pictformat_t formatOf(xcb_connection_t *c, xcb_visualid_t visual)
                     found = v.data->format;
                     break;
                 }
-    std::free(formats);
     return found;
 }
 
@@ -87,8 +86,18 @@ X11OverlaySurface::X11OverlaySurface(quint32 window)
         return;
     d->connection = c;
     d->window = window;
-    auto *attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    auto *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    // The three questions go out together and cost one wait for the server,
+    // which the overlay's first frame waits for.
+    const xcb_query_extension_reply_t *render = xcb_get_extension_data(c, &xcb_render_id);
+    const bool hasRender = render && render->present;
+    const auto attributesAsked = xcb_get_window_attributes(c, window);
+    const auto geometryAsked = xcb_get_geometry(c, window);
+    xcb_render_query_pict_formats_cookie_t formatsAsked {};
+    if (hasRender)
+        formatsAsked = xcb_render_query_pict_formats(c);
+    auto *attributes = xcb_get_window_attributes_reply(c, attributesAsked, nullptr);
+    auto *geometry = xcb_get_geometry_reply(c, geometryAsked, nullptr);
+    auto *formats = hasRender ? xcb_render_query_pict_formats_reply(c, formatsAsked, nullptr) : nullptr;
     const xcb_visualid_t visual = attributes ? attributes->visual : 0;
     if (geometry)
         d->depth = geometry->depth;
@@ -96,13 +105,13 @@ X11OverlaySurface::X11OverlaySurface(quint32 window)
     std::free(geometry);
     d->gc = xcb_generate_id(c);
     xcb_create_gc(c, d->gc, window, 0, nullptr);
-    const xcb_query_extension_reply_t *render = xcb_get_extension_data(c, &xcb_render_id);
-    if (render && render->present && visual) {
-        if (const xcb_render_pictformat_t format = formatOf(c, visual)) {
+    if (visual) {
+        if (const xcb_render_pictformat_t format = formatOf(formats, visual)) {
             d->picture = xcb_generate_id(c);
             xcb_render_create_picture(c, d->picture, window, format, 0, nullptr);
         }
     }
+    std::free(formats);
 }
 
 X11OverlaySurface::~X11OverlaySurface()
