@@ -1236,6 +1236,21 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
                 v.selectionState = TextSelection {document.list<TextAnnotation>()[0].id,
                     TextInteractionMode::editing(document.list<TextAnnotation>()[0].text)};
             }},
+        // The text moved, with a frame where it stood, and a rectangle
+        // drawn over it.
+        {"text-moving-rectangle-drawn", {1.0},
+            [&](EditorViewState &v) {
+                const TextAnnotation &text = document.list<TextAnnotation>()[0];
+                TextAnnotation stood = text;
+                stood.position = {470, 170};
+                v.selectionState = TextSelection {text.id, TextInteractionMode::moving({0, 0}, stood)};
+                ShapeToolState shape;
+                shape.previewShape = sketched;
+                shape.previewShape->shapeType = ShapeType::rectangle;
+                shape.previewShape->rect = {480, 300, 220, 120};
+                shape.previewShape->style.lineWidth = 7;
+                v.toolState = ToolState::shape(shape);
+            }},
     };
     for (const Case &c : cases) {
         EditorViewState state;
@@ -1251,6 +1266,87 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
             EXPECT_TRUE(matchesGolden(canvas, QStringLiteral(FRAMELARK_GOLDEN_DIR), name, 2, 400));
         }
     }
+}
+
+// Without text, whose glyphs follow the machine's fonts, the canvas is
+// compared pixel for pixel: a handle filled or not, a mark missing or drawn
+// in another order shows.
+TEST(EditorWindow, DrawsEachKindsMarksPixelForPixelAsTheGoldenPictures)
+{
+    Fixture f;
+    f.openImage(screenshot({800, 500}));
+    EditorStateManager &store = *f.editor.store();
+    EditorState drawing = annotatedDocument();
+    drawing.list<CounterAnnotation>().clear();
+    drawing.list<TextAnnotation>().clear();
+    store.setState(drawing);
+    const EditorState &document = store.state();
+    EditorView &view = *f.editor.view();
+    EditorViewModel &viewModel = view.viewModel();
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    CanvasView &canvas = container.canvas();
+    SyntheticInput input;
+    const auto pointAt = [&](QPointF image) { return screenPoint(canvas, canvas.viewPointAt(image)); };
+    const auto show = [&](EditorViewState state, double zoom) {
+        state.zoomLevel = zoom;
+        viewModel.setUiState(EditorUiState::editing(state));
+        return waitUntil([&] { return container.zoomLevel() == zoom; });
+    };
+    const auto matches = [&](const char *name, double zoom) {
+        QApplication::processEvents();
+        return matchesGolden(canvas.grab().toImage(), QStringLiteral(FRAMELARK_GOLDEN_DIR),
+            QStringLiteral("canvas-%1-zoom-%2").arg(QLatin1String(name)).arg(int(zoom * 100)), 0, 0);
+    };
+
+    // The arrow selected, its end's handle hovered, while a line is drawn
+    // in dashes of the same length in view pixels at every zoom.
+    EditorViewState state;
+    state.selectionState = ArrowSelection {document.list<ArrowAnnotation>()[0].id};
+    state.hoverArrowHandle = ArrowHandlePosition::end;
+    LineToolState line;
+    line.previewLine = LineAnnotation {};
+    line.previewLine->startPoint = {100, 100};
+    line.previewLine->endPoint = {400, 380};
+    state.toolState = ToolState::line(line);
+    for (const double zoom : {1.0, 2.0}) {
+        ASSERT_TRUE(show(state, zoom));
+        EXPECT_TRUE(matches("arrow-selected-line-drawn", zoom));
+    }
+
+    // The line selected while a rectangle is drawn.
+    state = {};
+    state.selectionState = LineSelection {document.list<LineAnnotation>()[0].id};
+    ShapeToolState shape;
+    shape.previewShape = ShapeAnnotation {};
+    shape.previewShape->rect = {480, 300, 220, 120};
+    shape.previewShape->style.lineWidth = 7;
+    state.toolState = ToolState::shape(shape);
+    ASSERT_TRUE(show(state, 1.0));
+    EXPECT_TRUE(matches("line-selected-rectangle-drawn", 1.0));
+
+    // A spotlight being drawn dims everything around it at once, its
+    // outline over the dimming.
+    ASSERT_TRUE(show({}, 1.0));
+    viewModel.dispatch(EditorActions::SelectTool {ToolType::spotlight});
+    AnnotationManager &effects = viewModel.annotationManager();
+    input.moveTo(pointAt({100, 200}));
+    input.buttonDown();
+    for (int i = 1; i <= 4; ++i)
+        input.moveTo(pointAt(QPointF(100, 200) + QPointF(160, 130) * i / 4.0));
+    ASSERT_TRUE(waitUntil([&] { return effects.previewEffect() && effects.previewEffect()->rect.width > 150; }));
+    EXPECT_TRUE(matches("spotlight-drawn", 1.0));
+    input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return !effects.previewEffect(); }));
+
+    // The handle of the selected rectangle under the pointer is filled.
+    store.setState(drawing);
+    viewModel.dispatch(EditorActions::SelectTool {ToolType::select});
+    state = {};
+    state.selectionState = ShapeSelection {store.state().list<ShapeAnnotation>()[0].id};
+    ASSERT_TRUE(show(state, 1.0));
+    input.moveTo(pointAt({420, 260}));
+    ASSERT_TRUE(waitUntil([&] { return canvas.cursor().shape() != Qt::ArrowCursor; }));
+    EXPECT_TRUE(matches("shape-selected-handle-hovered", 1.0));
 }
 
 TEST(EditorWindow, AMovedArrowOrEffectRepaintsOnlyWhereItWasAndIs)
