@@ -18,6 +18,10 @@
 // after its confirmation ("after_dialog_ms") apart: the dialog's own opening
 // is Qt's file dialog reading the folder. The screen change also gives the
 // time the editor's question to the desktop took ("defaults_ms").
+// On a machine busy with other work a gap also holds the time the main
+// thread waited for a core: "longest_cpu_ms" is the most processor time
+// the main thread itself spent between two runs of the timer, its own
+// longest piece of work.
 //
 //   tests/support/run-isolated --display --screen 1920x1080x24 -- build/bench/framelark_bench_ui_stalls
 #include "ScreenshotLike.h"
@@ -60,6 +64,7 @@
 #include <memory>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 using namespace framelark;
@@ -91,6 +96,9 @@ public:
         m_longest = std::max(m_longest, gap);
         if (gap > frameMs)
             m_stalled += gap;
+        const qint64 worked = threadTimeNs();
+        m_longestWork = std::max(m_longestWork, double(worked - m_lastWorked) / 1e6);
+        m_lastWorked = worked;
     }
     // Ends the watch; a gap still open counts up to now.
     void stop()
@@ -99,6 +107,7 @@ public:
         m_timer.stop();
     }
     double longest() const { return m_longest; }
+    double longestWork() const { return m_longestWork; }
     double stalled() const { return m_stalled; }
     double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
 
@@ -108,6 +117,16 @@ private:
     qint64 m_last = 0;
     double m_longest = 0;
     double m_stalled = 0;
+    qint64 m_lastWorked = threadTimeNs();
+    double m_longestWork = 0;
+
+    // The processor time the calling thread has spent.
+    static qint64 threadTimeNs()
+    {
+        timespec spent {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        return qint64(spent.tv_sec) * 1000000000 + spent.tv_nsec;
+    }
 };
 
 // Runs the event loop until `done`, as a user waits; false after `timeoutMs`.
@@ -212,6 +231,7 @@ public:
     void add(const StallWatch &watch, double doneMs)
     {
         add("longest_ms", watch.longest());
+        add("longest_cpu_ms", watch.longestWork());
         add("stalled_ms", watch.stalled());
         add("done_ms", doneMs);
     }
@@ -291,6 +311,7 @@ void BM_HistorySaveAs(benchmark::State &state)
         worst.add("to_dialog_ms", toDialog.longest());
         worst.add("after_dialog_ms", afterDialog.longest());
         worst.add("longest_ms", std::max(toDialog.longest(), afterDialog.longest()));
+        worst.add("longest_cpu_ms", std::max(toDialog.longestWork(), afterDialog.longestWork()));
         worst.add("stalled_ms", toDialog.stalled() + afterDialog.stalled());
         worst.add("done_ms", dialogMs + writtenMs);
         if (!written)
