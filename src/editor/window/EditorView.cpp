@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace framelark {
 
@@ -77,6 +78,8 @@ EditorView::EditorView(EditorStateManager &store, SystemWallpaperDiscovery &wall
 
     m_zoomIndicator = new ZoomIndicator(m_container);
     m_container->installEventFilter(this);
+    // The scroll bars coming and going move the viewport's corner.
+    m_container->viewport()->installEventFilter(this);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("editorError"));
@@ -140,8 +143,6 @@ EditorView::EditorView(EditorStateManager &store, SystemWallpaperDiscovery &wall
         if (m_zoomIndicator->isShowing())
             m_zoomIndicator->show(scale);
     });
-    // Opening shows the starting zoom for a moment.
-    m_zoomIndicator->show(m_container->shownScale());
     m_toolbar->setShownScale(m_container->shownScale());
 }
 
@@ -248,6 +249,17 @@ void EditorView::resizeEvent(QResizeEvent *event)
     fitPalette();
 }
 
+void EditorView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opening shows the starting zoom for a moment, counted from when the
+    // window comes up rather than from when it was made.
+    if (!std::exchange(m_shownOnce, true)) {
+        m_zoomIndicator->show(m_container->shownScale());
+        placeZoomIndicator();
+    }
+}
+
 void EditorView::fitPalette()
 {
     // The canvas column is as wide as the palette needs: a palette wider
@@ -282,7 +294,7 @@ void EditorView::keyPressEvent(QKeyEvent *event)
 
 bool EditorView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_container && event->type() == QEvent::Resize) {
+    if ((watched == m_container || watched == m_container->viewport()) && event->type() == QEvent::Resize) {
         placeZoomIndicator();
         placeNotice();
     }
@@ -305,19 +317,23 @@ void EditorView::followViewModel()
         m_toolbar->setSidePanelShown(side);
 }
 
+// The badge and the notice sit in the corners of what shows of the canvas,
+// clear of the scroll bars.
 void EditorView::placeZoomIndicator()
 {
+    const QRect shown = m_container->viewport()->geometry();
     const QSize size = m_zoomIndicator->sizeHint();
     m_zoomIndicator->resize(size);
-    m_zoomIndicator->move(m_container->width() - size.width() - 12, m_container->height() - size.height() - 12);
+    m_zoomIndicator->move(shown.right() + 1 - size.width() - 12, shown.bottom() + 1 - size.height() - 12);
 }
 
 void EditorView::placeNotice()
 {
+    const QRect shown = m_container->viewport()->geometry();
     const QSize hint = m_notice->sizeHint();
-    const int room = std::max(m_container->width() - 24, 0);
+    const int room = std::max(shown.width() - 24, 0);
     m_notice->resize(std::min(hint.width(), room), hint.height());
-    m_notice->move(12, m_container->height() - hint.height() - 12);
+    m_notice->move(shown.left() + 12, shown.bottom() + 1 - hint.height() - 12);
 }
 
 } // namespace framelark

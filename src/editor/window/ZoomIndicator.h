@@ -22,8 +22,8 @@ public:
     // Shows `scale` (device pixels per canvas pixel) as a percentage and
     // restarts the time until the badge fades.
     void show(double scale);
-    // Up or coming up: a badge shown before its window is on screen counts,
-    // so the scale the first layout settles on reaches it.
+    // Up or coming up, not fading: a change of the scale meanwhile reaches
+    // its text.
     bool isShowing() const { return !isHidden() && !m_fading; }
     QSize sizeHint() const override;
 

@@ -808,6 +808,44 @@ TEST(EditorWindow, ZoomKeysWheelAndBadge)
     ASSERT_TRUE(waitUntil([&] { return !view.zoomIndicator().isVisible(); }, 4000));
 }
 
+// The badge that shows the opening zoom comes up with the window, not while
+// the window is still being made, and it sits in the corner of what shows
+// of the canvas, clear of the scroll bars, as does a notice.
+TEST(EditorWindow, TheOpeningZoomBadgeComesUpWithTheWindowClearOfTheScrollBars)
+{
+    Fixture f;
+    bool shownBeforeTheWindow = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (f.editor.view() && !f.editor.panel()->isVisible() && !f.editor.view()->zoomIndicator().isHidden())
+            shownBeforeTheWindow = true;
+    });
+    watch.start();
+    f.openImage(screenshot({1200, 9000}));
+    watch.stop();
+    EXPECT_FALSE(shownBeforeTheWindow);
+    EditorView &view = *f.editor.view();
+    EXPECT_TRUE(view.zoomIndicator().isShowing());
+
+    ZoomableCanvasContainer &container = view.canvasContainer();
+    ASSERT_TRUE(waitUntil([&] { return container.verticalScrollBar()->isVisible(); }));
+    view.showNotice(QStringLiteral("Copied to the clipboard"));
+    const QRect shown = container.viewport()->geometry();
+    const std::vector<const QWidget *> corners {
+        &view.zoomIndicator(), container.findChild<QWidget *>(QStringLiteral("editorNotice"))};
+    for (const QWidget *corner : corners) {
+        const QRect placed = corner->geometry();
+        EXPECT_TRUE(shown.contains(placed)) << corner->metaObject()->className();
+        for (const QScrollBar *bar : {container.horizontalScrollBar(), container.verticalScrollBar()}) {
+            if (bar->isVisible()) {
+                EXPECT_FALSE(QRect(bar->mapTo(&container, QPoint()), bar->size()).intersects(placed))
+                    << corner->metaObject()->className();
+            }
+        }
+    }
+}
+
 // A touchpad's Ctrl+scroll comes as many small steps; they zoom once they add
 // up to a notch, and a turn back starts afresh.
 TEST(EditorWindow, SmallCtrlScrollStepsAddUpToAZoom)
