@@ -101,8 +101,6 @@ FramelarkApp::FramelarkApp(QObject *parent)
     , m_services(std::make_unique<ServiceContainer>(DesktopPlatform::current()))
     , m_delegate(std::make_unique<AppDelegate>(m_services->updates(), dependencies()))
 {
-    // Its worker is made now, while memory is plenty.
-    SettingsWriter::application();
     qApp->setQuitOnLastWindowClosed(false);
     allowLargestPictures();
 
@@ -131,7 +129,7 @@ FramelarkApp::~FramelarkApp()
     m_fontWarmUp.waitForDone();
     // Settings handed to their writers just before the quit reach the disk.
     m_services->exportSettings().flush();
-    SettingsWriter::application().flush();
+    m_services->flags().flush();
     m_services->permission().setRequestQuit({});
     m_menuWindow.reset();
     delete m_preferences;
@@ -344,12 +342,13 @@ void FramelarkApp::tellWhereToFindTheProgram()
         tr("This desktop has no tray for its icon. Start Framelark again (from the application menu) to open its "
            "menu: captures, Screenshot History, Preferences and Quit. ")
             + m_services->hotKeys().keysSentence(),
-        [](bool taken) {
+        [app = QPointer<FramelarkApp>(this)](bool taken) {
             // Stored beside the program's other flags, by their writer: on the
             // shared pool it could wait behind long work, and race their
-            // writes of the same file.
-            if (taken)
-                SettingsWriter::application().write({toldWithoutTray.entry(true)});
+            // writes of the same file. An answer after the quit is dropped,
+            // and the next start says it again.
+            if (taken && app)
+                app->m_services->flags().write({toldWithoutTray.entry(true)});
         });
 }
 

@@ -27,6 +27,7 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/Notifications.h"
+#include "platform/SettingsWriter.h"
 #include "platform/SystemDesktopPictures.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "platform/TesseractTextRecognizer.h"
@@ -104,6 +105,7 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     : m_platform(platform)
     , m_detachedFlows(
           [&platform](const QString &summary, const QString &body) { platform.notifications().post(summary, body); })
+    , m_flags(std::make_unique<SettingsWriter>(QSettings().fileName(), QSettings().format()))
     , m_documentResources(std::make_unique<DocumentResources>())
     , m_blurPreviews(std::make_unique<BlurPreviewCache>())
     , m_plugins(std::make_unique<PluginRegistry>())
@@ -192,6 +194,7 @@ struct ServiceContainer::Thumbnails {
         parts.ownWindows = &services.platform().ownWindows();
         parts.compositor = &services.platform().compositor();
         parts.windowHints = &services.platform().windowHints();
+        parts.flags = &services.flags();
         parts.screens = &screens;
         parts.files = &files;
         coordinator = std::make_unique<FloatingThumbnailCoordinator>(parts);

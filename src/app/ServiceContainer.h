@@ -41,6 +41,7 @@ class ScrollCaptureControlPanel;
 class ScrollCaptureOverlayManager;
 class ScrollCaptureService;
 class ScrollCaptureServiceProtocol;
+class SettingsWriter;
 class SystemWallpaperDiscovery;
 class TesseractTextRecognizer;
 class UpdateService;
@@ -92,6 +93,9 @@ public:
     const DetachedFlow &detachedFlows() const { return m_detachedFlows; }
     // Which capture keys the program holds; the hot keys tell it.
     CaptureShortcuts &captureShortcuts() const { return *m_captureShortcuts; }
+    // Stores the program's own flags (first capture made, told without a
+    // tray) in its settings file, off the main thread.
+    SettingsWriter &flags() const { return *m_flags; }
     GlobalHotkeyService &hotKeys();
     OnboardingService &onboarding();
     // The capture history in the user's data folder.
@@ -102,6 +106,9 @@ public:
 private:
     DesktopPlatform &m_platform;
     DetachedFlow m_detachedFlows;
+    // Made first, while memory is plenty, and gone last: every part that
+    // hands it flags is gone before it waits for them.
+    std::unique_ptr<SettingsWriter> m_flags;
     // The keys of the redactions' noise.
     SystemRandomness m_randomness;
     // What every document the editor opens shares, kept for the program's

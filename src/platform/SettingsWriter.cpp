@@ -17,17 +17,6 @@ SettingsWriter::~SettingsWriter()
     m_worker.waitForDone();
 }
 
-SettingsWriter &SettingsWriter::application()
-{
-    // Never destroyed: flags written as the program ends are waited for by
-    // flush(), not by static destruction.
-    static auto *writer = [] {
-        const QSettings settings;
-        return new SettingsWriter(settings.fileName(), settings.format());
-    }();
-    return *writer;
-}
-
 void SettingsWriter::write(const Values &values)
 {
     QMutexLocker lock(&m_mutex);

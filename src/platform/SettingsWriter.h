@@ -32,10 +32,6 @@ public:
     SettingsWriter(const SettingsWriter &) = delete;
     SettingsWriter &operator=(const SettingsWriter &) = delete;
 
-    // The application's own settings file (QSettings()), for the flags the
-    // program keeps as it goes. Made on first use; call it once at start.
-    static SettingsWriter &application();
-
     // Sets each key to its value, or removes it for an invalid one; returns
     // at once. A key's later value wins.
     void write(const Values &values);

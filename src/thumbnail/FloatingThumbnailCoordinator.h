@@ -60,6 +60,7 @@ public:
     QList<std::shared_ptr<FloatingThumbnailViewModel>> viewModels() const { return m_models; }
     FloatingThumbnailPanelService *panelService(const QUuid &id) const;
     EditorCoordinator *editor() const { return m_services.editor; }
+    SettingsWriter *flags() const { return m_services.flags; }
 
     // Top-left corner of the panel at `index` of the stack (0 is the bottom
     // one) on a display: each panel sits above the ones below it, so a taller

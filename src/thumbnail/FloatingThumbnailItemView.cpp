@@ -17,6 +17,7 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(std::shared_ptr<FloatingThu
     FloatingThumbnailCoordinator *coordinator, bool withTip, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(std::move(viewModel))
+    , m_flags(coordinator ? coordinator->flags() : nullptr)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,7 +81,8 @@ void FloatingThumbnailItemView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_appeared) {
         m_appeared = true;
-        ThumbnailCoach::markFirstCaptureCompleted();
+        if (m_flags)
+            ThumbnailCoach::markFirstCaptureCompleted(*m_flags);
     }
 }
 

@@ -9,6 +9,7 @@ namespace framelark {
 class FloatingThumbnailCoordinator;
 class FloatingThumbnailView;
 class FloatingThumbnailViewModel;
+class SettingsWriter;
 
 // The content of a thumbnail's panel: the card bound to its view model, with
 // every control turned into a call on the view model or the coordinator.
@@ -43,6 +44,8 @@ private:
     std::shared_ptr<FloatingThumbnailViewModel> m_viewModel;
     FloatingThumbnailView *m_card = nullptr;
     QWidget *m_tip = nullptr;
+    // The program's flags' writer, which outlives every card.
+    SettingsWriter *m_flags = nullptr;
     bool m_appeared = false;
 };
 

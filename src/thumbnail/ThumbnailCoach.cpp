@@ -19,10 +19,10 @@ bool ThumbnailCoach::shouldShowThumbnailTip()
     return completedFirstCapture.valueIn(store, lcThumbnail()) && !seenThumbnailTip.valueIn(store, lcThumbnail());
 }
 
-void ThumbnailCoach::markFirstCaptureCompleted()
+void ThumbnailCoach::markFirstCaptureCompleted(SettingsWriter &writer)
 {
     if (!completedFirstCapture.applicationValue(lcThumbnail()))
-        SettingsWriter::application().write({completedFirstCapture.entry(true)});
+        writer.write({completedFirstCapture.entry(true)});
 }
 
 void ThumbnailCoach::markThumbnailTipSeen()

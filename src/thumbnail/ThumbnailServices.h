@@ -11,6 +11,7 @@ class Clipboard;
 class Compositor;
 class EditorCoordinator;
 class OwnWindows;
+class SettingsWriter;
 class ThumbnailExport;
 class ThumbnailFileStore;
 class ThumbnailHistory;
@@ -37,6 +38,9 @@ struct ThumbnailServices {
     OwnWindows *ownWindows = nullptr;
     Compositor *compositor = nullptr;
     WindowHints *windowHints = nullptr;
+    // Stores the program's own flags (the first capture made) off the main
+    // thread; without it they are not stored.
+    SettingsWriter *flags = nullptr;
     std::function<std::unique_ptr<CountdownTimer>()> makeTimer = &CountdownTimer::create;
 };
 

@@ -77,12 +77,12 @@ protected:
     // Top-left of slot `index` on the first screen for a card-sized panel.
     static QPoint slot(int index) { return {20, 1000 - 20 - index * 133 - 125}; }
 
-    // A user who has never captured and never seen the tip. The settings'
-    // writer first stores what the cards of an earlier test handed it, or
-    // their flags could land after these are removed.
-    static void forgetTheTip()
+    // A user who has never captured and never seen the tip. The flags'
+    // writer first stores what cards already made handed it, or their flags
+    // could land after these are removed.
+    void forgetTheTip()
     {
-        ASSERT_TRUE(SettingsWriter::application().flush());
+        ASSERT_TRUE(flags.flush());
         QSettings().remove(QStringLiteral("coach.seenThumbnailTip"));
         QSettings().remove(QStringLiteral("coach.completedFirstCapture"));
     }

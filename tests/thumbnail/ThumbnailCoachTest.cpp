@@ -45,13 +45,14 @@ TEST(ThumbnailCoach, TheTipIsDueAfterTheFirstCaptureUntilItWasSeen)
             << c.completed.value_or(-1) << " " << c.seen.value_or(-1);
     }
 
+    SettingsWriter flags(QSettings().fileName(), QSettings().format());
     storeCoach(std::nullopt, std::nullopt);
-    ThumbnailCoach::markFirstCaptureCompleted();
-    ASSERT_TRUE(SettingsWriter::application().flush());
+    ThumbnailCoach::markFirstCaptureCompleted(flags);
+    ASSERT_TRUE(flags.flush());
     EXPECT_TRUE(ThumbnailCoach::shouldShowThumbnailTip());
     ThumbnailCoach::markThumbnailTipSeen();
-    ThumbnailCoach::markFirstCaptureCompleted();
-    ASSERT_TRUE(SettingsWriter::application().flush());
+    ThumbnailCoach::markFirstCaptureCompleted(flags);
+    ASSERT_TRUE(flags.flush());
     EXPECT_FALSE(ThumbnailCoach::shouldShowThumbnailTip());
     storeCoach(std::nullopt, std::nullopt);
 }

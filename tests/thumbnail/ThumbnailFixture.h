@@ -4,6 +4,7 @@
 
 #include "platform/FakeClipboard.h"
 #include "platform/FakeWorkspace.h"
+#include "platform/SettingsWriter.h"
 #include "platform/X11Compositor.h"
 #include "platform/X11OwnWindows.h"
 #include "platform/X11WindowHints.h"
@@ -64,6 +65,7 @@ protected:
         s.ownWindows = &ownWindows;
         s.compositor = &desktopCompositor;
         s.windowHints = &windowHints;
+        s.flags = &flags;
         s.makeTimer = timers.factory();
         return s;
     }
@@ -97,6 +99,9 @@ protected:
     X11OwnWindows ownWindows;
     X11Compositor desktopCompositor;
     X11WindowHints windowHints;
+    // The program's flags' writer, on the test's own settings file; going
+    // with the fixture, it waits for what the cards handed it.
+    SettingsWriter flags {QSettings().fileName(), QSettings().format()};
 };
 
 } // namespace framelark::test
