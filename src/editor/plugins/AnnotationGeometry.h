@@ -27,8 +27,7 @@ public:
     template<ToolGeometry Geometry>
     AnnotationGeometry(Geometry geometry)
         : m_held(std::make_shared<const Held<Geometry>>(std::move(geometry)))
-    {
-    }
+    { }
 
     QUuid id() const { return m_held->id(); }
     Rect boundingRect() const { return m_held->boundingRect(); }
@@ -52,8 +51,7 @@ private:
     template<typename Geometry> struct Held final : Base {
         explicit Held(Geometry value)
             : geometry(std::move(value))
-        {
-        }
+        { }
         QUuid id() const override { return geometry.id; }
         Rect boundingRect() const override { return geometry.boundingRect(); }
         bool equals(const Base &other) const override

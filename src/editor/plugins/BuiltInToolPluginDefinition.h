@@ -18,8 +18,7 @@ namespace framelark {
 // program unlinked, never without its plug-in in silence.
 
 // One tool as a type.
-template<ToolType tool> struct ToolCase {
-};
+template<ToolType tool> struct ToolCase { };
 
 template<ToolType tool> std::shared_ptr<BuiltInToolPlugin> builtInToolPlugin()
 {

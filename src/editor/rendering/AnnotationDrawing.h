@@ -63,6 +63,22 @@ struct CanvasMarks {
 
     void inImage(QPainter &painter) const;
     void inView(QPainter &painter) const;
+    // Each annotation with `draw(painter, annotation)` in image points and,
+    // over the one of id `selected`, `drawSelection(annotation)` in view
+    // pixels.
+    template<typename Annotation, typename Draw, typename DrawSelection>
+    void paintEach(QPainter &painter, const QList<Annotation> &annotations, const std::optional<QUuid> &selected,
+        Draw draw, DrawSelection drawSelection) const
+    {
+        for (const Annotation &annotation : annotations) {
+            inImage(painter);
+            draw(painter, annotation);
+            if (annotation.id == selected) {
+                inView(painter);
+                drawSelection(annotation);
+            }
+        }
+    }
     // A stroke being drawn: dashed, at 0.7 whatever its style's opacity.
     void strokePreview(QPainter &painter, const QPainterPath &path, ShapeStyleProperties style) const;
 };
@@ -74,8 +90,7 @@ class MarksArea
 public:
     explicit MarksArea(const CanvasChrome::Mapping &map)
         : m_map(map)
-    {
-    }
+    { }
 
     void add(const QRectF &box, double margin);
     const QRectF &area() const { return m_area; }
@@ -117,7 +132,6 @@ template<typename Kind> using AnnotationOf = typename std::remove_cvref_t<Kind>:
 
 // The effects are drawn into the picture itself by the filters, under every
 // other kind; the others lie over it.
-template<typename Annotation>
-inline constexpr bool drawnOverThePicture = !std::is_same_v<Annotation, EffectAnnotation>;
+template<typename Annotation> inline constexpr bool drawnOverThePicture = !std::is_same_v<Annotation, EffectAnnotation>;
 
 } // namespace framelark

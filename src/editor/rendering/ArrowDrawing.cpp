@@ -38,15 +38,9 @@ static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 // An arrow being drawn shows at half its colour's opacity, with an outline.
 static void paintOnCanvas(QPainter &painter, const QList<ArrowAnnotation> &arrows, const CanvasMarks &marks)
 {
-    const std::optional<QUuid> selected = selectedId(marks);
-    for (const ArrowAnnotation &arrow : arrows) {
-        marks.inImage(painter);
-        drawAnnotation(painter, arrow);
-        if (arrow.id == selected) {
-            marks.inView(painter);
-            CanvasChrome::drawArrowSelection(painter, marks.map, arrow, marks.accent, marks.view.hoverArrowHandle);
-        }
-    }
+    marks.paintEach(painter, arrows, selectedId(marks), drawAnnotation, [&](const ArrowAnnotation &arrow) {
+        CanvasChrome::drawArrowSelection(painter, marks.map, arrow, marks.accent, marks.view.hoverArrowHandle);
+    });
     if (auto arrow = marks.view.toolState.held(&ArrowToolState::previewArrow)) {
         marks.inImage(painter);
         arrow->style.color.alpha *= 0.5;

@@ -84,16 +84,9 @@ static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 
 static void paintOnCanvas(QPainter &painter, const QList<CounterAnnotation> &counters, const CanvasMarks &marks)
 {
-    const std::optional<QUuid> selected = selectedId(marks);
-    for (const CounterAnnotation &counter : counters) {
-        marks.inImage(painter);
-        drawAnnotation(painter, counter);
-        if (counter.id == selected) {
-            marks.inView(painter);
-            CanvasChrome::drawCounterSelection(
-                painter, marks.map, counter, marks.accent, marks.view.hoverCounterHandle);
-        }
-    }
+    marks.paintEach(painter, counters, selectedId(marks), drawAnnotation, [&](const CounterAnnotation &counter) {
+        CanvasChrome::drawCounterSelection(painter, marks.map, counter, marks.accent, marks.view.hoverCounterHandle);
+    });
 }
 
 static void addCanvasMarks(MarksArea &area, const QList<CounterAnnotation> &counters, const CanvasMarks &marks)

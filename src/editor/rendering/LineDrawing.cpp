@@ -43,15 +43,9 @@ static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 
 static void paintOnCanvas(QPainter &painter, const QList<LineAnnotation> &lines, const CanvasMarks &marks)
 {
-    const std::optional<QUuid> selected = selectedId(marks);
-    for (const LineAnnotation &line : lines) {
-        marks.inImage(painter);
-        drawAnnotation(painter, line);
-        if (line.id == selected) {
-            marks.inView(painter);
-            CanvasChrome::drawLineSelection(painter, marks.map, line, marks.accent, std::nullopt);
-        }
-    }
+    marks.paintEach(painter, lines, selectedId(marks), drawAnnotation, [&](const LineAnnotation &line) {
+        CanvasChrome::drawLineSelection(painter, marks.map, line, marks.accent, std::nullopt);
+    });
     if (const auto line = marks.view.toolState.held(&LineToolState::previewLine)) {
         QPainterPath path(line->startPoint.toQPointF());
         path.lineTo(line->endPoint.toQPointF());

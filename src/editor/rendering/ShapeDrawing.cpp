@@ -53,15 +53,9 @@ static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 
 static void paintOnCanvas(QPainter &painter, const QList<ShapeAnnotation> &shapes, const CanvasMarks &marks)
 {
-    const std::optional<QUuid> selected = selectedId(marks);
-    for (const ShapeAnnotation &shape : shapes) {
-        marks.inImage(painter);
-        drawAnnotation(painter, shape);
-        if (shape.id == selected) {
-            marks.inView(painter);
-            CanvasChrome::drawShapeSelection(painter, marks.map, shape, marks.accent, marks.shapeHoverHandle);
-        }
-    }
+    marks.paintEach(painter, shapes, selectedId(marks), drawAnnotation, [&](const ShapeAnnotation &shape) {
+        CanvasChrome::drawShapeSelection(painter, marks.map, shape, marks.accent, marks.shapeHoverHandle);
+    });
     if (const auto shape = marks.view.toolState.held(&ShapeToolState::previewShape))
         marks.strokePreview(painter, shapePath(*shape), shape->style);
 }
