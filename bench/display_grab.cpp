@@ -135,14 +135,14 @@ void BM_GrabAfterRest(benchmark::State &state)
     capture.setIdleRelease(std::chrono::milliseconds(100));
     const DisplayID id = DisplayID(state.range(0) + 1);
     QList<double> times;
-    for (auto _ : state) {
+    // A grab, its picture dropped and the rest until the release; then the
+    // pages of the block the picture lay in taken, when asked for. False
+    // when that block was not the one given back lazily (the release keeps
+    // the largest block it has).
+    const auto rest = [&]() -> bool {
         std::optional<QImage> image = QCoro::waitFor(capture.captureDisplay(id));
-        if (!image) {
-            state.SkipWithError("no picture");
-            break;
-        }
-        // The block the picture lies in, kept for the next grab until the
-        // release gives it back lazily.
+        if (!image)
+            return false;
         void *block = image->bits();
         const size_t bytes = (size_t(image->sizeInBytes()) + (size_t(2) << 20) - 1) & ~((size_t(2) << 20) - 1);
         image.reset();
@@ -152,7 +152,12 @@ void BM_GrabAfterRest(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(10);
         }
-        if (taken && ::madvise(block, bytes, MADV_PAGEOUT) != 0) {
+        return !taken || ::madvise(block, bytes, MADV_PAGEOUT) == 0;
+    };
+    for (auto _ : state) {
+        int attempts = 0;
+        while (!rest() && ++attempts < 5) { }
+        if (attempts == 5) {
             const std::string error = std::string("the pages could not be taken: ") + std::strerror(errno);
             state.SkipWithError(error.c_str());
             break;
@@ -160,7 +165,7 @@ void BM_GrabAfterRest(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         capture.expectGrab();
-        image = QCoro::waitFor(capture.captureDisplay(id));
+        const std::optional<QImage> image = QCoro::waitFor(capture.captureDisplay(id));
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         times.append(double(timer.nsecsElapsed()) / 1e6);
         if (!image || image->size() != sizeOf(state))
