@@ -21,7 +21,7 @@ bool ArrowInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorView
     // keeps where the arrow began for the drag.
     const auto remember = [&](const ArrowAnnotation &arrow) {
         if (!view.toolState.is<ArrowToolState>())
-            view.toolState = ToolState::arrow({});
+            view.toolState = ArrowToolState {};
         auto &tool = std::get<ArrowToolState>(view.toolState.value);
         tool.originalState = arrow;
         tool.dragStartPoint = point;

@@ -51,7 +51,7 @@ bool TextInteraction::press(Point point, int clickCount, Qt::KeyboardModifiers, 
             // A pending press that a drag may turn into a move. The text tool
             // becomes current, as the palette follows the text.
             if (!view.toolState.is<TextToolState>())
-                view.toolState = ToolState::text({});
+                view.toolState = TextToolState {};
             auto &tool = std::get<TextToolState>(view.toolState.value);
             tool.dragStartPoint = point;
             tool.originalState = *text;

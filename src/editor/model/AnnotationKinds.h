@@ -2,11 +2,17 @@
 
 #include "editor/model/ArrowAnnotation.h"
 #include "editor/model/ArrowInteractionMode.h"
+#include "editor/model/ArrowToolState.h"
 #include "editor/model/CounterInteractionMode.h"
+#include "editor/model/CounterToolState.h"
 #include "editor/model/EffectAnnotation.h"
+#include "editor/model/EffectToolState.h"
 #include "editor/model/LineInteractionMode.h"
+#include "editor/model/LineToolState.h"
 #include "editor/model/ShapeInteractionMode.h"
+#include "editor/model/ShapeToolState.h"
 #include "editor/model/TextInteractionMode.h"
+#include "editor/model/TextToolState.h"
 
 #include <QList>
 
@@ -16,11 +22,13 @@
 namespace framelark {
 
 // One kind of annotation as the document holds it: the type of its
-// annotations, the case of the selection that names one, and the name its
-// list goes by in traces ("arrows").
-template<typename AnnotationType, typename SelectionCase> struct AnnotationKind {
+// annotations, the case of the selection that names one, the state of the
+// tool (or tools) that make them, and the name its list goes by in traces
+// ("arrows").
+template<typename AnnotationType, typename SelectionCase, typename ToolStateType> struct AnnotationKind {
     using Annotation = AnnotationType;
     using Selected = SelectionCase;
+    using Tool = ToolStateType;
 
     const char *name;
 
@@ -29,17 +37,18 @@ template<typename AnnotationType, typename SelectionCase> struct AnnotationKind 
 };
 
 // Every kind of annotation, each named once. The document holds a list of
-// each kind in this table, the selection has a case for each, and code that
+// each kind in this table, the selection and the tool state have a case for
+// each, and code that
 // treats all kinds alike (moving them
 // with the content, finding the selected one, replacing a list) walks it
 // instead of naming the kinds.
 inline constexpr std::tuple annotationKinds {
-    AnnotationKind<EffectAnnotation, EffectSelection> {"effects"},
-    AnnotationKind<ArrowAnnotation, ArrowSelection> {"arrows"},
-    AnnotationKind<ShapeAnnotation, ShapeSelection> {"shapes"},
-    AnnotationKind<LineAnnotation, LineSelection> {"lines"},
-    AnnotationKind<CounterAnnotation, CounterSelection> {"counters"},
-    AnnotationKind<TextAnnotation, TextSelection> {"texts"},
+    AnnotationKind<EffectAnnotation, EffectSelection, EffectToolState> {"effects"},
+    AnnotationKind<ArrowAnnotation, ArrowSelection, ArrowToolState> {"arrows"},
+    AnnotationKind<ShapeAnnotation, ShapeSelection, ShapeToolState> {"shapes"},
+    AnnotationKind<LineAnnotation, LineSelection, LineToolState> {"lines"},
+    AnnotationKind<CounterAnnotation, CounterSelection, CounterToolState> {"counters"},
+    AnnotationKind<TextAnnotation, TextSelection, TextToolState> {"texts"},
 };
 
 // A list of annotations for each kind of the table, in its order.

@@ -1,51 +1,39 @@
 #pragma once
 
-#include "editor/model/ArrowToolState.h"
-#include "editor/model/CounterToolState.h"
-#include "editor/model/LineToolState.h"
-#include "editor/model/ShapeToolState.h"
-#include "editor/model/TextToolState.h"
+#include "editor/model/AnnotationKinds.h"
 #include "editor/model/ToolType.h"
 
 #include <array>
+#include <concepts>
 #include <optional>
 #include <variant>
 
 namespace framelark {
 
-// The active tool with its state. The selection tool and the three effect
-// tools carry none here: the effect tools keep theirs themselves.
+// `First`, then the tool state of each kind of the table.
+template<typename First, typename... Kinds>
+std::variant<First, typename Kinds::Tool...> toolStateCasesOf(const std::tuple<Kinds...> &);
+
+// The active tool with its state: the select tool, or the state of the tool
+// of one kind of annotation (ArrowToolState, ...). The effect tools keep
+// their state themselves; theirs here says only which is active.
 struct ToolState {
     struct Select {
         static constexpr std::array tools {ToolType::select};
         bool operator==(const Select &) const = default;
     };
-    struct Obfuscate {
-        static constexpr std::array tools {ToolType::obfuscate};
-        bool operator==(const Obfuscate &) const = default;
-    };
-    struct Highlight {
-        static constexpr std::array tools {ToolType::highlight};
-        bool operator==(const Highlight &) const = default;
-    };
-    struct Spotlight {
-        static constexpr std::array tools {ToolType::spotlight};
-        bool operator==(const Spotlight &) const = default;
-    };
+    using Cases = decltype(toolStateCasesOf<Select>(annotationKinds));
 
-    std::variant<ArrowToolState, ShapeToolState, LineToolState, CounterToolState, TextToolState, Select, Obfuscate,
-        Highlight, Spotlight>
-        value = Select {};
+    Cases value = Select {};
 
-    static ToolState arrow(const ArrowToolState &state) { return {state}; }
-    static ToolState shape(const ShapeToolState &state) { return {state}; }
-    static ToolState line(const LineToolState &state) { return {state}; }
-    static ToolState counter(const CounterToolState &state) { return {state}; }
-    static ToolState text(const TextToolState &state) { return {state}; }
-    static ToolState select() { return {Select {}}; }
-    static ToolState obfuscate() { return {Obfuscate {}}; }
-    static ToolState highlight() { return {Highlight {}}; }
-    static ToolState spotlight() { return {Spotlight {}}; }
+    ToolState() = default;
+    // The state of one tool (`ArrowToolState {}`).
+    template<typename Case>
+    requires std::constructible_from<Cases, Case> ToolState(const Case &state)
+        : value(state)
+    { }
+
+    static ToolState select() { return {}; }
 
     template<typename Case> bool is() const { return std::holds_alternative<Case>(value); }
     template<typename Case> const Case *as() const { return std::get_if<Case>(&value); }

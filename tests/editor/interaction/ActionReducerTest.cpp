@@ -76,17 +76,17 @@ TEST(ActionReducerTest, ToolStatesAreKeptForTheirOwnToolAndBuiltFreshOtherwise)
     arrow.variant = ArrowVariant::curved;
     arrow.previewArrow = ArrowAnnotation {};
     EditorViewState state;
-    state.toolState = ToolState::arrow(arrow);
+    state.toolState = ToolState(arrow);
     // The arrow tool again: variant and preview stay.
-    EXPECT_EQ(reduce(state, SelectTool {ToolType::arrow}).toolState, ToolState::arrow(arrow));
+    EXPECT_EQ(reduce(state, SelectTool {ToolType::arrow}).toolState, ToolState(arrow));
     // Away and back: a fresh arrow state.
     const EditorViewState away = reduce(state, SelectTool {ToolType::select});
-    EXPECT_EQ(reduce(away, SelectTool {ToolType::arrow}).toolState, ToolState::arrow({}));
+    EXPECT_EQ(reduce(away, SelectTool {ToolType::arrow}).toolState, ToolState(ArrowToolState {}));
 
     ShapeToolState shape;
     shape.style.lineWidth = 9;
     shape.previewShape = ShapeAnnotation {};
-    state.toolState = ToolState::shape(shape);
+    state.toolState = ToolState(shape);
     const EditorViewState ellipse = reduce(state, SelectTool {ToolType::ellipse});
     ASSERT_TRUE(ellipse.toolState.as<ShapeToolState>());
     EXPECT_EQ(ellipse.toolState.as<ShapeToolState>()->shapeType, ShapeType::ellipse);
@@ -257,23 +257,23 @@ TEST(ActionReducerTest, EndingAnInteractionIdlesTheSelectionAndDropsThePress)
     arrow.dragStartPoint = Point {1, 1};
     arrow.originalState = ArrowAnnotation {};
     EditorViewState state;
-    state.toolState = ToolState::arrow(arrow);
+    state.toolState = ToolState(arrow);
     state.selectionState = ArrowSelection {id, ArrowInteractionMode::draggingHandle(id, ArrowHandlePosition::end, {})};
     for (const EditorAction &action : {EditorAction {FinishInteraction {}}, EditorAction {CancelOperation {}}}) {
         const EditorViewState after = reduce(state, action);
         EXPECT_EQ(after.selectionState, ArrowSelection {id});
         ArrowToolState expected;
         expected.variant = ArrowVariant::doubleHeaded;
-        EXPECT_EQ(after.toolState, ToolState::arrow(expected));
+        EXPECT_EQ(after.toolState, ToolState(expected));
     }
 
     TextToolState text;
     text.isCreating = true;
     text.dragStartPoint = Point {1, 1};
-    state.toolState = ToolState::text(text);
+    state.toolState = ToolState(text);
     state.selectionState = TextSelection {id, TextInteractionMode::selected()};
     EXPECT_EQ(reduce(state, FinishInteraction {}).selectionState, state.selectionState);
-    EXPECT_EQ(reduce(state, FinishInteraction {}).toolState, ToolState::text({}));
+    EXPECT_EQ(reduce(state, FinishInteraction {}).toolState, ToolState(TextToolState {}));
     state.selectionState = TextSelection {id, TextInteractionMode::editing(QStringLiteral("a"))};
     EXPECT_EQ(reduce(state, FinishInteraction {}).selectionState, TextSelection {id});
 }

@@ -46,7 +46,7 @@ TEST(EditorViewStateTest, EqualityIgnoresOnlyTheCursor)
         [](EditorViewState &s) { s.hoveredTextId = QUuid::createUuid(); },
         [&](EditorViewState &s) { s.snapGuides = {edge}; },
         [](EditorViewState &s) { s.zoomLevel = 1.25; },
-        [](EditorViewState &s) { s.toolState = ToolState::spotlight(); },
+        [](EditorViewState &s) { s.toolState = ToolState(EffectToolState {ToolType::spotlight}); },
         [](EditorViewState &s) { s.selectionState = EffectSelection {QUuid::createUuid()}; },
     };
     for (std::size_t i = 0; i < std::size(changes); ++i) {
@@ -74,10 +74,10 @@ TEST(EditorViewStateTest, CurrentToolFollowsShapeType)
     EditorViewState state;
     ShapeToolState shape;
     shape.shapeType = ShapeType::ellipse;
-    state.toolState = ToolState::shape(shape);
+    state.toolState = ToolState(shape);
     EXPECT_EQ(state.currentTool(), ToolType::ellipse);
     shape.shapeType = ShapeType::rectangle;
-    state.toolState = ToolState::shape(shape);
+    state.toolState = ToolState(shape);
     EXPECT_EQ(state.currentTool(), ToolType::rectangle);
 }
 

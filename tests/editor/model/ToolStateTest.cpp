@@ -8,22 +8,22 @@ TEST(ToolStateTest, CasesWithoutStateCompareByCase)
 {
     EXPECT_EQ(ToolState::select(), ToolState::select());
     EXPECT_EQ(ToolState {}, ToolState::select());
-    EXPECT_NE(ToolState::select(), ToolState::spotlight());
-    EXPECT_NE(ToolState::obfuscate(), ToolState::highlight());
-    EXPECT_NE(ToolState::arrow({}), ToolState::line({}));
+    EXPECT_NE(ToolState::select(), ToolState(EffectToolState {ToolType::spotlight}));
+    EXPECT_NE(ToolState(EffectToolState {ToolType::obfuscate}), ToolState(EffectToolState {ToolType::highlight}));
+    EXPECT_NE(ToolState(ArrowToolState {}), ToolState(LineToolState {}));
 }
 
 TEST(ToolStateTest, RecordsCompareEveryField)
 {
     ShapeToolState ellipse;
     ellipse.shapeType = ShapeType::ellipse;
-    EXPECT_NE(ToolState::shape({}), ToolState::shape(ellipse));
+    EXPECT_NE(ToolState(ShapeToolState {}), ToolState(ellipse));
 
     ArrowToolState withPreview;
     ArrowAnnotation preview;
     preview.endPoint = {10, 10};
     withPreview.previewArrow = preview;
-    EXPECT_NE(ToolState::arrow({}), ToolState::arrow(withPreview));
+    EXPECT_NE(ToolState(ArrowToolState {}), ToolState(withPreview));
     ArrowToolState otherEnd = withPreview;
     otherEnd.previewArrow->endPoint = {10, 11};
     EXPECT_NE(withPreview, otherEnd);
@@ -67,16 +67,16 @@ TEST(ToolStateTest, ToolTypeOfEachState)
         ToolState state;
         ToolType tool;
     } cases[] = {
-        {ToolState::arrow({}), ToolType::arrow},
-        {ToolState::shape({}), ToolType::rectangle},
-        {ToolState::shape(ellipse), ToolType::ellipse},
-        {ToolState::line({}), ToolType::line},
-        {ToolState::counter({}), ToolType::counter},
-        {ToolState::text({}), ToolType::text},
+        {ToolState(ArrowToolState {}), ToolType::arrow},
+        {ToolState(ShapeToolState {}), ToolType::rectangle},
+        {ToolState(ellipse), ToolType::ellipse},
+        {ToolState(LineToolState {}), ToolType::line},
+        {ToolState(CounterToolState {}), ToolType::counter},
+        {ToolState(TextToolState {}), ToolType::text},
         {ToolState::select(), ToolType::select},
-        {ToolState::obfuscate(), ToolType::obfuscate},
-        {ToolState::highlight(), ToolType::highlight},
-        {ToolState::spotlight(), ToolType::spotlight},
+        {ToolState(EffectToolState {ToolType::obfuscate}), ToolType::obfuscate},
+        {ToolState(EffectToolState {ToolType::highlight}), ToolType::highlight},
+        {ToolState(EffectToolState {ToolType::spotlight}), ToolType::spotlight},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.state.toolType(), c.tool) << rawValue(c.tool).toStdString();

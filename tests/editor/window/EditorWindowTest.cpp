@@ -1235,7 +1235,7 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
                 v.selectionState = EffectSelection {document.list<EffectAnnotation>()[0].id};
                 ArrowToolState arrow;
                 arrow.previewArrow = drawn;
-                v.toolState = ToolState::arrow(arrow);
+                v.toolState = ToolState(arrow);
                 v.snapGuides = {{SnapGuide::Orientation::vertical, 420, SnapGuide::Type::edge},
                     {SnapGuide::Orientation::horizontal, 335, SnapGuide::Type::center}};
                 v.hoveredTextId = document.list<TextAnnotation>()[0].id;
@@ -1258,7 +1258,7 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
                 v.selectionState = LineSelection {document.list<LineAnnotation>()[0].id};
                 ShapeToolState shape;
                 shape.previewShape = sketched;
-                v.toolState = ToolState::shape(shape);
+                v.toolState = ToolState(shape);
             }},
         {"text-selected", {1.0},
             [&](EditorViewState &v) {
@@ -1287,7 +1287,7 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
                 shape.previewShape->shapeType = ShapeType::rectangle;
                 shape.previewShape->rect = {480, 300, 220, 120};
                 shape.previewShape->style.lineWidth = 7;
-                v.toolState = ToolState::shape(shape);
+                v.toolState = ToolState(shape);
             }},
     };
     for (const Case &c : cases) {
@@ -1345,7 +1345,7 @@ TEST(EditorWindow, DrawsEachKindsMarksPixelForPixelAsTheGoldenPictures)
     line.previewLine = LineAnnotation {};
     line.previewLine->startPoint = {100, 100};
     line.previewLine->endPoint = {400, 380};
-    state.toolState = ToolState::line(line);
+    state.toolState = ToolState(line);
     for (const double zoom : {1.0, 2.0}) {
         ASSERT_TRUE(show(state, zoom));
         EXPECT_TRUE(matches("arrow-selected-line-drawn", zoom));
@@ -1358,7 +1358,7 @@ TEST(EditorWindow, DrawsEachKindsMarksPixelForPixelAsTheGoldenPictures)
     shape.previewShape = ShapeAnnotation {};
     shape.previewShape->rect = {480, 300, 220, 120};
     shape.previewShape->style.lineWidth = 7;
-    state.toolState = ToolState::shape(shape);
+    state.toolState = ToolState(shape);
     ASSERT_TRUE(show(state, 1.0));
     EXPECT_TRUE(matches("line-selected-rectangle-drawn", 1.0));
 
