@@ -18,7 +18,7 @@ bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewS
         m_host.beginPointerGesture();
         view.selectionState = LineSelection {line->id, LineInteractionMode::moving(line->id, point, *line)};
         m_host.releaseEffectSelection();
-        m_palette.setSelectionContext(SelectionContext::line(line->id));
+        m_palette.setSelectionContext(SelectionContext::of(line->id, ToolType::line));
         m_palette.setActiveToolType(ToolType::line);
         m_palette.setActiveStyle(AnnotationStyle::shape(line->style));
         m_palette.setShapeStyle(line->style.color, line->style.lineWidth, line->style.opacity);

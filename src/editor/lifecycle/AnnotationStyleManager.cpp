@@ -147,7 +147,7 @@ void AnnotationStyleManager::applyDefaultStyleForActiveTool()
 
 void AnnotationStyleManager::select(const ArrowAnnotation &arrow)
 {
-    setSelectionContext(SelectionContext::arrow(arrow.id));
+    setSelectionContext(SelectionContext::of(arrow.id, ToolType::arrow));
     setActiveToolType(ToolType::arrow);
     ArrowStyleProperties style = arrow.style;
     style.opacity = 1.0;
@@ -184,7 +184,7 @@ void AnnotationStyleManager::select(const EffectAnnotation &effect)
 
 void AnnotationStyleManager::select(const CounterAnnotation &counter)
 {
-    setSelectionContext(SelectionContext::counter(counter.id));
+    setSelectionContext(SelectionContext::of(counter.id, ToolType::counter));
     setActiveToolType(ToolType::counter);
     setActiveStyle(AnnotationStyle::counter(counter.style));
     setCounterStyle(counter.style);

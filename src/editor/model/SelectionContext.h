@@ -15,12 +15,17 @@ namespace framelark {
 
 // What the style palette is editing while an annotation is selected: its kind
 // and id, with the settings the palette shows for it. Each case names the
-// tools it may stay under (a shape's stroke is the line's too).
+// tools it may stay under (a shape's stroke is the line's too); a kind with
+// no settings of its own in the palette is an Annotation under its tool.
 struct SelectionContext {
-    struct Arrow {
-        static constexpr std::array tools {ToolType::arrow};
+    // An annotation the palette shows nothing of beyond the active style,
+    // which stays under the one tool that draws it (an arrow, a line, a
+    // counter).
+    struct Annotation {
         QUuid id;
-        bool operator==(const Arrow &) const = default;
+        ToolType tool = ToolType::select;
+        bool operator==(const Annotation &) const = default;
+        bool fits(ToolType other) const { return other == tool; }
     };
     struct Obfuscate {
         static constexpr std::array tools {ToolType::obfuscate};
@@ -48,23 +53,13 @@ struct SelectionContext {
         ShapeType type = ShapeType::rectangle;
         bool operator==(const Shape &) const = default;
     };
-    struct Line {
-        static constexpr std::array tools {ToolType::line};
-        QUuid id;
-        bool operator==(const Line &) const = default;
-    };
-    struct Counter {
-        static constexpr std::array tools {ToolType::counter};
-        QUuid id;
-        bool operator==(const Counter &) const = default;
-    };
     struct None {
         bool operator==(const None &) const = default;
     };
 
-    std::variant<Arrow, Obfuscate, Highlight, Spotlight, Shape, Line, Counter, None> value = None {};
+    std::variant<Annotation, Obfuscate, Highlight, Spotlight, Shape, None> value = None {};
 
-    static SelectionContext arrow(const QUuid &id) { return {Arrow {id}}; }
+    static SelectionContext of(const QUuid &id, ToolType tool) { return {Annotation {id, tool}}; }
     static SelectionContext obfuscate(const QUuid &id, ObfuscateMode mode) { return {Obfuscate {id, mode}}; }
     static SelectionContext highlight(const QUuid &id, const Color &color, double opacity)
     {
@@ -75,8 +70,6 @@ struct SelectionContext {
         return {Spotlight {id, dimmingOpacity, cornerRadius}};
     }
     static SelectionContext shape(const QUuid &id, ShapeType type) { return {Shape {id, type}}; }
-    static SelectionContext line(const QUuid &id) { return {Line {id}}; }
-    static SelectionContext counter(const QUuid &id) { return {Counter {id}}; }
     static SelectionContext none() { return {None {}}; }
 
     template<typename Case> bool is() const { return std::holds_alternative<Case>(value); }
@@ -91,7 +84,9 @@ inline bool SelectionContext::fits(ToolType tool) const
 {
     return std::visit(
         [&](const auto &context) {
-            if constexpr (requires { context.tools; })
+            if constexpr (requires { context.fits(tool); })
+                return context.fits(tool);
+            else if constexpr (requires { context.tools; })
                 return std::ranges::find(context.tools, tool) != context.tools.end();
             else
                 return true;

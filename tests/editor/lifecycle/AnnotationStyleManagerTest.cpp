@@ -77,14 +77,15 @@ TEST(AnnotationStyleManagerTest, SwitchingToolsKeepsOnlyAContextThatFits)
         SelectionContext expectedContext;
         AnnotationStyle expectedStyle;
     } cases[] = {
-        {"arrow selected, rectangle tool", SelectionContext::arrow(id), ToolType::arrow, ToolType::rectangle, false,
-            SelectionContext::none(), AnnotationStyle::shape(ShapeStyleProperties::defaultStyle())},
-        {"arrow selected, ellipse tool with a stored shape style", SelectionContext::arrow(id), ToolType::arrow,
-            ToolType::ellipse, true, SelectionContext::none(), storedShape},
+        {"arrow selected, rectangle tool", SelectionContext::of(id, ToolType::arrow), ToolType::arrow,
+            ToolType::rectangle, false, SelectionContext::none(),
+            AnnotationStyle::shape(ShapeStyleProperties::defaultStyle())},
+        {"arrow selected, ellipse tool with a stored shape style", SelectionContext::of(id, ToolType::arrow),
+            ToolType::arrow, ToolType::ellipse, true, SelectionContext::none(), storedShape},
         {"shape selected, line tool", SelectionContext::shape(id, ShapeType::ellipse), ToolType::ellipse,
             ToolType::line, false, SelectionContext::shape(id, ShapeType::ellipse), defaultArrow},
-        {"line selected, rectangle tool", SelectionContext::line(id), ToolType::line, ToolType::rectangle, false,
-            SelectionContext::none(), AnnotationStyle::shape(ShapeStyleProperties::defaultStyle())},
+        {"line selected, rectangle tool", SelectionContext::of(id, ToolType::line), ToolType::line, ToolType::rectangle,
+            false, SelectionContext::none(), AnnotationStyle::shape(ShapeStyleProperties::defaultStyle())},
         {"nothing selected, text tool", SelectionContext::none(), ToolType::arrow, ToolType::text, false,
             SelectionContext::none(), defaultArrow},
         {"nothing selected, spotlight tool", SelectionContext::none(), ToolType::arrow, ToolType::spotlight, false,
@@ -93,8 +94,8 @@ TEST(AnnotationStyleManagerTest, SwitchingToolsKeepsOnlyAContextThatFits)
             SelectionContext::none(), defaultArrow},
         {"nothing selected, obfuscate tool", SelectionContext::none(), ToolType::select, ToolType::obfuscate, false,
             SelectionContext::none(), obfuscation(ObfuscateMode::blurSmooth, 10)},
-        {"counter selected, counter tool again", SelectionContext::counter(id), ToolType::counter, ToolType::counter,
-            false, SelectionContext::counter(id), defaultArrow},
+        {"counter selected, counter tool again", SelectionContext::of(id, ToolType::counter), ToolType::counter,
+            ToolType::counter, false, SelectionContext::of(id, ToolType::counter), defaultArrow},
     };
     for (const auto &c : cases) {
         AnnotationStyleManager m;
@@ -146,9 +147,10 @@ TEST(AnnotationStyleManagerTest, SelectingAnAnnotationTakesItsToolAndStyle)
         AnnotationStyle style;
     } cases[] = {
         {"arrow, at full opacity", [&](auto &m) { m.select(arrow); }, ToolType::arrow,
-            SelectionContext::arrow(arrow.id), AnnotationStyle::arrow({Color::systemBlue(), 1.0, 10, 40, 0.4})},
-        {"counter", [&](auto &m) { m.select(counter); }, ToolType::counter, SelectionContext::counter(counter.id),
-            AnnotationStyle::counter(counter.style)},
+            SelectionContext::of(arrow.id, ToolType::arrow),
+            AnnotationStyle::arrow({Color::systemBlue(), 1.0, 10, 40, 0.4})},
+        {"counter", [&](auto &m) { m.select(counter); }, ToolType::counter,
+            SelectionContext::of(counter.id, ToolType::counter), AnnotationStyle::counter(counter.style)},
         {"obfuscation", [&](auto &m) { m.select(blur); }, ToolType::obfuscate,
             SelectionContext::obfuscate(blur.id, ObfuscateMode::pixelate), obfuscation(ObfuscateMode::pixelate, 30)},
         {"highlight", [&](auto &m) { m.select(highlight); }, ToolType::highlight,
