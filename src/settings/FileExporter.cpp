@@ -11,16 +11,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QStyle>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
 #include <qcorosignal.h>
+#include <qcorotimer.h>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -172,7 +176,10 @@ QString withPictureExtension(const QString &path, ImageFormat format)
 class SavePanel : public QFileDialog
 {
 public:
-    SavePanel()
+    // Made in `folder`: a dialog made without one starts in the process's
+    // working folder, which it watches and lists only to leave it.
+    explicit SavePanel(const QString &folder)
+        : QFileDialog(nullptr, QString(), folder)
     {
         // Our own dialog rather than the desktop's: it behaves the same on
         // every desktop and can be driven in tests.
@@ -241,16 +248,48 @@ QList<QPointer<SavePanel>> &savePanels()
     return panels;
 }
 
-SavePanel &freeSavePanel()
+SavePanel *freeSavePanel()
 {
     QList<QPointer<SavePanel>> &panels = savePanels();
     panels.removeAll(nullptr);
     for (SavePanel *panel : std::as_const(panels))
         if (!panel->isTaken())
-            return *panel;
-    auto *made = new SavePanel;
-    panels.append(made);
-    return *made;
+            return panel;
+    return nullptr;
+}
+
+// Counts the closings of every save dialog, so that a Save As still getting
+// its dialog ready when they were closed opens none.
+int savePanelClosings = 0;
+
+// What Qt's file dialog looks up the first time one is made in the process,
+// and keeps: the theme's icons for its buttons (the theme's index read, its
+// folders searched for each name, a missing one in every folder), the file
+// types and their icons for what it lists. Looked up while the dialog is
+// made, they held the main thread for one to two frames; looked up before,
+// one a turn of the event loop, none holds it for more than a few
+// milliseconds, and the dialog is made in a few more, in a turn of its own.
+QCoro::Task<> readySavePanelParts(QString folder)
+{
+    const auto nextTurn = [] { return QCoro::sleepFor(std::chrono::milliseconds(0)); };
+    static bool lookedUp = false;
+    if (!std::exchange(lookedUp, true)) {
+        static constexpr QStyle::StandardPixmap icons[] = {QStyle::SP_DialogOpenButton, QStyle::SP_DialogSaveButton,
+            QStyle::SP_DialogCancelButton, QStyle::SP_ArrowBack, QStyle::SP_ArrowForward,
+            QStyle::SP_FileDialogToParent, QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView,
+            QStyle::SP_FileDialogDetailedView, QStyle::SP_DirHomeIcon, QStyle::SP_ComputerIcon};
+        for (const QStyle::StandardPixmap icon : icons) {
+            QApplication::style()->standardIcon(icon);
+            co_await nextTurn();
+        }
+        const QFileIconProvider files;
+        for (const QFileInfo &file :
+            {QFileInfo(folder), QFileInfo(QDir(folder).filePath(QStringLiteral("picture.png")))}) {
+            files.icon(file);
+            files.type(file);
+        }
+    }
+    co_await nextTurn();
 }
 
 // Where the dialog opens: the folder, or the nearest folder above it that
@@ -320,8 +359,23 @@ QCoro::Task<std::optional<FileExporter::SaveTarget>> FileExporter::showSavePanel
 {
     // open() makes the dialog modal to its parent's window.
     const QPointer<QWidget> owner(parent);
-    QPointer<SavePanel> dialog = &freeSavePanel();
-    dialog->take(format, startingFolder(folder), suggestedName, parent);
+    const QString start = startingFolder(folder);
+    QPointer<SavePanel> dialog = freeSavePanel();
+    if (!dialog) {
+        const int closings = savePanelClosings;
+        QCoro::Task<> readying = readySavePanelParts(start.isEmpty() ? QDir::homePath() : start);
+        co_await readying;
+        // Closed meanwhile, or the window it was to serve went: as if cancelled.
+        if (savePanelClosings != closings || (parent && !owner))
+            co_return std::nullopt;
+        // One made meanwhile by another Save As serves if that one let it go.
+        dialog = freeSavePanel();
+        if (!dialog) {
+            dialog = new SavePanel(start);
+            savePanels().append(dialog);
+        }
+    }
+    dialog->take(format, start, suggestedName, owner);
     dialog->open();
     dialog->raise();
     dialog->activateWindow();
@@ -351,6 +405,7 @@ void FileExporter::endSavePanels()
 
 void FileExporter::closeSavePanels()
 {
+    ++savePanelClosings;
     for (SavePanel *panel : std::as_const(savePanels())) {
         if (panel && panel->isVisible()) {
             qCDebug(lcFileExport) << "Closing an open save dialog";

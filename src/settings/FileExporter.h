@@ -68,7 +68,9 @@ public:
     // format; any other name gets the extension of `format` added, so the
     // file's bytes always match its name, however the dialog is confirmed.
     // With a `parent` the dialog blocks that window and stays above it. None
-    // when the user cancels. Writes nothing.
+    // when the user cancels, and when the dialogs are closed or `parent` goes
+    // before the dialog could show (the first of a run takes a few turns of
+    // the event loop to make). Writes nothing.
     QCoro::Task<std::optional<SaveTarget>> showSavePanel(
         QString suggestedName, ImageFormat format, QUrl folder, QWidget *parent = nullptr);
     // Closes every save dialog still open as if the user had cancelled it,

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -455,4 +456,62 @@ TEST(FileExporterTest, CancelledSaveDialogGivesNothing)
     EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("PNG Image (*.png)")});
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_EQ(runTask(std::move(task)), std::nullopt);
+}
+
+namespace {
+
+// The Save As's answer, and whether it showed a dialog on the way: one shown
+// is cancelled at once, so that a dialog nobody answers never leaves the
+// test waiting.
+std::pair<std::optional<FileExporter::SaveTarget>, bool> answerWatchingForDialogs(
+    QCoro::Task<std::optional<FileExporter::SaveTarget>> task)
+{
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible()) {
+                shown = true;
+                dialog->reject();
+            }
+    });
+    watch.start(5);
+    const std::optional<FileExporter::SaveTarget> answer = runTask(std::move(task));
+    return {answer, shown};
+}
+
+} // namespace
+
+// A Save As whose dialog is still being made opens none once the dialogs
+// were closed (the program quits, the session ends) or once the window it
+// was to serve went: the user is not asked a question nobody waits for.
+TEST(FileExporterTest, ASaveAsOpensNoDialogOnceTheDialogsClosedOrItsWindowWent)
+{
+    QTemporaryDir dir;
+    FileExporter exporter;
+    for (const bool windowGoes : {false, true}) {
+        const char *name = windowGoes ? "window gone" : "closed";
+        // The next Save As makes its dialog anew.
+        FileExporter::endSavePanels();
+        auto *window = new QWidget;
+        window->show();
+        auto task = exporter.showSavePanel(
+            QStringLiteral("x.png"), ImageFormat::png, QUrl::fromLocalFile(dir.path()), window);
+        if (windowGoes)
+            delete window;
+        else
+            FileExporter::closeSavePanels();
+        const auto [answer, shown] = answerWatchingForDialogs(std::move(task));
+        EXPECT_EQ(answer, std::nullopt) << name;
+        EXPECT_FALSE(shown) << name;
+        if (!windowGoes)
+            delete window;
+    }
+    // A Save As after them asks as usual.
+    auto task = exporter.showSavePanel(QStringLiteral("y.png"), ImageFormat::png, QUrl::fromLocalFile(dir.path()));
+    QFileDialog *dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(fileNameField(*dialog), Qt::Key_Return);
+    const FileExporter::SaveTarget expected {QUrl::fromLocalFile(dir.filePath(QStringLiteral("y.png"))), ImageFormat::png};
+    EXPECT_EQ(runTask(std::move(task)), expected);
 }
