@@ -7,21 +7,23 @@
 // in this process (the application object, the shared history store and
 // settings), driven as the user drives them.
 //
-// A timer asks to run every millisecond on the main thread; a gap between
-// two of its runs is time the program could not answer input or draw. Each
-// benchmark reports the longest gap ("longest_ms") and the sum of the gaps
-// longer than a frame of 16 ms ("stalled_ms"), from the user's action to its
+// A thread of the bench asks the main thread a question every millisecond,
+// as the display connection's reader hands it input, one question at a time;
+// the time a question waits for its answer is time the program could not
+// answer input or draw. Each benchmark reports the longest wait
+// ("longest_ms") and the sum of the waits longer than a frame of 16 ms
+// ("stalled_ms"), from the user's action to its
 // end (the clipboard holds the picture, the file is written, the editor
 // shows the picture and has drawn its first frames for 300 ms, the last
 // step is stored, the desktop's answer is used).
-// Save As also gives the gaps up to the save dialog ("to_dialog_ms") and
+// Save As also gives the longest waits up to the save dialog ("to_dialog_ms") and
 // after its confirmation ("after_dialog_ms") apart: the dialog's own opening
 // is Qt's file dialog reading the folder. The screen change also gives the
 // time the editor's question to the desktop took ("defaults_ms").
-// On a machine busy with other work a gap also holds the time the main
+// On a machine busy with other work a wait also holds the time the main
 // thread waited for a core: "longest_cpu_ms" is the most processor time
-// the main thread itself spent between two runs of the timer, its own
-// longest piece of work.
+// the main thread itself spent between two answers, its own longest piece
+// of work.
 //
 //   tests/support/run-isolated --display --screen 1920x1080x24 -- build/bench/framelark_bench_ui_stalls
 #include "ScreenshotLike.h"
@@ -58,11 +60,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <time.h>
 #include <unistd.h>
@@ -73,38 +78,34 @@ namespace {
 
 constexpr double frameMs = 16;
 
-// Gaps between the runs of a timer that asks to run every millisecond on the
-// main thread.
+// How long the main thread takes to answer a question asked from another
+// thread every millisecond, one at a time. The main thread sleeps between
+// questions as it does between input events: a timer of its own that ran
+// every millisecond would keep it busy, and on a loaded machine the
+// scheduler then makes it wait its turn among the busy threads, so that the
+// watch would measure itself.
 class StallWatch
 {
 public:
     StallWatch()
     {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_clock.start();
-        m_last = m_clock.nsecsElapsed();
-        m_timer.start();
+        m_asker = std::thread([this] { ask(); });
     }
+    ~StallWatch() { stop(); }
+    StallWatch(const StallWatch &) = delete;
+    StallWatch &operator=(const StallWatch &) = delete;
 
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        const double gap = double(now - m_last) / 1e6;
-        m_last = now;
-        m_longest = std::max(m_longest, gap);
-        if (gap > frameMs)
-            m_stalled += gap;
-        const qint64 worked = threadTimeNs();
-        m_longestWork = std::max(m_longestWork, double(worked - m_lastWorked) / 1e6);
-        m_lastWorked = worked;
-    }
-    // Ends the watch; a gap still open counts up to now.
+    // Ends the watch; a question still unanswered counts up to now.
     void stop()
     {
-        tick();
-        m_timer.stop();
+        if (m_stopped)
+            return;
+        m_asking = false;
+        m_asker.join();
+        if (m_waiting)
+            answer(m_askedAt);
+        m_stopped = true;
     }
     double longest() const { return m_longest; }
     double longestWork() const { return m_longestWork; }
@@ -112,13 +113,46 @@ public:
     double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
 
 private:
-    QTimer m_timer;
+    // On the asking thread.
+    void ask()
+    {
+        while (m_asking) {
+            if (!m_waiting.exchange(true)) {
+                const qint64 asked = m_clock.nsecsElapsed();
+                m_askedAt = asked;
+                QMetaObject::invokeMethod(&m_answers, [this, asked] { answer(asked); }, Qt::QueuedConnection);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // On the main thread.
+    void answer(qint64 asked)
+    {
+        if (m_stopped)
+            return;
+        const double waited = double(m_clock.nsecsElapsed() - asked) / 1e6;
+        m_longest = std::max(m_longest, waited);
+        if (waited > frameMs)
+            m_stalled += waited;
+        const qint64 worked = threadTimeNs();
+        m_longestWork = std::max(m_longestWork, double(worked - m_lastWorked) / 1e6);
+        m_lastWorked = worked;
+        m_waiting = false;
+    }
+
     QElapsedTimer m_clock;
-    qint64 m_last = 0;
+    // Answers still on their way when the watch ends go with it.
+    QObject m_answers;
+    std::atomic<bool> m_asking = true;
+    std::atomic<bool> m_waiting = false;
+    std::atomic<qint64> m_askedAt = 0;
+    bool m_stopped = false;
     double m_longest = 0;
     double m_stalled = 0;
+    // Set on the main thread, where the watch is made.
     qint64 m_lastWorked = threadTimeNs();
     double m_longestWork = 0;
+    std::thread m_asker;
 
     // The processor time the calling thread has spent.
     static qint64 threadTimeNs()
