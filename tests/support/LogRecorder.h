@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <cstring>
 
 namespace framelark::test {
 
 // Records the log lines of the categories whose names start with a prefix
-// while it exists (one recorder at a time). Other lines go on as before.
+// while it exists (one recorder at a time), and whether the main thread
+// wrote them. Other lines go on as before.
 class LogRecorder
 {
 public:
@@ -17,6 +21,7 @@ public:
         QtMsgType type;
         QString category;
         QString message;
+        bool mainThread = true;
     };
 
     explicit LogRecorder(QString categoryPrefix = QStringLiteral("framelark."))
@@ -69,14 +74,18 @@ private:
     {
         LogRecorder *recorder = current();
         const QString category = QString::fromUtf8(context.category ? context.category : "");
-        if (recorder && category.startsWith(recorder->m_prefix))
-            recorder->lines.append({type, category, message});
+        if (recorder && category.startsWith(recorder->m_prefix)) {
+            const bool mainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            const QMutexLocker locked(&recorder->m_appending);
+            recorder->lines.append({type, category, message, mainThread});
+        }
         if (recorder && recorder->m_previous)
             recorder->m_previous(type, context, message);
     }
 
     QString m_prefix;
     QtMessageHandler m_previous = nullptr;
+    QMutex m_appending;
 };
 
 } // namespace framelark::test

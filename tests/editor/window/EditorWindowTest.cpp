@@ -25,6 +25,7 @@
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportSettings.h"
 #include "support/GoldenPicture.h"
+#include "support/LogRecorder.h"
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
 #include "support/TextFixture.h"
@@ -48,6 +49,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -570,17 +572,23 @@ TEST(EditorWindow, AnUnchangedEditorGivesWayToTheNextPicture)
 }
 
 // A card's picture is made ready as a file's is, away from the main thread:
-// the call returns before any of the document is made, and the window
-// comes with the inset colour and the preview a store made on the spot
-// has.
+// its inset colour is worked out on another thread (which may be done
+// before the call returns, on a busy machine), and the window comes with
+// the inset colour and the preview a store made on the spot has.
 TEST(EditorWindow, ACardsPictureIsMadeReadyAwayFromTheMainThread)
 {
     Fixture f;
     const QImage picture = screenshot({1600, 1000});
-    f.editor.openEditor(picture, [&](const QImage &) { ++f.doneCalls; }, [&] { ++f.cancelCalls; });
-    EXPECT_FALSE(f.editor.store());
-    EXPECT_FALSE(f.editor.panel());
-    ASSERT_TRUE(waitUntil([&] { return f.editor.panel() && f.editor.panel()->isVisible(); }));
+    QList<LogRecorder::Line> analysis;
+    {
+        LogRecorder log(QStringLiteral("framelark.coloranalyzer"));
+        f.editor.openEditor(picture, [&](const QImage &) { ++f.doneCalls; }, [&] { ++f.cancelCalls; });
+        ASSERT_TRUE(waitUntil([&] { return f.editor.panel() && f.editor.panel()->isVisible(); }));
+        analysis = log.lines;
+    }
+    const auto done = [](const LogRecorder::Line &line) { return line.message.contains(u"Extraction DONE"); };
+    EXPECT_EQ(std::count_if(analysis.begin(), analysis.end(), done), 1);
+    EXPECT_TRUE(std::none_of(analysis.begin(), analysis.end(), [](const auto &line) { return line.mainThread; }));
 
     const EditorStateManager &store = *f.editor.store();
     const EditorStateManager plain(EditorState::fromImage(picture, {}));
