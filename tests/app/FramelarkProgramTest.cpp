@@ -732,6 +732,9 @@ TEST_F(FramelarkProgramTest, aSecondStartHandsItsRequestToTheRunningProgram)
     EXPECT_EQ(tray.dockedIcons().size(), 1);
     EXPECT_FALSE(program.output().contains(QStringLiteral("read-only"))) << program.output().toStdString();
 
+    // The next card may take the window the first one leaves behind: the
+    // windows are counted once it has gone.
+    ASSERT_TRUE(waitUntil([&] { return !thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
     const QSet<quint32> beforeKey = windowIds();
     pressHotKey('6');
     ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(beforeKey); }, cardMs)) << program.output().toStdString();
