@@ -1268,7 +1268,8 @@ TEST_F(FramelarkProgramTest, aHistorySaveAsRightBeforeTheSessionEndsIsWrittenWho
 
     // A right click on the capture's thumbnail, then "Save As..." in its
     // menu, and Return in the dialog: the name it proposes, in the save
-    // folder.
+    // folder. The thumbnail shows once the panel has read the whole tall
+    // picture and made it, which a busy machine takes seconds to do.
     std::optional<QPoint> thumbnail;
     ASSERT_TRUE(waitUntil([&] {
         const QImage shown = grabScreen(*panel);
@@ -1277,7 +1278,7 @@ TEST_F(FramelarkProgramTest, aHistorySaveAsRightBeforeTheSessionEndsIsWrittenWho
                 if (const QRgb p = shown.pixel(x, y); qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) > 180)
                     thumbnail = panel->topLeft() + QPoint(x, y);
         return thumbnail.has_value();
-    })) << program.output().toStdString();
+    }, 30000)) << program.output().toStdString();
     input.moveTo(*thumbnail);
     input.buttonDown(3);
     input.buttonUp(3);
