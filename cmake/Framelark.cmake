@@ -77,6 +77,12 @@ function(framelark_test folder)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 900)
   endif()
+  if(FRAMELARK_SANITIZE)
+    # The same work runs several times slower under the sanitizers (the
+    # editor's guessing attacks alone take over ten minutes on a busy
+    # machine), so ctest gives it three times as long before it ends it.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
   add_test(NAME ${flat} COMMAND ${runner} ${mode} --screen ${ARG_SCREEN} -- $<TARGET_FILE:${name}>)
   set_tests_properties(${flat} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${flat})
   if(FRAMELARK_SANITIZE)
