@@ -29,7 +29,10 @@ public:
     // Waits until the program has registered its hot keys.
     bool waitUntilHotKeysHeld(int timeoutMs = 10000);
     // SIGTERM; true when the program ended by itself with status 0 in time.
-    bool terminate(int timeoutMs = 5000);
+    // The bound is for a busy machine: a quit waits for work under way (the
+    // text engines being made among it), and a sanitized program looks
+    // through its whole heap for leaks as it ends.
+    bool terminate(int timeoutMs = 20000);
 
     qint64 pid() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
