@@ -155,8 +155,8 @@ public:
         xcb_flush(m_connection);
     }
 
-    // The windows mapped since the last call, with their sizes; and those
-    // unmapped or destroyed.
+    // The windows mapped since the last call and still there, with their
+    // sizes; and those unmapped or destroyed.
     struct Changes {
         QList<std::pair<quint32, QSize>> mapped;
         QList<quint32> gone;
@@ -167,8 +167,12 @@ public:
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             const quint8 type = event->response_type & 0x7f;
             if (type == XCB_MAP_NOTIFY) {
+                // A window destroyed before its map is read here (the
+                // selection overlay, often, once the drag is over) has no
+                // size left to tell; its destruction follows in the queue.
                 const auto window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
-                changes.mapped.append({window, sizeOf(window)});
+                if (const QSize size = sizeOf(window); size.isValid())
+                    changes.mapped.append({window, size});
             } else if (type == XCB_UNMAP_NOTIFY) {
                 changes.gone.append(reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window);
             } else if (type == XCB_DESTROY_NOTIFY) {
@@ -179,8 +183,8 @@ public:
         return changes;
     }
 
-    // The title of the top-level window that has the keyboard.
-    QString focusedTitle()
+    // The top-level window that has the keyboard, or none.
+    quint32 focusedWindow()
     {
         auto *focus = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
         xcb_window_t window = focus ? focus->focus : XCB_NONE;
@@ -193,8 +197,15 @@ public:
                 break;
             window = parent;
         }
+        return window == m_root ? XCB_NONE : window;
+    }
+
+    // The title of the top-level window that has the keyboard.
+    QString focusedTitle()
+    {
+        const xcb_window_t window = focusedWindow();
         QString title;
-        if (window != XCB_NONE && window != m_root) {
+        if (window != XCB_NONE) {
             auto *reply = xcb_get_property_reply(m_connection,
                 xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr);
             if (reply)
@@ -369,27 +380,23 @@ struct Day {
         quint32 panel = 0;
         if (!spinUntil(
                 [&] {
-                    for (const auto &[window, size] : desktop.changes().mapped)
+                    const Desktop::Changes changes = desktop.changes();
+                    for (const auto &[window, size] : changes.mapped)
                         if (size.width() < screen.width() / 2)
                             panel = window;
+                    if (changes.gone.contains(panel))
+                        panel = 0;
                     return panel != 0;
                 },
                 60000))
             return fail("no text panel");
-        // Escape, again while the panel stays: on a busy machine it may
-        // not have the keyboard yet when the first comes.
-        bool gone = false;
-        for (int attempt = 0; attempt < 4 && !gone; ++attempt) {
-            settle(500);
-            desktop.tap(0xff1b);
-            spinUntil(
-                [&] {
-                    gone = gone || desktop.changes().gone.contains(panel);
-                    return gone;
-                },
-                5000);
-        }
-        return gone || fail("the text panel stayed");
+        // Escape once the panel has the keyboard, as a user sees it come
+        // forward before pressing the key.
+        if (!spinUntil([&] { return desktop.focusedWindow() == panel; }, 10000))
+            return fail("the text panel never had the keyboard");
+        desktop.tap(0xff1b);
+        return spinUntil([&] { return desktop.changes().gone.contains(panel); }, 10000)
+            || fail("the text panel stayed");
     }
 
     // A scrolling capture of some `scrollRows` rows; the peak from Done until
