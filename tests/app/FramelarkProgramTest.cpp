@@ -1331,3 +1331,41 @@ TEST_F(TextCaptureTest, textHotKeyShowsTheResultPanelWhoseCopyFillsTheClipboard)
     EXPECT_FALSE(program.output().contains(QStringLiteral("Invoice"))) << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
+
+// The editor closed (the keyboard goes back to no window of the program) and
+// at once a text capture: the result panel comes with the keyboard, and
+// Escape closes it.
+TEST_F(TextCaptureTest, theResultPanelRightAfterTheEditorClosesHasTheKeyboard)
+{
+    textWindow.show();
+    ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == textWindow.picture(); }));
+    startProgram();
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, cardMs)) << program.output().toStdString();
+    FramelarkProgram history;
+    history.setArguments({QStringLiteral("--history")});
+    ASSERT_TRUE(history.start());
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }))
+        << focusedTitle().toStdString();
+    input.tap(SyntheticInput::right);
+    input.tap(SyntheticInput::returnKey);
+    ASSERT_TRUE(waitUntil([] { return focusedTitle().endsWith(QStringLiteral(".png")); }, 10000))
+        << focusedTitle().toStdString();
+    const QString editor = focusedTitle();
+    input.tap(SyntheticInput::escape);
+    ASSERT_TRUE(waitUntil([&] { return focusedTitle() != editor; })) << program.output().toStdString();
+
+    const QSet<quint32> before = windowIds();
+    pressHotKey('8');
+    ASSERT_TRUE(waitUntil([&] { return overlayAppeared(before); })) << "no selection overlay";
+    input.drag(textGeometry.topLeft() + QPoint(5, 5), textGeometry.bottomRight() - QPoint(5, 5));
+    const QSize panelSize(420, 320);
+    ASSERT_TRUE(waitUntil([&] { return newWindowOfSize(before, panelSize).has_value(); }, 20000))
+        << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("OCR Result"); }, 10000))
+        << "the keyboard is with '" << focusedTitle().toStdString() << "'";
+    input.tap(SyntheticInput::escape);
+    EXPECT_TRUE(waitUntil([&] { return !newWindowOfSize(before, panelSize).has_value(); }, 10000))
+        << shownTitles().join(u'|').toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
