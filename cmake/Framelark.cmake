@@ -9,6 +9,13 @@ function(framelark_warnings target)
   if(FRAMELARK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(FRAMELARK_SANITIZE)
+    # The instrumentation changes what g++ inlines, and its guess that a
+    # value may be read before it is set then fires on variants copied whole
+    # (a selection made with its default mode). The plain build keeps the
+    # warning; the sanitized one would only stop on the guess.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # framelark_beside_text_engines(<target>): a program that runs from the build
