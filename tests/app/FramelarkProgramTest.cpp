@@ -314,6 +314,23 @@ protected:
 
     void pressHotKey(char digit) { input.chord({SyntheticInput::controlL, SyntheticInput::superL, quint32(digit)}); }
 
+    // A whole-screen capture, saved, then opened from the history panel (a
+    // second start, `history`) with Right and Return: the editor has the
+    // keyboard when this returns.
+    void captureAndOpenItFromTheHistory(FramelarkProgram &history)
+    {
+        pressHotKey('6');
+        ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, cardMs)) << program.output().toStdString();
+        history.setArguments({QStringLiteral("--history")});
+        ASSERT_TRUE(history.start());
+        ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }))
+            << focusedTitle().toStdString();
+        input.tap(SyntheticInput::right);
+        input.tap(SyntheticInput::returnKey);
+        ASSERT_TRUE(waitUntil([] { return focusedTitle().endsWith(QStringLiteral(".png")); }, 10000))
+            << focusedTitle().toStdString();
+    }
+
     // Waits for the countdown's save and checks the file, its name and its
     // history entry against the expected picture.
     void expectSavedAndRecorded(const QImage &expected)
@@ -1204,20 +1221,10 @@ TEST_F(FramelarkProgramTest, theEditorsSaveRunningWhenTheSessionEndsIsWrittenWho
     program.enableDebugLines(QStringLiteral("framelark.editorexport"));
     startProgram();
     const QSet<quint32> before = windowIds();
-    pressHotKey('6');
-    ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, 10000)) << program.output().toStdString();
     FramelarkProgram history;
-    history.setArguments({QStringLiteral("--history")});
-    ASSERT_TRUE(history.start());
-    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }))
-        << focusedTitle().toStdString();
-    // The capture, then Return opens it in the editor.
-    input.tap(SyntheticInput::right);
-    input.tap(SyntheticInput::returnKey);
+    ASSERT_NO_FATAL_FAILURE(captureAndOpenItFromTheHistory(history));
     ASSERT_TRUE(waitUntil([&] { return newWindowOfSize(before, {1280, 720}).has_value(); }, 10000))
         << program.output().toStdString();
-    ASSERT_TRUE(waitUntil([] { return focusedTitle().endsWith(QStringLiteral(".png")); }))
-        << focusedTitle().toStdString();
 
     input.chord({SyntheticInput::controlL, quint32('s')});
     ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Export render")); }, 10000))
@@ -1340,17 +1347,8 @@ TEST_F(TextCaptureTest, theResultPanelRightAfterTheEditorClosesHasTheKeyboard)
     textWindow.show();
     ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == textWindow.picture(); }));
     startProgram();
-    pressHotKey('6');
-    ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, cardMs)) << program.output().toStdString();
     FramelarkProgram history;
-    history.setArguments({QStringLiteral("--history")});
-    ASSERT_TRUE(history.start());
-    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }))
-        << focusedTitle().toStdString();
-    input.tap(SyntheticInput::right);
-    input.tap(SyntheticInput::returnKey);
-    ASSERT_TRUE(waitUntil([] { return focusedTitle().endsWith(QStringLiteral(".png")); }, 10000))
-        << focusedTitle().toStdString();
+    ASSERT_NO_FATAL_FAILURE(captureAndOpenItFromTheHistory(history));
     const QString editor = focusedTitle();
     input.tap(SyntheticInput::escape);
     ASSERT_TRUE(waitUntil([&] { return focusedTitle() != editor; })) << program.output().toStdString();
