@@ -79,7 +79,8 @@ EditorView::EditorView(EditorStateManager &store, SystemWallpaperDiscovery &wall
     m_zoomIndicator = new ZoomIndicator(m_container);
     m_container->installEventFilter(this);
     // The scroll bars coming and going move the viewport's corner.
-    m_container->viewport()->installEventFilter(this);
+    m_canvasViewport = m_container->viewport();
+    m_canvasViewport->installEventFilter(this);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("editorError"));
@@ -294,7 +295,9 @@ void EditorView::keyPressEvent(QKeyEvent *event)
 
 bool EditorView::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_container || watched == m_container->viewport()) && event->type() == QEvent::Resize) {
+    // Compared by address only: as the window goes, the container is taken
+    // apart while its children still send events here.
+    if (event->type() == QEvent::Resize && (watched == m_container || watched == m_canvasViewport)) {
         placeZoomIndicator();
         placeNotice();
     }

@@ -88,6 +88,8 @@ private:
     EditorStateManager &m_store;
     std::unique_ptr<EditorViewModel> m_viewModel;
     ZoomableCanvasContainer *m_container = nullptr;
+    // The container's viewport, whose size places the badge and the notice.
+    QWidget *m_canvasViewport = nullptr;
     FloatingAnnotationToolbar *m_palette = nullptr;
     QWidget *m_sideDivider = nullptr;
     EditorSidePanelView *m_sidePanel = nullptr;
