@@ -262,6 +262,7 @@ QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
         co_return;
     const quint64 session = m_session;
     m_tickSession = session;
+    // Every way out of the tick runs this: the next tick may take its frame.
     auto tickEnds = [this, session] {
         if (m_tickSession == session)
             m_tickSession = 0;
@@ -293,8 +294,19 @@ QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
     const double oldTotal = m_currentTotalHeight;
     m_lastFrame = frame;
     m_stitchingManager.addFrame(frame, input);
-    QCoro::Task<std::optional<StitchResult>> reading = m_stitchingManager.getCurrentState();
-    const std::optional<StitchResult> stitched = co_await reading;
+    std::optional<StitchResult> stitched;
+    try {
+        QCoro::Task<std::optional<StitchResult>> reading = m_dependencies.readStitch
+            ? m_dependencies.readStitch(m_stitchingManager)
+            : m_stitchingManager.getCurrentState();
+        stitched = co_await reading;
+    } catch (const std::exception &error) {
+        // The frame is with the stitcher; the next reading tells where it went.
+        if (session == m_session)
+            qCCritical(lcScrollCapture, "Reading the stitched picture failed: %s", error.what());
+        tickEnds();
+        co_return;
+    }
     if (session != m_session) {
         tickEnds();
         co_return;

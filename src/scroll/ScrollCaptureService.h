@@ -52,6 +52,10 @@ public:
         std::chrono::milliseconds settleTime {40};
         // The largest stitched picture in bytes; 0: FrameStitcher's bound.
         qint64 byteLimit = 0;
+        // Reads how the stitched picture stands after each frame; the
+        // stitching manager's own reading when empty. It may throw, as a
+        // stitcher that runs out of memory does.
+        std::function<QCoro::Task<std::optional<StitchResult>>(ScrollStitchingManager &)> readStitch;
     };
 
     // What a service over `platform` works with: a grabber of its own over

@@ -62,6 +62,9 @@ struct Fixture {
     // window that shows a scroll late).
     QList<int> shows;
     FakeInput input;
+    // How many of the next readings of the stitched picture fail, as a
+    // stitcher out of memory fails them.
+    int failingReadings = 0;
     Gate gate;
     QList<QRect> keptClear;
     X11Compositor compositor;
@@ -84,6 +87,14 @@ struct Fixture {
             if (!drawing.isEmpty())
                 co_return screenShowing(drawing.takeFirst());
             co_return picture(at);
+        };
+        d.readStitch = [this](ScrollStitchingManager &stitching) -> QCoro::Task<std::optional<StitchResult>> {
+            if (failingReadings > 0) {
+                --failingReadings;
+                throw std::bad_alloc();
+            }
+            QCoro::Task<std::optional<StitchResult>> reading = stitching.getCurrentState();
+            co_return co_await reading;
         };
         d.screens = &screens;
         d.overlay = &overlay;
@@ -251,6 +262,26 @@ TEST(ScrollCaptureService, aFrameThatComesAfterCancelNeverReachesTheNextCapture)
         EXPECT_EQ(f.service->currentTotalHeight(), 400) << viaStop;
         EXPECT_EQ(f.stop()->image, f.view.stitched(0, 0)) << viaStop;
     }
+}
+
+// A reading of the stitched picture that fails is logged, and the capture
+// goes on: the next tick takes its frame, and the picture holds every frame.
+TEST(ScrollCaptureService, aStitchReadingThatFailsLeavesTheCaptureTakingFrames)
+{
+    Fixture f;
+    f.start();
+    LogRecorder log;
+    f.failingReadings = 1;
+    f.tick(150);
+    EXPECT_FALSE(f.service->isFrameInFlight());
+    EXPECT_TRUE(log.containsPrefix("Reading the stitched picture failed"));
+
+    f.tick(300);
+    EXPECT_EQ(f.service->currentTotalHeight(), 700);
+    EXPECT_EQ(f.service->currentState(), ScrollCaptureState::capturing(2));
+    f.tick(450);
+    EXPECT_EQ(f.service->currentTotalHeight(), 850);
+    EXPECT_EQ(f.stop()->image, f.view.stitched(0, 450));
 }
 
 TEST(ScrollCaptureService, aFirstFrameThatFailsEndsTheCaptureWithAnError)
