@@ -1,0 +1,380 @@
+#include "imaging/TextInk.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace framelark::textlines {
+
+namespace {
+
+// Glyph strokes are thin: anything narrower than this window stands out
+// from what lies around it, while wider shapes (panels, buttons, pictures,
+// the edge between a dark sidebar and a light page) are background. Strokes
+// of text up to about 60 px fit.
+constexpr int strokeWindow = 11;
+// Whether ink is dark or light is decided per tile, small enough to follow
+// a button or a sidebar's edge, large enough that text never fills half of
+// one.
+constexpr int tileSize = 16;
+
+const auto least = [](uchar a, uchar b) { return std::min(a, b); };
+const auto most = [](uchar a, uchar b) { return std::max(a, b); };
+
+// Per pixel, how far it stands out as a stroke: below its surroundings with
+// dark strokes taken out where the tile holds dark ink, above them with
+// light strokes taken out where it holds light ink. (Both at once would
+// count the light gaps between dark lines of text as light strokes.) A
+// stroke is taken out by the largest grey of the window around each pixel,
+// then the smallest of those (or the other way round), edges repeated
+// outward. Worked out a band of rows at a time, in buffers that stay in the
+// cache: fresh picture-sized memory costs more here than the filtering.
+class Strokes
+{
+public:
+    static constexpr int bandRows = 64;
+
+    explicit Strokes(const QImage &gray)
+        : m_gray(gray)
+        , m_width(gray.width())
+        , m_height(gray.height())
+        , m_columns((m_width + tileSize - 1) / tileSize)
+        , m_padded(std::size_t(m_width + 2 * radius))
+    {
+        const int rows = (m_height + tileSize - 1) / tileSize;
+        const std::vector<Segment> backgrounds = segmentBackgrounds(gray);
+        m_tileInk.resize(std::size_t(m_columns) * std::size_t(rows));
+        for (int ty = 0; ty < rows; ++ty)
+            for (int tx = 0; tx < m_columns; ++tx)
+                m_tileInk[std::size_t(ty * m_columns + tx)] = inkOf(gray, backgrounds,
+                    QRect(tx * tileSize, ty * tileSize, tileSize, tileSize).intersected(gray.rect()));
+        const std::size_t bandBytes = std::size_t(bandRows + 4 * radius) * std::size_t(m_width);
+        for (auto *buffer :
+            {&m_acrossMost, &m_acrossLeast, &m_dilated, &m_eroded, &m_closedAcross, &m_openedAcross, &m_strength})
+            buffer->resize(bandBytes);
+    }
+
+    // Works out rows [first, last), first a multiple of bandRows.
+    void computeBand(int first, int last)
+    {
+        m_first = first;
+        const int sourceFirst = std::max(0, first - 2 * radius);
+        const int sourceLast = std::min(m_height, last + 2 * radius);
+        for (int y = sourceFirst; y < sourceLast; ++y) {
+            across(m_gray.constScanLine(y), row(m_acrossMost, y - sourceFirst), most);
+            across(m_gray.constScanLine(y), row(m_acrossLeast, y - sourceFirst), least);
+        }
+        const int innerFirst = std::max(0, first - radius);
+        const int innerLast = std::min(m_height, last + radius);
+        for (int y = innerFirst; y < innerLast; ++y) {
+            down(m_acrossMost, sourceFirst, y, row(m_dilated, y - innerFirst), most);
+            down(m_acrossLeast, sourceFirst, y, row(m_eroded, y - innerFirst), least);
+            across(row(m_dilated, y - innerFirst), row(m_closedAcross, y - innerFirst), least);
+            across(row(m_eroded, y - innerFirst), row(m_openedAcross, y - innerFirst), most);
+        }
+        std::vector<uchar> closed(static_cast<std::size_t>(m_width));
+        std::vector<uchar> opened(static_cast<std::size_t>(m_width));
+        const int w = m_width;
+        for (int y = first; y < last; ++y) {
+            down(m_closedAcross, innerFirst, y, closed.data(), least);
+            down(m_openedAcross, innerFirst, y, opened.data(), most);
+            const uchar *__restrict p = m_gray.constScanLine(y);
+            const uchar *__restrict withoutLight = opened.data();
+            const uchar *__restrict withoutDark = closed.data();
+            uchar *__restrict out = row(m_strength, y - first);
+            for (int tileLeft = 0; tileLeft < w; tileLeft += tileSize) {
+                const int tileRight = std::min(w, tileLeft + tileSize);
+                const Ink ink = inkAt(tileLeft, y);
+                if (ink == Ink::none) {
+                    std::fill(out + tileLeft, out + tileRight, uchar(0));
+                } else if (ink == Ink::light) {
+                    for (int x = tileLeft; x < tileRight; ++x)
+                        out[x] = uchar(p[x] - withoutLight[x]);
+                } else {
+                    for (int x = tileLeft; x < tileRight; ++x)
+                        out[x] = uchar(withoutDark[x] - p[x]);
+                }
+            }
+        }
+    }
+
+    const uchar *strength(int y) const { return m_strength.data() + std::size_t(y - m_first) * std::size_t(m_width); }
+    bool isLight(int x, int y) const { return inkAt(x, y) == Ink::light; }
+
+private:
+    // What a tile's ink is: none when nothing in it stands out (the edge of
+    // a highlighted row alone would otherwise pass for a stroke).
+    enum class Ink : uchar { none, light, dark };
+
+    Ink inkAt(int x, int y) const { return m_tileInk[std::size_t((y / tileSize) * m_columns + x / tileSize)]; }
+
+    static constexpr int radius = strokeWindow / 2;
+
+    uchar *row(std::vector<uchar> &buffer, int index)
+    {
+        return buffer.data() + std::size_t(index) * std::size_t(m_width);
+    }
+
+    // Along a row: each pixel becomes op over the window centred on it.
+    // (Widths are copied to locals and pointers marked unshared: bytes may
+    // alias anything, and the loops only vectorise when they cannot.)
+    template<typename Op> void across(const uchar *in, uchar *__restrict out, Op op)
+    {
+        const int w = m_width;
+        uchar *__restrict padded = m_padded.data();
+        std::copy_n(in, w, padded + radius);
+        std::fill_n(padded, radius, in[0]);
+        std::fill_n(padded + radius + w, radius, in[w - 1]);
+        std::copy_n(padded, w, out);
+        for (int k = 1; k <= 2 * radius; ++k) {
+            const uchar *__restrict shifted = padded + k;
+            for (int x = 0; x < w; ++x)
+                out[x] = op(out[x], shifted[x]);
+        }
+    }
+
+    // Down a column: row y of the output from the rows of `band` around it,
+    // `band` holding the picture's rows from `bandFirst` on.
+    template<typename Op> void down(std::vector<uchar> &band, int bandFirst, int y, uchar *__restrict out, Op op)
+    {
+        const int w = m_width;
+        const int h = m_height;
+        std::copy_n(row(band, std::clamp(y - radius, 0, h - 1) - bandFirst), w, out);
+        for (int k = -radius + 1; k <= radius; ++k) {
+            const uchar *__restrict in = row(band, std::clamp(y + k, 0, h - 1) - bandFirst);
+            for (int x = 0; x < w; ++x)
+                out[x] = op(out[x], in[x]);
+        }
+    }
+
+    // The grey a row of a tile is drawn on, and how many of its pixels have
+    // it.
+    struct Segment {
+        uchar grey = 0;
+        uchar count = 0;
+    };
+
+    // Per row of the picture, the background of each tile's part of it.
+    std::vector<Segment> segmentBackgrounds(const QImage &gray) const
+    {
+        std::vector<Segment> segments(std::size_t(m_columns) * std::size_t(m_height));
+        std::array<uchar, tileSize> values {};
+        for (int y = 0; y < m_height; ++y) {
+            const uchar *line = gray.constScanLine(y);
+            for (int tx = 0; tx < m_columns; ++tx) {
+                const int left = tx * tileSize;
+                const std::size_t width = std::size_t(std::min(tileSize, m_width - left));
+                std::copy_n(line + left, width, values.begin());
+                segments[std::size_t(y * m_columns + tx)] = rowBackground(values.data(), width);
+            }
+        }
+        return segments;
+    }
+
+    // Light when more pixels stand well above the tile's middle grey than
+    // well below it, dark when fewer, none when none stands out. A tile
+    // across the edge of a highlighted row holds two backgrounds, and
+    // against one middle grey the smaller one would count as ink and outvote
+    // the text (or, with no text, make strokes of the edge). So a pixel
+    // counts only when it also stands out from the background of its own
+    // row, which lies on one of them. That background is taken over the
+    // tile's neighbours too: a stroke may fill most of a tile's row (the
+    // bars of "==" run 17 px at 15 px), and then its own grey would pass
+    // for the background and the tile for one without ink.
+    Ink inkOf(const QImage &gray, const std::vector<Segment> &backgrounds, const QRect &tile) const
+    {
+        const int middle = medianGray(gray, tile);
+        const int tx = tile.left() / tileSize;
+        int lighter = 0;
+        int darker = 0;
+        for (int y = tile.top(); y <= tile.bottom(); ++y) {
+            const uchar *line = gray.constScanLine(y) + tile.left();
+            const int background = rowBackground(backgrounds, tx, y);
+            const int above = std::max(middle, background) + inkContrast;
+            const int below = std::min(middle, background) - inkContrast;
+            for (int x = 0; x < tile.width(); ++x) {
+                lighter += line[x] > above ? 1 : 0;
+                darker += line[x] < below ? 1 : 0;
+            }
+        }
+        if (lighter == 0 && darker == 0)
+            return Ink::none;
+        return lighter > darker ? Ink::light : Ink::dark;
+    }
+
+    // The background of row `y` across tile column `tx` and its neighbours:
+    // the grey that most of their pixels have, counted by each one's own.
+    int rowBackground(const std::vector<Segment> &backgrounds, int tx, int y) const
+    {
+        const Segment *row = backgrounds.data() + std::size_t(y * m_columns);
+        const Segment own = row[tx];
+        int best = own.grey;
+        int bestCount = 0;
+        for (int candidate = std::max(0, tx - 1); candidate <= std::min(m_columns - 1, tx + 1); ++candidate) {
+            int count = 0;
+            for (int other = std::max(0, tx - 1); other <= std::min(m_columns - 1, tx + 1); ++other) {
+                if (row[other].grey == row[candidate].grey)
+                    count += row[other].count;
+            }
+            if (count > bestCount || (count == bestCount && row[candidate].grey == own.grey)) {
+                best = row[candidate].grey;
+                bestCount = count;
+            }
+        }
+        return best;
+    }
+
+    // The grey a row segment is drawn on: its most frequent value, and how
+    // often it comes. Small text may cover more than half of a row, but its
+    // smoothed edges take many values, the flat background one. (The middle
+    // value where nothing repeats, as on a gradient.)
+    static Segment rowBackground(uchar *values, std::size_t count)
+    {
+        // Insertion sort: a row of a tile is short.
+        for (std::size_t i = 1; i < count; ++i) {
+            const uchar v = values[i];
+            std::size_t j = i;
+            for (; j > 0 && values[j - 1] > v; --j)
+                values[j] = values[j - 1];
+            values[j] = v;
+        }
+        Segment best {values[count / 2], 1};
+        std::size_t bestRun = 2;
+        for (std::size_t i = 0; i < count;) {
+            std::size_t j = i;
+            while (j < count && values[j] == values[i])
+                ++j;
+            if (j - i > bestRun) {
+                best = {values[i], uchar(j - i)};
+                bestRun = j - i;
+            }
+            i = j;
+        }
+        return best;
+    }
+
+    const QImage &m_gray;
+    int m_width;
+    int m_height;
+    int m_columns;
+    std::vector<Ink> m_tileInk;
+    std::vector<uchar> m_padded;
+    std::vector<uchar> m_acrossMost;
+    std::vector<uchar> m_acrossLeast;
+    std::vector<uchar> m_dilated;
+    std::vector<uchar> m_eroded;
+    std::vector<uchar> m_closedAcross;
+    std::vector<uchar> m_openedAcross;
+    std::vector<uchar> m_strength;
+    int m_first = 0;
+};
+
+int findRoot(std::vector<Run> &runs, int i)
+{
+    while (runs[std::size_t(i)].parent != i) {
+        runs[std::size_t(i)].parent = runs[std::size_t(runs[std::size_t(i)].parent)].parent;
+        i = runs[std::size_t(i)].parent;
+    }
+    return i;
+}
+
+void unite(std::vector<Run> &runs, int a, int b)
+{
+    a = findRoot(runs, a);
+    b = findRoot(runs, b);
+    if (a != b)
+        runs[std::size_t(std::max(a, b))].parent = std::min(a, b);
+}
+
+} // namespace
+
+uchar medianGray(const QImage &gray, const QRect &area)
+{
+    std::array<int, 256> histogram {};
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++histogram[line[x]];
+    }
+    const int half = int(area.width()) * int(area.height()) / 2;
+    int seen = 0;
+    for (int value = 0; value < 256; ++value) {
+        seen += histogram[std::size_t(value)];
+        if (seen > half)
+            return uchar(value);
+    }
+    return 255;
+}
+
+Ink findInk(const QImage &gray)
+{
+    Strokes strokes(gray);
+    const int width = gray.width();
+    const int height = gray.height();
+    Ink ink;
+    ink.rowStarts.reserve(std::size_t(height) + 1);
+    for (int first = 0; first < height; first += Strokes::bandRows) {
+        const int last = std::min(height, first + Strokes::bandRows);
+        strokes.computeBand(first, last);
+        for (int y = first; y < last; ++y) {
+            ink.rowStarts.push_back(int(ink.runs.size()));
+            const uchar *strength = strokes.strength(y);
+            int x = 0;
+            while (x < width) {
+                if (strength[x] <= inkContrast) {
+                    ++x;
+                    continue;
+                }
+                Run run {y, x, x, 0, 0};
+                while (x < width && strength[x] > inkContrast) {
+                    run.lighter += strokes.isLight(x, y) ? 1 : 0;
+                    run.right = x;
+                    ++x;
+                }
+                ink.runs.push_back(run);
+            }
+        }
+    }
+    ink.rowStarts.push_back(int(ink.runs.size()));
+    return ink;
+}
+
+std::vector<Glyph> glyphsOf(Ink &ink)
+{
+    std::vector<Run> &runs = ink.runs;
+    for (int i = 0; i < int(runs.size()); ++i)
+        runs[std::size_t(i)].parent = i;
+    // Each run joins the runs of the row above that it touches.
+    const int height = int(ink.rowStarts.size()) - 1;
+    for (int y = 1; y < height; ++y) {
+        int above = ink.rowStarts[std::size_t(y - 1)];
+        const int aboveEnd = ink.rowStarts[std::size_t(y)];
+        for (int i = ink.rowStarts[std::size_t(y)]; i < ink.rowStarts[std::size_t(y + 1)]; ++i) {
+            const Run &run = runs[std::size_t(i)];
+            while (above < aboveEnd && runs[std::size_t(above)].right < run.left - 1)
+                ++above;
+            for (int j = above; j < aboveEnd && runs[std::size_t(j)].left <= run.right + 1; ++j)
+                unite(runs, i, j);
+        }
+    }
+
+    std::vector<int> glyphOfRoot(runs.size(), -1);
+    std::vector<Glyph> glyphs;
+    for (int i = 0; i < int(runs.size()); ++i) {
+        const int root = findRoot(runs, i);
+        int &index = glyphOfRoot[std::size_t(root)];
+        if (index < 0) {
+            index = int(glyphs.size());
+            glyphs.emplace_back();
+        }
+        Glyph &glyph = glyphs[std::size_t(index)];
+        const Run &run = runs[std::size_t(i)];
+        const QRect box(QPoint(run.left, run.y), QPoint(run.right, run.y));
+        glyph.box = glyph.box.isNull() ? box : glyph.box.united(box);
+        glyph.pixels += run.right - run.left + 1;
+        glyph.lighter += run.lighter;
+    }
+    return glyphs;
+}
+
+} // namespace framelark::textlines

@@ -1,0 +1,66 @@
+#pragma once
+
+// The rules of a screenshot (a table's grid, a frame, a border), found apart
+// from the strokes of its text so that neither is taken for the other.
+
+#include "imaging/TextInk.h"
+
+#include <QImage>
+
+#include <utility>
+#include <vector>
+
+namespace framelark::textlines {
+
+// A pixel on a thin line: whether the line is darker (-1) or lighter (1)
+// than the background beside it, and that background's grey.
+struct ThinLine {
+    int side = 0;
+    int background = 0;
+};
+
+// A stretch of a thin line, from `first` to `last`.
+struct LineStretch {
+    int first = 0;
+    int last = 0;
+    ThinLine line;
+};
+
+// The pixels of rules: lines up to three pixels thick, straight across or
+// down, longer than any stroke of a letter (three of the usual glyph
+// heights): a table's grid, a code block's frame, a gutter's edge, a
+// window's border, an underline. They are found in the picture itself, not
+// in the ink: where nothing else stands near them, their ink is not told
+// apart from their background, and they come as pieces, which would pass
+// for letters.
+class TextRules
+{
+public:
+    TextRules(const QImage &gray, int typical);
+
+    bool any() const { return m_any; }
+
+    // The ink less the rules' pixels.
+    Ink cut(const Ink &ink) const;
+
+    // Paints each rule's pixels over with the background beside them.
+    void erase(QImage &gray) const;
+
+private:
+    void findAcross(const QImage &gray, int typical);
+    void markCandidates(const uchar *row, const uchar *before, const uchar *after, int width);
+    int nextCandidate(int x, int width) const;
+    void markCandidatesAcross(const uchar *row, int width);
+    void add(const uchar *row, int width, int y, LineStretch found, int letter);
+    void findDown(const QImage &gray, int typical);
+
+    // Per row, the stretches [first, last] of rules across it, and the
+    // columns where rules run down through it (in order).
+    std::vector<std::vector<std::pair<int, int>>> m_across;
+    std::vector<std::vector<int>> m_down;
+    bool m_any = false;
+    // Per pixel of the row at hand, whether it may lie on a thin line.
+    std::vector<uchar> m_candidates;
+};
+
+} // namespace framelark::textlines
