@@ -10,7 +10,7 @@
 
 #include "Percentile.h"
 
-#include "platform/FakeScreens.h"
+#include "fakes/FakeScreens.h"
 #include "platform/X11DisplayCapture.h"
 
 #include <QElapsedTimer>

@@ -20,9 +20,9 @@
 #include "editor/window/EditorView.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "editor/window/ZoomableCanvasContainer.h"
-#include "platform/FakeDesktopPictures.h"
-#include "platform/FakeEventSounds.h"
-#include "platform/FakeScreens.h"
+#include "fakes/FakeDesktopPictures.h"
+#include "fakes/FakeEventSounds.h"
+#include "fakes/FakeScreens.h"
 #include "platform/SystemWallpaperDiscovery.h"
 
 #include <QApplication>

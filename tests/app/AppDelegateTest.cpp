@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 
-#include "platform/FakeUpdater.h"
+#include "fakes/FakeUpdater.h"
 #include "app/OnboardingService.h"
 #include "app/UpdateService.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include "app/GlobalHotkeyService.h"
 
-#include "platform/FakeGlobalHotKeys.h"
-#include "platform/FakeNotifications.h"
+#include "fakes/FakeGlobalHotKeys.h"
+#include "fakes/FakeNotifications.h"
 #include "settings/CaptureShortcuts.h"
 #include "support/FakeCaptureService.h"
 #include "support/TestSupport.h"

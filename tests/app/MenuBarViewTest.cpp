@@ -1,6 +1,6 @@
 #include "app/MenuBarView.h"
 
-#include "platform/FakeUpdater.h"
+#include "fakes/FakeUpdater.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureViewModel.h"
 #include "settings/CaptureShortcuts.h"

@@ -3,7 +3,7 @@
 #include "app/OnboardingService.h"
 
 #include "capture/PermissionService.h"
-#include "platform/FakeScreenAccess.h"
+#include "fakes/FakeScreenAccess.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>

@@ -8,7 +8,7 @@
 #include "app/ShortcutsStepView.h"
 #include "app/WelcomeStepView.h"
 #include "capture/PermissionService.h"
-#include "platform/FakeScreenAccess.h"
+#include "fakes/FakeScreenAccess.h"
 #include "settings/CaptureShortcuts.h"
 #include "settings/SymbolView.h"
 #include "support/GoldenPicture.h"

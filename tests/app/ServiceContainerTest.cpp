@@ -11,7 +11,7 @@
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryStorageService.h"
-#include "platform/FakePlatform.h"
+#include "fakes/FakePlatform.h"
 #include "scroll/ScrollCaptureService.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"

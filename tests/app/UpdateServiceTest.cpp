@@ -1,6 +1,6 @@
 #include "app/UpdateService.h"
 
-#include "platform/FakeUpdater.h"
+#include "fakes/FakeUpdater.h"
 
 #include <QSignalSpy>
 

@@ -2,7 +2,7 @@
 #include "capture/DetachedFlow.h"
 
 #include "capture/CaptureError.h"
-#include "platform/FakeScreens.h"
+#include "fakes/FakeScreens.h"
 #include "platform/QtPrinters.h"
 #include "support/Gate.h"
 #include "support/LogRecorder.h"

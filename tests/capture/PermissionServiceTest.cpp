@@ -1,5 +1,5 @@
 #include "capture/PermissionService.h"
-#include "platform/FakeScreenAccess.h"
+#include "fakes/FakeScreenAccess.h"
 
 #include "support/TestSupport.h"
 

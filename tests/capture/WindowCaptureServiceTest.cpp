@@ -1,6 +1,6 @@
 #include "capture/WindowCaptureService.h"
 #include "capture/CaptureError.h"
-#include "platform/FakeWindows.h"
+#include "fakes/FakeWindows.h"
 #include "platform/X11Screens.h"
 #include "platform/X11Windows.h"
 

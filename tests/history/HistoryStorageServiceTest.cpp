@@ -2,7 +2,7 @@
 
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryIndex.h"
-#include "platform/FakeNotifications.h"
+#include "fakes/FakeNotifications.h"
 #include "platform/ImageCodec.h"
 #include "platform/QtPrinters.h"
 #include "settings/ExportSettings.h"

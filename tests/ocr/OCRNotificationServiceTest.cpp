@@ -1,7 +1,7 @@
 #include "ocr/OCRNotificationService.h"
 
 #include "platform/DBusNotifications.h"
-#include "platform/FakeNotifications.h"
+#include "fakes/FakeNotifications.h"
 #include "platform/QtPrinters.h"
 #include "support/NotificationServer.h"
 

@@ -1,7 +1,7 @@
 #include "ocr/OCRResultAlertCoordinator.h"
 #include "ocr/OCRResultPanel.h"
 
-#include "platform/FakeClipboard.h"
+#include "fakes/FakeClipboard.h"
 #include "platform/QtPrinters.h"
 #include "platform/SystemClipboard.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "ocr/OCRError.h"
 #include "ocr/OCRTestSupport.h"
-#include "platform/FakeTextRecognizer.h"
+#include "fakes/FakeTextRecognizer.h"
 #include "platform/QtPrinters.h"
 #include "support/LogRecorder.h"
 

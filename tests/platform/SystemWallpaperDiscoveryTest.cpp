@@ -1,7 +1,7 @@
 #include "platform/SystemWallpaperDiscovery.h"
 
-#include "platform/FakeDesktopPictures.h"
-#include "platform/FakeScreens.h"
+#include "fakes/FakeDesktopPictures.h"
+#include "fakes/FakeScreens.h"
 
 #include "LogCapture.h"
 #include "QtPrinters.h"

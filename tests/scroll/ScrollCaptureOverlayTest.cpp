@@ -1,8 +1,8 @@
 // The scrolling capture's windows: the overlay around the region, the live
 // preview card and the Done / Cancel bar, on a real X server.
 
-#include "platform/FakeGlobalHotKeys.h"
-#include "platform/FakeScreens.h"
+#include "fakes/FakeGlobalHotKeys.h"
+#include "fakes/FakeScreens.h"
 #include "platform/OwnWindowsHider.h"
 #include "platform/QtPrinters.h"
 #include "platform/X11Compositor.h"

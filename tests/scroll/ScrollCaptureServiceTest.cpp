@@ -2,7 +2,7 @@
 #include "platform/X11Compositor.h"
 
 #include "capture/CaptureError.h"
-#include "platform/FakeScreens.h"
+#include "fakes/FakeScreens.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureOverlayManager.h"
 #include "scroll/ScrollCaptureOverlayPanel.h"

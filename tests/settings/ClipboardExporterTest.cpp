@@ -1,5 +1,5 @@
 #include "settings/ClipboardExporter.h"
-#include "platform/FakeClipboard.h"
+#include "fakes/FakeClipboard.h"
 #include "settings/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>

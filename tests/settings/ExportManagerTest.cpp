@@ -1,6 +1,6 @@
 #include "settings/ExportManager.h"
 #include "platform/DBusNotifications.h"
-#include "platform/FakeClipboard.h"
+#include "fakes/FakeClipboard.h"
 #include "platform/Notifications.h"
 #include "platform/SystemClipboard.h"
 #include "platform/Workspace.h"

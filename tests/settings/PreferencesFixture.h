@@ -2,9 +2,9 @@
 
 #include "SettingsTestSupport.h"
 
-#include "platform/FakeDesktopPictures.h"
-#include "platform/FakeScreens.h"
-#include "platform/FakeUpdater.h"
+#include "fakes/FakeDesktopPictures.h"
+#include "fakes/FakeScreens.h"
+#include "fakes/FakeUpdater.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "settings/CaptureShortcuts.h"
 #include "settings/PreferencesView.h"

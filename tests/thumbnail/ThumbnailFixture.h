@@ -2,8 +2,8 @@
 
 #include "ThumbnailFakes.h"
 
-#include "platform/FakeClipboard.h"
-#include "platform/FakeWorkspace.h"
+#include "fakes/FakeClipboard.h"
+#include "fakes/FakeWorkspace.h"
 #include "platform/SettingsWriter.h"
 #include "platform/X11Compositor.h"
 #include "platform/X11OwnWindows.h"

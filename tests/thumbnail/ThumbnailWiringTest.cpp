@@ -1,7 +1,7 @@
 #include "ThumbnailFixture.h"
 
 #include "history/HistoryStorageService.h"
-#include "platform/FakeNotifications.h"
+#include "fakes/FakeNotifications.h"
 #include "platform/SystemClipboard.h"
 #include "platform/X11Compositor.h"
 #include "platform/X11Screens.h"

@@ -2,7 +2,7 @@
 #include "app/OnboardingService.h"
 #include "app/ServiceContainer.h"
 #include "history/HistoryStorageService.h"
-#include "platform/FakePlatform.h"
+#include "fakes/FakePlatform.h"
 #include "settings/ExportSettings.h"
 #include "support/TestSupport.h"
 

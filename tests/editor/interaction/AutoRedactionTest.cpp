@@ -2,7 +2,7 @@
 #include "editor/interaction/EditorViewModel.h"
 
 #include "ocr/PiiDetectionService.h"
-#include "platform/FakeTextRecognizer.h"
+#include "fakes/FakeTextRecognizer.h"
 #include "platform/PlatformError.h"
 #include "platform/TesseractTextRecognizer.h"
 #include "support/ContactCard.h"

@@ -1,6 +1,6 @@
 #include "editor/lifecycle/ExportRenderer.h"
 #include "editor/model/EditorError.h"
-#include "platform/FakeRandomness.h"
+#include "fakes/FakeRandomness.h"
 #include "platform/ImageCodec.h"
 #include "settings/ExportError.h"
 #include "editor/rendering/WallpaperImageCache.h"

@@ -3,8 +3,8 @@
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/BlurPreviewCache.h"
 #include "editor/panel/EditorSidePanelView.h"
-#include "platform/FakeDesktopPictures.h"
-#include "platform/FakeScreens.h"
+#include "fakes/FakeDesktopPictures.h"
+#include "fakes/FakeScreens.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "support/TestSupport.h"
 
