@@ -2,6 +2,9 @@
 
 #include "ocr/OCRLogging.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace framelark {
 
 namespace {
@@ -242,6 +245,67 @@ QString describe(const Rect &r, int precision)
         .arg(r.height, 0, 'f', precision);
 }
 
+// Whether two pieces the reader returned (boxes in the picture's pixels)
+// are parts of one line of text it split: of like height, the middle of the
+// lower one within the rows of the taller one or a third of its height
+// beyond (where commas and accents reach), and no further apart than the
+// words of a line can be, about two line heights.
+bool oneLine(const Rect &a, const Rect &b)
+{
+    const Rect &taller = a.height >= b.height ? a : b;
+    const Rect &shorter = a.height >= b.height ? b : a;
+    if (taller.height > 3 * shorter.height)
+        return false;
+    const double middle = shorter.center().y;
+    const double reach = taller.height / 3;
+    if (middle < taller.minY() - reach || middle > taller.maxY() + reach)
+        return false;
+    const double gap = std::max(a.minX(), b.minX()) - std::min(a.maxX(), b.maxX());
+    return gap <= 2 * taller.height;
+}
+
+// The observations grouped into the lines they are pieces of (a line read
+// whole is a group of one): each group left to right, the groups in the
+// order of their first observation.
+QList<QList<qsizetype>> piecesByLine(const QList<TextObservation> &observations, Size imageSize)
+{
+    QList<Rect> boxes;
+    for (const TextObservation &o : observations) {
+        const Rect &n = o.boundingBox;
+        boxes.append({n.x * imageSize.width, n.y * imageSize.height, n.width * imageSize.width,
+            n.height * imageSize.height});
+    }
+    std::vector<qsizetype> first(std::size_t(observations.size()));
+    std::iota(first.begin(), first.end(), qsizetype(0));
+    const auto root = [&](qsizetype i) {
+        while (first[std::size_t(i)] != i)
+            i = first[std::size_t(i)];
+        return i;
+    };
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+            if (oneLine(boxes[i], boxes[j])) {
+                const qsizetype a = root(i);
+                const qsizetype b = root(j);
+                first[std::size_t(std::max(a, b))] = std::min(a, b);
+            }
+        }
+    }
+    QList<QList<qsizetype>> lines;
+    QList<qsizetype> lineOf(observations.size(), -1);
+    for (qsizetype i = 0; i < observations.size(); ++i) {
+        const qsizetype r = root(i);
+        if (lineOf[r] < 0) {
+            lineOf[r] = lines.size();
+            lines.emplaceBack();
+        }
+        lines[lineOf[r]].append(i);
+    }
+    for (QList<qsizetype> &line : lines)
+        std::stable_sort(line.begin(), line.end(), [&](qsizetype a, qsizetype b) { return boxes[a].x < boxes[b].x; });
+    return lines;
+}
+
 } // namespace
 
 PiiDetectionService::PiiDetectionService(QStringList phoneRegions)
@@ -376,17 +440,36 @@ QList<RedactionRegion> PiiDetectionService::detectPII(
     qCDebug(lcPiiDetection, "PII detect: %lld observations, imageSize=%.*fx%.*f",
         static_cast<long long>(observations.size()), 0, imageSize.width, 0, imageSize.height);
     QList<RedactionRegion> regions;
-    for (const TextObservation &observation : observations) {
-        const std::optional<PiiType> type = classify(observation.text);
+    // The reader splits a line where a gap is wide (a comma and a blank in a
+    // monospace font): a line with personal data in any of its pieces, or in
+    // all of them read together, is covered whole, the pieces and whatever
+    // lies between them.
+    for (const QList<qsizetype> &line : piecesByLine(observations, imageSize)) {
+        QStringList texts;
+        for (const qsizetype i : line)
+            texts.append(observations[i].text);
+        const QString text = texts.join(u' ');
+        std::optional<PiiType> type = classify(text);
+        for (qsizetype k = 0; !type && line.size() > 1 && k < line.size(); ++k)
+            type = classify(observations[line[k]].text);
         if (!type)
             continue;
-        const Rect &box = observation.boundingBox;
+        Rect box = observations[line.first()].boundingBox;
+        for (const qsizetype i : line) {
+            const Rect &piece = observations[i].boundingBox;
+            const double right = std::max(box.maxX(), piece.maxX());
+            const double top = std::max(box.maxY(), piece.maxY());
+            box.x = std::min(box.x, piece.x);
+            box.y = std::min(box.y, piece.y);
+            box.width = right - box.x;
+            box.height = top - box.y;
+        }
         const Rect bottomUp {box.x * imageSize.width, box.y * imageSize.height, box.width * imageSize.width,
             box.height * imageSize.height};
         const Rect rect = flipY(bottomUp, imageSize.height);
         qCDebug(lcPiiDetection, "  PII[%s] bbox=%s \u2192 rect=%s", qUtf8Printable(rawValue(*type)),
             qUtf8Printable(describe(box, 3)), qUtf8Printable(describe(rect, 0)));
-        regions.append({QUuid::createUuid(), *type, rect, observation.text});
+        regions.append({QUuid::createUuid(), *type, rect, text});
     }
     qCDebug(lcPiiDetection, "PII detect: found %lld regions", static_cast<long long>(regions.size()));
     return regions;

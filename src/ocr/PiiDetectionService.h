@@ -13,7 +13,8 @@ namespace framelark {
 // Decides which recognised lines hold personal or secret data (e-mail
 // addresses, credential-shaped tokens, file paths, postal addresses, links,
 // phone numbers) and where they are. Each such line becomes one region over
-// the whole line. Texts never reach the log: only counts, kinds and boxes.
+// the whole line, all the pieces the reader split it into and what lies
+// between them. Texts never reach the log: only counts, kinds and boxes.
 //
 // Recognised small print comes back lightly damaged: a blank after a dot or
 // a slash, an underscore read as a blank, "I" read as "l", a slash as "l".

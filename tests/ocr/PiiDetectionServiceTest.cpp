@@ -175,6 +175,66 @@ TEST(PiiDetection, oneRegionPerLineOverTheWholeLineInImagePixels)
     EXPECT_FALSE(regions[0].id.isNull());
 }
 
+// The reader returns a line in pieces where a gap is wide ("14 Rue de
+// Rivoli", "," and "75004 Paris" in a monospace font): a line with personal
+// data is one region over all its pieces and what lies between them, and
+// the pieces of other lines and of a column further along stay out of it.
+TEST(PiiDetection, aLineReadInPiecesIsOneRegionOverAllOfThem)
+{
+    struct Piece {
+        const char *text;
+        QRect box; // in the picture's pixels
+    };
+    struct Case {
+        const char *label;
+        QList<Piece> pieces;
+        // The regions' boxes and texts, in the order of the lines.
+        QList<std::pair<QRect, const char *>> regions;
+    };
+    const QList<Case> cases = {
+        {"two addresses and the comma between them",
+            {{"14 Rue de Rivoli", QRect(41, 201, 190, 15)}, {",", QRect(234, 213, 5, 7)},
+                {"75004 Paris", QRect(257, 201, 130, 15)}},
+            {{QRect(41, 201, 346, 19), "14 Rue de Rivoli , 75004 Paris"}}},
+        {"a plain piece before the address on its line",
+            {{"Reply to", QRect(100, 50, 60, 15)}, {"jane.doe@example.com", QRect(180, 50, 150, 15)}},
+            {{QRect(100, 50, 230, 15), "Reply to jane.doe@example.com"}}},
+        {"a number neither of whose pieces is one",
+            {{"Call +1 201", QRect(100, 50, 90, 15)}, {"555-0123", QRect(215, 50, 70, 15)}},
+            {{QRect(100, 50, 185, 15), "Call +1 201 555-0123"}}},
+        {"the next column, the line below and a heading stay out",
+            {{"jane.doe@example.com", QRect(100, 50, 150, 15)}, {"Notes", QRect(300, 50, 40, 15)},
+                {"Nothing to hide", QRect(100, 75, 120, 15)}, {"CONTACTS", QRect(260, 20, 200, 50)}},
+            {{QRect(100, 50, 150, 15), "jane.doe@example.com"}}},
+        {"two lines, each whole",
+            {{"+1 201-555-0123", QRect(100, 200, 120, 15)}, {"jane.doe@example.com", QRect(100, 100, 150, 15)},
+                {"(mobile)", QRect(240, 200, 60, 15)}},
+            {{QRect(100, 200, 200, 15), "+1 201-555-0123 (mobile)"},
+                {QRect(100, 100, 150, 15), "jane.doe@example.com"}}},
+    };
+    const QSize picture(1000, 500);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QList<TextObservation> observations;
+        for (const Piece &piece : c.pieces) {
+            observations.append(
+                line(QString::fromUtf8(piece.text), TextObservation::normalisedBox(piece.box, picture)));
+        }
+        // Each region as "x,y wxh text", its box in whole pixels.
+        const auto described = [](const QRectF &box, const QString &text) {
+            const QRect r(qRound(box.x()), qRound(box.y()), qRound(box.width()), qRound(box.height()));
+            return QStringLiteral("%1,%2 %3x%4 %5").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(text);
+        };
+        QStringList expected;
+        for (const auto &[box, text] : c.regions)
+            expected.append(described(box, QString::fromUtf8(text)));
+        QStringList found;
+        for (const RedactionRegion &region : detection().detectPII(observations, {1000, 500}))
+            found.append(described(region.rect.toQRectF(), region.matchedText));
+        EXPECT_EQ(found, expected);
+    }
+}
+
 // Counts, kinds and boxes only: what the lines say never reaches the log.
 TEST(PiiDetection, logsNoPersonalData)
 {
