@@ -82,16 +82,18 @@ std::unique_ptr<QSettings> userSettings()
 }
 
 EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, ExportSettings &settings,
-    ClipboardExporter &clipboard, Randomness &randomness, DocumentResources &resources,
+    ExportManager &exports, Randomness &randomness, DocumentResources &resources,
     SystemWallpaperDiscovery &wallpapers, BlurPreviewCache &blurPreviews, PluginRegistry &plugins,
     AutoRedaction::Services redaction)
 {
+    ClipboardExporter &clipboard = exports.clipboardExporter();
     EditorWindowCoordinator::Services services;
     services.makeStore = [&settings, &clipboard, &randomness, &resources](EditorState state) {
         return std::make_shared<EditorStateManager>(std::move(state), settings, clipboard, randomness, resources);
     };
     services.documentDefaults = [&settings] { return settings.documentDefaults(); };
     services.sounds = &platform.eventSounds();
+    services.copiedOnClose = [&exports] { exports.confirmCopy(); };
     services.wallpapers = &wallpapers;
     services.blurPreviews = &blurPreviews;
     services.plugins = &plugins;
@@ -128,7 +130,7 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_exportManager(std::make_unique<ExportManager>(*m_exportSettings, *m_fileExport, platform.clipboard(),
           platform.notifications(), platform.workspace()))
     , m_editor(std::make_unique<EditorWindowCoordinator>(
-          editorServices(platform, *m_exportSettings, m_exportManager->clipboardExporter(), m_randomness,
+          editorServices(platform, *m_exportSettings, *m_exportManager, m_randomness,
               *m_documentResources, *m_wallpapers, *m_blurPreviews, *m_plugins,
               {m_recognizer.get(), m_piiDetection.get()})))
     , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens(), platform.compositor()))

@@ -48,10 +48,11 @@ public:
     // The clipboard writer, for callers that want no notification (they post
     // their own through postNotification when they want one).
     ClipboardExporter &clipboardExporter() { return m_clipboardExporter; }
-
-private:
+    // Posts "Copied to Clipboard" when the settings ask for notifications,
+    // as every copy of the program says it.
     void confirmCopy();
 
+private:
     ClipboardExporter m_clipboardExporter;
     ExportSettingsProtocol &m_settings;
     FileExportService &m_files;

@@ -185,6 +185,22 @@ void EditorStateManager::clearRedo()
     emit redoStackChanged();
 }
 
+bool EditorStateManager::hasUnsavedChanges() const
+{
+    if (!isChangedSinceOpening())
+        return false;
+    // A save is not a step: the document is compared with what it wrote,
+    // so that a change undone after the save counts again.
+    return !m_savedDocument || inPhaseOf(*m_savedDocument, m_state) != m_state;
+}
+
+void EditorStateManager::rememberSaved(const EditorState &written)
+{
+    const bool hadUnsavedChanges = hasUnsavedChanges();
+    m_savedDocument = written;
+    reportUnsavedChange(hadUnsavedChanges);
+}
+
 void EditorStateManager::reportUnsavedChange(bool hadUnsavedChanges)
 {
     const bool now = hasUnsavedChanges();
@@ -312,8 +328,10 @@ void EditorStateManager::cancelInteractiveDrag(Gesture gesture)
     const auto found = findGesture(gesture);
     if (found == m_gestures.cend())
         return;
+    const bool hadUnsavedChanges = hasUnsavedChanges();
     assign(inPhaseOf(found->base, m_state));
     endInteractiveDrag(gesture);
+    reportUnsavedChange(hadUnsavedChanges);
 }
 
 EditorStateManager::Busy::Busy(EditorStateManager &store)
@@ -478,6 +496,17 @@ QCoro::Task<void> EditorStateManager::copyToClipboard()
     co_await std::move(copying);
 }
 
+QCoro::Task<bool> EditorStateManager::copyToClipboardUnlessAsOpened()
+{
+    const Busy busy(*this);
+    if (!m_clipboard)
+        throw ExportError::clipboardFailed();
+    // A null picture matches no render.
+    const QImage opened = isChangedSinceOpening() ? QImage() : m_state.image.image;
+    auto copying = m_exporter.copyToClipboardUnlessSame(m_state, *m_clipboard, opened);
+    co_return co_await std::move(copying);
+}
+
 ImageFormat EditorStateManager::saveFormat() const
 {
     return m_settings.defaultFormat();
@@ -490,8 +519,11 @@ QCoro::Task<QUrl> EditorStateManager::save()
     const QUrl target = FileExportService::saveFolderTarget(m_settings, format);
     // A generated name never replaces a file: an earlier save in the same
     // second, or anything else the user keeps there, stays.
-    auto exporting = m_exporter.exportFile(m_state, target, format, FileExporter::ExistingFile::keep);
-    co_return co_await std::move(exporting);
+    const EditorState written = m_state;
+    auto exporting = m_exporter.exportFile(written, target, format, FileExporter::ExistingFile::keep);
+    const QUrl url = co_await std::move(exporting);
+    rememberSaved(written);
+    co_return url;
 }
 
 QCoro::Task<std::optional<QUrl>> EditorStateManager::saveAs(QWidget *dialogParent)
@@ -505,8 +537,11 @@ QCoro::Task<std::optional<QUrl>> EditorStateManager::saveAs(QWidget *dialogParen
         co_return std::nullopt;
     // The dialog has asked before replacing a file, and the file is written
     // in the format its name asks for.
-    auto exporting = m_exporter.exportFile(m_state, target->url, target->format);
-    co_return co_await std::move(exporting);
+    const EditorState written = m_state;
+    auto exporting = m_exporter.exportFile(written, target->url, target->format);
+    const QUrl url = co_await std::move(exporting);
+    rememberSaved(written);
+    co_return url;
 }
 
 EditorStateManager::ExportPhase::ExportPhase(EditorStateManager &store)

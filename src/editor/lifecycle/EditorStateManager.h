@@ -106,7 +106,10 @@ public:
     ImageFormat saveFormat() const;
     // Whether the document differs from the one opened, as far as the store
     // can tell: there is something to undo, or the oldest steps were dropped.
-    bool hasUnsavedChanges() const { return !m_undoStack.isEmpty() || m_droppedHistory; }
+    bool isChangedSinceOpening() const { return !m_undoStack.isEmpty() || m_droppedHistory; }
+    // Whether closing would lose work: the document changed since it was
+    // opened and is not what the last save or save as wrote.
+    bool hasUnsavedChanges() const;
 
     // A gesture: updates while one runs are one undo step, recorded when the
     // last running gesture ends, and none when the document ends as it
@@ -189,6 +192,10 @@ public:
     // Neither looks at nor changes the phase, so it also works while a save
     // runs. Throws as ExportRenderer::copyToClipboard does.
     QCoro::Task<void> copyToClipboard();
+    // As copyToClipboard(), unless nothing changed since the document was
+    // opened and it renders as the very picture it was opened on: the
+    // clipboard then keeps what it held. Gives whether it copied.
+    QCoro::Task<bool> copyToClipboardUnlessAsOpened();
     // Writes the rendered document into the save folder, in the default
     // format, under a generated name; a file of that name is kept and the new
     // one gets "_1", "_2", ... before its extension. Gives the file written.
@@ -226,6 +233,8 @@ private:
     void pushUndo(const EditorState &snapshot);
     void clearRedo();
     void reportUnsavedChange(bool hadUnsavedChanges);
+    // `written` (as it was when its export began) is now in a file.
+    void rememberSaved(const EditorState &written);
     void detectInitialInset();
     void renderPreview();
     enum class HistoryStep { undo, redo };
@@ -281,6 +290,8 @@ private:
     QList<HistoryStep> m_waitingHistory;
     bool m_historyRunScheduled = false;
     bool m_droppedHistory = false;
+    // The document the last successful save or save as wrote, if any.
+    std::optional<EditorState> m_savedDocument;
 };
 
 } // namespace framelark

@@ -14,6 +14,8 @@
 
 #include <qcorofuture.h>
 
+#include <algorithm>
+#include <cstring>
 #include <variant>
 
 namespace framelark {
@@ -51,6 +53,26 @@ RenderResult renderOnWorker(const EditorState &state, const RedactionNoise &nois
     if (error.kind() == ExportError::Kind::encodingFailed)
         throw EditorError::exportFailed(error.description());
     throw error;
+}
+
+// Whether two pictures of one size show the same colours, whatever formats
+// they are kept in. Bands of rows are converted at a time, so that a tall
+// picture is never held twice over.
+bool samePixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto common = QImage::Format_ARGB32_Premultiplied;
+    const int band = 256;
+    for (int top = 0; top < a.height(); top += band) {
+        const int rows = std::min(band, a.height() - top);
+        const QImage first = a.copy(0, top, a.width(), rows).convertToFormat(common);
+        const QImage second = b.copy(0, top, b.width(), rows).convertToFormat(common);
+        for (int y = 0; y < rows; ++y)
+            if (std::memcmp(first.constScanLine(y), second.constScanLine(y), size_t(a.width()) * 4) != 0)
+                return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -125,15 +147,29 @@ QCoro::Task<QUrl> ExportRenderer::exportFile(
 
 QCoro::Task<void> ExportRenderer::copyToClipboard(EditorState state, ClipboardExporter &clipboard)
 {
+    auto copying = copyToClipboardUnlessSame(std::move(state), clipboard, QImage());
+    co_await std::move(copying);
+}
+
+QCoro::Task<bool> ExportRenderer::copyToClipboardUnlessSame(
+    EditorState state, ClipboardExporter &clipboard, QImage unchanged)
+{
     const RunningExport running;
     QCoro::Task<QImage> rendering = renderImage(std::move(state));
     QImage picture = co_await std::move(rendering);
+    if (!unchanged.isNull() && unchanged.size() == picture.size()) {
+        // A pass over both pictures, away from the main thread.
+        auto comparing = QtConcurrent::run(&m_worker, [picture, unchanged] { return samePixels(picture, unchanged); });
+        if (co_await comparing)
+            co_return false;
+    }
     try {
         QCoro::Task<void> copying = clipboard.copyToClipboard(std::move(picture));
         co_await std::move(copying);
     } catch (const ExportError &error) {
         rethrowWriteFailure(error);
     }
+    co_return true;
 }
 
 } // namespace framelark

@@ -62,6 +62,9 @@ public:
     // encoded (the clipboard is left as it was), and the clipboard writer's
     // ExportError::clipboardFailed when the clipboard refuses the picture.
     QCoro::Task<void> copyToClipboard(EditorState state, ClipboardExporter &clipboard);
+    // As above, unless the rendered picture is `unchanged`, pixel for pixel:
+    // the clipboard then keeps what it held. Gives whether it copied.
+    QCoro::Task<bool> copyToClipboardUnlessSame(EditorState state, ClipboardExporter &clipboard, QImage unchanged);
 
     // The file writer, whose save dialog asks where a document goes.
     FileExporter &writer() { return m_writer; }

@@ -519,7 +519,8 @@ void EditorWindowCoordinator::requestClose()
     if (!m_panel || m_closing)
         return;
     commitTyping();
-    if (!m_store || !m_store->canUndo()) {
+    // Nothing to lose once the picture as it is has been saved.
+    if (!m_store || !m_store->hasUnsavedChanges()) {
         closeEditor();
         return;
     }
@@ -643,16 +644,22 @@ QCoro::Task<> EditorWindowCoordinator::copyAndClose()
     // window goes as asked all the same.
     auto settling = redactionSettled();
     const bool mayLeave = co_await settling;
+    bool copied = false;
     try {
         if (mayLeave) {
-            co_await store->copyToClipboard();
-            qCDebug(lcEditor) << "Auto-copied to clipboard on close";
+            // What the user copied meanwhile stays when the file, as it is,
+            // is all the editor would give.
+            auto copying = store->copyToClipboardUnlessAsOpened();
+            copied = co_await copying;
+            qCDebug(lcEditor) << (copied ? "Auto-copied to clipboard on close" : "Nothing copied on close: unchanged");
         }
     } catch (const std::exception &error) {
         qCWarning(lcEditor, "Auto-copy failed: %s", qUtf8Printable(describe(error)));
     }
     if (!self)
         co_return;
+    if (copied && self->m_services.copiedOnClose)
+        self->m_services.copiedOnClose();
     self->m_closing = false;
     self->dismissPanel();
 }

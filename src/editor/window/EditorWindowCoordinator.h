@@ -49,6 +49,9 @@ public:
         // default that of the screen under the pointer.
         std::function<QRect()> availableArea;
         EventSounds *sounds = nullptr;
+        // Tells the user that closing put the picture on the clipboard (the
+        // window that would say it is going); by default nobody is told.
+        std::function<void()> copiedOnClose;
         // The desktop pictures the side panel offers as backgrounds; required.
         SystemWallpaperDiscovery *wallpapers = nullptr;
         // The previews of the blurred backgrounds, kept from one document to
@@ -77,7 +80,8 @@ public:
     void setPendingAutoRedact(bool value) override;
 
     // Closes without asking: a thumbnail's picture goes back unchanged (its
-    // Cancel runs), a file's rendered picture goes to the clipboard.
+    // Cancel runs), a file's rendered picture goes to the clipboard, unless
+    // it is unchanged and shows just what the file holds.
     void closeEditor();
     // Renders the document and hands it to the thumbnail, then closes.
     void done();

@@ -175,3 +175,49 @@ TEST(EditorDialogs, SaveAsWritesTheFormatItsNameSays)
         EXPECT_TRUE(signatureOf(written).startsWith(c.signature)) << c.typed;
     }
 }
+
+// Once Ctrl+S has written the picture as it is, closing loses nothing: the
+// title drops its mark and Escape or Ctrl+W close without a question, from a
+// card and from a file alike. A change after the save marks the window and
+// asks again; undoing it brings back the saved picture and no question.
+TEST(EditorDialogs, AfterASaveTheKeysCloseWithoutAQuestion)
+{
+    constexpr quint32 keyW = 'w';
+    const struct {
+        const char *name;
+        bool fromFile;
+        QList<quint32> closeKeys;
+    } cases[] = {
+        {"card, Escape", false, {SyntheticInput::escape}},
+        {"card, Ctrl+W", false, {SyntheticInput::controlL, keyW}},
+        {"file, Escape", true, {SyntheticInput::escape}},
+        {"file, Ctrl+W", true, {SyntheticInput::controlL, keyW}},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        c.fromFile ? void(f.openFile()) : f.openImage();
+        f.edit();
+        ASSERT_TRUE(waitUntil([&] { return f.editor.panel()->isWindowModified(); })) << c.name;
+        SyntheticInput input;
+        input.chord({SyntheticInput::controlL, keyS});
+        ASSERT_TRUE(waitUntil([&] { return f.savedFiles().size() == 1; })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !f.editor.panel()->isWindowModified(); })) << c.name;
+
+        // A change after the save is work to lose again.
+        f.edit();
+        ASSERT_TRUE(waitUntil([&] { return f.editor.panel()->isWindowModified(); })) << c.name;
+        input.chord(c.closeKeys);
+        ASSERT_TRUE(waitUntil([&] { return sheetShown(f); })) << c.name;
+        input.tap(SyntheticInput::escape);
+        ASSERT_TRUE(waitUntil([&] { return sheetGone(f); })) << c.name;
+        input.chord({SyntheticInput::controlL, keyZ});
+        ASSERT_TRUE(waitUntil([&] { return !f.editor.panel()->isWindowModified(); })) << c.name;
+
+        input.chord(c.closeKeys);
+        ASSERT_TRUE(f.waitClosed()) << c.name;
+        EXPECT_FALSE(f.editor.sheet()) << c.name;
+        EXPECT_EQ(f.savedFiles().size(), 1) << c.name; // never a second copy
+        EXPECT_EQ(f.cancelCalls, c.fromFile ? 0 : 1) << c.name;
+        EXPECT_EQ(f.doneCalls, 0) << c.name;
+    }
+}

@@ -67,14 +67,19 @@ struct Fixture {
     // Redactions read the text as the program's do.
     TesseractTextRecognizer recognizer;
     PiiDetectionService detection {PiiDetectionService::phoneRegions()};
+    // What a new document starts with.
+    DocumentDefaults defaults;
+    // How often closing said it copied the picture.
+    int copiesTold = 0;
     EditorWindowCoordinator editor {{
         .makeStore =
             [this](EditorState state) {
                 return std::make_shared<EditorStateManager>(std::move(state), settings, clipboardWriter, randomness);
             },
-        .documentDefaults = [] { return DocumentDefaults {}; },
+        .documentDefaults = [this] { return defaults; },
         .availableArea = [this] { return area; },
         .sounds = &sounds,
+        .copiedOnClose = [this] { ++copiesTold; },
         .wallpapers = &wallpapers,
         .blurPreviews = &blurPreviews,
         .plugins = &plugins,

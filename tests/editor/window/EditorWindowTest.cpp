@@ -435,11 +435,53 @@ TEST(EditorWindow, FileDocumentCloseCopiesTheRenderedPicture)
     EXPECT_FALSE(toolbar.button(QStringLiteral("Done")));
     EXPECT_TRUE(toolbar.button(QStringLiteral("Save")));
     EXPECT_TRUE(toolbar.button(QStringLiteral("Save As")));
-    f.editor.requestClose();
+    f.edit();
+    f.editor.closeEditor();
     ASSERT_TRUE(f.waitClosed());
     EXPECT_EQ(f.clipboard.changes, 1);
     EXPECT_EQ(f.clipboard.image.size(), QSize(640, 400));
+    EXPECT_EQ(f.copiesTold, 1);
     EXPECT_TRUE(f.sounds.played.isEmpty());
+}
+
+// Closing a file's editor copies the picture it shows only when that adds
+// something to the file: what the user had on the clipboard stays when the
+// editor shows the file just as it is, and a copy made is told.
+TEST(EditorWindow, ClosingAFileCopiesOnlyAPictureThatDiffersFromIt)
+{
+    const struct {
+        const char *name;
+        double padding; // a new document's frame
+        bool edit, undo, save;
+        QSize copied; // none: the clipboard keeps what it held
+    } cases[] = {
+        {"as opened", 0, false, false, false, {}},
+        {"edited, then undone", 0, true, true, false, {}},
+        {"edited and saved", 0, true, false, true, {640, 400}},
+        {"framed by the defaults", 20, false, false, false, {680, 440}},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.defaults.padding = c.padding;
+        f.openFile();
+        SyntheticInput input;
+        if (c.edit)
+            f.edit();
+        if (c.undo)
+            f.editor.store()->undo();
+        if (c.save) {
+            input.chord({SyntheticInput::controlL, 's'});
+            ASSERT_TRUE(waitUntil([&] { return f.savedFiles().size() == 1; })) << c.name;
+        }
+        input.tap(SyntheticInput::escape);
+        ASSERT_TRUE(f.waitClosed()) << c.name;
+        EXPECT_FALSE(f.editor.sheet()) << c.name;
+        EXPECT_EQ(f.clipboard.changes, c.copied.isEmpty() ? 0 : 1) << c.name;
+        if (!c.copied.isEmpty()) {
+            EXPECT_EQ(f.clipboard.image.size(), c.copied) << c.name;
+        }
+        EXPECT_EQ(f.copiesTold, f.clipboard.changes) << c.name;
+    }
 }
 
 TEST(EditorWindow, DontSaveStillCopiesAndSaveWritesThenCloses)
