@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -25,10 +26,20 @@ constexpr int edgeDistance = 8;
 // brackets drop up to about 0.6 below it.
 constexpr double ascent = 1.75;
 constexpr double descent = 0.7;
+// The dots of i and j and the accents over small letters and capitals
+// start this many x heights above the baseline at most.
+constexpr double accentFoot = 1.5;
 
 // A glyph this tall, against the tallest of its line, is a letter or a
 // digit; dots, commas, dashes and the dot of an i are not.
 constexpr double letterShare = 0.45;
+// A letter on the baseline this much shorter than the tallest is a small
+// letter (a, x, o); capitals, digits and ascenders come within it of each
+// other.
+constexpr double smallShare = 0.86;
+// The height of a font's small letters, as a share of its capitals' and
+// digits': 0.68 in the common serif faces to 0.76 in the wide sans ones.
+constexpr double capitalToSmall = 0.72;
 
 // The most common colour of the pixels just around `line`, counted in steps
 // of 16 per component.
@@ -285,34 +296,155 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
         bottoms.push_back(g.bottom);
     std::sort(bottoms.begin(), bottoms.end());
     const int baseline = bottoms[bottoms.size() / 3];
-    // The small letters are the lowest of those that stand on the baseline;
-    // one of them is enough, however many capitals, digits and ascenders
-    // the line holds.
-    int xTop = -1;
+    // The letters that stand on the baseline, and the tallest of them: a
+    // capital, a digit or an ascender.
+    std::vector<int> heights;
+    int standing = 0;
     for (const Glyph &g : letters)
-        if (std::abs(g.bottom - baseline) <= 1)
-            xTop = std::max(xTop, g.top);
-    if (xTop < 0 || baseline - xTop < 2)
+        if (std::abs(g.bottom - baseline) <= 1) {
+            heights.push_back(baseline - g.top + 1);
+            standing = std::max(standing, heights.back());
+        }
+    if (standing < 2)
         return std::nullopt;
-    return Letters {line.top() + baseline, baseline - xTop + 1};
+    std::map<int, int> smallHeights;
+    std::map<int, int> tallHeights;
+    for (int h : heights)
+        ++(h < smallShare * standing ? smallHeights : tallHeights)[h];
+    const auto commonest = [](const std::map<int, int> &counts) {
+        int value = 0;
+        int most = 0;
+        for (const auto &[h, count] : counts)
+            if (count > most) {
+                value = h;
+                most = count;
+            }
+        return value;
+    };
+    // The small letters' height is the one most of them share: the round
+    // ones rise a little above the flat ones, by a row or not depending on
+    // where they fall on the pixel grid, and the line's letters would
+    // otherwise decide which is taken. A line of capitals and digits alone
+    // has none: its font's small letters are about this share of their
+    // height.
+    const int xHeight = smallHeights.empty() ? int(std::lround(capitalToSmall * commonest(tallHeights)))
+                                             : commonest(smallHeights);
+    if (xHeight < 2)
+        return std::nullopt;
+    return Letters {line.top() + baseline, xHeight};
 }
 
 QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int gap)
 {
     line &= picture.rect();
-    if (line.isEmpty())
+    if (line.isEmpty() || letters.xHeight < 1)
         return line;
     const Ink ink(picture, line);
-    const int above = line.top() - (letters.baseline - int(std::ceil(ascent * letters.xHeight)) - margin);
-    const int below = letters.baseline + int(std::ceil(descent * letters.xHeight)) + margin - line.bottom();
-    const auto inkAcross = [&](int y) { return ink.inRow(y, line.left(), line.right()); };
-    QRect r = line;
-    if (above > 0)
-        r.setTop(line.top() - room(line.top(), -1, above, 0, gap, inkAcross).value_or(above));
-    if (below > 0)
-        r.setBottom(
-            line.bottom() + room(line.bottom(), 1, below, picture.height() - 1, gap, inkAcross).value_or(below));
-    return r;
+    const int up = int(std::ceil(ascent * letters.xHeight));
+    const int down = int(std::ceil(descent * letters.xHeight));
+    const int bandTop = letters.baseline - up - margin;
+    const int bandBottom = letters.baseline + down + margin;
+    const int coreTop = letters.baseline - letters.xHeight + 1;
+    // How far the line's rows stretch each way: to the next thing on them
+    // (other text, a border, the picture's edge), past the ends of glyphs
+    // the line's box cuts. Other ink above and below is looked for across
+    // all of it, whatever the length of the line's text.
+    const auto wall = [&](int from, int step, int limit) {
+        const auto inkDown = [&](int x) { return ink.inColumn(x, coreTop, letters.baseline); };
+        int x = from;
+        while (x != limit && inkDown(x + step))
+            x += step;
+        while (x != limit && !inkDown(x + step))
+            x += step;
+        return x;
+    };
+    const int spread = up + down;
+    const QRect window = QRect(QPoint(wall(line.left(), -1, 0), std::min(bandTop, line.top()) - spread),
+                             QPoint(wall(line.right(), 1, picture.width() - 1), std::max(bandBottom, line.bottom()) + spread))
+        & picture.rect();
+    const auto index = [&](int x, int y) {
+        return std::size_t(y - window.top()) * std::size_t(window.width()) + std::size_t(x - window.left());
+    };
+    // Each connected piece of ink is one of the row's (a glyph standing on
+    // its baseline, the dot or accent above one, a rule or wave drawn under
+    // its text), the line's own where it reaches into the line's columns,
+    // or another's (a neighbour line's letters, dots and descenders, a
+    // border). Pieces that cross the row's letters and run out of the
+    // window (a cell's border, a picture behind the text) are neither.
+    std::vector<bool> seen(std::size_t(window.width()) * std::size_t(window.height()), false);
+    std::vector<QPoint> pending;
+    QRect own;
+    std::vector<bool> otherInRow(std::size_t(window.height()), false);
+    std::vector<QPoint> piece;
+    for (int y = window.top(); y <= window.bottom(); ++y)
+        for (int x = window.left(); x <= window.right(); ++x) {
+            if (seen[index(x, y)] || !ink.at(x, y))
+                continue;
+            seen[index(x, y)] = true;
+            pending.assign(1, QPoint(x, y));
+            piece.clear();
+            QRect box;
+            bool core = false;
+            bool endless = false;
+            while (!pending.empty()) {
+                const QPoint at = pending.back();
+                pending.pop_back();
+                piece.push_back(at);
+                box |= QRect(at, QSize(1, 1));
+                core = core || (at.y() >= coreTop && at.y() <= letters.baseline);
+                endless = endless || at.x() == window.left() || at.x() == window.right() || at.y() == window.top()
+                    || at.y() == window.bottom();
+                for (int ny = std::max(at.y() - 1, window.top()); ny <= std::min(at.y() + 1, window.bottom()); ++ny)
+                    for (int nx = std::max(at.x() - 1, window.left()); nx <= std::min(at.x() + 1, window.right());
+                         ++nx) {
+                        if (seen[index(nx, ny)] || !ink.at(nx, ny))
+                            continue;
+                        seen[index(nx, ny)] = true;
+                        pending.emplace_back(nx, ny);
+                    }
+            }
+            bool rows = false;
+            if (core)
+                rows = !endless;
+            else if (endless || box.top() < bandTop - margin || box.bottom() > bandBottom)
+                rows = false;
+            else if (box.bottom() < coreTop)
+                // A dot or an accent sits just above the small letters or the
+                // capitals; a neighbour line's full stops and commas, which
+                // can come as near at a tight line spacing, sit higher.
+                rows = box.bottom() >= letters.baseline - int(std::ceil(accentFoot * letters.xHeight));
+            else
+                rows = box.width() >= 2 * letters.xHeight; // an underline or a wave, not a neighbour's dot
+            if (rows) {
+                if (box.right() >= line.left() && box.left() <= line.right())
+                    own |= box;
+            } else if (!core) {
+                for (const QPoint &p : piece)
+                    otherInRow[std::size_t(p.y() - window.top())] = true;
+            }
+        }
+    // The other ink nearest the line's letters above and below them.
+    std::optional<int> otherAbove;
+    for (int y = coreTop - 1; y >= window.top() && !otherAbove; --y)
+        if (otherInRow[std::size_t(y - window.top())])
+            otherAbove = y;
+    std::optional<int> otherBelow;
+    for (int y = letters.baseline + 1; y <= window.bottom() && !otherBelow; ++y)
+        if (otherInRow[std::size_t(y - window.top())])
+            otherBelow = y;
+    if (own.isEmpty())
+        own = QRect(QPoint(line.left(), coreTop), QPoint(line.right(), letters.baseline)) & picture.rect();
+    // The band, or as far as the other ink above and below it where that
+    // lies near: between the lines of a paragraph, the rows of a table or a
+    // list, the rows are the page's and tell nothing of the letters. Never
+    // short of the line's own ink, and with a margin round that for its
+    // smoothed edges where no other ink is near.
+    const int top = otherAbove ? std::min(*otherAbove + 1 + gap, own.top()) : std::min(bandTop, own.top() - margin);
+    const int bottom
+        = otherBelow ? std::max(*otherBelow - 1 - gap, own.bottom()) : std::max(bandBottom, own.bottom() + margin);
+    const int left = std::min(line.left(), own.left() - margin);
+    const int right = std::max(line.right(), own.right() + margin);
+    return QRect(QPoint(left, top), QPoint(right, bottom)) & picture.rect();
 }
 
 Walls walls(const QImage &picture, QRect line, int far, int gap)

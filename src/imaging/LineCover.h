@@ -45,8 +45,16 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line);
 // far enough above the baseline for capitals, ascenders and the accents
 // over small letters, to far enough below it for descenders, commas and
 // brackets, and `margin` pixels more for the smoothed edges of the glyphs;
-// each side stopping `gap` pixels short of other ink above or below `line`
-// and at the picture's edge, but never inside `line`.
+// where other ink lies above or below (the lines of a paragraph, a table's
+// rows, a border), up to `gap` pixels short of it, nearer or farther. Other
+// ink is looked for along the whole row, up to the next thing on it, so
+// that how long the line is changes nothing. Never short of the line's own
+// ink: the glyphs that stand on its baseline within `line`'s columns (all
+// of each, also what sticks out of `line`), the dots and accents above
+// them, and a rule or wave drawn under them; never over the ink of other
+// lines, though `line` (a reader's box, padded) may take in some of it. The
+// columns are `line`'s, and those of the glyph ends beyond it with
+// `margin` more.
 QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int gap);
 
 // How far each side of a cover is to move outward, in pixels.

@@ -22,11 +22,12 @@ struct Drawn {
     QRect ink; // every pixel that differs from the page
 };
 
-// `text` on a page of its own, standing on row `baseline`.
-Drawn draw(const QString &text, const QString &family, int pixelSize, bool dark, int baseline)
+// `lines` on a page of their own, the first standing on row `baseline`,
+// each next `pitch` rows lower.
+Drawn draw(const QStringList &lines, const QString &family, int pixelSize, bool dark, int baseline, int pitch)
 {
     const QColor page = dark ? darkPage : lightPage;
-    Drawn d {QImage(pixelSize * 30, baseline + pixelSize * 2, QImage::Format_RGB32), {}};
+    Drawn d {QImage(pixelSize * 30, baseline + pitch * int(lines.size()) + pixelSize * 2, QImage::Format_RGB32), {}};
     d.image.fill(page);
     {
         QPainter painter(&d.image);
@@ -34,7 +35,8 @@ Drawn draw(const QString &text, const QString &family, int pixelSize, bool dark,
         font.setPixelSize(pixelSize);
         painter.setFont(font);
         painter.setPen(dark ? QColor(0xd4, 0xd4, 0xd4) : QColor(0x24, 0x29, 0x2f));
-        painter.drawText(QPoint(pixelSize, baseline), text);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            painter.drawText(QPoint(pixelSize, baseline + pitch * int(i)), lines[i]);
     }
     for (int y = 0; y < d.image.height(); ++y)
         for (int x = 0; x < d.image.width(); ++x)
@@ -43,42 +45,98 @@ Drawn draw(const QString &text, const QString &family, int pixelSize, bool dark,
     return d;
 }
 
+// The corpus's fonts, and the Liberation faces of the older package where
+// the newer is not installed.
+QList<UiTextCorpus::Setup> faces()
+{
+    QList<UiTextCorpus::Setup> list = UiTextCorpus::fonts();
+    QStringList families;
+    for (const UiTextCorpus::Setup &f : list)
+        families.append(f.family);
+    for (const char *file : {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+             "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"}) {
+        const UiTextCorpus::Setup f = UiTextCorpus::font(QString::fromLatin1(file), 13, UiTextCorpus::Theme::light);
+        if (!f.family.isEmpty() && !families.contains(f.family))
+            list.append(f);
+    }
+    return list;
+}
+
 } // namespace
 
-// Lines of one font and size give a cover the same rows whatever letters
-// they hold: small letters only, capitals, ascenders, descenders, digits;
-// and the rows hold every pixel of the line.
+const QStringList lowerCaseLines = {"Name: oxen", "Name: kitten", "Name: gypsum", "Name: jiujitsu", "Name: Bradley",
+    "Name: query", "Name: awesome", "Name: fluffy", "Code: 0000", "Code: 1478", "Code: 3690", "Code: 1111",
+    "Mail: ann@oxen.io", "Mail: jiujitsu@gypsy.org", "Mail: kitten@all.de", "Sent to sam and ann"};
+const QStringList capitalLines = {"+44 20 7946 0958", "INV-2024-0193", "AKIA4EXAMPLE7KEY"};
+
+// Lines of one font and size that hold small letters give a cover the same
+// rows whatever else they hold: capitals, ascenders, descenders, digits,
+// round letters or flat ones; and the rows hold every pixel of the line.
 TEST(LineCoverTest, RowsFollowTheFontNotTheLetters)
 {
-    const QList<QStringList> groups = {
-        {"Name: oxen", "Name: kitten", "Name: gypsum", "Name: jiujitsu", "Name: Bradley", "Name: query",
-            "Name: awesome", "Name: fluffy"},
-        {"Code: 0000", "Code: 1478", "Code: 3690", "Code: 1111"},
-        {"Mail: ann@oxen.io", "Mail: jiujitsu@gypsy.org", "Mail: kitten@all.de"},
-    };
-    for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts()) {
-        for (const int size : {13, 16, 20, 24, 32}) {
+    for (const UiTextCorpus::Setup &font : faces()) {
+        for (const int size : {13, 14, 15, 16, 20, 24, 32}) {
             for (const bool dark : {false, true}) {
-                for (const QStringList &group : groups) {
-                    std::optional<QRect> first;
+                std::optional<QRect> first;
+                for (const QString &text : lowerCaseLines) {
+                    const std::string line = font.family.toStdString() + " " + std::to_string(size)
+                        + (dark ? " px dark: " : " px light: ") + text.toStdString();
+                    const Drawn d = draw({text}, font.family, size, dark, size * 3, 0);
+                    const QRect box = d.ink.adjusted(-2, -2, 2, 2);
+                    const std::optional<LineCover::Letters> letters = LineCover::lettersOf(d.image, box);
+                    if (!letters) {
+                        ADD_FAILURE() << line << ": no letters found";
+                        continue;
+                    }
+                    const QRect rows = LineCover::rows(d.image, box, *letters, 2, 2);
+                    EXPECT_TRUE(rows.contains(d.ink)) << line;
+                    if (!first)
+                        first = rows;
+                    EXPECT_EQ(rows.top(), first->top()) << line;
+                    EXPECT_EQ(rows.bottom(), first->bottom()) << line;
+                }
+            }
+        }
+    }
+}
+
+// Between the lines of a paragraph or a list the rows run to the lines
+// above and below, a gap short of their ink: a line of digits and capitals
+// alone (a phone number, a key) gets the rows a line of small letters
+// does, and no pixel of its neighbours.
+TEST(LineCoverTest, RowsBetweenOtherLinesAreThePagesWhateverTheLetters)
+{
+    for (const UiTextCorpus::Setup &font : faces()) {
+        for (const int size : {11, 13, 16, 24}) {
+            for (const bool dark : {false, true}) {
+                const int pitch = size * 5 / 4 + 1;
+                std::optional<QRect> first;
+                for (const QStringList &group : {lowerCaseLines, capitalLines})
                     for (const QString &text : group) {
                         const std::string line = font.family.toStdString() + " " + std::to_string(size)
                             + (dark ? " px dark: " : " px light: ") + text.toStdString();
-                        const Drawn d = draw(text, font.family, size, dark, size * 3);
-                        const QRect box = d.ink.adjusted(-2, -2, 2, 2);
-                        const std::optional<LineCover::Letters> letters = LineCover::lettersOf(d.image, box);
+                        const QStringList block = {"Sent by jim", text, "Quiet joy in a big jigsaw"};
+                        const Drawn all = draw(block, font.family, size, dark, size * 3, pitch);
+                        const Drawn own = draw({"", text}, font.family, size, dark, size * 3, pitch);
+                        const QRect box = own.ink.adjusted(-2, -2, 2, 2);
+                        const std::optional<LineCover::Letters> letters = LineCover::lettersOf(all.image, box);
                         if (!letters) {
                             ADD_FAILURE() << line << ": no letters found";
                             continue;
                         }
-                        const QRect rows = LineCover::rows(d.image, box, *letters, 2, 2);
-                        EXPECT_TRUE(rows.contains(d.ink)) << line;
+                        const QRect rows = LineCover::rows(all.image, box, *letters, 2, 2);
+                        EXPECT_TRUE(rows.contains(own.ink)) << line;
+                        for (const QString &other : {block[0], block[2]}) {
+                            const Drawn neighbour = draw(
+                                {other == block[0] ? other : "", "", other == block[2] ? other : ""}, font.family,
+                                size, dark, size * 3, pitch);
+                            EXPECT_FALSE(rows.intersects(neighbour.ink)) << line << " takes in " << other.toStdString();
+                        }
                         if (!first)
                             first = rows;
                         EXPECT_EQ(rows.top(), first->top()) << line;
                         EXPECT_EQ(rows.bottom(), first->bottom()) << line;
                     }
-                }
             }
         }
     }
@@ -108,8 +166,8 @@ TEST(LineCoverTest, ABoxTakesInTheInkOfItsGlyphsAndNothingElse)
 {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        const Drawn comma = draw("Rivoli,", "DejaVu Sans", 24, dark, 72);
-        const Drawn word = draw("Rivoli, Paris", "DejaVu Sans", 24, dark, 72);
+        const Drawn comma = draw({"Rivoli,"}, "DejaVu Sans", 24, dark, 72, 0);
+        const Drawn word = draw({"Rivoli, Paris"}, "DejaVu Sans", 24, dark, 72, 0);
         QImage page = word.image;
         {
             QPainter painter(&page);
@@ -133,7 +191,7 @@ TEST(LineCoverTest, ABoxDoesNotRunAlongTheBordersItTouches)
 {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        Drawn line = draw("Rivoli, Paris", "DejaVu Sans", 16, dark, 48);
+        Drawn line = draw({"Rivoli, Paris"}, "DejaVu Sans", 16, dark, 48, 0);
         const QRect reported = line.ink.adjusted(-2, -2, 2, 2);
         {
             // A field whose top and bottom run along the box's edges and on

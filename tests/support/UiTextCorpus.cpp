@@ -330,8 +330,12 @@ QList<UiTextCorpus::Setup> UiTextCorpus::codeSetups()
 
 UiTextCorpus::Setup UiTextCorpus::dejaVu(int pixelSize, Theme theme)
 {
-    const QString file = QString::fromLatin1(fontFiles[0]);
-    return {file, familyOf(file), pixelSize, theme};
+    return font(QString::fromLatin1(fontFiles[0]), pixelSize, theme);
+}
+
+UiTextCorpus::Setup UiTextCorpus::font(const QString &fontFile, int pixelSize, Theme theme)
+{
+    return {fontFile, QFileInfo::exists(fontFile) ? familyOf(fontFile) : QString(), pixelSize, theme};
 }
 
 UiTextCorpus UiTextCorpus::render(const Setup &setup, const QList<Entry> &entries)

@@ -61,6 +61,9 @@ public:
     static QList<Setup> codeSetups();
     // DejaVu Sans (always installed with the test suite) at a size.
     static Setup dejaVu(int pixelSize, Theme theme);
+    // The font of a file at a size; no family when the file is not
+    // installed.
+    static Setup font(const QString &fontFile, int pixelSize, Theme theme);
 
     // The entries drawn one under another in a window of the setup's look,
     // some on a highlighted row, some in the secondary grey, a toolbar with

@@ -86,16 +86,23 @@ AutoRedaction::Cover AutoRedaction::fixedCover(const RedactionRegion &region, co
     // box covers.
     const QRect reported(QPoint(int(std::floor(line.minX())), int(std::floor(line.minY()))),
         QPoint(int(std::ceil(line.maxX())) - 1, int(std::ceil(line.maxY())) - 1));
+    if (reported.isEmpty())
+        return {reported, 0};
+    const int margin = int(std::ceil(padding));
+    const std::optional<LineCover::Letters> letters = LineCover::lettersOf(picture, reported);
     // A reader's box leaves out the faint ends of some glyphs.
-    const QRect box = reported.isEmpty()
-        ? reported
-        : LineCover::withItsInk(picture, reported, reported.height() / 2, int(std::ceil(padding)));
-    const std::optional<LineCover::Letters> letters
-        = box.isEmpty() ? std::nullopt : LineCover::lettersOf(picture, reported);
     if (!letters)
-        return {box, 0};
-    return {LineCover::rows(picture, box, *letters, int(std::ceil(padding)), gapToOtherText),
-        int(std::ceil(fillAlong * letters->xHeight))};
+        return {LineCover::withItsInk(picture, reported, reported.height() / 2, margin),
+            std::max(picture.width(), picture.height())};
+    QRect rows = LineCover::rows(picture, reported, *letters, margin, gapToOtherText);
+    // The padded box of a line at a tight line spacing takes in a row or two
+    // of its neighbours', which the rows leave out; a box that reaches well
+    // beyond them holds more than one line, and all of it is covered.
+    const QRect given = region.rect.normalized().toQRectF().toAlignedRect() & picture.rect();
+    const int slack = letters->xHeight / 2;
+    if (given.top() < rows.top() - slack || given.bottom() > rows.bottom() + slack)
+        rows |= reported;
+    return {rows, std::max(picture.width(), picture.height())};
 }
 
 EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, const QImage &picture)
@@ -105,12 +112,11 @@ EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, const QIma
     const double unit = reachUnit(picture);
     QRandomGenerator *random = QRandomGenerator::system();
     const auto share = [&](double most) { return int(std::floor(random->generateDouble() * most)); };
-    const LineCover::Reach reach {share(reachAlong * unit), share(reachAcross * unit), share(reachAlong * unit),
-        share(reachAcross * unit)};
+    const LineCover::Reach reach {0, share(reachAcross * unit), 0, share(reachAcross * unit)};
     const QRect covered =
         fixed.rows.isEmpty() ? fixed.rows : LineCover::grown(picture, fixed.rows, reach, fixed.fill, gapToOtherText);
     EffectAnnotation effect;
-    effect.rect = covered.isEmpty() ? line : Rect::fromQRectF(QRectF(covered) | line.toQRectF());
+    effect.rect = covered.isEmpty() ? line : Rect::fromQRectF(QRectF(covered));
     effect.effectType = EffectType::obfuscate;
     effect.style.mode = ObfuscateMode::pixelate;
     effect.style.intensity = pixelSize;

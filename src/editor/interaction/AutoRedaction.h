@@ -35,29 +35,25 @@ public:
     // How far a line's region reaches beyond the box the recogniser gives:
     // the box hugs the ink, and the smoothed edges of glyphs lie outside it.
     static constexpr double padding = 2;
-    // How much farther each side reaches, at most, into the blank page
-    // around the line, in units of reachUnit(): a random share of it, drawn
-    // anew for each side. The most does not follow the line: a line's own
-    // height would tell the guesser which lines could have given the
-    // region.
-    static constexpr double reachAlong = 3;
+    // How much farther the top and the bottom reach, at most, into the
+    // blank page above and below the line, in units of reachUnit(): a
+    // random share of it, drawn anew for each side. The most does not
+    // follow the line: a line's own height would tell the guesser which
+    // lines could have given the region.
     static constexpr double reachAcross = 0.5;
     // The length the reaches are measured in: a pixelation cell, in the
     // picture's pixels (twice as many on a picture of twice the density).
     static double reachUnit(const QImage &picture);
-    // How far along the line, in the line's x heights, a side runs on to
-    // the next thing on the page (other text, a border, the edge of a cell,
-    // a field or the picture) instead of a random way: within this, the
-    // region ends where the page around it does, however long the text.
-    static constexpr double fillAlong = 24;
     // How far short of other text a reaching side stops.
     static constexpr int gapToOtherText = 2;
 
     // What a region covers before chance adds to it: the rows any line of
     // its letters' size takes, whatever the letters (see LineCover::rows),
     // and how far along the line its sides run on to the next thing on the
-    // page (see fillAlong). For a line whose letters cannot be told, its
-    // line box, and no running on.
+    // page: all the way, to other text, a border, the edge of a cell, a
+    // field or the picture, so that where the region ends tells nothing of
+    // where the text does. For a line whose letters cannot be told, its
+    // line box, running on likewise.
     struct Cover {
         QRect rows;
         int fill = 0;
@@ -89,10 +85,10 @@ public:
     static Rect lineBox(const RedactionRegion &region, Size pictureSize);
 
     // A pixelation over the region's fixed cover (see fixedCover), its left
-    // and right sides running on to the next thing on the page where that
-    // is near, and every other side reaching a random way farther into the
-    // blank page of `picture` around it (see reachAlong), never onto other
-    // text; with a seed of its own.
+    // and right sides running on to the next thing on the page, its top and
+    // bottom reaching a random way farther into the blank page of `picture`
+    // around it (see reachAcross), never onto other text; with a seed of its
+    // own.
     static EffectAnnotation effect(const RedactionRegion &region, const QImage &picture);
 
     // One redaction of `picture` (see shownPicture): its text read, the

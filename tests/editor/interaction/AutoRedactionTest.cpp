@@ -343,11 +343,12 @@ TEST(AutoRedactionTest, ReadsWithItsOwnSettingsAndCoversUnsureLinesToo)
 }
 
 // A region covers its line's box two pixels beyond it, for the smoothed
-// edges of the glyphs, and reaches a random way farther into the blank page
-// around it (up to three cells along the line, half a cell across it), so
-// that its size tells next to nothing of the text's; never beyond the
-// picture, and never onto other text.
-TEST(AutoRedactionTest, RegionsReachARandomWayIntoTheBlankPageButNeverOntoOtherText)
+// edges of the glyphs, runs along the line to the next thing on the page
+// however far (here the picture's edges), so that where it ends tells
+// nothing of where the text does, and reaches a random way farther above
+// and below (up to half a cell); never beyond the picture, and never onto
+// other text.
+TEST(AutoRedactionTest, RegionsRunAlongToTheNextThingAndReachARandomWayAcrossButNeverOntoOtherText)
 {
     QImage image(1000, 500, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -361,7 +362,8 @@ TEST(AutoRedactionTest, RegionsReachARandomWayIntoTheBlankPageButNeverOntoOtherT
         {QRect(700, 0, 300, 1), QRect(698, 0, 302, 3)},
     };
     for (const auto &c : cases) {
-        QSet<int> widths;
+        QSet<int> tops;
+        QSet<int> bottoms;
         for (int run = 0; run < 8; ++run) {
             fake.lines = {{QStringLiteral("Reply to jane.doe@example.com"), 0.9f, c.box}};
             Editor editor(image, fake);
@@ -369,13 +371,15 @@ TEST(AutoRedactionTest, RegionsReachARandomWayIntoTheBlankPageButNeverOntoOtherT
             ASSERT_EQ(editor.effects().size(), 1);
             const QRectF region = rectF(editor.effects()[0].rect);
             EXPECT_TRUE(covers(editor.effects()[0].rect, c.line));
-            EXPECT_TRUE(QRectF(image.rect()).contains(region)) << text(region);
-            const double along = AutoRedaction::reachAlong * AutoRedaction::pixelSize + 1;
+            EXPECT_EQ(region.left(), 0) << text(region);
+            EXPECT_EQ(region.right(), image.width()) << text(region);
             const double across = AutoRedaction::reachAcross * AutoRedaction::pixelSize + 1;
-            EXPECT_TRUE(QRectF(c.line).adjusted(-along, -across, along, across).contains(region)) << text(region);
-            widths.insert(int(region.width()));
+            EXPECT_TRUE(QRectF(image.rect()).contains(region)) << text(region);
+            EXPECT_TRUE(QRectF(c.line).adjusted(-1000, -across, 1000, across).contains(region)) << text(region);
+            tops.insert(int(region.top()));
+            bottoms.insert(int(region.bottom()));
         }
-        EXPECT_GT(widths.size(), 2) << "the reach is not drawn anew";
+        EXPECT_GT(tops.size() + bottoms.size(), 3) << "the reach is not drawn anew";
     }
 
     // A word to the right of the line and a line above it stop the region
@@ -562,4 +566,93 @@ TEST(AutoRedactionTest, AnEditorClosedDuringTheReadingIsLeftAlone)
     EXPECT_TRUE(waitUntil([&] { return fake.running == 0; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(editor.effects().isEmpty());
+}
+
+// A text editor's lines at its own tight spacing, where the dots of one
+// line's i and j and the tops of its capitals come within a pixel or two of
+// the descenders of the line above: the region over a line with personal
+// data holds every pixel of it and not one of the lines around it, whatever
+// the reader's box took in of them.
+TEST(AutoRedactionTest, RegionsAtATightLineSpacingLeaveTheLinesAroundThemWhole)
+{
+    const QStringList editorLines = {
+        QStringLiteral("Release notes (draft)"),
+        QStringLiteral("Version 2.4.1 released on 12 March"),
+        QStringLiteral("Contact: jane.doe@example.com"),
+        QStringLiteral("[10:03] Tom: Meeting moved to Thursday afternoon"),
+        QStringLiteral("Invoice INV-2024-0193"),
+        QStringLiteral("+44 20 7946 0958"),
+        QStringLiteral("Quiet joy in a big jigsaw"),
+    };
+    const int personal[] = {2, 5};
+    const struct {
+        const char *file;
+        int pixelSize;
+        int pitch; // the editor's line height
+    } faces[] = {
+        {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", 16, 17},
+        {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf", 13, 15},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 13, 15},
+        {"/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", 13, 15},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 13, 15},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 14, 17},
+    };
+    for (const auto &face : faces) {
+        for (const bool dark : {false, true}) {
+            const UiTextCorpus::Setup font = UiTextCorpus::font(
+                QString::fromLatin1(face.file), face.pixelSize, dark ? UiTextCorpus::Theme::dark : UiTextCorpus::Theme::light);
+            if (font.family.isEmpty())
+                continue;
+            SCOPED_TRACE(font.family.toStdString() + " " + std::to_string(face.pixelSize) + (dark ? " dark" : " light"));
+            const QColor pageColour = dark ? QColor(0x24, 0x24, 0x24) : Qt::white;
+            const QColor textColour = dark ? QColor(0xde, 0xdd, 0xda) : QColor(0x20, 0x20, 0x20);
+            const QSize size(640, face.pitch * int(editorLines.size()) + 20);
+            QFont qfont(font.family);
+            qfont.setPixelSize(face.pixelSize);
+            const int ascent = QFontMetrics(qfont).ascent();
+            // Each line alone, for its ink, and all of them on one page.
+            const auto drawn = [&](qsizetype only) {
+                QImage image(size, QImage::Format_RGB32);
+                image.fill(pageColour);
+                QPainter painter(&image);
+                painter.setFont(qfont);
+                painter.setPen(textColour);
+                for (qsizetype i = 0; i < editorLines.size(); ++i)
+                    if (only < 0 || i == only)
+                        painter.drawText(QPoint(4, 10 + face.pitch * int(i) + ascent), editorLines[i]);
+                return image;
+            };
+            const QImage page = drawn(-1);
+            QList<QList<QPoint>> ink;
+            QList<QRect> boxes;
+            for (qsizetype i = 0; i < editorLines.size(); ++i) {
+                const QImage alone = drawn(i);
+                ink.append(QList<QPoint>());
+                boxes.append(QRect());
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x)
+                        if (alone.pixel(x, y) != pageColour.rgb()) {
+                            ink.back().append(QPoint(x, y));
+                            boxes.back() |= QRect(x, y, 1, 1);
+                        }
+            }
+            for (const int line : personal) {
+                for (int run = 0; run < 6; ++run) {
+                    RedactionRegion region;
+                    region.rect = Rect::fromQRectF(QRectF(boxes[line]));
+                    const QRectF area = rectF(AutoRedaction::effect(region, page).rect);
+                    const auto under = [&](QPoint p) { return area.contains(QPointF(p) + QPointF(0.5, 0.5)); };
+                    EXPECT_TRUE(std::all_of(ink[line].begin(), ink[line].end(), under))
+                        << editorLines[line].toStdString() << " " << text(area);
+                    for (qsizetype other = 0; other < editorLines.size(); ++other) {
+                        if (other != line) {
+                            EXPECT_TRUE(std::none_of(ink[other].begin(), ink[other].end(), under))
+                                << editorLines[other].toStdString() << " under the region over "
+                                << editorLines[line].toStdString() << " " << text(area);
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -286,16 +286,14 @@ Candidate candidate(const QString &text, int pixelSize)
     return c;
 }
 
-// How likely Redact's rule makes the region's size for a candidate line: a
-// side that runs on to the next thing on the page gets there, every other
-// side reaches a whole number of pixels below its most, each number alike,
-// on a blank page.
+// How likely Redact's rule makes the region's size for a candidate line:
+// the left and right sides run on to the next thing on the page, and the
+// top and bottom reach a whole number of pixels below their most, each
+// number alike, on a blank page.
 double reachLikelihood(const Rect &region, const Candidate &line)
 {
     static const double unit = AutoRedaction::reachUnit(QImage(1, 1, QImage::Format_RGB32));
-    static const double along = std::floor(AutoRedaction::reachAlong * unit);
     static const double across = std::floor(AutoRedaction::reachAcross * unit);
-    static const double alongOne = -std::log(std::max(along, 1.0));
     static const double acrossOne = -std::log(std::max(across, 1.0));
     const QRectF rows(line.rows);
     const struct {
@@ -303,8 +301,8 @@ double reachLikelihood(const Rect &region, const Candidate &line)
         double most;
         double likelihood;
         std::optional<int> wall;
-    } sides[4] = {{rows.left() - region.minX(), along, alongOne, line.walls.left},
-        {region.maxX() - rows.right(), along, alongOne, line.walls.right},
+    } sides[4] = {{rows.left() - region.minX(), 0, 0, line.walls.left.value_or(0)},
+        {region.maxX() - rows.right(), 0, 0, line.walls.right.value_or(0)},
         {rows.top() - region.minY(), across, acrossOne, std::nullopt},
         {region.maxY() - rows.bottom(), across, acrossOne, std::nullopt}};
     double total = 0;
