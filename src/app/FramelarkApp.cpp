@@ -190,6 +190,10 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
             m_history->closePanel();
     };
     d.terminate = [this] {
+        // A later start runs once this one has ended, rather than handing
+        // its request to a program that drops it.
+        if (m_channel)
+            m_channel->setQuitting();
         // A save dialog is a question, not a save: it closes, and its flow
         // ends before the quit looks for running saves.
         FileExporter::closeSavePanels();
@@ -299,7 +303,7 @@ void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
     connect(qApp, &QGuiApplication::screenRemoved, this, lookUpAgain, Qt::QueuedConnection);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, lookUpAgain, Qt::QueuedConnection);
     m_channel = std::make_unique<InstanceChannel>();
-    m_channel->listen([this](const QString &request) {
+    const bool listening = m_channel->listen([this](const QString &request) {
         // An option's name, or none for the window with the menu's entries;
         // anything else is refused.
         const std::optional<MenuBarItem::Command> command = CommandLine::commandNamed(request);
@@ -308,6 +312,11 @@ void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
         QTimer::singleShot(0, this, [this, command] { handleRequest(command); });
         return true;
     });
+    if (!listening)
+        m_services->platform().notifications().post(tr("Framelark Cannot Be Reached"),
+            tr("Starting Framelark again will not reach this one, so it opens no menu and takes no options: %1 (%2). "
+               "The capture keys work as before.")
+                .arg(InstanceChannel::defaultSocketPath(), m_channel->listenError()));
     if (tellWithoutTray)
         tellWhereToFindTheProgram();
     if (request)

@@ -1,35 +1,35 @@
 #include "app/RunningInstance.h"
 
 #include "app/AppLogging.h"
+#include "platform/RuntimeFolder.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <utility>
 
 namespace framelark {
 
 QString RunningInstance::defaultLockPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/Framelark.lock");
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Framelark.lock");
 }
 
 RunningInstance::RunningInstance(const QString &lockPath)
     : m_lock(lockPath)
-{
-    // Only a gone process makes a lock stale, never its age: the program
-    // runs for days.
-    m_lock.setStaleLockTime(0);
-}
+{ }
 
 bool RunningInstance::claim()
 {
-    QDir().mkpath(QFileInfo(m_lock.fileName()).path());
-    if (m_lock.tryLock(0))
+    switch (m_lock.tryLock()) {
+    case InstanceLock::Outcome::held:
         return true;
-    if (m_lock.error() == QLockFile::LockFailedError)
+    case InstanceLock::Outcome::heldElsewhere:
         return false;
-    qCWarning(lcApp, "Cannot tell whether Framelark is already running (%s); starting anyway",
-        qUtf8Printable(m_lock.fileName()));
+    case InstanceLock::Outcome::unavailable:
+        break;
+    }
+    if (!std::exchange(m_toldUnavailable, true))
+        qCWarning(lcApp, "Cannot tell whether Framelark is already running (%s: %s); starting anyway",
+            qUtf8Printable(m_lock.path()), qUtf8Printable(m_lock.error()));
     return true;
 }
 

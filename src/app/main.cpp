@@ -10,7 +10,9 @@
 #include "platform/X11Platform.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -43,6 +45,46 @@ void tellUnsupportedSession(int argc, char **argv, const QString &reason)
     notifications.post(QStringLiteral("Framelark cannot run here"), reason);
     if (!answered)
         core.exec();
+}
+
+// A start that found the program running hands its request over and
+// leaves with the status to end with. While the running program quits, or
+// once it has ended, this start runs instead: no status.
+std::optional<int> handOver(int argc, char **argv, framelark::RunningInstance &instance, const QString &request)
+{
+    using framelark::InstanceChannel;
+    QCoreApplication core(argc, argv);
+    const auto ended = [&instance] { return instance.claim(); };
+    const InstanceChannel::Answer answer
+        = InstanceChannel::send(request, 10000, InstanceChannel::defaultSocketPath(), ended);
+    switch (answer) {
+    case InstanceChannel::Answer::taken:
+        return 0;
+    case InstanceChannel::Answer::refused:
+        // Another version of the program, which does not know the option.
+        qCWarning(lcApp, "The running Framelark does not take --%s", qUtf8Printable(request));
+        return 1;
+    case InstanceChannel::Answer::quitting: {
+        qCInfo(lcApp, "Framelark is quitting; starting once it has ended");
+        // The quit finishes the files being written (5 s at most), then a
+        // clipboard manager takes the copied picture (5 s at most).
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!instance.claim()) {
+            if (deadline.hasExpired()) {
+                qCWarning(lcApp, "Framelark is still quitting after 30 s; not started");
+                return 1;
+            }
+            QThread::msleep(50);
+        }
+        return std::nullopt;
+    }
+    case InstanceChannel::Answer::none:
+        break;
+    }
+    if (instance.claim())
+        return std::nullopt;
+    qCWarning(lcApp, "Framelark is already running, and did not answer");
+    return 1;
 }
 
 } // namespace
@@ -92,20 +134,9 @@ int main(int argc, char **argv)
     // asked for.
     framelark::RunningInstance instance;
     if (!instance.claim()) {
-        QCoreApplication core(argc, argv);
         const QString request = commandLine.command ? CommandLine::optionName(*commandLine.command) : QString();
-        switch (framelark::InstanceChannel::send(request)) {
-        case framelark::InstanceChannel::Answer::taken:
-            return 0;
-        case framelark::InstanceChannel::Answer::refused:
-            // Another version of the program, which does not know the option.
-            qCWarning(lcApp, "The running Framelark does not take --%s", qUtf8Printable(request));
-            return 1;
-        case framelark::InstanceChannel::Answer::none:
-            break;
-        }
-        qCWarning(lcApp, "Framelark is already running, and did not answer");
-        return 1;
+        if (const std::optional<int> status = handOver(argc, argv, instance, request))
+            return *status;
     }
     // The program works on the X server alone, whatever Qt platform the
     // desktop names for its other programs ("wayland;xcb" would try Wayland

@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>
 #include <QProcess>
@@ -45,7 +46,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -765,6 +770,186 @@ TEST_F(FramelarkProgramTest, aSecondStartHandsItsRequestToTheRunningProgram)
     ASSERT_TRUE(afterCrash.start());
     EXPECT_TRUE(afterCrash.waitUntilHotKeysHeld()) << afterCrash.output().toStdString();
     EXPECT_TRUE(afterCrash.terminate()) << afterCrash.output().toStdString();
+}
+
+// A start made while the program quits runs once it has ended, with what it
+// asked for: here the quit waits for a clipboard manager that takes its time
+// over the copied picture, after the program stopped answering later starts
+// and before it let go of its lock.
+TEST_F(FramelarkProgramTest, aStartDuringTheQuitRunsOnceTheQuitHasEnded)
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("exportAutoCopyToClipboard"), true);
+        settings.sync();
+    }
+    ClipboardManager manager;
+    ASSERT_TRUE(manager.isRunning());
+    manager.keepOwnersWaiting();
+    program.enableDebugLines(QStringLiteral("framelark.clipboard"));
+    startProgram();
+    pressHotKey('6');
+    ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Copied to clipboard")); }, cardMs))
+        << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, cardMs)) << program.output().toStdString();
+
+    ::kill(pid_t(program.pid()), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return manager.isSaveAsked(); }, 10000)) << program.output().toStdString();
+    FramelarkProgram second;
+    second.setArguments({QStringLiteral("--capture-fullscreen")});
+    ASSERT_TRUE(second.start());
+    EXPECT_TRUE(second.waitUntilHotKeysHeld(30000)) << second.ending().toStdString() << "\n"
+                                                    << second.output().toStdString();
+    EXPECT_TRUE(program.endedNormallyWith(0)) << program.ending().toStdString();
+    EXPECT_TRUE(waitUntil([] { return savedPictures().size() == 2; }, cardMs)) << second.output().toStdString();
+    EXPECT_TRUE(second.terminate()) << second.output().toStdString();
+}
+
+// Whatever is at the lock's path while no Framelark runs is no lock, and the
+// program starts: an empty file (what a crash of the machine leaves where the
+// runtime folder is on disk), junk, links, a folder, a FIFO. What a link
+// leads to is left as it was.
+TEST_F(FramelarkProgramTest, anythingAtTheLockPathThatNoProgramHoldsIsTakenOver)
+{
+    const QString lockPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Framelark.lock");
+    const QString elsewhere = testTempDir() + QStringLiteral("/elsewhere");
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(elsewhere, "kept as it is\n"));
+    struct Case {
+        const char *name;
+        std::function<bool()> plant;
+    };
+    const QList<Case> cases = {
+        {"an empty file", [&] { return write(lockPath, {}); }},
+        {"junk", [&] { return write(lockPath, QByteArray("\x01\xff not a process\n\n\n", 21)); }},
+        {"a link to a file", [&] { return QFile::link(elsewhere, lockPath); }},
+        {"a link to nothing", [&] { return QFile::link(elsewhere + QStringLiteral(".gone"), lockPath); }},
+        {"an empty folder", [&] { return QDir().mkdir(lockPath); }},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(lockPath).constData(), 0600) == 0; }},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.plant()) << c.name;
+        ASSERT_TRUE(program.start()) << c.name;
+        EXPECT_TRUE(program.waitUntilHotKeysHeld()) << c.name << ": " << program.ending().toStdString() << "\n"
+                                                    << program.output().toStdString();
+        FramelarkProgram second;
+        ASSERT_TRUE(second.start());
+        EXPECT_TRUE(waitUntil([&] { return !second.isRunning(); }, 15000)) << c.name;
+        EXPECT_TRUE(second.endedNormallyWith(0)) << c.name << ": " << second.output().toStdString();
+        EXPECT_TRUE(program.terminate()) << c.name << ": " << program.output().toStdString();
+        QFile kept(elsewhere);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("kept as it is\n")) << c.name;
+        QFile::remove(lockPath);
+        QDir().rmdir(lockPath);
+    }
+}
+
+// Another program's file at the socket's path is left as it is (only a
+// socket nobody listens on is replaced): Framelark runs, and says in a
+// notification that starting it again will not reach it. So does a runtime
+// folder too long for a socket's address.
+TEST_F(FramelarkProgramTest, aSocketPathThatCannotBeListenedOnIsLeftAloneAndTold)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString socketPath = runtime + QStringLiteral("/Framelark.socket");
+    const QString elsewhere = testTempDir() + QStringLiteral("/elsewhere");
+    {
+        QFile file(elsewhere);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("another program's\n") > 0);
+    }
+    QLocalServer other;
+    struct Case {
+        const char *name;
+        std::function<bool()> plant;
+        // What was planted is still there as it was.
+        std::function<bool()> kept;
+    };
+    const auto holds = [&](const QByteArray &bytes) {
+        QFile file(socketPath);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    };
+    const QList<Case> cases = {
+        {"a file", [&] { return QFile::copy(elsewhere, socketPath); }, [&] { return holds("another program's\n"); }},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(socketPath).constData(), 0600) == 0; },
+            [&] { return QFileInfo(socketPath).exists() && !QFileInfo(socketPath).isFile(); }},
+        {"a folder", [&] { return QDir().mkdir(socketPath); }, [&] { return QFileInfo(socketPath).isDir(); }},
+        {"a link", [&] { return QFile::link(elsewhere, socketPath); },
+            [&] { return QFileInfo(socketPath).isSymLink() && holds("another program's\n"); }},
+        {"another program's socket", [&] { return other.listen(socketPath); },
+            [&] {
+                QLocalSocket probe;
+                probe.connectToServer(socketPath);
+                return probe.waitForConnected(2000);
+            }},
+    };
+    qsizetype told = 0;
+    const auto toldUnreachable = [&] {
+        const QList<NotificationServer::Notification> received = notifications.received();
+        return std::count_if(received.begin(), received.end(), [](const NotificationServer::Notification &n) {
+            return n.summary == QStringLiteral("Framelark Cannot Be Reached");
+        });
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.plant()) << c.name;
+        startProgram();
+        EXPECT_TRUE(waitUntil([&] { return toldUnreachable() == told + 1; }, 10000)) << c.name;
+        told = toldUnreachable();
+        EXPECT_TRUE(c.kept()) << c.name;
+        EXPECT_TRUE(program.terminate()) << c.name << ": " << program.output().toStdString();
+        EXPECT_TRUE(c.kept()) << c.name;
+        other.close();
+        QFile::remove(socketPath);
+        QDir().rmdir(socketPath);
+    }
+
+    // A socket's address holds 107 bytes of its path.
+    const QString longRuntime = testTempDir() + QStringLiteral("/") + QString(120, QLatin1Char('r'));
+    ASSERT_TRUE(QDir().mkpath(longRuntime));
+    ASSERT_TRUE(QFile::setPermissions(longRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    program.setEnvironmentValue(QStringLiteral("XDG_RUNTIME_DIR"), longRuntime);
+    startProgram();
+    EXPECT_TRUE(waitUntil([&] { return toldUnreachable() == told + 1; }, 10000));
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+// Without a runtime folder (none set, and the one Qt takes in its place
+// made by another user), the lock and the socket go to a folder the program
+// makes for itself in the temporary folder, never to the root of the file
+// system, and a later start finds the program there.
+TEST_F(FramelarkProgramTest, withoutARuntimeFolderTheProgramKeepsItsLockInAFolderOfItsOwn)
+{
+    const QString temporary = testTempDir() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QString taken = temporary + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+    ASSERT_TRUE(QDir().mkdir(taken));
+    // Another user's, as far as the program can tell.
+    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+    const auto inEachStart = [&](FramelarkProgram &start) {
+        start.removeEnvironmentValue(QStringLiteral("XDG_RUNTIME_DIR"));
+        start.setEnvironmentValue(QStringLiteral("TMPDIR"), temporary);
+    };
+    inEachStart(program);
+    startProgram();
+    const QString own = temporary + QStringLiteral("/framelark-%1").arg(::getuid());
+    EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/Framelark.lock"))) << program.output().toStdString();
+    // The socket comes a moment after the hot keys.
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(own + QStringLiteral("/Framelark.socket")); }))
+        << program.output().toStdString();
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(own).permissions() & others, QFile::Permissions());
+    EXPECT_EQ(QDir(taken).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), QStringList());
+
+    FramelarkProgram second;
+    inEachStart(second);
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }, 15000));
+    EXPECT_TRUE(second.endedNormallyWith(0)) << second.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
 // Without a tray, the first start says once how to reach the program, and

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace framelark;
 using framelark::test::waitUntil;
@@ -101,9 +105,16 @@ TEST(InstanceChannel, aLaterStartsRequestIsTakenAndAnythingElseRefused)
 // time is up. A socket a crash left behind is replaced.
 TEST(InstanceChannel, aStartWaitsForTheProgramToListenAndFindsNoOneOnceItEnded)
 {
+    // Bound and never listened on nor removed, as a crash leaves it.
     {
-        QFile left(socketPath());
-        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(socketPath());
+        ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
+        std::copy(name.begin(), name.end(), address.sun_path);
+        ASSERT_EQ(::bind(left, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        ::close(left);
     }
     QFuture<InstanceChannel::Answer> early = laterStart(QStringLiteral("history"));
     // Whether the start tried before the program listens or after, it is taken.
@@ -115,6 +126,18 @@ TEST(InstanceChannel, aStartWaitsForTheProgramToListenAndFindsNoOneOnceItEnded)
     program.reset();
     EXPECT_FALSE(QFile::exists(socketPath()));
     EXPECT_EQ(answerOf(laterStart(QStringLiteral("history"), 300)), InstanceChannel::Answer::none);
+}
+
+// A program that quits answers so, unasked, rather than taking a request it
+// would drop: the later start runs once it has ended.
+TEST(InstanceChannel, aProgramThatQuitsSaysSoInsteadOfTakingTheRequest)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.listening);
+    program.channel.setQuitting();
+    EXPECT_EQ(answerOf(laterStart(QStringLiteral("history"))), InstanceChannel::Answer::quitting);
+    EXPECT_EQ(answerOf(laterStart(QStringLiteral("frobnicate"))), InstanceChannel::Answer::quitting);
+    EXPECT_TRUE(program.received.isEmpty());
 }
 
 // Whatever another process sends (megabytes without a line end, a line too

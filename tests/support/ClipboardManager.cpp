@@ -65,6 +65,7 @@ void ClipboardManager::pump()
                 m_offered.clear();
                 m_saved.clear();
                 m_saveDone = false;
+                m_saveAsked = true;
                 m_fetching = atom("TARGETS");
                 xcb_convert_selection(
                     m_connection, m_window, atom("CLIPBOARD"), m_fetching, m_property, XCB_CURRENT_TIME);
@@ -169,6 +170,8 @@ void ClipboardManager::fetchNext()
 
 void ClipboardManager::finishSave()
 {
+    if (m_keepWaiting)
+        return;
     xcb_selection_notify_event_t done {};
     done.response_type = XCB_SELECTION_NOTIFY;
     done.requestor = m_requestor;

@@ -30,6 +30,11 @@ public:
     QMap<QByteArray, QByteArray> saved() const { return m_saved; }
     // The owner asked for a save and was answered.
     bool isSaveDone() const { return m_saveDone; }
+    // The owner asked for a save (answered or not).
+    bool isSaveAsked() const { return m_saveAsked; }
+    // A manager that takes its time: it fetches what it is offered but
+    // leaves the owner waiting for the answer (Qt gives up after a while).
+    void keepOwnersWaiting() { m_keepWaiting = true; }
 
 private:
     void pump();
@@ -54,6 +59,8 @@ private:
     QList<QByteArray> m_offered;
     QMap<QByteArray, QByteArray> m_saved;
     bool m_saveDone = false;
+    bool m_saveAsked = false;
+    bool m_keepWaiting = false;
     QTimer m_timer;
 };
 
