@@ -2,6 +2,7 @@
 
 #include "app/MenuBarView.h"
 #include "settings/AboutSettingsView.h"
+#include "settings/ButtonFocus.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -61,6 +62,9 @@ void MenuWindow::rebuild()
         button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
         button->setToolTip(item.toolTip);
         button->setEnabled(item.enabled);
+        // Return and Enter run an entry too, as they do in a menu; a push
+        // button outside a dialog takes only Space.
+        ButtonFocus::makeReachable(button);
         const auto command = item.command;
         connect(button, &QPushButton::clicked, this, [this, command] {
             close();
