@@ -257,6 +257,12 @@ bool HistoryCoordinator::handleKeyDown(QKeyEvent *event)
             model->openFocusedItemInEditor();
         return true;
     case Qt::Key_Space:
+        // In selection mode it ticks the focused capture, as a click does.
+        if (model && model->isSelectionMode() && !(m_preview && m_preview->isVisible())) {
+            if (const std::optional<QUuid> focused = model->focusedItemId())
+                model->toggleSelected(*focused);
+            return true;
+        }
         togglePreview();
         return true;
     case Qt::Key_Escape:

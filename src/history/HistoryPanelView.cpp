@@ -6,6 +6,7 @@
 #include "history/HistoryGridView.h"
 #include "history/HistoryViewModel.h"
 #include "history/UnreadableHistoryText.h"
+#include "settings/ButtonFocus.h"
 #include "settings/PageStyle.h"
 #include "settings/Symbols.h"
 
@@ -65,6 +66,10 @@ public:
         f.setPointSizeF(f.pointSizeF() * 0.8);
         setFont(f);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Tab reaches it, Space, Return and Enter choose it; a click leaves
+        // the keyboard where it was, so a mouse user's arrows keep moving
+        // through the grid.
+        ButtonFocus::makeReachable(this, Qt::TabFocus);
     }
 
     QSize sizeHint() const override
@@ -102,6 +107,19 @@ protected:
         p.setPen(ink);
         const int textLeft = padding + symbolSize + gap;
         p.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        ButtonFocus::paintRing(p, *this, QRectF(rect()), r);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        // In a panel narrower than the chips, the one Tab reached comes into
+        // view.
+        for (QWidget *above = parentWidget(); above; above = above->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(above)) {
+                scroll->ensureWidgetVisible(this, 0, 0);
+                break;
+            }
     }
 
 private:
@@ -200,8 +218,8 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setWidgetResizable(true);
-    // The keyboard belongs to the grid: a chip or the row that scrolls them
-    // never takes it, so clicking one leaves the arrows moving the focus.
+    // The row that scrolls the chips never takes the keyboard; the chips
+    // take it from Tab alone.
     chipScroll->setFocusPolicy(Qt::NoFocus);
     auto *chips = new QWidget;
     auto *chipRow = new QHBoxLayout(chips);
@@ -209,7 +227,6 @@ HistoryPanelView::HistoryPanelView(HistoryViewModel &model, QWidget *parent)
     chipRow->setSpacing(4);
     for (HistoryDateFilter filter : allCases<HistoryDateFilter>()) {
         auto *chip = new FilterChip(title(filter), chipSymbol(filter));
-        chip->setFocusPolicy(Qt::NoFocus);
         connect(chip, &QAbstractButton::clicked, this, [this, filter] {
             m_model.setDateFilter(filter);
             refresh();

@@ -6,6 +6,7 @@
 #include "history/HistoryGridView.h"
 #include "history/HistoryPanelView.h"
 #include "history/HistoryStorageService.h"
+#include "settings/ButtonFocus.h"
 #include "support/GoldenPicture.h"
 
 #include <QAbstractButton>
@@ -893,4 +894,65 @@ TEST(HistoryCoordinator, AStoredFrameIsUsedOnlyWhenItFitsAScreen)
                 .arg(frame.height()));
     }
     QSettings().remove(HistoryCoordinator::frameKey);
+}
+
+// Filtering and picking several captures work from the keyboard alone: Tab
+// reaches the date and Favorites chips, which show the ring and are chosen
+// by Space or Return, and in selection mode Space ticks and unticks the
+// focused capture, which Delete then removes, and only it.
+TEST(HistoryCoordinator, ChipsAreChosenAndCapturesTickedByKeys)
+{
+    HistoryPanelFixture f;
+    const QUuid old = f.record(24h * 40);
+    const QUuid second = f.record(2min);
+    const QUuid first = f.record(1min);
+    HistoryCoordinator coordinator(f.store, f.actions());
+    coordinator.openPanel();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
+    HistoryPanelView *view = coordinator.panelView();
+    HistoryViewModel *model = coordinator.viewModel();
+    const auto tabTo = [](QWidget *control) {
+        for (int i = 0; i < 16 && QApplication::focusWidget() != control; ++i)
+            press(Qt::Key_Tab);
+        return QApplication::focusWidget() == control;
+    };
+
+    const struct {
+        int chip;
+        int key;
+        HistoryDateFilter chosen;
+        int shown;
+    } choices[] = {
+        {0, Qt::Key_Space, HistoryDateFilter::today, 2},
+        {4, Qt::Key_Return, HistoryDateFilter::favorites, 0},
+        {3, Qt::Key_Enter, HistoryDateFilter::all, 3},
+    };
+    for (const auto &c : choices) {
+        QAbstractButton *chip = view->filterChips()[c.chip];
+        ASSERT_TRUE(tabTo(chip)) << c.chip;
+        EXPECT_TRUE(ButtonFocus::showsRing(*chip)) << c.chip;
+        press(c.key);
+        EXPECT_EQ(model->dateFilter(), c.chosen) << c.chip;
+        EXPECT_TRUE(chip->isChecked()) << c.chip;
+        EXPECT_EQ(model->filteredItems().size(), c.shown) << c.chip;
+    }
+
+    ASSERT_TRUE(tabTo(view->selectionButton()));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(model->isSelectionMode());
+    ASSERT_TRUE(tabTo(view->grid()));
+    press(Qt::Key_Home);
+    ASSERT_EQ(model->focusedItemId(), first);
+    press(Qt::Key_Space);
+    EXPECT_EQ(model->selectedIds(), QSet<QUuid>({first}));
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    EXPECT_EQ(model->selectedIds(), QSet<QUuid>({first, second}));
+    press(Qt::Key_Space);
+    EXPECT_EQ(model->selectedIds(), QSet<QUuid>({first}));
+    EXPECT_FALSE(coordinator.preview());
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return !f.store.item(first); }));
+    EXPECT_TRUE(f.store.item(second));
+    EXPECT_TRUE(f.store.item(old));
 }
