@@ -295,6 +295,11 @@ bool FrameStitcher::seemsTooFast() const
         || std::abs(m_input.lineKeys) > fewLines;
 }
 
+bool FrameStitcher::scrolledBySteps() const
+{
+    return m_input.scrolled() && expectedOffset() != 0;
+}
+
 FrameStitcher::Step FrameStitcher::take(const QImage &next)
 {
     // What is compared: the frames, or only the part that moves.
@@ -306,7 +311,7 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     // Where the user scrolled, it is a move onto rows that look the same (a
     // template's next section but for its number, lines that repeat under a
     // prompt that counts them), not a caret: placed as the rows repeat.
-    if (isSpot(changed) && !m_blinking.contains(changed) && !(m_input.scrolled() && expectedOffset() != 0)) {
+    if (isSpot(changed) && !m_blinking.contains(changed) && !scrolledBySteps()) {
         // Its columns are left out of later comparisons, where it would
         // spoil the rows it stands over.
         const QRect both = m_blinking.united(changed);
@@ -320,36 +325,22 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         return {Outcome::notAligned, 0};
     // Where the user scrolled, a spot that changed is no caret that blinked
     // over rows that stayed (see above): no move proves nothing.
-    if (isSpot(changed) && m_input.scrolled() && expectedOffset() != 0)
+    if (isSpot(changed) && scrolledBySteps())
         for (Placement &placement : placements)
             if (placement.alignment.offset == 0)
                 placement.proven = placement.distinct = false;
-    std::vector<VerticalAlignment> proven;
-    for (const Placement &placement : placements)
-        if (placement.proven)
-            proven.push_back(placement.alignment);
+    const std::optional<Choice> choice = choose(placements, changed);
+    if (!choice)
+        return {Outcome::ambiguous, 0};
+    return join(next, withStayingSides(*choice, next.width()), !choice->byInput);
+}
+
+std::optional<FrameStitcher::Choice> FrameStitcher::choose(
+    const std::vector<Placement> &placements, QRect changed) const
+{
+    if (const std::optional<VerticalAlignment> repeated = placeSameFrames(placements, changed))
+        return Choice {*repeated, true};
     std::optional<VerticalAlignment> alone = chooseAlone(placements);
-    // Whether what the user did chose the placement, not the pictures alone.
-    bool byInput = false;
-    // Two frames that are the same where the user scrolled: lines that
-    // repeat by the step the input makes (under a prompt that says nothing),
-    // or the page's end, where nothing moves. The step the input expects
-    // places them where the rows it leaves out stay within the window's own
-    // header and footer, as the last frame joined showed them; the page's
-    // last lines would stand out beyond them.
-    if (changed.isEmpty() && m_input.scrolled() && m_joinedFrame) {
-        const std::optional<int> expected = expectedOffset();
-        const auto placement = std::find_if(placements.begin(), placements.end(), [&](const Placement &p) {
-            constexpr int slack = 4;
-            return expected && *expected != 0 && p.alignment.offset == *expected
-                && p.alignment.fixedTop <= m_joinedFrame->fixedTop + slack
-                && p.alignment.fixedBottom <= m_joinedFrame->fixedBottom + slack;
-        });
-        if (placement != placements.end()) {
-            alone = placement->alignment;
-            byInput = true;
-        }
-    }
     // Once lost, the reference may lie pages back, and rows that repeat (a
     // table's, a band of colour) can fit by chance where a little of them
     // is shared: only a placement on rows seen once, or the one the input
@@ -360,56 +351,83 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         if (placement == placements.end() || !placement->distinct)
             alone.reset();
     }
-    VerticalAlignment chosen;
-    if (alone) {
-        chosen = *alone;
-    } else {
-        // The content repeats (several proven placements) or shows nothing
-        // to place it by: only what the user did may decide.
-        std::vector<VerticalAlignment> fitting = proven;
-        if (fitting.empty())
-            for (const Placement &placement : placements)
-                fitting.push_back(placement.alignment);
-        auto fits = [&](int offset) {
-            return std::any_of(fitting.begin(), fitting.end(),
-                [&](const VerticalAlignment &alignment) { return alignment.offset == offset; });
-        };
-        auto pick = [&](int offset) {
-            for (const VerticalAlignment &alignment : fitting)
-                if (alignment.offset == offset)
-                    chosen = alignment;
-        };
-        bool decided = false;
-        if (const std::optional<int> expected = expectedOffset()) {
-            decided = fits(*expected);
-            pick(*expected);
-        } else if (!m_input.observed) {
-            // Nothing to tell a pause from a scroll through repeating rows
-            // but the steps the user has taken so far, when one of them fits
-            // alone, and never across a gap; two pictures that are the same
-            // stayed where they were (where a thumb or a prompt changed, it
-            // scrolled).
-            std::vector<int> taken;
-            for (const VerticalAlignment &alignment : fitting)
-                if (std::find(m_steps.begin(), m_steps.end(), alignment.offset) != m_steps.end())
-                    taken.push_back(alignment.offset);
-            if (fits(0) && (changed.isEmpty() || m_blinking.contains(changed))) {
-                decided = true;
-                pick(0);
-            } else if (taken.size() == 1 && !m_lost) {
-                decided = true;
-                pick(taken.front());
-            }
-        }
-        if (!decided)
-            return {Outcome::ambiguous, 0};
-        byInput = true;
-    }
+    if (alone)
+        return Choice {*alone, false};
+    if (const std::optional<VerticalAlignment> decided = decideByInput(placements, changed))
+        return Choice {*decided, true};
+    return std::nullopt;
+}
+
+std::optional<VerticalAlignment> FrameStitcher::placeSameFrames(
+    const std::vector<Placement> &placements, QRect changed) const
+{
+    // Two frames that are the same where the user scrolled: lines that
+    // repeat by the step the input makes (under a prompt that says nothing),
+    // or the page's end, where nothing moves. The step the input expects
+    // places them where the rows it leaves out stay within the window's own
+    // header and footer, as the last frame joined showed them; the page's
+    // last lines would stand out beyond them.
+    if (!changed.isEmpty() || !m_input.scrolled() || !m_joinedFrame)
+        return std::nullopt;
+    const std::optional<int> expected = expectedOffset();
+    if (!expected || *expected == 0)
+        return std::nullopt;
+    constexpr int slack = 4;
+    for (const Placement &p : placements)
+        if (p.alignment.offset == *expected && p.alignment.fixedTop <= m_joinedFrame->fixedTop + slack
+            && p.alignment.fixedBottom <= m_joinedFrame->fixedBottom + slack)
+            return p.alignment;
+    return std::nullopt;
+}
+
+std::optional<VerticalAlignment> FrameStitcher::decideByInput(
+    const std::vector<Placement> &placements, QRect changed) const
+{
+    // The content repeats (several proven placements) or shows nothing to
+    // place it by: only what the user did may decide.
+    std::vector<VerticalAlignment> fitting;
+    for (const Placement &placement : placements)
+        if (placement.proven)
+            fitting.push_back(placement.alignment);
+    if (fitting.empty())
+        for (const Placement &placement : placements)
+            fitting.push_back(placement.alignment);
+    auto at = [&](int offset) -> std::optional<VerticalAlignment> {
+        // The last of those at the offset, as they come by fewer fixed rows.
+        std::optional<VerticalAlignment> found;
+        for (const VerticalAlignment &alignment : fitting)
+            if (alignment.offset == offset)
+                found = alignment;
+        return found;
+    };
+    if (const std::optional<int> expected = expectedOffset())
+        return at(*expected);
+    if (m_input.observed)
+        return std::nullopt;
+    // Nothing to tell a pause from a scroll through repeating rows but the
+    // steps the user has taken so far, when one of them fits alone, and
+    // never across a gap; two pictures that are the same stayed where they
+    // were (where a thumb or a prompt changed, it scrolled).
+    if (changed.isEmpty() || m_blinking.contains(changed))
+        if (const std::optional<VerticalAlignment> still = at(0))
+            return still;
+    std::vector<int> taken;
+    for (const VerticalAlignment &alignment : fitting)
+        if (std::find(m_steps.begin(), m_steps.end(), alignment.offset) != m_steps.end())
+            taken.push_back(alignment.offset);
+    if (taken.size() == 1 && !m_lost)
+        return at(taken.front());
+    return std::nullopt;
+}
+
+VerticalAlignment FrameStitcher::withStayingSides(const Choice &choice, int width) const
+{
+    VerticalAlignment chosen = choice.alignment;
     // Rows that repeat or show nothing tell little of what stays around the
     // page: the window's header, footer and sides stay as the last frame
     // the pictures placed showed them, or the placement would take a prompt
     // into the page, or a line's start for a sidebar.
-    if (byInput && chosen.offset != 0 && m_joinedFrame) {
+    if (choice.byInput && chosen.offset != 0 && m_joinedFrame) {
         chosen.fixedTop = std::max(chosen.fixedTop, m_joinedFrame->fixedTop);
         chosen.fixedBottom = std::max(chosen.fixedBottom, m_joinedFrame->fixedBottom);
         chosen.fixedLeft = m_joinedFrame->fixedLeft;
@@ -418,10 +436,14 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     if (!m_movingPart.isNull()) {
         // What was left out stays beside the page.
         chosen.fixedLeft = std::max(chosen.fixedLeft, m_movingPart.left());
-        chosen.fixedRight = std::max(chosen.fixedRight, next.width() - 1 - m_movingPart.right());
+        chosen.fixedRight = std::max(chosen.fixedRight, width - 1 - m_movingPart.right());
     }
-    const VerticalAlignment *alignment = &chosen;
-    const int offset = alignment->offset;
+    return chosen;
+}
+
+FrameStitcher::Step FrameStitcher::join(const QImage &next, const VerticalAlignment &alignment, bool placedAlone)
+{
+    const int offset = alignment.offset;
     if (offset == 0) {
         // Small changes that are no move (a caret, a spinner) are taken in,
         // so the next frame is compared with what the screen shows now. A
@@ -447,7 +469,7 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     // A footer that grew (a bar that was found to stay only now) takes back
     // the rows it covered; then the committed rows end at row `end` of the
     // new frame, and must end where its footer begins.
-    const int footer = alignment->fixedBottom;
+    const int footer = alignment.fixedBottom;
     const int previousFooter = m_tail.height();
     const int takenBack = std::max(0, footer - previousFooter);
     const int end = height - std::max(footer, previousFooter) - offset;
@@ -467,13 +489,13 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     const State before = state();
     cut(removed);
     if (added > 0)
-        appendRows(next, end, wantedEnd, *alignment);
-    if (!byInput)
-        m_joinedFrame = *alignment;
+        appendRows(next, end, wantedEnd, alignment);
+    if (placedAlone) {
+        m_joinedFrame = alignment;
+        measure(offset);
+    }
     setTail(next, footer);
     m_reference = next;
-    if (alone && !byInput)
-        measure(offset);
     m_input = {};
     m_unconfirmed = before;
     ++m_frameCount;

@@ -128,6 +128,30 @@ private:
     void seed(const QImage &frame);
     // Aligns a frame (32-bit) with the reference and takes in what it adds.
     Step take(const QImage &next);
+    // Where a frame goes, and whether what the user did chose it rather
+    // than the pictures alone.
+    struct Choice {
+        VerticalAlignment alignment;
+        bool byInput = false;
+    };
+    // Of the placements of a frame that differs from the reference in
+    // `changed`, the one to join it at; none where nothing tells which.
+    std::optional<Choice> choose(const std::vector<Placement> &placements, QRect changed) const;
+    // The placement the input makes of a frame that is the same as the
+    // reference where the user scrolled.
+    std::optional<VerticalAlignment> placeSameFrames(const std::vector<Placement> &placements, QRect changed) const;
+    // Of several placements, or of ones that prove nothing, the one the
+    // input or the steps taken so far point at.
+    std::optional<VerticalAlignment> decideByInput(const std::vector<Placement> &placements, QRect changed) const;
+    // The chosen placement with what stays around the page as the last frame
+    // placed alone showed it, and beside the part that moves.
+    VerticalAlignment withStayingSides(const Choice &choice, int width) const;
+    // Takes in `next` at `alignment`: adds the rows it brings, cuts the ones
+    // it took back. `placedAlone`: the pictures alone placed it, and it
+    // tells how far the input moves.
+    Step join(const QImage &next, const VerticalAlignment &alignment, bool placedAlone);
+    // The user scrolled since the reference, by steps that move the page.
+    bool scrolledBySteps() const;
     // Where the kept frame that fitted nowhere fits `next`: what of the two
     // does not move with the content (a bar that appeared, a sidebar that
     // stuck and changed its look) is left out, the kept frame is tried

@@ -1,0 +1,277 @@
+#include "imaging/ExactMatcher.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace framelark::registration {
+
+ExactMatcher::ExactMatcher(const Pair &pair, bool findStill)
+    : m_pair(pair)
+    , m_blocks(pair.blocks())
+{
+    pair.measure(m_earlier, m_later,
+        [](const quint32 *pixels, int n, int k) { return hashPixels(pixels, n, quint64(k) + 1); });
+    findBackgrounds();
+    m_still.assign(size_t(m_blocks), false);
+    if (findStill)
+        m_still = stillBlocks(pair.height(), m_blocks, [&](int e, int l, int k) { return same(e, l, k); },
+        [&](bool earlier, int y, int k) { return earlier ? earlierShows(y, k) : laterShows(y, k); });
+}
+
+std::vector<bool> ExactMatcher::moving() const
+{
+    std::vector<bool> used(size_t(m_blocks), false);
+    for (int k = 0; k < m_blocks; ++k)
+        used[size_t(k)] = !m_still[size_t(k)];
+    return used;
+}
+
+std::pair<int, int> ExactMatcher::bands() const
+{
+    return fixedBands(m_pair.height(), [&](int y) {
+        for (int k = 0; k < m_blocks; ++k)
+            if (!m_still[size_t(k)] && !same(y, y, k))
+                return false;
+        return true;
+    });
+}
+
+std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::vector<bool> &used, Leeway leeway) const
+{
+    const bool changing = leeway == Leeway::changingRows;
+    std::vector<Fit> found;
+    const int reach = band.size() - minOverlapRows;
+    if (reach < 0)
+        return found;
+    // One hash per row over the blocks compared, and whether it shows
+    // something: a placement must match whole rows.
+    std::vector<quint64> earlier(size_t(m_pair.height()));
+    std::vector<quint64> later(earlier.size());
+    std::vector<char> earlierShown(earlier.size());
+    std::vector<char> laterShown(earlier.size());
+    for (int y = band.begin; y < band.end; ++y) {
+        quint64 e = 0;
+        quint64 l = 0;
+        char eShows = 0;
+        char lShows = 0;
+        for (int k = 0; k < m_blocks; ++k) {
+            if (!used[size_t(k)])
+                continue;
+            e = absorb(e, m_earlier[index(y, k)]);
+            l = absorb(l, m_later[index(y, k)]);
+            eShows |= char(earlierShows(y, k));
+            lShows |= char(laterShows(y, k));
+        }
+        earlier[size_t(y)] = e;
+        later[size_t(y)] = l;
+        earlierShown[size_t(y)] = eShows;
+        laterShown[size_t(y)] = lShows;
+    }
+    for (int d = -reach; d <= reach; ++d) {
+        const Band shared = overlap(band, d);
+        auto matches = [&](int y) { return earlier[size_t(y + d)] == later[size_t(y)]; };
+        // A row that shows something and stayed as it was in the window,
+        // in either picture (a focus ring's edge over the line at the
+        // top), is no content that moved, and may differ; a few of them.
+        auto stayedInWindow = [&](int y) {
+            return (earlier[size_t(y)] == later[size_t(y)] && (earlierShown[size_t(y)] | laterShown[size_t(y)]))
+                || (earlier[size_t(y + d)] == later[size_t(y + d)]
+                    && (earlierShown[size_t(y + d)] | laterShown[size_t(y + d)]));
+        };
+        auto passes = [&](int y) { return matches(y) || (changing && stayedInWindow(y)); };
+        // The rows well inside the band first: a wrong offset fails there
+        // at once. A few rows may differ only in marks that stayed where
+        // they were in the window (see marksStayed()), looked at last.
+        const int inner = leeway == Leeway::edges ? shared.size() : changing ? changingEdge + quietRows : 0;
+        bool fitting = true;
+        int unsure = 0;
+        for (int y = shared.begin + inner; y < shared.end - inner && fitting; ++y)
+            if (!passes(y))
+                fitting = changing && ++unsure <= quietRows;
+        if (!fitting)
+            continue;
+        // Rows that changed in place start at the band's edge, as a run
+        // of rows that differ or stayed, with at most a few matching ones
+        // among them (a prompt over its blank margin, a shadow); matching
+        // rows beyond it belong to the content.
+        // What stays at the edges under content that repeats (a header,
+        // a prompt over its margin) may be as tall as it is, and meet
+        // the repeating lines' gaps.
+        const int edge = leeway == Leeway::edges ? shared.size() : changingEdge;
+        const int quietEnd = leeway == Leeway::edges ? minOverlapRows : quietRows;
+        auto changingRows = [&](int from, int step) {
+            int run = 0;
+            int quiet = 0;
+            for (int i = 0; i < std::min(shared.size(), edge + quietEnd) && quiet < quietEnd; ++i) {
+                if (matches(from + i * step)) {
+                    ++quiet;
+                } else if (i < edge) {
+                    run = i + 1;
+                    quiet = 0;
+                } else {
+                    break;
+                }
+            }
+            return run;
+        };
+        const bool atEdges = changing || leeway == Leeway::edges;
+        const int top = atEdges ? changingRows(shared.begin, 1) : 0;
+        const int bottom = atEdges ? changingRows(shared.end - 1, -1) : 0;
+        const Band matched {shared.begin + top, shared.end - bottom};
+        int content = 0;
+        int matching = 0;
+        std::vector<int> stayed;
+        for (int y = matched.begin; y < matched.end && fitting; ++y) {
+            fitting = passes(y) || (changing && marksStayed(y, d, used));
+            if (!matches(y)) {
+                stayed.push_back(y);
+                continue;
+            }
+            ++matching;
+            content += (earlierShown[size_t(y + d)] | laterShown[size_t(y)]) ? 1 : 0;
+        }
+        // What changed in place is a band along the edge of what the
+        // pictures share, short of what they share.
+        if (matching < minOverlapRows || int(stayed.size()) > quietRows
+            || (changing && matching < top + bottom))
+            continue;
+        if (fitting)
+            found.push_back({d, content, 0, top, bottom, std::move(stayed)});
+    }
+    if (!found.empty()) {
+        std::vector<quint64> sorted(earlier.begin() + band.begin, earlier.begin() + band.end);
+        std::sort(sorted.begin(), sorted.end());
+        auto once = [&](quint64 hash) {
+            const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), hash);
+            return last - first == 1;
+        };
+        for (Fit &fit : found) {
+            const Band shared = overlap(band, fit.offset);
+            for (int y = shared.begin + fit.changingTop; y < shared.end - fit.changingBottom; ++y)
+                fit.distinctRows += earlierShown[size_t(y + fit.offset)] && once(earlier[size_t(y + fit.offset)]) ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+std::pair<int, int> ExactMatcher::contentBands(int top, int bottom) const
+{
+    auto blank = [&](int y) {
+        for (int k = 0; k < m_blocks; ++k)
+            if (earlierShows(y, k) || laterShows(y, k))
+                return false;
+        return true;
+    };
+    while (top > 0 && blank(top - 1))
+        --top;
+    while (bottom > 0 && blank(m_pair.height() - bottom))
+        --bottom;
+    return {top, bottom};
+}
+
+std::vector<bool> ExactMatcher::agreeingBlocks(const Band &band, int offset) const
+{
+    std::vector<bool> agreeing(size_t(m_blocks), false);
+    const Band shared = overlap(band, offset);
+    if (shared.size() < minOverlapRows)
+        return agreeing;
+    for (int k = 0; k < m_blocks; ++k) {
+        int matches = 0;
+        for (int y = shared.begin; y < shared.end; ++y)
+            matches += same(y + offset, y, k) ? 1 : 0;
+        agreeing[size_t(k)] = matches >= agreeingShare * shared.size();
+    }
+    return agreeing;
+}
+
+bool ExactMatcher::marksStayed(int y, int offset, const std::vector<bool> &used) const
+{
+    const quint32 *later = m_pair.laterRow(y);
+    const quint32 *earlier = m_pair.earlierRow(y + offset);
+    const quint32 *earlierThere = m_pair.earlierRow(y);
+    const quint32 *laterThere = m_pair.laterRow(y + offset);
+    for (int k = 0; k < m_blocks; ++k) {
+        if (!used[size_t(k)])
+            continue;
+        const int end = m_pair.blockLeft(k) + m_pair.blockWidthOf(k);
+        for (int x = m_pair.blockLeft(k); x < end; ++x) {
+            if (later[x] == earlier[x])
+                continue;
+            if (later[x] == earlierThere[x] && later[x] != mostOf(true, y + offset))
+                continue;
+            if (earlier[x] == laterThere[x] && earlier[x] != mostOf(false, y))
+                continue;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ExactMatcher::followsAt(int k, const Band &band, int offset) const
+{
+    const Band shared = overlap(band, offset);
+    for (int y = shared.begin; y < shared.end; ++y)
+        if (!same(y + offset, y, k) && !same(y, y, k) && !same(y + offset, y + offset, k))
+            return false;
+    return true;
+}
+
+std::vector<int> ExactMatcher::offsetsOf(int k, const Band &band) const
+{
+    std::vector<bool> one(size_t(m_blocks), false);
+    one[size_t(k)] = true;
+    std::vector<int> offsets;
+    for (const Leeway leeway : {Leeway::none, Leeway::changingRows}) {
+        for (const Fit &fit : fits(band, one, leeway))
+            if (fit.contentRows >= registration::minContentRows)
+                offsets.push_back(fit.offset);
+        if (!offsets.empty())
+            break;
+    }
+    return offsets;
+}
+
+quint32 ExactMatcher::mostOf(bool earlier, int y) const
+{
+    std::vector<std::optional<quint32>> &known = earlier ? m_earlierMost : m_laterMost;
+    if (known.empty())
+        known.resize(size_t(m_pair.height()));
+    if (known[size_t(y)])
+        return *known[size_t(y)];
+    const quint32 *row = (earlier ? m_pair.earlierRow(y) : m_pair.laterRow(y)) + m_pair.blockLeft(0);
+    known[size_t(y)] = mostCommon(std::vector<quint32>(row, row + m_pair.spanWidth()));
+    return *known[size_t(y)];
+}
+
+void ExactMatcher::findBackgrounds()
+{
+    constexpr int step = 4;
+    m_background.assign(size_t(m_blocks), 0);
+    m_hasBackground.assign(size_t(m_blocks), false);
+    std::vector<quint64> column;
+    column.reserve(size_t(m_pair.height() / step + 1) * 2);
+    for (int k = 0; k < m_blocks; ++k) {
+        column.clear();
+        for (int y = 0; y < m_pair.height(); y += step) {
+            column.push_back(m_earlier[index(y, k)]);
+            column.push_back(m_later[index(y, k)]);
+        }
+        std::sort(column.begin(), column.end());
+        size_t bestRun = 0;
+        for (size_t i = 0; i < column.size();) {
+            size_t j = i;
+            while (j < column.size() && column[j] == column[i])
+                ++j;
+            if (j - i > bestRun) {
+                bestRun = j - i;
+                m_background[size_t(k)] = column[i];
+            }
+            i = j;
+        }
+        // A picture with no row that repeats shows something in every row.
+        m_hasBackground[size_t(k)] = bestRun > 1;
+    }
+}
+
+} // namespace framelark::registration
