@@ -7,6 +7,7 @@
 #include "platform/TesseractTextRecognizer.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -28,50 +29,82 @@ std::optional<QRect> pixelArea(const Rect &normalised, QSize size)
     return pixels;
 }
 
-// Whether `doubtful` is a line of the same block of text as `sure`: right
-// above or below it (its top within two of its heights), overlapping it
-// sideways, and of about its height.
-bool sameBlock(const QRect &doubtful, const QRect &sure)
+// Whether two lines are of about one height.
+bool alikeHeights(const QRect &a, const QRect &b)
 {
-    const int height = std::max(doubtful.height(), sure.height());
-    const bool near = std::abs(doubtful.center().y() - sure.center().y()) <= 2 * height;
-    const bool beside = doubtful.left() <= sure.right() && sure.left() <= doubtful.right();
-    const bool alike = doubtful.height() * 2 >= sure.height() && sure.height() * 2 >= doubtful.height();
-    return near && beside && alike;
+    return a.height() * 2 >= b.height() && b.height() * 2 >= a.height();
 }
 
-// The lines the threshold keeps, and those under it that belong to the block
-// of one of them. The threshold is there for what the reader makes of icons
-// and specks, which stand apart; a doubtful line among confident ones is
-// text the user framed, and short lines of code score low however plain they
-// are ("i += 1" comes back at 0.4). Where no line reaches the threshold, the
+// Whether `doubtful` is a line of the same block of text as `kept`: right
+// above or below it (its top within two of its heights), overlapping it
+// sideways, and of about its height.
+bool sameBlock(const QRect &doubtful, const QRect &kept)
+{
+    const int height = std::max(doubtful.height(), kept.height());
+    const bool near = std::abs(doubtful.center().y() - kept.center().y()) <= 2 * height;
+    const bool beside = doubtful.left() <= kept.right() && kept.left() <= doubtful.right();
+    return near && beside && alikeHeights(doubtful, kept);
+}
+
+// Whether `doubtful` stands on the row of `kept` (a table's cell beside the
+// next one), and reads as text: a word or a number of two characters or
+// more. What a reader makes of an icon beside a label is a sign or two
+// ("@", "|", "©").
+bool sameRow(const RecognizedLine &doubtful, const QRect &kept)
+{
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]{2}"));
+    const QRect &box = doubtful.box;
+    const int overlap = std::min(box.bottom(), kept.bottom()) - std::max(box.top(), kept.top()) + 1;
+    return overlap * 2 >= std::min(box.height(), kept.height()) && alikeHeights(box, kept)
+        && doubtful.text.contains(word);
+}
+
+// The lines the threshold keeps, and the doubtful ones that belong to their
+// text: a line of the block of a kept line, or on its row, is kept, and
+// then counts as kept for the lines beside it (a table of contents whose
+// entries all score low keeps every one of them, not only the first). The
+// threshold is there for what the reader makes of icons and specks, which
+// stand apart; a doubtful line among confident ones is text the user
+// framed, and short lines of code score low however plain they are
+// ("i += 1" comes back at 0.4). Where no line reaches the threshold, the
 // doubtful ones are all there is of the text the user framed, and are kept:
 // a region with lines in it never comes back empty. A confidence that is no
 // number is never kept.
 std::vector<RecognizedLine> keptLines(std::vector<RecognizedLine> lines, float threshold)
 {
-    std::vector<QRect> sure;
-    for (const RecognizedLine &line : lines) {
-        if (line.confidence >= threshold)
-            sure.push_back(line.box);
+    const std::size_t given = lines.size();
+    std::erase_if(lines, [](const RecognizedLine &line) { return std::isnan(line.confidence); });
+    std::vector<bool> kept(lines.size());
+    std::vector<std::size_t> reached;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].confidence >= threshold) {
+            kept[i] = true;
+            reached.push_back(i);
+        }
     }
-    if (sure.empty()) {
-        std::erase_if(lines, [](const RecognizedLine &line) { return std::isnan(line.confidence); });
+    if (reached.empty()) {
         if (!lines.empty())
             qCDebug(lcOCR, "OCR kept %lld doubtful lines: none is surer", static_cast<long long>(lines.size()));
         return lines;
     }
-    const qsizetype before = qsizetype(lines.size());
-    std::erase_if(lines, [&](const RecognizedLine &line) {
-        if (line.confidence >= threshold)
-            return false;
-        if (std::isnan(line.confidence))
-            return true;
-        return std::none_of(sure.begin(), sure.end(), [&](const QRect &box) { return sameBlock(line.box, box); });
-    });
-    if (const qsizetype dropped = before - qsizetype(lines.size()); dropped > 0)
+    while (!reached.empty()) {
+        const QRect anchor = lines[reached.back()].box;
+        reached.pop_back();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!kept[i] && (sameBlock(lines[i].box, anchor) || sameRow(lines[i], anchor))) {
+                kept[i] = true;
+                reached.push_back(i);
+            }
+        }
+    }
+    std::vector<RecognizedLine> result;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (kept[i])
+            result.push_back(std::move(lines[i]));
+    }
+    if (const std::size_t dropped = given - result.size(); dropped > 0)
         qCDebug(lcOCR, "OCR left out %lld doubtful lines standing apart", static_cast<long long>(dropped));
-    return lines;
+    return result;
 }
 
 QString describe(const std::exception &error)

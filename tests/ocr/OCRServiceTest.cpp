@@ -69,7 +69,8 @@ TEST(OCRService, keepsLinesAtOrAboveTheThresholdTopToBottom)
 
 // A doubtful line among confident ones is a line of their text (short
 // lines of code score low); doubtful lines that stand apart from every
-// confident one, or are of another height, are what icons and specks make.
+// confident one, or are of another height, and signs beside a line (what a
+// reader makes of an icon) are what icons and specks make.
 TEST(OCRService, aDoubtfulLineInABlockOfKeptTextStays)
 {
     Fixture f;
@@ -77,7 +78,7 @@ TEST(OCRService, aDoubtfulLineInABlockOfKeptTextStays)
         {"else:", 0.97f, QRect(10, 10, 40, 10)},
         {"i += 1", 0.38f, QRect(30, 25, 45, 10)},
         {"return out", 0.96f, QRect(10, 40, 80, 10)},
-        {"beside", 0.3f, QRect(150, 40, 30, 10)},
+        {"@", 0.3f, QRect(150, 40, 10, 10)},
         {"far below", 0.3f, QRect(10, 85, 80, 10)},
         {"taller", 0.3f, QRect(10, 55, 80, 30)},
         {"not a number", std::nanf(""), QRect(10, 25, 10, 10)},
@@ -85,6 +86,42 @@ TEST(OCRService, aDoubtfulLineInABlockOfKeptTextStays)
     const OCRResult result = test::runTask(f.service.recognizeText(f.picture));
     EXPECT_EQ(texts(result), QStringList({"else:", "i += 1", "return out"}));
     EXPECT_EQ(result.observations[1].confidence, 0.38f);
+}
+
+// Lines of text that all score low (a table of contents with dot leaders,
+// a sheet's cells) are kept as a whole once one line of their block or row
+// is sure, however many of them follow each other.
+TEST(OCRService, aRunOfDoubtfulLinesInKeptTextStaysWhole)
+{
+    Fixture f;
+    f.picture = QImage(QSize(400, 200), QImage::Format_RGB32);
+    f.picture.fill(Qt::white);
+    f.recognizer.lines = {
+        {"Contents", 0.95f, QRect(10, 5, 80, 12)},
+        {"1 Introduction ........ 1", 0.31f, QRect(10, 22, 200, 12)},
+        {"2 Installation ........ 4", 0.28f, QRect(10, 39, 200, 12)},
+        {"3 Usage ............... 9", 0.33f, QRect(10, 56, 200, 12)},
+        {"4 Questions ........... 12", 0.3f, QRect(10, 73, 200, 12)},
+        {"Date", 0.93f, QRect(10, 120, 40, 12)},
+        {"Region", 0.92f, QRect(120, 120, 50, 12)},
+        {"Units", 0.94f, QRect(230, 120, 40, 12)},
+        {"2024-01-05", 0.35f, QRect(10, 137, 80, 12)},
+        {"North", 0.41f, QRect(120, 137, 40, 12)},
+        {"12", 0.9f, QRect(230, 137, 16, 12)},
+        {"2024-01-06", 0.33f, QRect(10, 154, 80, 12)},
+        {"South", 0.38f, QRect(120, 154, 40, 12)},
+        {"7", 0.42f, QRect(230, 154, 8, 12)},
+    };
+    LogRecorder log;
+    const OCRResult result = test::runTask(f.service.recognizeText(f.picture));
+    // Blanks within a row stand for the gaps between cells.
+    QStringList rows;
+    for (const QString &row : result.text.split(u'\n'))
+        rows << row.simplified();
+    EXPECT_EQ(rows,
+        QStringList({"Contents", "1 Introduction ........ 1", "2 Installation ........ 4", "3 Usage ............... 9",
+            "4 Questions ........... 12", "", "Date Region Units", "2024-01-05 North 12", "2024-01-06 South 7"}));
+    EXPECT_FALSE(log.contains("doubtful lines standing apart")) << log.messages().join('\n').toStdString();
 }
 
 // Where no line reaches the threshold (two short lines of code, a line of
