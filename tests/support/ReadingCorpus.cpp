@@ -1,5 +1,6 @@
 #include "support/ReadingCorpus.h"
 
+#include "support/CorpusDrawing.h"
 #include "support/TextFixture.h"
 
 #include <QFontDatabase>
@@ -19,59 +20,9 @@
 
 namespace framelark::test {
 
+using namespace corpus;
+
 namespace {
-
-QString family(const char *file)
-{
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-    if (id < 0)
-        throw std::runtime_error(std::string("A corpus font is missing (fonts-dejavu-core): ") + file);
-    return QFontDatabase::applicationFontFamilies(id).value(0);
-}
-
-// Metrics as the corpus's pictures give them.
-QPaintDevice *pictureDevice()
-{
-    static QImage device(1, 1, QImage::Format_RGB32);
-    return &device;
-}
-
-QFontMetricsF metricsOf(const QFont &font)
-{
-    return QFontMetricsF(font, pictureDevice());
-}
-
-QFont sans(int pixelSize, bool bold = false)
-{
-    static const QString regular = family("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    static const QString heavy = family("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-    QFont font(bold ? heavy : regular);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-QFont mono(int pixelSize, bool bold = false)
-{
-    static const QString regular = family("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
-    static const QString heavy = family("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf");
-    QFont font(bold ? heavy : regular);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-QString expandTabs(const QString &line)
-{
-    QString out;
-    for (const QChar c : line) {
-        if (c == u'\t')
-            out += QString(8 - out.size() % 8, u' ');
-        else
-            out += c;
-    }
-    return out;
-}
 
 // ---- Terminal ----
 
@@ -154,18 +105,10 @@ std::vector<Token> tokens(const QString &line, bool session)
         std::fill(result.begin(), result.end(), Token::output);
         return result;
     }
-    const std::pair<const char *, Token> groups[] = {{"prompt", Token::prompt}, {"comment", Token::comment},
-        {"string", Token::string}, {"number", Token::number}, {"keyword", Token::keyword}};
-    for (auto it = pattern.globalMatch(line); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        for (const auto &[name, token] : groups) {
-            const QString group = QString::fromLatin1(name);
-            if (match.capturedLength(group) > 0) {
-                std::fill_n(result.begin() + match.capturedStart(group), match.capturedLength(group), token);
-                break;
-            }
-        }
-    }
+    markGroups<Token>(pattern, line,
+        {{"prompt", Token::prompt}, {"comment", Token::comment}, {"string", Token::string}, {"number", Token::number},
+            {"keyword", Token::keyword}},
+        result);
     return result;
 }
 
@@ -189,25 +132,6 @@ PageColours pageColours(ReadingCorpus::Theme theme)
             QColor(0x2d, 0x30, 0x35), QColor(0x33, 0x39, 0x40), QColor(0x2a, 0x2c, 0x30), QColor(0x7a, 0xb4, 0xf0)};
     return {QColor(0xff, 0xff, 0xff), QColor(0x22, 0x22, 0x22), QColor(0x11, 0x11, 0x11), QColor(0xcc, 0xcc, 0xcc),
         QColor(0xee, 0xee, 0xee), QColor(0xec, 0xf0, 0xf3), QColor(0xf2, 0xf2, 0xf2), QColor(0x1f, 0x5d, 0x99)};
-}
-
-// A page's picture with the painter set up for smoothed text.
-struct Canvas {
-    QImage image;
-    QPainter painter;
-
-    Canvas(QSize size, const QColor &fill)
-        : image(size, QImage::Format_RGB32)
-    {
-        image.fill(fill);
-        painter.begin(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-    }
-};
-
-QString cellText(const QString &cell)
-{
-    return cell.startsWith(u'`') ? cell.mid(1) : cell;
 }
 
 // ---- Contents ----
@@ -381,20 +305,6 @@ const QStringList pageText = {
     "collection instance itself but None.",
 };
 
-QStringList tableLines(const QList<QStringList> &rows)
-{
-    QStringList lines;
-    for (const QStringList &row : rows) {
-        QStringList cells;
-        for (const QString &cell : row) {
-            if (!cell.isEmpty())
-                cells << cellText(cell);
-        }
-        lines << cells.join(u' ');
-    }
-    return lines;
-}
-
 QStringList numberedLines(const QStringList &code)
 {
     QStringList lines;
@@ -403,35 +313,31 @@ QStringList numberedLines(const QStringList &code)
     return lines;
 }
 
-// Leading blanks counted from the least of the lines.
-QStringList flushLeft(QStringList lines)
-{
-    int least = INT_MAX;
-    for (const QString &line : lines) {
-        if (!line.trimmed().isEmpty())
-            least = std::min(least, int(line.size() - QString(line).remove(QRegularExpression("^ +")).size()));
-    }
-    for (QString &line : lines)
-        line = line.trimmed().isEmpty() ? QString() : line.mid(least);
-    return lines;
-}
-
 } // namespace
 
 QImage ReadingCorpus::terminal(const QStringList &input, TerminalFont font, Theme theme, bool fromWindowEdge)
 {
-    QStringList lines;
+    QList<QList<Span>> rows;
+    for (const QString &line : input)
+        rows.append({Span {expandTabs(line)}});
+    return terminal(rows, font, theme, fromWindowEdge);
+}
+
+QImage ReadingCorpus::terminal(const QList<QList<Span>> &rows, TerminalFont font, Theme theme, bool fromWindowEdge)
+{
     int columns = 1;
-    for (const QString &line : input) {
-        lines << expandTabs(line);
-        columns = std::max(columns, int(lines.back().size()));
+    for (const QList<Span> &row : rows) {
+        int length = 0;
+        for (const Span &span : row)
+            length += int(span.text.size());
+        columns = std::max(columns, length);
     }
     const bool bitmap = font == TerminalFont::bitmap;
     const QSize cell = bitmap ? QSize(6, 13) : QSize(9, 19);
     const int origin = windowBorder + innerBorder;
     // The window goes on past the text, as a terminal of 80 columns does.
     const QSize window(origin + (columns + 8) * cell.width() + innerBorder,
-        origin + (int(lines.size()) + 2) * cell.height() + innerBorder);
+        origin + (int(rows.size()) + 2) * cell.height() + innerBorder);
     const bool dark = theme == Theme::dark;
     const QColor background = dark ? QColor(Qt::black) : QColor(Qt::white);
     const QColor foreground = dark ? QColor(Qt::white) : QColor(Qt::black);
@@ -441,32 +347,41 @@ QImage ReadingCorpus::terminal(const QStringList &input, TerminalFont font, Them
     canvas.painter.drawRect(QRect(QPoint(0, 0), window - QSize(1, 1)));
     // 11 points at 96 dots an inch, to the whole pixel.
     canvas.painter.setFont(mono(15));
-    for (qsizetype row = 0; row < lines.size(); ++row) {
-        for (qsizetype column = 0; column < lines[row].size(); ++column) {
-            const QChar c = lines[row][column];
-            const QPoint at(origin + int(column) * cell.width(), origin + int(row) * cell.height());
-            if (c == u' ')
-                continue;
-            if (!bitmap) {
-                // The baseline lies at the font's ascent below the cell's top.
-                canvas.painter.drawText(at + QPoint(0, 14), QString(c));
-                continue;
-            }
-            const int index = c.unicode() - 32;
-            if (index < 0 || index >= bitmapGlyphs().width() / cell.width())
-                continue;
-            for (int y = 0; y < cell.height(); ++y) {
-                const uchar *source = bitmapGlyphs().constScanLine(y) + index * cell.width();
-                auto *target = reinterpret_cast<QRgb *>(canvas.image.scanLine(at.y() + y)) + at.x();
-                for (int x = 0; x < cell.width(); ++x) {
-                    if (source[x] < 128)
-                        target[x] = foreground.rgb();
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        int column = 0;
+        for (const Span &span : rows[row]) {
+            // Ink of the background's own colour is drawn in the terminal's
+            // foreground, as a terminal's theme keeps text readable.
+            const QColor ink = span.ink.isValid() && span.ink != background ? span.ink : foreground;
+            canvas.painter.setPen(ink);
+            for (const QChar c : span.text) {
+                const QPoint at(origin + column * cell.width(), origin + int(row) * cell.height());
+                ++column;
+                if (span.ground.isValid())
+                    canvas.painter.fillRect(QRect(at, cell), span.ground);
+                if (c == u' ')
+                    continue;
+                if (!bitmap) {
+                    // The baseline lies at the font's ascent below the cell's top.
+                    canvas.painter.drawText(at + QPoint(0, 14), QString(c));
+                    continue;
+                }
+                const int index = c.unicode() - 32;
+                if (index < 0 || index >= bitmapGlyphs().width() / cell.width())
+                    continue;
+                for (int y = 0; y < cell.height(); ++y) {
+                    const uchar *source = bitmapGlyphs().constScanLine(y) + index * cell.width();
+                    auto *target = reinterpret_cast<QRgb *>(canvas.image.scanLine(at.y() + y)) + at.x();
+                    for (int x = 0; x < cell.width(); ++x) {
+                        if (source[x] < 128)
+                            target[x] = ink.rgb();
+                    }
                 }
             }
         }
     }
     canvas.painter.end();
-    const QRect text(origin, origin, columns * cell.width(), int(lines.size()) * cell.height());
+    const QRect text(origin, origin, columns * cell.width(), int(rows.size()) * cell.height());
     QRect frame
         = text.adjusted(-framePadding, -framePadding, framePadding, framePadding)
               .intersected(canvas.image.rect().adjusted(windowBorder, windowBorder, -windowBorder, -windowBorder));
@@ -654,7 +569,9 @@ QImage ReadingCorpus::sidebarPage(
 QList<ReadingCorpus::Kind> ReadingCorpus::kinds()
 {
     return {Kind::terminalBitmap, Kind::terminalTrueType, Kind::borderedTable, Kind::plainTable, Kind::codeBlock,
-        Kind::sidebar, Kind::numbered};
+        Kind::sidebar, Kind::numbered, Kind::terminalColours, Kind::editorColours, Kind::underscores,
+        Kind::colouredRows, Kind::editorGutter, Kind::sheetGrid, Kind::dotLeaders, Kind::topBar, Kind::sentenceTable,
+        Kind::shortCode};
 }
 
 QString ReadingCorpus::kindName(Kind kind)
@@ -674,6 +591,26 @@ QString ReadingCorpus::kindName(Kind kind)
         return QStringLiteral("sidebar beside text");
     case Kind::numbered:
         return QStringLiteral("numbered listing");
+    case Kind::terminalColours:
+        return QStringLiteral("terminal colours");
+    case Kind::editorColours:
+        return QStringLiteral("editor syntax colours");
+    case Kind::underscores:
+        return QStringLiteral("underscores");
+    case Kind::colouredRows:
+        return QStringLiteral("coloured rows stacked");
+    case Kind::editorGutter:
+        return QStringLiteral("editor line numbers");
+    case Kind::sheetGrid:
+        return QStringLiteral("sheet with a grid");
+    case Kind::dotLeaders:
+        return QStringLiteral("contents, dot leaders");
+    case Kind::topBar:
+        return QStringLiteral("top bar over sidebar");
+    case Kind::sentenceTable:
+        return QStringLiteral("table, sentence column");
+    case Kind::shortCode:
+        return QStringLiteral("two short code lines");
     }
     return {};
 }
@@ -750,6 +687,7 @@ const QList<ReadingCorpus::Sample> &ReadingCorpus::samples()
             fewTruth << QString() << QStringLiteral("Built-in Types") << pageText;
             add(Kind::sidebar, QStringLiteral("contents on the page's lines, 14 px"),
                 sidebarPage(few, page, 14, theme, true), fewTruth, false);
+            list.append(programSamples(theme));
         }
         return list;
     }();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace framelark::test {
 
@@ -12,7 +15,11 @@ namespace framelark::test {
 // font and in a TrueType monospace font (its cells, its window border), web
 // pages with bordered tables and tables without borders, code blocks with
 // their background, frame and colours, a sidebar beside a page, numbered
-// listings; light and dark. Drawn with the fonts of fonts-dejavu-core; the
+// listings; and regions of desktop programs as they draw them: terminal
+// text in colours and on coloured rows, editors with their syntax colours and
+// line numbers, a sheet's grid, a document's contents with dot leaders, a
+// documentation page under its top bar; light and dark. Drawn with the fonts
+// of fonts-dejavu-core; the
 // terminal's bitmap font is a picture of its glyphs cut from a grab of the
 // terminal itself (terminal-6x13.png beside this file), since no font file
 // of it is installed with the tests.
@@ -27,6 +34,16 @@ public:
         codeBlock,
         sidebar,
         numbered,
+        terminalColours,
+        editorColours,
+        underscores,
+        colouredRows,
+        editorGutter,
+        sheetGrid,
+        dotLeaders,
+        topBar,
+        sentenceTable,
+        shortCode,
     };
     enum class Theme { light, dark };
     enum class TerminalFont {
@@ -58,6 +75,35 @@ public:
     // one-pixel border, as when the drag began at its edge.
     static QImage terminal(const QStringList &lines, TerminalFont font, Theme theme, bool fromWindowEdge = false);
 
+    // A run of a terminal's cells in one colour on one background; an
+    // invalid colour is the terminal's own.
+    struct Span {
+        QString text;
+        QColor ink;
+        QColor ground;
+    };
+    // Rows of coloured runs in a terminal, framed as above.
+    static QImage terminal(const QList<QList<Span>> &rows, TerminalFont font, Theme theme, bool fromWindowEdge = false);
+
+    // Code in a text editor's page, in DejaVu Sans Mono at 13 px and its
+    // scheme's syntax colours, with its line numbers in a gutter of the
+    // scheme's own when `lineNumbers`.
+    static QImage editor(const QStringList &code, Theme theme, bool lineNumbers);
+
+    // A sheet's cells in their light grid, the first row the header; numbers
+    // stand right in their cells.
+    static QImage sheet(const QList<QStringList> &rows, Theme theme);
+
+    // A document's table of contents: entries (numbered, nested by their
+    // leading blanks) with dot leaders to their page numbers. Each entry's
+    // line as drawn goes to `lines`.
+    static QImage documentContents(const QList<std::pair<QString, int>> &entries, Theme theme, QStringList *lines);
+
+    // A documentation page as a browser shows it with the page's top bar
+    // (where one is, the pages before and after it) over its sidebar and
+    // its text. The bar's line goes to `barLine`.
+    static QImage barOverSidebar(const QStringList &entries, const QStringList &page, Theme theme, QString *barLine);
+
     // Code as a documentation page shows it, in DejaVu Sans Mono at
     // `pixelSize`, in a tinted block with a one-pixel frame, keywords,
     // strings and prompts coloured. With `numbered`, a gutter of line
@@ -81,6 +127,10 @@ public:
     // (the same line height in both).
     static QImage sidebarPage(
         const QStringList &entries, const QStringList &page, int pixelSize, Theme theme, bool sharedLines = false);
+
+private:
+    // The samples of desktop programs' regions in one theme.
+    static QList<Sample> programSamples(Theme theme);
 };
 
 // How well a reading gives back a sample's text.
