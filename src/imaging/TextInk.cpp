@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 namespace framelark::textlines {
@@ -17,6 +18,66 @@ constexpr int strokeWindow = 11;
 // a button or a sidebar's edge, large enough that text never fills half of
 // one.
 constexpr int tileSize = 16;
+
+// A value a row segment is drawn on (a grey, a colour), and how many of its
+// pixels have it.
+template<typename T> struct Segmented {
+    T value {};
+    uchar count = 0;
+};
+using Segment = Segmented<uchar>;
+
+// What a row segment is drawn on: its most frequent value, and how often it
+// comes. Small text may cover more than half of a row, but its smoothed
+// edges take many values, the flat background one. (The middle value where
+// nothing repeats, as on a gradient.)
+template<typename T> Segmented<T> mostFrequent(T *values, std::size_t count)
+{
+    // Insertion sort: a row of a tile is short.
+    for (std::size_t i = 1; i < count; ++i) {
+        const T v = values[i];
+        std::size_t j = i;
+        for (; j > 0 && values[j - 1] > v; --j)
+            values[j] = values[j - 1];
+        values[j] = v;
+    }
+    Segmented<T> best {values[count / 2], 1};
+    std::size_t bestRun = 2;
+    for (std::size_t i = 0; i < count;) {
+        std::size_t j = i;
+        while (j < count && values[j] == values[i])
+            ++j;
+        if (j - i > bestRun) {
+            best = {values[i], uchar(j - i)};
+            bestRun = j - i;
+        }
+        i = j;
+    }
+    return best;
+}
+
+// The background of a row across segment `at` of `row` (`columns` long) and
+// its neighbours: the value that most of their pixels have, counted by each
+// one's own. A stroke may fill most of one segment (the bars of "==" run
+// 17 px at 15 px), and its own value would then pass for the background.
+template<typename T> T backgroundAround(const Segmented<T> *row, int at, int columns)
+{
+    const Segmented<T> own = row[at];
+    T best = own.value;
+    int bestCount = 0;
+    for (int candidate = std::max(0, at - 1); candidate <= std::min(columns - 1, at + 1); ++candidate) {
+        int count = 0;
+        for (int other = std::max(0, at - 1); other <= std::min(columns - 1, at + 1); ++other) {
+            if (row[other].value == row[candidate].value)
+                count += row[other].count;
+        }
+        if (count > bestCount || (count == bestCount && row[candidate].value == own.value)) {
+            best = row[candidate].value;
+            bestCount = count;
+        }
+    }
+    return best;
+}
 
 const auto least = [](uchar a, uchar b) { return std::min(a, b); };
 const auto most = [](uchar a, uchar b) { return std::max(a, b); };
@@ -147,13 +208,6 @@ private:
         }
     }
 
-    // The grey a row of a tile is drawn on, and how many of its pixels have
-    // it.
-    struct Segment {
-        uchar grey = 0;
-        uchar count = 0;
-    };
-
     // Per row of the picture, the background of each tile's part of it.
     std::vector<Segment> segmentBackgrounds(const QImage &gray) const
     {
@@ -165,7 +219,7 @@ private:
                 const int left = tx * tileSize;
                 const std::size_t width = std::size_t(std::min(tileSize, m_width - left));
                 std::copy_n(line + left, width, values.begin());
-                segments[std::size_t(y * m_columns + tx)] = rowBackground(values.data(), width);
+                segments[std::size_t(y * m_columns + tx)] = mostFrequent(values.data(), width);
             }
         }
         return segments;
@@ -202,55 +256,10 @@ private:
         return lighter > darker ? Ink::light : Ink::dark;
     }
 
-    // The background of row `y` across tile column `tx` and its neighbours:
-    // the grey that most of their pixels have, counted by each one's own.
+    // The background of row `y` across tile column `tx` and its neighbours.
     int rowBackground(const std::vector<Segment> &backgrounds, int tx, int y) const
     {
-        const Segment *row = backgrounds.data() + std::size_t(y * m_columns);
-        const Segment own = row[tx];
-        int best = own.grey;
-        int bestCount = 0;
-        for (int candidate = std::max(0, tx - 1); candidate <= std::min(m_columns - 1, tx + 1); ++candidate) {
-            int count = 0;
-            for (int other = std::max(0, tx - 1); other <= std::min(m_columns - 1, tx + 1); ++other) {
-                if (row[other].grey == row[candidate].grey)
-                    count += row[other].count;
-            }
-            if (count > bestCount || (count == bestCount && row[candidate].grey == own.grey)) {
-                best = row[candidate].grey;
-                bestCount = count;
-            }
-        }
-        return best;
-    }
-
-    // The grey a row segment is drawn on: its most frequent value, and how
-    // often it comes. Small text may cover more than half of a row, but its
-    // smoothed edges take many values, the flat background one. (The middle
-    // value where nothing repeats, as on a gradient.)
-    static Segment rowBackground(uchar *values, std::size_t count)
-    {
-        // Insertion sort: a row of a tile is short.
-        for (std::size_t i = 1; i < count; ++i) {
-            const uchar v = values[i];
-            std::size_t j = i;
-            for (; j > 0 && values[j - 1] > v; --j)
-                values[j] = values[j - 1];
-            values[j] = v;
-        }
-        Segment best {values[count / 2], 1};
-        std::size_t bestRun = 2;
-        for (std::size_t i = 0; i < count;) {
-            std::size_t j = i;
-            while (j < count && values[j] == values[i])
-                ++j;
-            if (j - i > bestRun) {
-                best = {values[i], uchar(j - i)};
-                bestRun = j - i;
-            }
-            i = j;
-        }
-        return best;
+        return backgroundAround(backgrounds.data() + std::size_t(y * m_columns), tx, m_columns);
     }
 
     const QImage &m_gray;
@@ -375,6 +384,74 @@ std::vector<Glyph> glyphsOf(Ink &ink)
         glyph.lighter += run.lighter;
     }
     return glyphs;
+}
+
+QImage standOutGray(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    // The greys of the colours themselves, as the picture's own conversion
+    // gives them (in linear light): what the pixels of one grey keep, and
+    // what coloured ones stand out from.
+    QImage gray = rgb.convertToFormat(QImage::Format_Grayscale8);
+    const int width = rgb.width();
+    const int columns = (width + tileSize - 1) / tileSize;
+    std::vector<Segmented<QRgb>> segments(static_cast<std::size_t>(columns));
+    std::array<QRgb, tileSize> values {};
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        uchar *out = gray.scanLine(y);
+        for (int tx = 0; tx < columns; ++tx) {
+            const int left = tx * tileSize;
+            const std::size_t count = std::size_t(std::min(tileSize, width - left));
+            for (std::size_t i = 0; i < count; ++i)
+                values[i] = in[left + int(i)] | 0xff000000u;
+            segments[std::size_t(tx)] = mostFrequent(values.data(), count);
+        }
+        // The levels are rewritten segment by segment; those of the segment
+        // before are kept for the background's grey.
+        std::array<uchar, 3 * tileSize> levels {};
+        int levelsFrom = 0;
+        for (int tx = 0; tx < columns; ++tx) {
+            const QRgb background = backgroundAround(segments.data(), tx, columns);
+            const int from = std::max(0, tx - 1) * tileSize;
+            const int to = std::min(width, (tx + 2) * tileSize);
+            for (int x = std::max(from, levelsFrom); x < to; ++x)
+                levels[std::size_t(x % (3 * tileSize))] = out[x];
+            levelsFrom = to;
+            int ground = qGray(background);
+            for (int x = from; x < to; ++x) {
+                if ((in[x] | 0xff000000u) == background) {
+                    ground = levels[std::size_t(x % (3 * tileSize))];
+                    break;
+                }
+            }
+            const int r = qRed(background);
+            const int g = qGreen(background);
+            const int b = qBlue(background);
+            // The backgrounds of this segment and its neighbours keep their
+            // greys: where two panels meet within a segment, the one that is
+            // not taken for its background is no ink.
+            const QRgb own = segments[std::size_t(tx)].value;
+            const QRgb before = segments[std::size_t(std::max(0, tx - 1))].value;
+            const QRgb after = segments[std::size_t(std::min(columns - 1, tx + 1))].value;
+            const int right = std::min(width, (tx + 1) * tileSize);
+            for (int x = tx * tileSize; x < right; ++x) {
+                const QRgb pixel = in[x] | 0xff000000u;
+                if (pixel == own || pixel == before || pixel == after)
+                    continue;
+                const int level = levels[std::size_t(x % (3 * tileSize))];
+                const int channels
+                    = std::max({std::abs(qRed(pixel) - r), std::abs(qGreen(pixel) - g), std::abs(qBlue(pixel) - b)});
+                // Only what stands apart in colour as far as ink does: the
+                // faint edges of smoothed glyphs keep their grey, and small
+                // glyphs (the dots of "...") their size.
+                const int colour = channels * 3 / 4;
+                const int apart = std::max(std::abs(level - ground), colour >= 2 * inkContrast ? colour : 0);
+                out[x] = uchar(level >= ground ? std::min(255, ground + apart) : std::max(0, ground - apart));
+            }
+        }
+    }
+    return gray;
 }
 
 } // namespace framelark::textlines

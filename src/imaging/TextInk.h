@@ -14,6 +14,14 @@ namespace framelark::textlines {
 // How far a stroke must stand out to be ink: low enough for grey hint text.
 inline constexpr int inkContrast = 32;
 
+// The grey picture of a colour one that ink of any colour stands out in as
+// far as it stands apart from its background in colour: each pixel as much
+// lighter or darker than its background's grey (lighter when it is lighter)
+// as its farthest colour channel lies from the background's. Blue on black
+// and yellow on white, close in brightness, stand out as far as black on
+// white; a grey picture keeps its greys.
+QImage standOutGray(const QImage &image);
+
 // The middle grey of an area of an 8-bit grey picture.
 uchar medianGray(const QImage &gray, const QRect &area);
 

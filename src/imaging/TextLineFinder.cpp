@@ -193,9 +193,9 @@ QImage TextLineFinder::grayImage(const QImage &image)
                 out[x] = qRgb(qRed(in[x]) + 255 - a, qGreen(in[x]) + 255 - a, qBlue(in[x]) + 255 - a);
             }
         }
-        return flattened.convertToFormat(QImage::Format_Grayscale8);
+        return standOutGray(flattened);
     }
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    return standOutGray(image);
 }
 
 std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, QImage *withoutRules)

@@ -264,8 +264,8 @@ TEST(TextRecognitionChildProcess, ReadOnAnotherThread)
     std::thread other([&] {
         const int before = threadCount();
         float confidence = 0;
-        char *text = module->readLine(reader, line.constBits(), line.width(), line.height(),
-            int(line.bytesPerLine()), 96, 0, &confidence, nullptr, nullptr);
+        char *text = module->readLine(reader, line.constBits(), line.width(), line.height(), int(line.bytesPerLine()),
+            96, 0, &confidence, nullptr, nullptr);
         read = QString::fromUtf8(text);
         module->free(text);
         added = threadCount() - before;
@@ -576,6 +576,42 @@ TEST(TextRecognition, codeKeepsItsSignsAndItsIndentation)
             const QString page = textOf(ReadingCorpus::codeBlock(code, 13, theme));
             expectLineForLine(code, page, 4, name + ", page");
             EXPECT_EQ(signs(page), signs(code.join(u'\n'))) << page.toStdString();
+        }
+    }
+}
+
+// Short words in each of a terminal's sixteen colours, on black and on white, in its bitmap font and a TrueType one:
+// every word comes back, whatever its brightness beside its background's (blue on black, yellow on white). Ink of the
+// background's own colour is drawn in the terminal's foreground.
+TEST(TextRecognition, wordsInEveryColourComeBack)
+{
+    const QColor colours[]
+        = {QColor(0x00, 0x00, 0x00), QColor(0xcd, 0x00, 0x00), QColor(0x00, 0xcd, 0x00), QColor(0xcd, 0xcd, 0x00),
+            QColor(0x00, 0x00, 0xee), QColor(0xcd, 0x00, 0xcd), QColor(0x00, 0xcd, 0xcd), QColor(0xe5, 0xe5, 0xe5),
+            QColor(0x7f, 0x7f, 0x7f), QColor(0xff, 0x00, 0x00), QColor(0x00, 0xff, 0x00), QColor(0xff, 0xff, 0x00),
+            QColor(0x5c, 0x5c, 0xff), QColor(0xff, 0x00, 0xff), QColor(0x00, 0xff, 0xff), QColor(0xff, 0xff, 0xff)};
+    const QStringList words = {"json", "error", "pass", "warn", "main", "args", "build", "done", "path", "list", "open",
+        "read", "kill", "quit", "info", "sort"};
+    for (const auto &[theme, themeName] : themes) {
+        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
+            QList<QList<ReadingCorpus::Span>> rows;
+            for (qsizetype i = 0; i < words.size(); i += 3) {
+                QList<ReadingCorpus::Span> row {{QStringLiteral("got ")}};
+                for (qsizetype k = i; k < std::min(i + 3, words.size()); ++k)
+                    row << ReadingCorpus::Span {words[k], colours[k]} << ReadingCorpus::Span {QStringLiteral(" ")};
+                rows << row;
+            }
+            const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
+            const QStringList got = read.split(QRegularExpression(QStringLiteral("[^a-z]+")), Qt::SkipEmptyParts);
+            for (qsizetype k = 0; k < words.size(); ++k) {
+                // The terminal's white stands on white as faintly as on paper.
+                if (theme == ReadingCorpus::Theme::light && k == 7)
+                    continue;
+                // A letter may be misread, but the word is there.
+                const bool found = std::any_of(got.begin(), got.end(),
+                    [&](const QString &token) { return test::editDistance(token, words[k]) <= 1; });
+                EXPECT_TRUE(found) << themeName << ": " << words[k].toStdString() << "\n" << read.toStdString();
+            }
         }
     }
 }
