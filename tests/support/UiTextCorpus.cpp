@@ -171,17 +171,24 @@ const Source sources[] = {
     {"2023 Annual Report", ""},
 };
 
-const char *const fontFiles[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-    "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
-    "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
-    "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf",
-    "/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+// The corpus's fonts, and the Debian package each comes in (all of them in
+// scripts/test-packages).
+struct FontFile {
+    const char *path;
+    const char *package;
+};
+
+const FontFile fontFiles[] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "fonts-urw-base35"},
+    {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf", "fonts-urw-base35"},
+    {"/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", "fonts-urw-base35"},
+    {"/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf", "fonts-urw-base35"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", "fonts-liberation2"},
 };
 
 // Source code as an editor shows it, indented, with the secrets and
@@ -285,8 +292,8 @@ const QList<UiTextCorpus::Entry> &UiTextCorpus::entries()
 QList<UiTextCorpus::Setup> UiTextCorpus::fonts()
 {
     QList<Setup> list;
-    for (const char *file : fontFiles) {
-        const QString path = QString::fromLatin1(file);
+    for (const FontFile &file : fontFiles) {
+        const QString path = QString::fromLatin1(file.path);
         if (!QFileInfo::exists(path))
             continue;
         if (const QString family = familyOf(path); !family.isEmpty())
@@ -328,9 +335,20 @@ QList<UiTextCorpus::Setup> UiTextCorpus::codeSetups()
     return list;
 }
 
+QStringList UiTextCorpus::missingFontPackages()
+{
+    QStringList packages;
+    for (const FontFile &file : fontFiles) {
+        const QString package = QString::fromLatin1(file.package);
+        if (!QFileInfo::exists(QString::fromLatin1(file.path)) && !packages.contains(package))
+            packages.append(package);
+    }
+    return packages;
+}
+
 UiTextCorpus::Setup UiTextCorpus::dejaVu(int pixelSize, Theme theme)
 {
-    return font(QString::fromLatin1(fontFiles[0]), pixelSize, theme);
+    return font(QString::fromLatin1(fontFiles[0].path), pixelSize, theme);
 }
 
 UiTextCorpus::Setup UiTextCorpus::font(const QString &fontFile, int pixelSize, Theme theme)

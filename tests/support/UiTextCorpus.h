@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 namespace framelark::test {
 
@@ -52,6 +53,10 @@ public:
     static const QList<Entry> &entries();
     // The corpus's font files that are installed here, each once.
     static QList<Setup> fonts();
+    // The packages of the corpus's fonts that are not installed here. A test
+    // that reads or covers text in every font asks for none: with some left
+    // out it would pass on one machine and fail on another.
+    static QStringList missingFontPackages();
     // Every installed font at 9 to 16 px, light and dark.
     static QList<Setup> setups();
     // A block of source code (indented, empty lines between its parts) with

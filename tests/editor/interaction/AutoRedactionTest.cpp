@@ -409,6 +409,7 @@ TEST(AutoRedactionTest, RegionsHoldEveryPixelOfTheirLine)
     // Nothing but the commas drops below the line.
     const QString line = QStringLiteral("14 Rue de Rivoli, 75004 Paris");
     const int sizes[] = {11, 13, 16, 20, 24};
+    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
     for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts()) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(font.family.toStdString() + (dark ? " dark" : " light"));
