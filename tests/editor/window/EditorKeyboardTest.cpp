@@ -275,9 +275,13 @@ TEST(EditorKeyboard, TheRatioChipOpensItsMenuByKeyAndAChoiceIsKept)
                 menu->hide();
             if (!menu->isVisible() || !chosen.isEmpty())
                 return;
-            chooser.tap(SyntheticInput::down);
-            chooser.tap(SyntheticInput::down);
-            chooser.sync();
+            // Each press is seen by the menu (its active item moves) before
+            // the next, and before the item is read.
+            for (int press = 0; press < 2; ++press) {
+                QAction *before = menu->activeAction();
+                chooser.tap(SyntheticInput::down);
+                waitUntil([&] { return menu->activeAction() != before; });
+            }
             chosen = menu->activeAction() ? menu->activeAction()->text() : QStringLiteral("?");
             // Not Return, which may still be held from opening the menu.
             chooser.tap(SyntheticInput::keypadEnter);
