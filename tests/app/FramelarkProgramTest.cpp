@@ -1385,6 +1385,10 @@ TEST_F(FramelarkProgramTest, theEndOfTheSessionClosesACardsSaveAsDialogAndEnds)
     input.sync(100);
     input.buttonDown();
     input.buttonUp();
+    // The keys go where the keyboard is once the card has taken it, not
+    // before: a busy program takes the click in late.
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Framelark Thumbnail"); }))
+        << focusedTitle().toStdString() << program.output().toStdString();
     input.chord({SyntheticInput::controlL, SyntheticInput::shiftL, quint32('s')});
     ASSERT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Save As")); }, 10000))
         << shownTitles().join(QLatin1Char(',')).toStdString() << program.output().toStdString();
@@ -1472,9 +1476,12 @@ TEST_F(FramelarkProgramTest, aHistorySaveAsRightBeforeTheSessionEndsIsWrittenWho
         return thumbnail.has_value();
     }, 30000)) << program.output().toStdString();
     input.moveTo(*thumbnail);
+    const QSet<quint32> withoutMenu = windowIds();
     input.buttonDown(3);
     input.buttonUp(3);
-    input.sync(300);
+    // The keys go to the thumbnail's menu once it is on the screen.
+    ASSERT_TRUE(waitUntil([&] { return !(windowIds() - withoutMenu).isEmpty(); }, 10000))
+        << program.output().toStdString();
     input.tap(SyntheticInput::down);
     input.tap(SyntheticInput::down);
     input.tap(SyntheticInput::returnKey);
