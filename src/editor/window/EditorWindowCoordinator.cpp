@@ -8,6 +8,7 @@
 #include "editor/window/InPlaceTextEditing.h"
 #include "editor/window/WindowLogging.h"
 #include "editor/window/ZoomableCanvasContainer.h"
+#include "imaging/ImageMemory.h"
 #include "platform/EventSounds.h"
 #include "platform/SerialWorker.h"
 
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <variant>
 
 namespace framelark {
@@ -61,14 +63,45 @@ QCoro::Task<> nextTurn()
 }
 
 // The memory a new window is drawn into is a fresh shared segment that
-// faults in page by page as it is first written, more than a quarter of the
-// first frame; and the first hand-over of a newly sized store, and the next
-// drawing into it, each wait for the X server to answer. Done here, before
-// the window shows: made at the window's size, written once, handed to the
-// unmapped window and drawn into again, so that the first frame only draws
-// and hands over. Nothing written here reaches the screen: that frame draws
-// the whole window.
-void prepareBackingStore(QWidget &window)
+// faults in page by page as it is first written (15 MB for a window at
+// two thirds of a 4K screen, 17-28 us a page on a busy machine); and the
+// first hand-over of a newly sized store, and the next drawing into it, each
+// wait for the X server to answer. Done before the window shows, in three
+// steps: the store is made at the window's size here; its pages are brought
+// in away from the main thread (bringInPages); then it is handed to the
+// unmapped window and drawn into again (handOverBackingStore), so that the
+// first frame only draws and hands over. Nothing handed over here reaches
+// the screen: that frame draws the whole window.
+struct BackingPages {
+    void *address = nullptr;
+    std::size_t bytes = 0;
+};
+
+BackingPages sizeBackingStore(QWidget &window)
+{
+    QBackingStore *store = window.backingStore();
+    if (!store)
+        return {};
+    store->resize(window.size());
+    const auto *image = dynamic_cast<const QImage *>(store->paintDevice());
+    if (!image || image->isNull())
+        return {};
+    // Whole pages: the segment starts on one.
+    constexpr std::uintptr_t page = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(image->constBits()) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(image->constBits()) + std::uintptr_t(image->sizeInBytes());
+    return {reinterpret_cast<void *>(begin), std::size_t(end - begin)};
+}
+
+// Never writes a byte: should the store go meanwhile (the window closed or
+// resized), the range asks nothing of memory that is no longer its own.
+void bringInPages(BackingPages pages)
+{
+    if (pages.bytes > 0)
+        bringInPagesInParallel(pages.address, pages.bytes);
+}
+
+void handOverBackingStore(QWidget &window)
 {
     QBackingStore *store = window.backingStore();
     if (!store)
@@ -76,10 +109,6 @@ void prepareBackingStore(QWidget &window)
     const QRect whole(QPoint(), window.size());
     store->resize(whole.size());
     store->beginPaint(whole);
-    if (QPaintDevice *device = store->paintDevice()) {
-        QPainter painter(device);
-        painter.fillRect(whole, window.palette().window());
-    }
     store->endPaint();
     store->flush(whole);
     store->beginPaint(whole);
@@ -318,7 +347,11 @@ QCoro::Task<> EditorWindowCoordinator::showPrepared(EditorStateManager::Prepared
     co_await nextTurn();
     if (replaced())
         co_return;
-    prepareBackingStore(*panel);
+    auto bringing = QtConcurrent::run(&bringInPages, sizeBackingStore(*panel));
+    co_await bringing;
+    if (replaced())
+        co_return;
+    handOverBackingStore(*panel);
     // The preview may be ready by now; the window still shows in a turn of
     // its own.
     co_await nextTurn();
