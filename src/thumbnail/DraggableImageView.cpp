@@ -162,23 +162,51 @@ bool DraggableImageView::endSwipe(double screenX, double timestampSeconds)
     return dismiss;
 }
 
+namespace {
+
+// A drag's file, named at once and written meanwhile: the drag follows the
+// pointer while the picture is encoded (a tall one takes seconds), and a
+// receiver that reads the file's name, which it does at the drop, gets it
+// once the file is complete. Handed out without a name when writing failed.
+class DraggedFile : public QMimeData
+{
+public:
+    explicit DraggedFile(ThumbnailFileStore::Pending file)
+        : m_file(std::move(file))
+    {
+        setUrls({QUrl::fromLocalFile(m_file.path)});
+    }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        // Waits for the file, when it is still being written.
+        if (!m_file.failure.result().isEmpty())
+            return {};
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    ThumbnailFileStore::Pending m_file;
+};
+
+} // namespace
+
 QMimeData *DraggableImageView::createDragData()
 {
-    const auto file = fileForDrag ? fileForDrag() : std::nullopt;
+    auto file = fileForDrag ? fileForDrag() : std::nullopt;
     if (!file) {
         qCWarning(lcDragDrop, "No image available for drag-drop");
         return nullptr;
     }
-    qCDebug(lcDragDrop, "Drag with file: %s", qUtf8Printable(QFileInfo(*file).fileName()));
-    auto *data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(*file)});
-    return data;
+    qCDebug(lcDragDrop, "Drag with file: %s", qUtf8Printable(QFileInfo(file->path).fileName()));
+    return new DraggedFile(std::move(*file));
 }
 
 void DraggableImageView::startDragOut()
 {
-    // The file is written before the drag starts, so that the receiver finds
-    // a complete file whenever it reads the drop.
+    // The drag starts at once; the receiver reads the file's name only once
+    // the file is complete.
     QMimeData *data = createDragData();
     if (!data)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "thumbnail/ThumbnailFileStore.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -32,9 +34,9 @@ public:
     const QImage &image() const { return m_image; }
 
     bool isDragEnabled = true;
-    // Gives the file to hand out in a drag: the saved file, or one written for
-    // the drag. None when no file could be written.
-    std::function<std::optional<QString>()> fileForDrag;
+    // Gives the file to hand out in a drag: the saved file, or one being
+    // written for the drag. None when no file could be started.
+    std::function<std::optional<ThumbnailFileStore::Pending>()> fileForDrag;
     std::function<void(bool dragging)> onDragStateChanged;
     std::function<void()> onSwipeDismiss;
     std::function<void()> onDropCompleted;
@@ -44,7 +46,8 @@ public:
     void updateSwipe(double screenX, double timestampSeconds);
     // The swipe's release; true when the panel is thrown out.
     bool endSwipe(double screenX, double timestampSeconds);
-    // The data a drag hands out: the file's URL. None without a file.
+    // The data a drag hands out: the file's URL, read once the file is
+    // written. None without a file.
     QMimeData *createDragData();
     bool isSwiping() const { return m_mode == Mode::swipe; }
 

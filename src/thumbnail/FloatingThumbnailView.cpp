@@ -158,7 +158,7 @@ FloatingThumbnailView::FloatingThumbnailView(QWidget *parent)
             onPanelDragStateChanged(value);
     };
     m_imageView->fileForDrag
-        = [this]() -> std::optional<QString> { return fileForDrag ? fileForDrag() : std::nullopt; };
+        = [this]() -> std::optional<ThumbnailFileStore::Pending> { return fileForDrag ? fileForDrag() : std::nullopt; };
 
     m_overlay = new Overlay(this);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "thumbnail/CornerButton.h"
+#include "thumbnail/ThumbnailFileStore.h"
 #include "thumbnail/ThumbnailState.h"
 
 #include <QImage>
@@ -70,7 +71,7 @@ public:
     std::function<void(bool)> onHoverChange;
     std::function<void()> onSwipeDismiss;
     std::function<void(bool)> onPanelDragStateChanged;
-    std::function<std::optional<QString>()> fileForDrag;
+    std::function<std::optional<ThumbnailFileStore::Pending>()> fileForDrag;
 
     QSize sizeHint() const override { return cardSize; }
     QSize minimumSizeHint() const override { return {20, 12}; }

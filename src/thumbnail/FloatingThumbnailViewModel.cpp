@@ -391,17 +391,23 @@ QCoro::Task<> FloatingThumbnailViewModel::waitForRunningSaves(std::chrono::milli
     }
 }
 
-std::optional<QString> FloatingThumbnailViewModel::fileForDrag()
+std::optional<ThumbnailFileStore::Pending> FloatingThumbnailViewModel::fileForDrag()
 {
     return m_sharing.fileForDrag(m_image, m_fileURL);
 }
 
 void FloatingThumbnailViewModel::share(ThumbnailSharing::Target target)
 {
-    if (m_image.isNull())
-        return;
-    const ThumbnailSharing::Outcome outcome = m_sharing.share(target, m_image, m_fileURL);
-    setMessages(outcome.error, outcome.notice);
+    if (!m_image.isNull())
+        runShare(shared_from_this(), target);
+}
+
+QCoro::Task<> FloatingThumbnailViewModel::runShare(
+    std::shared_ptr<FloatingThumbnailViewModel> self, ThumbnailSharing::Target target)
+{
+    QCoro::Task<ThumbnailSharing::Outcome> sharing = self->m_sharing.share(target, self->m_image, self->m_fileURL);
+    const ThumbnailSharing::Outcome outcome = co_await sharing;
+    self->setMessages(outcome.error, outcome.notice);
 }
 
 void FloatingThumbnailViewModel::edit()

@@ -120,8 +120,9 @@ public:
     static QCoro::Task<> waitForRunningSaves(std::chrono::milliseconds limit);
 
     // A file holding the current picture for a drag to another program: the
-    // saved file when it still exists, otherwise one written for the drag.
-    std::optional<QString> fileForDrag();
+    // saved file when it still exists, otherwise one being written for the
+    // drag.
+    std::optional<ThumbnailFileStore::Pending> fileForDrag();
 
 signals:
     void changed();
@@ -149,6 +150,7 @@ private:
     static QCoro::Task<> runExport(std::shared_ptr<FloatingThumbnailViewModel> self, ExportKind kind);
     static QCoro::Task<> runAutoCopy(ThumbnailExport *exporter, QImage picture);
     static QCoro::Task<> replaceRecordedPicture(std::shared_ptr<FloatingThumbnailViewModel> self, QImage picture);
+    static QCoro::Task<> runShare(std::shared_ptr<FloatingThumbnailViewModel> self, ThumbnailSharing::Target target);
 
     const QUuid m_id = QUuid::createUuid();
     ThumbnailState m_state = ThumbnailState::preview;

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace framelark {
 
@@ -54,18 +55,11 @@ void ThumbnailFileStore::removeExpired()
         qCDebug(lcDragDrop, "Removed %d files handed to other programs more than a day ago", removed);
 }
 
-std::optional<QString> ThumbnailFileStore::write(const QImage &image)
+std::optional<ThumbnailFileStore::Pending> ThumbnailFileStore::startWriting(const QImage &image)
 {
     if (!QDir().mkpath(m_folder)) {
         m_error = QStringLiteral("Failed to save: cannot create %1").arg(m_folder);
         qCWarning(lcDragDrop, "Cannot create %s", qUtf8Printable(m_folder));
-        return std::nullopt;
-    }
-    const bool jpeg = m_settings.defaultFormatIsJpeg();
-    const auto data = jpeg ? encodeJpeg(image, m_settings.jpegQuality()) : encodePng(image);
-    if (!data) {
-        m_error = QStringLiteral("Failed to encode image");
-        qCWarning(lcDragDrop, "Failed to encode image to %s", jpeg ? "JPEG" : "PNG");
         return std::nullopt;
     }
     QTemporaryDir own(QDir(m_folder).filePath(folderPrefix + QStringLiteral("XXXXXX")));
@@ -77,15 +71,38 @@ std::optional<QString> ThumbnailFileStore::write(const QImage &image)
     }
     own.setAutoRemove(false);
     const QString path = QDir(own.path()).filePath(m_settings.generateFilename());
-    QString error;
-    if (!AtomicFile::write(path, *data, AtomicFile::Access::document, &error)) {
-        m_error = QStringLiteral("Failed to save: ") + error;
-        qCWarning(lcDragDrop, "Failed to write file: %s", qUtf8Printable(error));
-        QDir(own.path()).removeRecursively();
+    const bool jpeg = m_settings.defaultFormatIsJpeg();
+    const double quality = m_settings.jpegQuality();
+    QFuture<QString> failure = QtConcurrent::run([image, path, jpeg, quality]() -> QString {
+        QString error;
+        const auto data = jpeg ? encodeJpeg(image, quality) : encodePng(image);
+        if (!data) {
+            error = QStringLiteral("Failed to encode image");
+            qCWarning(lcDragDrop, "Failed to encode image to %s", jpeg ? "JPEG" : "PNG");
+        } else if (!AtomicFile::write(path, *data, AtomicFile::Access::document, &error)) {
+            qCWarning(lcDragDrop, "Failed to write file: %s", qUtf8Printable(error));
+            error = QStringLiteral("Failed to save: ") + error;
+        } else {
+            qCDebug(lcDragDrop, "Wrote %s for another program", qUtf8Printable(QFileInfo(path).fileName()));
+            return {};
+        }
+        QDir(QFileInfo(path).path()).removeRecursively();
+        return error;
+    });
+    return Pending {path, std::move(failure)};
+}
+
+std::optional<QString> ThumbnailFileStore::write(const QImage &image)
+{
+    std::optional<Pending> pending = startWriting(image);
+    if (!pending)
+        return std::nullopt;
+    const QString failure = pending->failure.result();
+    if (!failure.isEmpty()) {
+        m_error = failure;
         return std::nullopt;
     }
-    qCDebug(lcDragDrop, "Wrote %s for another program", qUtf8Printable(QFileInfo(path).fileName()));
-    return path;
+    return pending->path;
 }
 
 void ThumbnailFileStore::removeLater(const QString &path, int delayMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QString>
 
@@ -27,8 +28,20 @@ public:
     // Removes what is older than `keptFor` from the folder.
     explicit ThumbnailFileStore(ThumbnailSettings &settings, QString folder = defaultFolder());
 
-    // Writes the picture in the default format under a generated name;
-    // returns the path, or none with the reason in `lastError`.
+    // A file being written: its path, known at once, and once it is
+    // written, why it could not be (empty when it was).
+    struct Pending {
+        QString path;
+        QFuture<QString> failure;
+    };
+
+    // Starts writing the picture in the default format under a generated
+    // name, encoded and written away from the calling thread (a tall
+    // picture takes seconds, and waits its turn behind other encodings);
+    // none, with the reason in `lastError`, when no place for it could be
+    // made. A file that fails is removed with its folder.
+    std::optional<Pending> startWriting(const QImage &image);
+    // The same, waited for: the path, or none with the reason in `lastError`.
     std::optional<QString> write(const QImage &image);
     // Removes a written file after the given time (the receiver may still be
     // reading it when the drop is announced).

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUrlQuery>
 
+#include <qcorofuture.h>
+
 namespace framelark {
 
 namespace {
@@ -28,44 +30,51 @@ ThumbnailSharing::ThumbnailSharing(ThumbnailFileStore *files, Workspace *workspa
     , m_clipboard(clipboard)
 { }
 
-std::optional<QString> ThumbnailSharing::fileFor(const QImage &picture, const std::optional<QUrl> &saved)
+std::optional<ThumbnailFileStore::Pending> ThumbnailSharing::fileFor(
+    const QImage &picture, const std::optional<QUrl> &saved)
 {
     if (exists(saved))
-        return saved->toLocalFile();
+        return ThumbnailFileStore::Pending {saved->toLocalFile(), QtFuture::makeReadyFuture(QString())};
     if (picture.isNull() || !m_files) {
         m_lastError = QStringLiteral("Failed to encode image");
         return std::nullopt;
     }
-    const auto written = m_files->write(picture);
-    if (!written)
+    auto pending = m_files->startWriting(picture);
+    if (!pending)
         m_lastError = m_files->lastError();
-    return written;
+    return pending;
 }
 
-std::optional<QString> ThumbnailSharing::fileForDrag(const QImage &picture, const std::optional<QUrl> &saved)
+std::optional<ThumbnailFileStore::Pending> ThumbnailSharing::fileForDrag(
+    const QImage &picture, const std::optional<QUrl> &saved)
 {
     const bool wasSaved = exists(saved);
-    const auto path = fileFor(picture, saved);
-    if (path && wasSaved)
-        qCDebug(lcDragDrop, "Drag with existing file: %s", qUtf8Printable(QFileInfo(*path).fileName()));
-    if (path && !wasSaved)
-        m_files->removeLater(*path, dragFileLifetimeMs);
-    return path;
+    auto pending = fileFor(picture, saved);
+    if (pending && wasSaved)
+        qCDebug(lcDragDrop, "Drag with existing file: %s", qUtf8Printable(QFileInfo(pending->path).fileName()));
+    if (pending && !wasSaved)
+        m_files->removeLater(pending->path, dragFileLifetimeMs);
+    return pending;
 }
 
-ThumbnailSharing::Outcome ThumbnailSharing::share(
-    Target target, const QImage &picture, const std::optional<QUrl> &saved)
+QCoro::Task<ThumbnailSharing::Outcome> ThumbnailSharing::share(
+    Target target, QImage picture, std::optional<QUrl> saved)
 {
-    const auto path = fileFor(picture, saved);
-    if (!path)
-        return {m_lastError, {}};
-    const QUrl url = QUrl::fromLocalFile(*path);
+    auto pending = fileFor(picture, saved);
+    if (!pending)
+        co_return Outcome {m_lastError, {}};
+    // Written away from the main thread; a saved file goes on without a wait.
+    const QString failure = co_await pending->failure;
+    if (!failure.isEmpty())
+        co_return Outcome {failure, {}};
+    const QString path = pending->path;
+    const QUrl url = QUrl::fromLocalFile(path);
     const QString failed = QStringLiteral("Could not share the screenshot");
     switch (target) {
     case Target::openWithDefaultApplication:
-        return m_workspace && m_workspace->openUrl(url) ? Outcome {} : Outcome {failed, {}};
+        co_return m_workspace && m_workspace->openUrl(url) ? Outcome {} : Outcome {failed, {}};
     case Target::showInFileManager:
-        return m_workspace && m_workspace->revealFile(*path) ? Outcome {} : Outcome {failed, {}};
+        co_return m_workspace && m_workspace->revealFile(path) ? Outcome {} : Outcome {failed, {}};
     case Target::email: {
         // A mail link cannot tell whether the mail program took the file
         // (many ignore the attach parameter), so the file is also shown in
@@ -73,22 +82,22 @@ ThumbnailSharing::Outcome ThumbnailSharing::share(
         // an attachment.
         QUrl mail(QStringLiteral("mailto:"));
         QUrlQuery query;
-        query.addQueryItem(QStringLiteral("attach"), *path);
+        query.addQueryItem(QStringLiteral("attach"), path);
         mail.setQuery(query);
         const bool drafted = m_workspace && m_workspace->openUrl(mail);
-        const bool shown = m_workspace && m_workspace->revealFile(*path);
+        const bool shown = m_workspace && m_workspace->revealFile(path);
         if (drafted && shown)
-            return {{}, QStringLiteral("New email opened: attach the screenshot from the folder shown")};
+            co_return Outcome {{}, QStringLiteral("New email opened: attach the screenshot from the folder shown")};
         if (drafted)
-            return {{}, QStringLiteral("New email opened: attach %1").arg(*path)};
+            co_return Outcome {{}, QStringLiteral("New email opened: attach %1").arg(path)};
         if (shown)
-            return {QStringLiteral("No email program opened: the screenshot is in the folder shown"), {}};
-        return {failed, {}};
+            co_return Outcome {QStringLiteral("No email program opened: the screenshot is in the folder shown"), {}};
+        co_return Outcome {failed, {}};
     }
     case Target::copyFilePath:
-        return m_clipboard && m_clipboard->setText(*path) ? Outcome {} : Outcome {failed, {}};
+        co_return m_clipboard && m_clipboard->setText(path) ? Outcome {} : Outcome {failed, {}};
     }
-    return {failed, {}};
+    co_return Outcome {failed, {}};
 }
 
 } // namespace framelark

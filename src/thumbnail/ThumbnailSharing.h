@@ -1,15 +1,18 @@
 #pragma once
 
+#include "thumbnail/ThumbnailFileStore.h"
+
 #include <QImage>
 #include <QString>
 #include <QUrl>
+
+#include <qcorotask.h>
 
 #include <optional>
 
 namespace framelark {
 
 class Clipboard;
-class ThumbnailFileStore;
 class Workspace;
 
 // A thumbnail's picture handed to other programs as a file: dragged out, or
@@ -31,13 +34,16 @@ public:
 
     ThumbnailSharing(ThumbnailFileStore *files, Workspace *workspace, Clipboard *clipboard);
 
-    // A file other programs can read holding the picture; none with the
-    // reason in `lastError()` when none could be written.
-    std::optional<QString> fileFor(const QImage &picture, const std::optional<QUrl> &saved);
+    // A file other programs can read holding the picture, the saved one at
+    // once, else one being written; none with the reason in `lastError()`
+    // when none could be started.
+    std::optional<ThumbnailFileStore::Pending> fileFor(const QImage &picture, const std::optional<QUrl> &saved);
     // The same for a drag; a file written for the drag is removed a while
     // after the drop.
-    std::optional<QString> fileForDrag(const QImage &picture, const std::optional<QUrl> &saved);
-    Outcome share(Target target, const QImage &picture, const std::optional<QUrl> &saved);
+    std::optional<ThumbnailFileStore::Pending> fileForDrag(const QImage &picture, const std::optional<QUrl> &saved);
+    // Hands the file on once it is written; the sharing must outlive the
+    // task.
+    QCoro::Task<Outcome> share(Target target, QImage picture, std::optional<QUrl> saved);
 
     QString lastError() const { return m_lastError; }
 

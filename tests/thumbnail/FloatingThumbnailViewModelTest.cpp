@@ -37,6 +37,15 @@ protected:
 
     FakeCountdownTimer &timer() { return *timers.made.last(); }
 
+    // The file a drag hands out, once it is written.
+    static std::optional<QString> dragFile(FloatingThumbnailViewModel &vm)
+    {
+        const auto file = vm.fileForDrag();
+        if (!file || !file->failure.result().isEmpty())
+            return std::nullopt;
+        return file->path;
+    }
+
     static QColor centreColour(const QString &path)
     {
         const QImage image = QImageReader(path).read();
@@ -512,7 +521,7 @@ TEST_F(ViewModelTest, afterDoneDragAndSaveHandOutTheEditedPicture)
     EXPECT_DOUBLE_EQ(vm->remainingTime(), 5);
     EXPECT_EQ(vm->historyId(), history.items[0].id);
 
-    const auto dragged = vm->fileForDrag();
+    const auto dragged = dragFile(*vm);
     ASSERT_TRUE(dragged);
     EXPECT_NE(*dragged, recorded);
     EXPECT_EQ(centreColour(*dragged), QColor(Qt::yellow));
@@ -535,24 +544,24 @@ TEST_F(ViewModelTest, doneMakesTheEditedPictureTheRecordedOne)
     ASSERT_TRUE(waitUntil([&] { return vm->fileURL() == QUrl::fromLocalFile(recorded); }));
     EXPECT_EQ(history.replaced, QList<QUuid> {history.items[0].id});
     EXPECT_EQ(centreColour(recorded), QColor(Qt::yellow));
-    EXPECT_EQ(vm->fileForDrag(), recorded);
+    EXPECT_EQ(dragFile(*vm), recorded);
 
     history.failReplace = true;
     vm->edit();
     vm->finishEditing(picture(Qt::green));
     ASSERT_TRUE(waitUntil([&] { return history.pending == 0; }));
     EXPECT_FALSE(vm->fileURL());
-    EXPECT_EQ(centreColour(*vm->fileForDrag()), QColor(Qt::green));
+    EXPECT_EQ(centreColour(*dragFile(*vm)), QColor(Qt::green));
 }
 
 TEST_F(ViewModelTest, dragHandsOutTheSavedFileWhileItExists)
 {
     auto vm = configured(Qt::red);
-    EXPECT_EQ(vm->fileForDrag(), vm->fileURL()->toLocalFile());
+    EXPECT_EQ(dragFile(*vm), vm->fileURL()->toLocalFile());
 
     QFile::remove(vm->fileURL()->toLocalFile());
     settings.jpeg = true;
-    const auto written = vm->fileForDrag();
+    const auto written = dragFile(*vm);
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->endsWith(QStringLiteral(".jpg")));
     EXPECT_EQ(QImageReader(*written).format(), "jpeg");
@@ -578,6 +587,7 @@ TEST_F(ViewModelTest, shareTargets)
     history.enabled = false;
     auto unsaved = configured(Qt::blue);
     unsaved->share(Target::copyFilePath);
+    ASSERT_TRUE(waitUntil([&] { return clipboard.text != path; }));
     EXPECT_TRUE(clipboard.text.startsWith(files.folder() + QLatin1Char('/')));
     EXPECT_EQ(centreColour(clipboard.text), QColor(Qt::blue));
 }

@@ -11,8 +11,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPromise>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace framelark::test {
 namespace {
@@ -307,15 +312,43 @@ TEST_F(SwipeTest, aTapWithoutMovementIsNoDrag)
     EXPECT_EQ(panel.pos(), QPoint(100, 100));
 }
 
-TEST_F(CardTest, dragDataIsTheFileURL)
+// The drag starts while its file is written; the receiver gets the file's
+// URL once the file is complete, and none when writing it failed.
+TEST_F(CardTest, dragDataIsTheFileURLOnceTheFileIsWritten)
 {
     const QString path = QDir(testTempDir()).filePath(QStringLiteral("drag.png"));
-    card->fileForDrag = [&]() -> std::optional<QString> { return path; };
-    std::unique_ptr<QMimeData> data(card->imageView()->createDragData());
-    ASSERT_TRUE(data);
-    EXPECT_EQ(data->urls(), QList<QUrl> {QUrl::fromLocalFile(path)});
+    const struct {
+        const char *name;
+        QString failure;
+        QList<QUrl> urls;
+    } cases[] = {
+        {"written", {}, {QUrl::fromLocalFile(path)}},
+        {"failed", QStringLiteral("Failed to encode image"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPromise<QString> writing;
+        writing.start();
+        card->fileForDrag = [&]() -> std::optional<ThumbnailFileStore::Pending> {
+            return ThumbnailFileStore::Pending {path, writing.future()};
+        };
+        std::unique_ptr<QMimeData> data(card->imageView()->createDragData());
+        ASSERT_TRUE(data);
+        // What the drag offers is known before the file is written.
+        EXPECT_TRUE(data->hasUrls());
+        std::atomic<bool> written = false;
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            written = true;
+            writing.addResult(c.failure);
+            writing.finish();
+        });
+        EXPECT_EQ(data->urls(), c.urls);
+        EXPECT_TRUE(written);
+        writer.join();
+    }
 
-    card->fileForDrag = []() -> std::optional<QString> { return std::nullopt; };
+    card->fileForDrag = []() -> std::optional<ThumbnailFileStore::Pending> { return std::nullopt; };
     EXPECT_FALSE(card->imageView()->createDragData());
 }
 
