@@ -49,6 +49,9 @@ public:
     void hidden();
     // Sends the area's pixels (view coordinates) once the first frame is up.
     void render(const QRegion &region);
+    // The surface once the first frame is up, for a view that has the
+    // surface change an area in place; null before.
+    OverlaySurface *surface() const { return m_firstFrameDrawn ? m_surface.get() : nullptr; }
 
     // Lays the dimming colour `times` times over each pixel of `piece` (whose
     // top-left is at `origin` in native pixels) outside `clear`, and

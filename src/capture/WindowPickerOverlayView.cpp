@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace framelark {
 
@@ -99,8 +100,65 @@ void WindowPickerOverlayView::updateHoveredWindow(QPointF p)
     if (hit && m_hoveredWindow && hit->id == m_hoveredWindow->id)
         return;
     const QRegion before = hoverRegion();
+    const QRegion labelBefore = labelRegion();
+    const std::optional<QRectF> left = highlightRect();
     m_hoveredWindow = hit;
-    m_overlay->render(before | hoverRegion());
+    OverlaySurface *surface = m_screenKept ? m_overlay->surface() : nullptr;
+    if (!surface) {
+        m_overlay->render(before | hoverRegion());
+        return;
+    }
+    // The insides of the window left and of the window entered change
+    // brightness in place: the one left gets the dimming again, the one
+    // entered the screen's kept pixels under one dimming. Only the outlines,
+    // and the labels and the instructions, which either inside may hold, are
+    // composed and sent: a large window would otherwise be its whole area
+    // composed and sent through the socket at every hover.
+    QRegion leftBehind = before;
+    if (const QRect inside = left ? insideOutline(*left) : QRect(); !inside.isEmpty()) {
+        surface->dim(inside, dimming);
+        leftBehind -= within(inside);
+    }
+    m_overlay->render(
+        bringOutInPlace(*surface, leftBehind | hoverRegion()) | labelBefore | labelRegion() | instructionRegion());
+}
+
+QRegion WindowPickerOverlayView::bringOutInPlace(OverlaySurface &surface, QRegion composed) const
+{
+    if (const auto highlight = highlightRect()) {
+        if (const QRect inside = insideOutline(*highlight); !inside.isEmpty()) {
+            surface.restore(inside);
+            surface.dim(inside, dimming);
+            composed -= within(inside);
+        }
+    }
+    return composed;
+}
+
+QRegion WindowPickerOverlayView::instructionRegion() const
+{
+    return instructionBox().toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRect WindowPickerOverlayView::within(const QRect &native) const
+{
+    const double ratio = pixelRatio();
+    const QPoint topLeft(int(std::ceil(native.left() / ratio)), int(std::ceil(native.top() / ratio)));
+    const QPoint end(int(std::floor((native.right() + 1) / ratio)), int(std::floor((native.bottom() + 1) / ratio)));
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
+QRect WindowPickerOverlayView::insideOutline(const QRectF &highlight) const
+{
+    // Clear of the outline drawn around the window, its rounded corners and
+    // its smoothing, by a margin.
+    const QRectF inside = highlight.adjusted(12, 12, -12, -12).intersected(QRectF(rect()));
+    if (inside.isEmpty())
+        return {};
+    const double ratio = pixelRatio();
+    const QPoint topLeft(int(std::ceil(inside.left() * ratio)), int(std::ceil(inside.top() * ratio)));
+    const QPoint end(int(std::floor(inside.right() * ratio)), int(std::floor(inside.bottom() * ratio)));
+    return QRect(topLeft, end - QPoint(1, 1));
 }
 
 std::optional<QRectF> WindowPickerOverlayView::highlightRect() const
@@ -128,12 +186,16 @@ std::optional<QRectF> WindowPickerOverlayView::labelRect() const
 
 QRegion WindowPickerOverlayView::hoverRegion() const
 {
-    QRegion region;
+    QRegion region = labelRegion();
     if (const auto r = highlightRect())
         region += r->adjusted(-6, -6, 6, 6).toAlignedRect();
-    if (const auto label = labelRect())
-        region += label->adjusted(-1, -1, 1, 1).toAlignedRect();
     return region;
+}
+
+QRegion WindowPickerOverlayView::labelRegion() const
+{
+    const auto label = labelRect();
+    return label ? QRegion(label->adjusted(-1, -1, 1, 1).toAlignedRect()) : QRegion();
 }
 
 double WindowPickerOverlayView::pixelRatio() const
@@ -151,9 +213,13 @@ void WindowPickerOverlayView::drawFirstFrame(OverlaySurface &surface, QSize pixe
     // server dims it where it is, twice (the window's own dimming and the
     // view's, as two layers: the highlighted window loses only the view's),
     // and only the decorations go from here.
+    m_screenKept = surface.keepShown();
     surface.dim(QRect(QPoint(0, 0), pixels), dimming);
     surface.dim(QRect(QPoint(0, 0), pixels), dimming);
-    m_overlay->render(hoverRegion() | instructionBox().toAlignedRect().adjusted(-1, -1, 1, 1));
+    // A window already under the pointer is brought out in place too.
+    const QRegion decorations = hoverRegion();
+    m_overlay->render(
+        (m_screenKept ? bringOutInPlace(surface, decorations) : decorations) | labelRegion() | instructionRegion());
 }
 
 QImage WindowPickerOverlayView::compose(const QRect &pixels) const

@@ -70,6 +70,17 @@ protected:
 
 private:
     QRegion hoverRegion() const;
+    QRegion labelRegion() const;
+    // The part of the highlighted window inside its outline, in native
+    // pixels: the surface brightens and darkens it in place.
+    QRect insideOutline(const QRectF &highlight) const;
+    // The view's whole points within an area of native pixels.
+    QRect within(const QRect &native) const;
+    // Has the surface show the highlighted window's inside under one
+    // dimming, from the screen it kept; what is left of `composed` to
+    // compose.
+    QRegion bringOutInPlace(OverlaySurface &surface, QRegion composed) const;
+    QRegion instructionRegion() const;
     QRectF instructionBox() const;
     void drawDecorations(QPainter &painter) const;
     // The first frame: the server dims the whole window twice, the
@@ -88,6 +99,8 @@ private:
     std::function<void()> m_onCancel;
     std::optional<WindowInfo> m_hoveredWindow;
     FrozenOverlay *m_overlay;
+    // Whether the surface kept the screen as the window first showed it.
+    bool m_screenKept = false;
 };
 
 } // namespace framelark

@@ -26,6 +26,12 @@ public:
     virtual void dim(const QRect &area, const QColor &colour) = 0;
     // Opaque pixels (RGB32) at `at`.
     virtual void put(const QImage &pixels, QPoint at) = 0;
+    // Keeps what the window shows now, before anything is drawn over it, on
+    // the surface's side, so that an area can show it again (restore) with
+    // no pixels sent; false when it cannot.
+    virtual bool keepShown() = 0;
+    // Shows in `area` what keepShown() kept there.
+    virtual void restore(const QRect &area) = 0;
     // Sends what was asked for.
     virtual void flush() = 0;
     // Areas of the window whose pixels were lost after the first drawing

@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QSize>
 
 #include <xcb/render.h>
 #include <xcb/xcb.h>
@@ -43,7 +44,9 @@ struct X11OverlaySurface::Private : QAbstractNativeEventFilter {
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
     xcb_render_picture_t picture = 0;
+    xcb_pixmap_t kept = 0;
     quint8 depth = 24;
+    QSize size;
     // The sequence number of the first drawing request.
     std::optional<quint32> firstDrawn;
     std::function<void(const QRect &)> lostPixels;
@@ -99,12 +102,17 @@ X11OverlaySurface::X11OverlaySurface(quint32 window)
     auto *geometry = xcb_get_geometry_reply(c, geometryAsked, nullptr);
     auto *formats = hasRender ? xcb_render_query_pict_formats_reply(c, formatsAsked, nullptr) : nullptr;
     const xcb_visualid_t visual = attributes ? attributes->visual : 0;
-    if (geometry)
+    if (geometry) {
         d->depth = geometry->depth;
+        d->size = QSize(geometry->width, geometry->height);
+    }
     std::free(attributes);
     std::free(geometry);
     d->gc = xcb_generate_id(c);
-    xcb_create_gc(c, d->gc, window, 0, nullptr);
+    // Copies between the window and its kept pixels need no word from the
+    // server about areas they could not read.
+    const uint32_t noExposures = 0;
+    xcb_create_gc(c, d->gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     if (visual) {
         if (const xcb_render_pictformat_t format = formatOf(formats, visual)) {
             d->picture = xcb_generate_id(c);
@@ -122,6 +130,8 @@ X11OverlaySurface::~X11OverlaySurface()
         return;
     if (d->picture)
         xcb_render_free_picture(d->connection, d->picture);
+    if (d->kept)
+        xcb_free_pixmap(d->connection, d->kept);
     xcb_free_gc(d->connection, d->gc);
     xcb_flush(d->connection);
 }
@@ -159,6 +169,29 @@ void X11OverlaySurface::put(const QImage &pixels, QPoint at)
             quint16(rows), qint16(at.x()), qint16(at.y() + y), 0, d->depth, quint32(stride * rows),
             opaque.constScanLine(y)));
     }
+}
+
+bool X11OverlaySurface::keepShown()
+{
+    if (!d->connection || d->size.isEmpty())
+        return false;
+    if (!d->kept) {
+        d->kept = xcb_generate_id(d->connection);
+        xcb_create_pixmap(d->connection, d->depth, d->kept, d->window, quint16(d->size.width()),
+            quint16(d->size.height()));
+    }
+    xcb_copy_area(d->connection, d->window, d->kept, d->gc, 0, 0, 0, 0, quint16(d->size.width()),
+        quint16(d->size.height()));
+    return true;
+}
+
+void X11OverlaySurface::restore(const QRect &area)
+{
+    const QRect within = area.intersected(QRect(QPoint(0, 0), d->size));
+    if (!d->kept || within.isEmpty())
+        return;
+    d->drawn(xcb_copy_area(d->connection, d->kept, d->window, d->gc, qint16(within.x()), qint16(within.y()),
+        qint16(within.x()), qint16(within.y()), quint16(within.width()), quint16(within.height())));
 }
 
 void X11OverlaySurface::flush()

@@ -31,6 +31,12 @@ public:
     bool canDim() const override;
     void dim(const QRect &area, const QColor &colour) override;
     void put(const QImage &pixels, QPoint at) override;
+    // Kept in a pixmap of the window's size in the server's memory, copied
+    // there and back by the server: an area as large as a browser's window
+    // on a 4K screen would otherwise be 12 MB composed and sent through the
+    // socket.
+    bool keepShown() override;
+    void restore(const QRect &area) override;
     void flush() override;
     // Areas of the window whose pixels the server lost after the first
     // drawing went out (a window that covered it went away), in native

@@ -149,12 +149,12 @@ TEST_F(WindowPickerTest, HoverHighlightsTheWindowTheUserSeesWithItsLabel)
 
 // The frozen picture under two fills of the dimming colour, pixel for pixel,
 // wherever nothing is drawn above it, and under one inside the highlighted
-// window: the parts the server dims and the parts composed here agree.
+// window, as the pointer goes from window to window and over the desktop:
+// the parts the server dims and brings back and the parts composed here
+// agree, and a window left is dimmed like the rest again.
 TEST_F(WindowPickerTest, DimmedPictureIsExactlyThePictureUnderTheDimmingColour)
 {
     open();
-    input.moveTo(1000, 700);
-    ASSERT_TRUE(waitUntil([&] { return hovered() == idOf(front); }));
     const QImage picture = picker->overlayView()->background().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(picture.isNull());
     QImage once = picture;
@@ -168,20 +168,113 @@ TEST_F(WindowPickerTest, DimmedPictureIsExactlyThePictureUnderTheDimmingColour)
         painter.fillRect(twice.rect(), WindowPickerOverlayView::dimmingColor());
         painter.fillRect(twice.rect(), WindowPickerOverlayView::dimmingColor());
     }
-    // The frame is drawn after the hover moved: wait for the highlight's
-    // inside to be there.
-    const QRect inside = frontFrame.adjusted(10, 10, -10, -10);
-    QImage shot;
-    EXPECT_TRUE(waitUntil([&] {
-        shot = grabRoot().convertToFormat(QImage::Format_RGB32);
-        return differingPixels(shot, once, inside) == 0;
-    }));
-    saveShot(shot, QStringLiteral("picker-exact"));
-    EXPECT_EQ(differingPixels(shot, once, inside), 0);
-    // Away from the highlight, its label and the instructions at the bottom.
-    EXPECT_EQ(differingPixels(shot, twice, QRect(0, 0, 1920, 340)), 0);
-    EXPECT_EQ(differingPixels(shot, twice, QRect(0, 340, 580, 600)), 0);
-    EXPECT_EQ(differingPixels(shot, twice, QRect(1220, 340, 700, 600)), 0);
+    // Parts of one window clear of the other's outline and label.
+    const QRect backOnly(210, 210, 370, 170);
+    const QRect frontOnly(920, 720, 270, 70);
+    const struct {
+        QPoint pointer;
+        QWidget *window;
+        QList<QRect> twiceToo;
+    } steps[] = {
+        {{1000, 700}, front, {backOnly}},
+        {{300, 650}, back, {frontOnly}},
+        {{1500, 100}, nullptr, {backOnly, frontOnly}},
+        {{1000, 700}, front, {backOnly}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.window ? step.window->windowTitle().toStdString() : "desktop");
+        input.moveTo(step.pointer.x(), step.pointer.y());
+        const std::optional<WindowID> wanted = step.window ? std::optional(idOf(step.window)) : std::nullopt;
+        ASSERT_TRUE(waitUntil([&] { return hovered() == wanted; }));
+        const QRect inside = step.window ? step.window->geometry().adjusted(10, 10, -10, -10) : QRect();
+        // Away from the highlight, its label and the instructions at the bottom.
+        QList<QRect> dimmedTwice = {QRect(0, 0, 1920, 160), QRect(0, 160, 190, 650), QRect(1220, 160, 700, 650)};
+        dimmedTwice += step.twiceToo;
+        const auto exact = [&](const QImage &shot) {
+            qsizetype differing = inside.isEmpty() ? 0 : differingPixels(shot, once, inside);
+            for (const QRect &area : dimmedTwice)
+                differing += differingPixels(shot, twice, area);
+            return differing;
+        };
+        // The frame is drawn after the hover moved: wait for it.
+        QImage shot;
+        EXPECT_TRUE(waitUntil([&] {
+            shot = grabRoot().convertToFormat(QImage::Format_RGB32);
+            return exact(shot) == 0;
+        }));
+        if (!inside.isEmpty()) {
+            EXPECT_EQ(differingPixels(shot, once, inside), 0);
+        }
+        for (const QRect &area : dimmedTwice) {
+            EXPECT_EQ(differingPixels(shot, twice, area), 0) << area.x() << "," << area.y();
+        }
+        if (exact(shot) != 0)
+            saveShot(shot, QStringLiteral("picker-exact"));
+    }
+}
+
+namespace {
+
+// The X11 surfaces, counting the pixels sent to them.
+class CountedSurfaces : public OverlaySurfaces
+{
+public:
+    std::unique_ptr<OverlaySurface> surfaceFor(quint32 window) override
+    {
+        return std::make_unique<Counted>(m_real.surfaceFor(window), sent);
+    }
+
+    qint64 sent = 0;
+
+private:
+    class Counted : public OverlaySurface
+    {
+    public:
+        Counted(std::unique_ptr<OverlaySurface> real, qint64 &sent)
+            : m_real(std::move(real))
+            , m_sent(sent)
+        { }
+        bool canDim() const override { return m_real->canDim(); }
+        void dim(const QRect &area, const QColor &colour) override { m_real->dim(area, colour); }
+        void put(const QImage &pixels, QPoint at) override
+        {
+            m_sent += qint64(pixels.width()) * pixels.height();
+            m_real->put(pixels, at);
+        }
+        bool keepShown() override { return m_real->keepShown(); }
+        void restore(const QRect &area) override { m_real->restore(area); }
+        void flush() override { m_real->flush(); }
+        void onLostPixels(std::function<void(const QRect &)> handler) override
+        {
+            m_real->onLostPixels(std::move(handler));
+        }
+
+    private:
+        std::unique_ptr<OverlaySurface> m_real;
+        qint64 &m_sent;
+    };
+
+    X11OverlaySurfaces m_real;
+};
+
+} // namespace
+
+// Bringing out a window under the pointer sends its outline and label, not
+// its whole area: a browser's window on a large screen is millions of pixels.
+TEST_F(WindowPickerTest, AHoveredWindowIsBroughtOutWithoutSendingItsPixels)
+{
+    CountedSurfaces counted;
+    picker = std::make_unique<WindowPickerCoordinator>(screens, capture, desktopWindows, ownWindows, counted);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return counted.sent > 0; }));
+    for (QWidget *window : {back, front, back}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const qint64 before = counted.sent;
+        input.moveTo(window->geometry().center().x() - 80, window->geometry().center().y() - 40);
+        ASSERT_TRUE(waitUntil([&] { return hovered() == idOf(window); }));
+        const qint64 area = qint64(window->width()) * window->height();
+        EXPECT_LT(counted.sent - before, area / 2);
+    }
 }
 
 TEST_F(WindowPickerTest, WindowWithoutApplicationIsLabelledUnknown)

@@ -36,11 +36,23 @@ public:
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(at, pixels);
     }
+    bool keepShown() override
+    {
+        m_kept = m_pixels.copy();
+        return true;
+    }
+    void restore(const QRect &area) override
+    {
+        QPainter painter(&m_pixels);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area.topLeft(), m_kept, area);
+    }
     void flush() override { }
     void onLostPixels(std::function<void(const QRect &)>) override { }
 
 private:
     QImage &m_pixels;
+    QImage m_kept;
 };
 
 // Surfaces over the windows' pictures, which start as the test's `screen`:
