@@ -3,7 +3,10 @@
 // Open in Editor of a 1080-row and of a 20,000-row capture, a card's Edit of
 // a 3840x2160 and of a 20,000-row capture, a drag of a Preferences slider
 // over 20 steps, and a change of the screens followed by what the editor
-// asks of the desktop when it opens. The real program's parts
+// asks of the desktop when it opens; a window capture (the picker over a
+// large window of another program, the pointer moved onto it, a click) and a
+// drag of its card out to the desktop right after it, while the history
+// still records the capture. The real program's parts
 // in this process (the application object, the shared history store and
 // settings), driven as the user drives them.
 //
@@ -25,11 +28,14 @@
 // the main thread itself spent between two answers, its own longest piece
 // of work.
 //
-//   tests/support/run-isolated --display --screen 1920x1080x24 -- build/bench/framelark_bench_ui_stalls
+//   tests/support/run-isolated --display --screen 3840x2160x24 -- build/bench/framelark_bench_ui_stalls
 #include "ScreenshotLike.h"
+#include "XTestDesktop.h"
 
 #include "app/FramelarkApp.h"
 #include "app/ServiceContainer.h"
+#include "capture/CaptureViewModel.h"
+#include "capture/WindowPickerOverlayView.h"
 #include "editor/lifecycle/EditorCoordinator.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCoordinator.h"
@@ -41,10 +47,15 @@
 #include "settings/PreferencesView.h"
 #include "settings/SliderGroup.h"
 #include "settings/SteppedSlider.h"
+#include "thumbnail/CornerButton.h"
+#include "thumbnail/DraggableImageView.h"
+#include "thumbnail/FloatingThumbnailPanel.h"
+#include "thumbnail/FloatingThumbnailPanelService.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -53,7 +64,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QRasterWindow>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -195,13 +209,28 @@ QImage tallCapture(int width, int rows)
     return image;
 }
 
-// The program as the user runs it, with two captures in its history.
+// A user past the first run: the program opens no window of its own at
+// start.
+struct FirstRunDone {
+    FirstRunDone()
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"),
+            QStringLiteral("Framelark"))
+            .setValue(QStringLiteral("onboarding.shown"), true);
+    }
+};
+
+// The program as the user runs it, started, with two captures in its
+// history.
 struct Program {
+    FirstRunDone firstRunDone;
     FramelarkApp app;
     std::map<int, QUuid> captures;
 
     Program()
     {
+        // Its captures go to their cards.
+        app.start();
         // As the program's start does: the desktop is asked for its picture
         // before anything needs it.
         app.services().wallpapers().lookUp();
@@ -248,14 +277,17 @@ Program &program()
 class Worst
 {
 public:
-    Worst(benchmark::State &state, std::string name)
+    // `counters`: what the counters' names start with, where two roads
+    // report from one benchmark.
+    Worst(benchmark::State &state, std::string name, std::string counters = {})
         : m_state(state)
         , m_name(std::move(name))
+        , m_counters(std::move(counters))
     { }
     ~Worst()
     {
         for (const auto &[name, value] : m_worst)
-            m_state.counters[name] = value;
+            m_state.counters[m_counters + name] = value;
     }
     void add(const char *name, double value)
     {
@@ -273,6 +305,7 @@ public:
 private:
     benchmark::State &m_state;
     std::string m_name;
+    std::string m_counters;
     std::map<std::string, double> m_worst;
 };
 
@@ -484,6 +517,188 @@ void BM_ScreenChange(benchmark::State &state)
     program().settings().setDefaultBackgroundType(QStringLiteral("none"));
 }
 
+// Another program's window: a large page, as a browser's over most of a
+// 4K screen's height, on the right: the cards come up on the left.
+constexpr const char *windowArgument = "--window";
+const QRect pageFrame(2100, 100, 1500, 1950);
+
+class PageWindow : public QRasterWindow
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_page);
+    }
+
+private:
+    QImage m_page = bench::screenshotLike(pageFrame.width(), pageFrame.height());
+};
+
+int showPageWindow(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    PageWindow window;
+    window.setTitle(QStringLiteral("Page"));
+    window.setGeometry(pageFrame);
+    window.show();
+    return app.exec();
+}
+
+// The page window in a process of its own, started once; false when it
+// never showed on the screen.
+bool pageWindowShown()
+{
+    static QProcess *page = nullptr;
+    if (!page) {
+        page = new QProcess;
+        page->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(windowArgument)});
+        bench::XTestDesktop desktop;
+        // Shown once its page's title bar colour is on the screen.
+        const QPoint inside = pageFrame.topLeft() + QPoint(pageFrame.width() / 2, 5);
+        spinUntil([&] { return desktop.pixel(inside) == qRgb(52, 54, 60) || page->state() != QProcess::Running; },
+            20000);
+        spinFor(500);
+    }
+    return page->state() == QProcess::Running;
+}
+
+template<typename Widget>
+Widget *shownWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<Widget *>(widget); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+QList<FloatingThumbnailPanel *> shownCards()
+{
+    QList<FloatingThumbnailPanel *> cards;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *card = qobject_cast<FloatingThumbnailPanel *>(widget); card && card->isVisible())
+            cards.append(card);
+    return cards;
+}
+
+// A window capture: the picker comes up with the pointer on the desktop, the
+// pointer moves onto the page window and clicks it; done when its card
+// shows. Then, at once, the card is dragged out by its picture and dropped
+// on the desktop, while the history records the capture; done when the drag
+// ended. Each card is closed before the next capture.
+void BM_WindowCaptureAndDragOut(benchmark::State &state)
+{
+    Program &p = program();
+    if (!pageWindowShown()) {
+        state.SkipWithError("the page window never showed");
+        return;
+    }
+    // A card comes up where it stays, so that the drag starts at once.
+    FloatingThumbnailPanelService::setAnimationsEnabled(false);
+    const QString cache
+        = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Framelark");
+    Worst pick(state, "window_capture", "pick_");
+    Worst drag(state, "drag_out", "drag_");
+    bench::XTestDesktop desktop;
+    for (auto _ : state) {
+        desktop.pointer(QPoint(pageFrame.left() - 300, 1000));
+        spinFor(300);
+        const qsizetype cardsBefore = shownCards().size();
+        StallWatch watch;
+        QCoro::Task<void> capturing = p.app.menuViewModel().captureWindow();
+        WindowPickerOverlayView *picker = nullptr;
+        spinUntil([&] { return (picker = shownWindow<WindowPickerOverlayView>()) != nullptr; });
+        spinFor(200);
+        desktop.pointer(pageFrame.center());
+        const bool hovered = picker && spinUntil([&] { return !picker || picker->hoveredWindow().has_value(); });
+        spinFor(200);
+        desktop.button(true);
+        desktop.button(false);
+        const bool shown = spinUntil([&] { return shownCards().size() > cardsBefore; });
+        const double done = watch.elapsedMs();
+        watch.stop();
+        pick.add(watch, done);
+        if (!hovered || !shown) {
+            state.SkipWithError("the window capture never showed its card");
+            break;
+        }
+        // The card's picture, dragged right (out, not a swipe away) and
+        // over the desktop, a move each frame, as a hand drags; let go once
+        // the drag has started.
+        FloatingThumbnailPanel *card = shownCards().constLast();
+        const DraggableImageView *picture = card->findChild<DraggableImageView *>();
+        const QPoint from = picture->mapToGlobal(picture->rect().center());
+        const qsizetype filesBefore = QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+        // The card may make its picture anew as the history records it.
+        const auto drags = [] {
+            qsizetype count = 0;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                count += window->findChildren<QDrag *>().size();
+            return count;
+        };
+        const qsizetype dragsBefore = drags();
+        std::atomic<bool> dragging = false;
+        std::atomic<bool> released = false;
+        std::atomic<bool> ended = false;
+        // Also seen inside the drag's own event loop.
+        QTimer seeDrag;
+        QObject::connect(&seeDrag, &QTimer::timeout, [&] {
+            if (drags() > dragsBefore)
+                dragging = true;
+        });
+        seeDrag.start(5);
+        StallWatch dragWatch;
+        std::thread hand([&] {
+            bench::XTestDesktop handDesktop;
+            handDesktop.pointer(from);
+            handDesktop.button(true);
+            int step = 0;
+            const auto move = [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                ++step;
+                handDesktop.pointer(from + QPoint(step * 12, -step * 12));
+            };
+            for (int i = 0; i < 10 || (!dragging && i < 600); ++i)
+                move();
+            for (int i = 0; i < 10; ++i)
+                move();
+            // Let go over the desktop, which takes no drop. A release that
+            // came before the drag held the pointer is lost to it: then the
+            // drag is given up with Escape.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            handDesktop.button(false);
+            released = true;
+            for (int wait = 0; !ended && wait < 200; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!ended) {
+                handDesktop.key(0xff1b, true);
+                handDesktop.key(0xff1b, false);
+            }
+        });
+        // Seen here only once the drag's own loop has ended.
+        spinUntil([&] { return bool(released); });
+        ended = true;
+        spinFor(300);
+        const double dragged = dragWatch.elapsedMs();
+        dragWatch.stop();
+        seeDrag.stop();
+        hand.join();
+        drag.add(dragWatch, dragged);
+        drag.add("wrote_a_file", QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > filesBefore);
+        if (!dragging)
+            state.SkipWithError("the card's picture was never dragged");
+        // The card is closed by its button, and the next capture starts
+        // from the desktop.
+        for (FloatingThumbnailPanel *shownCard : shownCards())
+            for (CornerButton *button : shownCard->findChildren<CornerButton *>())
+                if (button->glyph() == CornerButton::Glyph::close)
+                    button->click();
+        spinUntil([] { return shownCards().isEmpty(); }, 10000);
+        spinUntil([&] { return bool(capturing.isReady()); });
+        spinFor(1500);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_HistoryCopy)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -492,9 +707,12 @@ BENCHMARK(BM_HistoryOpen)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark:
 BENCHMARK(BM_CardEdit)->Arg(2160)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliderDrag)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenChange)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowCaptureAndDragOut)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::string(argv[1]) == windowArgument)
+        return showPageWindow(argc, argv);
     // The desktop answers for its picture through its own tool, as GNOME's
     // settings do.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
