@@ -65,6 +65,9 @@ constexpr auto runningSavesLimit = std::chrono::seconds(5);
 
 // Set once the word on how to reach the program without a tray was shown.
 const StoredSetting toldWithoutTray {"shell.toldWithoutTray", false};
+// How long after the start a tray may still come up (the panel starting
+// with the session) before the program says the desktop has none.
+constexpr qint64 trayGraceMs = 6000;
 
 bool savesRunning()
 {
@@ -318,7 +321,7 @@ void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
                "The capture keys work as before.")
                 .arg(InstanceChannel::defaultSocketPath(), m_channel->listenError()));
     if (tellWithoutTray)
-        tellWhereToFindTheProgram();
+        judgeTrayLater();
     if (request)
         handleRequest(request);
 }
@@ -339,6 +342,34 @@ void FramelarkApp::handleRequest(std::optional<MenuBarItem::Command> command)
     if (!m_menuWindow)
         m_menuWindow = std::make_unique<MenuWindow>(*m_menu);
     m_menuWindow->open();
+}
+
+void FramelarkApp::judgeTrayLater()
+{
+    // Started with the session, the program often comes up before the panel
+    // that holds the tray: its icon docks there by itself a moment later,
+    // and there is nothing to tell. Only a desktop still without a tray once
+    // the session has had that moment hears how to reach the program.
+    auto *watch = new QTimer(this);
+    watch->setInterval(250);
+    QElapsedTimer waited;
+    waited.start();
+    connect(watch, &QTimer::timeout, this, [this, watch, waited] {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            watch->deleteLater();
+            qCDebug(lcApp) << "A tray came up after the start; the icon docks there";
+            // The keys another program holds, which that notice would have
+            // named, are told on their own.
+            m_keysInTrayNotice = false;
+            m_services->hotKeys().tellKeysInUse();
+            return;
+        }
+        if (waited.elapsed() < trayGraceMs)
+            return;
+        watch->deleteLater();
+        tellWhereToFindTheProgram();
+    });
+    watch->start();
 }
 
 void FramelarkApp::tellWhereToFindTheProgram()

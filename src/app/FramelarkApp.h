@@ -67,6 +67,9 @@ private:
     // The delegate's steps on the program's services.
     AppDelegate::Dependencies dependencies();
     void openOnboardingWindow(std::function<void()> shown);
+    // Without a tray at the start: watches for one coming up a moment later,
+    // and says how to reach the program only when none did.
+    void judgeTrayLater();
     void tellWhereToFindTheProgram();
 
     std::unique_ptr<ServiceContainer> m_services;

@@ -61,16 +61,21 @@ void GlobalHotkeyService::registerHotKeys(bool tellTaken)
     qCDebug(lcApp) << "Global hot keys held:" << m_registeredIds;
 }
 
-QString GlobalHotkeyService::keysSentence() const
+GlobalHotkeyService::Lost GlobalHotkeyService::lostShortcuts() const
 {
-    QStringList lostKeys;
-    QStringList lostTitles;
+    Lost lost;
     for (const auto &shortcut : CaptureShortcuts::all()) {
         if (!m_shortcuts.isAvailable(shortcut.id)) {
-            lostKeys << CaptureShortcuts::keysText(shortcut.id);
-            lostTitles << shortcut.title;
+            lost.keys << CaptureShortcuts::keysText(shortcut.id);
+            lost.titles << shortcut.title;
         }
     }
+    return lost;
+}
+
+QString GlobalHotkeyService::keysSentence() const
+{
+    const auto [lostKeys, lostTitles] = lostShortcuts();
     if (lostKeys.isEmpty())
         return tr("Ctrl+Super+4 to 8 capture as always.");
     if (lostKeys.size() == qsizetype(CaptureShortcuts::all().size()))
@@ -98,15 +103,25 @@ void GlobalHotkeyService::takeHeld(const QList<quint32> &held, bool tellTaken)
     }
     m_registeredIds = held;
     m_shortcuts.setUnavailable(unavailable);
-    if (lostKeys.isEmpty() || !tellTaken)
-        return;
-    const QString summary = lostKeys.size() == 1
-        ? tr("%1 is in use by another program").arg(lostKeys.first())
-        : tr("%1 are in use by another program").arg(listed(lostKeys));
-    const QString body = unavailable.size() == qsizetype(CaptureShortcuts::all().size())
-        ? tr("No capture key works; every capture is still in Framelark's menu.")
-        : tr("%1: only from Framelark's menu. The other capture keys work.")
-              .arg(listed(lostTitles));
+    if (!lostKeys.isEmpty() && tellTaken)
+        tellLost({lostKeys, lostTitles}, unavailable.size() == qsizetype(CaptureShortcuts::all().size()));
+}
+
+void GlobalHotkeyService::tellKeysInUse()
+{
+    const Lost lost = lostShortcuts();
+    if (!lost.keys.isEmpty())
+        tellLost(lost, lost.keys.size() == qsizetype(CaptureShortcuts::all().size()));
+}
+
+void GlobalHotkeyService::tellLost(const Lost &lost, bool noneWorks)
+{
+    const QString summary = lost.keys.size() == 1
+        ? tr("%1 is in use by another program").arg(lost.keys.first())
+        : tr("%1 are in use by another program").arg(listed(lost.keys));
+    const QString body = noneWorks ? tr("No capture key works; every capture is still in Framelark's menu.")
+                                   : tr("%1: only from Framelark's menu. The other capture keys work.")
+                                         .arg(listed(lost.titles));
     m_notifications.post(summary, body);
 }
 

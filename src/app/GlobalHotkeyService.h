@@ -54,6 +54,9 @@ public:
     // Which capture keys work, as one sentence of a notice: "Ctrl+Super+4 to
     // 8 capture as always.", or which ones another program holds.
     QString keysSentence() const;
+    // Tells the combinations another program holds now, as a registration
+    // with `tellTaken` does; nothing when every one works.
+    void tellKeysInUse();
     // The ids that registered, in registration order.
     QList<quint32> registeredIds() const { return m_registeredIds; }
 
@@ -63,6 +66,13 @@ public:
 
 private:
     void takeHeld(const QList<quint32> &held, bool tellTaken = true);
+    // The combinations another program holds: their keys and their titles.
+    struct Lost {
+        QStringList keys;
+        QStringList titles;
+    };
+    Lost lostShortcuts() const;
+    void tellLost(const Lost &lost, bool noneWorks);
 
     GlobalHotKeys &m_hotKeys;
     CaptureViewModel m_viewModel;

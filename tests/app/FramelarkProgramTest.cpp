@@ -289,6 +289,10 @@ std::optional<QRect> newWindowOfSize(const QSet<quint32> &before, QSize size)
 // with other work.
 constexpr int cardMs = 20000;
 
+// How long a start without a tray takes to say so: it gives a tray a few
+// seconds to come up first, as a panel starting with the session does.
+constexpr int withoutTrayMs = 20000;
+
 class FramelarkProgramTest : public ::testing::Test
 {
 protected:
@@ -959,7 +963,7 @@ TEST_F(FramelarkProgramTest, withoutATrayASecondStartOpensTheMenuWindow)
 {
     QSettings().remove(QStringLiteral("shell.toldWithoutTray"));
     startProgram();
-    ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
+    ASSERT_TRUE(notifications.waitForCount(1, withoutTrayMs)) << program.output().toStdString();
     EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Framelark is running"));
     EXPECT_TRUE(notifications.received().first().body.contains(QStringLiteral("Start Framelark again")));
     EXPECT_FALSE(shownTitles().contains(QStringLiteral("Framelark")));
@@ -1057,7 +1061,8 @@ TEST_F(FramelarkProgramTest, withoutATrayOneNoticeSaysWhatWorksOnceAServiceShows
     QSettings().remove(QStringLiteral("shell.toldWithoutTray"));
     notifications.stop();
     startProgram();
-    ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Could not post a notification")); }))
+    ASSERT_TRUE(waitUntil(
+        [&] { return program.output().contains(QStringLiteral("Could not post a notification")); }, withoutTrayMs))
         << program.output().toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
     EXPECT_FALSE(storedFlag("shell.toldWithoutTray"));
@@ -1067,7 +1072,7 @@ TEST_F(FramelarkProgramTest, withoutATrayOneNoticeSaysWhatWorksOnceAServiceShows
     for (int locks : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
         ASSERT_TRUE(otherProgram.grabKey('7', quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4 | locks)));
     startProgram();
-    ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
+    ASSERT_TRUE(notifications.waitForCount(1, withoutTrayMs)) << program.output().toStdString();
     const NotificationServer::Notification notice = notifications.received().first();
     EXPECT_EQ(notice.summary, QStringLiteral("Framelark is running"));
     EXPECT_TRUE(notice.body.contains(QStringLiteral("Start Framelark again"))) << notice.body.toStdString();
@@ -1081,6 +1086,33 @@ TEST_F(FramelarkProgramTest, withoutATrayOneNoticeSaysWhatWorksOnceAServiceShows
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
     EXPECT_EQ(notifications.received().size(), 1);
     EXPECT_TRUE(storedFlag("shell.toldWithoutTray"));
+}
+
+// Started with the session, the program may come up before the panel that
+// holds the tray: its icon docks there a moment later, and nothing says the
+// desktop has no tray, nor is that kept as said. A key another program holds,
+// which that word would have named, is told on its own.
+TEST_F(FramelarkProgramTest, aTrayThatComesUpAfterTheStartTakesTheIconAndNothingSaysThereIsNone)
+{
+    QSettings().remove(QStringLiteral("shell.toldWithoutTray"));
+    SyntheticInput otherProgram;
+    for (int locks : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
+        ASSERT_TRUE(otherProgram.grabKey('7', quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4 | locks)));
+    program.enableDebugLines(QStringLiteral("framelark.app"));
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("No system tray is available")); }))
+        << program.output().toStdString();
+    TrayHost tray;
+    ASSERT_TRUE(tray.isRunning());
+    ASSERT_TRUE(waitUntil([&] { return tray.dockedIcons().size() == 1; }, 10000)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] { return program.output().contains(QStringLiteral("A tray came up after the start; the icon docks there")); }, withoutTrayMs))
+        << program.output().toStdString();
+    ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
+    EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Ctrl+Super+7 is in use by another program"));
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+    EXPECT_EQ(notifications.received().size(), 1);
+    EXPECT_FALSE(storedFlag("shell.toldWithoutTray"));
 }
 
 // A capture key another program holds is told in a notification naming it;

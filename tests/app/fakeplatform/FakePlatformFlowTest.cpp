@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace framelark;
 
 namespace {
@@ -63,8 +65,14 @@ TEST(FakePlatformFlow, aWholeScreenCaptureRunsOnThePlatformChosenAtStart)
     ASSERT_TRUE(copied.loadFromData(desktop.fakeClipboard.png, "PNG"));
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture);
     EXPECT_TRUE(test::waitUntil([&] { return history.items().size() == recorded + 1; }, 20000));
-    ASSERT_FALSE(desktop.fakeNotifications.posted.isEmpty());
-    EXPECT_EQ(desktop.fakeNotifications.posted.first().summary, "Framelark is running");
+    // Without a tray, once a tray has had a moment to come up.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const auto &posted = desktop.fakeNotifications.posted;
+            return std::any_of(posted.begin(), posted.end(),
+                [](const auto &notice) { return notice.summary == QStringLiteral("Framelark is running"); });
+        },
+        20000));
     // A second platform is refused: the one in use stays.
     EXPECT_FALSE(DesktopPlatform::choose(std::make_unique<FakePlatform>()));
     EXPECT_EQ(&DesktopPlatform::current(), &desktop);

@@ -472,6 +472,7 @@ TEST(EditorWindow, ClosingAFileCopiesOnlyAPictureThatDiffersFromIt)
         if (c.save) {
             input.chord({SyntheticInput::controlL, 's'});
             ASSERT_TRUE(waitUntil([&] { return f.savedFiles().size() == 1; })) << c.name;
+            ASSERT_TRUE(waitUntil([&] { return !f.editor.panel()->isWindowModified(); })) << c.name;
         }
         input.tap(SyntheticInput::escape);
         ASSERT_TRUE(f.waitClosed()) << c.name;
