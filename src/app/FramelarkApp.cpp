@@ -25,6 +25,7 @@
 #include "ocr/OCRTextCapture.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
+#include "platform/DisplayLoss.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Notifications.h"
 #include "platform/SettingsWriter.h"
@@ -47,6 +48,7 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 
 #include <qcorotimer.h>
@@ -97,6 +99,24 @@ QCoro::Task<> exitAfterRunningSaves()
     QCoreApplication::exit(0);
 }
 
+// The X server went away under the program (it ended, or cut the program
+// off): Qt ends the process right after this returns. The files being
+// written are finished first, as at a quit; only the ends of the work on the
+// workers are delivered, which is what carries a save from its render to its
+// write and on to its end.
+void finishSavesWithoutTheDisplay()
+{
+    if (!savesRunning())
+        return;
+    qCWarning(lcApp) << "The X server is gone; finishing the files being written first";
+    QElapsedTimer waited;
+    waited.start();
+    while (savesRunning() && !waited.hasExpired(std::chrono::milliseconds(runningSavesLimit).count())) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+        QThread::msleep(5);
+    }
+}
+
 } // namespace
 
 FramelarkApp::FramelarkApp(QObject *parent)
@@ -117,6 +137,7 @@ FramelarkApp::FramelarkApp(QObject *parent)
     m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands,
         m_services->captureShortcuts(), m_services->detachedFlows());
 
+    setDisplayLossHandler(finishSavesWithoutTheDisplay);
     m_termination = std::make_unique<TerminationSignal>([this] {
         qCDebug(lcApp) << "Terminated by the session; quitting";
         m_delegate->terminateForSession();

@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <iterator>
+#include <utility>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -15,7 +17,9 @@ namespace framelark {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-struct sigaction previousAction;
+constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction previousActions[std::size(endingSignals)];
+bool installed[std::size(endingSignals)] = {};
 
 void onTerminate(int)
 {
@@ -51,13 +55,22 @@ TerminationSignal::TerminationSignal(std::function<void()> onSignal, QObject *pa
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    m_installed = ::sigaction(SIGTERM, &action, &previousAction) == 0;
+    for (size_t i = 0; i < std::size(endingSignals); ++i) {
+        const int number = endingSignals[i];
+        if (::sigaction(number, nullptr, &previousActions[i]) != 0)
+            continue;
+        if (number != SIGTERM && previousActions[i].sa_handler == SIG_IGN)
+            continue;
+        installed[i] = ::sigaction(number, &action, nullptr) == 0;
+    }
+    m_installed = installed[0];
 }
 
 TerminationSignal::~TerminationSignal()
 {
-    if (m_installed)
-        ::sigaction(SIGTERM, &previousAction, nullptr);
+    for (size_t i = 0; i < std::size(endingSignals); ++i)
+        if (std::exchange(installed[i], false))
+            ::sigaction(endingSignals[i], &previousActions[i], nullptr);
     if (m_notifier) {
         delete m_notifier;
         ::close(signalPipe[0]);

@@ -9,9 +9,11 @@ class QSocketNotifier;
 namespace framelark {
 
 // Turns SIGTERM (what the session or a service manager sends to end the
-// program) into a call on the main thread, through a pipe the signal handler
-// writes one byte into. One instance at a time; the previous handler comes
-// back when it goes.
+// program), SIGINT (Ctrl+C in the terminal it was started from) and SIGHUP
+// (that terminal closing) into a call on the main thread, through a pipe the
+// signal handler writes one byte into. A signal ignored when the program
+// started (nohup, a job in the background) stays ignored. One instance at a
+// time; the previous handlers come back when it goes.
 class TerminationSignal : public QObject
 {
     Q_OBJECT

@@ -199,6 +199,18 @@ std::optional<QJsonObject> historyItemSavedTo(const QString &path)
     return std::nullopt;
 }
 
+// Makes `picture` the only capture in the history, as taken by `mode`.
+void keepOnlyInHistory(const QImage &picture, const CaptureMode &mode)
+{
+    HistoryStorageService::Options options;
+    options.rootPath = HistoryStorageService::defaultRootPath();
+    HistoryStorageService store(options);
+    ASSERT_TRUE(store.clearAll().result());
+    const Rect rect {0, 0, double(picture.width()), double(picture.height())};
+    ASSERT_TRUE(runTask(store.addItem(picture, QDateTime::currentDateTime(), mode, rect)));
+    ASSERT_TRUE(store.flush());
+}
+
 // A window that scrolls a page of text under a fixed status bar, by 48
 // pixels a wheel notch, as a text view does.
 class ScrollingTextWindow : public QRasterWindow
@@ -330,13 +342,20 @@ protected:
     {
         pressHotKey('6');
         ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, cardMs)) << program.output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openTheNewestFromTheHistory(history));
+    }
+    // The history panel opened by a second start, `history`, and its newest
+    // capture opened in the editor with Right and Return.
+    void openTheNewestFromTheHistory(FramelarkProgram &history)
+    {
         history.setArguments({QStringLiteral("--history")});
         ASSERT_TRUE(history.start());
         ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }))
             << focusedTitle().toStdString();
         input.tap(SyntheticInput::right);
         input.tap(SyntheticInput::returnKey);
-        ASSERT_TRUE(waitUntil([] { return focusedTitle().endsWith(QStringLiteral(".png")); }, 10000))
+        // A large picture takes its time on a busy machine.
+        ASSERT_TRUE(waitUntil([] { return focusedTitle().endsWith(QStringLiteral(".png")); }, 20000))
             << focusedTitle().toStdString();
     }
 
@@ -1459,6 +1478,80 @@ TEST_F(FramelarkProgramTest, theEditorsSaveRunningWhenTheSessionEndsIsWrittenWho
     EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral(".framelark-*")}, QDir::Hidden | QDir::Files), QStringList());
 }
 
+// The editor saving a large picture as the program ends in another way than
+// a quit: the X server cutting it off (as when the server ends), after which
+// Qt ends the process with status 1, or Ctrl+C in the terminal it was started
+// from. The file is there whole either way, with no temporary file left.
+TEST_F(FramelarkProgramTest, theEditorsSaveUnderWayIsWrittenWholeWhenTheDisplayGoesOrOnCtrlC)
+{
+    // Noise, so that it takes its time to render and encode.
+    QImage large(5000, 3500, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < large.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    struct Case {
+        const char *name;
+        std::function<void()> end;
+        int status;
+    };
+    const QList<Case> cases = {
+        {"the X server cuts it off",
+            [&] {
+                // The server closes the connection that made a window of the
+                // program's.
+                xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+                auto *pidAtom = xcb_intern_atom_reply(
+                    connection, xcb_intern_atom(connection, 0, 11, "_NET_WM_PID"), nullptr);
+                for (const auto &[id, rect] : mappedWindows()) {
+                    auto *reply = xcb_get_property_reply(connection,
+                        xcb_get_property(connection, 0, id, pidAtom ? pidAtom->atom : xcb_atom_t(XCB_ATOM_NONE),
+                            XCB_ATOM_CARDINAL, 0, 1),
+                        nullptr);
+                    if (reply && xcb_get_property_value_length(reply) == 4
+                        && *static_cast<const quint32 *>(xcb_get_property_value(reply)) == quint32(program.pid()))
+                        xcb_kill_client(connection, id);
+                    std::free(reply);
+                }
+                std::free(pidAtom);
+                xcb_flush(connection);
+                xcb_disconnect(connection);
+            },
+            1},
+        {"Ctrl+C", [&] { ::kill(pid_t(program.pid()), SIGINT); }, 0},
+    };
+    program.enableDebugLines(QStringLiteral("framelark.editorexport"));
+    for (const Case &c : cases) {
+        for (const QString &name : savedPictures())
+            QFile::remove(saveFolder() + QLatin1Char('/') + name);
+        ASSERT_NO_FATAL_FAILURE(keepOnlyInHistory(large, CaptureMode::region({0, 0, 5000, 3500}, 1)));
+        startProgram();
+        FramelarkProgram history;
+        ASSERT_NO_FATAL_FAILURE(openTheNewestFromTheHistory(history)) << c.name;
+
+        input.chord({SyntheticInput::controlL, quint32('s')});
+        ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Export render")); }, 10000))
+            << c.name << ": " << program.output().toStdString();
+        c.end();
+        ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }, 20000))
+            << c.name << ": " << program.output().toStdString();
+        EXPECT_TRUE(program.endedNormallyWith(c.status)) << c.name << ": " << program.ending().toStdString() << "\n"
+                                                         << program.output().toStdString();
+        ASSERT_EQ(savedPictures().size(), 1) << c.name << ": " << program.output().toStdString();
+        QImageReader reader(saveFolder() + QLatin1Char('/') + savedPictures().first());
+        reader.setAllocationLimit(1024);
+        const QImage saved = reader.read();
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), large) << c.name;
+        EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral(".framelark-*")}, QDir::Hidden | QDir::Files),
+            QStringList())
+            << c.name;
+    }
+}
+
 // Save As from the history panel, and the session's end right after the
 // dialog closed: the quit waits for the file (a tall capture, a while to
 // write), which is there whole, with no temporary file left behind.
@@ -1474,15 +1567,7 @@ TEST_F(FramelarkProgramTest, aHistorySaveAsRightBeforeTheSessionEndsIsWrittenWho
         for (int x = (y * 13) % 97; x < tall.width(); x += 3 + (x * y) % 11)
             row[x] = qRgb(x % 256, y % 256, 40);
     }
-    {
-        HistoryStorageService::Options options;
-        options.rootPath = HistoryStorageService::defaultRootPath();
-        HistoryStorageService store(options);
-        ASSERT_TRUE(store.clearAll().result());
-        const Rect rect {0, 0, 1838, 30000};
-        ASSERT_TRUE(runTask(store.addItem(tall, QDateTime::currentDateTime(), CaptureMode::scroll(rect, 1), rect)));
-        ASSERT_TRUE(store.flush());
-    }
+    ASSERT_NO_FATAL_FAILURE(keepOnlyInHistory(tall, CaptureMode::scroll({0, 0, 1838, 30000}, 1)));
     program.enableDebugLines(QStringLiteral("framelark.fileexport"));
     startProgram();
     const QSet<quint32> before = windowIds();
