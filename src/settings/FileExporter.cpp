@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QPromise>
 #include <QStyle>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -26,6 +27,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -380,8 +382,25 @@ QCoro::Task<std::optional<FileExporter::SaveTarget>> FileExporter::showSavePanel
     dialog->raise();
     dialog->activateWindow();
 
-    auto finished = qCoro(static_cast<QFileDialog *>(dialog.data()), &QFileDialog::finished);
-    const auto result = co_await finished;
+    // Its end, or its going with the window it served before it ended
+    // (which is no answer: cancelled). Awaiting `finished` alone, the wait
+    // would never end then, and whatever waits on it would never go.
+    auto ending = std::make_shared<QPromise<int>>();
+    QFuture<int> ended = ending->future();
+    ending->start();
+    const auto end = [ending](int result) {
+        if (ending->future().isFinished())
+            return;
+        ending->addResult(result);
+        ending->finish();
+    };
+    const QMetaObject::Connection onFinished = QObject::connect(dialog, &QDialog::finished, dialog, end);
+    const QMetaObject::Connection onGone
+        = QObject::connect(dialog, &QObject::destroyed, [end] { end(QDialog::Rejected); });
+    const int result = co_await ended;
+    // The dialog serves the next Save As too.
+    QObject::disconnect(onFinished);
+    QObject::disconnect(onGone);
     // The window the dialog served takes the keyboard back.
     if (owner && owner->window()->isVisible())
         owner->window()->activateWindow();

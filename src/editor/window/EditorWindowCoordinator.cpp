@@ -198,7 +198,11 @@ void EditorWindowCoordinator::bringEditorToFront()
 
 bool EditorWindowCoordinator::keepsItsPlace() const
 {
-    return m_panel && (m_closing || m_sheet || !m_store || m_store->hasUnsavedChanges());
+    // A save under way (its Save As dialog open, its file being written)
+    // goes on with its window.
+    return m_panel
+        && (m_closing || m_sheet || !m_store || m_store->hasUnsavedChanges()
+            || m_store->state().lifecycle.is<EditorLifecycle::Exporting>());
 }
 
 bool EditorWindowCoordinator::refuseWhileOpen()

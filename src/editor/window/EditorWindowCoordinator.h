@@ -114,7 +114,7 @@ signals:
 private:
     bool isImageDocument() const { return static_cast<bool>(m_onDone); }
     // Whether the open editor stays when another picture is asked for: it
-    // has changes, a question or a flow running.
+    // has changes, a question, a save or a flow running.
     bool keepsItsPlace() const;
     // One editor at a time: true when the open one keeps its place (it has
     // changes, a question or a flow running); it comes forward and says why

@@ -139,6 +139,39 @@ TEST(EditorDialogs, SaveAsIsModalToTheEditorAndEscapeCancelsIt)
     ASSERT_TRUE(waitUntil([&] { return !f.editor.store()->canUndo(); }));
 }
 
+// An unchanged editor with its Save As dialog open keeps its place when
+// another picture is asked for: the dialog stays, and the new picture is
+// handed back. A dialog that goes before it was answered ends the Save As as
+// cancelled, and the document goes once its window does.
+TEST(EditorDialogs, ASaveAsUnderWayKeepsTheEditorAndEndsWithItsDialog)
+{
+    Fixture f;
+    f.openImage();
+    SyntheticInput input;
+    input.chord({SyntheticInput::controlL, SyntheticInput::shiftL, keyS});
+    const QPointer<QFileDialog> dialog = waitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QPointer<EditorStateManager> document = f.editor.store();
+
+    int handedBack = 0;
+    f.editor.openEditor(screenshot(), [](const QImage &) {}, [&] { ++handedBack; });
+    EXPECT_EQ(handedBack, 1);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(f.editor.store(), document.data());
+
+    delete dialog.data();
+    ASSERT_TRUE(waitUntil([&] { return document && document->state().lifecycle.is<EditorLifecycle::Editing>(); }));
+    // Unchanged and with nothing under way, it gives way now.
+    f.openImage();
+    EXPECT_TRUE(waitUntil([&] {
+        // The window that goes is deleted later, with the document it holds.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !document;
+    }));
+    EXPECT_EQ(f.cancelCalls, 1);
+}
+
 // The file written always holds the format its name says, when a typed name
 // is confirmed with Return in the focused name field: a typed extension of a
 // format we write chooses that format, any other name gets the default one's.
