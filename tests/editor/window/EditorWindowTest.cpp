@@ -45,6 +45,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -52,6 +53,8 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -764,6 +767,32 @@ TEST(EditorWindow, AnOpeningEditorIsMadeInStepsTheProgramAnswersBetween)
         watch.stop();
         EXPECT_EQ(seen, (std::set<Step> {built, native, prepared})) << file;
     }
+}
+
+// The memory a large window draws into (15 MB at two thirds of a 4K screen)
+// comes in away from the main thread: page by page there, it held the
+// program a tenth of a second and more on a busy machine. Counted on the
+// main thread from the opening until the window has drawn its first frame,
+// for the second window of the run (the first also warms what every window
+// shares): the window's memory alone is one fault a page, and what else the
+// opening touches there is well under that.
+TEST(EditorWindow, AnOpeningEditorBringsInItsWindowMemoryAwayFromTheMainThread)
+{
+    Fixture f;
+    f.area = QRect(0, 0, 3840, 2160);
+    f.openImage(screenshot({1600, 1000}));
+    f.editor.closeEditor();
+    ASSERT_TRUE(f.waitClosed());
+    const auto faults = [] {
+        rusage used {};
+        getrusage(RUSAGE_THREAD, &used);
+        return qint64(used.ru_minflt);
+    };
+    const qint64 before = faults();
+    f.openImage(screenshot({1600, 1000}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.editor.panel()));
+    const qint64 pages = qint64(f.editor.panel()->width()) * f.editor.panel()->height() * 4 / 4096;
+    EXPECT_LT(faults() - before, pages) << pages << " pages of window memory";
 }
 
 // Quit waits for the editor's question: Discard closes it and lets the quit
