@@ -823,6 +823,9 @@ TEST_F(FramelarkProgramTest, aStartDuringTheQuitRunsOnceTheQuitHasEnded)
     ASSERT_TRUE(second.start());
     EXPECT_TRUE(second.waitUntilHotKeysHeld(30000)) << second.ending().toStdString() << "\n"
                                                     << second.output().toStdString();
+    // The first let go of its lock at the end of its quit; its process may
+    // still be on its way out, and ours hears of its end on the event loop.
+    EXPECT_TRUE(waitUntil([&] { return !program.isRunning(); })) << program.output().toStdString();
     EXPECT_TRUE(program.endedNormallyWith(0)) << program.ending().toStdString();
     EXPECT_TRUE(waitUntil([] { return savedPictures().size() == 2; }, cardMs)) << second.output().toStdString();
     EXPECT_TRUE(second.terminate()) << second.output().toStdString();
