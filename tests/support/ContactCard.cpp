@@ -70,17 +70,17 @@ ContactCard ContactCard::render(TextFixture::Theme theme)
     painter.drawRoundedRect(QRectF(24.5, 24.5, 650, 150), 8, 8);
     drawPhoto(painter, made.photo);
 
-    const auto draw
-        = [&](const QString &cell, int x, int baseline, int pixelSize, bool bold, const QColor &colour, bool personal) {
-              QFont font(TextFixture::fontFamily());
-              font.setPixelSize(pixelSize);
-              font.setBold(bold);
-              painter.setFont(font);
-              painter.setPen(colour);
-              painter.drawText(x, baseline, cell);
-              const QRect ink = QFontMetrics(font, &made.image).tightBoundingRect(cell).translated(x, baseline);
-              made.cells.append({cell, ink, personal});
-          };
+    const auto draw = [&](const QString &cell, int x, int baseline, int pixelSize, bool bold, const QColor &colour,
+                          bool personal) {
+        QFont font(TextFixture::fontFamily());
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(x, baseline, cell);
+        const QRect ink = QFontMetrics(font, &made.image).tightBoundingRect(cell).translated(x, baseline);
+        made.cells.append({cell, ink, personal});
+    };
     draw(QStringLiteral("Team contacts"), 157, 54, 14, true, text, false);
     const int columns[] = {158, 241, 399};
     const char *const header[] = {"Name", "E-mail", "Phone"};

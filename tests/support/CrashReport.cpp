@@ -70,8 +70,7 @@ void installCrashReport()
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
-    struct sigaction action {
-    };
+    struct sigaction action {};
     action.sa_handler = report;
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

@@ -55,8 +55,8 @@ QStringList NotificationServer::GetCapabilities()
     return m_capabilities;
 }
 
-uint NotificationServer::Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
-    const QString &body, const QStringList &, const QVariantMap &hints, int)
+uint NotificationServer::Notify(const QString &appName, uint replacesId, const QString &appIcon,
+    const QString &summary, const QString &body, const QStringList &, const QVariantMap &hints, int)
 {
     m_lastAppName = appName;
     m_lastAppIcon = appIcon;

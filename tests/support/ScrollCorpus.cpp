@@ -105,8 +105,7 @@ QImage flatColour()
         painter.fillRect(QRect(0, y, pageWidth, height), QColor(colours[band % int(std::size(colours))]));
         const int marks = int(random.bounded(4));
         for (int m = 0; m < marks; ++m)
-            painter.fillRect(
-                QRect(40 + int(random.bounded(pageWidth - 120)), y + int(random.bounded(height - 8)), 6, 6),
+            painter.fillRect(QRect(40 + int(random.bounded(pageWidth - 120)), y + int(random.bounded(height - 8)), 6, 6),
                 QColor(colours[(band + 2) % int(std::size(colours))]));
         y += height;
     }
@@ -175,11 +174,12 @@ QImage webLike(int width = pageWidth)
     return page;
 }
 
+
 QString monospaceFamily()
 {
     static const QString family = [] {
-        const int id
-            = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
         if (id < 0)
             throw std::runtime_error("The fixture font is missing: install fonts-dejavu-core");
         return QFontDatabase::applicationFontFamilies(id).value(0);
@@ -204,11 +204,7 @@ QImage tableOfContents(int width, int height)
     int y = 30;
     for (int entry = 1; y < height; ++entry, y += 17) {
         const int depth = int(random.bounded(3));
-        writer.line(y,
-            QStringLiteral("%1 Section %2.%3")
-                .arg(depth == 0 ? QStringLiteral("") : QStringLiteral("\u2022"))
-                .arg(entry)
-                .arg(depth),
+        writer.line(y, QStringLiteral("%1 Section %2.%3").arg(depth == 0 ? QStringLiteral("") : QStringLiteral("\u2022")).arg(entry).arg(depth),
             10 + 14 * depth);
     }
     return panel;
@@ -290,8 +286,7 @@ QImage blankStretchPage(int width, int blank)
 ScrollingView browserWindow(QImage page, int sidebar)
 {
     const int height = browserToolbar + windowHeight + browserBorder;
-    ScrollingView view {
-        std::move(page), QSize(pageWidth, height), browserToolbar, browserBorder, sidebar, browserScrollBar};
+    ScrollingView view {std::move(page), QSize(pageWidth, height), browserToolbar, browserBorder, sidebar, browserScrollBar};
     view.drawnScrollBar = true;
     view.wheelStep = browserWheel;
     view.lineStep = browserArrow;
@@ -302,8 +297,7 @@ ScrollingView browserWindow(QImage page, int sidebar)
 ScrollingView terminalWindow(bool identicalLines)
 {
     const int height = terminalBorder + terminalLines * terminalLine + terminalLine + terminalBorder;
-    ScrollingView view {
-        manualPage(identicalLines), QSize(pageWidth, height), terminalBorder, terminalLine + terminalBorder};
+    ScrollingView view {manualPage(identicalLines), QSize(pageWidth, height), terminalBorder, terminalLine + terminalBorder};
     view.lineHeight = terminalLine;
     view.statusLine = terminalLine;
     view.wheelStep = 5 * terminalLine;
@@ -574,13 +568,11 @@ CorpusVerdict judge(const ScrollingView &view, const QImage &picture, int firstS
     // The first frame as it was, but for its footer, and beside the page.
     const QImage first = view.frame(firstScroll);
     const QRect firstPage(view.sidebar, 0, width - view.sidebar - view.scrollBar, firstEnd);
-    if (got.copy(0, 0, width, view.top()) != first.copy(0, 0, width, view.top())
-        || got.copy(firstPage) != first.copy(firstPage))
+    if (got.copy(0, 0, width, view.top()) != first.copy(0, 0, width, view.top()) || got.copy(firstPage) != first.copy(firstPage))
         return CorpusVerdict::wrongJoin;
     // The page below it, beside what stays.
     const QRect pageColumns(view.sidebar, firstEnd, width - view.sidebar - view.scrollBar, footerTop - firstEnd);
-    const QImage rows
-        = view.page.copy(0, firstScroll + firstEnd - view.top(), pageColumns.width(), pageColumns.height());
+    const QImage rows = view.page.copy(0, firstScroll + firstEnd - view.top(), pageColumns.width(), pageColumns.height());
     if (got.copy(pageColumns) != rows)
         return CorpusVerdict::wrongJoin;
     // The footer of the frame the picture ends with.

@@ -31,8 +31,8 @@ SelfDrawingWindow::SelfDrawingWindow(
 {
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     m_window = xcb_generate_id(m_connection);
-    const quint32 values[] = {
-        background ? quint32(background->rgb() & 0xffffff) : quint32(XCB_BACK_PIXMAP_NONE), 1, XCB_EVENT_MASK_EXPOSURE};
+    const quint32 values[]
+        = {background ? quint32(background->rgb() & 0xffffff) : quint32(XCB_BACK_PIXMAP_NONE), 1, XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, qint16(geometry.x()),
         qint16(geometry.y()), quint16(geometry.width()), quint16(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
         screen->root_visual,

@@ -14,17 +14,17 @@ namespace {
 
 const char *const fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-const char *const labels[] = {"Inbox", "Drafts", "Sent Mail", "Archive", "Settings", "Network & Internet", "Display",
-    "Sound", "Privacy", "Accounts", "Updates (3)", "Downloads", "Recent Files", "Trash", "Favorites", "Shared with me",
-    "Projects", "Team Calendar", "Reports 2024", "Help"};
+const char *const labels[] = {"Inbox", "Drafts", "Sent Mail", "Archive", "Settings", "Network & Internet",
+    "Display", "Sound", "Privacy", "Accounts", "Updates (3)", "Downloads", "Recent Files", "Trash", "Favorites",
+    "Shared with me", "Projects", "Team Calendar", "Reports 2024", "Help"};
 
-const char *const words[] = {"the", "window", "capture", "region", "history", "folder", "saved", "report", "meeting",
-    "notes", "about", "server", "update", "version", "network", "account", "invoice", "total", "schedule", "project",
-    "review", "changes", "before", "Friday", "March", "Monday", "open", "file", "settings", "display", "quickly",
-    "with", "from", "your", "team", "new", "message", "price", "order", "shipped", "today", "screen", "picture",
-    "build", "release", "notes:", "(beta)", "3.5 GB", "14:32", "$12.99", "2024-03-15", "42%", "item", "user",
-    "password", "reset", "link", "sent", "to", "and", "for", "draft", "Monday,", "Apply", "Cancel", "Download",
-    "Upload", "storage", "backup", "photos", "calendar", "reminder", "weekly", "status:", "done."};
+const char *const words[] = {"the", "window", "capture", "region", "history", "folder", "saved", "report",
+    "meeting", "notes", "about", "server", "update", "version", "network", "account", "invoice", "total",
+    "schedule", "project", "review", "changes", "before", "Friday", "March", "Monday", "open", "file", "settings",
+    "display", "quickly", "with", "from", "your", "team", "new", "message", "price", "order", "shipped", "today",
+    "screen", "picture", "build", "release", "notes:", "(beta)", "3.5 GB", "14:32", "$12.99", "2024-03-15", "42%",
+    "item", "user", "password", "reset", "link", "sent", "to", "and", "for", "draft", "Monday,", "Apply", "Cancel",
+    "Download", "Upload", "storage", "backup", "photos", "calendar", "reminder", "weekly", "status:", "done."};
 
 QString loadFont()
 {
@@ -78,9 +78,8 @@ TextFixture TextFixture::render(int pixelSize, Theme theme, QSize size)
     const auto draw = [&](const QString &line, int x, int baseline, const QColor &color) {
         painter.setPen(color);
         painter.drawText(x, baseline, line);
-        fixture.lines.append({line,
-            QRect(x, baseline - metrics.ascent(), metrics.horizontalAdvance(line),
-                metrics.ascent() + metrics.descent())});
+        fixture.lines.append({line, QRect(x, baseline - metrics.ascent(), metrics.horizontalAdvance(line),
+                                        metrics.ascent() + metrics.descent())});
     };
 
     const int sidebarStep = pixelSize * 12 / 5;
@@ -137,8 +136,8 @@ int editDistance(const QString &a, const QString &b)
         row[0] = int(i);
         for (qsizetype j = 1; j <= b.size(); ++j) {
             const int above = row[std::size_t(j)];
-            row[std::size_t(j)]
-                = std::min({above + 1, row[std::size_t(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[std::size_t(j)] = std::min({above + 1, row[std::size_t(j - 1)] + 1,
+                diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }

@@ -9,9 +9,9 @@ namespace framelark::test {
 
 namespace {
 
-const char *const words[] = {"alpha", "bravo", "window", "capture", "region", "notes", "server", "update", "the", "of",
-    "and", "report", "total", "Monday", "invoice", "14:32", "$12.99", "draft", "sent", "open", "file", "picture",
-    "page", "scroll", "down", "text", "line", "review", "changes", "before"};
+const char *const words[] = {"alpha", "bravo", "window", "capture", "region", "notes", "server", "update", "the",
+    "of", "and", "report", "total", "Monday", "invoice", "14:32", "$12.99", "draft", "sent", "open", "file",
+    "picture", "page", "scroll", "down", "text", "line", "review", "changes", "before"};
 
 } // namespace
 
