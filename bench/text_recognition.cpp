@@ -12,7 +12,8 @@
 // lines indented wrongly, and the time from the release to the text (median
 // and 95th percentile) with the processor time each reading took.
 // FRAMELARK_CORPUS_DUMP=<folder> writes each crop with its true text and the
-// three readings there.
+// three readings there. BM_Screenshots reads regions cut from screenshots of
+// real programs the same way.
 #include "Percentile.h"
 #include "TaskTiming.h"
 #include "editor/interaction/AutoRedaction.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -421,6 +423,58 @@ void BM_ReadingCorpus(benchmark::State &state)
     state.counters["cpu_ms_per_read"] = times.isEmpty() ? 0 : cpu / double(times.size());
 }
 BENCHMARK(BM_ReadingCorpus)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Regions cut from screenshots of real programs, read as the corpus is:
+// FRAMELARK_SCREENSHOTS=<folder> reads each NAME.png there whose true text
+// is in NAME.txt (monospaced when NAME starts with "mono-"), and prints per
+// picture the characters read right and the lines lost, ours and the
+// command line's.
+void BM_Screenshots(benchmark::State &state)
+{
+    const QString folder = qEnvironmentVariable("FRAMELARK_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        state.SkipWithError("FRAMELARK_SCREENSHOTS names no folder");
+        return;
+    }
+    const QDir dir(folder);
+    QStringList crops;
+    for (const QString &name : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        crops << dir.filePath(name);
+    const QStringList block = commandLineReadings(crops, QStringLiteral("6"));
+    const QStringList automatic = commandLineReadings(crops, QString());
+    QTemporaryDir settingsFolder;
+    TesseractTextRecognizer recognizer;
+    OCRSettings settings(
+        std::make_unique<QSettings>(settingsFolder.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat));
+    OCRService service(recognizer, settings);
+    QStringList ours;
+    for (auto _ : state) {
+        ours.clear();
+        for (const QString &crop : crops)
+            ours << finish(service.recognizeText(QImage(crop))).text;
+    }
+    std::fprintf(stdout, "\n%-40s %22s %20s\n", "picture", "chars right % (ours,", "lines lost (ours,");
+    std::fprintf(stdout, "%-40s %22s %20s\n", "", "psm 6, default)", "psm 6, default)");
+    for (qsizetype i = 0; i < crops.size(); ++i) {
+        QFile truthFile(crops[i].chopped(4) + QStringLiteral(".txt"));
+        if (!truthFile.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList truth = QString::fromUtf8(truthFile.readAll()).split(u'\n');
+        const QString name = QFileInfo(crops[i]).completeBaseName();
+        const bool monospace = name.startsWith(QStringLiteral("mono-"));
+        const QStringList readings {ours[i], block.value(i), automatic.value(i)};
+        std::array<ReadingScore, 3> scores;
+        for (std::size_t reader = 0; reader < 3; ++reader)
+            scores[reader] = test::scoreReading(truth, monospace, readings[qsizetype(reader)]);
+        std::fprintf(stdout, "%-40s %6.1f %6.1f %6.1f %6d %6d %6d\n", qUtf8Printable(name),
+            100 * scores[0].charactersRight, 100 * scores[1].charactersRight, 100 * scores[2].charactersRight,
+            scores[0].linesLost, scores[1].linesLost, scores[2].linesLost);
+        QFile out(crops[i].chopped(4) + QStringLiteral(".ours"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(ours[i].toUtf8());
+    }
+}
+BENCHMARK(BM_Screenshots)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -350,9 +350,11 @@ QImage ReadingCorpus::terminal(const QList<QList<Span>> &rows, TerminalFont font
     for (qsizetype row = 0; row < rows.size(); ++row) {
         int column = 0;
         for (const Span &span : rows[row]) {
-            // Ink of the background's own colour is drawn in the terminal's
-            // foreground, as a terminal's theme keeps text readable.
-            const QColor ink = span.ink.isValid() && span.ink != background ? span.ink : foreground;
+            // Ink of the background's own colour straight on the background
+            // is drawn in the terminal's foreground, as a terminal's theme
+            // keeps text readable.
+            const bool readable = span.ink != background || span.ground.isValid();
+            const QColor ink = span.ink.isValid() && readable ? span.ink : foreground;
             canvas.painter.setPen(ink);
             for (const QChar c : span.text) {
                 const QPoint at(origin + column * cell.width(), origin + int(row) * cell.height());

@@ -148,7 +148,7 @@ Scheme schemeOf(Theme theme)
 {
     if (theme == Theme::dark)
         return {QColor(0x2e, 0x34, 0x36), QColor(0xd3, 0xd7, 0xcf), QColor(0xff, 0xff, 0xff), QColor(0xed, 0xd4, 0x00),
-            QColor(0x88, 0x8a, 0x85), QColor(0xce, 0x5c, 0x00), QColor(0x72, 0x9f, 0xcf), QColor(0x1a, 0x1e, 0x1f),
+            QColor(0x88, 0x8a, 0x85), QColor(0xce, 0x5c, 0x00), QColor(0x72, 0x9f, 0xcf), QColor(0x00, 0x00, 0x00),
             QColor(0x88, 0x8a, 0x85), QColor(0x55, 0x57, 0x53)};
     return {QColor(0xff, 0xff, 0xff), QColor(0x00, 0x00, 0x00), QColor(0xa5, 0x2a, 0x2a), QColor(0xff, 0x00, 0xff),
         QColor(0x00, 0x00, 0xff), QColor(0xff, 0x00, 0xff), QColor(0x00, 0x8b, 0x8b), QColor(0xf0, 0xf0, 0xf0),
@@ -179,10 +179,9 @@ QList<QStringList> salesSheet()
     const char *regions[] = {"North", "South", "East", "West"};
     const char *products[] = {"Widget", "Gadget", "Bracket", "Hinge"};
     for (int i = 0; i < 12; ++i)
-        rows.append(
-            {QStringLiteral("2024-01-%1").arg(5 + i, 2, 10, QLatin1Char('0')), QString::fromLatin1(regions[i % 4]),
-                QString::fromLatin1(products[(i * 3 + 1) % 4]), QString::number(3 + (i * 7) % 40),
-                QStringLiteral("%1.%2").arg(2 + i % 9).arg((i * 25) % 100, 2, 10, QLatin1Char('0'))});
+        rows.append({QStringLiteral("2024-01-%1").arg(5 + i, 2, 10, QLatin1Char('0')),
+            QString::fromLatin1(regions[i % 4]), QString::fromLatin1(products[(i * 3 + 1) % 4]),
+            QString::number(3 + (i * 7) % 40), QString::number(2 + i % 9 + (i * 25) % 100 / 100.0)});
     return rows;
 }
 
@@ -281,7 +280,7 @@ QImage ReadingCorpus::sheet(const QList<QStringList> &rows, Theme theme)
     const bool dark = theme == Theme::dark;
     const QColor page = dark ? QColor(0x1c, 0x1c, 0x1c) : QColor(Qt::white);
     const QColor ink = dark ? QColor(0xee, 0xee, 0xee) : QColor(Qt::black);
-    const QColor grid = dark ? QColor(0x3c, 0x3c, 0x3c) : QColor(0xd8, 0xd8, 0xd8);
+    const QColor grid = dark ? QColor(0x3c, 0x3c, 0x3c) : QColor(0xc0, 0xc0, 0xc0);
     const QFont font = sans(13);
     const QFontMetricsF metrics = metricsOf(font);
     const int rowHeight = 17;
@@ -306,14 +305,15 @@ QImage ReadingCorpus::sheet(const QList<QStringList> &rows, Theme theme)
         painter.drawLine(x, 0, x, canvas.image.height());
     painter.setFont(font);
     painter.setPen(ink);
-    static const QRegularExpression number(QStringLiteral("^[0-9.]+$"));
+    // Numbers and dates stand right in their cells.
+    static const QRegularExpression number(QStringLiteral("^[0-9.-]+$"));
     for (qsizetype r = 0; r < rows.size(); ++r) {
         int x = inset;
         const double baseline = inset + int(r) * rowHeight + (rowHeight + metrics.ascent() - metrics.descent()) / 2;
         for (qsizetype c = 0; c < rows[r].size(); ++c) {
             const int w = widths[std::size_t(c)];
             const QString &cell = rows[r][c];
-            const double left = number.match(cell).hasMatch() ? x + w - 3 - metrics.horizontalAdvance(cell) : x + 3;
+            const double left = number.match(cell).hasMatch() ? x + w - 1 - metrics.horizontalAdvance(cell) : x + 2;
             painter.drawText(QPointF(left, baseline), cell);
             x += w;
         }
