@@ -104,10 +104,10 @@ public:
     {
         const int rows = (m_height + tileSize - 1) / tileSize;
         const std::vector<Segment> backgrounds = segmentBackgrounds(gray);
-        m_tileInk.resize(std::size_t(m_columns) * std::size_t(rows));
+        m_rowInk.resize(std::size_t(m_columns) * std::size_t(m_height));
         for (int ty = 0; ty < rows; ++ty)
             for (int tx = 0; tx < m_columns; ++tx)
-                m_tileInk[std::size_t(ty * m_columns + tx)] = inkOf(gray, backgrounds,
+                markInk(gray, backgrounds,
                     QRect(tx * tileSize, ty * tileSize, tileSize, tileSize).intersected(gray.rect()));
         const std::size_t bandBytes = std::size_t(bandRows + 4 * radius) * std::size_t(m_width);
         for (auto *buffer :
@@ -167,7 +167,7 @@ private:
     // a highlighted row alone would otherwise pass for a stroke).
     enum class Ink : uchar { none, light, dark };
 
-    Ink inkAt(int x, int y) const { return m_tileInk[std::size_t((y / tileSize) * m_columns + x / tileSize)]; }
+    Ink inkAt(int x, int y) const { return m_rowInk[std::size_t(y * m_columns + x / tileSize)]; }
 
     static constexpr int radius = strokeWindow / 2;
 
@@ -225,6 +225,61 @@ private:
         return segments;
     }
 
+    // The ink of each row of a tile: the tile's, unless it holds rows on
+    // backgrounds of their own (a terminal's coloured rows stacked, black on
+    // green over white on red), each several rows high; then the rows on
+    // each background have the ink that stands out from it most there.
+    void markInk(const QImage &gray, const std::vector<Segment> &backgrounds, const QRect &tile)
+    {
+        const Ink whole = tileInk(gray, backgrounds, tile);
+        const int tx = tile.left() / tileSize;
+        struct Band {
+            int background = 0;
+            int rows = 0;
+            int lighter = 0;
+            int darker = 0;
+        };
+        std::array<Band, tileSize> bands {};
+        std::array<std::size_t, tileSize> bandOfRow {};
+        std::size_t count = 0;
+        for (int y = tile.top(); y <= tile.bottom(); ++y) {
+            const int background = rowBackground(backgrounds, tx, y);
+            std::size_t band = 0;
+            while (band < count && bands[band].background != background)
+                ++band;
+            if (band == count)
+                bands[count++].background = background;
+            Band &b = bands[band];
+            ++b.rows;
+            // A panel's own grey beside the band (a gutter beside a page)
+            // is no ink.
+            const Segment *segments = backgrounds.data() + std::size_t(y * m_columns);
+            const uchar before = segments[std::max(0, tx - 1)].value;
+            const uchar after = segments[std::min(m_columns - 1, tx + 1)].value;
+            const uchar *line = gray.constScanLine(y) + tile.left();
+            for (int x = 0; x < tile.width(); ++x) {
+                if (line[x] == before || line[x] == after || line[x] == segments[tx].value)
+                    continue;
+                b.lighter += line[x] > background + inkContrast ? 1 : 0;
+                b.darker += line[x] < background - inkContrast ? 1 : 0;
+            }
+            bandOfRow[std::size_t(y - tile.top())] = band;
+        }
+        constexpr int bandRows = 4;
+        const auto tall = [](const Band &b) { return b.rows >= bandRows; };
+        const auto inkOf = [](const Band &b) {
+            return b.lighter == 0 && b.darker == 0 ? Ink::none : b.lighter > b.darker ? Ink::light : Ink::dark;
+        };
+        const bool stacked = std::count_if(bands.begin(), bands.begin() + std::ptrdiff_t(count), tall) >= 2;
+        for (int y = tile.top(); y <= tile.bottom(); ++y) {
+            const Band &b = bands[bandOfRow[std::size_t(y - tile.top())]];
+            Ink ink = whole;
+            if (stacked && tall(b))
+                ink = inkOf(b);
+            m_rowInk[std::size_t(y * m_columns + tx)] = ink;
+        }
+    }
+
     // Light when more pixels stand well above the tile's middle grey than
     // well below it, dark when fewer, none when none stands out. A tile
     // across the edge of a highlighted row holds two backgrounds, and
@@ -235,7 +290,7 @@ private:
     // tile's neighbours too: a stroke may fill most of a tile's row (the
     // bars of "==" run 17 px at 15 px), and then its own grey would pass
     // for the background and the tile for one without ink.
-    Ink inkOf(const QImage &gray, const std::vector<Segment> &backgrounds, const QRect &tile) const
+    Ink tileInk(const QImage &gray, const std::vector<Segment> &backgrounds, const QRect &tile) const
     {
         const int middle = medianGray(gray, tile);
         const int tx = tile.left() / tileSize;
@@ -266,7 +321,8 @@ private:
     int m_width;
     int m_height;
     int m_columns;
-    std::vector<Ink> m_tileInk;
+    // Per row of each tile, what its ink is.
+    std::vector<Ink> m_rowInk;
     std::vector<uchar> m_padded;
     std::vector<uchar> m_acrossMost;
     std::vector<uchar> m_acrossLeast;

@@ -615,3 +615,37 @@ TEST(TextRecognition, wordsInEveryColourComeBack)
         }
     }
 }
+
+// A terminal program's table: its header on a green band, the selected row
+// on a cyan one, black on them, light rows between on the terminal's dark or
+// light background. Every row comes back on a line of its own, the bands'
+// black text as well as the light text between them.
+TEST(TextRecognition, rowsOnColouredBandsComeBack)
+{
+    const QColor green(0x00, 0xcd, 0x00);
+    const QColor cyan(0x00, 0xcd, 0xcd);
+    const QStringList rows = {
+        "    PID USER       PRI  NI  VIRT   RES S CPU% MEM%   TIME+  Command",
+        "   1187 alice       20   0  9.8M  5.1M S  0.0  0.1  0:00.04 -bash",
+        "   1342 alice       20   0 31.2M 21.0M S  2.6  0.5  0:07.12 python3 -m http.server",
+        "   1418 alice       20   0  8.3M  2.9M S  0.0  0.0  0:00.01 less /var/log/syslog",
+    };
+    for (const auto &[theme, themeName] : themes) {
+        QList<QList<ReadingCorpus::Span>> spans;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QColor ground = i == 0 ? green : i == 2 ? cyan : QColor();
+            spans.append({ReadingCorpus::Span {
+                rows[i].leftJustified(84), ground.isValid() ? QColor(Qt::black) : QColor(), ground}});
+        }
+        const QString read = textOf(ReadingCorpus::terminal(spans, ReadingCorpus::TerminalFont::trueType, theme));
+        QStringList lines;
+        for (const QString &line : read.split(u'\n'))
+            lines << line.simplified();
+        for (const QString &row : rows) {
+            const QString written = row.simplified();
+            const bool found = std::any_of(lines.begin(), lines.end(),
+                [&](const QString &line) { return test::editDistance(line, written) * 5 <= written.size(); });
+            EXPECT_TRUE(found) << themeName << ": " << written.toStdString() << "\n" << read.toStdString();
+        }
+    }
+}
