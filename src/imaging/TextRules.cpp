@@ -229,22 +229,52 @@ void TextRules::erase(QImage &gray) const
     const auto at = [&](int x, int y) {
         return x >= 0 && x < width && y >= 0 && y < height ? int(source.constScanLine(y)[x]) : -1;
     };
+    // Where letters stand close on both sides of a rule (a date right
+    // against a sheet's column line, the next cell's word right after it),
+    // no side shows the background, and the letters may even pass for the
+    // background of a light rule. A rule has one kind along its length, the
+    // kind most of its pixels show: what it had beside it nearest along its
+    // length goes where its pixels tell nothing or the other kind, as long
+    // as the pixel has the rule's grey and is no letter's.
+    const auto acrossAt = [&](int x, int y) {
+        return beside(at(x, y), {at(x, y - 2), at(x, y - ruleReach)}, {at(x, y + 2), at(x, y + ruleReach)});
+    };
+    const auto downAt = [&](int x, int y) {
+        return beside(at(x, y), {at(x - 2, y), at(x - ruleReach, y)}, {at(x + 2, y), at(x + ruleReach, y)});
+    };
+    const auto vote = [&](int x, int y, int value) { return value < 0 ? 0 : value > at(x, y) ? 1 : -1; };
+    std::vector<int> downKind(static_cast<std::size_t>(width), 0);
+    for (int y = 0; y < height; ++y) {
+        for (const int x : m_down[std::size_t(y)])
+            downKind[std::size_t(x)] += vote(x, y, downAt(x, y));
+    }
+    struct Painted {
+        int rule = -1;
+        int ground = -1;
+    };
+    const auto paint = [&](uchar &pixel, int value, int kind, Painted &last) {
+        if (value >= 0 && kind != 0 && (value > pixel) != (kind > 0))
+            value = -1;
+        if (value >= 0) {
+            last = {pixel, value};
+            pixel = uchar(value);
+        } else if (last.rule >= 0 && std::abs(pixel - last.rule) <= inkContrast / 2) {
+            pixel = uchar(last.ground);
+        }
+    };
+    std::vector<Painted> down(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         uchar *row = gray.scanLine(y);
         for (const auto &[first, last] : m_across[std::size_t(y)]) {
-            for (int x = first; x <= last; ++x) {
-                const int value
-                    = beside(row[x], {at(x, y - 2), at(x, y - ruleReach)}, {at(x, y + 2), at(x, y + ruleReach)});
-                if (value >= 0)
-                    row[x] = uchar(value);
-            }
+            int kind = 0;
+            for (int x = first; x <= last; ++x)
+                kind += vote(x, y, acrossAt(x, y));
+            Painted across;
+            for (int x = first; x <= last; ++x)
+                paint(row[x], acrossAt(x, y), kind, across);
         }
-        for (const int x : m_down[std::size_t(y)]) {
-            const int value
-                = beside(row[x], {at(x - 2, y), at(x - ruleReach, y)}, {at(x + 2, y), at(x + ruleReach, y)});
-            if (value >= 0)
-                row[x] = uchar(value);
-        }
+        for (const int x : m_down[std::size_t(y)])
+            paint(row[x], downAt(x, y), downKind[std::size_t(x)], down[std::size_t(x)]);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/QtPrinters.h"
 #include "platform/TesseractTextRecognizer.h"
 #include "platform/TextEngines.h"
+#include "support/CorpusDrawing.h"
 #include "support/LogRecorder.h"
 #include "support/ReadingCorpus.h"
 #include "support/ResidentMemory.h"
@@ -647,5 +648,26 @@ TEST(TextRecognition, rowsOnColouredBandsComeBack)
                 [&](const QString &line) { return test::editDistance(line, written) * 5 <= written.size(); });
             EXPECT_TRUE(found) << themeName << ": " << written.toStdString() << "\n" << read.toStdString();
         }
+    }
+}
+
+// A sheet's cells in their light grey grid, dates and numbers standing right
+// against a column's line and the next cell's word right after it: the grid
+// is not read, no "|", ":" or "'" between the cells.
+TEST(TextRecognition, aSheetsGridIsNotRead)
+{
+    const QList<QStringList> rows = {
+        {"Date", "Region", "Product", "Units", "Price"},
+        {"2024-01-05", "North", "Gadget", "3", "2"},
+        {"2024-01-06", "South", "Widget", "10", "3.25"},
+        {"2024-01-07", "East", "Hinge", "17", "4.5"},
+        {"2024-01-08", "West", "Bracket", "24", "5.75"},
+        {"2024-01-09", "North", "Gadget", "31", "6"},
+    };
+    for (const auto &[theme, themeName] : themes) {
+        const QString read = textOf(ReadingCorpus::sheet(rows, theme));
+        EXPECT_FALSE(read.contains(QRegularExpression(QStringLiteral("[|:'‘\\[\\]]")))) << themeName << "\n"
+                                                                                        << read.toStdString();
+        expectRows(test::corpus::tableLines(rows), read, 2, themeName);
     }
 }
