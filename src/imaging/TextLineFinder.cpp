@@ -61,8 +61,8 @@ struct Group {
     QRect box;
     int pixels = 0;
     int lighter = 0;
-    // The bottom rows of its letters, and its marks.
-    std::vector<int> letterBottoms;
+    // Its letters and its marks.
+    std::vector<QRect> letters;
     std::vector<QRect> marks;
 
     void add(const Glyph &g, bool mark)
@@ -70,21 +70,18 @@ struct Group {
         box = box.isNull() ? g.box : box.united(g.box);
         pixels += g.pixels;
         lighter += g.lighter;
-        if (mark)
-            marks.push_back(g.box);
-        else
-            letterBottoms.push_back(g.box.bottom());
+        (mark ? marks : letters).push_back(g.box);
     }
     void add(const Group &other)
     {
         box = box.united(other.box);
         pixels += other.pixels;
         lighter += other.lighter;
-        letterBottoms.insert(letterBottoms.end(), other.letterBottoms.begin(), other.letterBottoms.end());
+        letters.insert(letters.end(), other.letters.begin(), other.letters.end());
         marks.insert(marks.end(), other.marks.begin(), other.marks.end());
     }
-    bool hasLetters() const { return !letterBottoms.empty(); }
-    int glyphs() const { return int(letterBottoms.size() + marks.size()); }
+    bool hasLetters() const { return !letters.empty(); }
+    int glyphs() const { return int(letters.size() + marks.size()); }
 
     // The row its letters stand on: the lower middle of their bottoms, so
     // that descenders (a few letters of most words) and the odd letter that
@@ -98,12 +95,67 @@ struct Group {
                 bottom = std::max(bottom, mark.bottom());
             return bottom;
         }
-        std::vector<int> bottoms = letterBottoms;
+        std::vector<int> bottoms;
+        for (const QRect &letter : letters)
+            bottoms.push_back(letter.bottom());
         const auto middle = bottoms.begin() + std::ptrdiff_t((bottoms.size() - 1) / 2);
         std::nth_element(bottoms.begin(), middle, bottoms.end());
         return *middle;
     }
 };
+
+// The pieces of a line that dot leaders part (a table of contents' entry,
+// its leaders and its page number): the text before them, the leaders, as
+// a line of marks alone, and the text after them. A reader takes a long row
+// of dots beside letters for letters ("ee ee ee"). Leaders are five dots or
+// more in a row on the line's baseline, none of them further from the next
+// than two line heights, with no letter among them.
+std::vector<Group> partedAtLeaders(const Group &group, int typical)
+{
+    constexpr std::size_t fewestDots = 5;
+    if (!group.hasLetters() || group.marks.size() < fewestDots)
+        return {group};
+    std::vector<QRect> marks = group.marks;
+    std::sort(marks.begin(), marks.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    const auto isDot = [&](const QRect &mark) { return mark.width() * 2 <= typical && mark.height() * 2 <= typical; };
+    const auto letterWithin = [&](int left, int right) {
+        return std::any_of(group.letters.begin(), group.letters.end(),
+            [&](const QRect &letter) { return letter.right() >= left && letter.left() <= right; });
+    };
+    for (std::size_t first = 0; first < marks.size();) {
+        std::size_t last = first;
+        while (isDot(marks[first]) && last + 1 < marks.size() && isDot(marks[last + 1])
+            && marks[last + 1].left() - marks[last].right() <= 2 * typical
+            && !letterWithin(marks[last].right() + 1, marks[last + 1].left() - 1))
+            ++last;
+        if (last - first + 1 < fewestDots) {
+            first = last + 1;
+            continue;
+        }
+        const int from = marks[first].left();
+        const int to = marks[last].right();
+        std::array<Group, 3> parts;
+        const auto place = [&](const QRect &box, bool mark) {
+            Group &part = parts[box.right() < from ? 0 : box.left() > to ? 2 : 1];
+            part.box = part.box.isNull() ? box : part.box.united(box);
+            (mark ? part.marks : part.letters).push_back(box);
+        };
+        for (const QRect &letter : group.letters)
+            place(letter, false);
+        for (const QRect &mark : group.marks)
+            place(mark, true);
+        std::vector<Group> pieces;
+        for (Group &part : parts) {
+            if (part.box.isNull())
+                continue;
+            part.pixels = group.pixels;
+            part.lighter = group.lighter;
+            pieces.push_back(std::move(part));
+        }
+        return pieces;
+    }
+    return {group};
+}
 
 // What a line of marks alone says: each dot a ".", each bar a "-", two of
 // them one over the other a ":" or an "=", a wide bar as many of those as
@@ -347,14 +399,16 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, 
     }
 
     std::vector<Line> lines;
-    for (const Group &group : groups) {
-        // A speck, a dot or a dash alone, and the strip of a dark button
-        // between a light page and its light text, say nothing; marks in a
-        // row ("...", "==") do.
-        if (group.box.height() * 5 <= typical * 2 && group.glyphs() < 2)
-            continue;
-        lines.push_back({group.box, group.lighter * 2 > group.pixels, group.baseline(),
-            group.hasLetters() ? QString() : signsOf(group.marks, letterWidth)});
+    for (const Group &whole : groups) {
+        for (const Group &group : partedAtLeaders(whole, typical)) {
+            // A speck, a dot or a dash alone, and the strip of a dark button
+            // between a light page and its light text, say nothing; marks in
+            // a row ("...", "==") do.
+            if (group.box.height() * 5 <= typical * 2 && group.glyphs() < 2)
+                continue;
+            lines.push_back({group.box, group.lighter * 2 > group.pixels, group.baseline(),
+                group.hasLetters() ? QString() : signsOf(group.marks, letterWidth)});
+        }
     }
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
         return std::pair(a.box.top(), a.box.left()) < std::pair(b.box.top(), b.box.left());

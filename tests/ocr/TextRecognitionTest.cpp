@@ -671,3 +671,27 @@ TEST(TextRecognition, aSheetsGridIsNotRead)
         expectRows(test::corpus::tableLines(rows), read, 2, themeName);
     }
 }
+
+// A document's table of contents: each entry comes back on a line of its own
+// with its dot leaders as dots and its page number, not the leaders read as
+// letters ("ee ee ee").
+TEST(TextRecognition, aContentsPagesLeadersComeBackAsDots)
+{
+    const QList<std::pair<QString, int>> entries = {
+        {"1 Introduction", 1},
+        {"  1.1 What the library does", 2},
+        {"2 Installation", 5},
+        {"  2.1 Building on Unix", 6},
+        {"3 Usage", 9},
+        {"4 Questions and answers", 14},
+    };
+    const auto leaders
+        = [](QString text) { return text.replace(QRegularExpression(QStringLiteral("\\.{3,}")), "..."); };
+    for (const auto &[theme, themeName] : themes) {
+        QStringList lines;
+        const QString read = textOf(ReadingCorpus::documentContents(entries, theme, &lines));
+        for (QString &line : lines)
+            line = leaders(line);
+        expectRows(lines, leaders(read), 3, themeName);
+    }
+}
