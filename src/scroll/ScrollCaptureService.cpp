@@ -15,6 +15,9 @@
 #include "scroll/ScrollCapturePlacement.h"
 #include "scroll/ScrollLogging.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
 #include <qcorotimer.h>
 
 #include <algorithm>
@@ -189,17 +192,41 @@ QCoro::Task<QImage> ScrollCaptureService::captureCurrentFrame()
     const QImage picture = co_await grabbing;
     if (picture.isNull())
         throw CaptureError::captureFailed(CaptureError::noBitmap());
-    co_return cutFrame(picture);
+    // The frame's copy is fresh memory, faulted in page by page as it is
+    // written (14 MB for a tall region of a 4K screen, a grab or more a
+    // frame): made away from the main thread, which would otherwise not
+    // take the next frame or answer the user meanwhile.
+    const CaptureManager::CropArea area = frameArea(picture);
+    auto cutting = QtConcurrent::run([picture, area] { return cut(picture, area); });
+    QImage frame = co_await cutting;
+    if (frame.isNull())
+        throw CaptureError::captureFailed(CaptureError::noBitmap());
+    co_return frame;
 }
 
-QImage ScrollCaptureService::cutFrame(const QImage &screenPicture) const
+CaptureManager::CropArea ScrollCaptureService::frameArea(const QImage &screenPicture) const
 {
+    if (screenPicture.isNull())
+        throw CaptureError::captureFailed(CaptureError::noBitmap());
     std::optional<QRect> screenFrame;
     if (m_dependencies.screens)
         if (const std::optional<ScreenInfo> screen = m_dependencies.screens->screen(m_displayID))
             screenFrame = screen->logicalGeometry;
     // The part of the region on its screen, as a region capture keeps it.
-    return CaptureManager::cropImage(screenPicture, m_grabbedRect, screenFrame).image;
+    return CaptureManager::cropArea(
+        screenPicture.size(), screenPicture.deviceIndependentSize(), m_grabbedRect, screenFrame);
+}
+
+QImage ScrollCaptureService::cut(const QImage &screenPicture, const CaptureManager::CropArea &area)
+{
+    QImage frame = screenPicture.copy(area.pixels);
+    frame.setDevicePixelRatio(area.scale);
+    return frame;
+}
+
+QImage ScrollCaptureService::cutFrame(const QImage &screenPicture) const
+{
+    return cut(screenPicture, frameArea(screenPicture));
 }
 
 QCoro::Task<QImage> ScrollCaptureService::captureSettledFrame(ScrollInput &input)

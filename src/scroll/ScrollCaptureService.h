@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureManager.h"
 #include "core/Geometry.h"
 #include "platform/ScrollInput.h"
 #include "platform/Screens.h"
@@ -109,6 +110,10 @@ private:
     QCoro::Task<QImage> captureCurrentFrame();
     // The region cut out of a picture of its display.
     QImage cutFrame(const QImage &screenPicture) const;
+    // Where the region lies in a picture of its display; throws
+    // CaptureError as a region capture's crop does.
+    CaptureManager::CropArea frameArea(const QImage &screenPicture) const;
+    static QImage cut(const QImage &screenPicture, const CaptureManager::CropArea &area);
     // A frame the window has stopped drawing: two grabs a moment apart that
     // agree while no input came over the last three reads of it, and where
     // the user scrolled, a picture other than the frame before; or the last
