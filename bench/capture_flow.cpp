@@ -11,8 +11,8 @@
 #include "app/ServiceContainer.h"
 #include "capture/CaptureManager.h"
 #include "platform/DBusNotifications.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/X11GlobalHotKeys.h"
+#include "platform/X11Platform.h"
 #include "settings/CaptureShortcuts.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
@@ -99,7 +99,7 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     }
     settle(300);
 
-    DesktopPlatform &platform = DesktopPlatform::current();
+    X11Platform platform;
     ServiceContainer services(platform);
     FloatingThumbnailCoordinator &thumbnails = services.thumbnails();
     CaptureManager &manager = services.captureManager();

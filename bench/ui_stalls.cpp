@@ -42,6 +42,7 @@
 #include "history/HistoryStorageService.h"
 #include "history/HistoryViewModel.h"
 #include "platform/SystemWallpaperDiscovery.h"
+#include "platform/X11Platform.h"
 #include "settings/EditorDefaultsSettingsView.h"
 #include "settings/ExportSettings.h"
 #include "settings/PreferencesView.h"
@@ -224,7 +225,8 @@ struct FirstRunDone {
 // history.
 struct Program {
     FirstRunDone firstRunDone;
-    FramelarkApp app;
+    X11Platform desktop;
+    FramelarkApp app {desktop};
     std::map<int, QUuid> captures;
 
     Program()

@@ -119,9 +119,9 @@ void finishSavesWithoutTheDisplay()
 
 } // namespace
 
-FramelarkApp::FramelarkApp(QObject *parent)
+FramelarkApp::FramelarkApp(DesktopPlatform &platform, QObject *parent)
     : QObject(parent)
-    , m_services(std::make_unique<ServiceContainer>(DesktopPlatform::current()))
+    , m_services(std::make_unique<ServiceContainer>(platform))
     , m_delegate(std::make_unique<AppDelegate>(m_services->updates(), dependencies()))
 {
     qApp->setQuitOnLastWindowClosed(false);

@@ -20,6 +20,7 @@ namespace framelark {
 class HistoryCoordinator;
 
 class AppState;
+class DesktopPlatform;
 class ServiceContainer;
 class InstanceChannel;
 class MenuWindow;
@@ -27,13 +28,14 @@ class OnboardingWindow;
 class PreferencesView;
 
 // The running program: the delegate, the shared state and services, and the
-// tray icon with its menu. No window opens at start; only the delegate may
-// open the first-run window.
+// tray icon with its menu, all on the desktop `platform` it is given (which
+// outlives it). No window opens at start; only the delegate may open the
+// first-run window.
 class FramelarkApp : public QObject
 {
     Q_OBJECT
 public:
-    explicit FramelarkApp(QObject *parent = nullptr);
+    explicit FramelarkApp(DesktopPlatform &platform, QObject *parent = nullptr);
     ~FramelarkApp() override;
 
     // Runs the launch sequence, the hot keys held first, then makes and

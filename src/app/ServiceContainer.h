@@ -46,13 +46,13 @@ class SystemWallpaperDiscovery;
 class TesseractTextRecognizer;
 class UpdateService;
 
-// The program's long-lived parts, made from the desktop platform chosen at
-// the start and handed to each other here, each through its constructor:
-// the one place that knows how the program is put together. Most parts are
-// made with the container; those whose first use does something of its own
-// (holding the hot keys, reading the first-run flags, opening and locking
-// the history store, and the cards that record into it) are made when first
-// asked for. Everything goes with the container, the latest made first.
+// The program's long-lived parts, made from the desktop platform the start
+// hands to the program's root, and handed to each other here, each through
+// its constructor: the one place that knows how the program is put
+// together. Most parts are made with the container; those whose first use
+// does something of its own (holding the hot keys, reading the first-run
+// flags, opening and locking the history store, and the cards that record
+// into it) are made when first asked for. Everything goes with the container, the latest made first.
 // Main thread only.
 class ServiceContainer
 {

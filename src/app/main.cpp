@@ -6,7 +6,9 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/DesktopSession.h"
 #include "platform/InstanceChannel.h"
+#include "platform/NullPlatform.h"
 #include "platform/ProcessMemory.h"
+#include "platform/QtX11Connection.h"
 #include "platform/X11Platform.h"
 
 #include <QApplication>
@@ -150,9 +152,18 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", *platform);
     else
         qunsetenv("QT_QPA_PLATFORM");
-    // The desktop every part works on, chosen before any part is made.
-    framelark::DesktopPlatform::choose(std::make_unique<framelark::X11Platform>());
-    framelark::FramelarkApp framelark;
+    // The desktop every part works on. Qt runs on the X server here (see
+    // above); should it have no connection to it all the same, every request
+    // of the program fails, rather than reaching for a display it does not
+    // have.
+    std::unique_ptr<framelark::DesktopPlatform> desktop;
+    if (framelark::qtX11Connection()) {
+        desktop = std::make_unique<framelark::X11Platform>();
+    } else {
+        qCWarning(lcApp, "Qt has no connection to the X server; every capture will fail");
+        desktop = std::make_unique<framelark::NullPlatform>();
+    }
+    framelark::FramelarkApp framelark(*desktop);
     framelark.start(commandLine.command);
     // The library pages the program holds once it has settled are the ones
     // it keeps while it waits: after a rest between captures, the others go

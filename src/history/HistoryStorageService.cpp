@@ -421,8 +421,10 @@ QCoro::Task<std::optional<QUuid>> HistoryStorageService::addItem(
 
     QFuture<bool> saving = saveIndex();
     const bool saved = co_await saving;
+    // The store went as its index was saved (the program ended): what would
+    // look the new entry up finds no store left.
     if (!self)
-        co_return id;
+        co_return std::nullopt;
     if (saved) {
         qCDebug(lcHistoryStorage, "Persisted history item %s", qPrintable(item.idText()));
         m_toldCaptureNotRecorded = false;

@@ -108,7 +108,8 @@ public:
 
     // Records a capture: its PNG under images/, its entry at the head of the
     // list, the index saved. Gives the new id, or none when nothing was
-    // recorded (history off, read-only store, encoding or writing failed).
+    // recorded (history off, read-only store, encoding or writing failed) or
+    // the store is gone by then.
     QCoro::Task<std::optional<QUuid>> addItem(QImage image, QDateTime capturedAt, CaptureMode mode, Rect rect);
 
     // Replaces the item's picture with `image`, the picture the editor sent

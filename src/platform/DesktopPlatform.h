@@ -25,11 +25,11 @@ class Workspace;
 // scrolling capture watches, its hot keys, clipboard, notifications, event
 // sounds and file manager, this program's own windows as pictures of it see
 // them, its compositor, what its window manager is told of our windows, and
-// what the selection overlays draw through and read of the keys. The
-// application chooses it as it starts (the X11 desktop, X11Platform); the
-// program's root reads it once and hands its parts to whatever needs them;
-// tests hand fakes of the parts to the same places. Made once and kept until
-// the process ends.
+// what the selection overlays draw through and read of the keys. The start
+// of the program makes it (the X11 desktop, X11Platform, or NullPlatform
+// where Qt has no X11 connection) and hands it to the program's root, which
+// hands its parts to whatever needs them; tests hand fakes of the parts to
+// the same places. It outlives the program's root.
 class DesktopPlatform
 {
 public:
@@ -55,13 +55,6 @@ public:
     virtual WindowHints &windowHints() = 0;
     virtual OverlaySurfaces &overlaySurfaces() = 0;
     virtual KeyEventPointers &keyEventPointers() = 0;
-
-    // The platform chosen; the X11 desktop when none was chosen before. For
-    // the program's root, which hands the parts on.
-    static DesktopPlatform &current();
-    // Makes `platform` the process's platform; false (and the one in use
-    // stays) once a platform is in use.
-    static bool choose(std::unique_ptr<DesktopPlatform> platform);
 };
 
 } // namespace framelark

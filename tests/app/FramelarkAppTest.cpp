@@ -14,6 +14,7 @@
 #include "ocr/OCRService.h"
 #include "ocr/PiiDetectionService.h"
 #include "platform/ImageCodec.h"
+#include "platform/X11Platform.h"
 #include "scroll/ScrollCaptureService.h"
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
@@ -62,7 +63,8 @@ HistoryStorageService &inProcessHistory(FramelarkApp &app)
 
 TEST(FramelarkApp, makesOneContainerOfItsServicesAndOpensNoWindow)
 {
-    auto app = std::make_unique<FramelarkApp>();
+    X11Platform desktop;
+    auto app = std::make_unique<FramelarkApp>(desktop);
     const ServiceContainer &container = app->services();
     EXPECT_EQ(&container.captureService(), static_cast<CaptureServiceProtocol *>(&container.captureManager()));
     EXPECT_EQ(&container.exportService(), static_cast<ExportServiceProtocol *>(&container.exportManager()));
@@ -78,7 +80,8 @@ TEST(FramelarkApp, makesOneContainerOfItsServicesAndOpensNoWindow)
 TEST(FramelarkApp, preferencesOpensOneWindowAndBringsItForward)
 {
     // The History page opens this process's history store.
-    FramelarkApp app;
+    X11Platform desktop;
+    FramelarkApp app(desktop);
     inProcessHistory(app);
     app.menuBarView().choose(MenuBarItem::Command::openPreferences);
     QPointer<PreferencesView> window = app.preferencesWindow();
@@ -110,7 +113,8 @@ TEST(FramelarkApp, preferencesOpensOneWindowAndBringsItForward)
 // last row on General did), and it can be made larger still.
 TEST(FramelarkApp, preferencesOpensShowingEveryPageWholeAndCanGrow)
 {
-    FramelarkApp app;
+    X11Platform desktop;
+    FramelarkApp app(desktop);
     inProcessHistory(app);
     // The quality row shows only for JPEG.
     app.services().exportSettings().setDefaultFormat(ImageFormat::jpeg);
@@ -141,7 +145,8 @@ TEST(FramelarkApp, preferencesOpensShowingEveryPageWholeAndCanGrow)
 TEST(FramelarkApp, opensTheTallCapturesItMakesFromTheirFilesFromTheStart)
 {
     QImageReader::setAllocationLimit(128);
-    FramelarkApp app;
+    X11Platform desktop;
+    FramelarkApp app(desktop);
     EXPECT_EQ(QImageReader::allocationLimit(), largestPictureMegabytes);
 
     QImage tall(1200, 28100, QImage::Format_RGB32);
@@ -158,7 +163,8 @@ TEST(FramelarkApp, opensTheTallCapturesItMakesFromTheirFilesFromTheStart)
 
 TEST(FramelarkApp, aHistoryPictureTheEditorCannotOpenIsToldInThePanel)
 {
-    FramelarkApp app;
+    X11Platform desktop;
+    FramelarkApp app(desktop);
     HistoryStorageService &store = inProcessHistory(app);
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
@@ -191,7 +197,8 @@ TEST(FramelarkApp, aHistoryPictureTheEditorCannotOpenIsToldInThePanel)
 // only the menu's entry closes it.
 TEST(FramelarkApp, aStartAskingForTheHistoryShowsItAndNeverClosesIt)
 {
-    FramelarkApp app;
+    X11Platform desktop;
+    FramelarkApp app(desktop);
     inProcessHistory(app);
     QSettings().remove(HistoryCoordinator::frameKey);
     app.handleRequest(MenuBarItem::Command::toggleHistory);
@@ -218,7 +225,8 @@ TEST(FramelarkApp, aStartAskingForTheHistoryShowsItAndNeverClosesIt)
 // panel, the reason first as a card's save says it, instead of nothing.
 TEST(FramelarkApp, aHistorySaveAsThatCannotBeWrittenSaysWhyInThePanel)
 {
-    FramelarkApp app;
+    X11Platform desktop;
+    FramelarkApp app(desktop);
     HistoryStorageService &store = inProcessHistory(app);
     const struct {
         QSize size;

@@ -1,12 +1,16 @@
 #include "app/FramelarkApp.h"
+#include "capture/CaptureManager.h"
 #include "app/OnboardingService.h"
 #include "app/ServiceContainer.h"
 #include "history/HistoryStorageService.h"
 #include "fakes/FakePlatform.h"
+#include "platform/NullPlatform.h"
+#include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "settings/ExportSettings.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -30,24 +34,20 @@ QImage desktopPicture(QSize size)
 
 } // namespace
 
-// The platform chosen before the program starts is the one every part of it
-// uses: a whole-screen capture asked for at start grabs the chosen desktop's
-// picture, copies the capture to its clipboard and records it in the
-// history, and the word that this desktop has no tray goes to its
-// notifications.
-TEST(FakePlatformFlow, aWholeScreenCaptureRunsOnThePlatformChosenAtStart)
+// The platform the program is given is the one every part of it uses: a
+// whole-screen capture asked for at start grabs that desktop's picture,
+// copies the capture to its clipboard and records it in the history, and
+// the word that this desktop has no tray goes to its notifications.
+TEST(FakePlatformFlow, aWholeScreenCaptureRunsOnThePlatformItIsGiven)
 {
-    auto platform = std::make_unique<FakePlatform>();
-    FakePlatform &desktop = *platform;
+    FakePlatform desktop;
     const QRect screen(0, 0, 1920, 1080);
     desktop.fakeScreens.list = {{1, QStringLiteral("FAKE-1"), screen, screen, 1, true}};
     desktop.access.access = true;
     const QImage picture = desktopPicture(screen.size());
     desktop.pictures.insert(1, picture);
-    ASSERT_TRUE(DesktopPlatform::choose(std::move(platform)));
-    ASSERT_EQ(&DesktopPlatform::current(), &desktop);
 
-    FramelarkApp app;
+    FramelarkApp app(desktop);
     app.services().exportSettings().setAutoCopyToClipboard(true);
     HistoryStorageService &history = app.services().historyStore();
     const qsizetype recorded = history.items().size();
@@ -73,7 +73,29 @@ TEST(FakePlatformFlow, aWholeScreenCaptureRunsOnThePlatformChosenAtStart)
                 [](const auto &notice) { return notice.summary == QStringLiteral("Framelark is running"); });
         },
         20000));
-    // A second platform is refused: the one in use stays.
-    EXPECT_FALSE(DesktopPlatform::choose(std::make_unique<FakePlatform>()));
-    EXPECT_EQ(&DesktopPlatform::current(), &desktop);
+}
+
+// On the platform of last resort, which refuses every request, the program
+// runs and each capture fails, the second as the first: none leaves a card
+// or a history entry behind, and the capture keys are free again after each.
+TEST(FakePlatformFlow, onTheNullPlatformEachCaptureFailsAndTheProgramGoesOn)
+{
+    NullPlatform desktop;
+    FramelarkApp app(desktop);
+    HistoryStorageService &history = app.services().historyStore();
+    const qsizetype recorded = history.items().size();
+    app.services().onboarding().setHasShownOnboarding(true);
+    CaptureManager &captures = app.services().captureManager();
+    QSignalSpy capturing(&captures, &CaptureManager::isCapturingChanged);
+    const auto ended = [&](qsizetype changes) {
+        return test::waitUntil([&] { return capturing.size() >= changes && !captures.isCapturing(); }, 20000);
+    };
+
+    app.start(MenuBarItem::Command::captureFullscreen);
+    ASSERT_TRUE(ended(2));
+    app.handleRequest(MenuBarItem::Command::captureFullscreen);
+    ASSERT_TRUE(ended(4));
+
+    EXPECT_TRUE(app.services().thumbnails().viewModels().isEmpty());
+    EXPECT_EQ(history.items().size(), recorded);
 }
