@@ -1,8 +1,9 @@
 # The layers of src/ as src/CMakeLists.txt lists them, lowest first, hold in
 # the code: a folder's targets link or wait for only libraries listed above it
 # (in framelark_library, target_link_libraries or add_dependencies alike), and
-# a source file includes project headers, in quotes or angle brackets, only
-# from its own folder and the folders its library reaches through those.
+# a source file includes project headers, in quotes or angle brackets (or
+# by a path from its own folder), only from its own folder and the folders
+# its library reaches through those.
 #
 #   cmake -DROOT=<source folder> -P check-layers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -45,6 +46,14 @@ foreach(folder IN LISTS folders)
   read_build_text(${folder} build_text)
   string(REGEX MATCHALL "(framelark_library|target_link_libraries|add_dependencies)\\([^)]*\\)" calls "${build_text}")
   string(REGEX MATCHALL "framelark_[a-z_]+" named "${calls}")
+  # A target of src/ named anywhere else in the folder's build (a variable
+  # set to it and linked through, a generator expression) counts alike.
+  string(REGEX MATCHALL "framelark_[a-z_]+" mentioned "${build_text}")
+  foreach(target IN LISTS mentioned)
+    if(DEFINED folder_of_${target})
+      list(APPEND named ${target})
+    endif()
+  endforeach()
   list(REMOVE_ITEM named framelark_library ${made_in_${folder}})
   list(REMOVE_DUPLICATES named)
   set(reach "")
@@ -65,6 +74,13 @@ foreach(folder IN LISTS folders)
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(include IN LISTS includes)
       string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]+)[\">].*" "\\1" header "${include}")
+      # A header found beside the source (as a quoted include is first looked
+      # for, "../editor/X.h" among them) is named by its place under src/.
+      get_filename_component(source_folder "${source}" DIRECTORY)
+      if(include MATCHES "\"" AND EXISTS "${source_folder}/${header}")
+        get_filename_component(found "${source_folder}/${header}" ABSOLUTE)
+        file(RELATIVE_PATH header ${ROOT}/src "${found}")
+      endif()
       get_filename_component(home "${header}" DIRECTORY)
       # A header of no folder of src/ is the system's or a library's.
       if(home STREQUAL folder OR NOT home IN_LIST folders OR home IN_LIST reach)
