@@ -144,6 +144,7 @@ protected:
 template<typename Annotation> class KindInteraction : public AnnotationInteraction
 {
 public:
+    using KindAnnotation = Annotation;
     using Selected = typename std::remove_cvref_t<decltype(annotationKindOf<Annotation>())>::Selected;
 
     using AnnotationInteraction::AnnotationInteraction;

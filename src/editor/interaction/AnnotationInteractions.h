@@ -6,11 +6,35 @@
 #include "editor/interaction/LineInteraction.h"
 #include "editor/interaction/ShapeInteraction.h"
 #include "editor/interaction/TextInteraction.h"
+#include "editor/model/AnnotationKinds.h"
 
 #include <array>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace framelark {
+
+// One interaction of each type, all made from the same parts.
+template<typename... Interactions> class InteractionSet : public Interactions...
+{
+public:
+    explicit InteractionSet(const InteractionParts &parts)
+        : Interactions(parts)...
+    { }
+
+    // How many interactions take the kind whose annotations are `Annotation`s.
+    template<typename Annotation>
+    static constexpr int takingKind = (int(std::is_same_v<typename Interactions::KindAnnotation, Annotation>) + ...);
+
+    // Whether each kind of the kinds table has one interaction here, and no
+    // interaction is of a kind outside it.
+    static constexpr bool coversEachKindOnce = []<typename... Kinds>(std::type_identity<std::tuple<Kinds...>>) {
+        return ((takingKind<typename Kinds::Annotation> == 1) && ...) && sizeof...(Kinds) == sizeof...(Interactions);
+    }(std::type_identity<std::remove_const_t<decltype(annotationKinds)>>());
+
+    std::array<AnnotationInteraction *, sizeof...(Interactions)> each() { return {static_cast<Interactions *>(this)...}; }
+};
 
 // The interaction of every annotation kind, in the order the pointer asks
 // them (arrows, shapes, lines, counters, texts, effect regions: the first to
@@ -18,11 +42,17 @@ namespace framelark {
 class AnnotationInteractions
 {
 public:
+    // A new kind's interaction goes here too: a kind of the kinds table
+    // without one here does not compile.
+    using Kinds = InteractionSet<ArrowInteraction, ShapeInteraction, LineInteraction, CounterInteraction,
+        TextInteraction, EffectInteraction>;
+    static_assert(Kinds::coversEachKindOnce, "each kind of annotationKinds needs its interaction in Kinds, once");
+
     explicit AnnotationInteractions(const InteractionParts &parts);
     AnnotationInteractions(const AnnotationInteractions &) = delete;
     AnnotationInteractions &operator=(const AnnotationInteractions &) = delete;
 
-    const std::array<AnnotationInteraction *, 6> &all() const { return m_all; }
+    const auto &all() const { return m_all; }
     // The kind `tool` creates; none for the select tool.
     const AnnotationInteraction *forTool(ToolType tool) const;
     AnnotationInteraction *forTool(ToolType tool)
@@ -31,23 +61,17 @@ public:
     }
 
     // The kinds with a part of their own beyond the common one.
-    ArrowInteraction &arrows() { return m_arrows; }
-    const ArrowInteraction &arrows() const { return m_arrows; }
-    const ShapeInteraction &shapes() const { return m_shapes; }
-    const LineInteraction &lines() const { return m_lines; }
-    TextInteraction &texts() { return m_texts; }
-    const EffectInteraction &effects() const { return m_effects; }
+    ArrowInteraction &arrows() { return m_kinds; }
+    const ArrowInteraction &arrows() const { return m_kinds; }
+    const ShapeInteraction &shapes() const { return m_kinds; }
+    const LineInteraction &lines() const { return m_kinds; }
+    TextInteraction &texts() { return m_kinds; }
+    const EffectInteraction &effects() const { return m_kinds; }
 
 private:
     const InteractionParts m_parts;
-    ArrowInteraction m_arrows {m_parts};
-    ShapeInteraction m_shapes {m_parts};
-    LineInteraction m_lines {m_parts};
-    CounterInteraction m_counters {m_parts};
-    TextInteraction m_texts {m_parts};
-    EffectInteraction m_effects {m_parts};
-    const std::array<AnnotationInteraction *, 6> m_all {
-        &m_arrows, &m_shapes, &m_lines, &m_counters, &m_texts, &m_effects};
+    Kinds m_kinds {m_parts};
+    const decltype(m_kinds.each()) m_all {m_kinds.each()};
 };
 
 } // namespace framelark
