@@ -4,6 +4,7 @@
 #include "history/HistoryStorageService.h"
 #include "settings/ExportSettings.h"
 
+#include <QFuture>
 #include <QSet>
 #include <QTimer>
 
@@ -63,7 +64,8 @@ QList<QUuid> HistoryCleanupService::expiredItems(
     return expired;
 }
 
-int HistoryCleanupService::deleteExpired(HistoryStorageService &store, const QList<QUuid> &ids)
+int HistoryCleanupService::deleteExpired(
+    HistoryStorageService &store, const QList<QUuid> &ids, std::function<void(bool saved)> saved)
 {
     if (ids.isEmpty() || store.isReadOnly())
         return 0;
@@ -77,7 +79,9 @@ int HistoryCleanupService::deleteExpired(HistoryStorageService &store, const QLi
     }
     if (expired.isEmpty())
         return 0;
-    store.deleteItems(expired);
+    QFuture<bool> saving = store.deleteItems(expired);
+    if (saved)
+        saving.then(&store, std::move(saved));
     const long deleted = long(expired.size());
     qCDebug(lcHistoryCleanup, "Cleaned up %ld expired history items", deleted);
     return int(deleted);

@@ -46,8 +46,10 @@ public:
     static QList<QUuid> expiredItems(
         const HistoryStorageService &store, qint64 retentionDays, const QDateTime &now = QDateTime::currentDateTime());
     // Deletes those of `ids` that are still in the store and not favourites,
-    // as cleanup does; gives how many.
-    static int deleteExpired(HistoryStorageService &store, const QList<QUuid> &ids);
+    // as cleanup does; gives how many. `saved`, when given, learns on the
+    // store's thread whether the index that leaves them out was written.
+    static int deleteExpired(
+        HistoryStorageService &store, const QList<QUuid> &ids, std::function<void(bool saved)> saved = {});
 };
 
 } // namespace framelark

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace framelark {
@@ -129,23 +130,21 @@ void HistorySettingsView::confirmClearAll()
         // store's worker, and until it is, every picture stays on disk.
         m_store.clearAll().then(this, [this](bool cleared) {
             if (!cleared)
-                tellNotCleared();
+                tellNotSaved(tr("History Not Cleared"), tr("Its screenshots stay on disk, and come back"));
         });
         showDiskUsage();
     });
     m_confirmation->open();
 }
 
-void HistorySettingsView::tellNotCleared()
+void HistorySettingsView::tellNotSaved(const QString &title, const QString &consequence)
 {
     if (m_failure)
         return;
-    m_failure = new QMessageBox(QMessageBox::Warning, tr("History Not Cleared"), tr("History Not Cleared"),
-        QMessageBox::Ok, this);
+    m_failure = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
     m_failure->setInformativeText(
-        tr("%1: the capture history in %2 cannot be saved. Its screenshots stay on disk, and come back at the next "
-           "start unless it can be saved before then.")
-            .arg(m_store.lastSaveError(), m_store.historyDirectoryPath()));
+        tr("%1: the capture history in %2 cannot be saved. %3 at the next start unless it can be saved before then.")
+            .arg(m_store.lastSaveError(), m_store.historyDirectoryPath(), consequence));
     PageStyle::makeRoomForTitle(m_failure);
     m_failure->setAttribute(Qt::WA_DeleteOnClose);
     m_failure->open();
@@ -205,7 +204,11 @@ void HistorySettingsView::confirmRetention(qint64 days, const QList<QUuid> &expi
     // The ids counted, not whatever has expired when the answer comes.
     connect(remove, &QPushButton::clicked, this, [this, days, expiring] {
         m_settings.setHistoryRetentionDays(days);
-        HistoryCleanupService::deleteExpired(m_store, expiring);
+        HistoryCleanupService::deleteExpired(
+            m_store, expiring, [self = QPointer<HistorySettingsView>(this)](bool saved) {
+                if (!saved && self)
+                    self->tellNotSaved(tr("Screenshots Not Deleted"), tr("They stay on disk, and come back"));
+            });
     });
     // Held down, the button would step on under the question.
     m_stepper->setEnabled(false);

@@ -64,7 +64,9 @@ private:
     void confirmRetention(qint64 days, const QList<QUuid> &expiring);
     void showDiskUsage();
     void showAccess();
-    void tellNotCleared();
+    // A change the store could not save: `title`, why, and `consequence`
+    // ("... come back") at the next start.
+    void tellNotSaved(const QString &title, const QString &consequence);
 
     ExportSettings &m_settings;
     QCheckBox *m_enabled;

@@ -23,6 +23,7 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace framelark {
 
@@ -137,6 +138,11 @@ void HistoryStorageService::acquireLock()
         m_access = Access::readOnlyInUse;
         qCWarning(
             lcHistoryStorage, "History store is in use by another instance (process %lld); opened read-only", pid);
+    } else if (QFileInfo(m_root).isDir() && ::access(QFile::encodeName(m_root).constData(), W_OK) != 0) {
+        // Read as it is; a history that cannot be read either says that
+        // instead once its index is read.
+        m_access = Access::readOnlyUnwritable;
+        qCWarning(lcHistoryStorage, "Cannot write to the history store at %s; opened read-only", qPrintable(m_root));
     } else {
         m_access = Access::readOnlyUnreadable;
         qCWarning(lcHistoryStorage, "Cannot lock the history store at %s; opened read-only", qPrintable(m_root));
@@ -336,6 +342,10 @@ std::optional<QString> HistoryStorageService::readOnlyReason() const
                 "%1: the capture history in %2 cannot be read; captures taken now are not added to it.")
                 .arg(*m_unreadableIndexReason, m_root);
         return QStringLiteral("The capture history in %1 cannot be read; captures taken now are not added to it.")
+            .arg(m_root);
+    case Access::readOnlyUnwritable:
+        return QStringLiteral("The capture history in %1 cannot be changed: its folder cannot be written to. Captures "
+                              "taken now are not added to it, and none can be deleted.")
             .arg(m_root);
     }
     return std::nullopt;
@@ -553,6 +563,8 @@ bool HistoryStorageService::writePendingIndex(const QList<Removal> &removals)
             return false;
         }
         m_savedGeneration = snapshot.generation;
+        QMutexLocker lock(&m_mutex);
+        m_lastSaveError.clear();
     }
     {
         QMutexLocker lock(&m_mutex);

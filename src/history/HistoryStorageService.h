@@ -72,6 +72,8 @@ public:
         readOnlyInUse,
         // The store could not be read or created; nothing may overwrite it.
         readOnlyUnreadable,
+        // The store can be read, but its folder cannot be written to.
+        readOnlyUnwritable,
     };
 
     explicit HistoryStorageService(Options options, QObject *parent = nullptr);
@@ -92,8 +94,8 @@ public:
     // denied"), which leaves the list empty and the store read-only; none when
     // it was read or there is none yet.
     std::optional<QString> unreadableIndexReason() const { return m_unreadableIndexReason; }
-    // Why the latest index save that failed did ("No space left on device");
-    // empty while none has.
+    // Why the latest index save failed ("No space left on device"); empty
+    // while none has, and again once one succeeds.
     QString lastSaveError() const;
 
     QString historyDirectoryPath() const { return m_root; }

@@ -332,12 +332,13 @@ QString HistoryViewModel::indexPath() const
 void HistoryViewModel::deleteItem(const HistoryItem &item)
 {
     // The list follows through the store's change.
-    m_store.deleteItem(item.id);
+    tellIfNotSaved(m_store.deleteItem(item.id), 1);
 }
 
 void HistoryViewModel::deleteSelected()
 {
-    m_store.deleteItems(QList<QUuid>(m_selectedIds.cbegin(), m_selectedIds.cend()));
+    tellIfNotSaved(m_store.deleteItems(QList<QUuid>(m_selectedIds.cbegin(), m_selectedIds.cend())),
+        m_selectedIds.size());
     m_selectedIds.clear();
     m_isSelectionMode = false;
     emit changed();
@@ -361,6 +362,25 @@ std::optional<QString> HistoryViewModel::pictureProblem(const HistoryItem &item)
     if (m_unusable.contains(item.id))
         return tr("its picture cannot be read");
     return std::nullopt;
+}
+
+void HistoryViewModel::tellIfNotSaved(QFuture<bool> deletion, qsizetype count)
+{
+    // The captures have left the list; an index that cannot be written still
+    // names them, and they come back with it.
+    deletion.then(this, [this, count](bool saved) {
+        const QString error = m_store.lastSaveError();
+        if (saved || error.isEmpty())
+            return;
+        emit actionFailed(count == 1
+                ? tr("Cannot delete the screenshot: %1. The history in %2 cannot be saved; the screenshot comes back "
+                     "at the next start unless it can be saved before then.")
+                      .arg(error, m_store.historyDirectoryPath())
+                : tr("Cannot delete %1 screenshots: %2. The history in %3 cannot be saved; they come back at the "
+                     "next start unless it can be saved before then.")
+                      .arg(count)
+                      .arg(error, m_store.historyDirectoryPath()));
+    });
 }
 
 void HistoryViewModel::fail(const QString &action, const HistoryItem &item)

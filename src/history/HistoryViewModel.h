@@ -7,6 +7,7 @@
 
 #include <QCache>
 #include <QDateTime>
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -168,6 +169,9 @@ private:
     // Why the item's picture cannot be used; none while it seems fine.
     std::optional<QString> pictureProblem(const HistoryItem &item) const;
     void fail(const QString &action, const HistoryItem &item);
+    // Says so when the index that leaves `count` deleted captures out could
+    // not be written.
+    void tellIfNotSaved(QFuture<bool> deletion, qsizetype count);
     void runAction(const QString &action, const HistoryItem &item, const PictureAction &perform);
     static QCoro::Task<> finishAction(QPointer<HistoryViewModel> self, QString action, HistoryItem item,
         QCoro::Task<Outcome> running, std::function<void(const QString &)> tellAfterClosing);

@@ -8,6 +8,7 @@
 #include "history/HistoryStorageService.h"
 #include "settings/ButtonFocus.h"
 #include "support/GoldenPicture.h"
+#include "support/UnwritableFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -644,6 +645,32 @@ TEST(HistoryCoordinator, KeysMoveDeleteOpenAndEscapeLeavesSelectionFirst)
 
 // The keys act on what the grid shows: a filter that hides the focused
 // capture moves the focus to a capture it shows, or to none.
+// A deletion from the panel whose index cannot be written (the history's
+// folder made unwritable while the panel is open) says so in the panel, why
+// and where: the capture is back at the next start.
+TEST(HistoryCoordinator, ADeletionThatCannotBeSavedSaysSoInThePanel)
+{
+    HistoryPanelFixture f;
+    f.record(2min);
+    const QUuid newest = f.record(1min);
+    HistoryCoordinator coordinator(f.store, f.actions());
+    coordinator.openPanel();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
+    const UnwritableFolder frozen(f.store.historyDirectoryPath());
+    ASSERT_TRUE(frozen.holds());
+
+    press(Qt::Key_Right);
+    ASSERT_EQ(coordinator.viewModel()->focusedItemId(), newest);
+    press(Qt::Key_Delete);
+    QLabel *notice = coordinator.panelView()->notice();
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->text().startsWith("Cannot delete the screenshot: ")) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().endsWith(
+        "The history in " + f.store.historyDirectoryPath()
+        + " cannot be saved; the screenshot comes back at the next start unless it can be saved before then."))
+        << notice->text().toStdString();
+}
+
 TEST(HistoryCoordinator, KeysActOnlyOnTheCapturesShown)
 {
     HistoryPanelFixture f;

@@ -7,6 +7,7 @@
 #include "settings/ExportSettings.h"
 #include "settings/Stepper.h"
 #include "support/TestSupport.h"
+#include "support/UnwritableFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -256,7 +257,8 @@ TEST(HistorySettingsView, AHistoryThatCannotBeChangedSaysWhyAndOffersNoClearing)
 {
     const struct {
         const char *name;
-        std::function<std::unique_ptr<QLockFile>(const QString &root)> make;
+        // What keeps the history from being changed, for as long as it lives.
+        std::function<std::shared_ptr<void>(const QString &root)> make;
         QString usage;
         QString note;
     } cases[] = {
@@ -277,6 +279,20 @@ TEST(HistorySettingsView, AHistoryThatCannotBeChangedSaysWhyAndOffersNoClearing)
             "History Cannot Be Read",
             "Not a regular file: could not read \u201C%1/index.json\u201D. It is left as it is, and captures taken "
             "now are not added to the history."},
+        {"a folder that cannot be written to",
+            [](const QString &root) {
+                {
+                    HistoryStorageService owner(test::storeOptions(root));
+                    EXPECT_TRUE(test::runTask(
+                        owner.addItem(test::testImage(), QDateTime::currentDateTime(), CaptureMode::fullscreen(1), {})));
+                }
+                auto frozen = std::make_shared<test::UnwritableFolder>(root);
+                EXPECT_TRUE(frozen->holds());
+                return frozen;
+            },
+            "%2 (1 items)",
+            "The capture history in %1 cannot be changed: its folder cannot be written to. Captures taken now are not "
+            "added to it, and none can be deleted."},
         {"in use by another instance",
             [](const QString &root) {
                 {
@@ -296,7 +312,7 @@ TEST(HistorySettingsView, AHistoryThatCannotBeChangedSaysWhyAndOffersNoClearing)
         QTemporaryDir dir;
         ExportSettings settings {std::make_unique<QSettings>(dir.filePath("Framelark.conf"), QSettings::IniFormat)};
         const QString root = test::freshStoreRoot();
-        const std::unique_ptr<QLockFile> lock = c.make(root);
+        const std::shared_ptr<void> keeper = c.make(root);
         const QFileInfo before(root + "/index.json");
         HistoryStorageService store {test::storeOptions(root)};
         ASSERT_TRUE(store.isReadOnly());
@@ -319,31 +335,53 @@ TEST(HistorySettingsView, AHistoryThatCannotBeChangedSaysWhyAndOffersNoClearing)
     }
 }
 
-// A clear whose index cannot be written removes no picture, and the page
-// says so, the reason first, instead of closing as if it had cleared.
-TEST(HistorySettingsView, AClearThatCannotBeSavedSaysSo)
+// A clear, or the retention question's Delete, whose index cannot be
+// written removes no picture, and the page says so, the reason first,
+// instead of closing as if it had deleted.
+TEST(HistorySettingsView, AClearOrDeletionThatCannotBeSavedSaysSo)
 {
-    StoredRetention f("30");
-    EXPECT_FALSE(f.page->readOnlyNote()->isVisible());
-    ASSERT_TRUE(f.page->clearButton()->isEnabled());
-    const QString root = f.store.historyDirectoryPath();
-    const QStringList pictures = test::filesIn(f.store.imagesDirectoryPath());
-    ASSERT_EQ(pictures.size(), capturesDaysAgo.size() + 1);
-    ASSERT_TRUE(QFile::rename(f.store.indexFilePath(), root + "/saved-index.json"));
-    ASSERT_TRUE(QDir().mkpath(f.store.indexFilePath() + "/x"));
+    const struct {
+        const char *name;
+        std::function<void(StoredRetention &)> act;
+        QString title;
+        QString consequence;
+    } cases[] = {
+        {"Clear All",
+            [](StoredRetention &f) {
+                f.page->clearButton()->click();
+                ASSERT_NE(f.page->clearConfirmation(), nullptr);
+                for (QAbstractButton *button : f.page->clearConfirmation()->buttons())
+                    if (button->text() == "Clear All")
+                        button->click();
+            },
+            "History Not Cleared", "Its screenshots stay on disk, and come back"},
+        {"a shorter period's Delete",
+            [](StoredRetention &f) {
+                f.page->retentionStepper()->downButton()->click();
+                ASSERT_NE(f.page->retentionConfirmation(), nullptr);
+                f.answer("Delete")->click();
+            },
+            "Screenshots Not Deleted", "They stay on disk, and come back"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredRetention f("30");
+        EXPECT_FALSE(f.page->readOnlyNote()->isVisible());
+        ASSERT_TRUE(f.page->clearButton()->isEnabled());
+        const QString root = f.store.historyDirectoryPath();
+        const QStringList pictures = test::filesIn(f.store.imagesDirectoryPath());
+        ASSERT_EQ(pictures.size(), capturesDaysAgo.size() + 1);
+        ASSERT_TRUE(QFile::rename(f.store.indexFilePath(), root + "/saved-index.json"));
+        ASSERT_TRUE(QDir().mkpath(f.store.indexFilePath() + "/x"));
 
-    f.page->clearButton()->click();
-    ASSERT_NE(f.page->clearConfirmation(), nullptr);
-    for (QAbstractButton *button : f.page->clearConfirmation()->buttons())
-        if (button->text() == "Clear All")
-            button->click();
-    ASSERT_TRUE(test::waitUntil([&] { return f.page->clearFailure() != nullptr; }));
-    EXPECT_EQ(f.page->clearFailure()->text(), "History Not Cleared");
-    EXPECT_EQ(f.page->clearFailure()->informativeText(),
-        "Is a directory: the capture history in " + root
-            + " cannot be saved. Its screenshots stay on disk, and come back at the next start unless it can be "
-              "saved before then.");
-    EXPECT_FALSE(f.store.flush());
-    EXPECT_EQ(test::filesIn(f.store.imagesDirectoryPath()), pictures);
-    QDir(f.store.indexFilePath()).removeRecursively();
+        ASSERT_NO_FATAL_FAILURE(c.act(f));
+        ASSERT_TRUE(test::waitUntil([&] { return f.page->clearFailure() != nullptr; }));
+        EXPECT_EQ(f.page->clearFailure()->text(), c.title);
+        EXPECT_EQ(f.page->clearFailure()->informativeText(),
+            "Is a directory: the capture history in " + root + " cannot be saved. " + c.consequence
+                + " at the next start unless it can be saved before then.");
+        EXPECT_FALSE(f.store.flush());
+        EXPECT_EQ(test::filesIn(f.store.imagesDirectoryPath()), pictures);
+        QDir(f.store.indexFilePath()).removeRecursively();
+    }
 }
