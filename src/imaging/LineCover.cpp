@@ -19,6 +19,11 @@ constexpr int inkDistance = 24;
 // A pixel this far from the page is part of a glyph that touches it: the
 // faintest edges of smoothing, which join a glyph's parts.
 constexpr int edgeDistance = 8;
+// A pixel this far from the page is plainly part of a glyph, not the faint
+// edge of its smoothing: what a cover must hold even where the ink of
+// another line comes as near (the smoothed edges of the two may share a
+// row).
+constexpr int solidDistance = 40;
 
 // How far a cover's rows reach above and below the baseline, in x heights:
 // capitals and ascenders rise about 1.3 to 1.5 x heights, accents over small
@@ -98,9 +103,10 @@ public:
     const QImage &pixels() const { return m_pixels; }
     QRgb page() const { return m_page; }
 
-    bool at(int x, int y) const
+    bool at(int x, int y) const { return strength(x, y) > m_threshold; }
+    int strength(int x, int y) const
     {
-        return distance(reinterpret_cast<const QRgb *>(m_pixels.constScanLine(y))[x], m_page) > m_threshold;
+        return distance(reinterpret_cast<const QRgb *>(m_pixels.constScanLine(y))[x], m_page);
     }
     bool inColumn(int x, int top, int bottom) const
     {
@@ -321,14 +327,27 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
             }
         return value;
     };
+    // Letters all of one height are small letters or capitals and digits:
+    // the dot over an i or a j tells a line of small letters.
+    const bool dotted = std::any_of(glyphs.begin(), glyphs.end(), [&](const Glyph &dot) {
+        const int size = dot.bottom - dot.top + 1;
+        return 2 * size <= standing && 3 * (dot.right - dot.left + 1) <= standing && dot.bottom < baseline - standing + 1
+            && std::any_of(letters.begin(), letters.end(), [&](const Glyph &l) {
+                   return std::abs(l.bottom - baseline) <= 1 && l.left <= dot.right && dot.left <= l.right
+                       && 3 * (l.right - l.left + 1) <= standing && l.top > dot.bottom
+                       && 2 * (l.top - dot.bottom) <= standing + 2;
+               });
+    });
+    const bool allSmall = smallHeights.empty() && dotted;
     // The small letters' height is the one most of them share: the round
     // ones rise a little above the flat ones, by a row or not depending on
     // where they fall on the pixel grid, and the line's letters would
     // otherwise decide which is taken. A line of capitals and digits alone
     // has none: its font's small letters are about this share of their
     // height.
-    const int xHeight = smallHeights.empty() ? int(std::lround(capitalToSmall * commonest(tallHeights)))
-                                             : commonest(smallHeights);
+    const int xHeight = !smallHeights.empty() ? commonest(smallHeights)
+        : allSmall                            ? commonest(tallHeights)
+                                              : int(std::lround(capitalToSmall * commonest(tallHeights)));
     if (xHeight < 2)
         return std::nullopt;
     return Letters {line.top() + baseline, xHeight};
@@ -339,7 +358,9 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
     line &= picture.rect();
     if (line.isEmpty() || letters.xHeight < 1)
         return line;
-    const Ink ink(picture, line);
+    // Glyphs by their plain ink: the faint edges of smoothing join the
+    // letters of a line, and at a tight line spacing the lines, into one.
+    const Ink ink(picture, line, solidDistance);
     const int up = int(std::ceil(ascent * letters.xHeight));
     const int down = int(std::ceil(descent * letters.xHeight));
     const int bandTop = letters.baseline - up - margin;
@@ -373,9 +394,18 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
     // window (a cell's border, a picture behind the text) are neither.
     std::vector<bool> seen(std::size_t(window.width()) * std::size_t(window.height()), false);
     std::vector<QPoint> pending;
+    // The line's own ink that is plainly ink, and the columns of all of it.
     QRect own;
+    QRect ownColumns;
     std::vector<bool> otherInRow(std::size_t(window.height()), false);
     std::vector<QPoint> piece;
+    // Ink of the line's own that touches a grid or a neighbour line's,
+    // taken once the other ink is known: what lies between the other ink
+    // nearest the line above and below.
+    std::vector<QPoint> touching;
+    std::vector<QRect> marks;
+    std::vector<QRect> stems; // of an i or a j, say
+
     for (int y = window.top(); y <= window.bottom(); ++y)
         for (int x = window.left(); x <= window.right(); ++x) {
             if (seen[index(x, y)] || !ink.at(x, y))
@@ -384,6 +414,7 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
             pending.assign(1, QPoint(x, y));
             piece.clear();
             QRect box;
+            QRect solid;
             bool core = false;
             bool endless = false;
             while (!pending.empty()) {
@@ -391,6 +422,8 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
                 pending.pop_back();
                 piece.push_back(at);
                 box |= QRect(at, QSize(1, 1));
+                if (ink.strength(at.x(), at.y()) > solidDistance)
+                    solid |= QRect(at, QSize(1, 1));
                 core = core || (at.y() >= coreTop && at.y() <= letters.baseline);
                 endless = endless || at.x() == window.left() || at.x() == window.right() || at.y() == window.top()
                     || at.y() == window.bottom();
@@ -408,30 +441,105 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
                 rows = !endless;
             else if (endless || box.top() < bandTop - margin || box.bottom() > bandBottom)
                 rows = false;
-            else if (box.bottom() < coreTop)
-                // A dot or an accent sits just above the small letters or the
-                // capitals; a neighbour line's full stops and commas, which
-                // can come as near at a tight line spacing, sit higher.
-                rows = box.bottom() >= letters.baseline - int(std::ceil(accentFoot * letters.xHeight));
-            else
+            else if (box.bottom() < coreTop) {
+                // A dot, an accent, or a neighbour line's stop or comma: told
+                // once the line's stems and the other ink are known.
+                if (box.right() >= line.left() && box.left() <= line.right()) {
+                    marks.push_back(box);
+                    continue;
+                }
+                rows = false;
+            } else
                 rows = box.width() >= 2 * letters.xHeight; // an underline or a wave, not a neighbour's dot
+            if (rows && core && 2 * box.width() <= std::max(letters.xHeight, 4))
+                stems.push_back(box);
             if (rows) {
-                if (box.right() >= line.left() && box.left() <= line.right())
-                    own |= box;
+                if (box.right() < line.left() || box.left() > line.right())
+                    continue;
+                if (box.top() >= bandTop - margin && box.bottom() <= bandBottom) {
+                    own |= solid.isEmpty() ? box : solid;
+                    ownColumns |= box;
+                    continue;
+                }
+                // A glyph that a neighbour line's touches at a tight line
+                // spacing (a descender meeting an ascender): its part in the
+                // line's band and short of the neighbour's other ink.
+                for (const QPoint &p : piece)
+                    if (p.y() >= bandTop - margin && p.y() <= bandBottom && ink.strength(p.x(), p.y()) > solidDistance)
+                        touching.push_back(p);
             } else if (!core) {
                 for (const QPoint &p : piece)
                     otherInRow[std::size_t(p.y() - window.top())] = true;
+            } else {
+                // A grid or a frame around the line, which its glyphs may
+                // touch (a spelling checker's wave drawn down to the cell's
+                // border): its rules across the window are other ink, its
+                // rules down it are neither, and what is left of it within
+                // the line's columns is the line's own.
+                std::vector<bool> mask(seen.size(), false);
+                for (const QPoint &p : piece)
+                    mask[index(p.x(), p.y())] = true;
+                const int acrossRule = 4 * letters.xHeight;
+                const int downRule = bandBottom - bandTop + 1;
+                std::vector<bool> ruleRow(std::size_t(window.height()), false);
+                std::vector<bool> ruleColumn(std::size_t(window.width()), false);
+                for (int ry = box.top(); ry <= box.bottom(); ++ry) {
+                    int run = 0;
+                    for (int rx = box.left(); rx <= box.right() && run < acrossRule; ++rx)
+                        run = mask[index(rx, ry)] ? run + 1 : 0;
+                    ruleRow[std::size_t(ry - window.top())] = run >= acrossRule;
+                }
+                for (int rx = box.left(); rx <= box.right(); ++rx) {
+                    int run = 0;
+                    for (int ry = box.top(); ry <= box.bottom() && run < downRule; ++ry)
+                        run = mask[index(rx, ry)] ? run + 1 : 0;
+                    ruleColumn[std::size_t(rx - window.left())] = run >= downRule;
+                }
+                for (const QPoint &p : piece) {
+                    if (ruleRow[std::size_t(p.y() - window.top())])
+                        otherInRow[std::size_t(p.y() - window.top())] = true;
+                    else if (!ruleColumn[std::size_t(p.x() - window.left())] && p.x() >= line.left()
+                        && p.x() <= line.right() && p.y() >= bandTop - margin && p.y() <= bandBottom
+                        && ink.strength(p.x(), p.y()) > solidDistance)
+                        touching.push_back(p);
+                }
             }
         }
     // The other ink nearest the line's letters above and below them.
-    std::optional<int> otherAbove;
-    for (int y = coreTop - 1; y >= window.top() && !otherAbove; --y)
-        if (otherInRow[std::size_t(y - window.top())])
-            otherAbove = y;
+    const auto nearestAbove = [&] {
+        std::optional<int> found;
+        for (int y = coreTop - 1; y >= window.top() && !found; --y)
+            if (otherInRow[std::size_t(y - window.top())])
+                found = y;
+        return found;
+    };
+    std::optional<int> otherAbove = nearestAbove();
+    for (const QRect &mark : marks) {
+        // A dot or an accent sits just above the small letters or the
+        // capitals, or just above a stem (the dot of an i or a j); a
+        // neighbour line's full stops and commas, which can come as near at
+        // a tight line spacing, sit higher, or among the neighbour's other
+        // ink.
+        const bool overStem = std::any_of(stems.begin(), stems.end(), [&](const QRect &stem) {
+            return stem.left() <= mark.right() && mark.left() <= stem.right() && stem.top() > mark.bottom()
+                && 2 * (stem.top() - mark.bottom()) <= letters.xHeight + 4;
+        });
+        const bool near = mark.bottom() >= letters.baseline - int(std::ceil(accentFoot * letters.xHeight));
+        if ((overStem || near) && (!otherAbove || mark.top() > *otherAbove)) {
+            own |= mark;
+        } else {
+            for (int y = mark.top(); y <= mark.bottom(); ++y)
+                otherInRow[std::size_t(y - window.top())] = true;
+        }
+    }
+    otherAbove = nearestAbove();
     std::optional<int> otherBelow;
     for (int y = letters.baseline + 1; y <= window.bottom() && !otherBelow; ++y)
         if (otherInRow[std::size_t(y - window.top())])
             otherBelow = y;
+    for (const QPoint &p : touching)
+        if ((!otherAbove || p.y() > *otherAbove) && (!otherBelow || p.y() < *otherBelow))
+            own |= QRect(p, QSize(1, 1));
     if (own.isEmpty())
         own = QRect(QPoint(line.left(), coreTop), QPoint(line.right(), letters.baseline)) & picture.rect();
     // The band, or as far as the other ink above and below it where that
@@ -442,8 +550,9 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
     const int top = otherAbove ? std::min(*otherAbove + 1 + gap, own.top()) : std::min(bandTop, own.top() - margin);
     const int bottom
         = otherBelow ? std::max(*otherBelow - 1 - gap, own.bottom()) : std::max(bandBottom, own.bottom() + margin);
-    const int left = std::min(line.left(), own.left() - margin);
-    const int right = std::max(line.right(), own.right() + margin);
+    ownColumns |= own;
+    const int left = std::min(line.left(), ownColumns.left() - margin);
+    const int right = std::max(line.right(), ownColumns.right() + margin);
     return QRect(QPoint(left, top), QPoint(right, bottom)) & picture.rect();
 }
 

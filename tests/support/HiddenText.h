@@ -14,17 +14,21 @@
 namespace framelark::test {
 
 // Short secrets on a line of their own, as a guesser of a redaction meets
-// them: a label and the secret in DejaVu Sans, black on white, and the box
-// the ink of the line takes (what a text recogniser reports).
+// them: a label and the secret in DejaVu Sans, black on white, starting
+// where every line of the page does, and the box the ink of the line takes
+// (what a text recogniser reports). The page is `width` ems wide: a narrow
+// one is a line in a cell, a field or a captured region; a wide one is a
+// page of left-aligned paragraphs, a list, a chat log or a text editor,
+// with nothing beside the line.
 struct HiddenLine {
     QImage image;
     QRect ink;
 };
 
-inline HiddenLine hiddenLine(const QString &text, int pixelSize)
+inline HiddenLine hiddenLine(const QString &text, int pixelSize, int width = 16)
 {
     HiddenLine line;
-    line.image = QImage(pixelSize * 16, pixelSize * 4, QImage::Format_RGB32);
+    line.image = QImage(pixelSize * width, pixelSize * 4, QImage::Format_RGB32);
     line.image.fill(Qt::white);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixelSize);
@@ -60,6 +64,48 @@ inline QString nameText(const QString &word)
     return QStringLiteral("Name: ") + word;
 }
 
+// Numbers below `n` from a seed, the same on every run.
+class Draws
+{
+public:
+    explicit Draws(std::uint64_t seed)
+        : m_state(seed)
+    {
+    }
+    std::uint64_t operator()(std::uint64_t n)
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return m_state % n;
+    }
+
+private:
+    std::uint64_t m_state;
+};
+
+// Words made of syllables, `count` of them, of `shortest` to `longest`
+// letters, the same on every run.
+inline QStringList syllableWords(int count, int shortest, int longest, std::uint64_t seed)
+{
+    const char *consonants = "bcdfghjklmnprstvwyz";
+    const char *vowels = "aeiouy";
+    Draws next(seed);
+    QStringList list;
+    QSet<QString> seen;
+    while (list.size() < count) {
+        const int length = shortest + int(next(std::uint64_t(longest - shortest + 1)));
+        QString word;
+        while (word.size() < length)
+            word += QLatin1Char(word.size() % 2 == 0 ? consonants[next(19)] : vowels[next(6)]);
+        if (!seen.contains(word)) {
+            seen.insert(word);
+            list.append(word);
+        }
+    }
+    return list;
+}
+
 // A thousand six-letter words made of syllables, the same on every run:
 // their letters vary as a name's or a password's do, and with them the
 // width of the line.
@@ -69,13 +115,7 @@ inline QStringList sixLetterWords()
         const char *consonants = "bcdfghjklmnprstvwyz";
         const char *vowels = "aeiouy";
         const char *pairs[] = {"st", "tr", "ch", "sh", "nd", "rk", "ll", "mp", "gr", "th", "ck", "ng"};
-        std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-        const auto next = [&](std::uint64_t n) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            return state % n;
-        };
+        Draws next(0x9E3779B97F4A7C15ULL);
         QStringList list;
         QSet<QString> seen;
         while (list.size() < 1000) {

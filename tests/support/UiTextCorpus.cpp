@@ -171,6 +171,38 @@ const Source sources[] = {
     {"2023 Annual Report", ""},
 };
 
+// A contacts sheet: the links and addresses an office user keeps, beside
+// headings, names and notes.
+const Source sheetSources[] = {
+    {"Team contacts", ""},
+    {"https://meet.example.org/j/8841-2290", "url"},
+    {"jane.doe@example.com", "email"},
+    {"Weekly planning call", ""},
+    {"www.example.org/team", "url"},
+    {"https://hooks.example.com/services/T024", "url"},
+    {"Budget review in March", ""},
+    {"ops-team@example.org", "email"},
+    {"+44 20 7946 0958", "phone"},
+    {"Room 4.12, second floor", ""},
+    {"https://docs.example.net/onboarding", "url"},
+    {"Bring the signed forms", ""},
+    {"m.keller@firma-example.de", "email"},
+};
+
+// A text file of notes, as a user keeps them in a text editor.
+const Source noteSources[] = {
+    {"Release notes (draft)", ""},
+    {"Version 2.4.1 released on 12 March", ""},
+    {"Contact: jane.doe@example.com", "email"},
+    {"[10:03] Tom: Meeting moved to Thursday afternoon", ""},
+    {"Invoice INV-2024-0193", ""},
+    {"+44 20 7946 0958", "phone"},
+    {"Quiet joy in a big jigsaw, if it fits", ""},
+    {"https://wiki.example.org/jobs/fix-it", "url"},
+    {"AKIA4EXAMPLE7KEY2QX9ZP", "apiKey"},
+    {"Bring pizza; it is Friday", ""},
+};
+
 // The corpus's fonts, and the Debian package each comes in (all of them in
 // scripts/test-packages).
 struct FontFile {
@@ -266,6 +298,43 @@ void drawIcons(QPainter &painter, QPoint at, int size, const QColor &colour)
     painter.setBrush(colour);
     painter.drawPath(triangle);
     painter.restore();
+}
+
+// A drawn line's ink: what stands out from its own background clearly (by 48
+// grey levels, or by half the text's own contrast where that is less)
+// within `area`; the faint edge of a glyph's smoothing tells nothing.
+UiTextCorpus::Line lineOf(
+    const QImage &image, const UiTextCorpus::Entry &entry, QRect area, const QColor &background, const QColor &colour)
+{
+    UiTextCorpus::Line line {entry, {}, {}};
+    const int backgroundGray = qGray(background.rgb());
+    const int threshold = std::min(48, std::abs(qGray(colour.rgb()) - backgroundGray) / 2);
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::abs(qGray(pixels[x]) - backgroundGray) > threshold) {
+                line.ink.append(QPoint(x, y));
+                line.inkBox = line.inkBox.united(QRect(x, y, 1, 1));
+            }
+        }
+    }
+    return line;
+}
+
+QList<UiTextCorpus::Entry> entriesOf(const Source *begin, const Source *end)
+{
+    QList<UiTextCorpus::Entry> all;
+    for (const Source *s = begin; s != end; ++s)
+        all.append({QString::fromUtf8(s->text), QString::fromLatin1(s->kind)});
+    return all;
+}
+
+// Whether a spelling checker knows the word: plain words do, links,
+// addresses and names like them do not.
+bool spelledRight(const QString &word)
+{
+    return !word.contains(u'@') && !word.contains(u'.') && !word.contains(u'/') && !word.contains(u'-');
 }
 
 } // namespace
@@ -411,23 +480,147 @@ UiTextCorpus UiTextCorpus::render(const Setup &setup, const QList<Entry> &entrie
     }
     painter.end();
 
-    // Ink: what stands out from the row's own background clearly (by 48 grey
-    // levels, or by half the text's own contrast where that is less); the
-    // faint edge of a glyph's smoothing tells nothing.
-    for (const Drawn &d : drawn) {
-        Line line {d.entry, {}, {}};
-        const int backgroundGray = qGray(d.background.rgb());
-        const int threshold = std::min(48, std::abs(qGray(d.colour.rgb()) - backgroundGray) / 2);
-        for (int y = d.area.top(); y <= d.area.bottom(); ++y) {
-            const auto *pixels = reinterpret_cast<const QRgb *>(corpus.image.constScanLine(y));
-            for (int x = d.area.left(); x <= d.area.right(); ++x) {
-                if (std::abs(qGray(pixels[x]) - backgroundGray) > threshold) {
-                    line.ink.append(QPoint(x, y));
-                    line.inkBox = line.inkBox.united(QRect(x, y, 1, 1));
-                }
+    for (const Drawn &d : drawn)
+        corpus.lines.append(lineOf(corpus.image, d.entry, d.area, d.background, d.colour));
+    return corpus;
+}
+
+const QList<UiTextCorpus::Entry> &UiTextCorpus::sheetEntries()
+{
+    static const QList<Entry> list = entriesOf(std::begin(sheetSources), std::end(sheetSources));
+    return list;
+}
+
+const QList<UiTextCorpus::Entry> &UiTextCorpus::noteEntries()
+{
+    static const QList<Entry> list = entriesOf(std::begin(noteSources), std::end(noteSources));
+    return list;
+}
+
+UiTextCorpus::Setup UiTextCorpus::liberation(const QString &face, int pixelSize, Theme theme)
+{
+    for (const char *folder : {"liberation2", "liberation"}) {
+        const Setup setup = font(QStringLiteral("/usr/share/fonts/truetype/%1/Liberation%2-Regular.ttf")
+                                     .arg(QString::fromLatin1(folder), face),
+            pixelSize, theme);
+        if (!setup.family.isEmpty())
+            return setup;
+    }
+    return {{}, {}, pixelSize, theme};
+}
+
+UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<Entry> &entries)
+{
+    const bool dark = setup.theme == Theme::dark;
+    const QColor page = dark ? QColor(0x1c, 0x1c, 0x1c) : Qt::white;
+    const QColor header = dark ? QColor(0x33, 0x33, 0x33) : QColor(0xe8, 0xe8, 0xe8);
+    const QColor headerText = dark ? QColor(0xcc, 0xcc, 0xcc) : QColor(0x3c, 0x3c, 0x3c);
+    const QColor grid = dark ? QColor(0x4a, 0x4a, 0x4a) : QColor(0xd4, 0xd4, 0xd4);
+    const QColor text = dark ? QColor(0xee, 0xee, 0xee) : Qt::black;
+    const QColor wave = QColor(0xff, 0x00, 0x00);
+
+    QFont font(setup.family);
+    font.setPixelSize(setup.pixelSize);
+    const QFontMetrics metrics(font);
+    // Rows as tall as the font's line and a few pixels more; the first
+    // column wide enough for the longest cell, the others empty.
+    const int rowHeight = metrics.height() + 4;
+    const int rowHeaderWidth = setup.pixelSize * 3;
+    int widest = 0;
+    for (const Entry &entry : entries)
+        widest = std::max(widest, metrics.horizontalAdvance(entry.text));
+    const int columnWidth = widest + setup.pixelSize * 2;
+    const QList<int> columns {columnWidth, setup.pixelSize * 6, setup.pixelSize * 6};
+    const QSize size(rowHeaderWidth + columnWidth + setup.pixelSize * 12, rowHeight * int(entries.size() + 2));
+
+    UiTextCorpus corpus;
+    corpus.image = QImage(size, QImage::Format_RGB32);
+    corpus.image.fill(page);
+    QPainter painter(&corpus.image);
+    painter.fillRect(0, 0, size.width(), rowHeight, header);
+    painter.fillRect(0, 0, rowHeaderWidth, size.height(), header);
+    painter.setFont(font);
+    // The grid and the headers' labels.
+    painter.setPen(grid);
+    for (int y = rowHeight; y < size.height(); y += rowHeight)
+        painter.drawLine(0, y - 1, size.width() - 1, y - 1);
+    int x = rowHeaderWidth;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        painter.setPen(headerText);
+        painter.drawText(QRect(x, 0, columns[c], rowHeight), Qt::AlignCenter, QString(QChar(u'A' + int(c))));
+        x += columns[c];
+        painter.setPen(grid);
+        painter.drawLine(x - 1, 0, x - 1, size.height() - 1);
+    }
+    painter.drawLine(rowHeaderWidth - 1, 0, rowHeaderWidth - 1, size.height() - 1);
+
+    const int left = rowHeaderWidth + 3;
+    QList<QRect> areas;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const int rowTop = rowHeight * int(i + 1);
+        painter.setPen(headerText);
+        painter.drawText(QRect(0, rowTop, rowHeaderWidth, rowHeight), Qt::AlignCenter, QString::number(i + 1));
+        // Text stands on the cell's foot, as a spreadsheet aligns it.
+        const int baseline = rowTop + rowHeight - 2 - metrics.descent();
+        painter.setPen(text);
+        painter.drawText(left, baseline, entries[i].text);
+        // The spelling checker's wave: a zigzag two pixels high under each
+        // word it does not know.
+        painter.setPen(wave);
+        int wordLeft = left;
+        for (const QString &word : entries[i].text.split(u' ')) {
+            const int width = metrics.horizontalAdvance(word);
+            if (!spelledRight(word)) {
+                const int y = std::min(baseline + 2, rowTop + rowHeight - 3);
+                for (int wx = wordLeft; wx + 2 <= wordLeft + width; wx += 2)
+                    painter.drawLine(wx, y + ((wx - wordLeft) / 2 % 2 ? 0 : 2), wx + 2,
+                        y + ((wx - wordLeft) / 2 % 2 ? 2 : 0));
             }
+            wordLeft += width + metrics.horizontalAdvance(u' ');
         }
-        corpus.lines.append(std::move(line));
+        areas.append(QRect(left - 2, rowTop, metrics.horizontalAdvance(entries[i].text) + 4, rowHeight - 1));
+    }
+    painter.end();
+    // A line's ink: its glyphs and the wave under them.
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        corpus.lines.append(lineOf(corpus.image, entries[i], areas[i], page, text));
+    return corpus;
+}
+
+UiTextCorpus UiTextCorpus::editor(const Setup &setup, const QList<Entry> &entries, int pitch)
+{
+    const bool dark = setup.theme == Theme::dark;
+    const QColor page = dark ? QColor(0x24, 0x24, 0x24) : Qt::white;
+    const QColor text = dark ? QColor(0xde, 0xdd, 0xda) : QColor(0x20, 0x20, 0x20);
+    QFont font(setup.family);
+    font.setPixelSize(setup.pixelSize);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const Entry &entry : entries)
+        widest = std::max(widest, metrics.horizontalAdvance(entry.text));
+    const QSize size(widest + setup.pixelSize * 8, pitch * int(entries.size()) + 12);
+
+    UiTextCorpus corpus;
+    corpus.image = QImage(size, QImage::Format_RGB32);
+    corpus.image.fill(page);
+    QPainter painter(&corpus.image);
+    painter.setFont(font);
+    painter.setPen(text);
+    // Each line apart first, for its own ink, which its neighbours may
+    // touch on the page.
+    QImage alone(size, QImage::Format_RGB32);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const int baseline = 6 + pitch * int(i) + metrics.ascent();
+        painter.drawText(4, baseline, entries[i].text);
+        alone.fill(page);
+        {
+            QPainter single(&alone);
+            single.setFont(font);
+            single.setPen(text);
+            single.drawText(4, baseline, entries[i].text);
+        }
+        const QRect area(0, baseline - metrics.ascent() - 2, size.width(), metrics.ascent() + metrics.descent() + 4);
+        corpus.lines.append(lineOf(alone, entries[i], area, page, text));
     }
     return corpus;
 }

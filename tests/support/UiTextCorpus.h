@@ -75,6 +75,29 @@ public:
     // icons above them. Entries the font has no glyphs for are left out.
     static UiTextCorpus render(const Setup &setup, const QList<Entry> &entries);
 
+    // A contacts sheet of an office program: links, e-mail addresses and
+    // phone numbers in cells beside plain ones.
+    static const QList<Entry> &sheetEntries();
+    // The entries one a row in the first column of a spreadsheet, as an
+    // office program draws it: column letters and row numbers on grey
+    // headers, a grid of light lines, rows a little taller than the text,
+    // and the spelling checker's red wave under every word it does not know
+    // (links, e-mail addresses, names).
+    static UiTextCorpus sheet(const Setup &setup, const QList<Entry> &entries);
+
+    // Notes in a plain text file: lines of digits and capitals alone (a
+    // phone number, an invoice number, a key) beside lines of small letters,
+    // dotted i and j, full stops and commas.
+    static const QList<Entry> &noteEntries();
+    // The entries as a text editor shows a file: one under another, `pitch`
+    // pixels apart (the editor's own line spacing, tight for its font), from
+    // a narrow margin on the left.
+    static UiTextCorpus editor(const Setup &setup, const QList<Entry> &entries, int pitch);
+
+    // A face of the Liberation fonts ("Sans", "Serif", "Mono"), from either
+    // package that installs it; no family when neither is installed.
+    static Setup liberation(const QString &face, int pixelSize, Theme theme);
+
     // The share (0 to 1) of a line's ink inside the union of rectangles.
     static double coveredShare(const Line &line, const QList<QRectF> &covers);
 };

@@ -657,3 +657,47 @@ TEST(AutoRedactionTest, RegionsAtATightLineSpacingLeaveTheLinesAroundThemWhole)
         }
     }
 }
+
+// Pages drawn as an office program draws a contacts sheet (a grid, grey
+// headers, the spelling checker's red wave under every link and address)
+// and as a text editor shows notes at its own tight line spacing, read by
+// the real reader: every line with personal data is hidden whole, and no
+// plain line loses a pixel to a region.
+TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne)
+{
+    struct Page {
+        std::string name;
+        UiTextCorpus corpus;
+    };
+    QList<Page> pages;
+    for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
+        for (const int size : {11, 13}) {
+            const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
+            if (!sans.family.isEmpty())
+                pages.append({"sheet, " + sans.name().toStdString(), UiTextCorpus::sheet(sans, UiTextCorpus::sheetEntries())});
+        }
+        const UiTextCorpus::Setup nimbus = UiTextCorpus::font(
+            QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"), 16, theme);
+        if (!nimbus.family.isEmpty())
+            pages.append({"editor, " + nimbus.name().toStdString(), UiTextCorpus::editor(nimbus, UiTextCorpus::noteEntries(), 17)});
+        const UiTextCorpus::Setup serif = UiTextCorpus::liberation(QStringLiteral("Serif"), 13, theme);
+        if (!serif.family.isEmpty())
+            pages.append({"editor, " + serif.name().toStdString(), UiTextCorpus::editor(serif, UiTextCorpus::noteEntries(), 15)});
+    }
+    ASSERT_FALSE(pages.isEmpty());
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        Editor editor(page.corpus.image, tesseract());
+        ASSERT_TRUE(editor.redact());
+        QList<QRectF> covers;
+        for (const EffectAnnotation &effect : editor.effects())
+            covers.append(rectF(effect.rect));
+        for (const UiTextCorpus::Line &line : page.corpus.lines) {
+            const double share = UiTextCorpus::coveredShare(line, covers);
+            if (line.entry.personal())
+                EXPECT_LE((1 - share) * double(line.ink.size()), 2.5) << line.entry.text.toStdString() << " shows";
+            else
+                EXPECT_EQ(share, 0) << line.entry.text.toStdString() << " is cut";
+        }
+    }
+}

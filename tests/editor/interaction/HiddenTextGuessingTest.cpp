@@ -74,6 +74,8 @@ struct Secrets {
     const char *name;
     std::size_t candidates;
     std::function<std::pair<QStringList, std::size_t>(std::mt19937_64 &)> draw;
+    // How wide the page is, in ems (see hiddenLine).
+    int pageWidth = 16;
 };
 
 // Every 100th code and the ten that share all but the last digit with one
@@ -94,6 +96,33 @@ const Secrets secretWords {"six-letter words", 1000, [](std::mt19937_64 &random)
                                    lines.append(nameText(word));
                                return std::pair {lines, std::size_t(random() % 1000)};
                            }};
+
+// Lines of any length on a wide page with nothing beside them: e-mail
+// addresses whose name is a word of 4 to 12 letters, and names of two
+// such words; the attacker knows where lines start.
+const Secrets secretEmails {"e-mails on a wide page", 200,
+    [](std::mt19937_64 &random) {
+        static const QStringList names = syllableWords(200, 4, 12, 0x2545F4914F6CDD1DULL);
+        QStringList lines;
+        for (const QString &name : names)
+            lines.append(QStringLiteral("Mail: ") + name + QStringLiteral("@example.com"));
+        return std::pair {lines, std::size_t(random() % 200)};
+    },
+    60};
+
+const Secrets secretNames {"names on a wide page", 200,
+    [](std::mt19937_64 &random) {
+        static const QStringList first = syllableWords(200, 3, 8, 0x9E3779B97F4A7C15ULL);
+        static const QStringList last = syllableWords(200, 4, 10, 0xD1B54A32D192ED03ULL);
+        QStringList lines;
+        for (int i = 0; i < 200; ++i) {
+            QString name = first[i] + u' ' + last[i];
+            name[0] = name[0].toUpper();
+            lines.append(QStringLiteral("Signed by ") + name);
+        }
+        return std::pair {lines, std::size_t(random() % 200)};
+    },
+    60};
 
 // The first count that an attacker at chance (each of `trials` tries a hit
 // with probability `p`) reaches with probability below 1e-6: a sound
@@ -275,9 +304,9 @@ struct Candidate : HiddenLine {
     LineCover::Walls walls;
 };
 
-Candidate candidate(const QString &text, int pixelSize)
+Candidate candidate(const QString &text, int pixelSize, const Secrets &secrets)
 {
-    Candidate c {hiddenLine(text, pixelSize), {}, {}};
+    Candidate c {hiddenLine(text, pixelSize, secrets.pageWidth), {}, {}};
     RedactionRegion region;
     region.rect = Rect::fromQRectF(QRectF(c.ink));
     const AutoRedaction::Cover fixed = AutoRedaction::fixedCover(region, c.image);
@@ -338,7 +367,7 @@ Figures attack(const Redaction &redaction, const Secrets &secrets, int pixelSize
     const auto lineOf = [&](const QString &text) -> const Candidate & {
         auto it = drawn.find(text);
         if (it == drawn.end())
-            it = drawn.emplace(text, candidate(text, pixelSize)).first;
+            it = drawn.emplace(text, candidate(text, pixelSize, secrets)).first;
         return it->second;
     };
     const int everythingTrials = std::clamp(redactionsPerFigure / int(secrets.candidates), 4, trials);
@@ -413,13 +442,17 @@ void expectChance(const char *attacker, const Score &score, int trials, std::siz
 // often enough to tell a region that follows the ink of a few letters (a
 // descender, an ascender, a wide or a narrow letter) from one that does
 // not: about one bit, which a hundred trials would not show. The lines lie
-// within reach of the picture's edges on both sides, as a line in a cell,
-// a field or a captured region does.
+// near the picture's edges, as a line in a cell, a field or a captured
+// region does, or start at the left of a wide page with nothing beside
+// them, where a region that ends a way past the line would tell its length.
+// The attacker weighs each candidate by the exact likelihood of
+// the region's size under the program's rule: no weighing of the size does
+// better.
 TEST(HiddenTextGuessingTest, TheRegionsSizeTellsNothingOfTheText)
 {
     constexpr int boxTrials = 20000;
     std::mt19937_64 random(20261217);
-    for (const Secrets *secrets : {&secretCodes, &secretWords})
+    for (const Secrets *secrets : {&secretCodes, &secretWords, &secretEmails, &secretNames})
         for (int pixelSize : {14, 24}) {
             // Each trial as the candidates' places in one list of lines, and
             // the secret's place among them.
@@ -446,14 +479,15 @@ TEST(HiddenTextGuessingTest, TheRegionsSizeTellsNothingOfTheText)
             }
             // Drawn, measured and redacted on every core at once.
             const std::vector<Candidate> drawn = QtConcurrent::blockingMapped<std::vector<Candidate>>(
-                texts, [&](const QString &text) { return candidate(text, pixelSize); });
+                texts, [&](const QString &text) { return candidate(text, pixelSize, *secrets); });
             std::vector<int> order(static_cast<std::size_t>(boxTrials));
             std::iota(order.begin(), order.end(), 0);
             const std::vector<Rect> seen = QtConcurrent::blockingMapped<std::vector<Rect>>(order, [&](int t) {
                 const Candidate &secret = drawn[std::size_t((*trials[std::size_t(t)])[truths[std::size_t(t)]])];
                 RedactionRegion region;
                 region.rect = Rect::fromQRectF(QRectF(secret.ink));
-                return AutoRedaction::effect(region, secret.image).rect;
+                const Rect r = AutoRedaction::effect(region, secret.image).rect;
+                return r;
             });
             Score score;
             std::vector<double> scores;
