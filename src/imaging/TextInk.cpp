@@ -455,6 +455,12 @@ QImage standOutGray(const QImage &image)
     std::array<QRgb, tileSize> values {};
     for (int y = 0; y < rgb.height(); ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        // A row of greys alone keeps them: each stands apart from its
+        // background's grey as far as its channels do.
+        const bool grey = std::all_of(
+            in, in + width, [](QRgb pixel) { return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel); });
+        if (grey)
+            continue;
         uchar *out = gray.scanLine(y);
         for (int tx = 0; tx < columns; ++tx) {
             const int left = tx * tileSize;
