@@ -20,12 +20,15 @@ endfunction()
 
 # framelark_beside_text_engines(<target>): a program that runs from the build
 # and may read text finds the text engines module where every program looks
-# first, beside itself.
+# first, beside itself. Programs of one folder link in parallel and share the
+# link: each makes its own under a name of its own and renames it into place,
+# which replaces the link in one step whoever comes first.
 function(framelark_beside_text_engines target)
   add_dependencies(${target} framelark_text_engines)
+  set(link $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:framelark_text_engines>)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:framelark_text_engines>
-            $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:framelark_text_engines>
+    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:framelark_text_engines> ${link}.${target}
+    COMMAND ${CMAKE_COMMAND} -E rename ${link}.${target} ${link}
     VERBATIM)
 endfunction()
 
