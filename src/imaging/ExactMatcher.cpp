@@ -39,7 +39,8 @@ std::pair<int, int> ExactMatcher::bands() const
 
 std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::vector<bool> &used, Leeway leeway) const
 {
-    const bool changing = leeway == Leeway::changingRows;
+    const bool displacing = leeway == Leeway::displacedRows;
+    const bool changing = leeway == Leeway::changingRows || displacing;
     std::vector<Fit> found;
     const int reach = band.size() - minOverlapRows;
     if (reach < 0)
@@ -79,7 +80,14 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
                 || (earlier[size_t(y + d)] == later[size_t(y + d)]
                     && (earlierShown[size_t(y + d)] | laterShown[size_t(y + d)]));
         };
-        auto passes = [&](int y) { return matches(y) || (changing && stayedInWindow(y)); };
+        // A row of content a row above or below where the move puts it (a
+        // line placed on its own and rounded the other way).
+        auto rowOff = [&](int y) {
+            return (y + d - 1 >= band.begin && earlier[size_t(y + d - 1)] == later[size_t(y)])
+                || (y + d + 1 < band.end && earlier[size_t(y + d + 1)] == later[size_t(y)]);
+        };
+        auto displaced = [&](int y) { return displacing && rowOff(y); };
+        auto passes = [&](int y) { return matches(y) || (changing && stayedInWindow(y)) || displaced(y); };
         // The rows well inside the band first: a wrong offset fails there
         // at once. A few rows may differ only in marks that stayed where
         // they were in the window (see marksStayed()), looked at last.
@@ -104,7 +112,7 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
             int run = 0;
             int quiet = 0;
             for (int i = 0; i < std::min(shared.size(), edge + quietEnd) && quiet < quietEnd; ++i) {
-                if (matches(from + i * step)) {
+                if (matches(from + i * step) || displaced(from + i * step)) {
                     ++quiet;
                 } else if (i < edge) {
                     run = i + 1;
@@ -118,14 +126,31 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
         const bool atEdges = changing || leeway == Leeway::edges;
         const int top = atEdges ? changingRows(shared.begin, 1) : 0;
         const int bottom = atEdges ? changingRows(shared.end - 1, -1) : 0;
+        // Content a row off at the band's edge (a line rounded the other way,
+        // or the true offset a row from this one) changed in no place: only
+        // the displaced rows' share may let it differ.
+        if (leeway == Leeway::changingRows) {
+            auto offContent = [&](int y) { return !matches(y) && laterShown[size_t(y)] && rowOff(y); };
+            bool off = false;
+            for (int i = 0; i < top && !off; ++i)
+                off = offContent(shared.begin + i);
+            for (int i = 0; i < bottom && !off; ++i)
+                off = offContent(shared.end - 1 - i);
+            if (off)
+                continue;
+        }
         const Band matched {shared.begin + top, shared.end - bottom};
         int content = 0;
         int matching = 0;
+        int displacedRows = 0;
         std::vector<int> stayed;
         for (int y = matched.begin; y < matched.end && fitting; ++y) {
             fitting = passes(y) || (changing && marksStayed(y, d, used));
             if (!matches(y)) {
-                stayed.push_back(y);
+                if (displaced(y) && !stayedInWindow(y))
+                    ++displacedRows;
+                else
+                    stayed.push_back(y);
                 continue;
             }
             ++matching;
@@ -134,7 +159,7 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
         // What changed in place is a band along the edge of what the
         // pictures share, short of what they share.
         if (matching < minOverlapRows || int(stayed.size()) > quietRows
-            || (changing && matching < top + bottom))
+            || (changing && matching < top + bottom) || displacedRows * displacedShare > matched.size())
             continue;
         if (fitting)
             found.push_back({d, content, 0, top, bottom, std::move(stayed)});

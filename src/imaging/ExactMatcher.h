@@ -26,6 +26,10 @@ enum class Leeway {
     // the same or repeats: what stays (a header, a footer) matches at no
     // offset but none, and is never placed.
     edges,
+    // What changingRows lets differ, and a few rows of content a row above
+    // or below where the move puts them: a program that places its lines
+    // one by one rounds some of them the other way after a move.
+    displacedRows,
 };
 
 class ExactMatcher
@@ -112,6 +116,9 @@ private:
     // edge, and this many matching rows in a row end them.
     static constexpr int changingEdge = maxChangingRows;
     static constexpr int quietRows = 4;
+    // Rows displaced by a row are at most one in this many of those
+    // compared: at an offset a row off the true one, most rows are.
+    static constexpr int displacedShare = 8;
 
     size_t index(int y, int k) const { return size_t(y) * size_t(m_blocks) + size_t(k); }
     bool shows(quint64 hash, int k) const

@@ -49,8 +49,13 @@ std::vector<Placement> placeOver(const Pair &pair, const ExactMatcher &exact, co
     // proven only on rows the earlier picture shows once: a line that
     // differs at the edge of what two pictures share must not pass for a
     // prompt where the rest repeats. Content that is the same or repeats
-    // fits at its own offsets beside what stays, and at none too.
-    for (const Leeway pass : {Leeway::none, leeway}) {
+    // fits at its own offsets beside what stays, and at none too. Where
+    // nothing fits so, a few lines a row off where the move puts them (a
+    // program that places its lines one by one) are let differ too.
+    std::vector<Leeway> passes {Leeway::none, leeway};
+    if (leeway == Leeway::changingRows)
+        passes.push_back(Leeway::displacedRows);
+    for (const Leeway pass : passes) {
         // Of two readings that give one offset, the one with fewer fixed rows:
         // blank rows at the page's end that both pictures show are content,
         // which the picture takes in, and not a footer.

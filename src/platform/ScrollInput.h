@@ -5,8 +5,9 @@
 namespace framelark {
 
 // What the user was seen doing to scroll since a frame: wheel clicks and
-// keys, down counted positive. A scroll bar drag, Home or End move by no
-// measure of their own and are only noted.
+// keys, down counted positive. A scroll bar drag, Home or End, and any key
+// that may move the page by a step of the program's own (a pager's `f`, an
+// editor's Ctrl+F) move by no measure the watch knows and are only noted.
 struct ScrollInput {
     // Whether input can be watched at all; without it nothing below counts.
     bool observed = false;
@@ -19,6 +20,11 @@ struct ScrollInput {
     bool partlyShown = false;
 
     bool scrolled() const { return wheelClicks != 0 || pageKeys != 0 || lineKeys != 0 || unsized; }
+    // Only steps down were seen: nothing the user did moved the page up.
+    bool onlyDown() const
+    {
+        return observed && !unsized && wheelClicks >= 0 && pageKeys >= 0 && lineKeys >= 0 && scrolled();
+    }
     ScrollInput &operator+=(const ScrollInput &other)
     {
         observed = observed || other.observed;

@@ -12,6 +12,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
@@ -24,10 +25,15 @@ constexpr int wheelUp = 4;
 constexpr int wheelDown = 5;
 constexpr int firstSidewaysButton = 6;
 
-// What pressing `key` does to a page.
+// What pressing `key` does to a page. Keys of a step the watch knows count
+// as steps; any other key but a modifier may move the page by a step of the
+// program's own (a pager's `f`, an editor's Ctrl+F, Ctrl+End), which is a
+// scroll of unknown size, never no scroll.
 ScrollInput keyInput(KeySym key)
 {
     ScrollInput input;
+    if (key == NoSymbol || IsModifierKey(key))
+        return input;
     switch (key) {
     case XK_Next:
     case XK_KP_Next:
@@ -45,14 +51,8 @@ ScrollInput keyInput(KeySym key)
     case XK_KP_Up:
         input.lineKeys = -1;
         break;
-    case XK_space:
-    case XK_Home:
-    case XK_End:
-    case XK_KP_Home:
-    case XK_KP_End:
-        input.unsized = true;
-        break;
     default:
+        input.unsized = true;
         break;
     }
     return input;

@@ -118,6 +118,7 @@ void FrameStitcher::reset()
     m_limitReached = false;
     m_lost = false;
     m_ambiguous = false;
+    m_tooFast = false;
     m_input = {};
     m_wheelStep = {};
     m_pageStep = {};
@@ -141,6 +142,7 @@ void FrameStitcher::seed(const QImage &frame)
     m_limitReached = false;
     m_lost = false;
     m_ambiguous = false;
+    m_tooFast = false;
     m_input = {};
     m_unconfirmed.reset();
     m_kept.reset();
@@ -187,8 +189,21 @@ FrameStitcher::Step FrameStitcher::add(const QImage &frame, const ScrollInput &i
         m_kept = Kept {next, m_input};
     else
         m_kept.reset();
+    // Why the picture waits is what the frame that lost it told: over rows
+    // that repeat the user scrolls on slowly, and a slow step never makes
+    // it a scroll too fast; a step of its own too far does.
+    const bool wasLost = m_lost;
     m_lost = refused(step);
-    m_ambiguous = step.outcome == Outcome::ambiguous;
+    if (!m_lost) {
+        m_ambiguous = false;
+        m_tooFast = false;
+    } else if (!wasLost) {
+        m_ambiguous = step.outcome == Outcome::ambiguous;
+        m_tooFast = !m_ambiguous && tooFast(m_input);
+    } else if (tooFast(input)) {
+        m_ambiguous = false;
+        m_tooFast = true;
+    }
     return step;
 }
 
@@ -219,14 +234,14 @@ FrameStitcher::Step FrameStitcher::takeThroughKept(const QImage &next)
     return take(next);
 }
 
-std::optional<int> FrameStitcher::expectedOffset() const
+std::optional<int> FrameStitcher::expectedOffset(const ScrollInput &input) const
 {
     // A frame that may not show all the input yet is where no step says.
-    if (!m_input.observed || m_input.unsized || m_input.partlyShown)
+    if (!input.observed || input.unsized || input.partlyShown)
         return std::nullopt;
     int offset = 0;
     const std::pair<int, const StepMeasure *> parts[] = {
-        {m_input.wheelClicks, &m_wheelStep}, {m_input.pageKeys, &m_pageStep}, {m_input.lineKeys, &m_lineStep}};
+        {input.wheelClicks, &m_wheelStep}, {input.pageKeys, &m_pageStep}, {input.lineKeys, &m_lineStep}};
     for (const auto &[count, measure] : parts) {
         if (count == 0)
             continue;
@@ -281,18 +296,18 @@ void FrameStitcher::StepMeasure::see(int count, int offset)
     linear = linear || std::abs(count) == 1 || std::abs(count) != firstCount;
 }
 
-bool FrameStitcher::seemsTooFast() const
+bool FrameStitcher::tooFast(const ScrollInput &input) const
 {
-    if (!m_input.observed || m_input.unsized)
+    if (!input.observed || input.unsized)
         return true;
-    const std::optional<int> expected = expectedOffset();
+    const std::optional<int> expected = expectedOffset(input);
     if (expected)
         return std::abs(*expected) >= m_reference.height();
     // A step not measured yet: a few clicks or one page share rows still.
     constexpr int fewClicks = 5;
     constexpr int fewLines = 10;
-    return std::abs(m_input.pageKeys) > 1 || std::abs(m_input.wheelClicks) > fewClicks
-        || std::abs(m_input.lineKeys) > fewLines;
+    return std::abs(input.pageKeys) > 1 || std::abs(input.wheelClicks) > fewClicks
+        || std::abs(input.lineKeys) > fewLines;
 }
 
 bool FrameStitcher::scrolledBySteps() const
@@ -321,22 +336,46 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         return {Outcome::unchanged, 0};
     }
     std::vector<Placement> placements = placeVertically(reference, compared, m_blinking);
+    // Where the user went only down since the reference, a placement that
+    // moves the page up (a page break or a blank band that looks like one
+    // the reference shows) is no placement: the picture is never cut back
+    // for it.
+    if (m_input.onlyDown())
+        std::erase_if(placements, [](const Placement &p) { return p.alignment.offset < 0; });
     if (placements.empty())
         return {Outcome::notAligned, 0};
     // Where the user scrolled, a spot that changed is no caret that blinked
     // over rows that stayed (see above): no move proves nothing.
-    if (isSpot(changed) && scrolledBySteps())
+    // Nor does it where rows at the top or the bottom of the page changed:
+    // they scrolled in or out over rows that repeat.
+    const bool edgeChanged = pageEdgeChanged(reference, compared);
+    if ((isSpot(changed) && scrolledBySteps()) || edgeChanged)
         for (Placement &placement : placements)
             if (placement.alignment.offset == 0)
                 placement.proven = placement.distinct = false;
-    const std::optional<Choice> choice = choose(placements, changed);
+    const std::optional<Choice> choice = choose(placements, changed, edgeChanged);
     if (!choice)
         return {Outcome::ambiguous, 0};
     return join(next, withStayingSides(*choice, next.width()), !choice->byInput);
 }
 
+bool FrameStitcher::pageEdgeChanged(const QImage &reference, const QImage &compared) const
+{
+    if (!m_joinedFrame)
+        return false;
+    const QRect page(m_joinedFrame->fixedLeft, m_joinedFrame->fixedTop,
+        reference.width() - m_joinedFrame->fixedLeft - m_joinedFrame->fixedRight,
+        reference.height() - m_joinedFrame->fixedTop - m_joinedFrame->fixedBottom);
+    if (page.isEmpty())
+        return false;
+    const QRect changed = differingArea(reference.copy(page), compared.copy(page));
+    constexpr int edgeRows = 4;
+    return !changed.isEmpty() && !isSpot(changed)
+        && (changed.top() < edgeRows || changed.bottom() >= page.height() - edgeRows);
+}
+
 std::optional<FrameStitcher::Choice> FrameStitcher::choose(
-    const std::vector<Placement> &placements, QRect changed) const
+    const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const
 {
     if (const std::optional<VerticalAlignment> repeated = placeSameFrames(placements, changed))
         return Choice {*repeated, true};
@@ -351,9 +390,24 @@ std::optional<FrameStitcher::Choice> FrameStitcher::choose(
         if (placement == placements.end() || !placement->distinct)
             alone.reset();
     }
+    // So may rows at the page's edge that scrolled in, taken for rows that
+    // changed in place (a prompt) beyond the window's own header and
+    // footer, or beyond the part that moves where a later frame told it (a
+    // bar that came over the page): such a move is no proof.
+    if (alone && m_lost && alone->offset != 0 && m_joinedFrame) {
+        constexpr int slack = 4;
+        int top = m_joinedFrame->fixedTop;
+        int bottom = m_joinedFrame->fixedBottom;
+        if (!m_movingPart.isNull()) {
+            top = std::max(top, m_movingPart.top());
+            bottom = std::max(bottom, m_reference.height() - 1 - m_movingPart.bottom());
+        }
+        if (alone->fixedTop > top + slack || alone->fixedBottom > bottom + slack)
+            alone.reset();
+    }
     if (alone)
         return Choice {*alone, false};
-    if (const std::optional<VerticalAlignment> decided = decideByInput(placements, changed))
+    if (const std::optional<VerticalAlignment> decided = decideByInput(placements, changed, edgeChanged))
         return Choice {*decided, true};
     return std::nullopt;
 }
@@ -381,7 +435,7 @@ std::optional<VerticalAlignment> FrameStitcher::placeSameFrames(
 }
 
 std::optional<VerticalAlignment> FrameStitcher::decideByInput(
-    const std::vector<Placement> &placements, QRect changed) const
+    const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const
 {
     // The content repeats (several proven placements) or shows nothing to
     // place it by: only what the user did may decide.
@@ -400,8 +454,13 @@ std::optional<VerticalAlignment> FrameStitcher::decideByInput(
                 found = alignment;
         return found;
     };
-    if (const std::optional<int> expected = expectedOffset())
+    if (const std::optional<int> expected = expectedOffset()) {
+        // No input seen never places a frame whose page changed at its
+        // edge at no move: a drag or a key the watch did not see moved it.
+        if (*expected == 0 && edgeChanged)
+            return std::nullopt;
         return at(*expected);
+    }
     if (m_input.observed)
         return std::nullopt;
     // Nothing to tell a pause from a scroll through repeating rows but the

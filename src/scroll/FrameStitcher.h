@@ -96,12 +96,14 @@ public:
     bool isLost() const { return m_lost; }
     // Why, while lost: no placement fitted, or several did.
     bool isAmbiguous() const { return m_lost && m_ambiguous; }
-    // While lost with no placement: the input seen since the last frame
-    // taken in scrolled further than a frame's height, or cannot tell.
-    bool seemsTooFast() const;
-    // Lost where the user scrolled on (or where no input is watched to say
-    // otherwise): the picture ends short of what the window shows.
-    bool endsShort() const { return m_lost && (!m_input.observed || m_input.scrolled()); }
+    // While lost with no placement: the input that lost it, or one step of
+    // input since, scrolled further than a frame's height, or cannot tell.
+    // Slow steps that add up while the picture waits never make it so.
+    bool seemsTooFast() const { return m_lost && m_tooFast; }
+    // Lost: the last frames stopped fitting the picture's end, whatever
+    // moved the page (a key or a drag the input watch did not see counts
+    // too), so the picture ends short of what the window shows.
+    bool endsShort() const { return m_lost; }
 
     // The whole picture in one piece; null when empty or when the memory for
     // it cannot be had.
@@ -136,13 +138,18 @@ private:
     };
     // Of the placements of a frame that differs from the reference in
     // `changed`, the one to join it at; none where nothing tells which.
-    std::optional<Choice> choose(const std::vector<Placement> &placements, QRect changed) const;
+    // `edgeChanged`: rows at the top or the bottom of the page changed.
+    std::optional<Choice> choose(const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const;
+    // Whether rows at the top or the bottom of the page, as the last frame
+    // placed alone framed it, differ beyond a spot between the pictures.
+    bool pageEdgeChanged(const QImage &reference, const QImage &compared) const;
     // The placement the input makes of a frame that is the same as the
     // reference where the user scrolled.
     std::optional<VerticalAlignment> placeSameFrames(const std::vector<Placement> &placements, QRect changed) const;
     // Of several placements, or of ones that prove nothing, the one the
     // input or the steps taken so far point at.
-    std::optional<VerticalAlignment> decideByInput(const std::vector<Placement> &placements, QRect changed) const;
+    std::optional<VerticalAlignment> decideByInput(
+        const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const;
     // The chosen placement with what stays around the page as the last frame
     // placed alone showed it, and beside the part that moves.
     VerticalAlignment withStayingSides(const Choice &choice, int width) const;
@@ -161,7 +168,10 @@ private:
     // measured so far: 0 when input is watched and none came; none when it
     // is not watched, a step is not known yet, or the frame may not show
     // all of it.
-    std::optional<int> expectedOffset() const;
+    std::optional<int> expectedOffset() const { return expectedOffset(m_input); }
+    std::optional<int> expectedOffset(const ScrollInput &input) const;
+    // Whether `input` scrolled further than a frame's height, or cannot tell.
+    bool tooFast(const ScrollInput &input) const;
     // Learns how far a click or a key moves from an offset found alone.
     void measure(int offset);
     void cut(int rows);
@@ -198,6 +208,7 @@ private:
     bool m_limitReached = false;
     bool m_lost = false;
     bool m_ambiguous = false;
+    bool m_tooFast = false;
     // The input seen since the reference was taken in.
     ScrollInput m_input;
     // Rows one wheel click, Page Down or arrow key moves, from the frames

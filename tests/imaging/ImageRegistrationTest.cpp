@@ -335,3 +335,24 @@ TEST(ImageRegistration, aThumbOrAPromptOverRepeatingContentPlacesNothingAlone)
         EXPECT_TRUE(!alone || alone->offset == 0) << c.name;
     }
 }
+
+// A word processor places its lines one by one, so after a move some of
+// them stand a row below where the move puts the rest: the move still fits,
+// and is the one placement; an offset a row from it, where most rows are a
+// row off, never is.
+TEST(ImageRegistration, linesARowOffWhereTheMovePutsThemStillPlaceIt)
+{
+    const ScrollingView page = test::corpusView(test::PageKind::wordProcessor);
+    int rounded = 0;
+    for (int from = 0; from < 2000; from += 152)
+        for (const int moved : {48, 56, 104, 200}) {
+            const int to = from + moved;
+            for (int line = from / page.roundedLines; line * page.roundedLines < to + page.viewport(); ++line)
+                rounded += page.lineLow(line, from) != page.lineLow(line, to) ? 1 : 0;
+            const std::optional<VerticalAlignment> alignment = alignVertically(page.frame(from), page.frame(to));
+            ASSERT_TRUE(alignment.has_value()) << from << " to " << to;
+            EXPECT_EQ(alignment->offset, moved) << from << " to " << to;
+        }
+    // The page's lines did land a row off in these frames.
+    EXPECT_GT(rounded, 20);
+}

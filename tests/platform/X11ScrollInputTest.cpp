@@ -57,6 +57,57 @@ TEST(X11ScrollInput, countsTheWheelOverTheAreaAndTheKeysThatScroll)
 
 namespace {
 
+// Clicks the wheel once over the area, and expects it to be all the watch
+// saw since its last take: what came before it has been read by then.
+void expectOnlyAWheelClick(test::SyntheticInput &input, X11ScrollInput &watch)
+{
+    input.buttonDown(5);
+    input.buttonUp(5);
+    input.sync();
+    ScrollInput seen;
+    EXPECT_TRUE(test::waitUntil([&] {
+        seen += watch.take();
+        return seen.wheelClicks == 1;
+    }));
+    EXPECT_EQ(seen, (ScrollInput {true, 1, 0, 0, false}));
+}
+
+} // namespace
+
+// Keys the watch has no step for may move the page by a step of the
+// program's own (a pager's `f`, an editor's Ctrl+F or Ctrl+E, Ctrl+End):
+// each marks the input as a scroll without a step. A modifier pressed
+// alone moves nothing.
+TEST(X11ScrollInput, aKeyOfAStepOfItsOwnIsAScrollOfUnknownSize)
+{
+    test::SyntheticInput input;
+    ASSERT_TRUE(input.isOpen());
+    X11ScrollInput watch;
+    ASSERT_TRUE(watch.start(QRect(100, 100, 300, 200)));
+    input.moveTo({150, 150});
+    const struct {
+        const char *name;
+        QList<quint32> keys;
+    } cases[] = {
+        {"f", {XK_f}},
+        {"Ctrl+F", {XK_Control_L, XK_f}},
+        {"Ctrl+E", {XK_Control_L, XK_e}},
+        {"Ctrl+End", {XK_Control_L, XK_End}},
+        {"space", {XK_space}},
+    };
+    for (const auto &c : cases) {
+        input.chord(c.keys);
+        input.sync();
+        EXPECT_TRUE(test::waitUntil([&] { return watch.take().unsized; })) << c.name;
+    }
+    // The modifiers alone, then a wheel click that tells they have been read.
+    for (const quint32 key : {XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Super_L})
+        input.tap(key);
+    expectOnlyAWheelClick(input, watch);
+}
+
+namespace {
+
 // A plain window of the X server's own, mapped at `rect` (screen pixels).
 xcb_window_t openWindow(xcb_connection_t *connection, xcb_window_t root, QRect rect)
 {
@@ -144,15 +195,7 @@ TEST(X11ScrollInput, aDragMarksTheInputUntilTheButtonIsUp)
     input.moveTo({200, 150});
     input.moveTo({250, 180});
     // The wheel click after the moves tells they have all been read.
-    input.buttonDown(5);
-    input.buttonUp(5);
-    input.sync();
-    ScrollInput seen;
-    EXPECT_TRUE(test::waitUntil([&] {
-        seen += watch.take();
-        return seen.wheelClicks == 1;
-    }));
-    EXPECT_EQ(seen, (ScrollInput {true, 1, 0, 0, false}));
+    expectOnlyAWheelClick(input, watch);
     xcb_destroy_window(connection, scrollBar);
     input.sync();
 }

@@ -629,3 +629,96 @@ TEST(FrameStitcher, aClickAFrameDidNotShowYetGoesWithTheNextFrame)
     }
     EXPECT_EQ(test::judge(browser, stitcher.image(), 1000, scroll, stitcher.isLost()), test::CorpusVerdict::exact);
 }
+
+// Captures of whole windows and pages that users meet, scrolled every way
+// (among them two or three wheel clicks at a time, a key that moves by a
+// page of its own, which the input watch counts with no size, and a drag it
+// never saw): each picture is the page exact, or ends short with its card
+// saying so; never short in silence, never joined wrong. A word processor's
+// lines, placed one by one, land a row off after some moves, and its wheel
+// clicks move by two steps in turn: it joins as any page does.
+TEST(FrameStitcher, capturesOfAnyProgramAreExactOrToldOnTheirCard)
+{
+    using test::CorpusVerdict;
+    using test::PageKind;
+    using test::ScrollPattern;
+    constexpr CorpusVerdict exact = CorpusVerdict::exact;
+    constexpr CorpusVerdict told = CorpusVerdict::toldRefusal;
+    const struct {
+        PageKind kind;
+        ScrollPattern pattern;
+        CorpusVerdict verdict;
+    } cases[] = {
+        {PageKind::identicalRows, ScrollPattern::unseenDrag, told},
+        {PageKind::blankStretches, ScrollPattern::slowWheelSteps, exact},
+        {PageKind::blankStretches, ScrollPattern::unseenDrag, told},
+        {PageKind::blankStretchInWindow, ScrollPattern::slowWheelSteps, exact},
+        {PageKind::blankStretchInWindow, ScrollPattern::unseenDrag, told},
+        {PageKind::identicalLines, ScrollPattern::ownPageKeys, told},
+        {PageKind::identicalLines, ScrollPattern::unseenDrag, told},
+        {PageKind::identicalLinesCounted, ScrollPattern::slowWheel, exact},
+        {PageKind::identicalLinesCounted, ScrollPattern::slowWheelSteps, exact},
+        {PageKind::identicalLinesCounted, ScrollPattern::unseenDrag, told},
+        {PageKind::documentPages, ScrollPattern::slowWheel, exact},
+        {PageKind::documentPages, ScrollPattern::ownPageKeys, told},
+        {PageKind::documentPages, ScrollPattern::unseenDrag, told},
+        {PageKind::wordProcessor, ScrollPattern::slowWheel, exact},
+        {PageKind::wordProcessor, ScrollPattern::pageDowns, exact},
+        {PageKind::wordProcessor, ScrollPattern::upAndDown, exact},
+        {PageKind::wordProcessor, ScrollPattern::scrollBarDrag, exact},
+        {PageKind::wordProcessor, ScrollPattern::unseenDrag, exact},
+    };
+    for (const auto &c : cases) {
+        const ScrollingView window = test::corpusView(c.kind);
+        EXPECT_EQ(test::stitchCorpusCapture(window, test::corpusFrames(window, c.pattern)), c.verdict)
+            << test::nameOf(c.kind).toStdString() << ", " << test::nameOf(c.pattern).toStdString();
+    }
+}
+
+// A document viewer's pages look alike where they meet: a frame that shows
+// the gap under one page fits the reference's gap under another as a move
+// up. After wheel clicks down only, no such move is taken and the picture is
+// never cut back: the capture waits with the user told, and goes on where
+// the next frame fits.
+TEST(FrameStitcher, aPageBreakNeverTakesThePictureBackAfterAScrollDown)
+{
+    const ScrollingView viewer = test::corpusView(test::PageKind::documentPages);
+    // The gap under the first page stands at row 366 of the first frame,
+    // over blank rows; eight clicks later, past the blank second page, the
+    // gap under it stands at row 400, and blank rows around it.
+    FrameStitcher stitcher;
+    stitcher.start(viewer.frame(640));
+    const FrameStitcher::Step step = stitcher.add(viewer.frame(1618), wheel(8));
+    EXPECT_NE(step.outcome, Outcome::cropped);
+    EXPECT_EQ(step.offset, 0);
+    EXPECT_TRUE(stitcher.endsShort());
+    for (int scroll = 1738; scroll <= 2578; scroll += 120)
+        stitcher.add(viewer.frame(scroll), wheel(1));
+    EXPECT_EQ(test::judge(viewer, stitcher.image(), 640, 2578, stitcher.endsShort()), test::CorpusVerdict::toldRefusal);
+}
+
+// Two or three wheel clicks at a time over a table of identical rows
+// taller than the window, with no step measured yet to place them by: the
+// picture waits, saying that rows repeat, however far the slow steps add up
+// while it waits, and never that the user scrolled too fast. One step too
+// far for a frame says so.
+TEST(FrameStitcher, slowStepsOverRepeatingRowsAreNeverCalledTooFast)
+{
+    const ScrollingView table = test::corpusView(test::PageKind::identicalRows);
+    FrameStitcher stitcher;
+    stitcher.start(table.frame(0));
+    int scroll = 0;
+    for (int step = 0; step < 16; ++step) {
+        const int clicks = step % 3 == 1 ? 3 : 2;
+        scroll += clicks * 60;
+        stitcher.add(table.frame(scroll), wheel(clicks));
+        if (stitcher.isLost()) {
+            EXPECT_FALSE(stitcher.seemsTooFast()) << scroll;
+            EXPECT_TRUE(stitcher.isAmbiguous()) << scroll;
+        }
+    }
+    EXPECT_TRUE(stitcher.isLost());
+    scroll += 20 * 60;
+    stitcher.add(table.frame(scroll), wheel(20));
+    EXPECT_TRUE(stitcher.seemsTooFast());
+}

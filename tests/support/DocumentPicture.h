@@ -127,6 +127,22 @@ struct ScrollingView {
     int wheelStep = 0;
     int lineStep = 0;
     int pageStep = 0;
+    // Every other wheel click moves this far instead (a word processor's
+    // clicks, rounded to its own units); 0: all move by `wheelStep`.
+    int otherWheelStep = 0;
+    // The page's lines, each this many rows, are placed one by one: in a
+    // frame, one in 37 is drawn a row lower than the page has it, another
+    // one at each scroll. 0: the page moves as one.
+    int roundedLines = 0;
+
+    // Whether line `line` of the page stands a row low at `scroll`.
+    bool lineLow(int line, int scroll) const
+    {
+        if (roundedLines <= 0)
+            return false;
+        // At most one line of a window's 37 rounds the other way.
+        return (line * 7 + scroll / 4) % 37 == 0;
+    }
 
     // The first row of the scrolling part, and its height.
     int top() const { return header + pageBar; }
@@ -141,6 +157,17 @@ struct ScrollingView {
         painter.drawImage(QPoint(0, size.height() - footer), barPicture(QSize(size.width(), footer), qRgb(60, 90, 40), 8));
         const QRect scrolling(sidebar, top(), size.width() - sidebar - scrollBar, viewport());
         painter.drawImage(scrolling.topLeft(), page, QRect(QPoint(0, scroll), scrolling.size()));
+        for (int line = scroll / std::max(1, roundedLines); roundedLines > 0 && line * roundedLines < scroll + viewport();
+             ++line) {
+            if (!lineLow(line, scroll))
+                continue;
+            // The line a row lower, over the first row of the gap below it.
+            const int from = std::max(line * roundedLines, scroll);
+            const int to = std::min((line + 1) * roundedLines - 1, scroll + viewport() - 1);
+            if (to > from)
+                painter.drawImage(QPoint(scrolling.left(), scrolling.top() + from - scroll + 1), page,
+                    QRect(0, from, scrolling.width(), to - from));
+        }
         if (pageBar > 0) {
             painter.drawImage(
                 QPoint(0, header), barPicture(QSize(size.width() - scrollBar, pageBar), qRgb(250, 250, 252), 10));

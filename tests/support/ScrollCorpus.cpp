@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -283,6 +284,41 @@ QImage blankStretchPage(int width, int blank)
     return page;
 }
 
+// A document viewer's pages on its grey ground, `width` wide: pages of
+// `documentPage` rows with a gap and a shadow between them, the first a
+// title page, the second blank but for four lines at its head, the rest text.
+QImage documentPages(int width)
+{
+    constexpr int documentPage = 1000;
+    constexpr int gap = 12;
+    constexpr int margin = 60;
+    const QRgb ground = qRgb(0x9a, 0x9a, 0x9a);
+    QImage pages(width, pageHeight, QImage::Format_RGB32);
+    pages.fill(ground);
+    QPainter painter(&pages);
+    const QImage text = textPagePicture(QSize(width - 2 * margin - 80, pageHeight));
+    const QRect sheet(margin, 0, width - 2 * margin, documentPage);
+    for (int number = 0; number * (documentPage + gap) < pageHeight; ++number) {
+        const QRect paper = sheet.translated(0, gap / 2 + number * (documentPage + gap));
+        painter.fillRect(paper.translated(2, 2), QColor(0x70, 0x70, 0x70));
+        painter.fillRect(paper, Qt::white);
+        if (number == 0) {
+            QFont title(TextFixture::fontFamily());
+            title.setPixelSize(28);
+            painter.setFont(title);
+            painter.setPen(QColor(0x20, 0x20, 0x20));
+            painter.drawText(paper.adjusted(0, 200, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                QStringLiteral("The Library Manual\nfor version 4.19"));
+        } else if (number == 1) {
+            painter.drawImage(paper.topLeft() + QPoint(40, 80), text, QRect(0, 0, paper.width() - 80, 4 * 19));
+        } else {
+            painter.drawImage(paper.topLeft() + QPoint(40, 120), text,
+                QRect(0, number * documentPage, paper.width() - 80, documentPage - 200));
+        }
+    }
+    return pages;
+}
+
 ScrollingView browserWindow(QImage page, int sidebar)
 {
     const int height = browserToolbar + windowHeight + browserBorder;
@@ -312,13 +348,15 @@ std::vector<PageKind> pageKinds()
 {
     return {PageKind::prose, PageKind::similarLines, PageKind::identicalRows, PageKind::flatColour,
         PageKind::blankStretches, PageKind::webLike, PageKind::stickySidebar, PageKind::fixedTopBar, PageKind::terminal,
-        PageKind::listWithScrollBar, PageKind::identicalLines, PageKind::blankStretchInWindow};
+        PageKind::listWithScrollBar, PageKind::identicalLines, PageKind::blankStretchInWindow,
+        PageKind::identicalLinesCounted, PageKind::documentPages, PageKind::wordProcessor};
 }
 
 std::vector<ScrollPattern> scrollPatterns()
 {
     return {ScrollPattern::slowWheel, ScrollPattern::pageDowns, ScrollPattern::burst, ScrollPattern::upAndDown,
-        ScrollPattern::scrollBarDrag, ScrollPattern::arrowKeys};
+        ScrollPattern::scrollBarDrag, ScrollPattern::arrowKeys, ScrollPattern::slowWheelSteps,
+        ScrollPattern::ownPageKeys, ScrollPattern::unseenDrag};
 }
 
 QString nameOf(PageKind kind)
@@ -348,6 +386,12 @@ QString nameOf(PageKind kind)
         return QStringLiteral("70 identical lines");
     case PageKind::blankStretchInWindow:
         return QStringLiteral("blank stretch in a window");
+    case PageKind::identicalLinesCounted:
+        return QStringLiteral("70 identical lines, counting prompt");
+    case PageKind::documentPages:
+        return QStringLiteral("document pages");
+    case PageKind::wordProcessor:
+        return QStringLiteral("word processor");
     }
     return {};
 }
@@ -367,6 +411,12 @@ QString nameOf(ScrollPattern pattern)
         return QStringLiteral("scroll-bar drag");
     case ScrollPattern::arrowKeys:
         return QStringLiteral("arrow keys");
+    case ScrollPattern::slowWheelSteps:
+        return QStringLiteral("slow wheel, 2-3 clicks");
+    case ScrollPattern::ownPageKeys:
+        return QStringLiteral("own page keys");
+    case ScrollPattern::unseenDrag:
+        return QStringLiteral("unseen drag");
     }
     return {};
 }
@@ -422,6 +472,21 @@ ScrollingView corpusView(PageKind kind)
     }
     case PageKind::blankStretchInWindow:
         return browserWindow(blankStretchPage(pageWidth - browserScrollBar, 2 * windowHeight), 0);
+    case PageKind::identicalLinesCounted:
+        return terminalWindow(true);
+    case PageKind::documentPages:
+        return browserWindow(documentPages(pageWidth - browserScrollBar), 0);
+    case PageKind::wordProcessor: {
+        // A ruler over the page, a status bar under it; lines 19 rows apart.
+        ScrollingView view {textPagePicture(QSize(pageWidth - browserScrollBar, pageHeight)),
+            QSize(pageWidth, 70 + windowHeight + 24), 70, 24, 0, browserScrollBar};
+        view.drawnScrollBar = true;
+        view.wheelStep = 48;
+        view.otherWheelStep = 56;
+        view.lineStep = textPageLineHeight;
+        view.roundedLines = textPageLineHeight;
+        return view;
+    }
     }
     return {};
 }
@@ -436,8 +501,12 @@ std::vector<CorpusFrame> corpusFrames(const ScrollingView &view, ScrollPattern p
     int at = 0;
     // Moves by `clicks` wheel clicks or `keys` Page Downs (up when negative),
     // stopping at the page's ends as a window does.
+    int clicked = 0;
     auto wheel = [&](int clicks) {
-        at = std::clamp(at + clicks * wheelStep, 0, end);
+        int moved = 0;
+        for (int i = 0; i < std::abs(clicks); ++i)
+            moved += view.otherWheelStep > 0 && clicked++ % 2 == 1 ? view.otherWheelStep : wheelStep;
+        at = std::clamp(at + (clicks < 0 ? -moved : moved), 0, end);
         frames.push_back({at, {true, clicks, 0, 0, false}});
     };
     auto pages = [&](int keys) {
@@ -478,13 +547,26 @@ std::vector<CorpusFrame> corpusFrames(const ScrollingView &view, ScrollPattern p
                 wheel(-1);
         }
         break;
-    case ScrollPattern::scrollBarDrag: {
+    case ScrollPattern::scrollBarDrag:
+    case ScrollPattern::unseenDrag: {
         QRandomGenerator random(5);
         while (at < end) {
             at = std::min(end, at + 10 + int(random.bounded(view.viewport() / 2)));
             // A list or a terminal shows whole lines.
             if (view.lineHeight > 0 && at < end)
                 at -= at % view.lineHeight;
+            frames.push_back({at, {true, 0, 0, 0, pattern == ScrollPattern::scrollBarDrag}});
+        }
+        break;
+    }
+    case ScrollPattern::slowWheelSteps:
+        for (int i = 0; at < end; ++i)
+            wheel(i % 3 == 1 ? 3 : 2);
+        break;
+    case ScrollPattern::ownPageKeys: {
+        const int line = view.lineHeight > 0 ? view.lineHeight : lineHeight;
+        while (at < end) {
+            at = std::min(end, at + view.viewport() - 2 * line);
             frames.push_back({at, {true, 0, 0, 0, true}});
         }
         break;
@@ -554,6 +636,20 @@ bool keptOnce(const QImage &picture, const QImage &first, const QImage &last, in
     return true;
 }
 
+// Whether `got` shows `rows`; with `rounded`, a row may show the one above
+// it instead, where a line placed on its own stood a row low.
+bool sameRows(const QImage &got, const QImage &rows, bool rounded)
+{
+    if (got.size() != rows.size())
+        return false;
+    const size_t bytes = size_t(rows.width()) * 4;
+    for (int y = 0; y < rows.height(); ++y)
+        if (std::memcmp(got.constScanLine(y), rows.constScanLine(y), bytes) != 0
+            && !(rounded && y > 0 && std::memcmp(got.constScanLine(y), rows.constScanLine(y - 1), bytes) == 0))
+            return false;
+    return true;
+}
+
 } // namespace
 
 CorpusVerdict judge(const ScrollingView &view, const QImage &picture, int firstScroll, int lastScroll, bool told)
@@ -573,7 +669,7 @@ CorpusVerdict judge(const ScrollingView &view, const QImage &picture, int firstS
     // The page below it, beside what stays.
     const QRect pageColumns(view.sidebar, firstEnd, width - view.sidebar - view.scrollBar, footerTop - firstEnd);
     const QImage rows = view.page.copy(0, firstScroll + firstEnd - view.top(), pageColumns.width(), pageColumns.height());
-    if (got.copy(pageColumns) != rows)
+    if (!sameRows(got.copy(pageColumns), rows, view.roundedLines > 0))
         return CorpusVerdict::wrongJoin;
     // The footer of the frame the picture ends with.
     const QImage last = view.frame(reached);

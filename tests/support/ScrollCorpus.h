@@ -48,6 +48,17 @@ enum class PageKind {
     // A browser showing a page with a blank stretch twice the window's
     // height.
     blankStretchInWindow,
+    // The terminal's pager over the 70 identical lines with a prompt that
+    // counts the lines it shows, changing at every scroll.
+    identicalLinesCounted,
+    // A document viewer's pages on a grey ground: a title page, a page
+    // blank but for a few lines at its head, then pages of text, each page
+    // break looking like the others.
+    documentPages,
+    // A word processor's page, whose lines are placed one by one: after a
+    // move some of them land a pixel below where the move puts the rest,
+    // and a wheel click moves by two steps in turn.
+    wordProcessor,
 };
 
 // How the user scrolls through it.
@@ -65,6 +76,14 @@ enum class ScrollPattern {
     scrollBarDrag,
     // Three arrow keys between frames, down through the first 2600 rows.
     arrowKeys,
+    // Two or three wheel clicks between frames, at a slow pace, to the end.
+    slowWheelSteps,
+    // A key that moves by a page of its own (a window less two lines), which
+    // the input watch counts as a scroll of unknown size.
+    ownPageKeys,
+    // The scroll bar dragged in uneven steps where the input watch saw
+    // nothing.
+    unseenDrag,
 };
 
 std::vector<PageKind> pageKinds();

@@ -18,7 +18,7 @@ inline CorpusVerdict stitchCorpusCapture(
     const QImage picture = stitcher.image();
     if (rowsLost)
         *rowsLost = rowsShort(view, picture, frames.front().scroll, frames.back().scroll);
-    return judge(view, picture, frames.front().scroll, frames.back().scroll, stitcher.isLost());
+    return judge(view, picture, frames.front().scroll, frames.back().scroll, stitcher.endsShort());
 }
 
 } // namespace framelark::test
