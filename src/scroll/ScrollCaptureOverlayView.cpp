@@ -306,7 +306,9 @@ std::optional<ScrollCaptureOverlayView::Layout> ScrollCaptureOverlayView::layout
         places += {above(framed, size, centreX), below(framed, size, centreX)};
         if (!m_bar.isEmpty())
             places += {above(bar, size, bar.center().x()), below(bar, size, bar.center().x()),
-                rightOf(bar, size, bar.center().y()), leftOf(bar, size, bar.center().y())};
+                rightOf(bar, size, bar.center().y()), leftOf(bar, size, bar.center().y()),
+                // Over a bar beside the region, in the column it stands in.
+                above(bar, size, bar.left() + size.width() / 2), above(bar, size, bar.right() - size.width() / 2)};
         if (l.recordingBadge)
             places += {leftOf(*l.recordingBadge, size, l.recordingBadge->center().y())};
         l.banner = settle(places + aroundPreview(size));

@@ -48,20 +48,31 @@ ScrollCapturePlacement ScrollCapturePlacement::of(
     }
     const QRectF free = QRectF(placement.freeArea).adjusted(margin, margin, -margin, -margin);
 
-    // The bar: under the region, else above it, else over its bottom edge
-    // with the frames cut above the bar.
+    // The bar: under the region, else above it, else beside it level with
+    // its bottom, and only where none of them has room (the region fills
+    // the screen) over its bottom edge, with the frames cut above the bar.
     const double width = barSize.width();
     const double height = barSize.height();
-    const double x = std::max(free.left(), std::min(free.right() - width, taken.center().x() - width / 2));
+    double x = std::max(free.left(), std::min(free.right() - width, taken.center().x() - width / 2));
     double y = taken.bottom() + barGap;
     if (y + height > free.bottom()) {
         const double above = taken.top() - barGap - height;
+        const double right = taken.right() + barGap;
+        const double left = taken.left() - barGap - width;
+        const double level = std::max(free.top(), std::min(free.bottom(), taken.bottom()) - height);
         if (above >= free.top()) {
             y = above;
+        } else if (right + std::max(width, double(besideRoom)) <= free.right()) {
+            x = right;
+            y = level;
+        } else if (left + width - std::max(width, double(besideRoom)) >= free.left()) {
+            x = left;
+            y = level;
         } else {
             y = std::max(free.top(), free.bottom() - height);
             // Whole rows, at least one of them.
             const double cut = std::max(taken.top() + 1, std::floor(y - barGap));
+            placement.underBar = std::max(0.0, taken.bottom() - cut);
             taken.setBottom(std::min(taken.bottom(), cut));
         }
     }

@@ -13,9 +13,9 @@ namespace framelark {
 // Where a scrolling capture's windows go around its region. None of them is
 // ever inside the part of the screen the frames are taken from, so no frame
 // shows them and none has to be taken off the screen for a grab: the bar
-// goes under the region, else above it, and when the region leaves room on
-// neither side (it fills the screen's height) the bar goes over the region's
-// bottom edge and the frames are cut above it. The live preview goes beside
+// goes under the region, else above it, else beside it, and only when the
+// region leaves room nowhere (it fills the screen) the bar goes over the
+// region's bottom edge and the frames are cut above it. The live preview goes beside
 // the region where it fits, and is left out where it fits nowhere.
 //
 // The service, the overlay and the bar each work it out from the same
@@ -25,9 +25,14 @@ struct ScrollCapturePlacement {
     static constexpr int barGap = 20;
     // Kept free along the screen's free area.
     static constexpr int margin = 10;
+    // The room a column beside the region needs for the bar there, with the
+    // badges and a banner in a row with it.
+    static constexpr int besideRoom = 560;
 
     // The part of the region on its screen that frames are taken from.
     Rect grabbed;
+    // Rows at the bottom of the region on its screen left out for the bar.
+    double underBar = 0;
     // The Done / Cancel bar.
     QRect bar;
     // The live preview card; none when it fits nowhere beside the part taken.

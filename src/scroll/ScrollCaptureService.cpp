@@ -132,7 +132,13 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     // The bar and the decorations stand outside the part the frames are
     // taken from; a region that fills the screen gives up a band at its
     // bottom to the bar.
-    m_grabbedRect = m_dependencies.screens ? ScrollCapturePlacement::of(*m_dependencies.screens, rect).grabbed : rect;
+    m_grabbedRect = rect;
+    m_underBar = 0;
+    if (m_dependencies.screens) {
+        const ScrollCapturePlacement placement = ScrollCapturePlacement::of(*m_dependencies.screens, rect);
+        m_grabbedRect = placement.grabbed;
+        m_underBar = placement.underBar;
+    }
     m_displayID = displayID;
     m_limitNoticeShown = false;
     m_lostNotice.clear();
@@ -462,14 +468,21 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     }
     // Parts end early only where memory ran out even for the rows as kept.
     m_missingHeight = std::max(0.0, stitched->totalHeight - (top - m_captureRect.y));
+    QStringList notes;
     if (stitched->endsShort) {
         // The frames after the picture's end never fitted it: its card says
         // the picture is the top of what was scrolled through.
-        results.first().note = QStringLiteral("Kept the first %1 px; the rest could not be joined")
-                                   .arg(qRound(stitched->totalHeight));
+        notes.append(QStringLiteral("Kept the first %1 px; the rest could not be joined")
+                .arg(qRound(stitched->totalHeight)));
         qCWarning(lcScrollCapture, "The last frames could not be joined: kept the first %d px",
             qRound(stitched->totalHeight));
     }
+    // A region that fills the screen leaves the bar no room but over its
+    // bottom rows, which no frame shows: the card says so.
+    if (m_underBar >= 1)
+        notes.append(QStringLiteral("The bottom %1 px of the region stood under the bar and were left out")
+                .arg(qRound(m_underBar)));
+    results.first().note = notes.join(QStringLiteral("; "));
     if (results.size() > 1 || m_missingHeight > 0)
         qCWarning(lcScrollCapture, "The picture was too large for one piece: kept in %ld parts, %f of %fpx",
             long(results.size()), top - m_captureRect.y, stitched->totalHeight);

@@ -141,6 +141,9 @@ private:
     QTimer m_captureTimer;
     Rect m_captureRect;
     Rect m_grabbedRect;
+    // Rows at the region's bottom that the bar stands over, left out of
+    // every frame.
+    double m_underBar = 0;
     DisplayID m_displayID = 0;
     double m_previousHeight = 0;
     double m_currentTotalHeight = 0;

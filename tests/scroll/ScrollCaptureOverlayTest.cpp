@@ -99,6 +99,8 @@ TEST(ScrollCaptureOverlayView, decorationsStayOnTheScreenAndNeverCoverThePartTak
         {"left edge", {0, 200, 500, 500}},
         {"right edge", {1500, 200, 420, 500}},
         {"whole height", {400, 0, 1100, 1080}},
+        {"whole height, room beside", {0, 0, 1300, 1080}},
+        {"down to the bottom, room on the left", {700, 100, 1220, 980}},
         {"whole screen", {0, 0, 1920, 1080}},
         {"past the corner", {1700, 900, 600, 600}},
     };
@@ -299,9 +301,11 @@ TEST(ScrollCaptureLivePreview, theCardShowsThePictureTheProgressAndTheSize)
     EXPECT_EQ(view.markerRect().top(), view.previewArea().top());
 }
 
-// The bar stands under the region, else above it, never over the part the
-// frames are taken from: a region that fills the screen's height gives up a
-// band at its bottom to the bar, and its frames are cut above the band.
+// The bar stands under the region, else above it, else beside it level with
+// its bottom (a window that reaches the screen's bottom keeps its last
+// rows), never over the part the frames are taken from: only a region that
+// fills the screen gives up a band at its bottom to the bar, and its frames
+// are cut above the band.
 TEST(ScrollCapturePlacement, theBarStandsBesideThePartTaken)
 {
     FakeScreens screens({screenOf(QRect(0, 0, 1512, 944)), screenOf(QRect(1512, 0, 1280, 1024), 2)});
@@ -318,7 +322,11 @@ TEST(ScrollCapturePlacement, theBarStandsBesideThePartTaken)
         {"second screen", {2600, 900, 150, 100}, {2575, 824, 200, 56}, {2600, 900, 150, 100}},
         {"past the screen's bottom", {100, 700, 800, 400}, {400, 624, 200, 56}, {100, 700, 800, 244}},
         {"the whole screen", {0, 0, 1512, 944}, {656, 878, 200, 56}, {0, 0, 1512, 858}},
-        {"the whole height", {300, 0, 600, 944}, {500, 878, 200, 56}, {300, 0, 600, 858}},
+        {"the whole height: on the right", {300, 0, 600, 944}, {920, 878, 200, 56}, {300, 0, 600, 944}},
+        {"down to the screen's bottom: on the right", {100, 40, 800, 904}, {920, 878, 200, 56},
+            {100, 40, 800, 904}},
+        {"the whole height, room on the left only", {700, 0, 812, 944}, {480, 878, 200, 56}, {700, 0, 812, 944}},
+        {"too little room beside", {400, 0, 1000, 944}, {800, 878, 200, 56}, {400, 0, 1000, 858}},
     };
     for (const Case &c : cases) {
         const ScrollCapturePlacement placement = ScrollCapturePlacement::of(screens, c.region, {200, 56}, {200, 480}, 30);

@@ -418,7 +418,8 @@ TEST(ScrollCaptureService, aCaptureThatEndsShortSaysSoOnItsCard)
 
 // A region that fills the screen leaves the bar no room around it: the bar
 // goes over its bottom edge, and the frames are taken above the bar, so
-// that none shows it and it never has to leave the screen for a grab.
+// that none shows it and it never has to leave the screen for a grab; the
+// card says which rows the picture left out.
 TEST(ScrollCaptureService, aRegionThatFillsTheScreenIsTakenAboveTheBar)
 {
     Fixture f;
@@ -429,7 +430,11 @@ TEST(ScrollCaptureService, aRegionThatFillsTheScreenIsTakenAboveTheBar)
     EXPECT_EQ(placement.bar.top(), 1024 - 10 - placement.bar.height());
     EXPECT_EQ(f.keptClear.first(), f.service->grabbedRect().toQRectF().toAlignedRect());
     EXPECT_EQ(f.service->previousHeight(), f.service->grabbedRect().height);
-    EXPECT_EQ(f.stop()->image.height(), int(f.service->grabbedRect().height));
+    const std::optional<CaptureResult> whole = f.stop();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->image.height(), int(f.service->grabbedRect().height));
+    EXPECT_EQ(whole->note, QStringLiteral("The bottom %1 px of the region stood under the bar and were left out")
+                               .arg(1024 - int(f.service->grabbedRect().height)));
 }
 
 // A window moves its picture first and draws the rows that scrolled in
