@@ -212,7 +212,8 @@ TEST(TextRecognition, aFinishedRecogniserReadsNoMore)
     ASSERT_TRUE(TextEngines::load());
     TesseractTextRecognizer local(2);
     local.prepare({TextRecognitionRequest::Effort::accurate, {"en-US"}, true});
-    ASSERT_TRUE(test::waitUntil([&] { return local.engineCount() == 2; }));
+    // Each engine reads its language's data: seconds on a busy machine.
+    ASSERT_TRUE(test::waitUntil([&] { return local.engineCount() == 2; }, 60000));
     local.finish();
     const TextFixture fixture = TextFixture::render(12, TextFixture::Theme::light);
     try {
