@@ -3,6 +3,7 @@
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/EditorStateManager.h"
+#include "editor/panel/BlurThumbnail.h"
 #include "editor/panel/CanvasControlsView.h"
 #include "editor/panel/EditorSidePanelView.h"
 #include "editor/panel/FloatingAnnotationToolbar.h"
@@ -714,13 +715,18 @@ TEST(EditorWindow, TheFirstFrameOnScreenIsTheWholeWindow)
         const QString theme = QLatin1String(dark ? "dark" : "light");
         shown.save(shotPath(QStringLiteral("editor-first-frame-%1.png").arg(theme)));
         ASSERT_EQ(shown.size(), drawn.size()) << dark;
-        // The zoom badge fades in meanwhile.
+        // The zoom badge fades in meanwhile, and the blurred backgrounds'
+        // previews, made on a worker, may come in the same turn of the event
+        // loop as the first frame, after it: the widgets then draw them, and
+        // the screen shows their placeholders until the next frame.
         const ZoomIndicator &badge = f.editor.view()->zoomIndicator();
-        const QRect fading(badge.mapTo(&panel, QPoint()), badge.size());
+        QRegion changing(QRect(badge.mapTo(&panel, QPoint()), badge.size()));
+        for (const BlurThumbnail *tile : panel.findChildren<BlurThumbnail *>())
+            changing += QRect(tile->mapTo(&panel, QPoint()), tile->size());
         int differing = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-                differing += !fading.contains(x, y) && shown.pixel(x, y) != drawn.pixel(x, y);
+                differing += !changing.contains(QPoint(x, y)) && shown.pixel(x, y) != drawn.pixel(x, y);
         EXPECT_EQ(differing, 0) << dark;
         // The picture is in it: its blue block, at the canvas's middle-left.
         const CanvasView &canvas = f.editor.view()->canvasContainer().canvas();
