@@ -850,7 +850,7 @@ TEST_F(FramelarkProgramTest, anythingAtTheLockPathThatNoProgramHoldsIsTakenOver)
     };
     const QList<Case> cases = {
         {"an empty file", [&] { return write(lockPath, {}); }},
-        {"junk", [&] { return write(lockPath, QByteArray("\x01\xff not a process\n\n\n", 21)); }},
+        {"junk", [&] { return write(lockPath, QByteArray("\x01\xff not a process\n\n\n")); }},
         {"a link to a file", [&] { return QFile::link(elsewhere, lockPath); }},
         {"a link to nothing", [&] { return QFile::link(elsewhere + QStringLiteral(".gone"), lockPath); }},
         {"an empty folder", [&] { return QDir().mkdir(lockPath); }},
