@@ -108,8 +108,10 @@ BENCHMARK(BM_AlignTextTooFarApart)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond
 
 // Whole windows of programs at 1200x800: a browser with a sidebar that
 // scrolls, then sticks (0: while it sticks between the two frames, 1: once
-// stuck), a browser with a page's own bar and its shadow (2), and a pager
-// whose prompt changes (3); each with what stays around the page left out.
+// stuck), a browser with a page's own bar and its shadow (2), a pager
+// whose prompt changes (3), and a word processor that places its lines one
+// by one, some of them a row off where the move puts the rest (4); each
+// with what stays around the page left out.
 const ScrollingView &window(int kind)
 {
     static const std::vector<ScrollingView> windows = [] {
@@ -128,6 +130,10 @@ const ScrollingView &window(int kind)
         pager.lineHeight = test::textPageLineHeight;
         pager.statusLine = 19;
         made.push_back(pager);
+        ScrollingView writer {textPagePicture(QSize(1200 - 15, 6000)), frameSize, 70, 24, 0, 15};
+        writer.drawnScrollBar = true;
+        writer.roundedLines = test::textPageLineHeight;
+        made.push_back(writer);
         return made;
     }();
     return windows[size_t(kind)];
@@ -138,7 +144,8 @@ void BM_AlignWholeWindow(benchmark::State &state)
     const int kind = int(state.range(0));
     const ScrollingView &view = window(kind == 0 ? 0 : kind - 1);
     const int from = kind == 0 ? 60 : 1000 - 1000 % test::textPageLineHeight;
-    const int moved = kind == 3 ? 6 * test::textPageLineHeight : 120;
+    // A word processor's wheel click moves 48 rows.
+    const int moved = kind == 3 ? 6 * test::textPageLineHeight : kind == 4 ? 48 : 120;
     const QImage earlier = view.frame(from);
     const QImage later = view.frame(from + moved);
     for (auto _ : state) {
@@ -147,10 +154,11 @@ void BM_AlignWholeWindow(benchmark::State &state)
         if (!alignment || alignment->offset != moved)
             state.SkipWithError("wrong offset");
     }
-    const char *names[] = {"sidebar sticking", "sidebar stuck", "page's bar and shadow", "pager's prompt"};
+    const char *names[] = {
+        "sidebar sticking", "sidebar stuck", "page's bar and shadow", "pager's prompt", "lines a row off"};
     state.SetLabel(std::string("1200x800, ") + names[kind] + ", moved " + std::to_string(moved) + " rows");
 }
-BENCHMARK(BM_AlignWholeWindow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlignWholeWindow)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // A stitcher whose picture is `rows` tall, ended by the frame at `scroll`.
 FrameStitcher tallStitcher(int rows, int &scroll)
