@@ -115,6 +115,7 @@ void FrameStitcher::reset()
     m_tail = QImage();
     m_reference = QImage();
     m_frameCount = 0;
+    m_rowsBelowFrames = 0;
     m_limitReached = false;
     m_lost = false;
     m_ambiguous = false;
@@ -149,8 +150,36 @@ void FrameStitcher::seed(const QImage &frame)
     appendRows(first, 0, first.height());
 }
 
+FrameStitcher::Step FrameStitcher::finish(const QImage &wholeRegion, const ScrollInput &input)
+{
+    // Only a frame as wide as the others and taller joins so.
+    if (isEmpty() || wholeRegion.width() != m_reference.width() || wholeRegion.height() <= m_reference.height())
+        return {Outcome::unchanged, 0};
+    const QImage whole = as32Bit(wholeRegion);
+    const Step step = add(whole.copy(0, 0, whole.width(), m_reference.height()), input);
+    // A move under the noise floor leaves the reference where it was: the
+    // rows below would stand a few rows off the page's end.
+    if (m_lost || m_limitReached || m_reference.bytesPerLine() != whole.bytesPerLine()
+        || std::memcmp(m_reference.constBits(), whole.constBits(), size_t(m_reference.sizeInBytes())) != 0)
+        return step;
+    const int below = whole.height() - m_reference.height();
+    if ((qint64(size().height()) + below) * whole.width() * 4 > m_byteLimit)
+        return step;
+    // The picture ends with the frame's footer: under it come the rows no
+    // frame showed, as the whole region shows them.
+    m_tail = whole.copy(0, m_reference.height() - m_tail.height(), whole.width(), m_tail.height() + below);
+    m_rowsBelowFrames = below;
+    return step;
+}
+
 FrameStitcher::Step FrameStitcher::add(const QImage &frame, const ScrollInput &input)
 {
+    if (m_rowsBelowFrames > 0) {
+        // A frame of the region's top again: the picture ends with its
+        // footer, as it did before the whole region came.
+        m_tail = m_tail.copy(0, 0, m_tail.width(), m_tail.height() - m_rowsBelowFrames);
+        m_rowsBelowFrames = 0;
+    }
     if (isEmpty()) {
         seed(frame);
         return {Outcome::seeded, 0};

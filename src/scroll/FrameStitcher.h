@@ -82,6 +82,15 @@ public:
     // before; on an empty stitcher the frame seeds it and the frame count
     // stays.
     Step add(const QImage &frame, const ScrollInput &input = {});
+    // Ends the picture with a frame of the whole region, of which the
+    // frames so far showed only the top (something of ours stood over the
+    // rest): its top is joined as a frame is, with `input`, and where it then
+    // shows the page as the picture ends it, the rows below end the picture,
+    // as they stand under the page's last rows. Any later frame is joined
+    // as before, without them.
+    Step finish(const QImage &wholeRegion, const ScrollInput &input = {});
+    // The picture ends with the rows under the frames that `finish` gave.
+    bool endsWithRowsBelowFrames() const { return m_rowsBelowFrames > 0; }
     // Forgets everything; the frame count becomes 0.
     void reset();
 
@@ -205,6 +214,9 @@ private:
     // agrees with.
     QImage m_reference;
     int m_frameCount = 0;
+    // Rows at the picture's end that only a frame of the whole region
+    // showed; they are no part of the frames' footer.
+    int m_rowsBelowFrames = 0;
     bool m_limitReached = false;
     bool m_lost = false;
     bool m_ambiguous = false;

@@ -15,8 +15,10 @@ namespace framelark {
 // shows them and none has to be taken off the screen for a grab: the bar
 // goes under the region, else above it, else beside it, and only when the
 // region leaves room nowhere (it fills the screen) the bar goes over the
-// region's bottom edge and the frames are cut above it. The live preview goes beside
-// the region where it fits, and is left out where it fits nowhere.
+// region's bottom edge and the frames are cut above it (the service takes
+// one last frame of the whole region, with the bar off it, at the end). The
+// live preview goes beside the region where it fits, and is left out where
+// it fits nowhere.
 //
 // The service, the overlay and the bar each work it out from the same
 // screens and region, and so agree.

@@ -212,6 +212,11 @@ QCoro::Task<QImage> ScrollCaptureService::captureCurrentFrame()
 
 CaptureManager::CropArea ScrollCaptureService::frameArea(const QImage &screenPicture) const
 {
+    return frameArea(screenPicture, m_grabbedRect);
+}
+
+CaptureManager::CropArea ScrollCaptureService::frameArea(const QImage &screenPicture, Rect part) const
+{
     if (screenPicture.isNull())
         throw CaptureError::captureFailed(CaptureError::noBitmap());
     std::optional<QRect> screenFrame;
@@ -219,8 +224,7 @@ CaptureManager::CropArea ScrollCaptureService::frameArea(const QImage &screenPic
         if (const std::optional<ScreenInfo> screen = m_dependencies.screens->screen(m_displayID))
             screenFrame = screen->logicalGeometry;
     // The part of the region on its screen, as a region capture keeps it.
-    return CaptureManager::cropArea(
-        screenPicture.size(), screenPicture.deviceIndependentSize(), m_grabbedRect, screenFrame);
+    return CaptureManager::cropArea(screenPicture.size(), screenPicture.deviceIndependentSize(), part, screenFrame);
 }
 
 QImage ScrollCaptureService::cut(const QImage &screenPicture, const CaptureManager::CropArea &area)
@@ -429,6 +433,27 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     // Frames still on their way belong to no capture from here on.
     const quint64 session = ++m_session;
     m_captureTimer.stop();
+    // The frames left out the region's bottom rows, where the bar stands:
+    // one last frame of the whole region, taken with our windows off it for
+    // the moment, brings the rows under the page's end.
+    if (m_underBar >= 1) {
+        ScrollInput input = std::exchange(m_carriedInput, {});
+        if (m_dependencies.input)
+            input += m_dependencies.input->take();
+        QImage whole;
+        try {
+            QCoro::Task<QImage> grabbing
+                = m_dependencies.captureDisplay(m_displayID, m_captureRect.toQRectF().toAlignedRect());
+            const QImage picture = co_await grabbing;
+            whole = cut(picture, frameArea(picture, m_captureRect));
+        } catch (const std::exception &error) {
+            qCWarning(lcScrollCapture, "The region's bottom rows could not be taken: %s", error.what());
+        }
+        if (session != m_session)
+            co_return std::nullopt;
+        if (!whole.isNull())
+            m_stitchingManager.finishStitching(whole, input);
+    }
     if (m_dependencies.input)
         m_dependencies.input->stop();
     m_lastFrame = QImage();
@@ -478,8 +503,9 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
             qRound(stitched->totalHeight));
     }
     // A region that fills the screen leaves the bar no room but over its
-    // bottom rows, which no frame shows: the card says so.
-    if (m_underBar >= 1)
+    // bottom rows, which no frame shows: where the last frame of the whole
+    // region could not bring them, the card says so.
+    if (m_underBar >= 1 && !stitched->endsWithRowsBelowFrames)
         notes.append(QStringLiteral("The bottom %1 px of the region stood under the bar and were left out")
                 .arg(qRound(m_underBar)));
     results.first().note = notes.join(QStringLiteral("; "));

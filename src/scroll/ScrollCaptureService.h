@@ -113,6 +113,7 @@ private:
     // Where the region lies in a picture of its display; throws
     // CaptureError as a region capture's crop does.
     CaptureManager::CropArea frameArea(const QImage &screenPicture) const;
+    CaptureManager::CropArea frameArea(const QImage &screenPicture, Rect part) const;
     static QImage cut(const QImage &screenPicture, const CaptureManager::CropArea &area);
     // A frame the window has stopped drawing: two grabs a moment apart that
     // agree while no input came over the last three reads of it, and where
@@ -142,7 +143,7 @@ private:
     Rect m_captureRect;
     Rect m_grabbedRect;
     // Rows at the region's bottom that the bar stands over, left out of
-    // every frame.
+    // every frame but a last one of the whole region.
     double m_underBar = 0;
     DisplayID m_displayID = 0;
     double m_previousHeight = 0;

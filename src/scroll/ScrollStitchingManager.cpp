@@ -18,11 +18,12 @@ double logicalHeight(const FrameStitcher &stitcher)
     return stitcher.size().height() / stitcher.devicePixelRatio();
 }
 
-void process(FrameStitcher &stitcher, const QImage &frame, const ScrollInput &input)
+// `wholeRegion`: the frame is the whole region, the last one.
+void process(FrameStitcher &stitcher, const QImage &frame, const ScrollInput &input, bool wholeRegion = false)
 {
     using Outcome = FrameStitcher::Outcome;
     const double before = logicalHeight(stitcher);
-    const FrameStitcher::Step step = stitcher.add(frame, input);
+    const FrameStitcher::Step step = wholeRegion ? stitcher.finish(frame, input) : stitcher.add(frame, input);
     const double ratio = stitcher.devicePixelRatio();
     const double offset = step.offset / ratio;
     const double total = logicalHeight(stitcher);
@@ -90,6 +91,16 @@ void ScrollStitchingManager::addFrame(const QImage &frame, const ScrollInput &in
         m_queue.get(), [stitcher = m_stitcher, frame, input] { process(*stitcher, frame, input); });
 }
 
+void ScrollStitchingManager::finishStitching(const QImage &wholeRegion, const ScrollInput &input)
+{
+    (void)QtConcurrent::run(m_queue.get(), [stitcher = m_stitcher, wholeRegion, input] {
+        process(*stitcher, wholeRegion, input, true);
+        if (stitcher->endsWithRowsBelowFrames())
+            qCDebug(lcStitching, "The region's rows under the frames end the picture: total=%fpx",
+                logicalHeight(*stitcher));
+    });
+}
+
 void ScrollStitchingManager::reset()
 {
     (void)QtConcurrent::run(m_queue.get(), [stitcher = m_stitcher] { stitcher->reset(); });
@@ -122,6 +133,7 @@ QCoro::Task<std::optional<StitchResult>> ScrollStitchingManager::query(bool whol
               result.ambiguous = stitcher->isAmbiguous();
               result.tooFast = result.lost && !result.ambiguous && stitcher->seemsTooFast();
               result.endsShort = stitcher->endsShort();
+              result.endsWithRowsBelowFrames = stitcher->endsWithRowsBelowFrames();
               // Last: a picture too large for one piece empties the stitcher.
               if (whole) {
                   QList<QImage> pieces = stitcher->takePicture();

@@ -41,6 +41,9 @@ public:
     void startStitching(const QImage &first);
     // `input`: what the user did to scroll since the frame before.
     void addFrame(const QImage &frame, const ScrollInput &input = {});
+    // The last frame, of the whole region where the frames showed only its
+    // top (see FrameStitcher::finish).
+    void finishStitching(const QImage &wholeRegion, const ScrollInput &input = {});
     void reset();
 
     // The stitched state without the whole picture (the preview, the count

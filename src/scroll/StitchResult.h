@@ -33,6 +33,9 @@ struct StitchResult {
     // The picture ends before where the user scrolled to: what came after
     // its last frame could not be joined.
     bool endsShort = false;
+    // The picture ends with the region's rows that the frames left out,
+    // from a last frame of the whole region.
+    bool endsWithRowsBelowFrames = false;
 
     bool operator==(const StitchResult &) const = default;
 };

@@ -722,3 +722,52 @@ TEST(FrameStitcher, slowStepsOverRepeatingRowsAreNeverCalledTooFast)
     stitcher.add(table.frame(scroll), wheel(20));
     EXPECT_TRUE(stitcher.seemsTooFast());
 }
+
+// Frames of the top of a window (something stood over its bottom rows) join
+// as any; a last frame of the whole window ends the picture with the rows
+// under them, as they stand under the page's end, the status bar included.
+// A move it shows is joined first; where it does not fit, or a frame of the
+// top comes after it, the picture ends with the frames' rows alone.
+TEST(FrameStitcher, aLastFrameOfTheWholeRegionBringsTheRowsUnderTheFrames)
+{
+    const ScrollingView window = view({800, 500}, 40, 24);
+    constexpr int under = 60;
+    auto top = [&](int scroll) { return window.frame(scroll).copy(0, 0, 800, 500 - under); };
+    const struct {
+        const char *name;
+        std::vector<int> scrolls;
+        int last;
+        // Where the picture ends as the window showed it; -1: at the frames'
+        // last row.
+        int endsAt;
+    } cases[] = {
+        {"still", {0, 120, 260}, 260, 260},
+        {"moved since the last frame", {0, 120, 260}, 340, 340},
+        {"up since the last frame", {0, 120, 260}, 200, 200},
+        {"never scrolled", {0}, 0, 0},
+        {"fits nowhere", {0, 120, 260}, 2000, -1},
+    };
+    for (const auto &c : cases) {
+        FrameStitcher stitcher;
+        stitcher.start(top(c.scrolls.front()));
+        for (size_t i = 1; i < c.scrolls.size(); ++i)
+            stitcher.add(top(c.scrolls[i]));
+        stitcher.finish(window.frame(c.last));
+        if (c.endsAt >= 0) {
+            EXPECT_TRUE(stitcher.endsWithRowsBelowFrames()) << c.name;
+            EXPECT_EQ(stitcher.image(), window.stitched(0, c.endsAt)) << c.name;
+        } else {
+            EXPECT_FALSE(stitcher.endsWithRowsBelowFrames()) << c.name;
+            EXPECT_EQ(stitcher.image(), window.stitched(0, c.scrolls.back()).copy(0, 0, 800, 500 - under + 260))
+                << c.name;
+        }
+    }
+
+    // A frame of the top after it: the rows under the frames go again.
+    FrameStitcher stitcher;
+    stitcher.start(top(0));
+    stitcher.finish(window.frame(120));
+    stitcher.add(top(200));
+    EXPECT_FALSE(stitcher.endsWithRowsBelowFrames());
+    EXPECT_EQ(stitcher.image(), window.stitched(0, 200).copy(0, 0, 800, 500 - under + 200));
+}

@@ -418,23 +418,52 @@ TEST(ScrollCaptureService, aCaptureThatEndsShortSaysSoOnItsCard)
 
 // A region that fills the screen leaves the bar no room around it: the bar
 // goes over its bottom edge, and the frames are taken above the bar, so
-// that none shows it and it never has to leave the screen for a grab; the
-// card says which rows the picture left out.
-TEST(ScrollCaptureService, aRegionThatFillsTheScreenIsTakenAboveTheBar)
+// that none shows it and it never has to leave the screen while the user
+// scrolls. When the capture stops, one frame of the whole region, with the
+// bar off it, brings the rows under the page's end: the picture keeps every
+// row the user framed. Where the frames no longer fitted, the card says
+// which rows it left out.
+TEST(ScrollCaptureService, aRegionThatFillsTheScreenKeepsTheRowsUnderTheBar)
 {
-    Fixture f;
-    f.region = Rect::fromQRectF(QRectF(screen.logicalGeometry));
-    f.start();
-    const ScrollCapturePlacement placement = ScrollCapturePlacement::of(f.screens, f.region);
-    EXPECT_EQ(f.service->grabbedRect(), Rect({0, 0, 1280, double(1024 - 10 - placement.bar.height() - 20)}));
-    EXPECT_EQ(placement.bar.top(), 1024 - 10 - placement.bar.height());
-    EXPECT_EQ(f.keptClear.first(), f.service->grabbedRect().toQRectF().toAlignedRect());
-    EXPECT_EQ(f.service->previousHeight(), f.service->grabbedRect().height);
-    const std::optional<CaptureResult> whole = f.stop();
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->image.height(), int(f.service->grabbedRect().height));
-    EXPECT_EQ(whole->note, QStringLiteral("The bottom %1 px of the region stood under the bar and were left out")
-                               .arg(1024 - int(f.service->grabbedRect().height)));
+    const QRect whole = screen.logicalGeometry;
+    const struct {
+        const char *name;
+        QList<int> scrolls;
+        bool joined;
+    } cases[] = {
+        {"scrolled down", {150, 420}, true},
+        {"not scrolled", {}, true},
+        {"frames stopped fitting", {150, 5000}, false},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.view = ScrollingView {documentPicture({whole.width(), 8000}, 11), whole.size()};
+        f.region = Rect::fromQRectF(QRectF(whole));
+        f.start();
+        const ScrollCapturePlacement placement = ScrollCapturePlacement::of(f.screens, f.region);
+        const int taken = 1024 - 10 - placement.bar.height() - 20;
+        EXPECT_EQ(f.service->grabbedRect(), Rect({0, 0, 1280, double(taken)})) << c.name;
+        EXPECT_EQ(placement.bar.top(), 1024 - 10 - placement.bar.height()) << c.name;
+        EXPECT_EQ(f.keptClear.first(), f.service->grabbedRect().toQRectF().toAlignedRect()) << c.name;
+        EXPECT_EQ(f.service->previousHeight(), f.service->grabbedRect().height) << c.name;
+        for (const int scroll : c.scrolls)
+            f.tick(scroll);
+        const std::optional<CaptureResult> result = f.stop();
+        ASSERT_TRUE(result) << c.name;
+        // The last grab was of the whole region, with our windows off it.
+        EXPECT_EQ(f.keptClear.last(), whole) << c.name;
+        if (c.joined) {
+            EXPECT_EQ(result->image, f.view.stitched(0, c.scrolls.isEmpty() ? 0 : c.scrolls.last())) << c.name;
+            EXPECT_TRUE(result->note.isEmpty()) << c.name;
+        } else {
+            EXPECT_EQ(result->image, f.view.stitched(0, 150).copy(0, 0, 1280, 150 + taken)) << c.name;
+            EXPECT_EQ(result->note, QStringLiteral("Kept the first %1 px; the rest could not be joined; The bottom %2 "
+                                                   "px of the region stood under the bar and were left out")
+                                        .arg(150 + taken)
+                                        .arg(1024 - taken))
+                << c.name;
+        }
+    }
 }
 
 // A window moves its picture first and draws the rows that scrolled in
