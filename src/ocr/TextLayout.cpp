@@ -1,8 +1,13 @@
 #include "ocr/TextLayout.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <iterator>
 #include <optional>
 
 namespace framelark {
@@ -60,11 +65,73 @@ int baselineOf(const RecognizedLine &piece)
 // boxes say little: a cell of "pts/0" reaches below the baseline, one of
 // "-bash" does not, a cell of "<" or "==" is a third of the height of the
 // text beside it, and a prompt of "..." two pixels high.
+//
+// Nor is a baseline always right: the recogniser puts the one of "(1)" or
+// "(6)(7)" at the bottom of the brackets, a few pixels under the text
+// beside it. Boxes whose tops and bottoms both meet are on one row
+// whatever baselines they were given.
 bool aligned(const RecognizedLine &a, const RecognizedLine &b)
 {
     const int smaller = std::min(a.box.height(), b.box.height());
     const int larger = std::max(a.box.height(), b.box.height());
-    return std::abs(baselineOf(a) - baselineOf(b)) <= std::max(2, std::min(larger / 5, smaller));
+    const int near = std::max(2, std::min(larger / 5, smaller));
+    if (std::abs(baselineOf(a) - baselineOf(b)) <= near)
+        return true;
+    return std::abs(a.box.top() - b.box.top()) <= near && std::abs(a.box.bottom() - b.box.bottom()) <= near;
+}
+
+// Reads as text: a word or a number of two characters or more, not a mark
+// (a scroll bar's arrow read as "~", a fold's "«").
+bool readsAsText(const RecognizedLine &piece)
+{
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]{2}"));
+    return piece.text.contains(word);
+}
+
+// Where a piece has a gap between two words at least as wide as it is tall
+// (far wider than a blank), what lies left and right of it may belong to
+// different columns: the line finder joins a sidebar's last mark to the
+// heading beside it across the gutter. The piece's stretches of ink
+// between such gaps.
+std::vector<std::pair<int, int>> stretchesOf(const RecognizedLine &piece)
+{
+    std::vector<std::pair<int, int>> stretches;
+    for (const RecognizedWord &word : piece.words) {
+        if (!stretches.empty() && word.left - stretches.back().second - 1 < piece.box.height())
+            stretches.back().second = std::max(stretches.back().second, word.right);
+        else
+            stretches.emplace_back(word.left, word.right);
+    }
+    if (stretches.empty())
+        stretches.emplace_back(piece.box.left(), piece.box.right());
+    return stretches;
+}
+
+// The piece's words left of the strip from `from` to `to` and right of it,
+// as pieces of their own, when a wide gap between its words holds the
+// strip.
+std::optional<std::pair<RecognizedLine, RecognizedLine>> cut(const RecognizedLine &piece, int from, int to)
+{
+    for (qsizetype i = 1; i < piece.words.size(); ++i) {
+        const RecognizedWord &before = piece.words[i - 1];
+        const RecognizedWord &after = piece.words[i];
+        if (before.right >= from || after.left <= to || after.left - before.right - 1 < piece.box.height())
+            continue;
+        const auto part = [&](qsizetype first, qsizetype end) {
+            RecognizedLine made = piece;
+            made.words = piece.words.mid(first, end - first);
+            QStringList words;
+            for (const RecognizedWord &word : made.words)
+                words << word.text;
+            made.text = words.join(u' ');
+            made.box.setLeft(made.words.front().left);
+            made.box.setRight(made.words.back().right);
+            made.baseline = baselineOf(piece);
+            return made;
+        };
+        return std::pair(part(0, i), part(i, piece.words.size()));
+    }
+    return std::nullopt;
 }
 
 // How many of `these` have a piece of `others` with which they `meet`.
@@ -77,21 +144,51 @@ template<typename Meet> int meeting(const Pieces &these, const Pieces &others, M
 
 // Wrapped prose: lines of many words that mostly run the column's width
 // (what a page's paragraphs are, and a table's cells are not: few words,
-// ragged).
+// ragged), and words of letters: a process table's rows are as long and as
+// full, but of figures ("9.8M", "0.0", "0:00.04").
 bool prose(const Pieces &pieces)
 {
     if (pieces.size() < 3)
         return false;
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
     std::vector<int> words;
     std::vector<int> widths;
     int widest = 0;
+    int allWords = 0;
+    int wordsOfLetters = 0;
     for (const RecognizedLine *piece : pieces) {
-        words.push_back(piece->words.isEmpty() ? int(piece->text.split(u' ', Qt::SkipEmptyParts).size())
-                                               : int(piece->words.size()));
+        const QStringList split = piece->text.split(u' ', Qt::SkipEmptyParts);
+        words.push_back(piece->words.isEmpty() ? int(split.size()) : int(piece->words.size()));
         widths.push_back(piece->box.width());
         widest = std::max(widest, piece->box.width());
+        allWords += int(split.size());
+        wordsOfLetters += int(
+            std::count_if(split.begin(), split.end(), [](const QString &word) { return word.contains(letter); }));
     }
-    return middleOf(words) >= 5 && middleOf(widths) * 4 >= widest * 3;
+    return middleOf(words) >= 5 && middleOf(widths) * 4 >= widest * 3 && wordsOfLetters * 4 >= allWords * 3;
+}
+
+// Pieces joined into rows of one baseline, top to bottom.
+std::vector<Pieces> rowsOf(Pieces pieces)
+{
+    std::sort(pieces.begin(), pieces.end(), [](const RecognizedLine *a, const RecognizedLine *b) {
+        return std::pair(a->box.top(), a->box.left()) < std::pair(b->box.top(), b->box.left());
+    });
+    std::vector<Pieces> rows;
+    std::vector<QRect> boxes;
+    for (const RecognizedLine *piece : pieces) {
+        const auto it = std::find_if(boxes.begin(), boxes.end(), [&](const QRect &box) {
+            return verticalOverlap(box, piece->box) * 2 >= std::min(box.height(), piece->box.height());
+        });
+        if (it == boxes.end()) {
+            rows.push_back({piece});
+            boxes.push_back(piece->box);
+        } else {
+            rows[std::size_t(it - boxes.begin())].push_back(piece);
+            *it = it->united(piece->box);
+        }
+    }
+    return rows;
 }
 
 // Two columns and what spans both (a heading above them, a footer below).
@@ -106,7 +203,14 @@ struct Split {
 // beside each other (a line indented under another is no column), or when
 // the pieces on both sides share baselines row after row (a table's cells,
 // a form's labels and fields), which are read across.
-std::optional<Split> columns(const Pieces &pieces)
+//
+// What crosses the strip spans the columns, and so does what stands beside
+// it on its row: a top bar's links on both sides of the page's title. A
+// piece whose words stand far apart on both sides of the strip is cut there
+// (the halves are kept in `made`), and counts as crossing it: a heading
+// joined to a sidebar's last mark goes with the page, but the rows of a
+// table whose cells the line finder joined are no columns.
+std::optional<Split> columns(const Pieces &pieces, std::deque<RecognizedLine> &made)
 {
     if (pieces.size() < 2)
         return std::nullopt;
@@ -116,11 +220,13 @@ std::optional<Split> columns(const Pieces &pieces)
         left = std::min(left, piece->box.left());
         right = std::max(right, piece->box.right());
     }
-    // How many pieces cross each column of pixels.
+    // How many stretches of ink cross each column of pixels.
     std::vector<int> crossing(std::size_t(right - left + 2), 0);
     for (const RecognizedLine *piece : pieces) {
-        ++crossing[std::size_t(piece->box.left() - left)];
-        --crossing[std::size_t(piece->box.right() - left + 1)];
+        for (const auto &[from, to] : stretchesOf(*piece)) {
+            ++crossing[std::size_t(std::clamp(from, left, right) - left)];
+            --crossing[std::size_t(std::clamp(to, left, right) - left + 1)];
+        }
     }
     for (std::size_t x = 1; x < crossing.size(); ++x)
         crossing[x] += crossing[x - 1];
@@ -132,45 +238,69 @@ std::optional<Split> columns(const Pieces &pieces)
     int bestAcross = 0;
     int bestWidth = 0;
     for (int x = 0; x <= right - left;) {
-        const int across = crossing[std::size_t(x)];
-        if (across > mostAcross) {
+        if (crossing[std::size_t(x)] > mostAcross) {
             ++x;
             continue;
         }
         int end = x;
-        while (end + 1 <= right - left && crossing[std::size_t(end + 1)] == across)
+        while (end + 1 <= right - left && crossing[std::size_t(end + 1)] == crossing[std::size_t(x)])
             ++end;
         const int gapLeft = left + x;
         const int gapRight = left + end;
         x = end + 1;
         Split split;
+        int across = 0;
         for (const RecognizedLine *piece : pieces) {
-            if (piece->box.right() < gapLeft)
+            if (piece->box.right() < gapLeft) {
                 split.left.push_back(piece);
-            else if (piece->box.left() > gapRight)
+                continue;
+            }
+            if (piece->box.left() > gapRight) {
                 split.right.push_back(piece);
-            else
+                continue;
+            }
+            ++across;
+            if (auto halves = cut(*piece, gapLeft, gapRight)) {
+                made.push_back(std::move(halves->first));
+                split.left.push_back(&made.back());
+                made.push_back(std::move(halves->second));
+                split.right.push_back(&made.back());
+            } else {
                 split.across.push_back(piece);
+            }
+        }
+        if (across > mostAcross)
+            continue;
+        // What stands beside a spanning piece spans with it.
+        for (bool grew = !split.across.empty(); grew;) {
+            grew = false;
+            for (Pieces *side : {&split.left, &split.right}) {
+                const auto spans = [&](const RecognizedLine *piece) {
+                    return std::any_of(split.across.begin(), split.across.end(),
+                        [&](const RecognizedLine *spanning) { return verticalOverlap(piece->box, spanning->box) > 0; });
+                };
+                const auto moved = std::stable_partition(side->begin(), side->end(), std::not_fn(spans));
+                if (moved != side->end()) {
+                    split.across.insert(split.across.end(), moved, side->end());
+                    side->erase(moved, side->end());
+                    grew = true;
+                }
+            }
         }
         const Pieces &fewer = split.left.size() <= split.right.size() ? split.left : split.right;
         const Pieces &more = &fewer == &split.left ? split.right : split.left;
-        // A column runs down past more than one line.
-        if (fewer.size() < 2)
+        // A column runs down past more than one line: most of its pieces
+        // stand beside the other column, and lines of its text do so on
+        // two rows at least. A top bar's links and a mark over them make
+        // no column.
+        const auto sideways
+            = [](const RecognizedLine &a, const RecognizedLine &b) { return verticalOverlap(a.box, b.box) > 0; };
+        if (meeting(fewer, more, sideways) * 2 < int(fewer.size()))
             continue;
-        // What spans the columns lies above, below or between their
-        // stretches, never beside a line of theirs: a cell wider than the
-        // others in its column does not make it two.
-        const auto beside = [&](const RecognizedLine *spanning) {
-            return std::any_of(pieces.begin(), pieces.end(), [&](const RecognizedLine *p) {
-                return p != spanning && verticalOverlap(p->box, spanning->box) > 0
-                    && std::find(split.across.begin(), split.across.end(), p) == split.across.end();
-            });
-        };
-        if (std::any_of(split.across.begin(), split.across.end(), beside))
-            continue;
-        const int sideBySide = meeting(fewer, more,
-            [](const RecognizedLine &a, const RecognizedLine &b) { return verticalOverlap(a.box, b.box) > 0; });
-        if (sideBySide * 2 < int(fewer.size()))
+        Pieces linesBeside;
+        std::copy_if(fewer.begin(), fewer.end(), std::back_inserter(linesBeside),
+            [&](const RecognizedLine *piece) { return readsAsText(*piece) && meeting({piece}, more, sideways) > 0; });
+        if (rowsOf(linesBeside).size() < 2)
             continue;
         // Cells: most pieces on either side share a baseline with one on the
         // other, or nearly all on the side with fewer (a session's prompts,
@@ -381,29 +511,6 @@ Built build(Pieces row)
     return built;
 }
 
-// Pieces joined into rows of one baseline, top to bottom.
-std::vector<Pieces> rowsOf(Pieces pieces)
-{
-    std::sort(pieces.begin(), pieces.end(), [](const RecognizedLine *a, const RecognizedLine *b) {
-        return std::pair(a->box.top(), a->box.left()) < std::pair(b->box.top(), b->box.left());
-    });
-    std::vector<Pieces> rows;
-    std::vector<QRect> boxes;
-    for (const RecognizedLine *piece : pieces) {
-        const auto it = std::find_if(boxes.begin(), boxes.end(), [&](const QRect &box) {
-            return verticalOverlap(box, piece->box) * 2 >= std::min(box.height(), piece->box.height());
-        });
-        if (it == boxes.end()) {
-            rows.push_back({piece});
-            boxes.push_back(piece->box);
-        } else {
-            rows[std::size_t(it - boxes.begin())].push_back(piece);
-            *it = it->united(piece->box);
-        }
-    }
-    return rows;
-}
-
 // What a column's rows tell of its characters' width: each row's ink per
 // character, and its words' lengths and ink.
 struct Measures {
@@ -430,15 +537,21 @@ private:
     {
         if (pieces.empty())
             return;
-        if (const std::optional<Split> split = columns(pieces)) {
-            // Between the pieces that span both columns, each stretch of the
+        if (const std::optional<Split> split = columns(pieces, m_made)) {
+            // Between the rows that span both columns, each stretch of the
             // two columns is read left column first.
-            Pieces across = split->across;
-            std::sort(across.begin(), across.end(),
-                [](const RecognizedLine *a, const RecognizedLine *b) { return a->box.top() < b->box.top(); });
+            std::vector<Pieces> across = rowsOf(split->across);
+            const auto centre = [](const Pieces &row) {
+                QRect box;
+                for (const RecognizedLine *piece : row)
+                    box = box.united(piece->box);
+                return box.center().y();
+            };
+            std::sort(
+                across.begin(), across.end(), [&](const Pieces &a, const Pieces &b) { return centre(a) < centre(b); });
             int from = INT_MIN;
             for (std::size_t stretch = 0; stretch <= across.size(); ++stretch) {
-                const int until = stretch < across.size() ? across[stretch]->box.center().y() : INT_MAX;
+                const int until = stretch < across.size() ? centre(across[stretch]) : INT_MAX;
                 const auto within = [&](const Pieces &side) {
                     Pieces part;
                     for (const RecognizedLine *piece : side) {
@@ -454,7 +567,7 @@ private:
                     startColumn(within(split->left));
                 startColumn(within(split->right));
                 if (stretch < across.size()) {
-                    add({across[stretch]}, measures);
+                    add(across[stretch], measures);
                     rows.back().afterGap = true;
                 }
                 from = until;
@@ -549,6 +662,8 @@ private:
     std::vector<bool> m_placed;
     // Per row: its words, left to right.
     std::vector<std::vector<Word>> m_words;
+    // Pieces cut in two where they cross a gap between columns.
+    std::deque<RecognizedLine> m_made;
 };
 
 } // namespace

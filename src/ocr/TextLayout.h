@@ -17,7 +17,8 @@ namespace framelark {
 // clear gap between them that runs down past several lines are columns,
 // each read whole, left before right, unless their pieces sit on the same
 // baselines row after row, as a table's cells do; those, and pieces of one
-// line, are joined into one row. Within a row, wide gaps between words
+// line, are joined into one row. What runs across the gap (a heading, a top
+// bar with its links beside it) is a row between the columns' stretches. Within a row, wide gaps between words
 // become as many blanks as characters would fill them; a row that starts
 // further right than its column gets as many leading blanks.
 class TextLayout

@@ -320,3 +320,133 @@ TEST(TextLayout, proseBesideLinesOnItsBaselinesIsAColumnOfItsOwn)
     }
     EXPECT_EQ(texts(TextLayout::arrange(lines)), entries + page);
 }
+
+namespace {
+
+// A piece of proportional text on `baseline`, its words with their ink
+// where the recogniser put them: each word starting at its given left edge
+// and 7 px a character wide.
+RecognizedLine placedWords(const QList<std::pair<QString, int>> &words, int top, int height, int baseline)
+{
+    RecognizedLine line;
+    line.confidence = 0.9f;
+    QStringList text;
+    for (const auto &[word, left] : words) {
+        line.words.append({word, left, left + 7 * int(word.size()) - 1});
+        text << word;
+    }
+    line.text = text.join(u' ');
+    line.box = QRect(QPoint(line.words.first().left, top), QPoint(line.words.last().right, top + height - 1));
+    line.baseline = baseline;
+    return line;
+}
+
+// Words of 7 px a character from `left` on, a blank 5 px wide.
+QList<std::pair<QString, int>> spaced(const QString &text, int left)
+{
+    QList<std::pair<QString, int>> words;
+    for (const QString &word : text.split(u' ')) {
+        words.append({word, left});
+        left += 7 * int(word.size()) + 5;
+    }
+    return words;
+}
+
+QStringList simplifiedTexts(const QList<TextLayout::Row> &rows)
+{
+    QStringList list;
+    for (const TextLayout::Row &row : rows)
+        list.append(row.text.simplified());
+    return list;
+}
+
+} // namespace
+
+// A documentation page framed with its top bar: the bar's title runs over
+// the gutter between the contents and the page, its links stand beside it
+// on both sides, a scroll bar's arrow is read as a mark in the corner, and
+// the sidebar's scroll mark is joined to the page's heading across the
+// gutter. The bar is one row; the contents are read whole, then the page.
+TEST(TextLayout, aTopBarOverASidebarAndItsPage)
+{
+    std::vector<RecognizedLine> lines;
+    lines.push_back(placedWords({{"~", 1384}}, 0, 4, 3));
+    lines.push_back(placedWords({{"Python", 30}, {"»", 80}}, 15, 16, 26));
+    lines.push_back(placedWords(
+        {{"3.11.2", 135}, {"Documentation", 185}, {"»", 285}, {"Built-in", 295}, {"Types", 355}}, 16, 14, 26));
+    lines.push_back(placedWords({{"Quick", 950}, {"search", 990}}, 15, 16, 26));
+    lines.push_back(
+        placedWords({{"Go", 1090}, {"|", 1110}, {"previous", 1120}, {"|", 1185}, {"next", 1195}}, 15, 16, 26));
+    lines.push_back(placedWords({{"{", 225}, {"Built-in", 272}, {"Types", 340}}, 78, 30, 100));
+    const QStringList contents = {"Table of Contents", "Built-in Types", "Truth Value Testing", "Boolean Operations",
+        "and, or, not", "Comparisons", "Numeric Types", "int, float, complex", "Bitwise", "Operations on",
+        "Integer Types", "Additional", "Methods on", "Integer Types", "int.bit_length()", "int.bit_count()"};
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        const int top = 103 + int(i) * 17;
+        lines.push_back(placedWords(spaced(contents[i], 40), top, 12, top + 9));
+    }
+    const QStringList page = {"The following sections describe the standard types that are built into the interpreter.",
+        "The principal built-in types are numerics, sequences, mappings, classes, instances and exceptions.",
+        "Some collection classes are mutable. The methods that add, subtract, or rearrange their members",
+        "in place, and never return a specific item, never return the collection instance itself but None.",
+        "Some operations are supported by several object types; in particular, practically all objects",
+        "can be compared for equality, tested for truth value, and converted to a string.",
+        "Any object can be tested for truth value, for use in an if or while condition."};
+    const int pageTops[] = {139, 177, 216, 238, 277, 299, 421};
+    for (qsizetype i = 0; i < page.size(); ++i)
+        lines.push_back(placedWords(spaced(page[i], 270), pageTops[i], 15, pageTops[i] + 11));
+    lines.push_back(placedWords({{"«", 250}}, 401, 7, 407));
+    std::reverse(lines.begin(), lines.end());
+
+    // The marks go wherever they stand; the text is what counts.
+    QStringList read = simplifiedTexts(TextLayout::arrange(lines));
+    read.removeIf([](const QString &row) { return row == "~" || row == "«"; });
+    const qsizetype bar
+        = read.indexOf("Python » 3.11.2 Documentation » Built-in Types Quick search Go | previous | next");
+    EXPECT_EQ(bar, 0) << read.join('\n').toStdString();
+    // The contents whole and in order, then the page's heading and its
+    // lines whole and in order.
+    const qsizetype first = read.indexOf(contents.front(), bar);
+    ASSERT_NE(first, -1) << read.join('\n').toStdString();
+    EXPECT_EQ(read.mid(first, contents.size()), contents) << read.join('\n').toStdString();
+    const qsizetype heading = read.indexOf(QRegularExpression("^(\\{ )?Built-in Types$"), first + contents.size());
+    ASSERT_NE(heading, -1) << read.join('\n').toStdString();
+    EXPECT_EQ(read.mid(heading + 1, page.size()), page) << read.join('\n').toStdString();
+}
+
+// A table whose middle column holds sentences and whose last holds notes
+// in brackets: the recogniser puts the notes' baseline at the bottom of
+// their brackets, well under the sentences', but their boxes stand level
+// with the row. Each row is read across, its note at its end.
+TEST(TextLayout, notesInBracketsStayOnTheirRows)
+{
+    const QList<QStringList> table = {
+        {"Operation", "Result", "Notes"},
+        {"x in s", "True if an item of s is equal to x, else False", "(1)"},
+        {"x not in s", "False if an item of s is equal to x, else True", "(1)"},
+        {"s + t", "the concatenation of s and t", "(6)(7)"},
+        {"s * n", "equivalent to adding s to itself n times", "(2)(7)"},
+        {"s[i]", "ith item of s, origin 0", "(3)"},
+        {"s[i:j]", "slice of s from i to j", "(3)(4)"},
+        {"len(s)", "length of s", ""},
+        {"min(s)", "smallest item of s", ""},
+    };
+    std::vector<RecognizedLine> lines;
+    const int lefts[] = {13, 216, 749};
+    for (qsizetype row = 0; row < table.size(); ++row) {
+        const int top = 12 + int(row) * 33;
+        for (qsizetype column = 0; column < 3; ++column) {
+            const QString &cell = table[row][column];
+            if (cell.isEmpty())
+                continue;
+            // A note's box a pixel lower, its baseline four.
+            const bool note = row > 0 && column == 2;
+            lines.push_back(
+                placedWords(spaced(cell, lefts[column]), note ? top + 1 : top, 15, note ? top + 15 : top + 11));
+        }
+    }
+    QStringList expected;
+    for (const QStringList &row : table)
+        expected << QStringList(row).join(u' ').simplified();
+    EXPECT_EQ(simplifiedTexts(TextLayout::arrange(lines)), expected);
+}
