@@ -358,22 +358,24 @@ double characterWidth(const std::vector<Word> &words)
     return characters > 0 ? pixels / characters : 0;
 }
 
-// The step from one character to the next (the font's advance) in the
-// words: how much wider a word's ink gets per character more, fitted over
-// words of different lengths. A word's ink falls short of its characters'
-// advances by the room beside its first and last glyph, whatever its
-// length, so ink divided by characters comes out short, and shortest for
-// short words; an indentation of eight advances measured in it came to
-// nine. None when the words are too few or all of one length.
-std::optional<double> advanceOf(const std::vector<Word> &words)
+// A straight fit of the words' ink to their lengths in characters: how much
+// wider a word's ink gets per character more (the slope) and the ink of a
+// word of none. None when the lengths differ by less than a character on
+// average, which tells nothing, or the ink does not grow with them.
+struct InkFit {
+    double advance = 0;
+    double offset = 0;
+};
+
+std::optional<InkFit> fitInk(const std::vector<const Word *> &words)
 {
     if (words.size() < 3)
         return std::nullopt;
     double meanCharacters = 0;
     double meanInk = 0;
-    const auto characters = [](const Word &word) { return double(word.text.size()); };
-    const auto ink = [](const Word &word) { return double(word.right - word.left + 1); };
-    for (const Word &word : words) {
+    const auto characters = [](const Word *word) { return double(word->text.size()); };
+    const auto ink = [](const Word *word) { return double(word->right - word->left + 1); };
+    for (const Word *word : words) {
         meanCharacters += characters(word);
         meanInk += ink(word);
     }
@@ -381,17 +383,64 @@ std::optional<double> advanceOf(const std::vector<Word> &words)
     meanInk /= double(words.size());
     double spread = 0;
     double together = 0;
-    for (const Word &word : words) {
+    for (const Word *word : words) {
         spread += (characters(word) - meanCharacters) * (characters(word) - meanCharacters);
         together += (characters(word) - meanCharacters) * (ink(word) - meanInk);
     }
-    // Lengths that differ by less than a character on average tell nothing.
     if (spread < double(words.size()))
         return std::nullopt;
     const double advance = together / spread;
     if (!(advance > 0))
         return std::nullopt;
-    return advance;
+    return InkFit {advance, meanInk - advance * meanCharacters};
+}
+
+// The step from one character to the next (the font's advance) in the
+// words: how much wider a word's ink gets per character more, fitted over
+// words of different lengths. A word's ink falls short of its characters'
+// advances by the room beside its first and last glyph, whatever its
+// length, so ink divided by characters comes out short, and shortest for
+// short words; an indentation of eight advances measured in it came to
+// nine. None when the words are too few or all of one length.
+//
+// The recogniser now and then gives a word without the blanks inside it
+// ("i+=1" for "i += 1"), its ink a whole advance or more wider than its
+// characters: among a few words that one word alone tilts the fit (9.1 px
+// for 7.8) and puts the next line's indentation a blank off. A word that
+// stands that far off the fit of the others is left out of it.
+std::optional<double> advanceOf(const std::vector<Word> &words)
+{
+    std::vector<const Word *> fitted;
+    for (const Word &word : words)
+        fitted.push_back(&word);
+    std::optional<InkFit> fit = fitInk(fitted);
+    while (fit && fitted.size() > 3 && fitted.size() * 4 > words.size() * 3) {
+        std::size_t worst = 0;
+        double worstOff = 0;
+        std::optional<InkFit> worstLeftOut;
+        for (std::size_t i = 0; i < fitted.size(); ++i) {
+            std::vector<const Word *> others = fitted;
+            others.erase(others.begin() + std::ptrdiff_t(i));
+            const std::optional<InkFit> without = fitInk(others);
+            if (!without)
+                continue;
+            const Word &word = *fitted[i];
+            const double expected = without->offset + without->advance * double(word.text.size());
+            const double off = double(word.right - word.left + 1) - expected;
+            if (off / without->advance > worstOff) {
+                worst = i;
+                worstOff = off / without->advance;
+                worstLeftOut = without;
+            }
+        }
+        if (worstOff < 0.75)
+            break;
+        fitted.erase(fitted.begin() + std::ptrdiff_t(worst));
+        fit = worstLeftOut;
+    }
+    if (!fit)
+        return std::nullopt;
+    return fit->advance;
 }
 
 // Monospaced text's character cells: the step from one to the next, and

@@ -450,3 +450,34 @@ TEST(TextLayout, notesInBracketsStayOnTheirRows)
         expected << QStringList(row).join(u' ').simplified();
     EXPECT_EQ(simplifiedTexts(TextLayout::arrange(lines)), expected);
 }
+
+// Two short lines of code in a 7.8 px monospace font, the second read as
+// one word without its blanks ("i+=1" for "i += 1"), its ink half again as
+// wide as its characters: the indentation is still counted in the font's
+// advance, not in one tilted by that word. The words as the reader gave
+// them.
+TEST(TextLayout, shortCodeKeepsItsIndentationWhenAWordLostItsBlanks)
+{
+    const struct {
+        QList<RecognizedWord> first;
+        QList<RecognizedWord> second;
+        QStringList expected;
+    } cases[] = {
+        {{{"while", 6, 44}, {"i", 54, 60}, {"<n:", 70, 96}}, {{"i+=1", 38, 83}}, {"while i <n:", "    i+=1"}},
+        {{{"for", 6, 28}, {"k", 38, 44}, {"in", 53, 67}, {"keys:", 78, 115}}, {{"total+=k*2", 69, 172}},
+            {"for k in keys:", "        total+=k*2"}},
+    };
+    for (const auto &[first, second, expected] : cases) {
+        std::vector<RecognizedLine> lines;
+        int top = 10;
+        for (const QList<RecognizedWord> &words : {first, second}) {
+            QStringList text;
+            for (const RecognizedWord &word : words)
+                text << word.text;
+            lines.push_back({text.join(u' '), 0.9f,
+                QRect(QPoint(words.front().left, top), QPoint(words.back().right, top + 9)), words, top + 9});
+            top += 17;
+        }
+        EXPECT_EQ(texts(TextLayout::arrange(lines)), expected);
+    }
+}
