@@ -142,6 +142,8 @@ class NoWindowHints : public WindowHints
 public:
     void keepOutOfTaskbar(QWindow *) override { }
     void redrawDesktop(const QRect &, qreal) override { }
+    quint32 keyboardHolder() override { return 0; }
+    void keyboardBack(quint32, quint32) override { }
 };
 
 // Draws nowhere: the overlay's window shows whatever Qt paints in it.

@@ -22,6 +22,17 @@ public:
     // shadows can keep a window's last picture or shadow on the screen when
     // the window moves and leaves at once.
     virtual void redrawDesktop(const QRect &area, qreal devicePixelRatio) = 0;
+    // The window to hand the keyboard back to once a window of ours that
+    // took it goes (0: none): the one the window manager holds active, or
+    // with no window manager that keeps one, the one that has the keyboard.
+    // Asked before our window takes the keyboard.
+    virtual quint32 keyboardHolder() = 0;
+    // Hands the keyboard back to `holder` if it is still on the screen, as
+    // the user's doing at `userTime` (the X server's time of the key or
+    // click that made our window go; 0: now). A window the window manager
+    // does not manage (a card) that took the keyboard hands it back this
+    // way as it goes: some window managers then give it to nobody.
+    virtual void keyboardBack(quint32 holder, quint32 userTime) = 0;
 };
 
 } // namespace framelark

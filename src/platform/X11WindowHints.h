@@ -12,6 +12,8 @@ class X11WindowHints : public WindowHints
 public:
     void keepOutOfTaskbar(QWindow *window) override;
     void redrawDesktop(const QRect &area, qreal devicePixelRatio) override;
+    quint32 keyboardHolder() override;
+    void keyboardBack(quint32 holder, quint32 userTime) override;
 };
 
 } // namespace framelark

@@ -53,9 +53,24 @@ bool FloatingThumbnailPanel::eventFilter(QObject *watched, QEvent *event)
     // it (this widget, or a capture that hid the program's windows).
     if (event->type() == QEvent::Show && watched == static_cast<QObject *>(windowHandle()))
         m_hints.keepOutOfTaskbar(windowHandle());
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this && !isActiveWindow())
+    const bool onThisCard = watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this;
+    // A second click soon after one at the same place comes as a double
+    // click instead of a press: on a card shown meanwhile, it is its first.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (!onThisCard || (!press && event->type() != QEvent::KeyPress))
+        return false;
+    const auto time = quint32(static_cast<QInputEvent *>(event)->timestamp());
+    m_lastInputTime = time;
+    // A press a child leaves goes on to its parent: the keyboard's holder is
+    // asked once a click, before the card takes the keyboard (by the next
+    // ask, the window manager may have noted that none of its windows has
+    // it).
+    if (press && !isActiveWindow() && m_activatingPress != time) {
+        m_activatingPress = time;
+        // The window that has the keyboard gets it back when the card goes.
+        m_keyboardHolder = m_hints.keyboardHolder();
         activateWindow();
+    }
     return false;
 }
 
@@ -156,9 +171,26 @@ void FloatingThumbnailPanel::moveEvent(QMoveEvent *event)
         m_coveredArea |= geometry();
 }
 
+void FloatingThumbnailPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The keyboard the user took elsewhere meanwhile stays there. (A card
+    // going loses the keyboard as its window is taken off the screen, before
+    // it hears that it is hidden.)
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && testAttribute(Qt::WA_Mapped))
+        m_keyboardHolder = 0;
+}
+
 void FloatingThumbnailPanel::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // Going with the keyboard, the card hands it back: a window manager
+    // gives it nobody when a window it does not manage goes, or another
+    // window of its own choice. Not when a window of ours took it over.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    if (m_keyboardHolder && m_keyboardHolder != quint32(winId()) && (!focus || focus == windowHandle()))
+        m_hints.keyboardBack(m_keyboardHolder, m_lastInputTime);
+    m_keyboardHolder = 0;
     // The window is unmapped by now. A compositor that draws shadows can keep
     // this card's picture or shadow where the card was when it moved just
     // before it left; the desktop is drawn again wherever the card has been.

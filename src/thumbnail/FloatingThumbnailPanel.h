@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include <functional>
 
 namespace framelark {
@@ -46,6 +48,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 
 private:
@@ -54,6 +57,13 @@ private:
 
     bool m_translucent;
     WindowHints &m_hints;
+    // The window that had the keyboard before a click gave it to the card.
+    quint32 m_keyboardHolder = 0;
+    // The X server's time of the last click or key on the card: the user's
+    // doing the keyboard goes back for.
+    quint32 m_lastInputTime = 0;
+    // The time of the press that last gave the card the keyboard.
+    std::optional<quint32> m_activatingPress;
     // Where the window has been since it was last shown.
     QRect m_coveredArea;
     QWidget *m_content = nullptr;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace framelark::test {
 
@@ -35,19 +36,28 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 
 } // namespace
 
+WindowManager::WindowManager(QString program)
+    : m_program(std::move(program))
+{ }
+
 WindowManager::~WindowManager()
 {
     stop();
 }
 
-bool WindowManager::isInstalled()
+bool WindowManager::isInstalled(const QString &program)
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 bool WindowManager::start(int timeoutMs)
 {
-    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // Without a session manager to talk to, and without the compositor one of
+    // them starts by itself.
+    const QStringList arguments = m_program == QLatin1String("xfwm4")
+        ? QStringList {QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")}
+        : QStringList {QStringLiteral("--sm-disable")};
+    m_process.start(m_program, arguments);
     if (!m_process.waitForStarted())
         return false;
 

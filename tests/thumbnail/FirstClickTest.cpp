@@ -5,6 +5,7 @@
 #include "thumbnail/FloatingThumbnailView.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
 #include <QThread>
 
@@ -153,6 +154,30 @@ TEST_F(FirstClickTest, aQuickSecondClickCountsWhenTheControlsHidInBetween)
     input.buttonDown();
     input.buttonUp();
     EXPECT_TRUE(waitUntil([&] { return edits == 2; })) << "the second click did nothing";
+}
+
+// A click gives the card the keyboard, and when it goes (Escape closes it)
+// the window that had the keyboard before gets it back, with no window
+// manager to choose one: what the user types next reaches that window.
+TEST_F(FirstClickTest, theWindowThatHadTheKeyboardGetsItBackWhenTheCardGoes)
+{
+    QLineEdit document;
+    document.setWindowTitle(QStringLiteral("Document"));
+    document.setGeometry(1000, 700, 300, 40);
+    document.show();
+    document.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return document.isActiveWindow() && document.hasFocus(); }));
+    panel.onDismiss = [this] { panel.hide(); };
+    input.moveTo(card->mapToGlobal(QPoint(card->width() / 2, card->height() / 2)));
+    input.buttonDown();
+    input.buttonUp();
+    ASSERT_TRUE(waitUntil([&] { return panel.isActiveWindow(); }));
+    input.tap(SyntheticInput::escape);
+    ASSERT_TRUE(waitUntil([&] { return !panel.isVisible(); }));
+    for (const char letter : {'a', 'b'})
+        input.tap(quint32(letter));
+    EXPECT_TRUE(waitUntil([&] { return document.text() == QStringLiteral("ab"); })) << document.text().toStdString();
+    EXPECT_TRUE(document.isActiveWindow());
 }
 
 } // namespace
