@@ -115,6 +115,66 @@ void SyntheticInput::ungrabKey(quint32 keysym, quint16 modifiers)
     sync(0);
 }
 
+namespace {
+constexpr quint16 capsLockMask = XCB_MOD_MASK_LOCK;
+// Num Lock's modifier on the test servers' keyboard map.
+constexpr quint16 numLockMask = XCB_MOD_MASK_2;
+constexpr quint16 buttonMasks[] = {
+    XCB_KEY_BUT_MASK_BUTTON_1,
+    XCB_KEY_BUT_MASK_BUTTON_2,
+    XCB_KEY_BUT_MASK_BUTTON_3,
+    XCB_KEY_BUT_MASK_BUTTON_4,
+    XCB_KEY_BUT_MASK_BUTTON_5,
+};
+} // namespace
+
+SyntheticInput::State SyntheticInput::state()
+{
+    State result;
+    if (auto *pointer = xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr)) {
+        result.pointer = QPoint(pointer->root_x, pointer->root_y);
+        result.locks = pointer->mask & (capsLockMask | numLockMask);
+        for (int button = 1; button <= 5; ++button)
+            if (pointer->mask & buttonMasks[button - 1])
+                result.buttonsHeld.append(button);
+        std::free(pointer);
+    }
+    return result;
+}
+
+bool SyntheticInput::restore(const State &start)
+{
+    bool changed = false;
+    if (auto *keymap = xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr)) {
+        for (int code = 8; code < 256; ++code)
+            if (keymap->keys[code / 8] & (1 << (code % 8))) {
+                fake(XCB_KEY_RELEASE, quint8(code));
+                changed = true;
+            }
+        std::free(keymap);
+    }
+    const State now = state();
+    for (int button : now.buttonsHeld) {
+        buttonUp(button);
+        changed = true;
+    }
+    if ((now.locks ^ start.locks) & capsLockMask) {
+        tap(capsLock);
+        changed = true;
+    }
+    if ((now.locks ^ start.locks) & numLockMask) {
+        tap(numLock);
+        changed = true;
+    }
+    const bool moved = now.pointer != start.pointer;
+    if (moved)
+        moveTo(start.pointer);
+    // The windows under the pointer hear of it before the test begins.
+    if (changed || moved)
+        sync();
+    return moved;
+}
+
 void SyntheticInput::sync(int settleMs)
 {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));

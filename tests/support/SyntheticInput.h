@@ -61,6 +61,19 @@ public:
     // loop run for `settleMs`.
     void sync(int settleMs = 20);
 
+    // What input leaves behind on the server beyond the events themselves:
+    // where the pointer rests, the buttons held and which lock keys are on.
+    struct State
+    {
+        QPoint pointer;
+        QList<int> buttonsHeld;
+        quint16 locks = 0;
+    };
+    State state();
+    // Lets go of every key and button still held and puts the pointer and
+    // the lock keys back as `start` had them. True if the pointer moved.
+    bool restore(const State &start);
+
 private:
     quint8 keycode(quint32 keysym);
     void fake(quint8 type, quint8 detail);
