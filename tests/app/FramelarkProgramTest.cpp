@@ -1425,14 +1425,18 @@ TEST_F(FramelarkProgramTest, theEndOfTheSessionClosesACardsSaveAsDialogAndEnds)
     startProgram();
     const QSet<quint32> before = windowIds();
     pressHotKey('6');
+    // The card slides in from beyond the screen's left edge: once all of it
+    // is on the screen it is within its margin of where it comes to rest,
+    // and its middle stays under the pointer.
     std::optional<QRect> card;
     ASSERT_TRUE(waitUntil([&] {
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
         for (const auto &[id, rect] : mappedWindows())
-            if (!before.contains(id) && rect.width() < screen.width() / 2 && rect.height() < screen.height() / 2)
+            if (!before.contains(id) && rect.width() < screen.width() / 2 && rect.height() < screen.height() / 2
+                && rect.left() >= 0)
                 card = rect;
         return card.has_value();
-    })) << program.output().toStdString();
+    }, cardMs)) << program.output().toStdString();
     // A click on the picture gives the card the keyboard; Shift+Ctrl+S asks
     // where to save.
     input.moveTo(card->center());
