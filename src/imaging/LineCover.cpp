@@ -236,6 +236,9 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
         int top, bottom, left, right;
     };
     std::vector<Glyph> glyphs;
+    // Which glyph each pixel belongs to, by its place in `glyphs`.
+    std::vector<int> glyphOf(coverage.size(), -1);
+    std::vector<std::size_t> members;
     std::vector<bool> seen(coverage.size(), false);
     std::vector<std::size_t> pending;
     std::vector<float> rowInk(std::size_t(height), 0.0f);
@@ -244,6 +247,7 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
             continue;
         seen[start] = true;
         pending.assign(1, start);
+        members.clear();
         int first = height;
         int last = -1;
         int left = width;
@@ -251,6 +255,7 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
         while (!pending.empty()) {
             const std::size_t at = pending.back();
             pending.pop_back();
+            members.push_back(at);
             const int x = int(at % std::size_t(width));
             const int y = int(at / std::size_t(width));
             first = std::min(first, y);
@@ -275,8 +280,11 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
             }
             rowInk[std::size_t(y)] = 0;
         }
-        if (glyph.bottom >= 0)
+        if (glyph.bottom >= 0) {
+            for (const std::size_t at : members)
+                glyphOf[at] = int(glyphs.size());
             glyphs.push_back(glyph);
+        }
     }
     int tallest = 0;
     for (const Glyph &g : glyphs)
@@ -288,20 +296,57 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
         });
     };
     std::vector<Glyph> letters;
-    for (const Glyph &g : glyphs)
-        if (g.bottom - g.top + 1 >= letterShare * tallest && !inside(g))
-            letters.push_back(g);
+    std::vector<bool> isLetter(glyphs.size(), false);
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i].bottom - glyphs[i].top + 1 >= letterShare * tallest && !inside(glyphs[i])) {
+            letters.push_back(glyphs[i]);
+            isLetter[i] = true;
+        }
     if (letters.size() < 2)
         return std::nullopt;
 
-    // The baseline is where most letters end; taken a third of the way down
-    // their bottoms, so that it holds while up to two thirds of them drop
-    // below the line (g, j, p, q, y) or up to a third end above it.
-    std::vector<int> bottoms;
-    for (const Glyph &g : letters)
-        bottoms.push_back(g.bottom);
-    std::sort(bottoms.begin(), bottoms.end());
-    const int baseline = bottoms[bottoms.size() / 3];
+    // The baseline is the row where most of the letters' strokes end: each
+    // column of each letter ends on it at its last solid pixel. Counted by
+    // columns rather than by letters, it holds where letters run together
+    // (the smoothed edges of small light text on a dark page join them), and
+    // a thin stroke that breaks off (the slant of a small serif N), the
+    // rounded foot of an o that dips a little below the line or the tail of
+    // a y each add a column or two at another row. Rows below that the most
+    // columns end on win over rows above it where as many do: the tops of
+    // the arches of n and m end columns too.
+    // The faint foot of a rounded stroke, below its last solid pixel,
+    // still ends the column: without it an o or a 0 ends a row higher than
+    // an n or a 1 beside it.
+    constexpr float fade = 0.2f;
+    std::map<int, int> columnEnds;
+    const auto fadeEnd = [&](int x, int y) {
+        while (y + 1 < height && coverage[std::size_t(y + 1) * std::size_t(width) + std::size_t(x)] > fade)
+            ++y;
+        return y;
+    };
+    for (int x = 0; x < width; ++x) {
+        int lastOf = -1;
+        int lastRow = -1;
+        for (int y = 0; y < height; ++y) {
+            const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            const int g = glyphOf[at];
+            if (g >= 0 && isLetter[std::size_t(g)]) {
+                if (g != lastOf && lastOf >= 0)
+                    ++columnEnds[fadeEnd(x, lastRow)];
+                lastOf = g;
+                lastRow = y;
+            }
+        }
+        if (lastOf >= 0)
+            ++columnEnds[fadeEnd(x, lastRow)];
+    }
+    int baseline = 0;
+    int mostEnds = 0;
+    for (const auto &[row, count] : columnEnds)
+        if (count >= mostEnds) {
+            baseline = row;
+            mostEnds = count;
+        }
     // The letters that stand on the baseline, and the tallest of them: a
     // capital, a digit or an ascender.
     std::vector<int> heights;
@@ -353,7 +398,7 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
     return Letters {line.top() + baseline, xHeight};
 }
 
-QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int gap)
+QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int gap, Reach least)
 {
     line &= picture.rect();
     if (line.isEmpty() || letters.xHeight < 1)
@@ -365,6 +410,19 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
     const int down = int(std::ceil(descent * letters.xHeight));
     const int bandTop = letters.baseline - up - margin;
     const int bandBottom = letters.baseline + down + margin;
+    // The x height of a line of capitals and digits alone is a guess from a
+    // share common to many fonts, a row or two off in others: the band of
+    // such a line and that of a line with small letters of the same font
+    // differ by as much. Where the band fits within `least`, the rows run
+    // that far whatever the letters, and other ink is looked for just as
+    // far: how tall a cover is then tells nothing of what it hides.
+    const bool fits = up + margin <= least.top && down + margin <= least.bottom;
+    const int spread = up + down;
+    const int reachTop = fits ? letters.baseline - least.top : bandTop;
+    const int reachBottom = fits ? letters.baseline + least.bottom : bandBottom;
+    const int lookTop = fits ? std::min(reachTop - gap - 1, line.top()) : std::min(bandTop, line.top()) - spread;
+    const int lookBottom
+        = fits ? std::max(reachBottom + gap + 1, line.bottom()) : std::max(bandBottom, line.bottom()) + spread;
     const int coreTop = letters.baseline - letters.xHeight + 1;
     // How far the line's rows stretch each way: to the next thing on them
     // (other text, a border, the picture's edge), past the ends of glyphs
@@ -379,9 +437,8 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
             x += step;
         return x;
     };
-    const int spread = up + down;
-    const QRect window = QRect(QPoint(wall(line.left(), -1, 0), std::min(bandTop, line.top()) - spread),
-                             QPoint(wall(line.right(), 1, picture.width() - 1), std::max(bandBottom, line.bottom()) + spread))
+    const QRect window
+        = QRect(QPoint(wall(line.left(), -1, 0), lookTop), QPoint(wall(line.right(), 1, picture.width() - 1), lookBottom))
         & picture.rect();
     const auto index = [&](int x, int y) {
         return std::size_t(y - window.top()) * std::size_t(window.width()) + std::size_t(x - window.left());
@@ -547,9 +604,9 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
     // list, the rows are the page's and tell nothing of the letters. Never
     // short of the line's own ink, and with a margin round that for its
     // smoothed edges where no other ink is near.
-    const int top = otherAbove ? std::min(*otherAbove + 1 + gap, own.top()) : std::min(bandTop, own.top() - margin);
+    const int top = otherAbove ? std::min(*otherAbove + 1 + gap, own.top()) : std::min(reachTop, own.top() - margin);
     const int bottom
-        = otherBelow ? std::max(*otherBelow - 1 - gap, own.bottom()) : std::max(bandBottom, own.bottom() + margin);
+        = otherBelow ? std::max(*otherBelow - 1 - gap, own.bottom()) : std::max(reachBottom, own.bottom() + margin);
     ownColumns |= own;
     const int left = std::min(line.left(), ownColumns.left() - margin);
     const int right = std::max(line.right(), ownColumns.right() + margin);

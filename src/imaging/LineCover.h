@@ -41,6 +41,14 @@ QRect withItsInk(const QImage &picture, QRect line, int most, int margin);
 // page, a picture, a lone mark).
 std::optional<Letters> lettersOf(const QImage &picture, QRect line);
 
+// How far each side of a cover is to move outward, in pixels.
+struct Reach {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
 // The rows a cover of a line of `letters` takes, whatever its letters: from
 // far enough above the baseline for capitals, ascenders and the accents
 // over small letters, to far enough below it for descenders, commas and
@@ -54,16 +62,12 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line);
 // them, and a rule or wave drawn under them; never over the ink of other
 // lines, though `line` (a reader's box, padded) may take in some of it. The
 // columns are `line`'s, and those of the glyph ends beyond it with
-// `margin` more.
-QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int gap);
-
-// How far each side of a cover is to move outward, in pixels.
-struct Reach {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
+// `margin` more. Where that band lies within `least`'s top rows above the
+// baseline and its bottom rows below it, the rows run that far instead, and
+// other ink is looked for no farther: a line of capitals and digits, whose
+// small letters' height is a guess, then takes the rows any line of its
+// font and size does (its left and right are not used).
+QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int gap, Reach least = {});
 
 // How far the left and right sides of `line` can move before they come
 // `gap` pixels short of other ink across `line`'s rows, or meet the

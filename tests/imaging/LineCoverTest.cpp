@@ -100,6 +100,41 @@ TEST(LineCoverTest, RowsFollowTheFontNotTheLetters)
     }
 }
 
+// A line with nothing near it above or below, in text small enough for
+// the reach asked for: its rows are that reach around the baseline, the
+// same for a line of capitals and digits alone (whose small letters'
+// height is only a guess) as for one of small letters, at every size, in
+// serif and fixed-width faces at 11 and 12 pixels too, light and dark.
+TEST(LineCoverTest, ALoneLinesRowsAreTheReachWhateverItsLettersAndSize)
+{
+    const LineCover::Reach least {0, 40, 0, 20};
+    for (const UiTextCorpus::Setup &font : faces()) {
+        for (const int size : {11, 12, 13, 14, 16, 20, 24}) {
+            for (const bool dark : {false, true}) {
+                std::optional<QRect> first;
+                for (const QStringList &group : {lowerCaseLines, capitalLines})
+                    for (const QString &text : group) {
+                        const std::string line = font.family.toStdString() + " " + std::to_string(size)
+                            + (dark ? " px dark: " : " px light: ") + text.toStdString();
+                        const Drawn d = draw({text}, font.family, size, dark, 60, 0);
+                        const QRect box = d.ink.adjusted(-2, -2, 2, 2);
+                        const std::optional<LineCover::Letters> letters = LineCover::lettersOf(d.image, box);
+                        if (!letters) {
+                            ADD_FAILURE() << line << ": no letters found";
+                            continue;
+                        }
+                        const QRect rows = LineCover::rows(d.image, box, *letters, 2, 2, least);
+                        EXPECT_TRUE(rows.contains(d.ink)) << line;
+                        if (!first)
+                            first = rows;
+                        EXPECT_EQ(rows.top(), first->top()) << line;
+                        EXPECT_EQ(rows.bottom(), first->bottom()) << line;
+                    }
+            }
+        }
+    }
+}
+
 // Between the lines of a paragraph or a list the rows run to the lines
 // above and below, a gap short of their ink: a line of digits and capitals
 // alone (a phone number, a key) gets the rows a line of small letters

@@ -14,35 +14,38 @@
 namespace framelark::test {
 
 // Short secrets on a line of their own, as a guesser of a redaction meets
-// them: a label and the secret in DejaVu Sans, black on white, starting
-// where every line of the page does, and the box the ink of the line takes
-// (what a text recogniser reports). The page is `width` ems wide: a narrow
-// one is a line in a cell, a field or a captured region; a wide one is a
-// page of left-aligned paragraphs, a list, a chat log or a text editor,
-// with nothing beside the line.
+// them: a label and the secret, in DejaVu Sans black on white unless told
+// otherwise (light grey on a dark page), starting where every line of the
+// page does, and the box the ink of the line takes (what a text recogniser
+// reports). The page is `width` ems wide: a narrow one is a line in a cell,
+// a field or a captured region; a wide one is a page of left-aligned
+// paragraphs, a list, a chat log or a text editor, with nothing beside the
+// line.
 struct HiddenLine {
     QImage image;
     QRect ink;
 };
 
-inline HiddenLine hiddenLine(const QString &text, int pixelSize, int width = 16)
+inline HiddenLine hiddenLine(const QString &text, int pixelSize, int width = 16,
+    const QString &family = QStringLiteral("DejaVu Sans"), bool dark = false)
 {
     HiddenLine line;
     line.image = QImage(pixelSize * width, pixelSize * 4, QImage::Format_RGB32);
-    line.image.fill(Qt::white);
-    QFont font(QStringLiteral("DejaVu Sans"));
+    const QColor page = dark ? QColor(0x1e, 0x1f, 0x22) : QColor(Qt::white);
+    line.image.fill(page);
+    QFont font(family);
     font.setPixelSize(pixelSize);
     {
         QPainter painter(&line.image);
         painter.setFont(font);
-        painter.setPen(Qt::black);
+        painter.setPen(dark ? QColor(0xd4, 0xd4, 0xd4) : QColor(Qt::black));
         painter.drawText(QPoint(pixelSize, pixelSize * 5 / 2), text);
     }
     int left = line.image.width(), top = line.image.height(), right = -1, bottom = -1;
     for (int y = 0; y < line.image.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(line.image.constScanLine(y));
         for (int x = 0; x < line.image.width(); ++x) {
-            if (qRed(row[x]) < 255) {
+            if (row[x] != page.rgb()) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);

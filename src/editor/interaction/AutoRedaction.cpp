@@ -94,7 +94,9 @@ AutoRedaction::Cover AutoRedaction::fixedCover(const RedactionRegion &region, co
     if (!letters)
         return {LineCover::withItsInk(picture, reported, reported.height() / 2, margin),
             std::max(picture.width(), picture.height())};
-    QRect rows = LineCover::rows(picture, reported, *letters, margin, gapToOtherText);
+    const double unit = reachUnit(picture);
+    const LineCover::Reach least {0, int(std::lround(rowsAbove * unit)), 0, int(std::lround(rowsBelow * unit))};
+    QRect rows = LineCover::rows(picture, reported, *letters, margin, gapToOtherText, least);
     // The padded box of a line at a tight line spacing takes in a row or two
     // of its neighbours', which the rows leave out; a box that reaches well
     // beyond them holds more than one line, and all of it is covered.

@@ -44,11 +44,19 @@ public:
     // The length the reaches are measured in: a pixelation cell, in the
     // picture's pixels (twice as many on a picture of twice the density).
     static double reachUnit(const QImage &picture);
+    // How far a line's rows reach above and below its baseline where no
+    // other ink is nearer, in units of reachUnit(), for text small enough
+    // that its letters stay within them (up to about 40 pixels at the
+    // picture's density): the rows then follow neither the letters nor the
+    // size of the font.
+    static constexpr double rowsAbove = 2;
+    static constexpr double rowsBelow = 1;
     // How far short of other text a reaching side stops.
     static constexpr int gapToOtherText = 2;
 
-    // What a region covers before chance adds to it: the rows any line of
-    // its letters' size takes, whatever the letters (see LineCover::rows),
+    // What a region covers before chance adds to it: the rows from the line
+    // above to the line below, or rowsAbove and rowsBelow around the
+    // baseline, whatever the letters (see LineCover::rows),
     // and how far along the line its sides run on to the next thing on the
     // page: all the way, to other text, a border, the edge of a cell, a
     // field or the picture, so that where the region ends tells nothing of

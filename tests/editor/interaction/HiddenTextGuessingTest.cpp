@@ -29,6 +29,7 @@
 #include "imaging/NoiseOverlay.h"
 #include "support/CodeGuessing.h"
 #include "support/HiddenText.h"
+#include "support/UiTextCorpus.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
@@ -304,9 +305,10 @@ struct Candidate : HiddenLine {
     LineCover::Walls walls;
 };
 
-Candidate candidate(const QString &text, int pixelSize, const Secrets &secrets)
+Candidate candidate(const QString &text, int pixelSize, int pageWidth, const QString &family = QStringLiteral("DejaVu Sans"),
+    bool dark = false)
 {
-    Candidate c {hiddenLine(text, pixelSize, secrets.pageWidth), {}, {}};
+    Candidate c {hiddenLine(text, pixelSize, pageWidth, family, dark), {}, {}};
     RedactionRegion region;
     region.rect = Rect::fromQRectF(QRectF(c.ink));
     const AutoRedaction::Cover fixed = AutoRedaction::fixedCover(region, c.image);
@@ -367,7 +369,7 @@ Figures attack(const Redaction &redaction, const Secrets &secrets, int pixelSize
     const auto lineOf = [&](const QString &text) -> const Candidate & {
         auto it = drawn.find(text);
         if (it == drawn.end())
-            it = drawn.emplace(text, candidate(text, pixelSize, secrets)).first;
+            it = drawn.emplace(text, candidate(text, pixelSize, secrets.pageWidth)).first;
         return it->second;
     };
     const int everythingTrials = std::clamp(redactionsPerFigure / int(secrets.candidates), 4, trials);
@@ -479,7 +481,7 @@ TEST(HiddenTextGuessingTest, TheRegionsSizeTellsNothingOfTheText)
             }
             // Drawn, measured and redacted on every core at once.
             const std::vector<Candidate> drawn = QtConcurrent::blockingMapped<std::vector<Candidate>>(
-                texts, [&](const QString &text) { return candidate(text, pixelSize, *secrets); });
+                texts, [&](const QString &text) { return candidate(text, pixelSize, secrets->pageWidth); });
             std::vector<int> order(static_cast<std::size_t>(boxTrials));
             std::iota(order.begin(), order.end(), 0);
             const std::vector<Rect> seen = QtConcurrent::blockingMapped<std::vector<Rect>>(order, [&](int t) {
@@ -500,6 +502,104 @@ TEST(HiddenTextGuessingTest, TheRegionsSizeTellsNothingOfTheText)
             expectChance("region size", score, boxTrials, secrets->candidates,
                 std::string("Redact, ") + secrets->name + ", " + std::to_string(pixelSize) + " px");
         }
+}
+
+// Lines of digits and capitals alone (a phone number, a key, an invoice's
+// number) against lines with small letters (a name, an address), each
+// alone on a wide page, in every face of the test pages, at 11 to 24
+// pixels, light and dark. Each trial the attacker has one of each and
+// knows the page as well as the program: where the line stood, the rule
+// for the region's size, and on some trials the seed and the key the
+// picture was drawn with too, so that they redact both candidates exactly
+// as the program did and keep the one whose pixels match the redacted
+// picture, region's place, width and height included. A region whose rows
+// follow the letters (the height a guess of small letters' gives a line of
+// capitals) lets them pick the code from the word more often than half
+// the time.
+TEST(HiddenTextGuessingTest, TheRegionTellsACodeFromAWordNoMoreThanChance)
+{
+    constexpr int sizeTrials = 1500;
+    constexpr int pixelTrials = 8;
+    constexpr int pageWidth = 24;
+    std::mt19937_64 random(20261218);
+    const auto digitsOf = [&](int count) {
+        QString digits;
+        for (int i = 0; i < count; ++i)
+            digits += QChar(u'0' + int(random() % 10));
+        return digits;
+    };
+    QStringList codes;
+    for (int i = 0; i < 15; ++i) {
+        codes.append(QStringLiteral("+44 %1 %2 %3").arg(digitsOf(2), digitsOf(4), digitsOf(4)));
+        codes.append(QStringLiteral("INV-%1-%2").arg(digitsOf(4), digitsOf(4)));
+        QString key = QStringLiteral("AKIA");
+        while (key.size() < 16)
+            key += QLatin1Char("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[random() % 36]);
+        codes.append(key);
+    }
+    QStringList words;
+    const QStringList names = syllableWords(45, 4, 10, 0x2545F4914F6CDD1DULL);
+    for (int i = 0; i < 15; ++i) {
+        QString name = names[i * 3] + u' ' + names[i * 3 + 1];
+        name[0] = name[0].toUpper();
+        words.append(name);
+        words.append(names[i * 3 + 2] + QStringLiteral("@example.com"));
+        words.append(QStringLiteral("Sent by ") + names[i * 3 + 1]);
+    }
+
+    Score pixelScore;
+    int pixelCount = 0;
+    for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts())
+        for (const int pixelSize : {11, 12, 16, 24})
+            for (const bool dark : {false, true}) {
+                const std::string what = font.family.toStdString() + " " + std::to_string(pixelSize)
+                    + (dark ? " px dark" : " px light");
+                const QStringList texts = codes + words;
+                const std::vector<Candidate> drawn = QtConcurrent::blockingMapped<std::vector<Candidate>>(
+                    texts, [&](const QString &text) { return candidate(text, pixelSize, pageWidth, font.family, dark); });
+                struct Trial {
+                    std::size_t pair[2];
+                    std::size_t truth;
+                };
+                std::vector<Trial> trials;
+                for (int t = 0; t < sizeTrials; ++t)
+                    trials.push_back({{std::size_t(random() % std::size_t(codes.size())),
+                                          std::size_t(codes.size()) + std::size_t(random() % std::size_t(words.size()))},
+                        std::size_t(random() % 2)});
+                const std::vector<EffectAnnotation> effects
+                    = QtConcurrent::blockingMapped<std::vector<EffectAnnotation>>(trials, [&](const Trial &t) {
+                          RedactionRegion region;
+                          region.rect = Rect::fromQRectF(QRectF(drawn[t.pair[t.truth]].ink));
+                          return AutoRedaction::effect(region, drawn[t.pair[t.truth]].image);
+                      });
+                Score sizeScore;
+                for (std::size_t t = 0; t < trials.size(); ++t) {
+                    const Trial &trial = trials[t];
+                    rank(sizeScore,
+                        {reachLikelihood(effects[t].rect, drawn[trial.pair[0]]),
+                            reachLikelihood(effects[t].rect, drawn[trial.pair[1]])},
+                        trial.truth);
+                    if (int(t) >= pixelTrials)
+                        continue;
+                    const RedactionNoise key(RedactionNoise::Key {random(), random()});
+                    const QImage seen = FilterManager().applyingEffects(drawn[trial.pair[trial.truth]].image, {effects[t]}, key);
+                    std::vector<double> scores;
+                    for (const std::size_t c : trial.pair)
+                        scores.push_back(FilterManager().applyingEffects(drawn[c].image, {effects[t]}, key) == seen
+                                ? reachLikelihood(effects[t].rect, drawn[c])
+                                : -1e300);
+                    rank(pixelScore, scores, trial.truth);
+                    ++pixelCount;
+                }
+                const double bound = chanceBound(sizeTrials, 0.5);
+                std::printf("%-32s region's place and size: code or word right %6.1f of %d (chance %d, bound %.0f)\n",
+                    what.c_str(), sizeScore.first, sizeTrials, sizeTrials / 2, bound);
+                EXPECT_LT(sizeScore.first, bound) << what;
+            }
+    const double bound = chanceBound(pixelCount, 0.5);
+    std::printf("%-32s redacted pixels: code or word right %6.1f of %d (chance %.0f, bound %.0f)\n", "every face",
+        pixelScore.first, pixelCount, pixelCount / 2.0, bound);
+    EXPECT_LT(pixelScore.first, bound);
 }
 
 TEST(HiddenTextGuessingTest, AttackersWhoReadTheSourceStayAtChance)
