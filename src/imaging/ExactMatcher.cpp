@@ -13,6 +13,7 @@ ExactMatcher::ExactMatcher(const Pair &pair, bool findStill)
     pair.measure(m_earlier, m_later,
         [](const quint32 *pixels, int n, int k) { return hashPixels(pixels, n, quint64(k) + 1); });
     findBackgrounds();
+    findFlatRows();
     m_still.assign(size_t(m_blocks), false);
     if (findStill)
         m_still = stillBlocks(pair.height(), m_blocks, [&](int e, int l, int k) { return same(e, l, k); },
@@ -51,11 +52,16 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
     std::vector<quint64> later(earlier.size());
     std::vector<char> earlierShown(earlier.size());
     std::vector<char> laterShown(earlier.size());
+    // Rows that show more than a colour across: only they prove an offset.
+    std::vector<char> earlierDetail(earlier.size());
+    std::vector<char> laterDetail(earlier.size());
     for (int y = band.begin; y < band.end; ++y) {
         quint64 e = 0;
         quint64 l = 0;
         char eShows = 0;
         char lShows = 0;
+        char eDetail = 0;
+        char lDetail = 0;
         for (int k = 0; k < m_blocks; ++k) {
             if (!used[size_t(k)])
                 continue;
@@ -63,12 +69,29 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
             l = absorb(l, m_later[index(y, k)]);
             eShows |= char(earlierShows(y, k));
             lShows |= char(laterShows(y, k));
+            eDetail |= char(earlierDetailed(y, k));
+            lDetail |= char(laterDetailed(y, k));
         }
         earlier[size_t(y)] = e;
         later[size_t(y)] = l;
         earlierShown[size_t(y)] = eShows;
         laterShown[size_t(y)] = lShows;
+        earlierDetail[size_t(y)] = eDetail;
+        laterDetail[size_t(y)] = lDetail;
     }
+    // Rows of one colour count where they stand in a tall run of rows that
+    // show something (a band of colour, whose edges place it); in a short
+    // run between blank rows (a page break, a rule) they are a mark that
+    // repeats all down the page.
+    for (auto [shown, detail] : {std::pair {&earlierShown, &earlierDetail}, std::pair {&laterShown, &laterDetail}})
+        for (int y = band.begin; y < band.end;) {
+            int end = y;
+            while (end < band.end && (*shown)[size_t(end)])
+                ++end;
+            if (end - y > maxChangingRows)
+                std::fill(detail->begin() + y, detail->begin() + end, char(1));
+            y = std::max(end, y + 1);
+        }
     for (int d = -reach; d <= reach; ++d) {
         const Band shared = overlap(band, d);
         auto matches = [&](int y) { return earlier[size_t(y + d)] == later[size_t(y)]; };
@@ -154,7 +177,7 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
                 continue;
             }
             ++matching;
-            content += (earlierShown[size_t(y + d)] | laterShown[size_t(y)]) ? 1 : 0;
+            content += (earlierDetail[size_t(y + d)] | laterDetail[size_t(y)]) ? 1 : 0;
         }
         // What changed in place is a band along the edge of what the
         // pictures share, short of what they share.
@@ -165,16 +188,25 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
             found.push_back({d, content, 0, top, bottom, std::move(stayed)});
     }
     if (!found.empty()) {
-        std::vector<quint64> sorted(earlier.begin() + band.begin, earlier.begin() + band.end);
-        std::sort(sorted.begin(), sorted.end());
-        auto once = [&](quint64 hash) {
+        // A row shown once in both pictures: content that repeats (cards
+        // alike but for their titles) may fit across a few rows at the
+        // edge of one picture, where the other shows those rows again.
+        std::vector<quint64> sortedEarlier(earlier.begin() + band.begin, earlier.begin() + band.end);
+        std::vector<quint64> sortedLater(later.begin() + band.begin, later.begin() + band.end);
+        std::sort(sortedEarlier.begin(), sortedEarlier.end());
+        std::sort(sortedLater.begin(), sortedLater.end());
+        auto once = [](const std::vector<quint64> &sorted, quint64 hash) {
             const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), hash);
             return last - first == 1;
         };
         for (Fit &fit : found) {
             const Band shared = overlap(band, fit.offset);
-            for (int y = shared.begin + fit.changingTop; y < shared.end - fit.changingBottom; ++y)
-                fit.distinctRows += earlierShown[size_t(y + fit.offset)] && once(earlier[size_t(y + fit.offset)]) ? 1 : 0;
+            for (int y = shared.begin + fit.changingTop; y < shared.end - fit.changingBottom; ++y) {
+                const size_t e = size_t(y + fit.offset);
+                const bool distinct
+                    = earlierShown[e] && once(sortedEarlier, earlier[e]) && once(sortedLater, later[size_t(y)]);
+                fit.distinctRows += distinct ? 1 : 0;
+            }
         }
     }
     return found;
@@ -255,6 +287,31 @@ std::vector<int> ExactMatcher::offsetsOf(int k, const Band &band) const
             break;
     }
     return offsets;
+}
+
+void ExactMatcher::findFlatRows()
+{
+    m_earlierFlat.assign(m_earlier.size(), 0);
+    m_laterFlat.assign(m_later.size(), 0);
+    // Blank rows are the background and need no look; a row of text leaves
+    // the loop at its first letter.
+    auto flat = [](const quint32 *pixels, int n) {
+        for (int x = 1; x < n; ++x)
+            if (pixels[x] != pixels[0])
+                return false;
+        return true;
+    };
+    for (int y = 0; y < m_pair.height(); ++y)
+        for (int k = 0; k < m_blocks; ++k) {
+            const size_t i = index(y, k);
+            const int left = m_pair.blockLeft(k);
+            const int width = m_pair.blockWidthOf(k);
+            const bool background = m_hasBackground[size_t(k)];
+            if (!background || m_earlier[i] != m_background[size_t(k)])
+                m_earlierFlat[i] = char(flat(m_pair.earlierRow(y) + left, width));
+            if (!background || m_later[i] != m_background[size_t(k)])
+                m_laterFlat[i] = char(flat(m_pair.laterRow(y) + left, width));
+        }
 }
 
 quint32 ExactMatcher::mostOf(bool earlier, int y) const

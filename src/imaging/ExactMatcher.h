@@ -48,6 +48,12 @@ public:
     }
     bool earlierShows(int y, int k) const { return shows(m_earlier[index(y, k)], k); }
     bool laterShows(int y, int k) const { return shows(m_later[index(y, k)], k); }
+    // Whether the row shows something with a shape of its own in block `k`:
+    // a row of one colour (a page break's grey, a band's, a rule) lines up
+    // with every other row of that colour, so only its height could prove
+    // an offset, and a viewer's page breaks all look alike.
+    bool earlierDetailed(int y, int k) const { return earlierShows(y, k) && !m_earlierFlat[index(y, k)]; }
+    bool laterDetailed(int y, int k) const { return laterShows(y, k) && !m_laterFlat[index(y, k)]; }
 
     // The blocks that move: every block but the still ones.
     std::vector<bool> moving() const;
@@ -58,11 +64,12 @@ public:
 
     // An offset at which the shared rows of the band are the same in the
     // blocks compared, but for a few rows at either edge of the band that
-    // changed without moving, with the shared rows that show something.
+    // changed without moving, with the shared rows that show something of
+    // a shape of their own (see earlierDetailed()).
     struct Fit {
         int offset = 0;
         int contentRows = 0;
-        // Shared rows with content that the earlier picture shows once.
+        // Shared rows with content that each picture shows once.
         int distinctRows = 0;
         // Rows at the top and the bottom of the band that changed in place
         // (a prompt, a status line, a shadow cast on the content, a focus
@@ -129,6 +136,8 @@ private:
     // Each block's background: the row of it seen most often in the two
     // pictures (blank, on a page of text), among every fourth row.
     void findBackgrounds();
+    // Which rows of each block that are no background are one colour.
+    void findFlatRows();
 
     const Pair &m_pair;
     int m_blocks;
@@ -137,6 +146,8 @@ private:
     std::vector<quint64> m_background;
     std::vector<bool> m_hasBackground;
     std::vector<bool> m_still;
+    std::vector<char> m_earlierFlat;
+    std::vector<char> m_laterFlat;
     mutable std::vector<std::optional<quint32>> m_earlierMost;
     mutable std::vector<std::optional<quint32>> m_laterMost;
 };

@@ -124,7 +124,6 @@ void FrameStitcher::reset()
     m_wheelStep = {};
     m_pageStep = {};
     m_lineStep = {};
-    m_steps.clear();
     m_unconfirmed.reset();
     m_kept.reset();
     m_joinedFrame.reset();
@@ -284,7 +283,6 @@ std::optional<int> FrameStitcher::expectedOffset(const ScrollInput &input) const
 
 void FrameStitcher::measure(int offset)
 {
-    m_steps.push_back(offset);
     if (!m_input.observed || m_input.unsized || m_input.partlyShown)
         return;
     // Only input of one kind tells that kind's step.
@@ -492,19 +490,13 @@ std::optional<VerticalAlignment> FrameStitcher::decideByInput(
     }
     if (m_input.observed)
         return std::nullopt;
-    // Nothing to tell a pause from a scroll through repeating rows but the
-    // steps the user has taken so far, when one of them fits alone, and
-    // never across a gap; two pictures that are the same stayed where they
-    // were (where a thumb or a prompt changed, it scrolled).
+    // Input that is not watched tells nothing: two pictures that are the
+    // same stayed where they were (where a thumb or a prompt changed, it
+    // scrolled). A step the user took before is no measure of this one (a
+    // blank stretch, rows that repeat): the frame is left out.
     if (changed.isEmpty() || m_blinking.contains(changed))
         if (const std::optional<VerticalAlignment> still = at(0))
             return still;
-    std::vector<int> taken;
-    for (const VerticalAlignment &alignment : fitting)
-        if (std::find(m_steps.begin(), m_steps.end(), alignment.offset) != m_steps.end())
-            taken.push_back(alignment.offset);
-    if (taken.size() == 1 && !m_lost)
-        return at(taken.front());
     return std::nullopt;
 }
 

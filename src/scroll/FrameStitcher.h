@@ -244,8 +244,6 @@ private:
     StepMeasure m_wheelStep;
     StepMeasure m_pageStep;
     StepMeasure m_lineStep;
-    // Every offset taken in so far.
-    std::vector<int> m_steps;
     // Where a spot was seen to change while nothing moved (a caret that
     // blinks): its columns are left out when frames are placed.
     QRect m_blinking;

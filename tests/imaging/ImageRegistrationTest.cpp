@@ -356,3 +356,34 @@ TEST(ImageRegistration, linesARowOffWhereTheMovePutsThemStillPlaceIt)
     // The page's lines did land a row off in these frames.
     EXPECT_GT(rounded, 20);
 }
+
+// A document viewer's page breaks look alike, and a band of one colour
+// between blank rows fits any other like it: a frame whose only marks are a
+// break between blank pages proves no placement, where a band of colour
+// taller than that is still placed by its edges. Cards alike but for their
+// titles fit across the few rows one frame shows at its edge and the other
+// shows again: the true move, over rows each frame shows once, is the one.
+TEST(ImageRegistration, aPageBreakOrARepeatedPartProvesNoPlacement)
+{
+    const ScrollingView viewer = test::corpusView(test::PageKind::documentPages);
+    // The break under the first page at row 366 of the one, under the blank
+    // second page at row 400 of the other.
+    const QImage underFirst = viewer.frame(640);
+    const QImage underSecond = viewer.frame(1618);
+    for (const Placement &placement : placeVertically(underFirst, underSecond))
+        EXPECT_FALSE(placement.proven) << placement.alignment.offset;
+    EXPECT_EQ(alignVertically(underFirst, underSecond), std::nullopt);
+    // The same frames a wheel click apart, over the pages' text.
+    for (const int from : {2120, 3300}) {
+        const std::optional<VerticalAlignment> alignment
+            = alignVertically(viewer.frame(from), viewer.frame(from + 120));
+        ASSERT_TRUE(alignment.has_value()) << from;
+        EXPECT_EQ(alignment->offset, 120) << from;
+    }
+
+    // Two wheel clicks over a browser's page of cards.
+    const ScrollingView browser = test::corpusView(test::PageKind::stickySidebar);
+    const std::optional<VerticalAlignment> alignment = alignVertically(browser.frame(3720), browser.frame(3960));
+    ASSERT_TRUE(alignment.has_value());
+    EXPECT_EQ(alignment->offset, 240);
+}

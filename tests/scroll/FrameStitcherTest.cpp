@@ -771,3 +771,37 @@ TEST(FrameStitcher, aLastFrameOfTheWholeRegionBringsTheRowsUnderTheFrames)
     EXPECT_FALSE(stitcher.endsWithRowsBelowFrames());
     EXPECT_EQ(stitcher.image(), window.stitched(0, 200).copy(0, 0, 800, 500 - under + 200));
 }
+
+// On a server whose input cannot be watched, nothing tells a pause from a
+// scroll over a blank stretch or rows that repeat, nor one page break from
+// the next; a step the user took before is no measure of the next one.
+// Captures over such pages wait with the user told, and never join rows
+// where a guess puts them; cards alike but for their titles never pull the
+// picture back to where they repeat.
+TEST(FrameStitcher, withoutWatchedInputCapturesAreExactOrTold)
+{
+    using test::CorpusVerdict;
+    using test::PageKind;
+    using test::ScrollPattern;
+    constexpr CorpusVerdict exact = CorpusVerdict::exact;
+    constexpr CorpusVerdict told = CorpusVerdict::toldRefusal;
+    const struct {
+        PageKind kind;
+        ScrollPattern pattern;
+        CorpusVerdict verdict;
+    } cases[] = {
+        {PageKind::blankStretches, ScrollPattern::slowWheel, told},
+        {PageKind::blankStretchInWindow, ScrollPattern::upAndDown, told},
+        {PageKind::identicalLines, ScrollPattern::arrowKeys, told},
+        {PageKind::identicalLinesCounted, ScrollPattern::slowWheel, told},
+        {PageKind::documentPages, ScrollPattern::slowWheel, told},
+        {PageKind::documentPages, ScrollPattern::arrowKeys, told},
+        {PageKind::stickySidebar, ScrollPattern::upAndDown, exact},
+        {PageKind::prose, ScrollPattern::slowWheel, exact},
+    };
+    for (const auto &c : cases) {
+        const ScrollingView window = test::corpusView(c.kind);
+        EXPECT_EQ(test::stitchCorpusCapture(window, test::corpusFrames(window, c.pattern), false), c.verdict)
+            << test::nameOf(c.kind).toStdString() << ", " << test::nameOf(c.pattern).toStdString();
+    }
+}
