@@ -144,6 +144,7 @@ void FrameStitcher::seed(const QImage &frame)
     m_ambiguous = false;
     m_tooFast = false;
     m_input = {};
+    m_moveUnseen = false;
     m_unconfirmed.reset();
     m_kept.reset();
     appendRows(first, 0, first.height());
@@ -217,6 +218,10 @@ FrameStitcher::Step FrameStitcher::add(const QImage &frame, const ScrollInput &i
         m_kept = Kept {next, m_input};
     else
         m_kept.reset();
+    // A frame that fits nowhere at no move though the watch saw nothing
+    // since the reference: something moved the page unseen.
+    if (refused(step) && m_input.observed && !m_input.scrolled())
+        m_moveUnseen = true;
     // Why the picture waits is what the frame that lost it told: over rows
     // that repeat the user scrolls on slowly, and a slow step never makes
     // it a scroll too fast; a step of its own too far does.
@@ -264,8 +269,10 @@ FrameStitcher::Step FrameStitcher::takeThroughKept(const QImage &next)
 
 std::optional<int> FrameStitcher::expectedOffset(const ScrollInput &input) const
 {
-    // A frame that may not show all the input yet is where no step says.
-    if (!input.observed || input.unsized || input.partlyShown)
+    // A frame that may not show all the input yet is where no step says;
+    // nor is any frame once one moved with no input seen, until the
+    // pictures alone place one again: the watch missed what moved it.
+    if (!input.observed || input.unsized || input.partlyShown || m_moveUnseen)
         return std::nullopt;
     int offset = 0;
     const std::pair<int, const StepMeasure *> parts[] = {
@@ -573,6 +580,7 @@ FrameStitcher::Step FrameStitcher::join(const QImage &next, const VerticalAlignm
     if (placedAlone) {
         m_joinedFrame = alignment;
         measure(offset);
+        m_moveUnseen = false;
     }
     setTail(next, footer);
     m_reference = next;

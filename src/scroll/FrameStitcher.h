@@ -223,6 +223,9 @@ private:
     bool m_tooFast = false;
     // The input seen since the reference was taken in.
     ScrollInput m_input;
+    // A frame moved with no input seen since the last frame the pictures
+    // placed alone: what the watch counts tells nothing until the next.
+    bool m_moveUnseen = false;
     // Rows one wheel click, Page Down or arrow key moves, from the frames
     // the pictures placed alone. A program may take keys pressed during a
     // glide as one, or show a key only after the frame that counted it: a

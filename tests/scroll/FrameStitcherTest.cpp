@@ -805,3 +805,25 @@ TEST(FrameStitcher, withoutWatchedInputCapturesAreExactOrTold)
             << test::nameOf(c.kind).toStdString() << ", " << test::nameOf(c.pattern).toStdString();
     }
 }
+
+// The input watch may miss a key now and then. A pager moves its lines
+// under a prompt that counts them: over 70 identical lines a frame that
+// moved with no key seen fits nowhere at no move, and from there on the
+// keys counted are short of the move: they place nothing until the
+// pictures alone place a frame again, and the capture waits, told, never
+// a line short in silence.
+TEST(FrameStitcher, aMoveTheWatchMissedOverRepeatingLinesIsNeverJoinedByTheKeysSeen)
+{
+    const ScrollingView pager = test::corpusView(test::PageKind::identicalLinesCounted);
+    const ScrollInput oneKey {true, 0, 0, 1, false};
+    const ScrollInput none {true, 0, 0, 0, false};
+    FrameStitcher stitcher;
+    stitcher.start(pager.frame(0));
+    int scroll = 0;
+    for (int key = 1; key <= 200; ++key) {
+        scroll += pager.lineStep;
+        stitcher.add(pager.frame(scroll), key % 10 == 0 ? none : oneKey);
+    }
+    EXPECT_EQ(test::judge(pager, stitcher.image(), 0, scroll, stitcher.endsShort()), test::CorpusVerdict::toldRefusal);
+    EXPECT_TRUE(stitcher.endsShort());
+}
