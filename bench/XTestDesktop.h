@@ -81,6 +81,15 @@ public:
             m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_connection);
     }
+    // Clicks of the wheel: button 5 scrolls down, 4 up.
+    void wheel(int button, int clicks)
+    {
+        for (int i = 0; i < clicks; ++i) {
+            xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, quint8(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, quint8(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+        xcb_flush(m_connection);
+    }
     // The root window's pixel at a point, as 0xRRGGBB.
     QRgb pixel(QPoint at)
     {

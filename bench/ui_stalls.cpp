@@ -6,7 +6,10 @@
 // asks of the desktop when it opens; a window capture (the picker over a
 // large window of another program, the pointer moved onto it, a click) and a
 // drag of its card out to the desktop right after it, while the history
-// still records the capture. The real program's parts
+// still records the capture; a scrolling capture of a page of another
+// program 20,000 rows long, scrolled by the wheel 6 to 8 clicks each 0.6 s
+// as a hand turns it, from the first click to the last frame. The real
+// program's parts
 // in this process (the application object, the shared history store and
 // settings), driven as the user drives them.
 //
@@ -23,6 +26,12 @@
 // after its confirmation ("after_dialog_ms") apart: the dialog's own opening
 // is Qt's file dialog reading the folder. The screen change also gives the
 // time the editor's question to the desktop took ("defaults_ms").
+// The scrolling capture also gives the rows the picture missed of those
+// scrolled through ("rows_lost": 0 when the whole page was joined), what the
+// program held at the end of the scroll over what it held before, less the
+// picture ("held_over_picture_MiB"), and the most memory it held at once
+// from Done until the history has the picture, less what it held before
+// Done and less the picture ("peak_over_picture_MiB").
 // On a machine busy with other work a wait also holds the time the main
 // thread waited for a core: "longest_cpu_ms" is the most processor time
 // the main thread itself spent between two answers, its own longest piece
@@ -41,8 +50,12 @@
 #include "history/HistoryCoordinator.h"
 #include "history/HistoryStorageService.h"
 #include "history/HistoryViewModel.h"
+#include "MemoryAtRest.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "platform/X11Platform.h"
+#include "scroll/ScrollCaptureControlPanel.h"
+#include "scroll/ScrollCaptureFloatingBarView.h"
+#include "scroll/ScrollCaptureService.h"
 #include "settings/EditorDefaultsSettingsView.h"
 #include "settings/ExportSettings.h"
 #include "settings/PreferencesView.h"
@@ -71,6 +84,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -701,6 +715,173 @@ void BM_WindowCaptureAndDragOut(benchmark::State &state)
     }
 }
 
+// Another program's long page, as a browser shows a long article over most
+// of a 4K screen's height: numbered lines of text, each row of it unlike any
+// other, scrolled 100 pixels a wheel click; only the lines in view are drawn.
+constexpr const char *scrollingPageArgument = "--scrolling-page";
+const QRect scrollingFrame(1900, 80, 1400, 2000);
+
+class ScrollingPageWindow : public QRasterWindow
+{
+public:
+    static constexpr int lineHeight = 24;
+    static constexpr int lines = 1000;
+    static constexpr int step = 100;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+        QFont font = painter.font();
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.setPen(QColor(30, 30, 30));
+        static const QStringList words = QStringLiteral(
+            "the main thread answers while frames of a long page are taken and joined away from it as the "
+            "wheel turns six to eight clicks in a little over half a second on a busy machine")
+                                             .split(u' ');
+        for (int line = m_scroll / lineHeight; line < lines && line * lineHeight - m_scroll < height(); ++line) {
+            QString text = QStringLiteral("%1 ").arg(line + 1, 5, 10, QLatin1Char('0'));
+            for (int k = 0; k < 16; ++k)
+                text += words[(line * 7 + k * k * 5 + k) % words.size()] + u' ';
+            painter.drawText(QPoint(16, 18 + line * lineHeight - m_scroll), text);
+        }
+    }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const int notches = -event->angleDelta().y() / 120;
+        m_scroll = std::clamp(m_scroll + notches * step, 0, lines * lineHeight - height());
+        update();
+    }
+
+private:
+    int m_scroll = 0;
+};
+
+int showScrollingPage(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    ScrollingPageWindow window;
+    window.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(scrollingFrame);
+    window.show();
+    return app.exec();
+}
+
+bool scrollingPageShown()
+{
+    static QProcess *page = nullptr;
+    if (!page) {
+        page = new QProcess;
+        page->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(scrollingPageArgument)});
+        bench::XTestDesktop desktop;
+        // Shown once its white is on the screen.
+        const QPoint inside = scrollingFrame.topRight() + QPoint(-10, 10);
+        spinUntil([&] { return desktop.pixel(inside) == 0xffffff || page->state() != QProcess::Running; }, 20000);
+        spinFor(500);
+    }
+    return page->state() == QProcess::Running;
+}
+
+// A scrolling capture of the page: the region dragged over the page's
+// window but for a margin, 1,942 rows tall; the wheel turned over it 7 clicks
+// each 0.6 s until the page has scrolled `rows` less the region's height;
+// the longest wait from the first click to 1.5 s after the last; then Done,
+// and the memory until the history has the picture.
+void BM_ScrollingCapture(benchmark::State &state)
+{
+    Program &p = program();
+    if (!scrollingPageShown()) {
+        state.SkipWithError("the scrolling page never showed");
+        return;
+    }
+    const int rows = int(state.range(0));
+    ScrollCaptureControlPanel &bar = p.app.services().scrollControlPanel();
+    ScrollCaptureService &service = p.app.services().scrollCapture();
+    HistoryStorageService &store = p.app.services().historyStore();
+    const QRect selection = scrollingFrame.adjusted(30, 29, -30, -29);
+    const int clicks = (rows - selection.height() + ScrollingPageWindow::step - 1) / ScrollingPageWindow::step;
+    Worst worst(state, "scroll " + std::to_string(rows));
+    bench::XTestDesktop desktop;
+    for (auto _ : state) {
+        // The page from its top.
+        desktop.pointer(selection.center());
+        desktop.wheel(4, ScrollingPageWindow::lines * ScrollingPageWindow::lineHeight / ScrollingPageWindow::step);
+        spinFor(800);
+        const QPoint probe = selection.topRight() + QPoint(-5, 5);
+        const QRgb undimmed = desktop.pixel(probe);
+        const double restingMiB = bench::memoryOf(0).rss;
+        QCoro::Task<void> capturing = p.app.menuViewModel().captureScroll();
+        if (!spinUntil([&] { return desktop.pixel(probe) != undimmed; }, 20000)) {
+            state.SkipWithError("no selection overlay");
+            break;
+        }
+        spinFor(300);
+        desktop.pointer(selection.topLeft());
+        spinFor(50);
+        desktop.button(true);
+        for (int i = 1; i <= 8; ++i) {
+            desktop.pointer(selection.topLeft() + (selection.bottomRight() - selection.topLeft()) * i / 8);
+            spinFor(15);
+        }
+        desktop.button(false);
+        if (!spinUntil([&] { return bar.panel() && bar.panel()->isVisible() && service.isTimerRunning(); })) {
+            state.SkipWithError("no scrolling capture bar");
+            break;
+        }
+        desktop.pointer(selection.center());
+        spinFor(500);
+        const qsizetype itemsBefore = store.items().size();
+
+        std::atomic<bool> turned = false;
+        StallWatch watch;
+        std::thread hand([&] {
+            bench::XTestDesktop handDesktop;
+            // 7 clicks each 0.6 s, one at a time.
+            for (int i = 0; i < clicks; ++i) {
+                handDesktop.wheel(5, 1);
+                std::this_thread::sleep_for(std::chrono::microseconds(600000 / 7));
+            }
+            turned = true;
+        });
+        spinUntil([&] { return bool(turned); }, 600000);
+        spinFor(1500);
+        const double done = watch.elapsedMs();
+        watch.stop();
+        hand.join();
+        worst.add(watch, done);
+        const double joined = service.currentTotalHeight();
+        worst.add("rows_lost", std::max(0.0, clicks * ScrollingPageWindow::step + selection.height() - joined));
+
+        // Done, as the user clicks it, and the memory until the history has
+        // the picture.
+        const bench::MemoryFigures before = bench::memoryOf(0);
+        bench::resetPeak(0);
+        ScrollCaptureFloatingBarView *view = bar.barView();
+        const QPoint doneAt = view->doneButton()->mapToGlobal(view->doneButton()->rect().center());
+        desktop.pointer(doneAt);
+        spinFor(50);
+        desktop.button(true);
+        desktop.button(false);
+        const bool recorded = spinUntil([&] { return store.items().size() > itemsBefore; }, 120000);
+        const bench::MemoryFigures after = bench::memoryOf(0);
+        const double pictureMiB = double(selection.width()) * joined * 4 / (1 << 20);
+        worst.add("picture_MiB", pictureMiB);
+        worst.add("held_over_picture_MiB", before.rss - restingMiB - pictureMiB);
+        worst.add("peak_over_picture_MiB", after.peak - before.rss - pictureMiB);
+        if (!recorded)
+            state.SkipWithError("the history never had the picture");
+        for (FloatingThumbnailPanel *shownCard : shownCards())
+            for (CornerButton *button : shownCard->findChildren<CornerButton *>())
+                if (button->glyph() == CornerButton::Glyph::close)
+                    button->click();
+        spinUntil([] { return shownCards().isEmpty(); }, 10000);
+        spinUntil([&] { return bool(capturing.isReady()); });
+        spinFor(1500);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_HistoryCopy)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -710,11 +891,14 @@ BENCHMARK(BM_CardEdit)->Arg(2160)->Arg(20000)->Iterations(3)->Unit(benchmark::kM
 BENCHMARK(BM_SliderDrag)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenChange)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowCaptureAndDragOut)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollingCapture)->Arg(20000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     if (argc > 1 && std::string(argv[1]) == windowArgument)
         return showPageWindow(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == scrollingPageArgument)
+        return showScrollingPage(argc, argv);
     // The desktop answers for its picture through its own tool, as GNOME's
     // settings do.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
