@@ -38,9 +38,10 @@ public:
     virtual Screens &screens() = 0;
     virtual ScreenAccess &screenAccess() = 0;
     virtual DisplayCapture &displayCapture() = 0;
-    // A grabber of its own over the same screens, for frames taken apart
-    // from the captures (a scrolling capture's).
-    virtual std::unique_ptr<DisplayCapture> makeDisplayCapture() = 0;
+    // A grabber of its own, for frames taken apart from the captures (a
+    // scrolling capture's, on a thread of its own): it looks the screens up
+    // in `screens`, and is used and destroyed on the thread it was made on.
+    virtual std::unique_ptr<DisplayCapture> makeDisplayCapture(const Screens &screens) = 0;
     virtual Windows &windows() = 0;
     virtual ScrollInputWatch &scrollInput() = 0;
     // Hot keys of their own for each part that holds keys (each takes and

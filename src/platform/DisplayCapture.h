@@ -12,7 +12,7 @@
 namespace framelark {
 
 // Grabs the pixels of a whole display. Runs its X requests on a worker of its
-// own; awaited from the main thread.
+// own; awaited on the thread that made it.
 class DisplayCapture
 {
 public:

@@ -205,7 +205,10 @@ NullPlatform::~NullPlatform() = default;
 Screens &NullPlatform::screens() { return m_parts->screens; }
 ScreenAccess &NullPlatform::screenAccess() { return m_parts->access; }
 DisplayCapture &NullPlatform::displayCapture() { return m_parts->capture; }
-std::unique_ptr<DisplayCapture> NullPlatform::makeDisplayCapture() { return std::make_unique<NoDisplayCapture>(); }
+std::unique_ptr<DisplayCapture> NullPlatform::makeDisplayCapture(const Screens &)
+{
+    return std::make_unique<NoDisplayCapture>();
+}
 Windows &NullPlatform::windows() { return m_parts->windows; }
 ScrollInputWatch &NullPlatform::scrollInput() { return m_parts->scrollInput; }
 std::unique_ptr<GlobalHotKeys> NullPlatform::makeGlobalHotKeys() { return std::make_unique<NoHotKeys>(); }

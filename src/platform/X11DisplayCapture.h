@@ -16,8 +16,8 @@ namespace framelark {
 class X11ImageGrabber;
 
 // Grabs a screen's area of the root window on a worker thread with an X
-// connection of its own. The screen is looked up on the calling (main) thread.
-// The connection and its shared memory are made ready as soon as this object
+// connection of its own. The screen is looked up on the thread that made it,
+// where it is used. The connection and its shared memory are made ready as soon as this object
 // exists, so that the user's first capture finds them.
 class X11DisplayCapture : public DisplayCapture
 {

@@ -43,12 +43,12 @@ DisplayCapture &X11Platform::displayCapture()
     return *m_displayCapture;
 }
 
-std::unique_ptr<DisplayCapture> X11Platform::makeDisplayCapture()
+std::unique_ptr<DisplayCapture> X11Platform::makeDisplayCapture(const Screens &screens)
 {
     // Its frames are taken once a flow is under way, never at a hot key:
     // bringing its bands back costs nobody's overlay, and its grabs may
     // not come again for days.
-    return std::make_unique<X11DisplayCapture>(screens(), X11DisplayCapture::BandsAtRest::givenBack);
+    return std::make_unique<X11DisplayCapture>(screens, X11DisplayCapture::BandsAtRest::givenBack);
 }
 
 Windows &X11Platform::windows()

@@ -36,7 +36,7 @@ public:
     Screens &screens() override;
     ScreenAccess &screenAccess() override;
     DisplayCapture &displayCapture() override;
-    std::unique_ptr<DisplayCapture> makeDisplayCapture() override;
+    std::unique_ptr<DisplayCapture> makeDisplayCapture(const Screens &screens) override;
     Windows &windows() override;
     ScrollInputWatch &scrollInput() override;
     std::unique_ptr<GlobalHotKeys> makeGlobalHotKeys() override;

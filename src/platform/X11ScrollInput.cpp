@@ -115,6 +115,7 @@ X11ScrollInput::~X11ScrollInput()
 bool X11ScrollInput::start(QRect area)
 {
     stop();
+    std::lock_guard lock(m_mutex);
     m_area = area;
     m_counted = {};
     m_heldButtons = 0;
@@ -157,6 +158,7 @@ bool X11ScrollInput::start(QRect area)
 
 void X11ScrollInput::stop()
 {
+    std::lock_guard lock(m_mutex);
     delete m_notifier;
     m_notifier = nullptr;
     m_connection.reset();
@@ -165,16 +167,18 @@ void X11ScrollInput::stop()
 
 bool X11ScrollInput::isWatching() const
 {
+    std::lock_guard lock(m_mutex);
     return m_connection != nullptr;
 }
 
 ScrollInput X11ScrollInput::take()
 {
+    std::lock_guard lock(m_mutex);
     if (!m_connection)
         return {};
     // Events the server sent since the notifier last fired.
     XSync(m_connection->display, False);
-    readEvents();
+    readEventsLocked();
     const ScrollInput counted = m_counted;
     m_counted = {};
     m_counted.observed = true;
@@ -224,6 +228,12 @@ bool X11ScrollInput::keysGoToArea(Display *display) const
 }
 
 void X11ScrollInput::readEvents()
+{
+    std::lock_guard lock(m_mutex);
+    readEventsLocked();
+}
+
+void X11ScrollInput::readEventsLocked()
 {
     if (!m_connection)
         return;

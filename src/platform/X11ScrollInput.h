@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <memory>
+#include <mutex>
 
 class QSocketNotifier;
 struct _XDisplay;
@@ -16,6 +17,8 @@ namespace framelark {
 // scroll while they go to a window over that area, from the X server's raw input: what any
 // program receives, without taking it from that program. On a server
 // without the input extension nothing is watched and every count says so.
+// Started and stopped on the main thread, where the events are read as they
+// come; take() may be called from any thread.
 class X11ScrollInput : public QObject, public ScrollInputWatch
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ public:
 
 private:
     void readEvents();
+    // With m_mutex held.
+    void readEventsLocked();
     // Whether the pointer is over the area now.
     bool pointerOver(_XDisplay *display) const;
     // Whether keys typed now go to a window over the area: the focus
@@ -38,6 +43,9 @@ private:
     bool keysGoToArea(_XDisplay *display) const;
 
     struct Connection;
+    // Guards the connection and the counts: take() may come from another
+    // thread than the one that reads events as they come.
+    mutable std::mutex m_mutex;
     std::unique_ptr<Connection> m_connection;
     QSocketNotifier *m_notifier = nullptr;
     QRect m_area;

@@ -2,9 +2,6 @@
 
 #include "capture/CaptureError.h"
 #include "capture/CaptureManager.h"
-#include "capture/DetachedFlow.h"
-#include "capture/ScreenCaptureService.h"
-#include "imaging/ImageRegistration.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/DisplayCapture.h"
 #include "platform/OwnWindows.h"
@@ -14,8 +11,6 @@
 #include "scroll/ScrollCaptureOverlayManager.h"
 #include "scroll/ScrollCapturePlacement.h"
 #include "scroll/ScrollLogging.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
 #include <qcorotimer.h>
@@ -32,15 +27,6 @@ namespace {
 
 // Unchanged heights in a row before the capture counts as paused.
 constexpr int pauseAfterFrames = 4;
-// Grabs a frame may take at most, while nothing scrolled and after
-// scrolling; after this many, a scroll that still does not show is taken
-// for one that never will.
-constexpr int stillGrabs = 4;
-constexpr int scrolledGrabs = 10;
-constexpr int unshownScrollGrabs = 8;
-// Reads of the input in a row that must find none before two grabs that
-// agree make a frame: the input has had a grab's time to show.
-constexpr int quietReadsToSettle = 3;
 // How long the windows our hidden ones uncovered get to repaint.
 constexpr auto repaintTime = 100ms;
 
@@ -49,40 +35,54 @@ QString rectNotation(Rect rect)
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x).arg(rect.y).arg(rect.width).arg(rect.height);
 }
 
-// The scrolling capture's own grabber and screen capture, made at the first
-// scrolling capture, not when the program starts: the grabber's worker and X
-// connection cost nothing until then.
+// The screen the frames are taken of, as the grabber looks it up on the
+// frames' thread, where the desktop's own screens are not to be read.
+class FramedScreen : public Screens
+{
+public:
+    QList<ScreenInfo> screens() const override { return {m_screen}; }
+    std::optional<ScreenInfo> primary() const override { return m_screen; }
+    std::optional<ScreenInfo> screen(DisplayID id) const override
+    {
+        return id == m_screen.id ? std::optional(m_screen) : std::nullopt;
+    }
+    void set(const ScreenInfo &screen) { m_screen = screen; }
+
+private:
+    ScreenInfo m_screen;
+};
+
+// The scrolling capture's own grabber, made at the first scrolling capture,
+// not when the program starts: the grabber's worker and X connection cost
+// nothing until then. Made, used and destroyed on the frames' thread.
 struct FrameGrabber {
     explicit FrameGrabber(DesktopPlatform &platform)
         : platform(platform)
     { }
 
-    ScreenCaptureService &screenService()
-    {
-        if (!service) {
-            displayCapture = platform.makeDisplayCapture();
-            service
-                = std::make_unique<ScreenCaptureService>(*displayCapture, platform.screens(), platform.ownWindows());
-        }
-        return *service;
-    }
-
     DesktopPlatform &platform;
+    FramedScreen screen;
     std::unique_ptr<DisplayCapture> displayCapture;
-    std::unique_ptr<ScreenCaptureService> service;
 };
 
-QCoro::Task<QImage> grabFrame(std::shared_ptr<FrameGrabber> grabber, DisplayID display, QRect keepClear)
+QCoro::Task<QImage> grabFrame(std::shared_ptr<FrameGrabber> grabber, ScreenInfo screen)
 {
-    ScreenCaptureService &screenService = grabber->screenService();
-    // Only windows of ours over the region itself are taken away (an
-    // editor left open there): the overlay, the preview and the bar
-    // stand outside it and keep showing.
-    const std::unique_ptr<OwnWindowsHider> hider = grabber->platform.ownWindows().hide(keepClear);
+    grabber->screen.set(screen);
+    if (!grabber->displayCapture)
+        grabber->displayCapture = grabber->platform.makeDisplayCapture(grabber->screen);
+    QCoro::Task<std::optional<QImage>> grabbing = grabber->displayCapture->captureDisplay(screen.id);
+    const std::optional<QImage> picture = co_await grabbing;
+    if (!picture)
+        throw CaptureError::displayNotFound();
+    co_return *picture;
+}
+
+QCoro::Task<std::unique_ptr<OwnWindowsHider>> hideOwnWindows(OwnWindows &ownWindows, QRect area)
+{
+    std::unique_ptr<OwnWindowsHider> hider = ownWindows.hide(area);
     if (hider->hiddenCount() > 0)
         co_await QCoro::sleepFor(repaintTime);
-    QCoro::Task<QImage> grabbing = screenService.captureDisplay(display, false);
-    co_return co_await grabbing;
+    co_return hider;
 }
 
 } // namespace
@@ -91,9 +91,13 @@ ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies(
     DesktopPlatform &platform, ScrollCaptureOverlayManager &overlay, ScrollCaptureControlPanel &controlPanel)
 {
     Dependencies d;
-    d.captureDisplay = [grabber = std::make_shared<FrameGrabber>(platform)](DisplayID display, QRect keepClear) {
-        return grabFrame(grabber, display, keepClear);
+    d.captureDisplay = [grabber = std::make_shared<FrameGrabber>(platform)](const ScreenInfo &screen, QRect) {
+        return grabFrame(grabber, screen);
     };
+    // Only windows of ours over the region itself are taken away (an editor
+    // left open there): the overlay, the preview and the bar stand outside
+    // it and keep showing.
+    d.keepClear = [&ownWindows = platform.ownWindows()](QRect area) { return hideOwnWindows(ownWindows, area); };
     d.screens = &platform.screens();
     d.input = &platform.scrollInput();
     d.overlay = &overlay;
@@ -106,19 +110,57 @@ ScrollCaptureService::ScrollCaptureService(Dependencies dependencies, QObject *p
     , m_dependencies(std::move(dependencies))
     , m_stitchingManager(m_dependencies.byteLimit > 0 ? m_dependencies.byteLimit : FrameStitcher::memoryBound())
 {
-    m_captureTimer.setInterval(m_dependencies.captureInterval);
-    connect(&m_captureTimer, &QTimer::timeout, this, [this] {
-        // Counted among the flows under way: the quit lets a frame being
-        // taken end before the program does.
-        if (m_isCapturing)
-            DetachedFlow().start(captureAndProcessFrame(), QStringLiteral("Capture Scroll"));
-    });
+    m_frameThread.setObjectName(QStringLiteral("Scroll frames"));
+    ScrollFrameTaker::Setup setup;
+    // The grabber lives on the frames' thread alone.
+    setup.captureDisplay = std::exchange(m_dependencies.captureDisplay, {});
+    setup.input = m_dependencies.input;
+    setup.captureInterval = m_dependencies.captureInterval;
+    setup.settleTime = m_dependencies.settleTime;
+    setup.readStitch = m_dependencies.readStitch;
+    setup.stitching = &m_stitchingManager;
+    m_taker = std::make_unique<ScrollFrameTaker>(
+        std::move(setup), this, [this](const ScrollFrameTaker::Tick &tick) { present(tick); });
 }
 
 ScrollCaptureService::~ScrollCaptureService()
 {
-    m_captureTimer.stop();
+    ++m_session;
+    // A frame on its way is finished first: left suspended, its work would
+    // never be freed.
+    if (m_frameThread.isRunning()) {
+        m_taker->close();
+        m_frameThread.wait();
+    }
+    m_taker.reset();
     endPresentation();
+}
+
+ScrollFrameTaker &ScrollCaptureService::taker()
+{
+    if (!m_frameThread.isRunning() && !m_frameThread.isFinished()) {
+        m_taker->moveToThread(&m_frameThread);
+        m_frameThread.start();
+    }
+    return *m_taker;
+}
+
+ScrollFrameTaker::Capture ScrollCaptureService::frames() const
+{
+    ScrollFrameTaker::Capture capture;
+    capture.session = m_session;
+    capture.grabbed = m_grabbedRect;
+    if (m_dependencies.screens)
+        capture.screen = m_dependencies.screens->screen(m_displayID);
+    return capture;
+}
+
+QCoro::Task<std::unique_ptr<OwnWindowsHider>> ScrollCaptureService::keepClear(QRect area)
+{
+    if (!m_dependencies.keepClear)
+        co_return std::unique_ptr<OwnWindowsHider>();
+    QCoro::Task<std::unique_ptr<OwnWindowsHider>> hiding = m_dependencies.keepClear(area);
+    co_return co_await hiding;
 }
 
 QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displayID, QImage frozenScreen)
@@ -142,8 +184,6 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     m_displayID = displayID;
     m_limitNoticeShown = false;
     m_lostNotice.clear();
-    m_lastFrame = QImage();
-    m_carriedInput = {};
     setCapturing(true);
     setState(ScrollCaptureState::capturing(0));
     qCDebug(lcScrollCapture, "Starting scroll capture for rect: %s", qUtf8Printable(rectNotation(rect)));
@@ -155,18 +195,20 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
 
     QImage first;
     try {
-        if (!frozenScreen.isNull()) {
-            first = cutFrame(frozenScreen);
-        } else {
-            // The input watch starts with the first frame: nothing to read.
-            ScrollInput none;
-            QCoro::Task<QImage> capturing = captureSettledFrame(none);
-            first = co_await capturing;
-        }
+        // Only windows of ours over the region itself are taken away, for
+        // as long as the capture runs.
+        QCoro::Task<std::unique_ptr<OwnWindowsHider>> hiding = keepClear(m_grabbedRect.toQRectF().toAlignedRect());
+        std::unique_ptr<OwnWindowsHider> hider = co_await hiding;
+        if (session != m_session)
+            co_return;
+        m_hider = std::move(hider);
+        QFuture<QImage> beginning = taker().begin(frames(), frozenScreen);
+        first = co_await beginning;
     } catch (const std::exception &error) {
         if (session != m_session)
             co_return;
         qCCritical(lcScrollCapture, "Failed to capture initial frame: %s", error.what());
+        m_hider.reset();
         setState(ScrollCaptureState::error(ScrollCaptureError::captureFailed(QString::fromUtf8(error.what()))));
         setCapturing(false);
         co_return;
@@ -176,8 +218,6 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     // Counted from the first frame on: what comes before it is in it.
     if (m_dependencies.input && !m_dependencies.input->start(inputArea()))
         qCDebug(lcScrollCapture, "Scrolling input is not watched");
-    m_lastFrame = first;
-    m_stitchingManager.startStitching(first);
     setState(ScrollCaptureState::capturing(1));
     // The totals start from the first frame itself: a region that runs past
     // the screen's edge gives shorter frames, and the first tick must not
@@ -187,102 +227,8 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     m_estimatedContentHeight = 3.0 * m_previousHeight;
     if (m_dependencies.overlay)
         m_dependencies.overlay->showOverlay(m_captureRect);
-    m_captureTimer.start();
-}
-
-QCoro::Task<QImage> ScrollCaptureService::captureCurrentFrame()
-{
-    const Rect rect = m_grabbedRect;
-    const DisplayID display = m_displayID;
-    QCoro::Task<QImage> grabbing = m_dependencies.captureDisplay(display, rect.toQRectF().toAlignedRect());
-    const QImage picture = co_await grabbing;
-    if (picture.isNull())
-        throw CaptureError::captureFailed(CaptureError::noBitmap());
-    // The frame's copy is fresh memory, faulted in page by page as it is
-    // written (14 MB for a tall region of a 4K screen, a grab or more a
-    // frame): made away from the main thread, which would otherwise not
-    // take the next frame or answer the user meanwhile.
-    const CaptureManager::CropArea area = frameArea(picture);
-    auto cutting = QtConcurrent::run([picture, area] { return cut(picture, area); });
-    QImage frame = co_await cutting;
-    if (frame.isNull())
-        throw CaptureError::captureFailed(CaptureError::noBitmap());
-    co_return frame;
-}
-
-CaptureManager::CropArea ScrollCaptureService::frameArea(const QImage &screenPicture) const
-{
-    return frameArea(screenPicture, m_grabbedRect);
-}
-
-CaptureManager::CropArea ScrollCaptureService::frameArea(const QImage &screenPicture, Rect part) const
-{
-    if (screenPicture.isNull())
-        throw CaptureError::captureFailed(CaptureError::noBitmap());
-    std::optional<QRect> screenFrame;
-    if (m_dependencies.screens)
-        if (const std::optional<ScreenInfo> screen = m_dependencies.screens->screen(m_displayID))
-            screenFrame = screen->logicalGeometry;
-    // The part of the region on its screen, as a region capture keeps it.
-    return CaptureManager::cropArea(screenPicture.size(), screenPicture.deviceIndependentSize(), part, screenFrame);
-}
-
-QImage ScrollCaptureService::cut(const QImage &screenPicture, const CaptureManager::CropArea &area)
-{
-    QImage frame = screenPicture.copy(area.pixels);
-    frame.setDevicePixelRatio(area.scale);
-    return frame;
-}
-
-QImage ScrollCaptureService::cutFrame(const QImage &screenPicture) const
-{
-    return cut(screenPicture, frameArea(screenPicture));
-}
-
-QCoro::Task<QImage> ScrollCaptureService::captureSettledFrame(ScrollInput &input)
-{
-    // A program shows a wheel click or a key some time after the server
-    // sent it (a browser glides to where it sends the page, and starts only
-    // once its renderer has the event), and input keeps coming while the
-    // frame is taken: the frame goes with all the input read up to its last
-    // grab, and is taken only once that input has had time to show.
-    int quietReads = input.scrolled() ? 0 : 1;
-    auto readInput = [&] {
-        const ScrollInput more = m_dependencies.input ? m_dependencies.input->take() : ScrollInput {};
-        input += more;
-        quietReads = more.scrolled() ? 0 : quietReads + 1;
-    };
-    QCoro::Task<QImage> capturing = captureCurrentFrame();
-    QImage previous = co_await capturing;
-    readInput();
-    // Enough for a window that draws slowly, or that glides to where a
-    // wheel click sends it; one that never settles (a video) gives its last
-    // grab.
-    for (int grabs = 1; grabs < (input.scrolled() ? scrolledGrabs : stillGrabs); ++grabs) {
-        co_await QCoro::sleepFor(m_dependencies.settleTime);
-        QCoro::Task<QImage> again = captureCurrentFrame();
-        QImage frame = co_await again;
-        readInput();
-        // A caret that blinked between the two is no drawing under way; but
-        // after scrolling, a spot that changed may be a thumb still gliding
-        // over a blank page that shows nothing else of the move. A scroll
-        // that does not show yet is not drawn yet, unless the page ends or
-        // its rows repeat there, where it never shows.
-        if (frame.size() == previous.size() && quietReads >= quietReadsToSettle) {
-            const QRect changed = differingArea(previous, frame);
-            const bool still = changed.isEmpty() || (!input.scrolled() && isSpot(changed));
-            const bool shown = !input.scrolled() || m_lastFrame.isNull() || frame != m_lastFrame
-                || grabs + 1 >= unshownScrollGrabs;
-            if (still && shown)
-                co_return frame;
-        }
-        previous = std::move(frame);
-    }
-    qCDebug(lcScrollCapture, "The region kept changing; taking its last picture");
-    // Input still came, or the picture still moved: the frame may not show
-    // all of the input yet.
-    input.partlyShown = input.scrolled();
-    co_return previous;
+    taker().resume(session);
+    m_timerRunning = true;
 }
 
 QRect ScrollCaptureService::inputArea() const
@@ -295,60 +241,43 @@ QRect ScrollCaptureService::inputArea() const
 
 QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
 {
-    if (!m_isCapturing || m_tickSession == m_session)
+    if (!m_isCapturing)
         co_return;
-    const quint64 session = m_session;
-    m_tickSession = session;
-    // Every way out of the tick runs this: the next tick may take its frame.
-    auto tickEnds = [this, session] {
-        if (m_tickSession == session)
-            m_tickSession = 0;
+    QFuture<ScrollFrameTaker::Tick> ticking = taker().tickNow();
+    const ScrollFrameTaker::Tick tick = co_await ticking;
+    present(tick);
+}
+
+void ScrollCaptureService::present(const ScrollFrameTaker::Tick &tick)
+{
+    using Outcome = ScrollFrameTaker::Tick::Outcome;
+    const bool current = m_isCapturing && tick.session == m_session;
+    switch (tick.outcome) {
+    case Outcome::skipped:
+        return;
+    case Outcome::failed:
+        if (current)
+            qCCritical(lcScrollCapture, "Frame capture failed: %s", qUtf8Printable(tick.error));
         emit frameProcessed();
-    };
-
-    // Input up to the last grab is in the frame.
-    ScrollInput input = std::exchange(m_carriedInput, {});
-    if (m_dependencies.input)
-        input += m_dependencies.input->take();
-    QImage frame;
-    try {
-        QCoro::Task<QImage> capturing = captureSettledFrame(input);
-        frame = co_await capturing;
-    } catch (const std::exception &error) {
-        if (session == m_session) {
-            qCCritical(lcScrollCapture, "Frame capture failed: %s", error.what());
-            m_carriedInput = input;
-        }
-        tickEnds();
-        co_return;
-    }
-    if (session != m_session) {
+        return;
+    case Outcome::dropped:
         qCDebug(lcScrollCapture, "A frame that came after its capture ended was dropped");
-        tickEnds();
-        co_return;
+        emit frameProcessed();
+        return;
+    case Outcome::unread:
+        if (current)
+            qCCritical(lcScrollCapture, "Reading the stitched picture failed: %s", qUtf8Printable(tick.error));
+        emit frameProcessed();
+        return;
+    case Outcome::read:
+        break;
     }
-
+    if (!current) {
+        emit frameProcessed();
+        return;
+    }
     const double oldTotal = m_currentTotalHeight;
-    m_lastFrame = frame;
-    m_stitchingManager.addFrame(frame, input);
-    std::optional<StitchResult> stitched;
-    try {
-        QCoro::Task<std::optional<StitchResult>> reading = m_dependencies.readStitch
-            ? m_dependencies.readStitch(m_stitchingManager)
-            : m_stitchingManager.getCurrentState();
-        stitched = co_await reading;
-    } catch (const std::exception &error) {
-        // The frame is with the stitcher; the next reading tells where it went.
-        if (session == m_session)
-            qCCritical(lcScrollCapture, "Reading the stitched picture failed: %s", error.what());
-        tickEnds();
-        co_return;
-    }
-    if (session != m_session) {
-        tickEnds();
-        co_return;
-    }
-    if (stitched) {
+    if (const std::optional<StitchResult> &stitched = tick.stitched) {
         setTotalHeight(stitched->totalHeight);
         if (m_currentTotalHeight > oldTotal) {
             setDirection(ScrollOverlayDirection::down);
@@ -364,7 +293,7 @@ QCoro::Task<void> ScrollCaptureService::captureAndProcessFrame()
     }
     if (const auto *capturing = m_currentState.as<ScrollCaptureState::Capturing>())
         setState(ScrollCaptureState::capturing(capturing->frameCount + 1));
-    tickEnds();
+    emit frameProcessed();
 }
 
 void ScrollCaptureService::presentProgress(const StitchResult &stitched)
@@ -432,20 +361,24 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     }
     // Frames still on their way belong to no capture from here on.
     const quint64 session = ++m_session;
-    m_captureTimer.stop();
+    m_timerRunning = false;
+    const ScrollFrameTaker::Capture capture = frames();
+    QFuture<ScrollInput> ending = taker().end(session);
+    ScrollInput input = co_await ending;
+    if (session != m_session)
+        co_return std::nullopt;
     // The frames left out the region's bottom rows, where the bar stands:
     // one last frame of the whole region, taken with our windows off it for
     // the moment, brings the rows under the page's end.
     if (m_underBar >= 1) {
-        ScrollInput input = std::exchange(m_carriedInput, {});
         if (m_dependencies.input)
             input += m_dependencies.input->take();
         QImage whole;
         try {
-            QCoro::Task<QImage> grabbing
-                = m_dependencies.captureDisplay(m_displayID, m_captureRect.toQRectF().toAlignedRect());
-            const QImage picture = co_await grabbing;
-            whole = cut(picture, frameArea(picture, m_captureRect));
+            QCoro::Task<std::unique_ptr<OwnWindowsHider>> hiding = keepClear(m_captureRect.toQRectF().toAlignedRect());
+            const std::unique_ptr<OwnWindowsHider> hider = co_await hiding;
+            QFuture<QImage> grabbing = taker().grabPart(capture, m_captureRect);
+            whole = co_await grabbing;
         } catch (const std::exception &error) {
             qCWarning(lcScrollCapture, "The region's bottom rows could not be taken: %s", error.what());
         }
@@ -456,7 +389,7 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     }
     if (m_dependencies.input)
         m_dependencies.input->stop();
-    m_lastFrame = QImage();
+    m_hider.reset();
     endPresentation();
     setState(ScrollCaptureState::stitching());
     m_furtherParts.clear();
@@ -525,13 +458,16 @@ QList<CaptureResult> ScrollCaptureService::takeFurtherParts()
 
 void ScrollCaptureService::cancelCapture()
 {
-    ++m_session;
-    m_captureTimer.stop();
+    const quint64 session = ++m_session;
+    m_timerRunning = false;
+    if (m_frameThread.isRunning())
+        (void)m_taker->end(session, true);
+    else
+        m_stitchingManager.reset();
     if (m_dependencies.input)
         m_dependencies.input->stop();
-    m_lastFrame = QImage();
+    m_hider.reset();
     endPresentation();
-    m_stitchingManager.reset();
     setState(ScrollCaptureState::idle());
     setCapturing(false);
     qCDebug(lcScrollCapture, "Scroll capture cancelled");

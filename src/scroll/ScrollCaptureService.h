@@ -5,13 +5,14 @@
 #include "platform/ScrollInput.h"
 #include "platform/Screens.h"
 #include "scroll/ScrollCaptureServiceProtocol.h"
+#include "scroll/ScrollFrameTaker.h"
 #include "scroll/ScrollOverlayDirection.h"
 #include "scroll/ScrollStitchingManager.h"
 
 #include <QImage>
 #include <QObject>
 #include <QRect>
-#include <QTimer>
+#include <QThread>
 
 #include <qcorotask.h>
 
@@ -22,30 +23,37 @@
 namespace framelark {
 
 class DesktopPlatform;
+class OwnWindowsHider;
 
 class ScrollCaptureControlPanel;
 class ScrollCaptureOverlayManager;
 
-// Runs one scrolling capture at a time: takes the selected region from its
-// screen every 0.25 s while the user scrolls, has the frames stitched, shows
-// the direction and progress on the overlay, the live preview and the bar,
-// and on stop hands the stitched picture over as a CaptureResult. It never
-// shows or hides the Done / Cancel bar itself.
+// Runs one scrolling capture at a time: has the selected region taken from
+// its screen every 0.25 s while the user scrolls and the frames stitched, on
+// threads of their own (ScrollFrameTaker), shows the direction and progress
+// on the overlay, the live preview and the bar, and on stop hands the
+// stitched picture over as a CaptureResult. It never shows or hides the
+// Done / Cancel bar itself.
 class ScrollCaptureService : public QObject, public ScrollCaptureServiceProtocol
 {
     Q_OBJECT
 public:
     struct Dependencies {
-        // A picture of the whole display in native pixels, its
-        // devicePixelRatio that of the screen; this program's windows over
-        // `keepClear` (global logical coordinates) are kept out of it. Throws
-        // (CaptureError or PlatformError) when it cannot be had.
-        std::function<QCoro::Task<QImage>(DisplayID display, QRect keepClear)> captureDisplay;
+        // A picture of the whole of `screen` in native pixels, its
+        // devicePixelRatio that of the screen; `area` (global logical) is
+        // the part a frame is cut from. Called on the frames' own thread.
+        // Throws (CaptureError or PlatformError) when it cannot be had.
+        std::function<QCoro::Task<QImage>(const ScreenInfo &screen, QRect area)> captureDisplay;
+        // Takes this program's windows shown over `area` (global logical)
+        // off the screen until the holder goes, and waits for the screen to
+        // show what they covered; nothing is hidden when absent.
+        std::function<QCoro::Task<std::unique_ptr<OwnWindowsHider>>(QRect area)> keepClear;
         const Screens *screens = nullptr;
         ScrollCaptureOverlayManager *overlay = nullptr;
         ScrollCaptureControlPanel *controlPanel = nullptr;
         std::chrono::milliseconds captureInterval {250};
         // The wheel clicks and keys that scroll; none watched when absent.
+        // Read on the frames' thread.
         ScrollInputWatch *input = nullptr;
         // How long a frame's window must show the same picture (but for a
         // spot, a caret that blinks) before the frame is taken: a program
@@ -55,7 +63,8 @@ public:
         qint64 byteLimit = 0;
         // Reads how the stitched picture stands after each frame; the
         // stitching manager's own reading when empty. It may throw, as a
-        // stitcher that runs out of memory does.
+        // stitcher that runs out of memory does. Called on the frames'
+        // thread.
         std::function<QCoro::Task<std::optional<StitchResult>>(ScrollStitchingManager &)> readStitch;
     };
 
@@ -90,11 +99,11 @@ public:
     ScrollOverlayDirection scrollDirection() const { return m_scrollDirection; }
     int framesWithoutNewContent() const { return m_framesWithoutNewContent; }
     double estimatedContentHeight() const { return m_estimatedContentHeight; }
-    bool isTimerRunning() const { return m_captureTimer.isActive(); }
+    bool isTimerRunning() const { return m_timerRunning; }
     // A tick's frame is still on its way (it may outlast a stop or cancel).
-    bool isFrameInFlight() const { return m_tickSession != 0; }
+    bool isFrameInFlight() const { return m_taker && m_taker->isFrameInFlight(); }
 
-    // The work of one timer tick.
+    // The work of one timer tick, at once.
     QCoro::Task<void> captureAndProcessFrame();
 
 signals:
@@ -106,23 +115,13 @@ signals:
     void frameProcessed();
 
 private:
-    // The region cut out of a fresh picture of its display.
-    QCoro::Task<QImage> captureCurrentFrame();
-    // The region cut out of a picture of its display.
-    QImage cutFrame(const QImage &screenPicture) const;
-    // Where the region lies in a picture of its display; throws
-    // CaptureError as a region capture's crop does.
-    CaptureManager::CropArea frameArea(const QImage &screenPicture) const;
-    CaptureManager::CropArea frameArea(const QImage &screenPicture, Rect part) const;
-    static QImage cut(const QImage &screenPicture, const CaptureManager::CropArea &area);
-    // A frame the window has stopped drawing: two grabs a moment apart that
-    // agree while no input came over the last three reads of it, and where
-    // the user scrolled, a picture other than the frame before; or the last
-    // of a few when the window never settles. What the input watch saw
-    // meanwhile is added to `input`, which the frame shows; partly shown
-    // when the window never settled. After scrolling, the grabs agree only
-    // when nothing at all changed.
-    QCoro::Task<QImage> captureSettledFrame(ScrollInput &input);
+    // The frames' thread, started at the first capture.
+    ScrollFrameTaker &taker();
+    ScrollFrameTaker::Capture frames() const;
+    // Shows what a tick made of its frame.
+    void present(const ScrollFrameTaker::Tick &tick);
+    // Our windows over `area` off the screen, when the dependencies can.
+    QCoro::Task<std::unique_ptr<OwnWindowsHider>> keepClear(QRect area);
     void setCapturing(bool capturing);
     void setState(const ScrollCaptureState &state);
     void setDirection(ScrollOverlayDirection direction);
@@ -139,7 +138,14 @@ private:
     bool m_isCapturing = false;
     ScrollCaptureState m_currentState;
     ScrollStitchingManager m_stitchingManager;
-    QTimer m_captureTimer;
+    // Made with the service, living on m_frameThread from the first
+    // capture on.
+    QThread m_frameThread;
+    std::unique_ptr<ScrollFrameTaker> m_taker;
+    bool m_timerRunning = false;
+    // Our windows over the part the frames are taken from, off the screen
+    // while the capture runs.
+    std::unique_ptr<OwnWindowsHider> m_hider;
     Rect m_captureRect;
     Rect m_grabbedRect;
     // Rows at the region's bottom that the bar stands over, left out of
@@ -154,8 +160,6 @@ private:
     // Each capture's own number: a frame that comes back after its capture
     // ended (or another began) is dropped, never stitched into the next.
     quint64 m_session = 0;
-    // The session whose tick is in flight; ticks do not pile up.
-    quint64 m_tickSession = 0;
     bool m_limitNoticeShown = false;
     // The parts below the first of a picture made in parts.
     QList<CaptureResult> m_furtherParts;
@@ -164,12 +168,6 @@ private:
     // The banner shown for frames that did not line up with the picture's
     // end; empty when they do.
     QString m_lostNotice;
-    // The last frame taken: a scroll shows once the window no longer looks
-    // like it.
-    QImage m_lastFrame;
-    // Input seen while a frame was taken that failed: the next frame shows
-    // it.
-    ScrollInput m_carriedInput;
 };
 
 } // namespace framelark

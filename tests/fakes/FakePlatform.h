@@ -63,7 +63,7 @@ public:
     Screens &screens() override { return fakeScreens; }
     ScreenAccess &screenAccess() override { return access; }
     DisplayCapture &displayCapture() override { return capture; }
-    std::unique_ptr<DisplayCapture> makeDisplayCapture() override
+    std::unique_ptr<DisplayCapture> makeDisplayCapture(const Screens &) override
     {
         return std::make_unique<FakeDisplayCapture>(pictures);
     }

@@ -40,7 +40,7 @@ TEST(NullPlatform, refusesEveryRequest)
     EXPECT_FALSE(desktop.screenAccess().openSettings());
     EXPECT_FALSE(test::runTask(desktop.displayCapture().captureDisplay(1)));
     EXPECT_FALSE(test::runTask(desktop.displayCapture().captureDisplayPart(1, QRect(0, 0, 10, 10))));
-    EXPECT_FALSE(test::runTask(desktop.makeDisplayCapture()->captureDisplay(1)));
+    EXPECT_FALSE(test::runTask(desktop.makeDisplayCapture(desktop.screens())->captureDisplay(1)));
     EXPECT_TRUE(test::runTask(desktop.windows().listWindows()).isEmpty());
     EXPECT_FALSE(test::runTask(desktop.windows().captureWindow(1)));
     EXPECT_FALSE(desktop.scrollInput().start(QRect(0, 0, 100, 100)));

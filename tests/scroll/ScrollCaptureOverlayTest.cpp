@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 
 using namespace framelark;
 using framelark::test::SyntheticInput;
@@ -500,10 +501,6 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
     window.show();
     ASSERT_TRUE(waitUntil([&] { return grabScreen(QRect(0, 0, 50, 50)) == page.copy(0, 0, 50, 50); }));
     X11Platform platform;
-    ScrollCaptureOverlayManager overlay(platform.screens(), platform.compositor());
-    ScrollCaptureControlPanel bar(
-        platform.screens(), platform.compositor(), [&platform] { return platform.makeGlobalHotKeys(); });
-    const auto grab = ScrollCaptureService::desktopDependencies(platform, overlay, bar).captureDisplay;
 
     struct Case {
         const char *name;
@@ -519,19 +516,27 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
         X11Compositor compositor;
         ScrollCaptureOverlayManager overlay(screens, compositor);
         ScrollCaptureControlPanel bar(screens, compositor, [] { return std::make_unique<FakeGlobalHotKeys>(); });
+        // The screen's pictures, taken on the service's thread for frames.
+        std::mutex taking;
         QList<QImage> frames;
-        ScrollCaptureService::Dependencies d;
-        d.captureDisplay = [&frames, grab](DisplayID display, QRect keepClear) -> QCoro::Task<QImage> {
-            QCoro::Task<QImage> grabbing = grab(display, keepClear);
+        const auto framesTaken = [&] {
+            std::lock_guard lock(taking);
+            return frames.size();
+        };
+        ScrollCaptureService::Dependencies d = ScrollCaptureService::desktopDependencies(platform, overlay, bar);
+        // The grabber is made, used and let go on that thread alone.
+        d.captureDisplay = [&taking, &frames, grab = std::exchange(d.captureDisplay, {})](
+                               const ScreenInfo &shown, QRect area) -> QCoro::Task<QImage> {
+            QCoro::Task<QImage> grabbing = grab(shown, area);
             const QImage picture = co_await grabbing;
-            frames.append(picture.copy(keepClear));
+            std::lock_guard lock(taking);
+            frames.append(picture.copy(area));
             co_return picture;
         };
         d.screens = &screens;
-        d.overlay = &overlay;
-        d.controlPanel = &bar;
+        d.input = nullptr;
         d.captureInterval = std::chrono::milliseconds(40);
-        ScrollCaptureService service(d);
+        ScrollCaptureService service(std::move(d));
         test::runTask(service.startCapture(c.region, screen.id));
         ASSERT_TRUE(service.isCapturing()) << c.name;
         int done = 0;
@@ -559,8 +564,8 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
 
         // Frames of the whole screen are the slowest work here: on a busy
         // machine (six of these tests at once, load 30) six took 1.6 to 5.4 s.
-        const qsizetype before = frames.size();
-        ASSERT_TRUE(waitUntil([&] { return frames.size() >= before + 6; }, 30000)) << c.name;
+        const qsizetype before = framesTaken();
+        ASSERT_TRUE(waitUntil([&] { return framesTaken() >= before + 6; }, 30000)) << c.name;
         ScrollCaptureFloatingBarView *view = bar.barView();
         input.moveTo(view->doneButton()->mapToGlobal(view->doneButton()->rect().center()));
         input.buttonDown();

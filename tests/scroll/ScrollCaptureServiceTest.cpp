@@ -8,26 +8,27 @@
 #include "scroll/ScrollCaptureOverlayPanel.h"
 #include "scroll/ScrollCaptureOverlayView.h"
 #include "scroll/ScrollCapturePlacement.h"
+#include "platform/OwnWindowsHider.h"
 #include "platform/QtPrinters.h"
 #include "support/DocumentPicture.h"
-#include "support/Gate.h"
 #include "support/ScrollCorpus.h"
 #include "support/TextPage.h"
 #include "support/LogRecorder.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 
-#include <qcorosignal.h>
+#include <qcorotimer.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 using namespace framelark;
 using namespace std::chrono_literals;
 using framelark::test::documentPicture;
-using framelark::test::Gate;
 using framelark::test::LogRecorder;
 using framelark::test::ScrollingView;
 using framelark::test::textPagePicture;
@@ -52,9 +53,13 @@ struct Fixture {
     FakeScreens screens {{screen}};
     ScrollingView view {documentPicture({600, 8000}, 11), {600, 400}};
     Rect region {100, 120, 600, 400};
-    int scroll = 0;
+    // Read by the grabs, on the service's thread for frames.
+    std::atomic<int> scroll = 0;
     std::optional<CaptureError> failure;
-    bool holdFrames = false;
+    // Grabs wait while held, until the gate opens.
+    std::atomic<bool> holdFrames = false;
+    std::atomic<bool> gateOpen = false;
+    std::atomic<int> grabs = 0;
     // Pictures the next grabs give before the view's own (a window caught
     // drawing).
     QList<QImage> drawing;
@@ -65,28 +70,35 @@ struct Fixture {
     // How many of the next readings of the stitched picture fail, as a
     // stitcher out of memory fails them.
     int failingReadings = 0;
-    Gate gate;
+    // The areas our windows were kept off.
     QList<QRect> keptClear;
     X11Compositor compositor;
     ScrollCaptureOverlayManager overlay {screens, compositor};
     std::unique_ptr<ScrollCaptureService> service;
 
-    // With `watched`, the service reads the user's scrolling from `input`.
-    explicit Fixture(qint64 byteLimit = 0, bool watched = false)
+    // With `watched`, the service reads the user's scrolling from `input`;
+    // its timer takes a frame each `interval`.
+    explicit Fixture(qint64 byteLimit = 0, bool watched = false, std::chrono::milliseconds interval = 24h)
     {
         ScrollCaptureService::Dependencies d;
-        d.captureDisplay = [this](DisplayID display, QRect keepClear) -> QCoro::Task<QImage> {
-            keptClear << keepClear;
-            const int at = shows.isEmpty() ? scroll : shows.takeFirst();
+        // Called on the service's own thread for frames.
+        d.captureDisplay = [this](const ScreenInfo &shown, QRect) -> QCoro::Task<QImage> {
+            ++grabs;
+            const int at = shows.isEmpty() ? scroll.load() : shows.takeFirst();
             if (holdFrames)
-                co_await qCoro(&gate, &Gate::opened);
+                while (!gateOpen)
+                    co_await QCoro::sleepFor(1ms);
             if (failure)
                 throw *failure;
-            if (display != screen.id)
+            if (shown.id != screen.id)
                 throw CaptureError::displayNotFound();
             if (!drawing.isEmpty())
                 co_return screenShowing(drawing.takeFirst());
             co_return picture(at);
+        };
+        d.keepClear = [this](QRect area) -> QCoro::Task<std::unique_ptr<OwnWindowsHider>> {
+            keptClear << area;
+            co_return std::unique_ptr<OwnWindowsHider>();
         };
         d.readStitch = [this](ScrollStitchingManager &stitching) -> QCoro::Task<std::optional<StitchResult>> {
             if (failingReadings > 0) {
@@ -98,8 +110,8 @@ struct Fixture {
         };
         d.screens = &screens;
         d.overlay = &overlay;
-        // Ticks come from the test, never from the clock.
-        d.captureInterval = 24h;
+        // Ticks come from the test, never from the clock, unless asked.
+        d.captureInterval = interval;
         d.byteLimit = byteLimit;
         if (watched)
             d.input = &input;
@@ -183,6 +195,25 @@ TEST(ScrollCaptureService, directionAndProgressFollowTheStitchedHeight)
     }
 }
 
+// Frames are taken and joined away from the main thread: one held busy (a
+// window drawing, a wait for a core) holds none of them back, and once it
+// answers again it shows what they made.
+TEST(ScrollCaptureService, framesAreTakenWhileTheMainThreadIsBusy)
+{
+    Fixture f(0, false, 10ms);
+    f.start();
+    f.scroll = 150;
+    const int before = f.grabs;
+    // Busy, answering nothing, until two ticks' grabs (at least two each)
+    // have come, or for long enough to tell that none will.
+    QElapsedTimer busy;
+    busy.start();
+    while (f.grabs < before + 4 && busy.elapsed() < 10000) { }
+    EXPECT_GE(f.grabs, before + 4);
+    EXPECT_TRUE(test::waitUntil([&] { return f.service->currentTotalHeight() == 550; }));
+    EXPECT_EQ(f.stop()->image, f.view.stitched(0, 150));
+}
+
 TEST(ScrollCaptureService, doneGivesTheStitchedCaptureOnce)
 {
     Fixture f;
@@ -242,11 +273,11 @@ TEST(ScrollCaptureService, aFrameThatComesAfterCancelNeverReachesTheNextCapture)
     for (const bool viaStop : {false, true}) {
         Fixture f;
         f.start();
-        const qsizetype started = f.keptClear.size();
+        const int started = f.grabs;
         f.holdFrames = true;
         f.scroll = 150;
         QCoro::Task<void> late = f.service->captureAndProcessFrame();
-        ASSERT_TRUE(test::waitUntil([&] { return f.keptClear.size() == started + 1; }));
+        ASSERT_TRUE(test::waitUntil([&] { return f.grabs == started + 1; }));
         if (viaStop)
             EXPECT_EQ(f.stop()->image, f.view.stitched(0, 0));
         else
@@ -256,7 +287,7 @@ TEST(ScrollCaptureService, aFrameThatComesAfterCancelNeverReachesTheNextCapture)
         f.holdFrames = false;
         f.scroll = 0;
         f.start();
-        f.gate.open();
+        f.gateOpen = true;
         test::runTask(std::move(late));
         EXPECT_EQ(f.service->currentState(), ScrollCaptureState::capturing(1)) << viaStop;
         EXPECT_EQ(f.service->currentTotalHeight(), 400) << viaStop;
