@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace framelark {
 
 AfterCaptureSettingsView::AfterCaptureSettingsView(ExportSettings &settings, QWidget *parent)
@@ -34,7 +36,13 @@ AfterCaptureSettingsView::AfterCaptureSettingsView(ExportSettings &settings, QWi
     delayRow->addWidget(delayText);
     delayRow->addWidget(m_autoDismiss, 1);
     m_autoDismissValue->setWordWrap(false);
-    m_autoDismissValue->setFixedWidth(50);
+    // At least as wide as its widest value in the page's font: no value is
+    // cut, whatever the size of the user's font, and the slider keeps its
+    // length as the value changes.
+    int widest = 48;
+    for (double delay : m_autoDismiss->offeredValues())
+        widest = std::max(widest, m_autoDismissValue->fontMetrics().horizontalAdvance(autoDismissLabel(delay)));
+    m_autoDismissValue->setFixedWidth(widest + 2);
     m_autoDismissValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     delayRow->addWidget(m_autoDismissValue);
     m_autoDismiss->setAccessibleName(tr("Auto-dismiss after:"));

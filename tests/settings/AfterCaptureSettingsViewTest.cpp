@@ -3,8 +3,10 @@
 #include "settings/AfterCaptureSettingsView.h"
 #include "settings/SteppedSlider.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -51,4 +53,30 @@ TEST(AfterCaptureSettingsView, ControlsWriteTheirSettingsAtOnce)
     f.settings->setAutoDismissDelay(12.5);
     EXPECT_EQ(page.autoDismissValue()->text(), "12s");
     EXPECT_EQ(f.settings->autoDismissDelay(), 12.5);
+}
+
+// Every delay, "Never" the longest, reads whole beside the slider at the
+// user's font size, large ones included.
+TEST(AfterCaptureSettingsView, EveryDelayShowsWholeInALargeFont)
+{
+    const QFont original = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
+    for (double points : {10.0, 14.0, 20.0}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        QFont font = original;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        PreferencesFixture f;
+        AfterCaptureSettingsView page(*f.settings);
+        page.show();
+        QLabel *value = page.autoDismissValue();
+        const int sliderWidth = page.autoDismissSlider()->width();
+        for (double delay : page.autoDismissSlider()->offeredValues()) {
+            f.settings->setAutoDismissDelay(delay);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            EXPECT_GE(value->contentsRect().width(), value->fontMetrics().horizontalAdvance(value->text()))
+                << value->text().toStdString();
+            EXPECT_EQ(page.autoDismissSlider()->width(), sliderWidth) << value->text().toStdString();
+        }
+    }
 }

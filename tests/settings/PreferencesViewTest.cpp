@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -154,4 +156,50 @@ TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
         sheet->reject();
     }
     Theme::light();
+}
+
+// Every tab's texts read whole at the user's font size, large ones
+// included: a label that keeps to one line gets its text's width, one that
+// wraps its lines' height, and none runs past the window's side.
+TEST(PreferencesView, EveryTabShowsItsTextsWholeInALargeFont)
+{
+    const QFont original = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
+    for (double points : {10.0, 14.0, 20.0}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        QFont font = original;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        PreferencesFixture f;
+        QTemporaryDir historyFolder;
+        HistoryStorageService::Options storeOptions;
+        storeOptions.rootPath = historyFolder.filePath("Framelark/History");
+        storeOptions.historyEnabled = [] { return true; };
+        HistoryStorageService store(storeOptions);
+        OCRSettings ocr(f.file.store());
+        auto window = f.window({[&] {
+                                    return new OCRSettingsView(ocr, [] { return QStringList({"en-US", "vi-VN"}); });
+                                },
+            [&] { return new HistorySettingsView(*f.settings, store); }});
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+        for (int i = 0; i < window->count(); ++i) {
+            SCOPED_TRACE(window->tabText(i).toStdString());
+            window->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (const QLabel *label : window->currentPage()->findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(window.get()) || label->text().isEmpty())
+                    continue;
+                const std::string text = label->text().toStdString();
+                if (label->wordWrap()) {
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text;
+                } else {
+                    EXPECT_GE(label->width(), label->minimumSizeHint().width()) << text;
+                }
+                const int right = label->mapTo(window.get(), QPoint(label->width(), 0)).x();
+                EXPECT_LE(right, window->width()) << text;
+            }
+        }
+    }
 }
