@@ -7,9 +7,12 @@
 #include "app/WelcomeStepView.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace framelark {
 
@@ -48,6 +51,26 @@ QWidget *OnboardingFlowView::makeStep(OnboardingStep step)
     }
     view->setGeometry(stepArea());
     return view;
+}
+
+QSize OnboardingFlowView::roomNeeded(int width)
+{
+    QList<QWidget *> steps;
+    for (int i = 0; i < m_viewModel.stepCount(); ++i)
+        steps << (OnboardingStep(i) == m_shownStep ? m_step : makeStep(OnboardingStep(i)));
+    for (QWidget *step : steps) {
+        step->ensurePolished();
+        width = std::max(width, step->layout()->totalMinimumSize().width());
+    }
+    int height = 0;
+    for (QWidget *step : steps) {
+        const QLayout *layout = step->layout();
+        height = std::max(height,
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height());
+        if (step != m_step)
+            delete step;
+    }
+    return {width, stepArea().top() + height};
 }
 
 QRect OnboardingFlowView::stepArea() const

@@ -33,6 +33,9 @@ public:
     bool isTransitioning() const { return m_transition != nullptr; }
     // The main button of the current step, if it has one.
     QPushButton *defaultButton() const;
+    // The room every step needs at the user's font, at least `width` wide:
+    // its widest text whole, and at that width its tallest step.
+    QSize roomNeeded(int width);
 
 protected:
     void showEvent(QShowEvent *event) override;

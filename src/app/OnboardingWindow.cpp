@@ -19,7 +19,8 @@ OnboardingWindow::OnboardingWindow(PermissionServiceProtocol &permissionService,
     , m_flow(new OnboardingFlowView(*m_viewModel, held))
 {
     setWindowTitle(tr("Welcome to Framelark"));
-    setFixedSize(fixedSize);
+    // Larger where the user's font needs it.
+    setFixedSize(fixedSize.expandedTo(m_flow->roomNeeded(fixedSize.width())));
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     auto *layout = new QVBoxLayout(this);

@@ -13,10 +13,10 @@ class OnboardingViewModel;
 class PermissionServiceProtocol;
 class ScreenAccess;
 
-// The first-run window, "Welcome to Framelark": a fixed 500 x 450 window,
-// centred on the screen, holding the steps and their model. Closing it
-// only hides it, so it keeps its step if it is opened again; it closes by
-// itself when the first run is completed.
+// The first-run window, "Welcome to Framelark": a fixed 500 x 450 window
+// (larger where a large font needs the room), centred on the screen, holding
+// the steps and their model. Closing it only hides it, so it keeps its step
+// if it is opened again; it closes by itself when the first run is completed.
 class OnboardingWindow : public QWidget
 {
     Q_OBJECT

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace framelark {
 
 namespace {
@@ -61,6 +63,28 @@ private:
     QString m_key;
 };
 
+// A text on one line where the window has room for it, wrapped where it has
+// not (a large font): a wrapping label alone asks for a narrower shape of
+// two or three lines whatever the room.
+class OneLineWhereItFits : public QLabel
+{
+public:
+    explicit OneLineWhereItFits(const QString &text)
+        : QLabel(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 2 + margins.left()
+            + margins.right() + 2 * margin();
+        return {width, heightForWidth(width)};
+    }
+};
+
 // A panel in the control background colour with rounded corners.
 class RoundedPanel : public QWidget
 {
@@ -85,9 +109,8 @@ QList<ShortcutsStepView::Shortcut> ShortcutsStepView::shortcuts(const CaptureSho
     const QStringList modifiers {QStringLiteral("Ctrl"), QStringLiteral("Super")};
     QList<Shortcut> list;
     for (const auto &shortcut : CaptureShortcuts::all())
-        if (shortcut.id != 8) // the step shows the four picture captures
-            list.append({shortcut.title, modifiers + QStringList {QString::number(shortcut.id)},
-                held.isAvailable(shortcut.id)});
+        list.append(
+            {shortcut.title, modifiers + QStringList {QString::number(shortcut.id)}, held.isAvailable(shortcut.id)});
     return list;
 }
 
@@ -99,7 +122,7 @@ ShortcutsStepView::ShortcutsStepView(std::function<void()> onNext, std::function
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 20, 0, 20);
-    layout->setSpacing(16);
+    layout->setSpacing(12);
     layout->addStretch();
     layout->addLayout(OnboardingStyle::heading(Symbol::keyboard, Color::systemBlue().toQColor(), 44,
         tr("Keyboard Shortcuts"), PageStyle::TextStyle::title2, tr("Quick access from anywhere")));
@@ -111,7 +134,7 @@ ShortcutsStepView::ShortcutsStepView(std::function<void()> onNext, std::function
     const QList<Shortcut> list = shortcuts(held);
     for (qsizetype i = 0; i < list.size(); ++i) {
         auto *row = new QHBoxLayout;
-        row->setContentsMargins(16, 8, 16, 8);
+        row->setContentsMargins(16, 6, 16, 6);
         row->addWidget(PageStyle::label(list[i].action, PageStyle::TextStyle::subheadline));
         row->addStretch();
         if (!list[i].available) {
@@ -147,9 +170,10 @@ ShortcutsStepView::ShortcutsStepView(std::function<void()> onNext, std::function
     tip->setSpacing(6);
     tip->addStretch();
     tip->addWidget(new SymbolView(Symbol::lightbulbFill, Color::systemYellow().toQColor(), 12));
-    QLabel *tipText = PageStyle::label(tr("Use these shortcuts anytime, even when Framelark isn't focused"),
-        PageStyle::TextStyle::caption, PageStyle::Tone::secondary);
-    tipText->setWordWrap(false);
+    auto *tipText = new OneLineWhereItFits(tr("Use these shortcuts anytime, even when Framelark isn't focused"));
+    tipText->setFont(PageStyle::font(tipText->font(), PageStyle::TextStyle::caption));
+    PageStyle::setTone(tipText, PageStyle::Tone::secondary);
+    tipText->setAlignment(Qt::AlignCenter);
     tip->addWidget(tipText);
     tip->addStretch();
     layout->addLayout(tip);

@@ -14,10 +14,12 @@
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -131,8 +133,9 @@ TEST(OnboardingWindow, TheFirstRunWalksThroughItsThreeStepsWithReturn)
     for (const QWidget *cap : shortcuts->findChildren<QWidget *>("keyCap"))
         caps << cap->accessibleName();
     EXPECT_EQ(caps,
-        QStringList({"Ctrl", "Super", "4", "Ctrl", "Super", "5", "Ctrl", "Super", "6", "Ctrl", "Super", "7"}));
-    EXPECT_EQ(shortcuts->findChildren<QFrame *>("shortcutDivider").size(), 3);
+        QStringList({"Ctrl", "Super", "4", "Ctrl", "Super", "5", "Ctrl", "Super", "6", "Ctrl", "Super", "7", "Ctrl",
+            "Super", "8"}));
+    EXPECT_EQ(shortcuts->findChildren<QFrame *>("shortcutDivider").size(), 4);
     EXPECT_EQ(visibleButtons(shortcuts), QStringList({"Skip", "Continue"}));
 
     pressReturnAndWaitFor(*window, OnboardingStep::permission);
@@ -253,6 +256,49 @@ TEST(OnboardingWindow, ClosedByItsButtonItKeepsItsStepAndSignalsItsFirstShowingO
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(window->viewModel().currentStep(), OnboardingStep::shortcuts);
     EXPECT_EQ(shown, 1);
+}
+
+// Every step reads whole at the user's font size, large ones included:
+// whatever it shows lies inside the window and has the room its text needs.
+TEST(OnboardingWindow, EveryStepShowsWholeInALargeFont)
+{
+    const auto expectWhole = [](OnboardingWindow &window) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *step = window.flowView()->stepView();
+        for (QWidget *widget : step->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(&window))
+                continue;
+            const auto *label = qobject_cast<QLabel *>(widget);
+            const std::string name = label ? label->text().toStdString() : widget->metaObject()->className();
+            const QRect inWindow(widget->mapTo(&window, QPoint()), widget->size());
+            EXPECT_TRUE(window.rect().contains(inWindow))
+                << name << " at " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width() << "x"
+                << inWindow.height() << " in " << window.width() << "x" << window.height();
+            if (label && label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+            } else if (label || qobject_cast<QPushButton *>(widget) || widget->objectName() == "keyCap") {
+                EXPECT_GE(widget->width(), widget->sizeHint().width()) << name;
+            }
+        }
+    };
+    const QFont original = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
+    for (double points : {10.0, 14.0, 20.0}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        QFont font = original;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        Fixture f;
+        // The longest row says its key is held elsewhere.
+        f.shortcuts.setUnavailable({8});
+        HeldPermissionService service;
+        auto window = f.open(service);
+        expectWhole(*window);
+        pressReturnAndWaitFor(*window, OnboardingStep::shortcuts);
+        expectWhole(*window);
+        pressReturnAndWaitFor(*window, OnboardingStep::permission);
+        expectWhole(*window);
+    }
 }
 
 // Each step and form on a light and a dark desktop, against golden pictures
