@@ -11,6 +11,7 @@
 #include "settings/Stepper.h"
 #include "settings/SwitchBinding.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -210,10 +211,15 @@ void HistorySettingsView::confirmRetention(qint64 days, const QList<QUuid> &expi
                     self->tellNotSaved(tr("Screenshots Not Deleted"), tr("They stay on disk, and come back"));
             });
     });
-    // Held down, the button would step on under the question.
+    // Held down, the button would step on under the question. Disabled, it
+    // loses the keyboard: a button stepped by keys has it back afterwards.
+    QWidget *focused = QApplication::focusWidget();
+    const QPointer<QWidget> stepped = m_stepper->isAncestorOf(focused) ? focused : nullptr;
     m_stepper->setEnabled(false);
-    connect(m_retentionConfirmation, &QDialog::finished, this, [this] {
+    connect(m_retentionConfirmation, &QDialog::finished, this, [this, stepped] {
         m_stepper->setEnabled(true);
+        if (stepped)
+            stepped->setFocus(Qt::TabFocusReason);
         // Cancelled, the stepper goes back to the period kept.
         showRetention();
     });

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,48 @@ TEST(HistorySettingsView, AStepDeletesOnlyWhatTheUserAgreedToAfterSayingHowMany)
         kept.removeIf([&](int age) { return c.deletes.contains(age); });
         EXPECT_EQ(f.agesLeft(), kept);
         EXPECT_TRUE(f.store.item(f.ids.last()));
+    }
+}
+
+// A step taken by keys keeps the keyboard on its button once the question
+// it raised is answered by keys, whatever the answer, so the next key steps
+// on from there, its focus ring showing.
+TEST(HistorySettingsView, AStepByKeysKeepsTheKeyboardOnItsButtonAfterTheQuestion)
+{
+    // Keys go where the question has its keyboard.
+    const auto press = [](QWidget *window, Qt::Key key) {
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key);
+    };
+    const struct {
+        const char *answer;
+        QList<Qt::Key> keys;
+        qint64 daysKept;
+    } answers[] = {
+        {"Escape", {Qt::Key_Escape}, 30},
+        {"Return", {Qt::Key_Return}, 30},
+        {"Tab to Delete, Space", {Qt::Key_Tab, Qt::Key_Space}, 23},
+    };
+    for (const auto &answer : answers) {
+        SCOPED_TRACE(answer.answer);
+        StoredRetention f("30");
+        f.page->show();
+        f.page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.page.get()));
+        QToolButton *down = f.page->retentionStepper()->downButton();
+        for (int tab = 0; tab < 20 && f.page->focusWidget() != down; ++tab)
+            press(f.page.get(), Qt::Key_Tab);
+        ASSERT_EQ(f.page->focusWidget(), down);
+
+        press(f.page.get(), Qt::Key_Space);
+        QMessageBox *question = f.page->retentionConfirmation();
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+        for (Qt::Key key : answer.keys)
+            press(question, key);
+        ASSERT_TRUE(test::waitUntil([&] { return f.page->retentionConfirmation() == nullptr; }));
+        EXPECT_EQ(f.settings->historyRetentionDays(), answer.daysKept);
+        EXPECT_EQ(f.page->focusWidget(), down);
+        EXPECT_TRUE(f.page->testAttribute(Qt::WA_KeyboardFocusChange));
     }
 }
 
