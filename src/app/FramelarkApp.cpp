@@ -314,7 +314,8 @@ void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
     // The hot keys first: one pressed while the tray comes up is kept for
     // the program, not lost.
     m_delegate->applicationDidFinishLaunching();
-    m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu());
+    m_trayIcon = std::make_unique<TrayIcon>(m_menu->menu(), m_menu->pointerMenu());
+    m_menu->syncMenu();
     QApplication::setWindowIcon(m_trayIcon->shownIcon());
     m_trayIcon->show();
     // The desktop's picture is asked for now, on a thread of its own, so that

@@ -85,33 +85,67 @@ QMenu *MenuBarView::menu()
     return m_menu.get();
 }
 
+QMenu *MenuBarView::pointerMenu()
+{
+    if (!m_pointerMenu) {
+        m_pointerMenu = std::make_unique<QMenu>();
+        m_pointerMenu->setToolTipsVisible(true);
+        syncMenu();
+    }
+    return m_pointerMenu.get();
+}
+
 void MenuBarView::syncMenu()
 {
-    if (!m_menu)
-        return;
+    for (QMenu *menu : {m_menu.get(), m_pointerMenu.get()})
+        if (menu)
+            syncInto(*menu);
+}
+
+void MenuBarView::syncInto(QMenu &menu)
+{
     const QList<MenuBarItem> current = items();
-    QList<QAction *> actions = m_menu->actions();
+    QList<QAction *> actions = menu.actions();
     if (actions.size() != current.size()) {
-        m_menu->clear();
+        menu.clear();
         for (const auto &item : current) {
             if (item.isSeparator()) {
-                m_menu->addSeparator();
+                menu.addSeparator();
                 continue;
             }
-            QAction *action = m_menu->addAction(QIcon::fromTheme(item.iconName), item.title);
+            QAction *action = menu.addAction(QIcon::fromTheme(item.iconName), item.title);
             const auto command = item.command;
             connect(action, &QAction::triggered, this, [this, command] { choose(command); });
         }
-        actions = m_menu->actions();
+        actions = menu.actions();
     }
+    // A menu the tray hands to the desktop's panel (a StatusNotifier host)
+    // is drawn by the panel: it takes the label as it is, a tab included,
+    // and puts only a shortcut in its column of keys, named in its own words.
+    const bool drawnByPanel = menu.platformMenu() != nullptr;
     for (qsizetype i = 0; i < current.size(); ++i) {
         const MenuBarItem &item = current[i];
         if (item.isSeparator())
             continue;
-        // The text after a tab is what QMenu shows as the shortcut; the keys
-        // themselves are global hot keys or only hints, never menu shortcuts.
-        const QString shortcut = shownShortcut(item);
-        actions[i]->setText(shortcut.isEmpty() ? item.title : item.title + QLatin1Char('\t') + shortcut);
+        if (drawnByPanel) {
+            // The keys are the desktop's hot keys: as the entry's shortcut
+            // they act nowhere but in the menu itself, which has the
+            // keyboard only while the panel does not draw it.
+            actions[i]->setShortcutContext(Qt::WidgetShortcut);
+            const bool held = !item.shortcut.isEmpty() && !item.shortcutAvailable;
+            // A key another program holds is no shortcut of the entry: the
+            // label says so instead.
+            actions[i]->setText(held
+                    ? tr("%1 (%2 %3)").arg(item.title, item.shortcutText(), CaptureShortcuts::unavailableText())
+                    : item.title);
+            actions[i]->setShortcut(held ? QKeySequence() : item.shortcut);
+        } else {
+            // The text after a tab is what QMenu shows as the shortcut, here
+            // in the desktop's names for the keys ("Super", not Qt's "Meta").
+            const QString shortcut = shownShortcut(item);
+            actions[i]->setText(shortcut.isEmpty() ? item.title : item.title + QLatin1Char('\t') + shortcut);
+            actions[i]->setShortcut({});
+        }
         // Only a help text is a tooltip; an empty one leaves the item without.
         actions[i]->setToolTip(item.toolTip);
         actions[i]->setEnabled(item.enabled);

@@ -41,7 +41,12 @@ public:
     ~MenuBarView() override;
 
     QList<MenuBarItem> items() const;
+    // The tray's menu. A tray on the desktop's panel may hand it to the
+    // panel, which then draws it in its own way (see syncMenu()).
     QMenu *menu();
+    // The same entries in a menu the program always draws itself, for a
+    // click on the tray icon that opens it at the pointer.
+    QMenu *pointerMenu();
 
     // Carries out a command as if its item was chosen. Captures start once
     // control is back in the event loop, after the menu has closed.
@@ -57,18 +62,23 @@ public:
     // holds it; empty without a shortcut.
     static QString shownShortcut(const MenuBarItem &item);
 
+    // Writes the items into menu() and pointerMenu() again. Called once the
+    // tray has taken the menu: a menu the desktop's panel draws shows its
+    // keys differently.
+    void syncMenu();
+
 signals:
     void itemsChanged();
 
 private:
-    void syncMenu();
-
+    void syncInto(QMenu &menu);
     CaptureViewModel &m_viewModel;
     UpdateService &m_updater;
     Commands m_commands;
     CaptureShortcuts &m_shortcuts;
     const DetachedFlow m_flows;
     std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QMenu> m_pointerMenu;
     QPointer<QMessageBox> m_aboutPanel;
 };
 

@@ -12,17 +12,19 @@
 
 namespace framelark {
 
-TrayIcon::TrayIcon(QMenu *menu, QObject *parent)
+TrayIcon::TrayIcon(QMenu *menu, QMenu *pointerMenu, QObject *parent)
     : QObject(parent)
     , m_menu(menu)
+    , m_pointerMenu(pointerMenu)
     , m_icon(new QSystemTrayIcon(icon(), this))
 {
     m_icon->setToolTip(QStringLiteral("Framelark"));
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // A left click opens the same menu as a right click.
-        if (reason == QSystemTrayIcon::Trigger && m_menu && !m_menu->isVisible())
-            m_menu->popup(QCursor::pos());
+        // A left click opens the same entries as a right click.
+        if (reason == QSystemTrayIcon::Trigger && m_pointerMenu && !m_pointerMenu->isVisible()
+            && !(m_menu && m_menu->isVisible()))
+            m_pointerMenu->popup(QCursor::pos());
     });
 }
 

@@ -15,7 +15,10 @@ class TrayIcon : public QObject
 {
     Q_OBJECT
 public:
-    TrayIcon(QMenu *menu, QObject *parent = nullptr);
+    // `menu` is the tray's own; a left click opens `pointerMenu`, the same
+    // entries drawn by the program, at the pointer (a panel may draw `menu`
+    // itself, and shows it only on a right click).
+    TrayIcon(QMenu *menu, QMenu *pointerMenu, QObject *parent = nullptr);
     ~TrayIcon() override;
 
     void show();
@@ -32,6 +35,7 @@ public:
 
 private:
     QMenu *m_menu;
+    QMenu *m_pointerMenu;
     QSystemTrayIcon *m_icon;
 };
 

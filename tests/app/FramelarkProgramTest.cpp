@@ -2,6 +2,7 @@
 // like a person would: hot keys, drags and clicks.
 
 #include "app/FramelarkProgram.h"
+#include "app/StatusNotifierHost.h"
 #include "app/TrayHost.h"
 #include "history/HistoryStorageService.h"
 #include "platform/InstanceChannel.h"
@@ -1135,6 +1136,55 @@ TEST_F(FramelarkProgramTest, aTrayThatComesUpAfterTheStartTakesTheIconAndNothing
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
     EXPECT_EQ(notifications.received().size(), 1);
     EXPECT_FALSE(storedFlag("shell.toldWithoutTray"));
+}
+
+// On a panel that draws the menu itself (a StatusNotifier host), each
+// capture's key stands in the panel's own column of keys, not written into
+// its label; a key another program holds is said in the label instead.
+TEST_F(FramelarkProgramTest, aPanelDrawingTheMenuGetsTheKeysAsShortcutsApartFromTheLabels)
+{
+    StatusNotifierHost panel;
+    ASSERT_TRUE(panel.start());
+    SyntheticInput otherProgram;
+    for (int locks : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
+        ASSERT_TRUE(otherProgram.grabKey('7', quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4 | locks)));
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return panel.registeredItems().size() == 1; })) << program.output().toStdString();
+    QList<StatusNotifierHost::Entry> menu;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = panel.menuOf(panel.registeredItems().first());
+        return menu.size() == 13;
+    })) << menu.size();
+    const QList<QStringList> noKeys;
+    const auto keys = [](const char *digit) {
+        return QList<QStringList> {{QStringLiteral("Super"), QStringLiteral("Control"), QString::fromLatin1(digit)}};
+    };
+    const struct {
+        int index;
+        const char *label;
+        QList<QStringList> shortcut;
+    } entries[] = {
+        {0, "Capture Region", keys("4")},
+        {1, "Capture Window", keys("5")},
+        {2, "Capture Fullscreen", keys("6")},
+        {3, "Capture Scroll (Ctrl+Super+7 in use by another program)", noKeys},
+        {4, "Capture Text (OCR)", keys("8")},
+        {6, "Screenshot History", noKeys},
+        {8, "Preferences...", noKeys},
+        {12, "Quit Framelark", noKeys},
+    };
+    const auto keysText = [](const QList<QStringList> &keys) {
+        QStringList sequence;
+        for (const QStringList &key : keys)
+            sequence << key.join(QLatin1Char('+'));
+        return sequence.join(QStringLiteral(", ")).toStdString();
+    };
+    for (const auto &entry : entries) {
+        EXPECT_EQ(menu[entry.index].label.toStdString(), entry.label) << entry.index;
+        EXPECT_EQ(keysText(menu[entry.index].shortcut), keysText(entry.shortcut)) << entry.label;
+    }
+    EXPECT_TRUE(menu[5].separator);
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
 // A capture key another program holds is told in a notification naming it;

@@ -151,6 +151,39 @@ TEST(MenuBarView, theQMenuMirrorsTheItems)
     ASSERT_TRUE(test::waitUntil([&] { return actions[0]->isEnabled(); }));
 }
 
+// A click at the tray icon opens a menu the program draws itself, whoever
+// draws the tray's own: the same entries, each key after a tab in the
+// desktop's names ("Ctrl+Super+4", never Qt's "Meta+Ctrl+4"), kept in step
+// with the tray's.
+TEST(MenuBarView, theMenuAtThePointerMirrorsTheItemsWithTheKeysInTheDesktopsNames)
+{
+    Fixture f;
+    QMenu *tray = f.view.menu();
+    QMenu *pointer = f.view.pointerMenu();
+    ASSERT_NE(pointer, tray);
+    const QList<QAction *> actions = pointer->actions();
+    ASSERT_EQ(actions.size(), f.view.items().size());
+    const QStringList keys = {"4", "5", "6", "7", "8"};
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(
+            actions[i]->text().toStdString(), (f.view.items()[i].title + "\tCtrl+Super+" + keys[i]).toStdString());
+        EXPECT_TRUE(actions[i]->shortcut().isEmpty()) << i;
+    }
+    EXPECT_EQ(actions[6]->text(), "Screenshot History");
+
+    f.shortcuts.setUnavailable({5});
+    EXPECT_EQ(actions[1]->text(), "Capture Window\tCtrl+Super+5 (in use by another program)");
+    f.shortcuts.setUnavailable({});
+
+    f.capture.holdFlows = true;
+    actions[2]->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return f.capture.started == QStringList({"fullscreen"}); }));
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_FALSE(tray->actions()[0]->isEnabled());
+    f.capture.finishAll();
+    ASSERT_TRUE(test::waitUntil([&] { return actions[0]->isEnabled() && tray->actions()[0]->isEnabled(); }));
+}
+
 // A key another program holds is marked in the menu, which still offers
 // its capture; one the program gets back loses the mark.
 TEST(MenuBarView, aKeyHeldByAnotherProgramIsMarkedInTheMenu)
