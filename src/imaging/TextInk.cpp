@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace framelark::textlines {
@@ -105,10 +106,20 @@ public:
         const int rows = (m_height + tileSize - 1) / tileSize;
         const std::vector<Segment> backgrounds = segmentBackgrounds(gray);
         m_rowInk.resize(std::size_t(m_columns) * std::size_t(m_height));
+        m_panelEnds.resize(std::size_t(m_columns) * std::size_t(m_height));
+        const auto tileAt = [&](int tx, int ty) {
+            return QRect(tx * tileSize, ty * tileSize, tileSize, tileSize).intersected(gray.rect());
+        };
+        m_grounds.resize(std::size_t(m_columns) * std::size_t(m_height));
+        for (int y = 0; y < m_height; ++y)
+            for (int tx = 0; tx < m_columns; ++tx)
+                m_grounds[std::size_t(y * m_columns + tx)] = uchar(rowBackground(backgrounds, tx, y));
         for (int ty = 0; ty < rows; ++ty)
             for (int tx = 0; tx < m_columns; ++tx)
-                markInk(gray, backgrounds,
-                    QRect(tx * tileSize, ty * tileSize, tileSize, tileSize).intersected(gray.rect()));
+                markPanelEnds(gray, tileAt(tx, ty));
+        for (int ty = 0; ty < rows; ++ty)
+            for (int tx = 0; tx < m_columns; ++tx)
+                markInk(gray, backgrounds, tileAt(tx, ty));
         const std::size_t bandBytes = std::size_t(bandRows + 4 * radius) * std::size_t(m_width);
         for (auto *buffer :
             {&m_acrossMost, &m_acrossLeast, &m_dilated, &m_eroded, &m_closedAcross, &m_openedAcross, &m_strength})
@@ -155,6 +166,9 @@ public:
                     for (int x = tileLeft; x < tileRight; ++x)
                         out[x] = uchar(withoutDark[x] - p[x]);
                 }
+                const PanelEnds ends = m_panelEnds[std::size_t(y * m_columns + tileLeft / tileSize)];
+                std::fill_n(out + tileLeft, ends.left, uchar(0));
+                std::fill_n(out + tileRight - ends.right, ends.right, uchar(0));
             }
         }
     }
@@ -168,6 +182,13 @@ private:
     enum class Ink : uchar { none, light, dark };
 
     Ink inkAt(int x, int y) const { return m_rowInk[std::size_t(y * m_columns + x / tileSize)]; }
+
+    // How many pixels at either end of a tile's row belong to a panel
+    // beside the tile, not to what is drawn in it.
+    struct PanelEnds {
+        uchar left = 0;
+        uchar right = 0;
+    };
 
     static constexpr int radius = strokeWindow / 2;
 
@@ -231,52 +252,139 @@ private:
     // each background have the ink that stands out from it most there.
     void markInk(const QImage &gray, const std::vector<Segment> &backgrounds, const QRect &tile)
     {
-        const Ink whole = tileInk(gray, backgrounds, tile);
         const int tx = tile.left() / tileSize;
+        const Ink whole = tileInk(gray, backgrounds, tile);
         struct Band {
             int background = 0;
             int rows = 0;
             int lighter = 0;
             int darker = 0;
         };
-        std::array<Band, tileSize> bands {};
-        std::array<std::size_t, tileSize> bandOfRow {};
-        std::size_t count = 0;
-        for (int y = tile.top(); y <= tile.bottom(); ++y) {
-            const int background = rowBackground(backgrounds, tx, y);
-            std::size_t band = 0;
-            while (band < count && bands[band].background != background)
-                ++band;
-            if (band == count)
-                bands[count++].background = background;
-            Band &b = bands[band];
+        // Counts row y's pixels that stand out from the band's background.
+        // A panel's own grey beside the band (a gutter beside a page) is
+        // no ink.
+        const auto count = [&](Band &b, int y) {
             ++b.rows;
-            // A panel's own grey beside the band (a gutter beside a page)
-            // is no ink.
             const Segment *segments = backgrounds.data() + std::size_t(y * m_columns);
             const uchar before = segments[std::max(0, tx - 1)].value;
             const uchar after = segments[std::min(m_columns - 1, tx + 1)].value;
             const uchar *line = gray.constScanLine(y) + tile.left();
-            for (int x = 0; x < tile.width(); ++x) {
+            const PanelEnds ends = m_panelEnds[std::size_t(y * m_columns + tx)];
+            for (int x = ends.left; x < tile.width() - ends.right; ++x) {
                 if (line[x] == before || line[x] == after || line[x] == segments[tx].value)
                     continue;
-                b.lighter += line[x] > background + inkContrast ? 1 : 0;
-                b.darker += line[x] < background - inkContrast ? 1 : 0;
+                b.lighter += line[x] > b.background + inkContrast ? 1 : 0;
+                b.darker += line[x] < b.background - inkContrast ? 1 : 0;
             }
+        };
+        std::array<Band, tileSize> bands {};
+        std::array<std::size_t, tileSize> bandOfRow {};
+        std::size_t bandCount = 0;
+        for (int y = tile.top(); y <= tile.bottom(); ++y) {
+            const int background = rowBackground(backgrounds, tx, y);
+            std::size_t band = 0;
+            while (band < bandCount && bands[band].background != background)
+                ++band;
+            if (band == bandCount)
+                bands[bandCount++].background = background;
+            count(bands[band], y);
             bandOfRow[std::size_t(y - tile.top())] = band;
+        }
+        // A band that goes on past the tile's top or bottom edge (the
+        // first rows of a selected row below a header) is as tall as it is
+        // there, and its ink is that of its text further along.
+        if (bandCount >= 2) {
+            Band &first = bands[bandOfRow.front()];
+            for (int y = tile.top() - 1; y >= std::max(0, tile.top() - tileSize); --y) {
+                if (rowBackground(backgrounds, tx, y) != first.background)
+                    break;
+                count(first, y);
+            }
+            Band &last = bands[bandOfRow[std::size_t(tile.height() - 1)]];
+            for (int y = tile.bottom() + 1; y <= std::min(m_height - 1, tile.bottom() + tileSize); ++y) {
+                if (rowBackground(backgrounds, tx, y) != last.background)
+                    break;
+                count(last, y);
+            }
         }
         constexpr int bandRows = 4;
         const auto tall = [](const Band &b) { return b.rows >= bandRows; };
         const auto inkOf = [](const Band &b) {
             return b.lighter == 0 && b.darker == 0 ? Ink::none : b.lighter > b.darker ? Ink::light : Ink::dark;
         };
-        const bool stacked = std::count_if(bands.begin(), bands.begin() + std::ptrdiff_t(count), tall) >= 2;
+        const bool stacked = std::count_if(bands.begin(), bands.begin() + std::ptrdiff_t(bandCount), tall) >= 2;
         for (int y = tile.top(); y <= tile.bottom(); ++y) {
             const Band &b = bands[bandOfRow[std::size_t(y - tile.top())]];
             Ink ink = whole;
             if (stacked && tall(b))
                 ink = inkOf(b);
             m_rowInk[std::size_t(y * m_columns + tx)] = ink;
+        }
+    }
+
+    // A panel beside the tile (a dark gutter beside an editor's page, a
+    // coloured band that ends in the tile, the terminal's own black around
+    // its coloured rows) reaches into it by a few pixels. With text close
+    // by, the window of the stroke finding holds too little of the panel to
+    // tell it from a stroke, and that sliver (a bar as tall as the gutter)
+    // would be taken for ink and join the lines beside it. A row's pixels
+    // that carry the panel's own value on from the tile's edge are the
+    // panel's. A panel is what the row is drawn on beside the tile, on four
+    // rows in a row at least (not the bar of "==" or a rule), and not what
+    // it is drawn on here; where the picture ends, a value its edge keeps
+    // on every row of the tile (the frame cut through a panel).
+    void markPanelEnds(const QImage &gray, const QRect &tile)
+    {
+        constexpr int panelRows = 4;
+        const int tx = tile.left() / tileSize;
+        const auto edgePanel = [&](int column) -> std::optional<uchar> {
+            const uchar value = gray.constScanLine(tile.top())[column];
+            for (int y = tile.top() + 1; y <= tile.bottom(); ++y) {
+                if (gray.constScanLine(y)[column] != value)
+                    return std::nullopt;
+            }
+            return value;
+        };
+        const std::optional<uchar> leftEdge = tx == 0 ? edgePanel(0) : std::nullopt;
+        const std::optional<uchar> rightEdge = tx == m_columns - 1 ? edgePanel(m_width - 1) : std::nullopt;
+        // The panel beside the tile on `side` on row y, if any.
+        const auto panelAt = [&](int side, int y) -> std::optional<uchar> {
+            if (side < 0)
+                return leftEdge;
+            if (side >= m_columns)
+                return rightEdge;
+            const uchar value = m_grounds[std::size_t(y * m_columns + side)];
+            int rows = 1;
+            for (int above = y - 1; above >= 0 && rows < panelRows; --above, ++rows) {
+                if (m_grounds[std::size_t(above * m_columns + side)] != value)
+                    break;
+            }
+            for (int below = y + 1; below < m_height && rows < panelRows; ++below, ++rows) {
+                if (m_grounds[std::size_t(below * m_columns + side)] != value)
+                    break;
+            }
+            if (rows < panelRows)
+                return std::nullopt;
+            return value;
+        };
+        for (int y = tile.top(); y <= tile.bottom(); ++y) {
+            PanelEnds &ends = m_panelEnds[std::size_t(y * m_columns + tx)];
+            ends = {};
+            const uchar background = m_grounds[std::size_t(y * m_columns + tx)];
+            const uchar *line = gray.constScanLine(y) + tile.left();
+            const int width = tile.width();
+            int from = 0;
+            if (const std::optional<uchar> left = panelAt(tx - 1, y); left && *left != background) {
+                while (from < width && line[from] == *left)
+                    ++from;
+                ends.left = uchar(from);
+            }
+            if (const std::optional<uchar> right = panelAt(tx + 1, y); right && *right != background) {
+                int to = width;
+                while (to > from && line[to - 1] == *right)
+                    --to;
+                ends.right = uchar(width - to);
+            }
         }
     }
 
@@ -301,7 +409,8 @@ private:
             const int background = rowBackground(backgrounds, tx, y);
             const int above = std::max(middle, background) + inkContrast;
             const int below = std::min(middle, background) - inkContrast;
-            for (int x = 0; x < tile.width(); ++x) {
+            const PanelEnds ends = m_panelEnds[std::size_t(y * m_columns + tx)];
+            for (int x = ends.left; x < tile.width() - ends.right; ++x) {
                 lighter += line[x] > above ? 1 : 0;
                 darker += line[x] < below ? 1 : 0;
             }
@@ -323,6 +432,10 @@ private:
     int m_columns;
     // Per row of each tile, what its ink is.
     std::vector<Ink> m_rowInk;
+    // Per row of each tile, what the row is drawn on there and beside it.
+    std::vector<uchar> m_grounds;
+    // Per row of each tile, the panels beside it that reach into it.
+    std::vector<PanelEnds> m_panelEnds;
     std::vector<uchar> m_padded;
     std::vector<uchar> m_acrossMost;
     std::vector<uchar> m_acrossLeast;

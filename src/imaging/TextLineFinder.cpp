@@ -445,7 +445,12 @@ QImage TextLineFinder::lineImage(
     for (int y = 0; y < area.height(); ++y)
         std::copy_n(gray.constScanLine(area.top() + y) + area.left(), area.width(), image.scanLine(border + y));
 
-    QRegion others;
+    // The margin is the line's background: what else lies in it (other
+    // lines, the end of a coloured band, the edge of a panel, a rule) is
+    // painted over, all but a pixel around the glyphs for their smoothed
+    // edges.
+    QRegion others(area);
+    others -= line.box.adjusted(-1, -1, 1, 1);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i != index && lines[i].box.intersects(area))
             others += lines[i].box.intersected(area);

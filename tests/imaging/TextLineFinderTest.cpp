@@ -382,3 +382,58 @@ TEST(TextLineFinder, aScrollBarsThumbIsNoLine)
         }
     }
 }
+
+namespace {
+
+// The lines drawn on each row, as one box per row.
+struct Drawn {
+    QImage image;
+    QList<QRect> rows;
+};
+
+// Every found line lies within one drawn row, and every drawn row has a
+// line.
+void expectLinesWithinRows(const Drawn &drawn, const std::string &name)
+{
+    const Lines lines = find(drawn.image);
+    for (const TextLineFinder::Line &line : lines) {
+        EXPECT_TRUE(std::any_of(drawn.rows.begin(), drawn.rows.end(),
+            [&](const QRect &row) { return row.adjusted(-2, -2, 2, 2).contains(line.box); }))
+            << name << ": " << line.box.x() << "," << line.box.y() << " " << line.box.width() << "x"
+            << line.box.height();
+    }
+    for (const QRect &row : drawn.rows) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+            [&](const TextLineFinder::Line &line) { return line.box.intersects(row); }))
+            << name << ": nothing found on the row at " << row.y();
+    }
+}
+
+} // namespace
+
+// A panel beside text reaches into the tiles the text is in by a few
+// pixels: here an editor's black gutter between its line numbers and its
+// page. Taken for a stroke, the sliver stood as tall as the rows beside it
+// and joined them into one line the reader made nothing of.
+TEST(TextLineFinder, aPanelsEdgeBesideTextIsNoStroke)
+{
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setPixelSize(13);
+    const auto gutter = [&](Drawn &drawn) {
+        drawn.image = canvas({420, 170}, QColor(0x2e, 0x34, 0x36));
+        QPainter(&drawn.image).fillRect(0, 0, 23, 170, Qt::black);
+        const QStringList code
+            = {"import json", "from pathlib import Path", "", "def load(path):", "    if not path:", "        return {}",
+                "    with open(path) as f:", "        return json.load(f)"};
+        for (qsizetype i = 0; i < code.size(); ++i) {
+            const int baseline = 20 + int(i) * 18;
+            QRect row = drawIn(mono, drawn.image, QString::number(i + 1), {8, baseline}, QColor(0x88, 0x8a, 0x85));
+            if (!code[i].isEmpty())
+                row |= drawIn(mono, drawn.image, code[i], {29, baseline}, QColor(0xd3, 0xd7, 0xcf));
+            drawn.rows << row;
+        }
+    };
+    Drawn drawn;
+    gutter(drawn);
+    expectLinesWithinRows(drawn, "a dark gutter beside a dark page");
+}

@@ -652,6 +652,65 @@ TEST(TextRecognition, rowsOnColouredBandsComeBack)
     }
 }
 
+// Lines on background colours stacked one on the next, as a test runner's
+// results and an editor's status line are: each band's colour ends a few
+// pixels into the tiles the text after it is in, and the frame cuts through
+// the terminal's own black around them. Every line comes back, in the
+// terminal's bitmap font and a TrueType one, on black and on white.
+TEST(TextRecognition, linesOnStackedBandsAllComeBack)
+{
+    using Span = ReadingCorpus::Span;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    const QList<QList<Span>> rows = {
+        {{" PASS ", black, QColor(0x00, 0xcd, 0x00)}, {" src/parser.test.js"}},
+        {{" FAIL ", white, QColor(0xcd, 0x00, 0x00)}, {" src/render.test.js"}},
+        {{" expected 3 rows, got 2                 ", black, QColor(0xcd, 0xcd, 0x00)}},
+        {{" at render (src/render.js:41:7)         ", white, QColor(0x00, 0x00, 0xee)}},
+        {{" NORMAL ", black, QColor(0x00, 0xcd, 0xcd)}, {" main.c  utf-8  41:7                ", white,
+                                                         QColor(0xcd, 0x00, 0xcd)}},
+    };
+    QStringList written;
+    for (const QList<Span> &row : rows) {
+        QString line;
+        for (const Span &span : row)
+            line += span.text;
+        written << line.trimmed();
+    }
+    for (const auto &[theme, themeName] : themes) {
+        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
+            const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
+            const test::ReadingScore score = test::scoreReading(written, true, read);
+            EXPECT_EQ(score.linesLost, 0) << themeName << (font == ReadingCorpus::TerminalFont::bitmap ? " bitmap" : "")
+                                          << "\n" << read.toStdString();
+        }
+    }
+}
+
+// Code with its line numbers in an editor's gutter, the dark scheme's black
+// gutter beside its dark grey page and the light one's: every line comes
+// back with its number, in order. (The dark gutter's edge between the
+// numbers and the page was taken for a stroke as tall as three lines, and
+// joined them into one the reader made nothing of.)
+TEST(TextRecognition, codeWithItsLineNumbersComesBackLineForLine)
+{
+    const QStringList code = {
+        "import json",
+        "from pathlib import Path",
+        "",
+        "def load_settings(path, strict=False):",
+        "    if not Path(path).exists():",
+        "        return {\"debug\": True, \"max_items\": 10}",
+        "    with open(path) as settings_file:",
+        "        return json.load(settings_file)",
+    };
+    QStringList numbered;
+    for (qsizetype i = 0; i < code.size(); ++i)
+        numbered << QStringLiteral("%1 %2").arg(i + 1).arg(code[i]);
+    for (const auto &[theme, themeName] : themes)
+        expectRows(numbered, textOf(ReadingCorpus::editor(code, theme, true)), 8, themeName);
+}
+
 // A sheet's cells in their light grey grid, dates and numbers standing right
 // against a column's line and the next cell's word right after it: the grid
 // is not read, no "|", ":" or "'" between the cells.
