@@ -29,55 +29,12 @@ EditorViewState ActionReducer::reduce(
     std::visit(
         Overloaded {
             [&](const SelectTool &a) { next = switchTool(state, a.tool); },
-            [&](const ToolShortcut &a) {
-                if (const auto tool = toolTypeForShortcut(a.characters))
-                    next = switchTool(state, *tool);
-            },
             [&](const SetArrowVariant &a) {
                 if (auto *arrow = std::get_if<ArrowToolState>(&next.toolState.value))
                     arrow->variant = a.variant;
             },
-            [&](const SetShapeType &a) {
-                if (auto *shape = std::get_if<ShapeToolState>(&next.toolState.value))
-                    shape->shapeType = a.shapeType;
-            },
-            [&](const UpdateArrowPreview &a) {
-                if (auto *arrow = std::get_if<ArrowToolState>(&next.toolState.value))
-                    arrow->previewArrow = a.arrow;
-            },
-            [&](const UpdateShapePreview &a) {
-                if (auto *shape = std::get_if<ShapeToolState>(&next.toolState.value))
-                    shape->previewShape = a.shape;
-            },
-            [&](const SelectArrow &a) { next.selectionState = ArrowSelection {a.id}; },
-            [&](const SelectShape &a) { next.selectionState = ShapeSelection {a.id}; },
-            [&](const SelectCounter &a) { next.selectionState = CounterSelection {a.id}; },
-            [&](const SelectEffect &a) { next.selectionState = EffectSelection {a.id}; },
-            [&](const SelectText &a) { next.selectionState = TextSelection {a.id}; },
-            [&](const StartArrowMove &a) {
-                next.selectionState = ArrowSelection {a.arrowId, ArrowInteractionMode::moving(a.arrowId, a.startPoint)};
-            },
-            [&](const StartArrowHandleDrag &a) {
-                next.selectionState = ArrowSelection {
-                    a.arrowId, ArrowInteractionMode::draggingHandle(a.arrowId, a.handle, a.startPoint)};
-            },
-            [&](const StartShapeMove &a) {
-                next.selectionState = ShapeSelection {
-                    a.shapeId, ShapeInteractionMode::moving(a.shapeId, a.startPoint, a.originalState)};
-            },
-            [&](const StartShapeResize &a) {
-                next.selectionState = ShapeSelection {a.shapeId,
-                    ShapeInteractionMode::resizingRect(
-                        a.shapeId, a.handle, a.startPoint, a.originalRect, a.originalState)};
-            },
-            [&](const StartCounterMove &a) {
-                next.selectionState = CounterSelection {
-                    a.counterId, CounterInteractionMode::moving(a.counterId, a.startPoint, a.originalState)};
-            },
-            [&](const StartTextMove &a) {
-                next.selectionState
-                    = TextSelection {a.textId, TextInteractionMode::moving(a.startPoint, a.originalState)};
-            },
+            [&](const SelectAnnotation &a) { next.selectionState = a.selection; },
+            [&](const UpdateTool &a) { next.toolState = a.tool; },
             [&](const TextCommitEdit &a) {
                 next.selectionState = TextSelection {a.id, TextInteractionMode::selected()};
             },
@@ -100,15 +57,35 @@ EditorViewState ActionReducer::reduce(
             },
             [&](const ClearSelection &) { next.selectionState = AnnotationSelectionState::none(); },
             [&](const DeleteSelected &) { next.selectionState = AnnotationSelectionState::none(); },
-            [&](const FinishInteraction &) { next = endInteraction(state); },
-            [&](const CancelOperation &) { next = endInteraction(state); },
+            [&](const FinishInteraction &) {
+                next = endInteraction(state);
+                next.snapGuides.clear();
+            },
+            [&](const CancelOperation &) {
+                next = endInteraction(state);
+                next.toolState = next.toolState.withGestureCancelled();
+                // A text being typed or resized stays as it is; one being
+                // moved is selected again.
+                if (const auto *text = state.selectionState.as<TextSelection>()) {
+                    if (!text->mode.is<TextInteractionMode::Moving>())
+                        next.selectionState = state.selectionState;
+                }
+                next.snapGuides.clear();
+            },
             [&](const ToggleSidePanel &) { next.showSidePanel = !state.showSidePanel; },
             [&](const UpdateAvailableSize &a) {
                 next.availableSize = a.size;
                 next.devicePixelRatio = EditorZoomRules::sane(a.devicePixelRatio);
             },
-            [&](const SetHoverHandle &a) { next.hoverHandle = a.handle; },
-            [&](const SetHoverArrowHandle &a) { next.hoverArrowHandle = a.handle; },
+            [&](const SetHover &a) {
+                next.currentCursor = a.currentCursor;
+                next.hoverHandle = a.hoverHandle;
+                next.hoverArrowHandle = a.hoverArrowHandle;
+                next.hoverCounterHandle = a.hoverCounterHandle;
+                next.hoveredTextId = a.hoveredTextId;
+            },
+            [&](const SetCursor &a) { next.currentCursor = a.cursor; },
+            [&](const SetSnapGuides &a) { next.snapGuides = a.guides; },
             [&](const SetZoomLevel &a) {
                 next.zoomLevel = std::isnan(a.zoomLevel)
                     ? minimumZoom

@@ -19,9 +19,7 @@ struct ReducerEnvironment {
 };
 
 // The one place where an action changes the editor's view state. Pure: the
-// state given stays as it was and nothing else changes. It never writes the
-// cursor, the counter and line hover handles, the hovered text or the snap
-// guides; only the pointer handlers do.
+// state given stays as it was and nothing else changes.
 struct ActionReducer {
     // Zoom stays between minimumZoom and maximumZoom(); each step in or out
     // is a factor of zoomStep.
@@ -41,8 +39,8 @@ struct ActionReducer {
     // already holds keeps it; otherwise it starts from the defaults.
     static EditorViewState switchTool(const EditorViewState &state, ToolType tool);
     // The running interaction ends: the selection's drag goes idle (a
-    // selected text stays selected) and the tools drop their previews, press
-    // points and originals.
+    // selected or moved text is selected) and the tools drop their previews,
+    // press points and originals.
     static EditorViewState endInteraction(const EditorViewState &state);
     // The tool of a one-letter shortcut in either case; none for any other
     // text.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "editor/interaction/EditorAction.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/model/AnnotationKinds.h"
@@ -20,7 +21,7 @@ namespace framelark {
 
 // What the editor's view model lends the interactions of its annotation
 // kinds: the pointer's gesture on the document, the effect tools' selection,
-// the view state and the in-place text editor.
+// the view state's actions and the in-place text editor.
 class InteractionHost
 {
 public:
@@ -29,7 +30,10 @@ public:
     virtual void endPointerGesture() = 0;
     // The effect tools let go of their selection and drag.
     virtual void releaseEffectSelection() = 0;
-    virtual void storeViewState(const EditorViewState &state) = 0;
+    // The pointer's change of the view state: reduced over the view the
+    // running pointer handler works on, which the interactions are handed
+    // (and read again after each action), and shown when the handler ends.
+    virtual void send(const EditorAction &action) = 0;
     virtual void setEditingTextContent(const QString &text) = 0;
     // Holds the document's gesture open while the text `id` is edited in
     // place, so that the whole edit is one undo step.
@@ -56,7 +60,9 @@ struct InteractionParts {
 // pointer; the view model asks the kinds in a fixed order, and the first to
 // answer true has the event. A press on nothing goes to the kind of the
 // active tool, which creates, shapes what it creates while the pointer is
-// dragged, and adds it at the release.
+// dragged, and adds it at the release. The view state is read only: each
+// change of it is an action sent through the host, and `view` shows it at
+// once.
 class AnnotationInteraction
 {
 public:
@@ -72,27 +78,27 @@ public:
     AnnotationInteraction &operator=(const AnnotationInteraction &) = delete;
 
     // Takes hold of the selected annotation's handle or of the topmost
-    // annotation under `point`; otherwise lets go of a selection of this
-    // kind and answers false.
-    virtual bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) = 0;
+    // annotation under `point`, and selects it; false when none of this kind
+    // is hit (the view model then lets go of the selection).
+    virtual bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) = 0;
     // Moves or reshapes what the press took hold of; false when this kind
     // holds nothing.
-    virtual bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) = 0;
+    virtual bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) = 0;
     // Lets it rest, still selected; false when this kind holds nothing.
-    virtual bool release(EditorViewState &view) = 0;
+    virtual bool release(const EditorViewState &view) = 0;
     // Over an annotation of this kind (or its handles): its hover and the
-    // cursor are set and the answer is true; otherwise this kind's hover
-    // is cleared.
-    virtual bool hover(Point point, EditorViewState &view) const = 0;
+    // cursor are set in `hover` and the answer is true; otherwise this kind's
+    // hover is cleared there.
+    virtual bool hover(Point, const EditorViewState &, EditorActions::SetHover &) const { return false; }
 
     // Whether `tool` is this kind's: a press on nothing with it creates an
     // annotation of this kind.
     virtual bool creates(ToolType tool) const = 0;
     // The tool of this kind on a press on nothing, on the drags after it and
     // on its release. A kind without a tool does nothing.
-    virtual void create(Point, Qt::KeyboardModifiers, EditorViewState &) { }
-    virtual void shape(Point, Qt::KeyboardModifiers, EditorViewState &) { }
-    virtual void commit(EditorViewState &) { }
+    virtual void create(Point, Qt::KeyboardModifiers, const EditorViewState &) { }
+    virtual void shape(Point, Qt::KeyboardModifiers, const EditorViewState &) { }
+    virtual void commit(const EditorViewState &) { }
     // The tool of this kind became the active one.
     virtual void toolChosen(ToolType) { }
 
@@ -140,7 +146,8 @@ protected:
 };
 
 // The interaction of the kind whose annotations are `Annotation`s, with what
-// needs nothing but the kind: which selection is its own and its removal.
+// needs nothing but the kind: which selection is its own, the release of a
+// drag on it and its removal.
 template<typename Annotation> class KindInteraction : public AnnotationInteraction
 {
 public:
@@ -150,6 +157,17 @@ public:
     using AnnotationInteraction::AnnotationInteraction;
 
     bool holds(const AnnotationSelectionState &selection) const override { return selection.is<Selected>(); }
+    // A drag on a selected annotation of this kind ends: it rests where it
+    // is, still selected, and the tools forget the press.
+    bool release(const EditorViewState &view) override
+    {
+        const auto *selected = view.selectionState.as<Selected>();
+        if (!selected || !dragging(*selected))
+            return false;
+        m_host.endPointerGesture();
+        m_host.send(EditorActions::FinishInteraction {});
+        return true;
+    }
     bool remove(const AnnotationSelectionState &selection) override
     {
         const auto *selected = selection.as<Selected>();
@@ -157,6 +175,15 @@ public:
             return false;
         m_document.updateList(removeById(all<Annotation>(), selected->id));
         return true;
+    }
+
+private:
+    static bool dragging(const Selected &selected)
+    {
+        if constexpr (requires { selected.mode; })
+            return !selected.mode.template is<typename decltype(selected.mode)::Idle>();
+        else
+            return false;
     }
 };
 

@@ -2,6 +2,8 @@
 
 namespace framelark {
 
+using namespace EditorActions;
+
 bool ArrowInteraction::straighten(Point point, int clickCount, const EditorViewState &view)
 {
     const auto *selected = view.selectionState.as<ArrowSelection>();
@@ -15,43 +17,38 @@ bool ArrowInteraction::straighten(Point point, int clickCount, const EditorViewS
     return true;
 }
 
-bool ArrowInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
+bool ArrowInteraction::press(Point point, int, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     // The arrow tool becomes current, as the palette follows the arrow, and
     // keeps where the arrow began for the drag.
-    const auto remember = [&](const ArrowAnnotation &arrow) {
-        if (!view.toolState.is<ArrowToolState>())
-            view.toolState = ArrowToolState {};
-        auto &tool = std::get<ArrowToolState>(view.toolState.value);
+    const auto takeHold = [&](const ArrowAnnotation &arrow, const ArrowInteractionMode &mode) {
+        const auto *current = view.toolState.as<ArrowToolState>();
+        ArrowToolState tool = current ? *current : ArrowToolState {};
         tool.originalState = arrow;
         tool.dragStartPoint = point;
+        m_host.send(UpdateTool {tool});
+        m_host.beginPointerGesture();
+        m_host.send(SelectAnnotation {ArrowSelection {arrow.id, mode}});
     };
     if (const auto *selected = view.selectionState.as<ArrowSelection>()) {
         if (const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius)) {
-                remember(*arrow);
-                m_host.beginPointerGesture();
-                view.selectionState
-                    = ArrowSelection {arrow->id, ArrowInteractionMode::draggingHandle(arrow->id, *handle, point)};
+                takeHold(*arrow, ArrowInteractionMode::draggingHandle(arrow->id, *handle, point));
                 return true;
             }
         }
     }
     if (const auto *arrow
         = topmost<ArrowAnnotation>([&](const ArrowAnnotation &a) { return m_hits.hitTestArrowBody(a, point); })) {
-        remember(*arrow);
-        m_host.beginPointerGesture();
-        view.selectionState = ArrowSelection {arrow->id, ArrowInteractionMode::moving(arrow->id, point)};
+        takeHold(*arrow, ArrowInteractionMode::moving(arrow->id, point));
         m_host.releaseEffectSelection();
         m_palette.select(*arrow);
         return true;
     }
-    if (view.selectionState.is<ArrowSelection>())
-        view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
-bool ArrowInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
+bool ArrowInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     const auto *arrow = view.selectionState.as<ArrowSelection>();
     if (!arrow || arrow->mode.is<ArrowInteractionMode::Idle>())
@@ -84,81 +81,73 @@ bool ArrowInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &vie
     return true;
 }
 
-bool ArrowInteraction::release(EditorViewState &view)
-{
-    const auto *arrow = view.selectionState.as<ArrowSelection>();
-    if (!arrow || arrow->mode.is<ArrowInteractionMode::Idle>())
-        return false;
-    m_host.endPointerGesture();
-    view.selectionState = ArrowSelection {arrow->id, ArrowInteractionMode::idle()};
-    if (auto *tool = std::get_if<ArrowToolState>(&view.toolState.value)) {
-        tool->originalState.reset();
-        tool->dragStartPoint.reset();
-    }
-    return true;
-}
-
-bool ArrowInteraction::hover(Point point, EditorViewState &view) const
+bool ArrowInteraction::hover(Point point, const EditorViewState &view, SetHover &hover) const
 {
     if (const auto *selected = view.selectionState.as<ArrowSelection>()) {
         if (const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius)) {
-                view.hoverArrowHandle = handle;
-                view.hoverHandle.reset();
-                view.currentCursor = Cursor::crosshair;
+                hover.hoverArrowHandle = handle;
+                hover.hoverHandle.reset();
+                hover.currentCursor = Cursor::crosshair;
                 return true;
             }
         }
     }
     if (topmost<ArrowAnnotation>([&](const ArrowAnnotation &a) { return m_hits.hitTestArrowBody(a, point); })) {
-        view.hoverHandle.reset();
-        view.hoverArrowHandle.reset();
-        view.currentCursor = Cursor::openHand;
+        hover.hoverHandle.reset();
+        hover.hoverArrowHandle.reset();
+        hover.currentCursor = Cursor::openHand;
         return true;
     }
-    view.hoverArrowHandle.reset();
+    hover.hoverArrowHandle.reset();
     return false;
 }
 
-void ArrowInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+void ArrowInteraction::create(Point point, Qt::KeyboardModifiers, const EditorViewState &view)
 {
-    auto *arrow = std::get_if<ArrowToolState>(&view.toolState.value);
-    if (!arrow)
+    const auto *held = view.toolState.as<ArrowToolState>();
+    if (!held)
         return;
-    arrow->style = m_palette.arrowStyle();
-    arrow->variant = m_palette.arrowVariant();
-    m_tools.setArrowVariant(arrow->variant);
+    ArrowToolState arrow = *held;
+    arrow.style = m_palette.arrowStyle();
+    arrow.variant = m_palette.arrowVariant();
+    m_tools.setArrowVariant(arrow.variant);
     activateTool(ToolType::arrow);
-    m_tools.setArrowStyle(arrow->style);
+    m_tools.setArrowStyle(arrow.style);
     m_tools.arrowStyleBag();
-    arrow->dragStartPoint = point;
+    arrow.dragStartPoint = point;
     m_tools.setDrawingStartPoint(point);
     m_tools.setCurrentShapeId(QUuid::createUuid());
     m_tools.coordinator().beginDrawing(point);
+    m_host.send(UpdateTool {arrow});
 }
 
-void ArrowInteraction::shape(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+void ArrowInteraction::shape(Point point, Qt::KeyboardModifiers, const EditorViewState &view)
 {
-    auto *arrow = std::get_if<ArrowToolState>(&view.toolState.value);
-    if (!arrow)
+    const auto *held = view.toolState.as<ArrowToolState>();
+    if (!held)
         return;
     PluginEditorCoordinator &coordinator = m_tools.coordinator();
     coordinator.updateDrawing(point);
     const PluginAnnotationModelPtr &drawing = coordinator.drawingAnnotation();
-    arrow->previewArrow = drawing ? coordinator.arrowAnnotation(*drawing) : std::nullopt;
+    ArrowToolState arrow = *held;
+    arrow.previewArrow = drawing ? coordinator.arrowAnnotation(*drawing) : std::nullopt;
+    m_host.send(UpdateTool {arrow});
 }
 
-void ArrowInteraction::commit(EditorViewState &view)
+void ArrowInteraction::commit(const EditorViewState &view)
 {
-    auto *arrow = std::get_if<ArrowToolState>(&view.toolState.value);
-    if (!arrow)
+    const auto *held = view.toolState.as<ArrowToolState>();
+    if (!held)
         return;
     const QList<ArrowAnnotation> &arrows = all<ArrowAnnotation>();
     const auto committed = m_tools.commitArrow(arrows);
     if (committed != arrows)
         m_document.updateArrows(committed);
-    arrow->previewArrow.reset();
-    arrow->dragStartPoint.reset();
+    ArrowToolState arrow = *held;
+    arrow.previewArrow.reset();
+    arrow.dragStartPoint.reset();
+    m_host.send(UpdateTool {arrow});
 }
 
 void ArrowInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)

@@ -19,15 +19,14 @@ public:
     // A double click on the selected arrow's midpoint straightens it as a
     // step of its own; true when it did.
     bool straighten(Point point, int clickCount, const EditorViewState &view);
-    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    bool hover(Point point, EditorViewState &view) const override;
+    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &hover) const override;
 
     // A new arrow takes what the palette shows at the press.
-    void create(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void shape(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void commit(EditorViewState &view) override;
+    void create(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void shape(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void commit(const EditorViewState &view) override;
 
     void restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection) override;
 

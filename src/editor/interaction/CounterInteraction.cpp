@@ -2,27 +2,29 @@
 
 namespace framelark {
 
-bool CounterInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
+using namespace EditorActions;
+
+bool CounterInteraction::press(Point point, int, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     if (const auto *counter
         = topmost<CounterAnnotation>([&](const CounterAnnotation &c) { return m_hits.hitTestCounterBody(c, point); })) {
-        if (auto *tool = std::get_if<CounterToolState>(&view.toolState.value)) {
-            tool->originalState = *counter;
-            tool->dragStartPoint = point;
+        if (const auto *held = view.toolState.as<CounterToolState>()) {
+            CounterToolState tool = *held;
+            tool.originalState = *counter;
+            tool.dragStartPoint = point;
+            m_host.send(UpdateTool {tool});
         }
         m_host.beginPointerGesture();
-        view.selectionState
-            = CounterSelection {counter->id, CounterInteractionMode::moving(counter->id, point, *counter)};
+        m_host.send(SelectAnnotation {
+            CounterSelection {counter->id, CounterInteractionMode::moving(counter->id, point, *counter)}});
         m_host.releaseEffectSelection();
         m_palette.select(*counter);
         return true;
     }
-    if (view.selectionState.is<CounterSelection>())
-        view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
-bool CounterInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
+bool CounterInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     const auto *counter = view.selectionState.as<CounterSelection>();
     const auto *moving = counter ? counter->mode.as<CounterInteractionMode::Moving>() : nullptr;
@@ -32,53 +34,41 @@ bool CounterInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &v
     return true;
 }
 
-bool CounterInteraction::release(EditorViewState &view)
-{
-    const auto *counter = view.selectionState.as<CounterSelection>();
-    if (!counter || counter->mode.is<CounterInteractionMode::Idle>())
-        return false;
-    m_host.endPointerGesture();
-    view.selectionState = CounterSelection {counter->id, CounterInteractionMode::idle()};
-    if (auto *tool = std::get_if<CounterToolState>(&view.toolState.value)) {
-        tool->originalState.reset();
-        tool->dragStartPoint.reset();
-    }
-    return true;
-}
-
-bool CounterInteraction::hover(Point point, EditorViewState &view) const
+bool CounterInteraction::hover(Point point, const EditorViewState &view, SetHover &hover) const
 {
     if (const auto *selected = view.selectionState.as<CounterSelection>()) {
         if (const CounterAnnotation *counter = findById(all<CounterAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestCounterHandle(*counter, point, handleTolerance)) {
-                view.hoverCounterHandle = handle;
-                view.hoverHandle.reset();
-                view.currentCursor = Cursor::openHand;
+                hover.hoverCounterHandle = handle;
+                hover.hoverHandle.reset();
+                hover.currentCursor = Cursor::openHand;
                 return true;
             }
         }
     }
     if (topmost<CounterAnnotation>([&](const CounterAnnotation &c) { return m_hits.hitTestCounterBody(c, point); })) {
-        view.hoverCounterHandle.reset();
-        view.hoverHandle.reset();
-        view.currentCursor = Cursor::openHand;
+        hover.hoverCounterHandle.reset();
+        hover.hoverHandle.reset();
+        hover.currentCursor = Cursor::openHand;
         return true;
     }
-    view.hoverCounterHandle.reset();
+    hover.hoverCounterHandle.reset();
     return false;
 }
 
-void CounterInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+void CounterInteraction::create(Point point, Qt::KeyboardModifiers, const EditorViewState &view)
 {
-    auto *counterTool = std::get_if<CounterToolState>(&view.toolState.value);
-    if (!counterTool)
+    const auto *held = view.toolState.as<CounterToolState>();
+    if (!held)
         return;
-    counterTool->style = m_palette.counterStyle();
-    counterTool->format = m_palette.counterFormat();
+    CounterToolState counterTool = *held;
+    counterTool.style = m_palette.counterStyle();
+    counterTool.format = m_palette.counterFormat();
     activateTool(ToolType::counter);
-    m_tools.setCounterStyle(counterTool->style);
-    m_tools.setCounterFormat(counterTool->format);
+    m_tools.setCounterStyle(counterTool.style);
+    m_tools.setCounterFormat(counterTool.format);
     m_tools.counterStyleBag();
+    m_host.send(UpdateTool {counterTool});
     const QList<CounterAnnotation> &counters = all<CounterAnnotation>();
     CounterAnnotation counter;
     counter.position = point;
@@ -87,7 +77,7 @@ void CounterInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewSt
     counter.style = m_tools.counterStyle();
     m_host.beginPointerGesture();
     m_document.updateCounters(counters + QList<CounterAnnotation> {counter});
-    view.selectionState = CounterSelection {counter.id};
+    m_host.send(SelectAnnotation {CounterSelection {counter.id}});
     m_palette.select(counter);
 }
 

@@ -18,14 +18,13 @@ public:
 
     bool creates(ToolType tool) const override { return tool == ToolType::counter; }
 
-    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    bool hover(Point point, EditorViewState &view) const override;
+    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &hover) const override;
 
     // Placed at the press, and a step at the release: Escape before it takes
     // the counter back.
-    void create(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
+    void create(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
     // The palette's counter style and format reach the tool.
     void toolChosen(ToolType tool) override;
 

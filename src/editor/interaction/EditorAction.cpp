@@ -12,14 +12,10 @@ namespace {
 
 // The cases' names, in the order of the variant.
 constexpr std::array<const char *, std::variant_size_v<EditorAction>> caseNames {"selectTool",
-    "setArrowVariant", "setShapeType", "updateStyle", "selectArrow", "selectShape", "selectCounter",
-    "selectEffect", "mouseDown", "mouseDrag", "mouseUp", "mouseMoved", "rightClick", "startArrowMove",
-    "startArrowHandleDrag", "updateArrowPreview", "startShapeMove", "startShapeResize", "updateShapePreview",
-    "startCounterMove", "selectText", "startTextMove", "textUpdateContent", "textUpdateStyle", "textCommitEdit",
-    "textCancelEdit", "textEnterEdit", "updateAvailableSize", "setHoverHandle", "setHoverArrowHandle",
-    "toolShortcut", "setZoomLevel", "autoRedactCompleted", "autoRedactFailed", "clearSelection",
-    "finishInteraction", "toggleSidePanel", "deleteSelected", "setCursor", "cancelOperation", "zoomIn", "zoomOut",
-    "zoomToFit", "zoomToActualSize", "autoRedactPii"};
+    "setArrowVariant", "updateStyle", "selectAnnotation", "updateTool", "textCommitEdit", "textCancelEdit",
+    "textEnterEdit", "updateAvailableSize", "setHover", "setCursor", "setSnapGuides", "setZoomLevel",
+    "autoRedactCompleted", "autoRedactFailed", "clearSelection", "finishInteraction", "toggleSidePanel",
+    "deleteSelected", "cancelOperation", "zoomIn", "zoomOut", "zoomToFit", "zoomToActualSize", "autoRedactPii"};
 
 QString text(double v)
 {
@@ -37,17 +33,9 @@ QString text(const QUuid &v)
 {
     return v.toString(QUuid::WithoutBraces);
 }
-QString text(Point p)
-{
-    return QStringLiteral("(%1, %2)").arg(text(p.x), text(p.y));
-}
 QString text(Size s)
 {
     return QStringLiteral("%1 x %2").arg(text(s.width), text(s.height));
-}
-QString text(const Rect &r)
-{
-    return QStringLiteral("(%1, %2, %3, %4)").arg(text(r.x), text(r.y), text(r.width), text(r.height));
 }
 QString text(ToolType v)
 {
@@ -57,43 +45,16 @@ QString text(ArrowVariant v)
 {
     return rawValue(v);
 }
-QString text(ShapeType v)
+// A selection by its kind and id.
+QString text(const AnnotationSelectionState &selection)
 {
-    return rawValue(v);
+    QString named = QStringLiteral("nil");
+    visitSelectedKind(selection, [&](const auto &kind, const auto &selected) {
+        named = QLatin1String(kind.name) + QLatin1Char(' ') + text(selected.id);
+    });
+    return named;
 }
-QString text(HandlePosition v)
-{
-    return QString::number(rawValue(v));
-}
-QString text(ArrowHandlePosition v)
-{
-    return QString::number(int(v));
-}
-QString text(Qt::KeyboardModifiers v)
-{
-    return QString::number(v.toInt());
-}
-// Annotations and styles by their kind, and their id where they have one.
-QString text(const ArrowAnnotation &a)
-{
-    return QStringLiteral("arrow ") + text(a.id);
-}
-QString text(const ShapeAnnotation &s)
-{
-    return QStringLiteral("shape ") + text(s.id);
-}
-QString text(const CounterAnnotation &c)
-{
-    return QStringLiteral("counter ") + text(c.id);
-}
-QString text(const TextAnnotation &t)
-{
-    return QStringLiteral("text ") + text(t.id);
-}
-QString text(const TextStyleProperties &)
-{
-    return QStringLiteral("text style");
-}
+// Styles by their kind.
 QString text(const AnnotationStyle &style)
 {
     return std::visit(Overloaded {
@@ -131,39 +92,16 @@ QString describe(const EditorAction &action)
         Overloaded {
             [](const SelectTool &a) { return payload(a.tool); },
             [](const SetArrowVariant &a) { return payload(a.variant); },
-            [](const SetShapeType &a) { return payload(a.shapeType); },
             [](const UpdateStyle &a) { return payload(a.style); },
-            [](const SelectArrow &a) { return payload(a.id); },
-            [](const SelectShape &a) { return payload(a.id); },
-            [](const SelectCounter &a) { return payload(a.id); },
-            [](const SelectEffect &a) { return payload(a.id); },
-            [](const MouseDown &a) { return payload(a.point, a.modifiers, a.clickCount); },
-            [](const MouseDrag &a) { return payload(a.to, a.from); },
-            [](const MouseUp &a) { return payload(a.point); },
-            [](const MouseMoved &a) { return payload(a.point); },
-            [](const RightClick &a) { return payload(a.point); },
-            [](const StartArrowMove &a) { return payload(a.arrowId, a.startPoint, a.originalState); },
-            [](const StartArrowHandleDrag &a) {
-                return payload(a.arrowId, a.handle, a.startPoint, a.originalState);
-            },
-            [](const UpdateArrowPreview &a) { return payload(a.arrow); },
-            [](const StartShapeMove &a) { return payload(a.shapeId, a.startPoint, a.originalState); },
-            [](const StartShapeResize &a) {
-                return payload(a.shapeId, a.handle, a.startPoint, a.originalRect, a.originalState);
-            },
-            [](const UpdateShapePreview &a) { return payload(a.shape); },
-            [](const StartCounterMove &a) { return payload(a.counterId, a.startPoint, a.originalState); },
-            [](const SelectText &a) { return payload(a.id); },
-            [](const StartTextMove &a) { return payload(a.textId, a.startPoint, a.originalState); },
-            [](const TextUpdateContent &a) { return payload(a.id, a.text); },
-            [](const TextUpdateStyle &a) { return payload(a.id, a.style); },
+            [](const SelectAnnotation &a) { return payload(a.selection); },
+            [](const UpdateTool &a) { return payload(a.tool.toolType()); },
             [](const TextCommitEdit &a) { return payload(a.id); },
             [](const TextCancelEdit &a) { return payload(a.id); },
             [](const TextEnterEdit &a) { return payload(a.id); },
             [](const UpdateAvailableSize &a) { return payload(a.size); },
-            [](const SetHoverHandle &a) { return payload(a.handle); },
-            [](const SetHoverArrowHandle &a) { return payload(a.handle); },
-            [](const ToolShortcut &a) { return payload(a.characters); },
+            [](const SetHover &a) { return payload(int(a.currentCursor)); },
+            [](const SetCursor &a) { return payload(int(a.cursor)); },
+            [](const SetSnapGuides &a) { return payload(int(a.guides.size())); },
             [](const SetZoomLevel &a) { return payload(a.zoomLevel); },
             [](const AutoRedactCompleted &a) { return payload(a.effects); },
             [](const AutoRedactFailed &a) { return payload(a.message); },

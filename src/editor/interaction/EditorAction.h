@@ -2,16 +2,14 @@
 
 #include "core/Geometry.h"
 #include "editor/model/AnnotationStyle.h"
-#include "editor/model/ArrowAnnotation.h"
+#include "editor/model/AnnotationSelectionState.h"
 #include "editor/model/ArrowHandlePosition.h"
 #include "editor/model/ArrowVariant.h"
-#include "editor/model/CounterAnnotation.h"
+#include "editor/model/Cursor.h"
 #include "editor/model/EffectAnnotation.h"
 #include "editor/model/HandlePosition.h"
-#include "editor/model/ShapeAnnotation.h"
-#include "editor/model/ShapeType.h"
-#include "editor/model/TextAnnotation.h"
-#include "editor/model/TextStyleProperties.h"
+#include "editor/model/SnapGuide.h"
+#include "editor/model/ToolState.h"
 #include "editor/model/ToolType.h"
 
 #include <QList>
@@ -20,14 +18,15 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace framelark {
 
-// Everything that may change an open editor's view state, other than the
-// pointer handlers: views, keys, the style palette and the editor's own
-// background work build one and hand it to EditorViewModel::dispatch(). A
-// plain value with exact equality (points and sizes compare as exact
-// numbers, lists element by element).
+// Everything that changes an open editor's view state: views, keys, the
+// style palette, the pointer handlers and the editor's own background work
+// build one and hand it to the view model, which reduces it over the view
+// state (ActionReducer). A plain value with exact equality (points and sizes
+// compare as exact numbers, lists element by element).
 namespace EditorActions {
 
 struct SelectTool {
@@ -38,115 +37,24 @@ struct SetArrowVariant {
     ArrowVariant variant = ArrowVariant::standard;
     bool operator==(const SetArrowVariant &) const = default;
 };
-struct SetShapeType {
-    ShapeType shapeType = ShapeType::rectangle;
-    bool operator==(const SetShapeType &) const = default;
-};
 struct UpdateStyle {
     AnnotationStyle style;
     bool operator==(const UpdateStyle &) const = default;
 };
-struct SelectArrow {
-    QUuid id;
-    bool operator==(const SelectArrow &) const = default;
+// The pointer took hold of an annotation of any kind, or let go: the
+// selection becomes `selection`, with the drag the press starts on it
+// (moving, resizing, a handle), or none.
+struct SelectAnnotation {
+    AnnotationSelectionState selection;
+    bool operator==(const SelectAnnotation &) const = default;
 };
-struct SelectShape {
-    QUuid id;
-    bool operator==(const SelectShape &) const = default;
-};
-struct SelectCounter {
-    QUuid id;
-    bool operator==(const SelectCounter &) const = default;
-};
-struct SelectEffect {
-    QUuid id;
-    bool operator==(const SelectEffect &) const = default;
-};
-// The pointer reaches the view model through its handlers; these five
-// actions change nothing anywhere.
-struct MouseDown {
-    Point point;
-    Qt::KeyboardModifiers modifiers;
-    int clickCount = 1;
-    bool operator==(const MouseDown &) const = default;
-};
-struct MouseDrag {
-    Point to;
-    Point from;
-    bool operator==(const MouseDrag &) const = default;
-};
-struct MouseUp {
-    Point point;
-    bool operator==(const MouseUp &) const = default;
-};
-struct MouseMoved {
-    Point point;
-    bool operator==(const MouseMoved &) const = default;
-};
-struct RightClick {
-    Point point;
-    bool operator==(const RightClick &) const = default;
-};
-struct StartArrowMove {
-    QUuid arrowId;
-    Point startPoint;
-    ArrowAnnotation originalState;
-    bool operator==(const StartArrowMove &) const = default;
-};
-struct StartArrowHandleDrag {
-    QUuid arrowId;
-    ArrowHandlePosition handle = ArrowHandlePosition::start;
-    Point startPoint;
-    ArrowAnnotation originalState;
-    bool operator==(const StartArrowHandleDrag &) const = default;
-};
-struct UpdateArrowPreview {
-    std::optional<ArrowAnnotation> arrow;
-    bool operator==(const UpdateArrowPreview &) const = default;
-};
-struct StartShapeMove {
-    QUuid shapeId;
-    Point startPoint;
-    ShapeAnnotation originalState;
-    bool operator==(const StartShapeMove &) const = default;
-};
-struct StartShapeResize {
-    QUuid shapeId;
-    HandlePosition handle = HandlePosition::topLeft;
-    Point startPoint;
-    Rect originalRect;
-    ShapeAnnotation originalState;
-    bool operator==(const StartShapeResize &) const = default;
-};
-struct UpdateShapePreview {
-    std::optional<ShapeAnnotation> shape;
-    bool operator==(const UpdateShapePreview &) const = default;
-};
-struct StartCounterMove {
-    QUuid counterId;
-    Point startPoint;
-    CounterAnnotation originalState;
-    bool operator==(const StartCounterMove &) const = default;
-};
-struct SelectText {
-    QUuid id;
-    bool operator==(const SelectText &) const = default;
-};
-struct StartTextMove {
-    QUuid textId;
-    Point startPoint;
-    TextAnnotation originalState;
-    bool operator==(const StartTextMove &) const = default;
-};
-struct TextUpdateContent {
-    QUuid id;
-    QString text;
-    bool operator==(const TextUpdateContent &) const = default;
-};
-struct TextUpdateStyle {
-    QUuid id;
-    TextStyleProperties style;
-    bool operator==(const TextUpdateStyle &) const = default;
+// The active tool's state as the pointer leaves it: what it draws with,
+// where its press began, what it held there and what it is drawing. Only
+// the tool's own interaction builds one; the tool stays the one it is
+// unless the pointer took hold of an annotation whose tool follows it.
+struct UpdateTool {
+    ToolState tool;
+    bool operator==(const UpdateTool &) const = default;
 };
 struct TextCommitEdit {
     QUuid id;
@@ -156,6 +64,7 @@ struct TextCancelEdit {
     QUuid id;
     bool operator==(const TextCancelEdit &) const = default;
 };
+// The text opens for typing, to go back to what it holds now.
 struct TextEnterEdit {
     QUuid id;
     bool operator==(const TextEnterEdit &) const = default;
@@ -165,18 +74,24 @@ struct UpdateAvailableSize {
     double devicePixelRatio = 1.0;
     bool operator==(const UpdateAvailableSize &) const = default;
 };
-struct SetHoverHandle {
-    std::optional<HandlePosition> handle;
-    bool operator==(const SetHoverHandle &) const = default;
+// What lies under the pointer, and the cursor it shows there.
+struct SetHover {
+    Cursor currentCursor = Cursor::arrow;
+    std::optional<HandlePosition> hoverHandle;
+    std::optional<ArrowHandlePosition> hoverArrowHandle;
+    std::optional<int> hoverCounterHandle;
+    std::optional<QUuid> hoveredTextId;
+    bool operator==(const SetHover &) const = default;
 };
-struct SetHoverArrowHandle {
-    std::optional<ArrowHandlePosition> handle;
-    bool operator==(const SetHoverArrowHandle &) const = default;
+// The cursor a drag shows.
+struct SetCursor {
+    Cursor cursor = Cursor::arrow;
+    bool operator==(const SetCursor &) const = default;
 };
-// A key's characters; one of the tools' letters switches to that tool.
-struct ToolShortcut {
-    QString characters;
-    bool operator==(const ToolShortcut &) const = default;
+// The edges and centres a moved annotation snapped to, in the order found.
+struct SetSnapGuides {
+    std::vector<SnapGuide> guides;
+    bool operator==(const SetSnapGuides &) const = default;
 };
 struct SetZoomLevel {
     double zoomLevel = 1;
@@ -196,6 +111,8 @@ struct AutoRedactFailed {
 struct ClearSelection {
     bool operator==(const ClearSelection &) const = default;
 };
+// The release: the drag on the selection ends (see
+// ActionReducer::endInteraction).
 struct FinishInteraction {
     bool operator==(const FinishInteraction &) const = default;
 };
@@ -205,9 +122,8 @@ struct ToggleSidePanel {
 struct DeleteSelected {
     bool operator==(const DeleteSelected &) const = default;
 };
-struct SetCursor {
-    bool operator==(const SetCursor &) const = default;
-};
+// Escape while the pointer is held: the drag ends as at a release, what the
+// tool was drawing goes, and a text being typed stays open.
 struct CancelOperation {
     bool operator==(const CancelOperation &) const = default;
 };
@@ -230,19 +146,14 @@ struct AutoRedactPii {
 } // namespace EditorActions
 
 using EditorAction = std::variant<EditorActions::SelectTool, EditorActions::SetArrowVariant,
-    EditorActions::SetShapeType, EditorActions::UpdateStyle, EditorActions::SelectArrow, EditorActions::SelectShape,
-    EditorActions::SelectCounter, EditorActions::SelectEffect, EditorActions::MouseDown, EditorActions::MouseDrag,
-    EditorActions::MouseUp, EditorActions::MouseMoved, EditorActions::RightClick, EditorActions::StartArrowMove,
-    EditorActions::StartArrowHandleDrag, EditorActions::UpdateArrowPreview, EditorActions::StartShapeMove,
-    EditorActions::StartShapeResize, EditorActions::UpdateShapePreview, EditorActions::StartCounterMove,
-    EditorActions::SelectText, EditorActions::StartTextMove, EditorActions::TextUpdateContent,
-    EditorActions::TextUpdateStyle, EditorActions::TextCommitEdit, EditorActions::TextCancelEdit,
-    EditorActions::TextEnterEdit, EditorActions::UpdateAvailableSize, EditorActions::SetHoverHandle,
-    EditorActions::SetHoverArrowHandle, EditorActions::ToolShortcut, EditorActions::SetZoomLevel,
-    EditorActions::AutoRedactCompleted, EditorActions::AutoRedactFailed, EditorActions::ClearSelection,
-    EditorActions::FinishInteraction, EditorActions::ToggleSidePanel, EditorActions::DeleteSelected,
-    EditorActions::SetCursor, EditorActions::CancelOperation, EditorActions::ZoomIn, EditorActions::ZoomOut,
-    EditorActions::ZoomToFit, EditorActions::ZoomToActualSize, EditorActions::AutoRedactPii>;
+    EditorActions::UpdateStyle, EditorActions::SelectAnnotation, EditorActions::UpdateTool,
+    EditorActions::TextCommitEdit, EditorActions::TextCancelEdit, EditorActions::TextEnterEdit,
+    EditorActions::UpdateAvailableSize, EditorActions::SetHover, EditorActions::SetCursor,
+    EditorActions::SetSnapGuides, EditorActions::SetZoomLevel, EditorActions::AutoRedactCompleted,
+    EditorActions::AutoRedactFailed, EditorActions::ClearSelection, EditorActions::FinishInteraction,
+    EditorActions::ToggleSidePanel, EditorActions::DeleteSelected, EditorActions::CancelOperation,
+    EditorActions::ZoomIn, EditorActions::ZoomOut, EditorActions::ZoomToFit, EditorActions::ZoomToActualSize,
+    EditorActions::AutoRedactPii>;
 
 // The action as text for the render trace: the case's name, then its
 // payload in parentheses ("setZoomLevel(2)", "zoomIn").

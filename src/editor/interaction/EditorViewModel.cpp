@@ -76,6 +76,22 @@ private:
     EditorViewModel &m_viewModel;
 };
 
+class EditorViewModel::PointerTurn
+{
+public:
+    PointerTurn(EditorViewModel &viewModel, EditorViewState &view)
+        : m_viewModel(viewModel)
+        , m_outer(std::exchange(viewModel.m_pointerView, &view))
+    { }
+    ~PointerTurn() { m_viewModel.m_pointerView = m_outer; }
+    PointerTurn(const PointerTurn &) = delete;
+    PointerTurn &operator=(const PointerTurn &) = delete;
+
+private:
+    EditorViewModel &m_viewModel;
+    EditorViewState *m_outer;
+};
+
 EditorViewModel::EditorViewModel(EditorStateManager &stateManager, PluginRegistry &registry, QObject *parent)
     : QObject(parent)
     , m_stateManager(stateManager)
@@ -172,6 +188,16 @@ void EditorViewModel::storeViewState(const EditorViewState &state)
     setUiState(EditorUiState::editing(state));
 }
 
+void EditorViewModel::send(const EditorAction &action)
+{
+    // Outside a pointer handler the action takes the views' way.
+    if (!m_pointerView) {
+        dispatch(action);
+        return;
+    }
+    *m_pointerView = ActionReducer::reduce(*m_pointerView, action, ReducerEnvironment {m_stateManager});
+}
+
 // Dispatch
 
 void EditorViewModel::dispatch(const EditorAction &action)
@@ -209,14 +235,6 @@ void EditorViewModel::applySideEffects(
                    [&](const UpdateStyle &a) {
                        for (AnnotationInteraction *kind : m_interactions->all())
                            kind->restyle(a.style, after.selectionState);
-                   },
-                   [&](const TextUpdateContent &a) {
-                       m_stateManager.updateTexts(mapById(m_stateManager.state().list<TextAnnotation>(), a.id,
-                           [&](TextAnnotation &t) { t.text = a.text; }));
-                   },
-                   [&](const TextUpdateStyle &a) {
-                       m_stateManager.updateTexts(mapById(m_stateManager.state().list<TextAnnotation>(), a.id,
-                           [&](TextAnnotation &t) { t.style = a.style; }));
                    },
                    [&](const TextCommitEdit &a) {
                        const TextAnnotation *text = findById(m_stateManager.state().list<TextAnnotation>(), a.id);
@@ -431,10 +449,13 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
     m_pointerDown = true;
     m_pressCancelled = false;
     EditorViewState view = *current;
+    PointerTurn turn(*this, view);
 
     // The resize handles of the text being edited.
-    if (m_interactions->texts().pressEditingHandle(point, view))
+    if (m_interactions->texts().pressEditingHandle(point, view)) {
+        storeViewState(view);
         return;
+    }
 
     // Anything else ends an in-place edit's step before a gesture of its own
     // begins.
@@ -452,9 +473,8 @@ void EditorViewModel::handleMouseDown(Point point, Qt::KeyboardModifiers modifie
         return;
     }
 
-    // A press on nothing lets go of a selected region too, whatever the tool.
-    if (view.selectionState.is<EffectSelection>())
-        view.selectionState = AnnotationSelectionState::none();
+    // A press on nothing lets go of the selection, whatever the tool.
+    send(EditorActions::SelectAnnotation {AnnotationSelectionState::none()});
     releaseEffectSelection();
     m_styleManager->setSelectionContext(SelectionContext::none());
     m_styleManager->applyDefaultStyleForActiveTool();
@@ -497,13 +517,14 @@ void EditorViewModel::handleMouseDrag(Point pointer, Qt::KeyboardModifiers modif
     const Point point = onPicture(pointer);
     InputScope scope(*this);
     EditorViewState view = *current;
+    PointerTurn turn(*this, view);
     const auto &kinds = m_interactions->all();
-    if (std::any_of(kinds.begin(), kinds.end(),
-            [&](AnnotationInteraction *kind) { return kind->drag(point, modifiers, view); }))
-        return;
-    // With nothing held, the active tool shows what it is creating.
-    if (AnnotationInteraction *tool = activeToolKind(view))
-        tool->shape(point, modifiers, view);
+    if (std::none_of(kinds.begin(), kinds.end(),
+            [&](AnnotationInteraction *kind) { return kind->drag(point, modifiers, view); })) {
+        // With nothing held, the active tool shows what it is creating.
+        if (AnnotationInteraction *tool = activeToolKind(view))
+            tool->shape(point, modifiers, view);
+    }
     storeViewState(view);
 }
 
@@ -515,6 +536,7 @@ void EditorViewModel::handleMouseUp()
         return;
     InputScope scope(*this);
     EditorViewState view = *current;
+    PointerTurn turn(*this, view);
     const auto &kinds = m_interactions->all();
     if (std::none_of(kinds.begin(), kinds.end(), [&](AnnotationInteraction *kind) { return kind->release(view); })) {
         if (AnnotationInteraction *tool = activeToolKind(view))
@@ -548,19 +570,12 @@ bool EditorViewModel::cancelGesture()
         return true;
     InputScope scope(*this);
     EditorViewState view = *current;
+    PointerTurn turn(*this, view);
     // What is being drawn goes; what was moved or reshaped goes back with
     // the document below.
     m_annotationManager->cancelInteraction(m_stateManager.state().list<EffectAnnotation>());
     m_toolAdapter->cancelDrawing();
-    const AnnotationSelectionState selection = view.selectionState;
-    view = ActionReducer::endInteraction(view);
-    view.toolState = view.toolState.withGestureCancelled();
-    // A text being moved is selected again; one being typed stays open.
-    if (const auto *text = selection.as<TextSelection>())
-        view.selectionState = text->mode.is<TextInteractionMode::Moving>()
-            ? TextSelection {text->id, TextInteractionMode::selected()}
-            : selection;
-    view.snapGuides.clear();
+    send(EditorActions::CancelOperation {});
     if (const auto gesture = std::exchange(m_pointerGesture, std::nullopt))
         m_stateManager.cancelInteractiveDrag(*gesture);
     m_pressCancelled = true;
@@ -621,14 +636,18 @@ void EditorViewModel::handleMouseMoved(Point point)
     if (!current)
         return;
     EditorViewState view = *current;
+    PointerTurn turn(*this, view);
+    EditorActions::SetHover hover {view.currentCursor, view.hoverHandle, view.hoverArrowHandle,
+        view.hoverCounterHandle, view.hoveredTextId};
     // Each kind is tried in turn; the first hit sets its fields and ends the
     // move. Passing a kind clears only that kind's hover.
-    if (!m_interactions->texts().hoverEditingHandle(point, view)) {
+    if (!m_interactions->texts().hoverEditingHandle(point, view, hover)) {
         for (const AnnotationInteraction *kind : m_interactions->all()) {
-            if (kind->hover(point, view))
+            if (kind->hover(point, view, hover))
                 break;
         }
     }
+    send(hover);
     storeViewState(view);
 }
 

@@ -148,7 +148,9 @@ signals:
 private:
     // The view state while editing, else none.
     const EditorViewState *editingView() const;
-    void storeViewState(const EditorViewState &state) override;
+    void storeViewState(const EditorViewState &state);
+    // Reduces a pointer handler's action over the view it works on.
+    void send(const EditorAction &action) override;
 
     void applySideEffects(const EditorAction &action, const EditorViewState &before, const EditorViewState &after);
     void deleteSelection(const EditorViewState &state);
@@ -181,6 +183,9 @@ private:
     // Marks a handler running; the outermost one's end brings the palette
     // sync and the text edit's gesture up to date.
     class InputScope;
+    // The view a pointer handler works on while it runs: what its
+    // interactions read and send their actions to.
+    class PointerTurn;
 
     EditorUiState m_uiState = EditorUiState::idle();
     bool m_isAutoRedacting = false;
@@ -197,6 +202,7 @@ private:
     // The press was cancelled: its drags and release do nothing.
     bool m_pressCancelled = false;
     int m_inputDepth = 0;
+    EditorViewState *m_pointerView = nullptr;
     // The text whose edit holds the store's gesture open, and that gesture.
     std::optional<QUuid> m_textEditSession;
     std::optional<EditorStateManager::Gesture> m_textEditGesture;

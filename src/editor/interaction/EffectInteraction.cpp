@@ -2,7 +2,9 @@
 
 namespace framelark {
 
-bool EffectInteraction::press(Point point, int, Qt::KeyboardModifiers modifiers, EditorViewState &view)
+using namespace EditorActions;
+
+bool EffectInteraction::press(Point point, int, Qt::KeyboardModifiers modifiers, const EditorViewState &view)
 {
     const QList<EffectAnnotation> &effects = all<EffectAnnotation>();
     const HitTestResult hit = m_effects.hitTest(point, effects, tolerance);
@@ -12,25 +14,29 @@ bool EffectInteraction::press(Point point, int, Qt::KeyboardModifiers modifiers,
             return false;
         m_effects.setSelectedEffectId(effect->id);
         m_palette.select(*effect);
-        view.selectionState = EffectSelection {effect->id};
-    } else if (!hit.is<HitTestResult::Handle>()) {
+        m_host.send(SelectAnnotation {EffectSelection {effect->id}});
+    } else if (hit.is<HitTestResult::Handle>()) {
+        // A region's handle keeps the region's selection and lets go of an
+        // annotation of another kind.
+        if (!view.selectionState.is<EffectSelection>())
+            m_host.send(SelectAnnotation {AnnotationSelectionState::none()});
+    } else {
         return false;
     }
     pointerPressed(point, modifiers);
     return true;
 }
 
-bool EffectInteraction::drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view)
+bool EffectInteraction::drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &)
 {
     // A region pressed with any tool follows the pointer to its end.
     if (!gestureRunning())
         return false;
     pointerDragged(point, modifiers);
-    m_host.storeViewState(view);
     return true;
 }
 
-bool EffectInteraction::release(EditorViewState &)
+bool EffectInteraction::release(const EditorViewState &)
 {
     if (!gestureRunning())
         return false;
@@ -38,16 +44,16 @@ bool EffectInteraction::release(EditorViewState &)
     return true;
 }
 
-bool EffectInteraction::hover(Point point, EditorViewState &view) const
+bool EffectInteraction::hover(Point point, const EditorViewState &, SetHover &hover) const
 {
     const HitTestResult hit = m_effects.hitTest(point, all<EffectAnnotation>(), tolerance);
     if (const auto *handle = hit.as<HitTestResult::Handle>()) {
-        view.hoverHandle = handle->position;
-        view.currentCursor = cursor(handle->position);
+        hover.hoverHandle = handle->position;
+        hover.currentCursor = cursor(handle->position);
         return true;
     }
-    view.hoverHandle.reset();
-    view.currentCursor = hit.is<HitTestResult::Body>() ? Cursor::openHand : Cursor::arrow;
+    hover.hoverHandle.reset();
+    hover.currentCursor = hit.is<HitTestResult::Body>() ? Cursor::openHand : Cursor::arrow;
     return hit.is<HitTestResult::Body>();
 }
 
@@ -62,17 +68,17 @@ std::optional<ShapeHoverResult> EffectInteraction::hoverTarget(Point point) cons
     return std::nullopt;
 }
 
-void EffectInteraction::create(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &)
+void EffectInteraction::create(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &)
 {
     pointerPressed(point, modifiers);
 }
 
-void EffectInteraction::shape(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &)
+void EffectInteraction::shape(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &)
 {
     pointerDragged(point, modifiers);
 }
 
-void EffectInteraction::commit(EditorViewState &)
+void EffectInteraction::commit(const EditorViewState &)
 {
     pointerReleased();
 }

@@ -25,15 +25,15 @@ public:
 
     bool creates(ToolType tool) const override { return isEffectTool(tool); }
 
-    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    bool hover(Point point, EditorViewState &view) const override;
+    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool release(const EditorViewState &view) override;
+    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &hover) const override;
 
     // The effect tools draw a new region from a press on nothing.
-    void create(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void shape(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void commit(EditorViewState &view) override;
+    void create(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void shape(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void commit(const EditorViewState &view) override;
     // The palette's obfuscation mode and strength reach the obfuscate tool.
     void toolChosen(ToolType tool) override;
 

@@ -2,13 +2,15 @@
 
 namespace framelark {
 
-bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
+using namespace EditorActions;
+
+bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     if (const auto *selected = view.selectionState.as<LineSelection>()) {
         if (const LineAnnotation *line = findById(all<LineAnnotation>(), selected->id)) {
             if (const auto end = m_hits.hitTestLineHandle(*line, point)) {
                 m_host.beginPointerGesture();
-                view.selectionState = LineSelection {line->id, LineInteractionMode::resizing(line->id, *end, *line)};
+                m_host.send(SelectAnnotation {LineSelection {line->id, LineInteractionMode::resizing(line->id, *end, *line)}});
                 return true;
             }
         }
@@ -16,7 +18,7 @@ bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewS
     if (const auto *line
         = topmost<LineAnnotation>([&](const LineAnnotation &l) { return m_hits.hitTestLineBody(l, point); })) {
         m_host.beginPointerGesture();
-        view.selectionState = LineSelection {line->id, LineInteractionMode::moving(line->id, point, *line)};
+        m_host.send(SelectAnnotation {LineSelection {line->id, LineInteractionMode::moving(line->id, point, *line)}});
         m_host.releaseEffectSelection();
         m_palette.setSelectionContext(SelectionContext::of(line->id, ToolType::line));
         m_palette.setActiveToolType(ToolType::line);
@@ -24,12 +26,10 @@ bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewS
         m_palette.setShapeStyle(line->style.color, line->style.lineWidth, line->style.opacity);
         return true;
     }
-    if (view.selectionState.is<LineSelection>())
-        view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
-bool LineInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
+bool LineInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     const auto *line = view.selectionState.as<LineSelection>();
     if (!line)
@@ -47,56 +47,47 @@ bool LineInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view
     return false;
 }
 
-bool LineInteraction::release(EditorViewState &view)
+void LineInteraction::create(Point point, Qt::KeyboardModifiers, const EditorViewState &view)
 {
-    const auto *line = view.selectionState.as<LineSelection>();
-    if (!line || line->mode.is<LineInteractionMode::Idle>())
-        return false;
-    m_host.endPointerGesture();
-    view.selectionState = LineSelection {line->id, LineInteractionMode::idle()};
-    return true;
-}
-
-bool LineInteraction::hover(Point, EditorViewState &) const
-{
-    return false;
-}
-
-void LineInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
-{
-    auto *line = std::get_if<LineToolState>(&view.toolState.value);
-    if (!line)
+    const auto *held = view.toolState.as<LineToolState>();
+    if (!held)
         return;
-    line->style = m_palette.shapeStyle();
+    LineToolState line = *held;
+    line.style = m_palette.shapeStyle();
     LineAnnotation preview;
     preview.startPoint = point;
     preview.endPoint = point;
-    preview.style = line->style;
-    line->dragStartPoint = point;
-    line->previewLine = preview;
+    preview.style = line.style;
+    line.dragStartPoint = point;
+    line.previewLine = preview;
+    m_host.send(UpdateTool {line});
 }
 
-void LineInteraction::shape(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+void LineInteraction::shape(Point point, Qt::KeyboardModifiers, const EditorViewState &view)
 {
-    auto *line = std::get_if<LineToolState>(&view.toolState.value);
-    if (!line || !line->dragStartPoint)
+    const auto *held = view.toolState.as<LineToolState>();
+    if (!held || !held->dragStartPoint)
         return;
+    LineToolState line = *held;
     LineAnnotation preview;
-    preview.startPoint = *line->dragStartPoint;
+    preview.startPoint = *line.dragStartPoint;
     preview.endPoint = point;
-    preview.style = line->style;
-    line->previewLine = preview;
+    preview.style = line.style;
+    line.previewLine = preview;
+    m_host.send(UpdateTool {line});
 }
 
-void LineInteraction::commit(EditorViewState &view)
+void LineInteraction::commit(const EditorViewState &view)
 {
-    auto *line = std::get_if<LineToolState>(&view.toolState.value);
-    if (!line)
+    const auto *held = view.toolState.as<LineToolState>();
+    if (!held)
         return;
-    if (line->previewLine && distance(line->previewLine->startPoint, line->previewLine->endPoint) >= minimumLength)
-        m_document.updateLines(all<LineAnnotation>() + QList<LineAnnotation> {*line->previewLine});
-    line->previewLine.reset();
-    line->dragStartPoint.reset();
+    if (held->previewLine && distance(held->previewLine->startPoint, held->previewLine->endPoint) >= minimumLength)
+        m_document.updateLines(all<LineAnnotation>() + QList<LineAnnotation> {*held->previewLine});
+    LineToolState line = *held;
+    line.previewLine.reset();
+    line.dragStartPoint.reset();
+    m_host.send(UpdateTool {line});
 }
 
 void LineInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)

@@ -19,16 +19,14 @@ public:
 
     const LineHitTester &hitTester() const { return m_hits; }
 
-    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
+    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
     // Lines show no hover of their own.
-    bool hover(Point point, EditorViewState &view) const override;
 
     // A new line takes the palette's stroke at the press.
-    void create(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void shape(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void commit(EditorViewState &view) override;
+    void create(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void shape(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void commit(const EditorViewState &view) override;
 
     void restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection) override;
 

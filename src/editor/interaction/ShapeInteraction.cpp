@@ -6,14 +6,16 @@
 
 namespace framelark {
 
-bool ShapeInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorViewState &view)
+using namespace EditorActions;
+
+bool ShapeInteraction::press(Point point, int, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     if (const auto *selected = view.selectionState.as<ShapeSelection>()) {
         if (const ShapeAnnotation *shape = findById(all<ShapeAnnotation>(), selected->id)) {
             if (const auto handle = m_hits.hitTestShapeHandle(point, shape->rect, m_hits.handleSize)) {
                 m_host.beginPointerGesture();
-                view.selectionState = ShapeSelection {
-                    shape->id, ShapeInteractionMode::resizingRect(shape->id, *handle, point, shape->rect, *shape)};
+                m_host.send(SelectAnnotation {ShapeSelection {
+                    shape->id, ShapeInteractionMode::resizingRect(shape->id, *handle, point, shape->rect, *shape)}});
                 return true;
             }
         }
@@ -21,7 +23,7 @@ bool ShapeInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorView
     if (const auto *shape = topmost<ShapeAnnotation>(
             [&](const ShapeAnnotation &s) { return m_hits.hitTestShapeBody(s, point, bodyTolerance); })) {
         m_host.beginPointerGesture();
-        view.selectionState = ShapeSelection {shape->id, ShapeInteractionMode::moving(shape->id, point, *shape)};
+        m_host.send(SelectAnnotation {ShapeSelection {shape->id, ShapeInteractionMode::moving(shape->id, point, *shape)}});
         m_host.releaseEffectSelection();
         m_palette.setSelectionContext(SelectionContext::shape(shape->id, shape->shapeType));
         m_palette.setActiveToolType(shape->shapeType == ShapeType::rectangle ? ToolType::rectangle : ToolType::ellipse);
@@ -29,12 +31,10 @@ bool ShapeInteraction::press(Point point, int, Qt::KeyboardModifiers, EditorView
         m_palette.setShapeStyle(shape->style.color, shape->style.lineWidth, shape->style.opacity);
         return true;
     }
-    if (view.selectionState.is<ShapeSelection>())
-        view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
-bool ShapeInteraction::drag(Point p, Qt::KeyboardModifiers modifiers, EditorViewState &view)
+bool ShapeInteraction::drag(Point p, Qt::KeyboardModifiers modifiers, const EditorViewState &view)
 {
     const auto *shape = view.selectionState.as<ShapeSelection>();
     if (!shape)
@@ -52,9 +52,8 @@ bool ShapeInteraction::drag(Point p, Qt::KeyboardModifiers modifiers, EditorView
             r = SnapCalculator::snap(r, guides);
         }
         replace(with(moving->originalState, &ShapeAnnotation::rect, r));
-        view.currentCursor = Cursor::closedHand;
-        view.snapGuides = guides;
-        m_host.storeViewState(view);
+        m_host.send(SetCursor {Cursor::closedHand});
+        m_host.send(SetSnapGuides {std::move(guides)});
         return true;
     }
     if (const auto *resizing = shape->mode.as<ShapeInteractionMode::ResizingRect>()) {
@@ -65,23 +64,12 @@ bool ShapeInteraction::drag(Point p, Qt::KeyboardModifiers modifiers, EditorView
     return false;
 }
 
-bool ShapeInteraction::release(EditorViewState &view)
-{
-    const auto *shape = view.selectionState.as<ShapeSelection>();
-    if (!shape || shape->mode.is<ShapeInteractionMode::Idle>())
-        return false;
-    m_host.endPointerGesture();
-    view.selectionState = ShapeSelection {shape->id, ShapeInteractionMode::idle()};
-    view.snapGuides.clear();
-    return true;
-}
-
-bool ShapeInteraction::hover(Point point, EditorViewState &view) const
+bool ShapeInteraction::hover(Point point, const EditorViewState &, SetHover &hover) const
 {
     if (!anyUnder(point, std::nullopt))
         return false;
-    view.hoverHandle.reset();
-    view.currentCursor = Cursor::openHand;
+    hover.hoverHandle.reset();
+    hover.currentCursor = Cursor::openHand;
     return true;
 }
 
@@ -105,43 +93,49 @@ bool ShapeInteraction::anyUnder(Point point, const std::optional<QUuid> &except)
     }) != nullptr;
 }
 
-void ShapeInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+void ShapeInteraction::create(Point point, Qt::KeyboardModifiers, const EditorViewState &view)
 {
-    auto *shape = std::get_if<ShapeToolState>(&view.toolState.value);
-    if (!shape)
+    const auto *held = view.toolState.as<ShapeToolState>();
+    if (!held)
         return;
-    shape->style = m_palette.shapeStyle();
-    m_tools.activateShapeTool(shape->shapeType);
-    m_tools.setShapeStyle(shape->style);
+    ShapeToolState shape = *held;
+    shape.style = m_palette.shapeStyle();
+    m_tools.activateShapeTool(shape.shapeType);
+    m_tools.setShapeStyle(shape.style);
     m_tools.shapeStyleBag();
-    shape->dragStartPoint = point;
+    shape.dragStartPoint = point;
     m_tools.setDrawingStartPoint(point);
     m_tools.setCurrentShapeId(QUuid::createUuid());
     m_tools.coordinator().beginDrawing(point);
+    m_host.send(UpdateTool {shape});
 }
 
-void ShapeInteraction::shape(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+void ShapeInteraction::shape(Point point, Qt::KeyboardModifiers, const EditorViewState &view)
 {
-    auto *shape = std::get_if<ShapeToolState>(&view.toolState.value);
-    if (!shape)
+    const auto *held = view.toolState.as<ShapeToolState>();
+    if (!held)
         return;
     PluginEditorCoordinator &coordinator = m_tools.coordinator();
     coordinator.updateDrawing(point);
     const PluginAnnotationModelPtr &drawing = coordinator.drawingAnnotation();
-    shape->previewShape = drawing ? coordinator.shapeAnnotation(*drawing) : std::nullopt;
+    ShapeToolState shape = *held;
+    shape.previewShape = drawing ? coordinator.shapeAnnotation(*drawing) : std::nullopt;
+    m_host.send(UpdateTool {shape});
 }
 
-void ShapeInteraction::commit(EditorViewState &view)
+void ShapeInteraction::commit(const EditorViewState &view)
 {
-    auto *shape = std::get_if<ShapeToolState>(&view.toolState.value);
-    if (!shape)
+    const auto *held = view.toolState.as<ShapeToolState>();
+    if (!held)
         return;
     const QList<ShapeAnnotation> &shapes = all<ShapeAnnotation>();
     const auto committed = m_tools.commitShape(shapes);
     if (committed != shapes)
         m_document.updateShapes(committed);
-    shape->previewShape.reset();
-    shape->dragStartPoint.reset();
+    ShapeToolState shape = *held;
+    shape.previewShape.reset();
+    shape.dragStartPoint.reset();
+    m_host.send(UpdateTool {shape});
 }
 
 void ShapeInteraction::restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection)

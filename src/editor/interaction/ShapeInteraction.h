@@ -23,18 +23,17 @@ public:
 
     const ShapeHitTester &hitTester() const { return m_hits; }
 
-    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
+    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
     // A moved shape snaps to the other shapes' edges and centres unless Ctrl
     // is held; Shift keeps its proportions at a corner, Alt resizes it about
     // its centre.
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    bool hover(Point point, EditorViewState &view) const override;
+    bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &hover) const override;
 
     // A new shape takes what the palette shows at the press.
-    void create(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void shape(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void commit(EditorViewState &view) override;
+    void create(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void shape(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void commit(const EditorViewState &view) override;
 
     void restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection) override;
 

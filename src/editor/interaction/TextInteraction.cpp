@@ -5,7 +5,9 @@
 
 namespace framelark {
 
-bool TextInteraction::pressEditingHandle(Point point, EditorViewState &view)
+using namespace EditorActions;
+
+bool TextInteraction::pressEditingHandle(Point point, const EditorViewState &view)
 {
     const auto *text = view.selectionState.as<TextSelection>();
     if (!text)
@@ -19,13 +21,12 @@ bool TextInteraction::pressEditingHandle(Point point, EditorViewState &view)
     const auto handle = TextHitTester::textHandle(*annotation, point);
     if (!handle)
         return false;
-    view.selectionState
-        = TextSelection {text->id, TextInteractionMode::resizing(*handle, point, *annotation, editing->originalText)};
-    m_host.storeViewState(view);
+    m_host.send(SelectAnnotation {
+        TextSelection {text->id, TextInteractionMode::resizing(*handle, point, *annotation, editing->originalText)}});
     return true;
 }
 
-bool TextInteraction::hoverEditingHandle(Point point, EditorViewState &view) const
+bool TextInteraction::hoverEditingHandle(Point point, const EditorViewState &view, SetHover &hover) const
 {
     const auto *text = view.selectionState.as<TextSelection>();
     if (!text || !text->mode.is<TextInteractionMode::Editing>())
@@ -33,46 +34,45 @@ bool TextInteraction::hoverEditingHandle(Point point, EditorViewState &view) con
     const TextAnnotation *annotation = findById(all<TextAnnotation>(), text->id);
     if (!annotation || !TextHitTester::textHandle(*annotation, point))
         return false;
-    view.currentCursor = Cursor::resizeLeftRight;
+    hover.currentCursor = Cursor::resizeLeftRight;
     return true;
 }
 
-bool TextInteraction::press(Point point, int clickCount, Qt::KeyboardModifiers, EditorViewState &view)
+bool TextInteraction::press(Point point, int clickCount, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     const QList<TextAnnotation> &texts = all<TextAnnotation>();
     for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
         if (!m_hits.hitTestText(*text, point))
             continue;
         if (clickCount >= 2) {
-            view.selectionState = TextSelection {text->id, TextInteractionMode::editing(text->text)};
+            m_host.send(TextEnterEdit {text->id});
             m_host.setEditingTextContent(text->text);
         } else {
-            view.selectionState = TextSelection {text->id, TextInteractionMode::selected()};
+            m_host.send(SelectAnnotation {TextSelection {text->id, TextInteractionMode::selected()}});
             // A pending press that a drag may turn into a move. The text tool
             // becomes current, as the palette follows the text.
-            if (!view.toolState.is<TextToolState>())
-                view.toolState = TextToolState {};
-            auto &tool = std::get<TextToolState>(view.toolState.value);
+            const auto *held = view.toolState.as<TextToolState>();
+            TextToolState tool = held ? *held : TextToolState {};
             tool.dragStartPoint = point;
             tool.originalState = *text;
+            m_host.send(UpdateTool {tool});
         }
         m_host.releaseEffectSelection();
         m_palette.setActiveToolType(ToolType::text);
         m_palette.setTextStyle(text->style);
         return true;
     }
-    if (view.selectionState.is<TextSelection>())
-        view.selectionState = AnnotationSelectionState::none();
     return false;
 }
 
-bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view)
+bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     const auto *text = view.selectionState.as<TextSelection>();
     if (!text)
         return false;
+    const QUuid id = text->id;
     const auto replaceText = [&](const TextAnnotation &changed) {
-        m_document.updateTexts(mapById(all<TextAnnotation>(), text->id, [&](TextAnnotation &t) { t = changed; }));
+        m_document.updateTexts(mapById(all<TextAnnotation>(), id, [&](TextAnnotation &t) { t = changed; }));
     };
     if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
         replaceText(resizeTextBox(resizing->originalAnnotation, resizing->handle, resizing->startPoint, p));
@@ -88,9 +88,8 @@ bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view
             return true;
         const TextAnnotation original = *tool->originalState;
         m_host.beginPointerGesture();
-        view.selectionState = TextSelection {text->id, TextInteractionMode::moving(q, original)};
+        m_host.send(SelectAnnotation {TextSelection {id, TextInteractionMode::moving(q, original)}});
         replaceText(original.translated(p.x - q.x, p.y - q.y));
-        m_host.storeViewState(view);
         return true;
     }
     if (const auto *moving = text->mode.as<TextInteractionMode::Moving>()) {
@@ -100,59 +99,54 @@ bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, EditorViewState &view
     return false;
 }
 
-bool TextInteraction::release(EditorViewState &view)
+bool TextInteraction::release(const EditorViewState &view)
 {
     const auto *text = view.selectionState.as<TextSelection>();
     if (!text)
         return false;
     if (const auto *resizing = text->mode.as<TextInteractionMode::Resizing>()) {
         // Back to typing, with what the text held when the edit began.
-        view.selectionState = TextSelection {text->id, TextInteractionMode::editing(resizing->editingOriginalText)};
+        m_host.send(
+            SelectAnnotation {TextSelection {text->id, TextInteractionMode::editing(resizing->editingOriginalText)}});
         return true;
     }
-    if (text->mode.is<TextInteractionMode::Moving>()) {
-        m_host.endPointerGesture();
-        view.selectionState = TextSelection {text->id, TextInteractionMode::selected()};
-        if (auto *tool = std::get_if<TextToolState>(&view.toolState.value)) {
-            tool->dragStartPoint.reset();
-            tool->originalState.reset();
-        }
-        return true;
-    }
+    if (text->mode.is<TextInteractionMode::Moving>())
+        return KindInteraction::release(view);
     return text->mode.is<TextInteractionMode::Selected>();
 }
 
-bool TextInteraction::hover(Point point, EditorViewState &view) const
+bool TextInteraction::hover(Point point, const EditorViewState &, SetHover &hover) const
 {
     const QList<TextAnnotation> &texts = all<TextAnnotation>();
     for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
         if (m_hits.hitTestText(*text, point)) {
-            view.hoveredTextId = text->id;
-            view.hoverHandle.reset();
-            view.currentCursor = Cursor::pointingHand;
+            hover.hoveredTextId = text->id;
+            hover.hoverHandle.reset();
+            hover.currentCursor = Cursor::pointingHand;
             return true;
         }
     }
-    view.hoveredTextId.reset();
+    hover.hoveredTextId.reset();
     return false;
 }
 
-void TextInteraction::create(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+void TextInteraction::create(Point point, Qt::KeyboardModifiers, const EditorViewState &view)
 {
-    auto *textTool = std::get_if<TextToolState>(&view.toolState.value);
-    if (!textTool)
+    const auto *held = view.toolState.as<TextToolState>();
+    if (!held)
         return;
-    textTool->style = m_palette.textStyle();
-    const auto result = TextToolReducer::textMouseDown(point, all<TextAnnotation>(), *textTool);
+    TextToolState textTool = *held;
+    textTool.style = m_palette.textStyle();
+    const auto result = TextToolReducer::textMouseDown(point, all<TextAnnotation>(), textTool);
     if (const auto id = result.selection.selectedId())
         m_host.openTextEditSession(*id);
     m_document.updateTexts(result.texts);
-    view.selectionState = result.selection;
-    *textTool = result.toolState;
+    m_host.send(SelectAnnotation {result.selection});
+    m_host.send(UpdateTool {result.toolState});
     m_host.setEditingTextContent(result.texts.last().text);
 }
 
-void TextInteraction::shape(Point point, Qt::KeyboardModifiers, EditorViewState &view)
+void TextInteraction::shape(Point point, Qt::KeyboardModifiers, const EditorViewState &view)
 {
     const auto *textTool = view.toolState.as<TextToolState>();
     if (!textTool)
@@ -161,17 +155,17 @@ void TextInteraction::shape(Point point, Qt::KeyboardModifiers, EditorViewState 
     const auto result = TextToolReducer::textMouseDragged(texts, view.selectionState, point, *textTool);
     if (result.texts != texts)
         m_document.updateTexts(result.texts);
-    view.selectionState = result.selection;
+    m_host.send(SelectAnnotation {result.selection});
 }
 
-void TextInteraction::commit(EditorViewState &view)
+void TextInteraction::commit(const EditorViewState &view)
 {
-    auto *textTool = std::get_if<TextToolState>(&view.toolState.value);
+    const auto *textTool = view.toolState.as<TextToolState>();
     if (!textTool)
         return;
     const auto result = TextToolReducer::textMouseUp(view.selectionState, *textTool);
-    view.selectionState = result.selection;
-    *textTool = result.toolState;
+    m_host.send(SelectAnnotation {result.selection});
+    m_host.send(UpdateTool {result.toolState});
 }
 
 } // namespace framelark

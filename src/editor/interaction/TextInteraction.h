@@ -21,16 +21,16 @@ public:
     // The resize handles of the text being edited, which come before any
     // other annotation: a press on one starts resizing the box; hover over
     // one shows the resize cursor.
-    bool pressEditingHandle(Point point, EditorViewState &view);
-    bool hoverEditingHandle(Point point, EditorViewState &view) const;
-    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool drag(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    bool release(EditorViewState &view) override;
-    bool hover(Point point, EditorViewState &view) const override;
+    bool pressEditingHandle(Point point, const EditorViewState &view);
+    bool hoverEditingHandle(Point point, const EditorViewState &view, EditorActions::SetHover &hover) const;
+    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    bool release(const EditorViewState &view) override;
+    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &hover) const override;
 
-    void create(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void shape(Point point, Qt::KeyboardModifiers modifiers, EditorViewState &view) override;
-    void commit(EditorViewState &view) override;
+    void create(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void shape(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
+    void commit(const EditorViewState &view) override;
 
 private:
     const TextHitTester m_hits {};

@@ -62,10 +62,13 @@ struct TextSelection {
     QUuid id;
     TextInteractionMode mode;
     bool operator==(const TextSelection &) const = default;
-    // A selected text stays selected when a drag ends.
+    // A selected text stays selected when a drag ends, and a moved one is
+    // selected.
     TextSelection idle() const
     {
-        return mode.is<TextInteractionMode::Selected>() ? *this : TextSelection {id, TextInteractionMode::idle()};
+        return mode.is<TextInteractionMode::Selected>() || mode.is<TextInteractionMode::Moving>()
+            ? TextSelection {id, TextInteractionMode::selected()}
+            : TextSelection {id, TextInteractionMode::idle()};
     }
 };
 

@@ -93,12 +93,11 @@ TEST(ActionReducerTest, ToolStatesAreKeptForTheirOwnToolAndBuiltFreshOtherwise)
     EXPECT_EQ(ellipse.toolState.as<ShapeToolState>()->style.lineWidth, 9);
     EXPECT_TRUE(ellipse.toolState.as<ShapeToolState>()->previewShape);
 
-    // Actions meant for another tool's state change nothing.
+    // A variant reaches only the arrow tool's state.
     EXPECT_EQ(reduce(ellipse, SetArrowVariant {ArrowVariant::fancy}), ellipse);
-    const EditorViewState counter = reduce({}, SelectTool {ToolType::counter});
-    EXPECT_EQ(reduce(counter, SetShapeType {ShapeType::ellipse}), counter);
-    EXPECT_EQ(reduce(counter, UpdateArrowPreview {ArrowAnnotation {}}), counter);
-    EXPECT_EQ(reduce(ellipse, SetShapeType {ShapeType::rectangle}).currentTool(), ToolType::rectangle);
+    const EditorViewState arrowTool = reduce({}, SelectTool {ToolType::arrow});
+    EXPECT_EQ(reduce(arrowTool, SetArrowVariant {ArrowVariant::fancy}).toolState.as<ArrowToolState>()->variant,
+        ArrowVariant::fancy);
 }
 
 TEST(ActionReducerTest, ShortcutsAreOneLetterInEitherCase)
@@ -123,13 +122,8 @@ TEST(ActionReducerTest, ShortcutsAreOneLetterInEitherCase)
         {"rr", std::nullopt},
         {"1", std::nullopt},
     };
-    Reducer reduce;
-    for (const auto &c : cases) {
-        const QString keys = QString::fromLatin1(c.keys);
-        EXPECT_EQ(ActionReducer::toolTypeForShortcut(keys), c.tool) << c.keys;
-        const EditorViewState after = reduce({}, ToolShortcut {keys});
-        EXPECT_EQ(after.currentTool(), c.tool.value_or(ToolType::select)) << c.keys;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(ActionReducer::toolTypeForShortcut(QString::fromLatin1(c.keys)), c.tool) << c.keys;
 }
 
 TEST(ActionReducerTest, ZoomStepsCapsAndFloors)
@@ -177,28 +171,15 @@ TEST(ActionReducerTest, ZoomStepsCapsAndFloors)
     EXPECT_EQ(state.zoomLevel, 0.1);
 }
 
-TEST(ActionReducerTest, SelectionsAndTheirModes)
+TEST(ActionReducerTest, SelectionActionsEndEditsOrLetGo)
 {
     Reducer reduce;
     const QUuid id = QUuid::createUuid();
-    ShapeAnnotation shape;
-    shape.id = id;
-    TextAnnotation text;
-    text.id = id;
     const struct {
         const char *name;
         EditorAction action;
         AnnotationSelectionState expected;
     } cases[] = {
-        {"arrow", SelectArrow {id}, ArrowSelection {id}},
-        {"effect", SelectEffect {id}, EffectSelection {id}},
-        {"arrow move", StartArrowMove {id, {1, 2}, {}}, ArrowSelection {id, ArrowInteractionMode::moving(id, {1, 2})}},
-        {"arrow handle", StartArrowHandleDrag {id, ArrowHandlePosition::end, {1, 2}, {}},
-            ArrowSelection {id, ArrowInteractionMode::draggingHandle(id, ArrowHandlePosition::end, {1, 2})}},
-        {"shape resize", StartShapeResize {id, HandlePosition::left, {1, 2}, {0, 0, 5, 5}, shape},
-            ShapeSelection {
-                id, ShapeInteractionMode::resizingRect(id, HandlePosition::left, {1, 2}, {0, 0, 5, 5}, shape)}},
-        {"text move", StartTextMove {id, {3, 4}, text}, TextSelection {id, TextInteractionMode::moving({3, 4}, text)}},
         {"commit", TextCommitEdit {id}, TextSelection {id, TextInteractionMode::selected()}},
         {"clear", ClearSelection {}, AnnotationSelectionState::none()},
         {"delete", DeleteSelected {}, AnnotationSelectionState::none()},
@@ -247,7 +228,7 @@ TEST(ActionReducerTest, CancellingAnEditLeavesEditing)
     }
 }
 
-TEST(ActionReducerTest, EndingAnInteractionIdlesTheSelectionAndDropsThePress)
+TEST(ActionReducerTest, TheReleaseAndEscapeEndTheDragAndDropThePress)
 {
     Reducer reduce;
     const QUuid id = QUuid::createUuid();
@@ -259,39 +240,83 @@ TEST(ActionReducerTest, EndingAnInteractionIdlesTheSelectionAndDropsThePress)
     EditorViewState state;
     state.toolState = ToolState(arrow);
     state.selectionState = ArrowSelection {id, ArrowInteractionMode::draggingHandle(id, ArrowHandlePosition::end, {})};
+    state.snapGuides = {SnapGuide {}};
     for (const EditorAction &action : {EditorAction {FinishInteraction {}}, EditorAction {CancelOperation {}}}) {
         const EditorViewState after = reduce(state, action);
         EXPECT_EQ(after.selectionState, ArrowSelection {id});
         ArrowToolState expected;
         expected.variant = ArrowVariant::doubleHeaded;
         EXPECT_EQ(after.toolState, ToolState(expected));
+        EXPECT_TRUE(after.snapGuides.empty());
     }
+
+    // A line being drawn keeps its preview for the release to commit, and
+    // loses it to Escape.
+    LineToolState line;
+    line.previewLine = LineAnnotation {};
+    line.dragStartPoint = Point {1, 1};
+    state.toolState = ToolState(line);
+    state.selectionState = AnnotationSelectionState::none();
+    EXPECT_TRUE(reduce(state, FinishInteraction {}).toolState.held(&LineToolState::previewLine));
+    EXPECT_FALSE(reduce(state, CancelOperation {}).toolState.held(&LineToolState::previewLine));
 
     TextToolState text;
     text.isCreating = true;
     text.dragStartPoint = Point {1, 1};
     state.toolState = ToolState(text);
-    state.selectionState = TextSelection {id, TextInteractionMode::selected()};
-    EXPECT_EQ(reduce(state, FinishInteraction {}).selectionState, state.selectionState);
-    EXPECT_EQ(reduce(state, FinishInteraction {}).toolState, ToolState(TextToolState {}));
-    state.selectionState = TextSelection {id, TextInteractionMode::editing(QStringLiteral("a"))};
-    EXPECT_EQ(reduce(state, FinishInteraction {}).selectionState, TextSelection {id});
+    TextAnnotation original;
+    const struct {
+        const char *name;
+        TextInteractionMode mode;
+        TextInteractionMode released;
+        TextInteractionMode escaped;
+    } texts[] = {
+        {"selected", TextInteractionMode::selected(), TextInteractionMode::selected(), TextInteractionMode::selected()},
+        {"moving", TextInteractionMode::moving({1, 1}, original), TextInteractionMode::selected(),
+            TextInteractionMode::selected()},
+        {"editing", TextInteractionMode::editing(QStringLiteral("a")), TextInteractionMode::idle(),
+            TextInteractionMode::editing(QStringLiteral("a"))},
+        {"resizing", TextInteractionMode::resizing(TextResizeHandle::right, {1, 1}, original, {}),
+            TextInteractionMode::idle(), TextInteractionMode::resizing(TextResizeHandle::right, {1, 1}, original, {})},
+    };
+    for (const auto &c : texts) {
+        state.selectionState = TextSelection {id, c.mode};
+        const EditorViewState released = reduce(state, FinishInteraction {});
+        const EditorViewState escaped = reduce(state, CancelOperation {});
+        EXPECT_EQ(released.selectionState, (TextSelection {id, c.released})) << c.name;
+        EXPECT_EQ(escaped.selectionState, (TextSelection {id, c.escaped})) << c.name;
+        EXPECT_EQ(released.toolState, ToolState(TextToolState {})) << c.name;
+        EXPECT_EQ(escaped.toolState, ToolState(TextToolState {})) << c.name;
+    }
 }
 
-TEST(ActionReducerTest, PanelSizeHoverAndPointerActions)
+TEST(ActionReducerTest, PanelSizeAndWhatLiesUnderThePointer)
 {
     Reducer reduce;
     const EditorViewState start;
     EXPECT_FALSE(reduce(start, ToggleSidePanel {}).showSidePanel);
     EXPECT_EQ(reduce(reduce(start, ToggleSidePanel {}), ToggleSidePanel {}), start);
     EXPECT_EQ(reduce(start, UpdateAvailableSize {{800, 600}}).availableSize, (Size {800, 600}));
-    EXPECT_EQ(reduce(start, SetHoverHandle {HandlePosition::left}).hoverHandle, HandlePosition::left);
-    EXPECT_EQ(reduce(start, SetHoverArrowHandle {ArrowHandlePosition::midpoint}).hoverArrowHandle,
-        ArrowHandlePosition::midpoint);
-    // Pointer actions and the document-only actions leave the state alone.
-    const EditorAction untouched[] = {MouseDown {{1, 1}, Qt::ShiftModifier, 2}, MouseDrag {{1, 1}, {2, 2}},
-        MouseUp {{1, 1}}, MouseMoved {{1, 1}}, RightClick {{1, 1}}, SetCursor {}, ZoomToActualSize {},
-        AutoRedactPii {}, TextCancelEdit {QUuid::createUuid()}, AutoRedactFailed {QStringLiteral("no")}};
+
+    // The hover replaces every hover field and the cursor at once.
+    EditorViewState hovered = start;
+    hovered.hoverHandle = HandlePosition::left;
+    hovered.hoverCounterHandle = 2;
+    const QUuid text = QUuid::createUuid();
+    const EditorViewState after
+        = reduce(hovered, SetHover {Cursor::crosshair, std::nullopt, ArrowHandlePosition::midpoint, std::nullopt, text});
+    EXPECT_EQ(after.currentCursor, Cursor::crosshair);
+    EXPECT_FALSE(after.hoverHandle);
+    EXPECT_EQ(after.hoverArrowHandle, ArrowHandlePosition::midpoint);
+    EXPECT_FALSE(after.hoverCounterHandle);
+    EXPECT_EQ(after.hoveredTextId, text);
+    EXPECT_EQ(reduce(start, SetCursor {Cursor::closedHand}).currentCursor, Cursor::closedHand);
+    const std::vector<SnapGuide> guides {{SnapGuide::Orientation::vertical, 40, SnapGuide::Type::center}};
+    EXPECT_EQ(reduce(start, SetSnapGuides {guides}).snapGuides, guides);
+
+    // The actions that work on the document alone leave the state alone.
+    const EditorAction untouched[] = {ZoomToActualSize {}, AutoRedactPii {}, TextCancelEdit {QUuid::createUuid()},
+        AutoRedactFailed {QStringLiteral("no")}};
     for (const EditorAction &action : untouched)
         EXPECT_EQ(reduce(start, action), start) << describe(action).toStdString();
 }
@@ -299,14 +324,16 @@ TEST(ActionReducerTest, PanelSizeHoverAndPointerActions)
 TEST(EditorActionTest, EqualityIsExactPerCaseAndPayload)
 {
     const QUuid id = QUuid::createUuid();
-    const EditorAction forth = MouseDrag {{1, 2}, {3, 4}};
-    const EditorAction back = MouseDrag {{3, 4}, {1, 2}};
+    const SnapGuide edge {SnapGuide::Orientation::horizontal, 10, SnapGuide::Type::edge};
+    const SnapGuide centre {SnapGuide::Orientation::vertical, 20, SnapGuide::Type::center};
+    const EditorAction forth = SetSnapGuides {{edge, centre}};
+    const EditorAction back = SetSnapGuides {{centre, edge}};
     EXPECT_NE(forth, back);
     EXPECT_NE(EditorAction {SetZoomLevel {1.0}}, EditorAction {SetZoomLevel {std::nextafter(1.0, 2.0)}});
-    EXPECT_EQ(EditorAction {SetHoverHandle {}}, EditorAction {SetHoverHandle {}});
-    EXPECT_NE(EditorAction {SetHoverHandle {}}, EditorAction {SetHoverHandle {HandlePosition::top}});
-    EXPECT_EQ(EditorAction {SelectArrow {id}}, EditorAction {SelectArrow {id}});
-    EXPECT_NE(EditorAction {SelectArrow {id}}, EditorAction {SelectShape {id}});
+    EXPECT_EQ(EditorAction {SetHover {}}, EditorAction {SetHover {}});
+    EXPECT_NE(EditorAction {SetHover {}}, (EditorAction {SetHover {Cursor::arrow, HandlePosition::top}}));
+    EXPECT_EQ(EditorAction {SelectAnnotation {ArrowSelection {id}}}, EditorAction {SelectAnnotation {ArrowSelection {id}}});
+    EXPECT_NE(EditorAction {SelectAnnotation {ArrowSelection {id}}}, EditorAction {SelectAnnotation {ShapeSelection {id}}});
     EffectAnnotation a;
     EffectAnnotation b;
     const EditorAction ab = AutoRedactCompleted {{a, b}};
@@ -318,6 +345,9 @@ TEST(EditorActionTest, EqualityIsExactPerCaseAndPayload)
     EXPECT_EQ(describe(ZoomIn {}), QStringLiteral("zoomIn"));
     EXPECT_EQ(describe(SetZoomLevel {2}), QStringLiteral("setZoomLevel(2)"));
     EXPECT_EQ(describe(SelectTool {ToolType::arrow}), QStringLiteral("selectTool(arrow)"));
+    EXPECT_EQ(describe(SelectAnnotation {ArrowSelection {id}}),
+        QStringLiteral("selectAnnotation(arrows %1)").arg(id.toString(QUuid::WithoutBraces)));
+    EXPECT_EQ(describe(SelectAnnotation {}), QStringLiteral("selectAnnotation(nil)"));
 }
 
 TEST(TextToolReducerTest, APressCreatesAnEmptyTextOpenForTyping)

@@ -58,8 +58,8 @@ TEST(EditorDispatchTest, ActionsAreDroppedUnlessEditing)
 
     editor.vm().setUiState(EditorUiState::editing({}));
     changes.clear();
-    // A pointer action changes nothing and notifies nobody.
-    editor.vm().dispatch(MouseDown {{1, 1}, {}, 1});
+    // An action that changes nothing notifies nobody.
+    editor.vm().dispatch(ClearSelection {});
     EXPECT_EQ(changes.count(), 0);
     editor.vm().dispatch(ZoomIn {});
     EXPECT_EQ(changes.count(), 1);
@@ -186,7 +186,9 @@ TEST(EditorSideEffectsTest, CommittingACancelledOrBlankTextRemovesOnlyWhatItShou
     EXPECT_EQ(editor.doc().list<TextAnnotation>(), (QList<TextAnnotation> {padded, other}));
 
     // Cancelling restores the content the text had when editing began.
-    editor.vm().dispatch(TextUpdateContent {padded.id, QStringLiteral("typed")});
+    TextAnnotation typed = padded;
+    typed.text = QStringLiteral("typed");
+    editor.store.updateTexts({typed, other});
     editor.setSelection(TextSelection {padded.id, TextInteractionMode::editing(QStringLiteral(" hi "))});
     // A cancel naming another text leaves both texts alone.
     editor.vm().dispatch(TextCancelEdit {other.id});

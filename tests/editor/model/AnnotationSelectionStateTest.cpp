@@ -62,7 +62,7 @@ TEST(AnnotationSelectionStateTest, WithIdleInteraction)
         {"text editing", S(TextSelection {a, TextInteractionMode::editing(QStringLiteral("before"))}),
             S(TextSelection {a, TextInteractionMode::idle()})},
         {"text moving", S(TextSelection {a, TextInteractionMode::moving({1, 1}, text)}),
-            S(TextSelection {a, TextInteractionMode::idle()})},
+            S(TextSelection {a, TextInteractionMode::selected()})},
         {"text resizing",
             S(TextSelection {a, TextInteractionMode::resizing(TextResizeHandle::right, {1, 1}, text, {})}),
             S(TextSelection {a, TextInteractionMode::idle()})},

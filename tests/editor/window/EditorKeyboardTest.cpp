@@ -18,6 +18,8 @@
 #include "editor/panel/SliderDropdownButton.h"
 #include "editor/panel/ToolButton.h"
 #include "editor/panel/WallpapersSectionView.h"
+#include "editor/window/CanvasView.h"
+#include "editor/window/ZoomableCanvasContainer.h"
 #include "settings/BackgroundTiles.h"
 #include "settings/ColorCircleButton.h"
 
@@ -101,6 +103,25 @@ struct Harness {
         input.moveTo(QPoint(1910, 1070));
         waitUntil([&] { return view->palette().isVisible() && view->sidePanel().isVisible(); });
     }
+    // A click on the picture at `at` (image points) through the X server,
+    // once the canvas stands still there; the pointer then goes back out of
+    // the way.
+    void clickOnPicture(QPointF at)
+    {
+        CanvasView &canvas = view->canvasContainer().canvas();
+        QPoint spot;
+        int same = 0;
+        EXPECT_TRUE(waitUntil([&] {
+            const QPoint now = screenPoint(canvas, canvas.viewPointAt(at));
+            same = now == spot ? same + 1 : 0;
+            spot = now;
+            return same >= 3;
+        }));
+        input.moveTo(spot);
+        input.buttonDown();
+        input.buttonUp();
+        input.moveTo(QPoint(1910, 1070));
+    }
     AnnotationStyleManager &styles() const { return view->styleManager(); }
     EditorStateManager &store() const { return *f.editor.store(); }
     FloatingAnnotationToolbar &palette() const { return view->palette(); }
@@ -149,7 +170,8 @@ std::vector<Kind> kinds()
                 arrow.startPoint = {40, 300};
                 arrow.endPoint = {300, 80};
                 h.store().updateArrows({arrow});
-                h.view->viewModel().dispatch(EditorActions::SelectArrow {arrow.id});
+                // Selected as a user does: a click on its shaft.
+                h.clickOnPicture({170, 190});
                 waitUntil([&] { return h.palette().deleteButton()->isVisible(); });
                 return h.palette().deleteButton();
             },

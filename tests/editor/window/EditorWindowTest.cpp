@@ -1116,6 +1116,70 @@ TEST(EditorWindow, PointerGesturesDrawSelectAndDeleteThroughTheViewModel)
     EXPECT_EQ(store.state().list<EffectAnnotation>().last().id, last);
 }
 
+TEST(EditorWindow, AnArrowIsSelectedMovedAndReshapedByThePointer)
+{
+    Fixture f;
+    f.openImage(screenshot({800, 500}));
+    EditorView &view = *f.editor.view();
+    EditorViewModel &viewModel = view.viewModel();
+    CanvasView &canvas = view.canvasContainer().canvas();
+    EditorStateManager &store = *f.editor.store();
+    ArrowAnnotation arrow;
+    arrow.startPoint = {100, 350};
+    arrow.endPoint = {400, 150};
+    store.updateArrows({arrow});
+    const qsizetype steps = store.undoStack().size();
+    SyntheticInput input;
+    // The pointer goes where a picture point is once the window stands
+    // still: the same place over a few turns of the event loop.
+    const auto onScreen = [&](QPointF at) {
+        QPoint spot;
+        int same = 0;
+        EXPECT_TRUE(waitUntil([&] {
+            const QPoint now = screenPoint(canvas, canvas.viewPointAt(at));
+            same = now == spot ? same + 1 : 0;
+            spot = now;
+            return same >= 3;
+        }));
+        return spot;
+    };
+    const auto drag = [&](QPointF from, QPointF by) {
+        const QPoint start = onScreen(from);
+        const QPoint end = screenPoint(canvas, canvas.viewPointAt(from + by));
+        input.moveTo(start);
+        input.buttonDown();
+        for (int i = 1; i <= 6; ++i)
+            input.moveTo(start + (end - start) * i / 6);
+        input.buttonUp();
+    };
+    const double tolerance = 1.5 / canvas.scale();
+    const auto near = [&](Point a, Point b) {
+        return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+    };
+    const auto shown = [&] { return store.state().list<ArrowAnnotation>().first(); };
+
+    // A drag on the shaft selects the arrow and moves it as a whole, one
+    // undo step; the palette shows the arrow's tool and the delete button.
+    drag({250, 250}, {60, 40});
+    const AnnotationSelectionState selected = ArrowSelection {arrow.id};
+    ASSERT_TRUE(waitUntil([&] { return viewModel.viewState().selectionState == selected; }));
+    EXPECT_TRUE(near(shown().startPoint, {160, 390})) << shown().startPoint.x << "," << shown().startPoint.y;
+    EXPECT_TRUE(near(shown().endPoint, {460, 190})) << shown().endPoint.x << "," << shown().endPoint.y;
+    EXPECT_EQ(store.undoStack().size(), steps + 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return view.styleManager().activeToolType() == ToolType::arrow && view.palette().deleteButton()->isVisible();
+    }));
+
+    // The selected arrow's end handle moves its end alone.
+    const Point start = shown().startPoint;
+    drag(shown().endPoint.toQPointF(), {-50, 30});
+    ASSERT_TRUE(waitUntil([&] { return near(shown().endPoint, {410, 220}); }))
+        << shown().endPoint.x << "," << shown().endPoint.y;
+    EXPECT_EQ(shown().startPoint, start);
+    EXPECT_TRUE(waitUntil([&] { return viewModel.viewState().selectionState == selected; }));
+    EXPECT_EQ(store.undoStack().size(), steps + 2);
+}
+
 TEST(EditorWindow, ToolLettersAndPointerDragsDrawWithEachTool)
 {
     Fixture f;
