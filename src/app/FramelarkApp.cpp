@@ -62,8 +62,11 @@ namespace {
 // anew) writes its file first; one that hangs holds the quit up only for a
 // while. Past the quit the event loop no longer runs, so a save waiting on
 // its render would never write, and the render would go on through the
-// exit's teardown.
-constexpr auto runningSavesLimit = std::chrono::seconds(5);
+// exit's teardown. A large picture takes a machine busy with other work
+// several seconds to render and write (some 6 s for 5000x3500 at a load of
+// 50 on 8 cores): the bound is for a save that hangs, well above that, and
+// below the 30 s a start made during the quit waits for it.
+constexpr auto runningSavesLimit = std::chrono::seconds(20);
 
 // Set once the word on how to reach the program without a tray was shown.
 const StoredSetting toldWithoutTray {"shell.toldWithoutTray", false};
@@ -85,6 +88,15 @@ bool flowsRunning()
     return DetachedFlow::running() > 0;
 }
 
+// Said when the bound is reached with a file still being written: the file
+// is not there, and the log says so.
+void tellSavesLeftUnfinished()
+{
+    if (savesRunning())
+        qCWarning(lcApp, "A file was still being written after %lld s; ending without it",
+            static_cast<long long>(runningSavesLimit.count()));
+}
+
 QCoro::Task<> exitAfterRunningSaves()
 {
     if (savesRunning())
@@ -96,6 +108,7 @@ QCoro::Task<> exitAfterRunningSaves()
         QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(10));
         co_await pause;
     }
+    tellSavesLeftUnfinished();
     QCoreApplication::exit(0);
 }
 
@@ -115,6 +128,7 @@ void finishSavesWithoutTheDisplay()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
         QThread::msleep(5);
     }
+    tellSavesLeftUnfinished();
 }
 
 } // namespace

@@ -68,7 +68,7 @@ std::optional<int> handOver(int argc, char **argv, framelark::RunningInstance &i
         return 1;
     case InstanceChannel::Answer::quitting: {
         qCInfo(lcApp, "Framelark is quitting; starting once it has ended");
-        // The quit finishes the files being written (5 s at most), then a
+        // The quit finishes the files being written (20 s at most), then a
         // clipboard manager takes the copied picture (5 s at most).
         const QDeadlineTimer deadline(std::chrono::seconds(30));
         while (!instance.claim()) {
