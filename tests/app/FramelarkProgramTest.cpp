@@ -1659,7 +1659,9 @@ TEST_F(FramelarkProgramTest, aHistorySaveAsRightBeforeTheSessionEndsIsWrittenWho
     input.tap(SyntheticInput::down);
     input.tap(SyntheticInput::down);
     input.tap(SyntheticInput::returnKey);
-    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Save As"); }, 10000))
+    // The dialog asks once the whole picture has been read again, as long a
+    // read as the thumbnail's.
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Save As"); }, 30000))
         << focusedTitle().toStdString() << shownTitles().join(u'|').toStdString() << program.output().toStdString()
         << history.output().toStdString();
     input.tap(SyntheticInput::returnKey);
