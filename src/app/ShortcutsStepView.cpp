@@ -167,6 +167,7 @@ ShortcutsStepView::ShortcutsStepView(std::function<void()> onNext, std::function
     layout->addLayout(inset);
 
     auto *tip = new QHBoxLayout;
+    tip->setContentsMargins(32, 0, 32, 0);
     tip->setSpacing(6);
     tip->addStretch();
     tip->addWidget(new SymbolView(Symbol::lightbulbFill, Color::systemYellow().toQColor(), 12));
