@@ -115,7 +115,6 @@ X11ScrollInput::~X11ScrollInput()
 bool X11ScrollInput::start(QRect area)
 {
     stop();
-    std::lock_guard lock(m_mutex);
     m_area = area;
     m_counted = {};
     m_heldButtons = 0;
@@ -150,15 +149,15 @@ bool X11ScrollInput::start(QRect area)
     }
     XFlush(connection->display);
     m_connection = std::move(connection);
-    m_notifier = new QSocketNotifier(ConnectionNumber(m_connection->display), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(); });
+    // On the calling thread, whatever thread this object was made on.
+    m_notifier = new QSocketNotifier(ConnectionNumber(m_connection->display), QSocketNotifier::Read);
+    connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { readEvents(); });
     m_counted.observed = true;
     return true;
 }
 
 void X11ScrollInput::stop()
 {
-    std::lock_guard lock(m_mutex);
     delete m_notifier;
     m_notifier = nullptr;
     m_connection.reset();
@@ -167,18 +166,16 @@ void X11ScrollInput::stop()
 
 bool X11ScrollInput::isWatching() const
 {
-    std::lock_guard lock(m_mutex);
     return m_connection != nullptr;
 }
 
 ScrollInput X11ScrollInput::take()
 {
-    std::lock_guard lock(m_mutex);
     if (!m_connection)
         return {};
     // Events the server sent since the notifier last fired.
     XSync(m_connection->display, False);
-    readEventsLocked();
+    readEvents();
     const ScrollInput counted = m_counted;
     m_counted = {};
     m_counted.observed = true;
@@ -228,12 +225,6 @@ bool X11ScrollInput::keysGoToArea(Display *display) const
 }
 
 void X11ScrollInput::readEvents()
-{
-    std::lock_guard lock(m_mutex);
-    readEventsLocked();
-}
-
-void X11ScrollInput::readEventsLocked()
 {
     if (!m_connection)
         return;

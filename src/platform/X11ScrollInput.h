@@ -6,7 +6,6 @@
 #include <QRect>
 
 #include <memory>
-#include <mutex>
 
 class QSocketNotifier;
 struct _XDisplay;
@@ -17,8 +16,9 @@ namespace framelark {
 // scroll while they go to a window over that area, from the X server's raw input: what any
 // program receives, without taking it from that program. On a server
 // without the input extension nothing is watched and every count says so.
-// Started and stopped on the main thread, where the events are read as they
-// come; take() may be called from any thread.
+// Started, read and stopped on one thread, which reads the events as they
+// come: a scrolling capture's own, where the round trips to the server that
+// each wheel click or key asks for hold up no window.
 class X11ScrollInput : public QObject, public ScrollInputWatch
 {
     Q_OBJECT
@@ -34,8 +34,6 @@ public:
 
 private:
     void readEvents();
-    // With m_mutex held.
-    void readEventsLocked();
     // Whether the pointer is over the area now.
     bool pointerOver(_XDisplay *display) const;
     // Whether keys typed now go to a window over the area: the focus
@@ -43,9 +41,6 @@ private:
     bool keysGoToArea(_XDisplay *display) const;
 
     struct Connection;
-    // Guards the connection and the counts: take() may come from another
-    // thread than the one that reads events as they come.
-    mutable std::mutex m_mutex;
     std::unique_ptr<Connection> m_connection;
     QSocketNotifier *m_notifier = nullptr;
     QRect m_area;

@@ -166,9 +166,17 @@ void ScrollCaptureOverlayView::advancePulse()
     m_pulsePhase += pi / 30;
     if (m_pulsePhase > 2 * pi)
         m_pulsePhase -= 2 * pi;
-    // Only the frame pulses.
-    if (const std::optional<Layout> l = layout())
-        update(l->region.adjusted(-frameBand - 1, -frameBand - 1, frameBand + 1, frameBand + 1).toAlignedRect());
+    // Only the frame pulses: the band around the region is drawn again, not
+    // the region inside it, as large as the page being captured (some 11 MB
+    // of a 4K screen's pixels to clear and send 30 times a second).
+    if (const std::optional<Layout> l = layout()) {
+        const QRect outer
+            = l->region.adjusted(-frameBand - 1, -frameBand - 1, frameBand + 1, frameBand + 1).toAlignedRect();
+        const QRectF r = l->region;
+        const QRect inside(QPoint(int(std::ceil(r.left())), int(std::ceil(r.top()))),
+            QPoint(int(std::floor(r.right())) - 1, int(std::floor(r.bottom())) - 1));
+        update(QRegion(outer).subtracted(QRegion(inside)));
+    }
 }
 
 void ScrollCaptureOverlayView::stopPulseAnimation()

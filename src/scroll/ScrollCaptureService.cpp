@@ -215,9 +215,6 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     }
     if (session != m_session)
         co_return;
-    // Counted from the first frame on: what comes before it is in it.
-    if (m_dependencies.input && !m_dependencies.input->start(inputArea()))
-        qCDebug(lcScrollCapture, "Scrolling input is not watched");
     setState(ScrollCaptureState::capturing(1));
     // The totals start from the first frame itself: a region that runs past
     // the screen's edge gives shorter frames, and the first tick must not
@@ -227,7 +224,7 @@ QCoro::Task<void> ScrollCaptureService::startCapture(Rect rect, DisplayID displa
     m_estimatedContentHeight = 3.0 * m_previousHeight;
     if (m_dependencies.overlay)
         m_dependencies.overlay->showOverlay(m_captureRect);
-    taker().resume(session);
+    taker().resume(session, inputArea());
     m_timerRunning = true;
 }
 
@@ -371,8 +368,6 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
     // one last frame of the whole region, taken with our windows off it for
     // the moment, brings the rows under the page's end.
     if (m_underBar >= 1) {
-        if (m_dependencies.input)
-            input += m_dependencies.input->take();
         QImage whole;
         try {
             QCoro::Task<std::unique_ptr<OwnWindowsHider>> hiding = keepClear(m_captureRect.toQRectF().toAlignedRect());
@@ -387,8 +382,6 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
         if (!whole.isNull())
             m_stitchingManager.finishStitching(whole, input);
     }
-    if (m_dependencies.input)
-        m_dependencies.input->stop();
     m_hider.reset();
     endPresentation();
     setState(ScrollCaptureState::stitching());
@@ -464,8 +457,6 @@ void ScrollCaptureService::cancelCapture()
         (void)m_taker->end(session, true);
     else
         m_stitchingManager.reset();
-    if (m_dependencies.input)
-        m_dependencies.input->stop();
     m_hider.reset();
     endPresentation();
     setState(ScrollCaptureState::idle());

@@ -53,7 +53,7 @@ public:
         ScrollCaptureControlPanel *controlPanel = nullptr;
         std::chrono::milliseconds captureInterval {250};
         // The wheel clicks and keys that scroll; none watched when absent.
-        // Read on the frames' thread.
+        // Started, read and stopped on the frames' thread.
         ScrollInputWatch *input = nullptr;
         // How long a frame's window must show the same picture (but for a
         // spot, a caret that blinks) before the frame is taken: a program

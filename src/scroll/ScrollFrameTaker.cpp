@@ -93,13 +93,16 @@ QFuture<QImage> ScrollFrameTaker::begin(Capture capture, QImage frozenScreen)
     });
 }
 
-void ScrollFrameTaker::resume(quint64 session)
+void ScrollFrameTaker::resume(quint64 session, QRect inputArea)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, session] {
+        [this, session, inputArea] {
             if (!m_running || m_capture.session != session)
                 return;
+            // Counted from the first frame on: what comes before it is in it.
+            if (m_setup.input && !m_setup.input->start(inputArea))
+                qCDebug(lcScrollCapture, "Scrolling input is not watched");
             if (!m_timer) {
                 m_timer = new QTimer(this);
                 m_timer->setInterval(m_setup.captureInterval);
@@ -134,7 +137,12 @@ QFuture<ScrollInput> ScrollFrameTaker::end(quint64 session, bool discard)
         // After any frame this thread handed over.
         if (discard)
             m_setup.stitching->reset();
-        co_return std::exchange(m_carriedInput, {});
+        ScrollInput unshown = std::exchange(m_carriedInput, {});
+        if (m_setup.input) {
+            unshown += m_setup.input->take();
+            m_setup.input->stop();
+        }
+        co_return unshown;
     });
 }
 
@@ -152,6 +160,8 @@ void ScrollFrameTaker::close()
             m_running = false;
             if (m_timer)
                 m_timer->stop();
+            if (m_setup.input)
+                m_setup.input->stop();
             ++m_working;
             workEnded();
         },

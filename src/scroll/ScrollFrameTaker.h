@@ -40,6 +40,7 @@ public:
         // A picture of the whole of `screen`, taken on the taker's thread;
         // `area` (global logical) is the part a frame is cut from.
         std::function<QCoro::Task<QImage>(const ScreenInfo &screen, QRect area)> captureDisplay;
+        // Started, read and stopped on the taker's thread.
         ScrollInputWatch *input = nullptr;
         std::chrono::milliseconds captureInterval {250};
         std::chrono::milliseconds settleTime {40};
@@ -87,11 +88,13 @@ public:
     // there is one, else taken once the window is still; the stitcher starts
     // with it. Fails as the grab does. The timer starts only with resume().
     QFuture<QImage> begin(Capture capture, QImage frozenScreen);
-    // Starts the timer, while `session` runs.
-    void resume(quint64 session);
+    // Starts watching the input over `inputArea` (the X screen's pixels),
+    // from the first frame on, and the timer, while `session` runs.
+    void resume(quint64 session, QRect inputArea);
     // Ends the frames of `session`'s capture: the timer stops, a frame on its
-    // way is dropped; with `discard`, the stitcher forgets the picture too.
-    // Gives the input a failed frame left unshown.
+    // way is dropped, the input is no longer watched; with `discard`, the
+    // stitcher forgets the picture too. Gives the input the last frame does
+    // not show (a failed frame's, and what came since).
     QFuture<ScrollInput> end(quint64 session, bool discard = false);
     // A frame of `part` of the region (global logical), taken at once.
     QFuture<QImage> grabPart(Capture capture, Rect part);

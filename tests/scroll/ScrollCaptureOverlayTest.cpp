@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -191,6 +192,36 @@ TEST(ScrollCaptureOverlayView, thePulseRunsOnceRoundInTwoSeconds)
     view.stopPulseAnimation();
     EXPECT_FALSE(view.isPulsing());
     EXPECT_EQ(view.pulsePhase(), 0);
+}
+
+// The pulse draws the frame's band around the region again, never the region
+// inside it: that is the page being captured, on a 4K screen some 11 MB of
+// pixels, which drawn 30 times a second held the main thread.
+TEST(ScrollCaptureOverlayView, thePulseDrawsTheBandAroundTheRegionAlone)
+{
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } painted;
+    PlacedView placed({300, 200, 800, 600});
+    placed.view.installEventFilter(&painted);
+    placed.view.show();
+    ASSERT_TRUE(waitUntil([&] { return !painted.region.isEmpty(); }));
+    QTest::qWait(100);
+    painted.region = QRegion();
+    placed.view.advancePulse();
+    ASSERT_TRUE(waitUntil([&] { return !painted.region.isEmpty(); }));
+    const QRect region = placed.placement.grabbed.toQRectF().toAlignedRect();
+    EXPECT_TRUE(painted.region.intersected(region.adjusted(2, 2, -2, -2)).isEmpty());
+    // All round the region, in the band.
+    for (const QPoint &band : {QPoint(region.left() - 3, region.center().y()), QPoint(region.right() + 3, 400),
+             QPoint(region.center().x(), region.top() - 3), QPoint(600, region.bottom() + 3)})
+        EXPECT_TRUE(painted.region.contains(band)) << band.x() << "," << band.y();
 }
 
 TEST(ScrollCaptureOverlayManager, showsOnePanelPerScreenAndTheirDrawingsStayOffTheRegion)
