@@ -599,14 +599,32 @@ QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int g
             own |= QRect(p, QSize(1, 1));
     if (own.isEmpty())
         own = QRect(QPoint(line.left(), coreTop), QPoint(line.right(), letters.baseline)) & picture.rect();
-    // The band, or as far as the other ink above and below it where that
-    // lies near: between the lines of a paragraph, the rows of a table or a
+    // The band, or up to the other ink above and below it where that lies
+    // near: between the lines of a paragraph, the rows of a table or a
     // list, the rows are the page's and tell nothing of the letters. Never
     // short of the line's own ink, and with a margin round that for its
-    // smoothed edges where no other ink is near.
-    const int top = otherAbove ? std::min(*otherAbove + 1 + gap, own.top()) : std::min(reachTop, own.top() - margin);
-    const int bottom
-        = otherBelow ? std::max(*otherBelow - 1 - gap, own.bottom()) : std::max(reachBottom, own.bottom() + margin);
+    // smoothed edges where no other ink is near. Next to other ink the rows
+    // stop just short of its smoothed edge, the row of faint pixels beside
+    // its last plain row, wherever the line's own letters end: a gap kept
+    // from them would give a line whose ascenders or descenders nearly meet
+    // its neighbours' (lines set tight) other rows than one of capitals.
+    const auto faintBeside = [&](int other, int step) {
+        const int y = other + step;
+        if (y < 0 || y >= picture.height())
+            return 0;
+        for (int x = window.left(); x <= window.right(); ++x) {
+            if (ink.strength(x, y) == 0)
+                continue;
+            for (int dx = -1; dx <= 1; ++dx)
+                if (window.left() <= x + dx && x + dx <= window.right() && ink.at(x + dx, other))
+                    return 1;
+        }
+        return 0;
+    };
+    const int top = otherAbove ? std::min(*otherAbove + 1 + faintBeside(*otherAbove, 1), own.top())
+                               : std::min(reachTop, own.top() - margin);
+    const int bottom = otherBelow ? std::max(*otherBelow - 1 - faintBeside(*otherBelow, -1), own.bottom())
+                                  : std::max(reachBottom, own.bottom() + margin);
     ownColumns |= own;
     const int left = std::min(line.left(), ownColumns.left() - margin);
     const int right = std::max(line.right(), ownColumns.right() + margin);

@@ -54,7 +54,7 @@ struct Reach {
 // over small letters, to far enough below it for descenders, commas and
 // brackets, and `margin` pixels more for the smoothed edges of the glyphs;
 // where other ink lies above or below (the lines of a paragraph, a table's
-// rows, a border), up to `gap` pixels short of it, nearer or farther. Other
+// rows, a border), up to its smoothed edge, nearer or farther. Other
 // ink is looked for along the whole row, up to the next thing on it, so
 // that how long the line is changes nothing. Never short of the line's own
 // ink: the glyphs that stand on its baseline within `line`'s columns (all
@@ -64,7 +64,7 @@ struct Reach {
 // columns are `line`'s, and those of the glyph ends beyond it with
 // `margin` more. Where that band lies within `least`'s top rows above the
 // baseline and its bottom rows below it, the rows run that far instead, and
-// other ink is looked for no farther: a line of capitals and digits, whose
+// other ink is looked for no farther (and `gap` beyond): a line of capitals and digits, whose
 // small letters' height is a guess, then takes the rows any line of its
 // font and size does (its left and right are not used).
 QRect rows(const QImage &picture, QRect line, Letters letters, int margin, int gap, Reach least = {});

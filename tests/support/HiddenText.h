@@ -26,20 +26,31 @@ struct HiddenLine {
     QRect ink;
 };
 
+// The lines a hidden line stands between in a paragraph, a list or a
+// chat log, which the guesser sees: the one above and the one below, each
+// `pitch` rows from it (the font's line spacing, or more).
+struct Neighbours {
+    QString above;
+    QString below;
+    int pitch = 0;
+};
+
 inline HiddenLine hiddenLine(const QString &text, int pixelSize, int width = 16,
-    const QString &family = QStringLiteral("DejaVu Sans"), bool dark = false)
+    const QString &family = QStringLiteral("DejaVu Sans"), bool dark = false, const Neighbours &around = {})
 {
     HiddenLine line;
-    line.image = QImage(pixelSize * width, pixelSize * 4, QImage::Format_RGB32);
+    const int baseline = pixelSize * 5 / 2 + around.pitch;
+    line.image = QImage(pixelSize * width, pixelSize * 4 + 2 * around.pitch, QImage::Format_RGB32);
     const QColor page = dark ? QColor(0x1e, 0x1f, 0x22) : QColor(Qt::white);
     line.image.fill(page);
     QFont font(family);
     font.setPixelSize(pixelSize);
+    const QColor pen = dark ? QColor(0xd4, 0xd4, 0xd4) : QColor(Qt::black);
     {
         QPainter painter(&line.image);
         painter.setFont(font);
-        painter.setPen(dark ? QColor(0xd4, 0xd4, 0xd4) : QColor(Qt::black));
-        painter.drawText(QPoint(pixelSize, pixelSize * 5 / 2), text);
+        painter.setPen(pen);
+        painter.drawText(QPoint(pixelSize, baseline), text);
     }
     int left = line.image.width(), top = line.image.height(), right = -1, bottom = -1;
     for (int y = 0; y < line.image.height(); ++y) {
@@ -54,6 +65,13 @@ inline HiddenLine hiddenLine(const QString &text, int pixelSize, int width = 16,
         }
     }
     line.ink = QRect(QPoint(left, top), QPoint(right, bottom));
+    if (around.pitch > 0) {
+        QPainter painter(&line.image);
+        painter.setFont(font);
+        painter.setPen(pen);
+        painter.drawText(QPoint(pixelSize, baseline - around.pitch), around.above);
+        painter.drawText(QPoint(pixelSize, baseline + around.pitch), around.below);
+    }
     return line;
 }
 

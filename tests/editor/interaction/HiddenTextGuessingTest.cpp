@@ -31,6 +31,8 @@
 #include "support/HiddenText.h"
 #include "support/UiTextCorpus.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -306,9 +308,9 @@ struct Candidate : HiddenLine {
 };
 
 Candidate candidate(const QString &text, int pixelSize, int pageWidth, const QString &family = QStringLiteral("DejaVu Sans"),
-    bool dark = false)
+    bool dark = false, const Neighbours &around = {})
 {
-    Candidate c {hiddenLine(text, pixelSize, pageWidth, family, dark), {}, {}};
+    Candidate c {hiddenLine(text, pixelSize, pageWidth, family, dark, around), {}, {}};
     RedactionRegion region;
     region.rect = Rect::fromQRectF(QRectF(c.ink));
     const AutoRedaction::Cover fixed = AutoRedaction::fixedCover(region, c.image);
@@ -505,20 +507,23 @@ TEST(HiddenTextGuessingTest, TheRegionsSizeTellsNothingOfTheText)
 }
 
 // Lines of digits and capitals alone (a phone number, a key, an invoice's
-// number) against lines with small letters (a name, an address), each
-// alone on a wide page, in every face of the test pages, at 11 to 24
-// pixels, light and dark. Each trial the attacker has one of each and
-// knows the page as well as the program: where the line stood, the rule
-// for the region's size, and on some trials the seed and the key the
-// picture was drawn with too, so that they redact both candidates exactly
-// as the program did and keep the one whose pixels match the redacted
-// picture, region's place, width and height included. A region whose rows
-// follow the letters (the height a guess of small letters' gives a line of
-// capitals) lets them pick the code from the word more often than half
+// number) against lines with small letters (a name, an address), in every
+// face of the test pages, at 11 to 24 pixels, light and dark: alone on a
+// wide page, and between the lines of a paragraph at the font's own line
+// spacing and at a looser one, under a line with descenders and over one
+// with capitals, or under and over lines with neither. Each trial the
+// attacker has one of each and knows the page as well as the program: the
+// lines around, where the line stood, the rule for the region's size, and
+// on some trials the seed and the key the picture was drawn with too, so
+// that they redact both candidates exactly as the program did and keep the
+// one whose pixels match the redacted picture, region's place, width and
+// height included. A region whose rows follow the letters (the height a
+// guess of small letters' gives a line of capitals, or a neighbour's
+// descender taken for the line's own above a long line and not above a
+// short one) lets them pick the code from the word more often than half
 // the time.
 TEST(HiddenTextGuessingTest, TheRegionTellsACodeFromAWordNoMoreThanChance)
 {
-    constexpr int sizeTrials = 1500;
     constexpr int pixelTrials = 8;
     constexpr int pageWidth = 24;
     std::mt19937_64 random(20261218);
@@ -547,57 +552,87 @@ TEST(HiddenTextGuessingTest, TheRegionTellsACodeFromAWordNoMoreThanChance)
         words.append(QStringLiteral("Sent by ") + names[i * 3 + 1]);
     }
 
+    // Between other lines the rows are the page's wherever the gap between
+    // the lines is, so fewer sizes and trials find a leak there: a region
+    // that follows the letters lets the attacker pick right three times in
+    // four or more.
+    struct Place {
+        const char *name;
+        QString above;
+        QString below;
+        // The pitch in the font's line spacing.
+        double pitch;
+        std::vector<int> sizes;
+        int trials;
+    };
+    const Place places[] = {
+        {"alone", {}, {}, 0, {11, 12, 16, 24}, 1500},
+        {"at its spacing", QStringLiteral("Quiet joy in a big jigsaw"), QStringLiteral("[10:03] Tom: Version 2.4.1"), 1,
+            {11, 12, 16, 24}, 500},
+        {"loosely", QStringLiteral("sent to ann on a warm noon"), QStringLiteral("room oven area mesa"), 1.5, {12, 24},
+            500},
+    };
+
     Score pixelScore;
     int pixelCount = 0;
     for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts())
-        for (const int pixelSize : {11, 12, 16, 24})
-            for (const bool dark : {false, true}) {
-                const std::string what = font.family.toStdString() + " " + std::to_string(pixelSize)
-                    + (dark ? " px dark" : " px light");
-                const QStringList texts = codes + words;
-                const std::vector<Candidate> drawn = QtConcurrent::blockingMapped<std::vector<Candidate>>(
-                    texts, [&](const QString &text) { return candidate(text, pixelSize, pageWidth, font.family, dark); });
-                struct Trial {
-                    std::size_t pair[2];
-                    std::size_t truth;
-                };
-                std::vector<Trial> trials;
-                for (int t = 0; t < sizeTrials; ++t)
-                    trials.push_back({{std::size_t(random() % std::size_t(codes.size())),
-                                          std::size_t(codes.size()) + std::size_t(random() % std::size_t(words.size()))},
-                        std::size_t(random() % 2)});
-                const std::vector<EffectAnnotation> effects
-                    = QtConcurrent::blockingMapped<std::vector<EffectAnnotation>>(trials, [&](const Trial &t) {
-                          RedactionRegion region;
-                          region.rect = Rect::fromQRectF(QRectF(drawn[t.pair[t.truth]].ink));
-                          return AutoRedaction::effect(region, drawn[t.pair[t.truth]].image);
-                      });
-                Score sizeScore;
-                for (std::size_t t = 0; t < trials.size(); ++t) {
-                    const Trial &trial = trials[t];
-                    rank(sizeScore,
-                        {reachLikelihood(effects[t].rect, drawn[trial.pair[0]]),
-                            reachLikelihood(effects[t].rect, drawn[trial.pair[1]])},
-                        trial.truth);
-                    if (int(t) >= pixelTrials)
-                        continue;
-                    const RedactionNoise key(RedactionNoise::Key {random(), random()});
-                    const QImage seen = FilterManager().applyingEffects(drawn[trial.pair[trial.truth]].image, {effects[t]}, key);
-                    std::vector<double> scores;
-                    for (const std::size_t c : trial.pair)
-                        scores.push_back(FilterManager().applyingEffects(drawn[c].image, {effects[t]}, key) == seen
-                                ? reachLikelihood(effects[t].rect, drawn[c])
-                                : -1e300);
-                    rank(pixelScore, scores, trial.truth);
-                    ++pixelCount;
+        for (const Place &place : places)
+            for (const int pixelSize : place.sizes)
+                for (const bool dark : {false, true}) {
+                    const int sizeTrials = place.trials;
+                    const std::string what = font.family.toStdString() + " " + std::to_string(pixelSize)
+                        + (dark ? " px dark, " : " px light, ") + place.name;
+                    QFont face(font.family);
+                    face.setPixelSize(pixelSize);
+                    const Neighbours around {
+                        place.above, place.below, int(std::lround(place.pitch * QFontMetrics(face).lineSpacing()))};
+                    const QStringList texts = codes + words;
+                    const std::vector<Candidate> drawn = QtConcurrent::blockingMapped<std::vector<Candidate>>(
+                        texts, [&](const QString &text) {
+                            return candidate(text, pixelSize, pageWidth, font.family, dark, around);
+                        });
+                    struct Trial {
+                        std::size_t pair[2];
+                        std::size_t truth;
+                    };
+                    std::vector<Trial> trials;
+                    for (int t = 0; t < sizeTrials; ++t)
+                        trials.push_back({{std::size_t(random() % std::size_t(codes.size())),
+                                              std::size_t(codes.size()) + std::size_t(random() % std::size_t(words.size()))},
+                            std::size_t(random() % 2)});
+                    const std::vector<EffectAnnotation> effects
+                        = QtConcurrent::blockingMapped<std::vector<EffectAnnotation>>(trials, [&](const Trial &t) {
+                              RedactionRegion region;
+                              region.rect = Rect::fromQRectF(QRectF(drawn[t.pair[t.truth]].ink));
+                              return AutoRedaction::effect(region, drawn[t.pair[t.truth]].image);
+                          });
+                    Score sizeScore;
+                    for (std::size_t t = 0; t < trials.size(); ++t) {
+                        const Trial &trial = trials[t];
+                        rank(sizeScore,
+                            {reachLikelihood(effects[t].rect, drawn[trial.pair[0]]),
+                                reachLikelihood(effects[t].rect, drawn[trial.pair[1]])},
+                            trial.truth);
+                        if (int(t) >= pixelTrials)
+                            continue;
+                        const RedactionNoise key(RedactionNoise::Key {random(), random()});
+                        const QImage seen
+                            = FilterManager().applyingEffects(drawn[trial.pair[trial.truth]].image, {effects[t]}, key);
+                        std::vector<double> scores;
+                        for (const std::size_t c : trial.pair)
+                            scores.push_back(FilterManager().applyingEffects(drawn[c].image, {effects[t]}, key) == seen
+                                    ? reachLikelihood(effects[t].rect, drawn[c])
+                                    : -1e300);
+                        rank(pixelScore, scores, trial.truth);
+                        ++pixelCount;
+                    }
+                    const double bound = chanceBound(sizeTrials, 0.5);
+                    std::printf("%-44s region's place and size: code or word right %6.1f of %d (chance %d, bound %.0f)\n",
+                        what.c_str(), sizeScore.first, sizeTrials, sizeTrials / 2, bound);
+                    EXPECT_LT(sizeScore.first, bound) << what;
                 }
-                const double bound = chanceBound(sizeTrials, 0.5);
-                std::printf("%-32s region's place and size: code or word right %6.1f of %d (chance %d, bound %.0f)\n",
-                    what.c_str(), sizeScore.first, sizeTrials, sizeTrials / 2, bound);
-                EXPECT_LT(sizeScore.first, bound) << what;
-            }
     const double bound = chanceBound(pixelCount, 0.5);
-    std::printf("%-32s redacted pixels: code or word right %6.1f of %d (chance %.0f, bound %.0f)\n", "every face",
+    std::printf("%-44s redacted pixels: code or word right %6.1f of %d (chance %.0f, bound %.0f)\n", "every face",
         pixelScore.first, pixelCount, pixelCount / 2.0, bound);
     EXPECT_LT(pixelScore.first, bound);
 }
