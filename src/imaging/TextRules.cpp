@@ -389,11 +389,14 @@ void TextRules::findDown(const QImage &gray, int typical)
         std::fill(across.begin(), across.end(), 0);
         std::vector<std::pair<int, int>> lines = m_across[std::size_t(y)];
         std::sort(lines.begin(), lines.end());
+        // A stretch may lie within another once each has been carried on
+        // under the letters at its ends.
         int end = -1;
         for (const auto &[first, last] : lines) {
             const int from = end >= 0 && first - end <= 2 * ruleReach + 2 ? end + 1 : first;
-            std::fill(across.begin() + from, across.begin() + last + 1, 1);
-            end = last;
+            if (from <= last)
+                std::fill(across.begin() + from, across.begin() + last + 1, 1);
+            end = std::max(end, last);
         }
         const auto side = [&](int from) { return from >= 0 && from < width ? int(row[from]) : -1; };
         markCandidatesAcross(row, width);

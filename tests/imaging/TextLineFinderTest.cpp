@@ -437,3 +437,16 @@ TEST(TextLineFinder, aPanelsEdgeBesideTextIsNoStroke)
     gutter(drawn);
     expectLinesWithinRows(drawn, "a dark gutter beside a dark page");
 }
+
+// A browser page's lines after a redaction: rows of pixelation cells
+// stacked on a dark page, where the rules the finder follows across a row
+// come out one within another once each is carried on under the cells at
+// its ends. It finds its lines without writing past the row it marks.
+TEST(TextLineFinder, rulesOneWithinAnotherOnARow)
+{
+    const QImage picture(QStringLiteral(FRAMELARK_PIXELATED_LINES));
+    ASSERT_FALSE(picture.isNull());
+    QImage gray = TextLineFinder::grayImage(picture);
+    const Lines lines = TextLineFinder::findLines(gray, &gray);
+    EXPECT_FALSE(lines.empty());
+}
