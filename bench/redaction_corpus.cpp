@@ -1,6 +1,8 @@
 // Automatic redaction and text capture over a corpus of rendered UI text
 // (tests/support/UiTextCorpus): every installed corpus font at 9 to 16 px,
-// light and dark, and a block of source code in every monospace one.
+// light and dark, a block of source code in every monospace one, an office
+// program's contacts sheet at 11 and 13 px and a text editor's notes at a
+// tight line spacing.
 // Redaction: the share of lines holding personal data whose ink ends up
 // wholly under an effect (recall), and the share of plain lines with ink
 // under one (needless hides), in all and per font. Reading: how the
@@ -8,7 +10,8 @@
 // from no text at all, and what a threshold keeps of each.
 //
 //   build/bench/framelark_bench_redaction_corpus [--workers N] [--verbose]
-//       [--only <font family>] [--save <folder for the pictures>]
+//       [--only <font family, or "code", "sheet" or "editor">]
+//       [--save <folder for the pictures>]
 //
 // The URW fonts come with the Debian package fonts-urw-base35, the
 // Liberation fonts with fonts-liberation2; fonts not installed are left out
@@ -34,6 +37,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 using namespace framelark;
@@ -54,23 +58,42 @@ TesseractTextRecognizer &recognizer()
     return instance;
 }
 
-// One picture of the corpus: a setup and the lines drawn in it.
+// One picture of the corpus: a setup and how its lines are drawn.
 struct Sample {
     UiTextCorpus::Setup setup;
-    const QList<UiTextCorpus::Entry> *entries = nullptr;
+    std::function<UiTextCorpus()> draw;
     QString name;
 };
 
 QList<Sample> chosenSamples()
 {
     QList<Sample> list;
-    for (const UiTextCorpus::Setup &setup : UiTextCorpus::setups()) {
-        if (onlyFamily.isEmpty() || setup.family == onlyFamily)
-            list.append({setup, &UiTextCorpus::entries(), setup.name()});
-    }
-    for (const UiTextCorpus::Setup &setup : UiTextCorpus::codeSetups()) {
-        if (onlyFamily.isEmpty() || setup.family == onlyFamily)
-            list.append({setup, &UiTextCorpus::codeEntries(), setup.name() + QStringLiteral(" code")});
+    const auto add = [&](const UiTextCorpus::Setup &setup, std::function<UiTextCorpus()> draw, const QString &name) {
+        if (!setup.family.isEmpty()
+            && (onlyFamily.isEmpty() || setup.family == onlyFamily || name.endsWith(u' ' + onlyFamily)))
+            list.append({setup, std::move(draw), name});
+    };
+    for (const UiTextCorpus::Setup &setup : UiTextCorpus::setups())
+        add(setup, [setup] { return UiTextCorpus::render(setup, UiTextCorpus::entries()); }, setup.name());
+    for (const UiTextCorpus::Setup &setup : UiTextCorpus::codeSetups())
+        add(setup, [setup] { return UiTextCorpus::render(setup, UiTextCorpus::codeEntries()); },
+            setup.name() + QStringLiteral(" code"));
+    // An office program's contacts sheet (a grid, grey headers, red waves
+    // under links and addresses) and a text editor's notes at its own tight
+    // line spacing, lines of digits and capitals beside lower-case ones.
+    for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
+        for (const int size : {11, 13}) {
+            const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
+            add(sans, [sans] { return UiTextCorpus::sheet(sans, UiTextCorpus::sheetEntries()); },
+                sans.name() + QStringLiteral(" sheet"));
+        }
+        const UiTextCorpus::Setup nimbus = UiTextCorpus::font(
+            QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"), 16, theme);
+        add(nimbus, [nimbus] { return UiTextCorpus::editor(nimbus, UiTextCorpus::noteEntries(), 17); },
+            nimbus.name() + QStringLiteral(" editor"));
+        const UiTextCorpus::Setup serif = UiTextCorpus::liberation(QStringLiteral("Serif"), 13, theme);
+        add(serif, [serif] { return UiTextCorpus::editor(serif, UiTextCorpus::noteEntries(), 15); },
+            serif.name() + QStringLiteral(" editor"));
     }
     return list;
 }
@@ -94,7 +117,7 @@ void BM_RedactionCorpus(benchmark::State &state)
         double seconds = 0;
         for (const Sample &sample : chosenSamples()) {
             const UiTextCorpus::Setup &setup = sample.setup;
-            const UiTextCorpus corpus = UiTextCorpus::render(setup, *sample.entries);
+            const UiTextCorpus corpus = sample.draw();
             if (!saveFolder.isEmpty())
                 corpus.image.save(saveFolder + u'/' + sample.name + QStringLiteral(".png"));
             const double before = processCpuSeconds();
@@ -221,7 +244,7 @@ void BM_ReadingConfidence(benchmark::State &state)
         QMap<int, QPair<int, int>> bySize; // right, all
         for (const Sample &sample : chosenSamples()) {
             const UiTextCorpus::Setup &setup = sample.setup;
-            const UiTextCorpus corpus = UiTextCorpus::render(setup, *sample.entries);
+            const UiTextCorpus corpus = sample.draw();
             const double before = processCpuSeconds();
             const std::vector<RecognizedLine> lines = finish(recognizer().recognize(corpus.image, request));
             seconds += processCpuSeconds() - before;
