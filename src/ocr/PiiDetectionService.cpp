@@ -75,7 +75,9 @@ const char *const damagedEmailPattern = R"([\w.+-]\(?@\s?[\w-])"
                                         R"(|\w\.[\w.+-]+\s@\s?\w)"
                                         R"(|[\w.+-][®©Œœ¢]+@?[\w-]+\.[A-Za-z]{2,})";
 
-// A scheme with a damaged separator, "://" after any word, "www.", a word
+// A scheme with a damaged separator, "://" after any word, "www." and a host
+// (its dot read as a comma or as two signs where a spelling checker's wave
+// runs under it, or the dot after the host lost before a path), a word
 // that starts with http and holds a dot (but not "HTTP/1.1"), a host under
 // ".io" read as ".lo", a scheme whose letters went wrong before its colon
 // ("hátps:/"), and a dotted host with a path after it, whatever became of
@@ -83,7 +85,7 @@ const char *const damagedEmailPattern = R"([\w.+-]\(?@\s?[\w-])"
 const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
                                        R"(|\bhttps?\S{0,3}//)"
                                        R"(|[\w:]//[\w-]+\.[\w-])"
-                                       R"(|\bw{2,3}[.,]\s?[a-z0-9-]{2,}\s?[.,]\s?[a-z]{2,})"
+                                       R"(|\bw{2,3}\s?[.,]{1,2}\s?[a-z0-9-]{2,}(?:\s?[.,]{1,2}\s?[a-z]{2,}|/\w))"
                                        R"(|\bhttps?(?!/\d)\S*\.\w)"
                                        R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[il1j]o\b)"
                                        R"(|\bh\S{1,2}ps?\s?[:;]\s?[/\\|lI])"
@@ -248,8 +250,8 @@ QString describe(const Rect &r, int precision)
 // Whether two pieces the reader returned (boxes in the picture's pixels)
 // are parts of one line of text it split: of like height, the middle of the
 // lower one within the rows of the taller one or a third of its height
-// beyond (where commas and accents reach), and no further apart than the
-// words of a line can be, about two line heights.
+// beyond (where commas and accents reach), side by side, and no further
+// apart than the words of a line can be, about two line heights.
 bool oneLine(const Rect &a, const Rect &b)
 {
     const Rect &taller = a.height >= b.height ? a : b;
@@ -261,7 +263,10 @@ bool oneLine(const Rect &a, const Rect &b)
     if (middle < taller.minY() - reach || middle > taller.maxY() + reach)
         return false;
     const double gap = std::max(a.minX(), b.minX()) - std::min(a.maxX(), b.maxX());
-    return gap <= 2 * taller.height;
+    // The pieces of a line stand side by side; one over most of another's
+    // width is another line, or a reading of several lines at once.
+    const double narrower = std::min(a.width, b.width);
+    return gap <= 2 * taller.height && -gap <= narrower / 3;
 }
 
 // The observations grouped into the lines they are pieces of (a line read

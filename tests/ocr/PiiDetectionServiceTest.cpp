@@ -211,6 +211,11 @@ TEST(PiiDetection, aLineReadInPiecesIsOneRegionOverAllOfThem)
                 {"(mobile)", QRect(240, 200, 60, 15)}},
             {{QRect(100, 200, 200, 15), "+1 201-555-0123 (mobile)"},
                 {QRect(100, 100, 150, 15), "jane.doe@example.com"}}},
+        {"a reading of two lines at once above an address, and a bar's text beside it",
+            {{"Warning: you are using the root account.", QRect(239, 56, 422, 15)}, {"Seba", QRect(2, 74, 252, 33)},
+                {"Contact: jane.doe@example.com", QRect(5, 105, 233, 22)},
+                {"[10:03] Tom: Meeting moved", QRect(5, 129, 356, 16)}},
+            {{QRect(5, 105, 233, 22), "Contact: jane.doe@example.com"}}},
     };
     const QSize picture(1000, 500);
     for (const Case &c : cases) {
@@ -300,6 +305,10 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"hátps:/wawww.examiple.orq/helpn", PiiType::url},
         {"WIKI = \"https:/docs.internal-wiki.orq/onboarding\"", PiiType::url},
         {"docs.internal-wiki.orq/onboarding", PiiType::url},
+        // Under a spelling checker's wave in an office program's cell.
+        {"www,.example.org/contact", PiiType::url},
+        {"www.exampleorg/contact", PiiType::url},
+        {"ww, example,.org", PiiType::url},
         {"/warilog/auth.loq", PiiType::filePath},
         {"Ivazllng/auth.lnq", PiiType::filePath},
         {"Mome/alice/.ssh/id_ed25519", PiiType::filePath},
@@ -319,6 +328,7 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"14:32 - 2024-03-15", std::nullopt},
         {"15.03.2024 14:00 Uhr", std::nullopt},
         {"HTTP/1.1 200 OK", std::nullopt},
+        {"the www, mail and ftp servers", std::nullopt},
         {"about ~1 hour left", std::nullopt},
         {"Issue #42. Fixed in 3.1", std::nullopt},
         {"Copyright © 2024 Acme Corporation", std::nullopt},
