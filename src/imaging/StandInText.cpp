@@ -236,21 +236,90 @@ StandInText::Surroundings StandInText::Surroundings::around(
     const std::size_t common = std::size_t(std::max_element(counts.begin(), counts.end()) - counts.begin());
     s.m_background = averageOf([&](const std::uint8_t *p) { return bucket(p) == common; });
 
-    // The ink: the ring's pixels far from the background, the farthest
-    // quarter of them, where there are enough to be text rather than a
-    // speck.
+    // The ink: the colour of the text around the area, from the ring's
+    // pixels far from the background that belong to thin strokes (a field,
+    // a banner or a button is no text, however many of its pixels the ring
+    // holds) and, among those, to the commonest colour of stroke: the
+    // letters of the lines around rather than a spelling checker's wave
+    // under some of them or a coloured mark beside the area. The farthest
+    // quarter of that colour's pixels gives it, where there are enough to
+    // be text rather than a speck.
     const std::array<int, 4> background = rounded(s.m_background);
+    const auto inkAt = [&](int x, int y) {
+        return image.rect().contains(x, y) && shows(x, y)
+            && distance(image.constScanLine(y) + 4 * std::size_t(x), background) >= inkDistance / 2;
+    };
+    // How many pixels of ink run on from (x, y) by (dx, dy), up to `most`.
+    const auto run = [&](int x, int y, int dx, int dy, int most) {
+        int n = 0;
+        while (n < most && inkAt(x + dx * (n + 1), y + dy * (n + 1)))
+            ++n;
+        return n;
+    };
+    // A stroke is this many pixels wide at most one way or the other.
+    constexpr int strokeWidth = 6;
+    const auto inStroke = [&](int x, int y) {
+        const int across = run(x, y, -1, 0, strokeWidth) + run(x, y, 1, 0, strokeWidth) + 1;
+        if (across <= strokeWidth)
+            return true;
+        return run(x, y, 0, -1, strokeWidth) + run(x, y, 0, 1, strokeWidth) + 1 <= strokeWidth;
+    };
+    // The colour of a stroke is the way it lies from the background, the
+    // same for its solid middle and its smoothed edges: each of the three
+    // colour bytes' share of the difference, in five steps.
+    const auto hueOf = [&](const std::uint8_t *p) {
+        int d[3];
+        double length = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            d[k] = int(p[k]) - background[k];
+            length += double(d[k]) * d[k];
+        }
+        length = std::max(std::sqrt(length), 1.0);
+        int hue = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            hue = hue * 5 + int(std::lround(2 * d[k] / length)) + 2;
+        return hue;
+    };
+    struct Stroke {
+        const std::uint8_t *pixel;
+        int distance;
+        int hue;
+    };
+    std::vector<Stroke> strokes;
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        const std::uint8_t *line = image.constScanLine(y);
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            if (!shows(x, y))
+                continue;
+            const std::uint8_t *p = line + 4 * std::size_t(x);
+            const int d = distance(p, background);
+            if (d >= inkDistance && inStroke(x, y))
+                strokes.push_back({p, d, hueOf(p)});
+        }
+    }
+    std::array<int, 125> hues {};
+    for (const Stroke &stroke : strokes)
+        ++hues[std::size_t(stroke.hue)];
+    const int commonHue = int(std::max_element(hues.begin(), hues.end()) - hues.begin());
     std::vector<int> inkDistances;
-    visit([&](const std::uint8_t *p) {
-        const int d = distance(p, background);
-        if (d >= inkDistance)
-            inkDistances.push_back(d);
-    });
+    for (const Stroke &stroke : strokes)
+        if (stroke.hue == commonHue)
+            inkDistances.push_back(stroke.distance);
     if (inkDistances.size() >= std::max<std::size_t>(4, std::size_t(seen) / 200)) {
         std::vector<int> sorted = inkDistances;
         std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 3 / 4, sorted.end());
         const int least = sorted[sorted.size() * 3 / 4];
-        s.m_ink = averageOf([&](const std::uint8_t *p) { return distance(p, background) >= least; });
+        Colour sum {};
+        int count = 0;
+        for (const Stroke &stroke : strokes) {
+            if (stroke.hue != commonHue || stroke.distance < least)
+                continue;
+            for (std::size_t k = 0; k < 4; ++k)
+                sum[k] += stroke.pixel[k];
+            ++count;
+        }
+        for (std::size_t k = 0; k < 4; ++k)
+            s.m_ink[k] = sum[k] / float(count);
     } else {
         s.m_ink = fallbackInk(s.m_background);
     }

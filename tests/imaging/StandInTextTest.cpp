@@ -120,6 +120,34 @@ TEST(StandInTextTest, ColoursComeFromThePageAroundAndNeverFromHiddenAreas)
     EXPECT_GT(inked.ink()[0], inked.ink()[2]); // bluer than red
 }
 
+// The made-up text takes the colour of the text around the area: not that
+// of a coloured banner the area touches (a warning bar above an editor's
+// text), nor of a spelling checker's wave under the lines around, though
+// either is farther from the page than the grey text.
+TEST(StandInTextTest, InkIsTheColourOfTheTextAroundNotOfABannerOrAWave)
+{
+    const QColor grey(70, 70, 70);
+    const QRect area(40, 30, 180, 40);
+    QImage banner = textPage({300, 120}, Qt::white, grey);
+    QPainter(&banner).fillRect(QRect(0, 0, 300, 28), QColor(215, 40, 40));
+    QImage waves = textPage({300, 120}, Qt::white, grey);
+    {
+        QPainter painter(&waves);
+        painter.setPen(QPen(QColor(230, 20, 20), 1));
+        for (int y = 14; y < 120; y += 18)
+            for (int x = 3; x < 296; x += 4) {
+                painter.drawLine(x, y + 3, x + 2, y + 1);
+                painter.drawLine(x + 2, y + 1, x + 4, y + 3);
+            }
+    }
+    for (const auto &[name, picture] : {std::pair {"banner", banner}, std::pair {"waves", waves}}) {
+        const auto around = pageAround(picture, area);
+        // Bytes 0, 1, 2: blue, green, red.
+        EXPECT_NEAR(around.ink()[2], around.ink()[1], 12) << name;
+        EXPECT_NEAR(around.ink()[2], grey.red(), 40) << name;
+    }
+}
+
 // A page of two colours, split across the area, carries on through it.
 TEST(StandInTextTest, AGradientAroundTheAreaCarriesOnThroughIt)
 {
