@@ -11,6 +11,7 @@
 #include "fakes/FakeScreenAccess.h"
 #include "settings/CaptureShortcuts.h"
 #include "settings/SymbolView.h"
+#include "support/FontSizes.h"
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
@@ -281,13 +282,7 @@ TEST(OnboardingWindow, EveryStepShowsWholeInALargeFont)
             }
         }
     };
-    const QFont original = QApplication::font();
-    const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
-    for (double points : {10.0, 14.0, 20.0}) {
-        SCOPED_TRACE(testing::Message() << points << " pt");
-        QFont font = original;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
+    test::forEachFontSize([&](double) {
         Fixture f;
         // The longest row says its key is held elsewhere.
         f.shortcuts.setUnavailable({8});
@@ -298,7 +293,7 @@ TEST(OnboardingWindow, EveryStepShowsWholeInALargeFont)
         expectWhole(*window);
         pressReturnAndWaitFor(*window, OnboardingStep::permission);
         expectWhole(*window);
-    }
+    });
 }
 
 // Each step and form on a light and a dark desktop, against golden pictures

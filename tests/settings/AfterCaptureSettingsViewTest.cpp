@@ -2,6 +2,7 @@
 
 #include "settings/AfterCaptureSettingsView.h"
 #include "settings/SteppedSlider.h"
+#include "support/FontSizes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,13 +60,7 @@ TEST(AfterCaptureSettingsView, ControlsWriteTheirSettingsAtOnce)
 // user's font size, large ones included.
 TEST(AfterCaptureSettingsView, EveryDelayShowsWholeInALargeFont)
 {
-    const QFont original = QApplication::font();
-    const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
-    for (double points : {10.0, 14.0, 20.0}) {
-        SCOPED_TRACE(testing::Message() << points << " pt");
-        QFont font = original;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
+    forEachFontSize([&](double) {
         PreferencesFixture f;
         AfterCaptureSettingsView page(*f.settings);
         page.show();
@@ -78,5 +73,5 @@ TEST(AfterCaptureSettingsView, EveryDelayShowsWholeInALargeFont)
                 << value->text().toStdString();
             EXPECT_EQ(page.autoDismissSlider()->width(), sliderWidth) << value->text().toStdString();
         }
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include "settings/ExportSettingsView.h"
 #include "settings/LanguagePickerView.h"
 #include "settings/OCRSettingsView.h"
+#include "support/FontSizes.h"
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
@@ -163,13 +164,7 @@ TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
 // wraps its lines' height, and none runs past the window's side.
 TEST(PreferencesView, EveryTabShowsItsTextsWholeInALargeFont)
 {
-    const QFont original = QApplication::font();
-    const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
-    for (double points : {10.0, 14.0, 20.0}) {
-        SCOPED_TRACE(testing::Message() << points << " pt");
-        QFont font = original;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
+    forEachFontSize([&](double) {
         PreferencesFixture f;
         QTemporaryDir historyFolder;
         HistoryStorageService::Options storeOptions;
@@ -201,5 +196,5 @@ TEST(PreferencesView, EveryTabShowsItsTextsWholeInALargeFont)
                 EXPECT_LE(right, window->width()) << text;
             }
         }
-    }
+    });
 }
