@@ -21,6 +21,7 @@
 // FRAMELARK_BENCH_HOLD=<seconds> keeps it running that long after it, to be
 // looked at from outside.
 #include "MemoryAtRest.h"
+#include "NumberedPage.h"
 #include "ProgramOutput.h"
 #include "XTestDesktop.h"
 
@@ -57,50 +58,9 @@ int scrollRows = 20000;
 
 // A page of numbered lines of text, scrolled by the wheel 48 pixels a notch,
 // as a text view does; only the lines in view are drawn.
-class PageWindow : public QRasterWindow
-{
-public:
-    static constexpr int lineHeight = 20;
-    static constexpr int lines = 1800;
-    static constexpr int step = 48;
-
-    int scroll() const { return m_scroll; }
-    void scrollToTop()
-    {
-        m_scroll = 0;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(14);
-        painter.setFont(font);
-        painter.setPen(QColor(30, 30, 30));
-        static const QStringList words = QStringLiteral(
-            "memory after a day of mixed use comes back to where it was once the pictures are saved and the "
-            "editor closed while the page scrolls under a region that stays where the user put it")
-                                             .split(u' ');
-        for (int line = m_scroll / lineHeight; line < lines && line * lineHeight - m_scroll < height(); ++line) {
-            QString text = QStringLiteral("%1 ").arg(line + 1, 5, 10, QLatin1Char('0'));
-            for (int k = 0; k < 12; ++k)
-                text += words[(line * 7 + k * k * 5 + k) % words.size()] + u' ';
-            painter.drawText(QPoint(12, 16 + line * lineHeight - m_scroll), text);
-        }
-    }
-    void wheelEvent(QWheelEvent *event) override
-    {
-        const int notches = -event->angleDelta().y() / 120;
-        m_scroll = std::clamp(m_scroll + notches * step, 0, lines * lineHeight - height());
-        update();
-    }
-
-private:
-    int m_scroll = 0;
-};
+const NumberedPageLook pageLook{20, 1800, 48, 14, 12, QPoint(12, 16),
+                                "memory after a day of mixed use comes back to where it was once the pictures are saved and the "
+            "editor closed while the page scrolls under a region that stays where the user put it"};
 
 // Input, pixels and the windows that come and go, on a connection of the
 // bench's own.
@@ -266,7 +226,7 @@ private:
 struct Day {
     Desktop desktop;
     framelark::test::TrayHost tray;
-    PageWindow page;
+    NumberedPage page{pageLook};
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     QRect pageArea;
     Program *program = nullptr;

@@ -51,6 +51,7 @@
 #include "history/HistoryStorageService.h"
 #include "history/HistoryViewModel.h"
 #include "MemoryAtRest.h"
+#include "NumberedPage.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "platform/X11Platform.h"
 #include "scroll/ScrollCaptureControlPanel.h"
@@ -721,48 +722,14 @@ void BM_WindowCaptureAndDragOut(benchmark::State &state)
 constexpr const char *scrollingPageArgument = "--scrolling-page";
 const QRect scrollingFrame(1900, 80, 1400, 2000);
 
-class ScrollingPageWindow : public QRasterWindow
-{
-public:
-    static constexpr int lineHeight = 24;
-    static constexpr int lines = 1000;
-    static constexpr int step = 100;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(16);
-        painter.setFont(font);
-        painter.setPen(QColor(30, 30, 30));
-        static const QStringList words = QStringLiteral(
-            "the main thread answers while frames of a long page are taken and joined away from it as the "
-            "wheel turns six to eight clicks in a little over half a second on a busy machine")
-                                             .split(u' ');
-        for (int line = m_scroll / lineHeight; line < lines && line * lineHeight - m_scroll < height(); ++line) {
-            QString text = QStringLiteral("%1 ").arg(line + 1, 5, 10, QLatin1Char('0'));
-            for (int k = 0; k < 16; ++k)
-                text += words[(line * 7 + k * k * 5 + k) % words.size()] + u' ';
-            painter.drawText(QPoint(16, 18 + line * lineHeight - m_scroll), text);
-        }
-    }
-    void wheelEvent(QWheelEvent *event) override
-    {
-        const int notches = -event->angleDelta().y() / 120;
-        m_scroll = std::clamp(m_scroll + notches * step, 0, lines * lineHeight - height());
-        update();
-    }
-
-private:
-    int m_scroll = 0;
-};
+const NumberedPageLook scrollingPageLook{24, 1000, 100, 16, 16, QPoint(16, 18),
+                                         "the main thread answers while frames of a long page are taken and joined away from it as the "
+            "wheel turns six to eight clicks in a little over half a second on a busy machine"};
 
 int showScrollingPage(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    ScrollingPageWindow window;
+    NumberedPage window(scrollingPageLook);
     window.setFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setGeometry(scrollingFrame);
     window.show();
@@ -801,13 +768,13 @@ void BM_ScrollingCapture(benchmark::State &state)
     ScrollCaptureService &service = p.app.services().scrollCapture();
     HistoryStorageService &store = p.app.services().historyStore();
     const QRect selection = scrollingFrame.adjusted(30, 29, -30, -29);
-    const int clicks = (rows - selection.height() + ScrollingPageWindow::step - 1) / ScrollingPageWindow::step;
+    const int clicks = (rows - selection.height() + scrollingPageLook.step - 1) / scrollingPageLook.step;
     Worst worst(state, "scroll " + std::to_string(rows));
     bench::XTestDesktop desktop;
     for (auto _ : state) {
         // The page from its top.
         desktop.pointer(selection.center());
-        desktop.wheel(4, ScrollingPageWindow::lines * ScrollingPageWindow::lineHeight / ScrollingPageWindow::step);
+        desktop.wheel(4, scrollingPageLook.lines * scrollingPageLook.lineHeight / scrollingPageLook.step);
         spinFor(800);
         const QPoint probe = selection.topRight() + QPoint(-5, 5);
         const QRgb undimmed = desktop.pixel(probe);
@@ -852,7 +819,7 @@ void BM_ScrollingCapture(benchmark::State &state)
         hand.join();
         worst.add(watch, done);
         const double joined = service.currentTotalHeight();
-        worst.add("rows_lost", std::max(0.0, clicks * ScrollingPageWindow::step + selection.height() - joined));
+        worst.add("rows_lost", std::max(0.0, clicks * scrollingPageLook.step + selection.height() - joined));
 
         // Done, as the user clicks it, and the memory until the history has
         // the picture.
