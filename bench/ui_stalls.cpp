@@ -31,7 +31,9 @@
 // program held at the end of the scroll over what it held before, less the
 // picture ("held_over_picture_MiB"), and the most memory it held at once
 // from Done until the history has the picture, less what it held before
-// Done and less the picture ("peak_over_picture_MiB").
+// Done and less the picture ("peak_over_picture_MiB"), the time from one
+// frame to the next ("ms_per_frame") and the processor time the thread that
+// takes the frames spent on each ("frames_thread_cpu_ms_per_frame").
 // On a machine busy with other work a wait also holds the time the main
 // thread waited for a core: "longest_cpu_ms" is the most processor time
 // the main thread itself spent between two answers, its own longest piece
@@ -52,6 +54,7 @@
 #include "history/HistoryViewModel.h"
 #include "MemoryAtRest.h"
 #include "NumberedPage.h"
+#include "platform/ProcessMemory.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "platform/X11Platform.h"
 #include "scroll/ScrollCaptureControlPanel.h"
@@ -70,8 +73,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -192,6 +197,31 @@ private:
         return qint64(spent.tv_sec) * 1000000000 + spent.tv_nsec;
     }
 };
+
+// The processor time, in ms, the threads of this process named `name` have
+// spent so far.
+double threadsCpuMs(const QByteArray &name)
+{
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    double ms = 0;
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QString task = tasks.next();
+        QFile comm(task + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile stat(task + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the name in brackets: utime and stime are the
+        // 12th and 13th of them.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            ms += (fields[11].toDouble() + fields[12].toDouble()) * 1000 / tick;
+    }
+    return ms;
+}
 
 // Runs the event loop until `done`, as a user waits; false after `timeoutMs`.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
@@ -802,6 +832,10 @@ void BM_ScrollingCapture(benchmark::State &state)
         const qsizetype itemsBefore = store.items().size();
 
         std::atomic<bool> turned = false;
+        int frames = 0;
+        const QMetaObject::Connection counting
+            = QObject::connect(&service, &ScrollCaptureService::frameProcessed, [&frames] { ++frames; });
+        const double framesCpuBefore = threadsCpuMs("Scroll frames");
         StallWatch watch;
         std::thread hand([&] {
             bench::XTestDesktop handDesktop;
@@ -818,6 +852,10 @@ void BM_ScrollingCapture(benchmark::State &state)
         watch.stop();
         hand.join();
         worst.add(watch, done);
+        QObject::disconnect(counting);
+        // How often a frame came, and the frames' thread's own work for each.
+        worst.add("ms_per_frame", done / std::max(1, frames));
+        worst.add("frames_thread_cpu_ms_per_frame", (threadsCpuMs("Scroll frames") - framesCpuBefore) / std::max(1, frames));
         const double joined = service.currentTotalHeight();
         worst.add("rows_lost", std::max(0.0, clicks * scrollingPageLook.step + selection.height() - joined));
 
@@ -869,6 +907,8 @@ int main(int argc, char **argv)
     // The desktop answers for its picture through its own tool, as GNOME's
     // settings do.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    // The heap as the program sets it, before any thread allocates.
+    ProcessMemory::setHeapThresholds();
     // As the program runs: its routine lines are not written out.
     QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=false"));
     QApplication app(argc, argv);
