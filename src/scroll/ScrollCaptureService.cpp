@@ -65,12 +65,12 @@ struct FrameGrabber {
     std::unique_ptr<DisplayCapture> displayCapture;
 };
 
-QCoro::Task<QImage> grabFrame(std::shared_ptr<FrameGrabber> grabber, ScreenInfo screen)
+QCoro::Task<QImage> grabFrame(std::shared_ptr<FrameGrabber> grabber, ScreenInfo screen, QRect pixels)
 {
     grabber->screen.set(screen);
     if (!grabber->displayCapture)
         grabber->displayCapture = grabber->platform.makeDisplayCapture(grabber->screen);
-    QCoro::Task<std::optional<QImage>> grabbing = grabber->displayCapture->captureDisplay(screen.id);
+    QCoro::Task<std::optional<QImage>> grabbing = grabber->displayCapture->captureDisplayPart(screen.id, pixels);
     const std::optional<QImage> picture = co_await grabbing;
     if (!picture)
         throw CaptureError::displayNotFound();
@@ -91,8 +91,8 @@ ScrollCaptureService::Dependencies ScrollCaptureService::desktopDependencies(
     DesktopPlatform &platform, ScrollCaptureOverlayManager &overlay, ScrollCaptureControlPanel &controlPanel)
 {
     Dependencies d;
-    d.captureDisplay = [grabber = std::make_shared<FrameGrabber>(platform)](const ScreenInfo &screen, QRect) {
-        return grabFrame(grabber, screen);
+    d.captureDisplay = [grabber = std::make_shared<FrameGrabber>(platform)](const ScreenInfo &screen, QRect pixels) {
+        return grabFrame(grabber, screen, pixels);
     };
     // Only windows of ours over the region itself are taken away (an editor
     // left open there): the overlay, the preview and the bar stand outside

@@ -39,11 +39,11 @@ class ScrollCaptureService : public QObject, public ScrollCaptureServiceProtocol
     Q_OBJECT
 public:
     struct Dependencies {
-        // A picture of the whole of `screen` in native pixels, its
-        // devicePixelRatio that of the screen; `area` (global logical) is
-        // the part a frame is cut from. Called on the frames' own thread.
-        // Throws (CaptureError or PlatformError) when it cannot be had.
-        std::function<QCoro::Task<QImage>(const ScreenInfo &screen, QRect area)> captureDisplay;
+        // The pixels of `screen` in `pixels` (native, from the screen's
+        // top-left corner), a picture of just that size. Called on the
+        // frames' own thread. Throws (CaptureError or PlatformError) when it
+        // cannot be had.
+        std::function<QCoro::Task<QImage>(const ScreenInfo &screen, QRect pixels)> captureDisplay;
         // Takes this program's windows shown over `area` (global logical)
         // off the screen until the holder goes, and waits for the screen to
         // show what they covered; nothing is hidden when absent.

@@ -203,9 +203,18 @@ QCoro::Task<QImage> ScrollFrameTaker::grab(Capture capture, Rect part)
 {
     if (!capture.screen)
         throw CaptureError::displayNotFound();
-    QCoro::Task<QImage> grabbing = m_setup.captureDisplay(*capture.screen, part.toQRectF().toAlignedRect());
-    const QImage picture = co_await grabbing;
-    co_return cut(picture, part, capture.screen);
+    const ScreenInfo &screen = *capture.screen;
+    // Only the region's pixels are read, several times a tick: at 3840x2160
+    // the whole screen is three times the pixels of a large region, for the
+    // server to copy and for this process to take in and let go.
+    const CaptureManager::CropArea area = CaptureManager::cropArea(
+        screen.nativeGeometry.size(), screen.logicalGeometry.size(), part, screen.logicalGeometry);
+    QCoro::Task<QImage> grabbing = m_setup.captureDisplay(screen, area.pixels);
+    QImage frame = co_await grabbing;
+    if (frame.isNull() || frame.size() != area.pixels.size())
+        throw CaptureError::captureFailed(CaptureError::noBitmap());
+    frame.setDevicePixelRatio(area.scale);
+    co_return frame;
 }
 
 QCoro::Task<QImage> ScrollFrameTaker::captureCurrentFrame()

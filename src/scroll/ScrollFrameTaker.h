@@ -37,9 +37,9 @@ class ScrollFrameTaker : public QObject
     Q_OBJECT
 public:
     struct Setup {
-        // A picture of the whole of `screen`, taken on the taker's thread;
-        // `area` (global logical) is the part a frame is cut from.
-        std::function<QCoro::Task<QImage>(const ScreenInfo &screen, QRect area)> captureDisplay;
+        // The pixels of `screen` in `pixels` (native, from the screen's
+        // top-left corner) and no others, taken on the taker's thread.
+        std::function<QCoro::Task<QImage>(const ScreenInfo &screen, QRect pixels)> captureDisplay;
         // Started, read and stopped on the taker's thread.
         ScrollInputWatch *input = nullptr;
         std::chrono::milliseconds captureInterval {250};
@@ -112,7 +112,7 @@ public:
 
 private:
     QCoro::Task<Tick> tick();
-    // `part` of the region cut out of a fresh picture of its screen.
+    // A fresh picture of `part` of the region, read alone from the screen.
     QCoro::Task<QImage> grab(Capture capture, Rect part);
     QCoro::Task<QImage> captureCurrentFrame();
     // A frame the window has stopped drawing (see ScrollCaptureService).

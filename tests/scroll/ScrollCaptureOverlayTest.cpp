@@ -557,11 +557,11 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
         ScrollCaptureService::Dependencies d = ScrollCaptureService::desktopDependencies(platform, overlay, bar);
         // The grabber is made, used and let go on that thread alone.
         d.captureDisplay = [&taking, &frames, grab = std::exchange(d.captureDisplay, {})](
-                               const ScreenInfo &shown, QRect area) -> QCoro::Task<QImage> {
-            QCoro::Task<QImage> grabbing = grab(shown, area);
+                               const ScreenInfo &shown, QRect pixels) -> QCoro::Task<QImage> {
+            QCoro::Task<QImage> grabbing = grab(shown, pixels);
             const QImage picture = co_await grabbing;
             std::lock_guard lock(taking);
-            frames.append(picture.copy(area));
+            frames.append(picture);
             co_return picture;
         };
         d.screens = &screens;
@@ -593,7 +593,7 @@ TEST(ScrollCaptureOnTheScreen, theBarStaysUpAndClickableAndNoFrameShowsOurWindow
         ASSERT_TRUE(layout && layout->recordingBadge) << c.name;
         EXPECT_TRUE(QRectF(desktop).contains(*layout->recordingBadge)) << c.name;
 
-        // Frames of the whole screen are the slowest work here: on a busy
+        // Frames are the slowest work here: on a busy
         // machine (six of these tests at once, load 30) six took 1.6 to 5.4 s.
         const qsizetype before = framesTaken();
         ASSERT_TRUE(waitUntil([&] { return framesTaken() >= before + 6; }, 30000)) << c.name;

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 using namespace framelark;
 using namespace std::chrono_literals;
@@ -60,6 +61,9 @@ struct Fixture {
     std::atomic<bool> holdFrames = false;
     std::atomic<bool> gateOpen = false;
     std::atomic<int> grabs = 0;
+    // The screen's pixels each grab read.
+    std::mutex reading;
+    QList<QRect> read;
     // Pictures the next grabs give before the view's own (a window caught
     // drawing).
     QList<QImage> drawing;
@@ -82,8 +86,12 @@ struct Fixture {
     {
         ScrollCaptureService::Dependencies d;
         // Called on the service's own thread for frames.
-        d.captureDisplay = [this](const ScreenInfo &shown, QRect) -> QCoro::Task<QImage> {
+        d.captureDisplay = [this](const ScreenInfo &shown, QRect pixels) -> QCoro::Task<QImage> {
             ++grabs;
+            {
+                std::lock_guard lock(reading);
+                read << pixels;
+            }
             const int at = shows.isEmpty() ? scroll.load() : shows.takeFirst();
             if (holdFrames)
                 while (!gateOpen)
@@ -93,8 +101,8 @@ struct Fixture {
             if (shown.id != screen.id)
                 throw CaptureError::displayNotFound();
             if (!drawing.isEmpty())
-                co_return screenShowing(drawing.takeFirst());
-            co_return picture(at);
+                co_return screenShowing(drawing.takeFirst()).copy(pixels);
+            co_return picture(at).copy(pixels);
         };
         d.keepClear = [this](QRect area) -> QCoro::Task<std::unique_ptr<OwnWindowsHider>> {
             keptClear << area;
@@ -376,6 +384,39 @@ TEST(ScrollCaptureService, aRegionPastTheScreensEdgeStartsFromItsFirstFrame)
     // may cover it.
     EXPECT_EQ(f.keptClear.first(), QRect(100, 900, 600, 124));
     EXPECT_EQ(f.stop()->rect, Rect({100, 900, 600, 124}));
+}
+
+// Each grab reads the screen's pixels under the part the frames are taken
+// from and no others (at 3840x2160 the whole screen is several times a
+// region's pixels, read many times a second); Done's frame of a region that
+// fills the screen reads the whole region.
+TEST(ScrollCaptureService, eachGrabReadsThePixelsOfTheRegionAlone)
+{
+    const struct {
+        const char *name;
+        Rect region;
+        QRect frames;
+        QRect atDone;
+    } cases[] = {
+        {"inside the screen", {100, 120, 600, 400}, QRect(100, 120, 600, 400), QRect(100, 120, 600, 400)},
+        {"past the screen's edge", {100, 900, 600, 400}, QRect(100, 900, 600, 124), QRect(100, 900, 600, 124)},
+        {"filling the screen", {0, 0, 1280, 1024}, QRect(), QRect(0, 0, 1280, 1024)},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.view = ScrollingView {documentPicture({int(c.region.width), 8000}, 11), c.region.toQRectF().toAlignedRect().size()};
+        f.region = c.region;
+        f.start();
+        const QRect frames = c.frames.isNull() ? f.service->grabbedRect().toQRectF().toAlignedRect() : c.frames;
+        f.tick(150);
+        f.tick(300);
+        ASSERT_TRUE(f.stop()) << c.name;
+        std::lock_guard lock(f.reading);
+        ASSERT_GE(f.read.size(), 3) << c.name;
+        for (qsizetype i = 0; i + 1 < f.read.size(); ++i)
+            EXPECT_EQ(f.read[i], frames) << c.name << ", grab " << i;
+        EXPECT_EQ(f.read.last(), c.frames.isNull() ? c.atDone : frames) << c.name;
+    }
 }
 
 // Past its size limit the picture takes no more frames, and the overlay and
