@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 #include "platform/PlatformLogging.h"
 #include "platform/ProcessMemory.h"
+#include "platform/SerialWorker.h"
 #include "platform/X11ImageGrabber.h"
 
 #include <QThreadPool>
@@ -137,14 +138,12 @@ X11DisplayCapture::X11DisplayCapture(const Screens &screens, BandsAtRest bandsAt
 
 qsizetype X11DisplayCapture::keptPictureBytes() const
 {
-    auto grabber = m_grabber;
-    return QtConcurrent::run(m_worker.get(), [grabber] { return grabber->keptPictureBytes(); }).result();
+    return runOnWorker(*m_worker, [this] { return m_grabber->keptPictureBytes(); });
 }
 
 qsizetype X11DisplayCapture::residentSharedBytes() const
 {
-    auto grabber = m_grabber;
-    return QtConcurrent::run(m_worker.get(), [grabber] { return grabber->residentSharedBytes(); }).result();
+    return runOnWorker(*m_worker, [this] { return m_grabber->residentSharedBytes(); });
 }
 
 X11DisplayCapture::~X11DisplayCapture()
@@ -156,16 +155,12 @@ X11DisplayCapture::~X11DisplayCapture()
 
 bool X11DisplayCapture::sharedPictureReady() const
 {
-    auto grabber = m_grabber;
-    return QtConcurrent::run(m_worker.get(), [grabber] { return grabber->sharedPictureReady(); }).result();
+    return runOnWorker(*m_worker, [this] { return m_grabber->sharedPictureReady(); });
 }
 
 void X11DisplayCapture::setSharedMemoryAllowed(bool allowed)
 {
-    auto grabber = m_grabber;
-    QtConcurrent::run(m_worker.get(), [grabber, allowed] {
-        grabber->setSharedMemoryAllowed(allowed);
-    }).waitForFinished();
+    runOnWorker(*m_worker, [this, allowed] { m_grabber->setSharedMemoryAllowed(allowed); });
 }
 
 void X11DisplayCapture::expectGrab()

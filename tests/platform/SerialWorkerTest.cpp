@@ -4,10 +4,15 @@
 #include "support/TestSupport.h"
 
 #include <QFuture>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 
 using namespace framelark;
 
@@ -37,4 +42,52 @@ TEST(SerialWorker, RunsItsJobsWhenNoThreadCanBeMadeAnyMore)
     }
     ASSERT_TRUE(answered);
     EXPECT_EQ(job.result(), 42);
+}
+
+// A job whose result is waited for runs on the worker after the job running
+// there, never beside it on the waiting thread: such jobs read state that only
+// the worker's jobs may touch (a grab's memory half handed over, say). Waited
+// for through its QFuture, it was taken out of the queue and run at once on
+// the thread that waited.
+TEST(SerialWorker, AJobWaitedForRunsOnTheWorkerAfterTheOneRunningThere)
+{
+    QThreadPool worker;
+    makeSerialWorker(worker, QStringLiteral("Test"));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool firstRunning = false;
+    bool firstDone = false;
+    bool waitedForStarted = false;
+    QThread *firstThread = nullptr;
+    worker.start([&] {
+        std::unique_lock lock(mutex);
+        firstThread = QThread::currentThread();
+        firstRunning = true;
+        changed.notify_all();
+        // The job waited for starts at once only when it is run elsewhere;
+        // a second is time enough to see it.
+        changed.wait_for(lock, std::chrono::seconds(1), [&] { return waitedForStarted; });
+        firstDone = true;
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return firstRunning; });
+    }
+
+    struct Seen {
+        QThread *thread = nullptr;
+        bool afterTheFirst = false;
+    };
+    const Seen seen = runOnWorker(worker, [&] {
+        std::lock_guard lock(mutex);
+        waitedForStarted = true;
+        changed.notify_all();
+        return Seen {QThread::currentThread(), firstDone};
+    });
+    EXPECT_NE(seen.thread, QThread::currentThread()) << "the job ran on the thread that waited for it";
+    EXPECT_EQ(seen.thread, firstThread);
+    EXPECT_TRUE(seen.afterTheFirst) << "the job ran beside the one running on the worker";
+
+    // What a job throws comes to the one that waits.
+    EXPECT_THROW(runOnWorker(worker, []() -> int { throw std::runtime_error("no"); }), std::runtime_error);
 }
