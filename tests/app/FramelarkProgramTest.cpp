@@ -306,6 +306,12 @@ constexpr int cardMs = 20000;
 // seconds to come up first, as a panel starting with the session does.
 constexpr int withoutTrayMs = 20000;
 
+// How long the program may take to end while a file is being written: it
+// finishes the file for up to 20 s, then ends the rest of its work. A test
+// that gave it less would report its own wait running out, on a busy
+// machine, instead of whether the file was written.
+constexpr int endWithSavesMs = 40000;
+
 class FramelarkProgramTest : public ::testing::Test
 {
 protected:
@@ -1526,7 +1532,8 @@ TEST_F(FramelarkProgramTest, theEditorsSaveRunningWhenTheSessionEndsIsWrittenWho
     input.chord({SyntheticInput::controlL, quint32('s')});
     ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Export render")); }, 10000))
         << program.output().toStdString();
-    EXPECT_TRUE(program.terminate(15000)) << program.ending().toStdString() << "\n" << program.output().toStdString();
+    EXPECT_TRUE(program.terminate(endWithSavesMs)) << program.ending().toStdString() << "\n"
+                                                   << program.output().toStdString();
     EXPECT_EQ(savedPictures().size(), 2) << program.output().toStdString();
     for (const QString &name : savedPictures()) {
         QImage saved;
@@ -1594,7 +1601,7 @@ TEST_F(FramelarkProgramTest, theEditorsSaveUnderWayIsWrittenWholeWhenTheDisplayG
         ASSERT_TRUE(waitUntil([&] { return program.output().contains(QStringLiteral("Export render")); }, 10000))
             << c.name << ": " << program.output().toStdString();
         c.end();
-        ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }, 20000))
+        ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }, endWithSavesMs))
             << c.name << ": " << program.output().toStdString();
         EXPECT_TRUE(program.endedNormallyWith(c.status)) << c.name << ": " << program.ending().toStdString() << "\n"
                                                          << program.output().toStdString();
@@ -1667,7 +1674,7 @@ TEST_F(FramelarkProgramTest, aHistorySaveAsRightBeforeTheSessionEndsIsWrittenWho
     input.tap(SyntheticInput::returnKey);
     ASSERT_TRUE(waitUntil([] { return focusedTitle() != QStringLiteral("Save As"); }, 10000));
 
-    EXPECT_TRUE(program.terminate(15000)) << program.output().toStdString();
+    EXPECT_TRUE(program.terminate(endWithSavesMs)) << program.output().toStdString();
     ASSERT_EQ(savedPictures().size(), 1) << program.output().toStdString();
     QImageReader reader(saveFolder() + QLatin1Char('/') + savedPictures().first());
     reader.setAllocationLimit(1024);
