@@ -220,9 +220,23 @@ std::vector<Placement> placeExactly(Pair &pair, bool identical, std::optional<Ba
 {
     const ExactMatcher exact(pair, !identical && !fixedRows);
     const Placement none {VerticalAlignment {}, true, true};
-    // Only blocks that stayed changed (a caret, a spinner in a sidebar).
-    if (!exact.anyMoving())
+    // Only blocks that stayed changed (a caret, a spinner in a sidebar);
+    // unless what changed is no spot and the content repeats by a move
+    // (lines that are all the same): then only the rows that scrolled in or
+    // out at its edges differ, too few to tell blocks that moved from ones
+    // that stayed. Where the blocks, read as moving, fit at an offset that
+    // moves them, they are placed so, and no move is one placement of them.
+    if (!exact.anyMoving()) {
+        const Band changed = pair.changedRows();
+        if (!isSpot(QRect(0, changed.begin, pair.changedWidth(), changed.size()))) {
+            const ExactMatcher moving(pair, false);
+            std::vector<Placement> placements = placeOver(pair, moving, moving.moving(), {moving.bands()});
+            if (std::any_of(
+                    placements.begin(), placements.end(), [](const Placement &p) { return p.alignment.offset != 0; }))
+                return placements;
+        }
         return {none};
+    }
     std::vector<std::pair<int, int>> bands;
     if (identical)
         bands = {{0, 0}};

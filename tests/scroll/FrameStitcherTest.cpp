@@ -5,10 +5,12 @@
 #include "support/ScrollCorpusRun.h"
 #include "support/TextPage.h"
 #include "support/TestSupport.h"
+#include "support/TextFixture.h"
 
 #include <QCoreApplication>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -826,4 +828,88 @@ TEST(FrameStitcher, aMoveTheWatchMissedOverRepeatingLinesIsNeverJoinedByTheKeysS
     }
     EXPECT_EQ(test::judge(pager, stitcher.image(), 0, scroll, stitcher.endsShort()), test::CorpusVerdict::toldRefusal);
     EXPECT_TRUE(stitcher.endsShort());
+}
+
+namespace {
+
+// A log in a terminal's pager: 120 lines of text, 70 lines that are all the
+// same, then text again, each line as wide as the others, 19 rows a line
+// with a few blank rows over its letters, under a prompt that counts the
+// lines (or says nothing, with `silentPrompt`).
+ScrollingView logInAPager(bool silentPrompt)
+{
+    constexpr int line = 19;
+    constexpr int lines = 120 + 70 + 200;
+    QImage page(800, lines * line, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(test::TextFixture::fontFamily());
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QString repeated = QStringLiteral("2026-12-16 12:00:00 worker: heartbeat ok");
+    const int width = painter.fontMetrics().horizontalAdvance(repeated);
+    const char *const words[]
+        = {"of", "in", "is", "his", "not", "the", "by", "and", "which", "this", "but", "or", "on"};
+    QRandomGenerator random(7);
+    for (int l = 0; l < lines; ++l) {
+        QString text = QString::number(l + 1);
+        if (l >= 120 && l < 190) {
+            text = repeated;
+        } else {
+            for (;;) {
+                const QString longer
+                    = text + QLatin1Char(' ') + QLatin1String(words[random.bounded(int(std::size(words)))]);
+                if (painter.fontMetrics().horizontalAdvance(longer) > width)
+                    break;
+                text = longer;
+            }
+        }
+        painter.drawText(2, l * line + 3 + painter.fontMetrics().ascent(), text);
+    }
+    painter.end();
+    ScrollingView pager {page, QSize(800, 2 + 30 * line + line + 2), 2, line + 2};
+    pager.lineHeight = line;
+    pager.statusLine = line;
+    pager.lineStep = line;
+    pager.wheelStep = 5 * line;
+    pager.pageStep = 30 * line;
+    if (silentPrompt)
+        pager.status = QStringLiteral(":");
+    return pager;
+}
+
+} // namespace
+
+// A pager moved one line a key through lines that are all the same, as wide
+// as the text around them: the frame that takes the last line of text out at
+// the top (or brings the first one in at the bottom) differs from the one
+// before in those rows alone, as if everything else had stayed where it was.
+// Every key's line is in the picture, into the run and out of it, whether
+// the prompt counts the lines or says nothing, and with a still frame
+// between keys, as the capture takes them.
+TEST(FrameStitcher, aPagerMovedLineByLineThroughIdenticalLinesKeepsEveryLine)
+{
+    const ScrollInput oneKey {true, 0, 0, 1, false};
+    const ScrollInput none {true, 0, 0, 0, false};
+    for (const bool silentPrompt : {false, true}) {
+        const ScrollingView pager = logInAPager(silentPrompt);
+        for (const bool stillFrames : {false, true}) {
+            const std::string name = std::string(silentPrompt ? "prompt says nothing" : "prompt counts")
+                + (stillFrames ? ", still frames between keys" : "");
+            FrameStitcher stitcher;
+            stitcher.start(pager.frame(0));
+            int scroll = 0;
+            // Past the identical lines, which end at line 190.
+            for (int key = 1; key <= 190; ++key) {
+                scroll += pager.lineStep;
+                EXPECT_EQ(stitcher.add(pager.frame(scroll), oneKey).outcome, Outcome::appended)
+                    << name << ", key " << key;
+                if (stillFrames)
+                    stitcher.add(pager.frame(scroll), none);
+            }
+            EXPECT_EQ(test::judge(pager, stitcher.image(), 0, scroll, stitcher.endsShort()), test::CorpusVerdict::exact)
+                << name << ", rows short " << test::rowsShort(pager, stitcher.image(), 0, scroll);
+        }
+    }
 }
