@@ -24,6 +24,10 @@ namespace {
 constexpr int stillGrabs = 4;
 constexpr int scrolledGrabs = 10;
 constexpr int unshownScrollGrabs = 8;
+// Grabs a frame may take while input still comes between each of them: the
+// page does not hold still while the hand keeps turning the wheel, and
+// waiting longer only lets it run further from the last frame.
+constexpr int turningGrabs = 4;
 // Reads of the input in a row that must find none before two grabs that
 // agree make a frame: the input has had a grab's time to show.
 constexpr int quietReadsToSettle = 3;
@@ -106,23 +110,37 @@ void ScrollFrameTaker::resume(quint64 session, QRect inputArea)
             if (!m_timer) {
                 m_timer = new QTimer(this);
                 m_timer->setInterval(m_setup.captureInterval);
-                connect(m_timer, &QTimer::timeout, this, [this] {
-                    auto run = [](ScrollFrameTaker *taker) -> QCoro::Task<void> {
-                        ++taker->m_working;
-                        QCoro::Task<Tick> ticking = taker->tick();
-                        const Tick done = co_await ticking;
-                        if (done.outcome != Tick::Outcome::skipped)
-                            QMetaObject::invokeMethod(
-                                taker->m_receiver, [ticked = taker->m_ticked, done] { ticked(done); },
-                                Qt::QueuedConnection);
-                        taker->workEnded();
-                    };
-                    run(this);
-                });
+                connect(m_timer, &QTimer::timeout, this, &ScrollFrameTaker::timedTick);
             }
+            m_tickOwed = false;
             m_timer->start();
         },
         Qt::QueuedConnection);
+}
+
+void ScrollFrameTaker::timedTick()
+{
+    // A tick that outlasts the timer's interval is followed by the next one
+    // at once, not at the next timeout: frames come as often as they can be
+    // had, up to one an interval.
+    if (isFrameInFlight()) {
+        m_tickOwed = true;
+        return;
+    }
+    auto run = [](ScrollFrameTaker *taker) -> QCoro::Task<void> {
+        ++taker->m_working;
+        QCoro::Task<Tick> ticking = taker->tick();
+        const Tick done = co_await ticking;
+        if (done.outcome != Tick::Outcome::skipped)
+            QMetaObject::invokeMethod(
+                taker->m_receiver, [ticked = taker->m_ticked, done] { ticked(done); }, Qt::QueuedConnection);
+        if (std::exchange(taker->m_tickOwed, false) && taker->m_running && taker->m_timer->isActive()) {
+            taker->m_timer->start();
+            QMetaObject::invokeMethod(taker, &ScrollFrameTaker::timedTick, Qt::QueuedConnection);
+        }
+        taker->workEnded();
+    };
+    run(this);
 }
 
 QFuture<ScrollInput> ScrollFrameTaker::end(quint64 session, bool discard)
@@ -131,6 +149,7 @@ QFuture<ScrollInput> ScrollFrameTaker::end(quint64 session, bool discard)
         // Frames still on their way belong to no capture from here on.
         m_capture.session = session;
         m_running = false;
+        m_tickOwed = false;
         if (m_timer)
             m_timer->stop();
         m_lastFrame = QImage();
@@ -260,8 +279,10 @@ QCoro::Task<QImage> ScrollFrameTaker::captureSettledFrame(ScrollInput &input)
                 co_return frame;
         }
         previous = std::move(frame);
+        if (input.scrolled() && quietReads == 0 && grabs + 1 >= turningGrabs)
+            break;
     }
-    qCDebug(lcScrollCapture, "The region kept changing; taking its last picture");
+    qCDebug(lcScrollCapture, "The region kept changing or scrolling; taking its last picture");
     // Input still came, or the picture still moved: the frame may not show
     // all of the input yet.
     input.partlyShown = input.scrolled();

@@ -112,6 +112,9 @@ public:
 
 private:
     QCoro::Task<Tick> tick();
+    // The timer's tick, or the next one owed, once the frame on its way is
+    // taken.
+    void timedTick();
     // A fresh picture of `part` of the region, read alone from the screen.
     QCoro::Task<QImage> grab(Capture capture, Rect part);
     QCoro::Task<QImage> captureCurrentFrame();
@@ -135,6 +138,8 @@ private:
     bool m_closing = false;
     // The session whose tick is in flight; 0 when none is.
     std::atomic<quint64> m_tickSession = 0;
+    // The timer went off while a frame was on its way.
+    bool m_tickOwed = false;
     // The last frame taken: a scroll shows once the window no longer looks
     // like it.
     QImage m_lastFrame;

@@ -564,6 +564,29 @@ TEST(ScrollCaptureService, framesAreTakenOnceTheWindowHasDrawnThem)
     EXPECT_EQ(f.stop()->image, f.view.stitched(100, 400));
 }
 
+// While the wheel keeps turning the page never holds still: a frame is
+// taken after a few grabs with input between each of them, not after all
+// the grabs a slow window gets to finish drawing, and is joined by the
+// pictures alone as it may not show all of the clicks.
+TEST(ScrollCaptureService, whileTheWheelKeepsTurningAFrameIsTakenWithoutWaitingForThePageToStop)
+{
+    const ScrollInput click {true, 1, 0, 0, false};
+    Fixture f(0, true);
+    f.start();
+    int grabs = f.grabs;
+    f.input.comes = QList<ScrollInput>(20, click);
+    f.tick(150);
+    EXPECT_LE(f.grabs - grabs, 4);
+    // Input that stopped before the frame's last grab leaves it the grabs to
+    // settle, as before.
+    grabs = f.grabs;
+    f.input.comes = {click, click, click, click};
+    f.drawing = {f.view.frame(200), f.view.frame(250), f.view.frame(280), f.view.frame(290)};
+    f.tick(300);
+    EXPECT_GE(f.grabs - grabs, 6);
+    EXPECT_EQ(f.stop()->image, f.view.stitched(0, 300));
+}
+
 // Over a blank stretch only the wheel clicks place the frames, and a frame
 // must go with the clicks it shows: a browser starts its glide only once its
 // renderer has the click, so a click read before a frame may not show in its
