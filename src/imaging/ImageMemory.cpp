@@ -3,6 +3,7 @@
 #include "imaging/ParallelRows.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -98,9 +99,21 @@ void unmapPicture(void *info)
     delete mapping;
 }
 
+// A mapping of its own of whole small pages, holding `bytes`.
+LargeMapping mapPages(std::size_t bytes)
+{
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t size = (bytes + page - 1) / page * page;
+    void *address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return {};
+    return {address, size};
+}
+
 // A picture with rows of `rowBytes`, in a mapping of its own from a quarter
-// of a megabyte on; small ones from the heap, zeroed when `zeroed`.
-QImage imageInMemory(QSize size, QImage::Format format, std::size_t rowBytes, bool zeroed)
+// of a megabyte on (of huge pages when `hugePages`); small ones from the
+// heap, zeroed when `zeroed`.
+QImage imageInMemory(QSize size, QImage::Format format, std::size_t rowBytes, bool zeroed, bool hugePages = true)
 {
     if (rowBytes > std::size_t(std::numeric_limits<qsizetype>::max()) / std::size_t(size.height()))
         return {};
@@ -111,7 +124,7 @@ QImage imageInMemory(QSize size, QImage::Format format, std::size_t rowBytes, bo
             image.fill(0);
         return image;
     }
-    const LargeMapping mapped = mapLarge(bytes);
+    const LargeMapping mapped = hugePages ? mapLarge(bytes) : mapPages(bytes);
     if (!mapped.address)
         return {};
     auto *mapping = new LargeMapping(mapped);
@@ -141,6 +154,14 @@ QImage allocatePackedImage(QSize size, QImage::Format format)
         return {};
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     return imageInMemory(size, format, (std::size_t(size.width()) * std::size_t(depth) + 7) / 8, false);
+}
+
+QImage allocateImageInSmallPages(QSize size, QImage::Format format)
+{
+    if (size.isEmpty())
+        return {};
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    return imageInMemory(size, format, (std::size_t(size.width()) * std::size_t(depth) + 7) / 8, false, false);
 }
 
 QImage subImageView(QImage &image, QRect rect)

@@ -43,6 +43,13 @@ QImage allocateImage(QSize size, QImage::Format format = QImage::Format_ARGB32_P
 // between them (as the X server sends pixels), its pixels left undefined.
 QImage allocatePackedImage(QSize size, QImage::Format format);
 
+// The same (packed rows, pixels undefined) in whole small pages rather than
+// huge ones, so that a picture of a few hundred kilobytes holds no more than
+// it needs: for the many mid-sized pictures a long-lived owner keeps among
+// others and lets go all at once (a scrolling capture's strips), which from
+// the heap would stay in a worker thread's heap after they go.
+QImage allocateImageInSmallPages(QSize size, QImage::Format format);
+
 // A picture sharing the pixels of `rect` inside `image`, without a copy. It
 // stays valid while `image` lives and is not changed; writing to it writes
 // into `image` (which must then not be shared: detach it first). `rect` must

@@ -623,9 +623,17 @@ void FrameStitcher::appendRows(const QImage &frame, int from, int to, const Vert
 {
     if (to <= from)
         return;
-    // A copy of just these rows: the frame itself is let go with the next one.
-    QImage rows = frame.copy(0, from, frame.width(), to - from);
+    // A copy of just these rows: the frame itself is let go with the next
+    // one. In memory of their own, which goes back to the system as soon as
+    // the rows are cut or handed over: from the heap, a capture's strips
+    // stayed in the stitching worker's heap among the frames' passing copies.
     const int width = frame.width();
+    QImage rows = allocateImageInSmallPages(QSize(width, to - from), frame.format());
+    if (rows.isNull())
+        rows = frame.copy(0, from, width, to - from);
+    else
+        for (int y = 0; y < rows.height(); ++y)
+            std::memcpy(rows.scanLine(y), frame.constScanLine(from + y), size_t(width) * 4);
     m_fill.resize(size_t(width));
     m_hasFill.resize(size_t(width), false);
     for (int x = 0; x < width; ++x) {
@@ -686,8 +694,26 @@ QList<QImage> FrameStitcher::takePicture()
 {
     if (isEmpty())
         return {};
-    if (QImage whole = image(); !whole.isNull())
+    // Only the picture's rows are needed from here on, and each strip goes
+    // as soon as its rows are in the picture: the memory held stays near one
+    // picture's rather than two.
+    m_unconfirmed.reset();
+    m_kept.reset();
+    const QSize pixels = size();
+    if (QImage whole = allocateImage(pixels, m_reference.format()); !whole.isNull()) {
+        const size_t rowBytes = size_t(pixels.width()) * 4;
+        int y = 0;
+        while (!m_strips.isEmpty()) {
+            const Strip strip = m_strips.takeFirst();
+            for (int r = 0; r < strip.used; ++r)
+                std::memcpy(whole.scanLine(y++), strip.rows.constScanLine(r), rowBytes);
+        }
+        for (int r = 0; r < m_tail.height(); ++r)
+            std::memcpy(whole.scanLine(y++), m_tail.constScanLine(r), rowBytes);
+        whole.setDevicePixelRatio(devicePixelRatio());
+        reset();
         return {whole};
+    }
     // Each part's rows leave the stitcher as the part takes them, so the
     // memory they held is there for the next part.
     constexpr int fewestRows = 256;

@@ -74,6 +74,35 @@ std::size_t residentPages(const void *address, std::size_t bytes)
     return std::size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
 }
 
+// Pictures in small pages hold their packed rows, are there while any copy
+// is, and go back to the system the moment the last copy goes.
+TEST(ImageMemoryTest, PicturesInSmallPagesGoBackWithTheirLastCopy)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    // A strip of rows of a scrolling capture at 3840x2160, and a small one
+    // that the heap serves.
+    for (const QSize size : {QSize(1342, 300), QSize(1342, 3)}) {
+        QImage image = allocateImageInSmallPages(size, QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull()) << size.height();
+        EXPECT_EQ(image.size(), size);
+        EXPECT_EQ(image.bytesPerLine(), size.width() * 4);
+        image.fill(qRgb(10, 20, 30));
+        const std::size_t bytes = std::size_t(image.sizeInBytes());
+        const uchar *bits = image.constBits();
+        QImage copy = image;
+        image = QImage();
+        EXPECT_EQ(copy.pixel(size.width() - 1, size.height() - 1), qRgb(10, 20, 30)) << size.height();
+        if (bytes < std::size_t(256) << 10)
+            continue;
+        EXPECT_EQ(residentPages(bits, bytes), (bytes + page - 1) / page);
+        copy = QImage();
+        const auto first = reinterpret_cast<std::uintptr_t>(bits) / page * page;
+        std::vector<unsigned char> resident((bytes + 2 * page) / page);
+        EXPECT_NE(mincore(reinterpret_cast<void *>(first), bytes, resident.data()), 0) << "still mapped";
+    }
+    EXPECT_TRUE(allocateImageInSmallPages(QSize(0, 10), QImage::Format_RGB32).isNull());
+}
+
 TEST(ImageMemoryTest, MemoryBroughtInOnSeveralCoresIsThereToTheLastPage)
 {
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
