@@ -204,7 +204,7 @@ bool X11ScrollInput::keysGoToArea(Display *display) const
     xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(windows, xcb_get_input_focus(windows), nullptr);
     if (!focus)
         return false;
-    const xcb_window_t window = focus->focus;
+    xcb_window_t window = focus->focus;
     free(focus);
     // Keys go to the window under the pointer.
     if (window == XCB_INPUT_FOCUS_POINTER_ROOT)
@@ -212,6 +212,21 @@ bool X11ScrollInput::keysGoToArea(Display *display) const
     if (window == XCB_NONE)
         return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(windows)).data->root;
+    // The program's whole window, as the root holds it: a toolkit gives the
+    // focus to a window of its own inside it, which may be a pixel wide and
+    // stand just outside what it shows (above and left of its corner).
+    while (window != root) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(windows, xcb_query_tree(windows, window), nullptr);
+        if (!tree)
+            return false;
+        const xcb_window_t parent = tree->parent;
+        free(tree);
+        if (parent == root || parent == XCB_NONE)
+            break;
+        window = parent;
+    }
+    if (window == root)
+        return pointerOver(display);
     const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(windows, window);
     const xcb_translate_coordinates_cookie_t placeAsked = xcb_translate_coordinates(windows, window, root, 0, 0);
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(windows, geometryAsked, nullptr);

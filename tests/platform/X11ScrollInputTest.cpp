@@ -161,6 +161,41 @@ TEST(X11ScrollInput, countsTheKeysOnlyWhenTheyGoToAWindowOverTheArea)
     input.sync();
 }
 
+// A toolkit gives the focus to a window of its own inside the program's, a
+// pixel wide and just above and left of its corner, outside an area over
+// the whole window or over what it shows: its keys count all the same.
+TEST(X11ScrollInput, countsTheKeysOfAProgramWhoseFocusIsAWindowOfItsToolkit)
+{
+    test::SyntheticInput input;
+    ASSERT_TRUE(input.isOpen());
+    xcb_connection_t *connection = input.connection();
+    const xcb_window_t scrolled = openWindow(connection, input.root(), QRect(100, 100, 400, 300));
+    const xcb_window_t focusWindow = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, focusWindow, scrolled, -1, -1, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection, focusWindow);
+    X11ScrollInput watch;
+    for (const QRect area : {QRect(100, 100, 400, 300), QRect(120, 160, 360, 220)}) {
+        ASSERT_TRUE(watch.start(area));
+        input.moveTo({800, 600});
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, focusWindow, XCB_CURRENT_TIME);
+        input.sync();
+        input.tap(XK_Next);
+        input.tap(XK_Down);
+        input.sync();
+        ScrollInput seen;
+        EXPECT_TRUE(test::waitUntil([&] {
+            seen += watch.take();
+            return seen.pageKeys == 1 && seen.lineKeys == 1;
+        })) << seen.pageKeys << " " << seen.lineKeys;
+        EXPECT_EQ(seen, (ScrollInput {true, 0, 1, 1, false}));
+        watch.stop();
+    }
+    xcb_destroy_window(connection, scrolled);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    input.sync();
+}
+
 // A scroll bar dragged moves the page all the while the button is held, also
 // where the pointer leaves the area: every move then marks the input as one
 // without a step, though the program under the pointer holds it from the
