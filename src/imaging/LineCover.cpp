@@ -665,4 +665,23 @@ QRect grown(const QImage &picture, QRect line, Reach reach, int fill, int gap)
     return r;
 }
 
+std::vector<int> crossings(const QImage &picture, QRect line, int reach)
+{
+    line &= picture.rect();
+    if (line.isEmpty())
+        return {};
+    const Ink ink(picture, line);
+    const int top = std::max(line.top() - reach, 0);
+    const int bottom = std::min(line.bottom() + reach, picture.height() - 1);
+    std::vector<int> found;
+    for (int x = line.left(); x <= line.right(); ++x) {
+        int y = top;
+        while (y <= bottom && ink.at(x, y))
+            ++y;
+        if (y > bottom)
+            found.push_back(x);
+    }
+    return found;
+}
+
 } // namespace framelark::LineCover

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <optional>
+#include <vector>
 
 namespace framelark {
 
@@ -88,6 +89,14 @@ Walls walls(const QImage &picture, QRect line, int far, int gap);
 // page around the line), and at the picture's edge. Never smaller than
 // `line` cut to the picture.
 QRect grown(const QImage &picture, QRect line, Reach reach, int fill, int gap);
+
+// The columns of `line` (a box in `picture`'s pixels around a line's glyphs,
+// as a reader reports it) in which ink runs unbroken from `reach` rows above
+// the box to `reach` rows below it, or to the picture's edge: a rule or a
+// border across the line, such as the grid between the cells of a table's
+// row. The glyphs of the line stay within its box, and a line above or
+// below leaves blank rows between.
+std::vector<int> crossings(const QImage &picture, QRect line, int reach);
 
 } // namespace LineCover
 

@@ -9,7 +9,8 @@
 namespace framelark {
 
 // One area of a picture to redact: a whole recognised line that holds
-// personal data.
+// personal data, or a part of one that stands apart (a cell of a table's
+// row).
 struct RedactionRegion {
     QUuid id;
     PiiType piiType = PiiType::email;

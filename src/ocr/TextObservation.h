@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QUuid>
@@ -18,6 +19,19 @@ struct TextObservation {
     // The line's box normalised to the picture (0 to 1 on both axes), origin
     // at the picture's bottom-left corner, y growing upward.
     Rect boundingBox;
+
+    // A word of the line and where it lies across the picture, normalised
+    // as the box is (0 to 1 of the picture's width).
+    struct Word {
+        QString text;
+        double left = 0;
+        double right = 0;
+
+        bool operator==(const Word &) const = default;
+    };
+    // The line's words left to right; empty where the reader did not tell
+    // them apart.
+    QList<Word> words;
 
     bool operator==(const TextObservation &) const = default;
 

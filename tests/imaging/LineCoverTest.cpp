@@ -244,3 +244,59 @@ TEST(LineCoverTest, ABoxDoesNotRunAlongTheBordersItTouches)
         EXPECT_EQ(grown.bottom(), reported.bottom());
     }
 }
+
+// A rule that crosses a line between two cells of a table's row is found
+// where it runs; the glyphs of the line are not, not even a bar, brackets
+// or tall letters with the lines above and below set tight against them.
+TEST(LineCoverTest, ARuleAcrossALineIsACrossingAndItsTallGlyphsAreNot)
+{
+    for (const UiTextCorpus::Setup &font : faces()) {
+        for (const int size : {11, 13, 16, 24}) {
+            for (const bool dark : {false, true}) {
+                const std::string what
+                    = font.family.toStdString() + " " + std::to_string(size) + (dark ? " px dark" : " px light");
+                QFont face(font.family);
+                face.setPixelSize(size);
+                const QFontMetrics metrics(face);
+                const int pitch = metrics.lineSpacing();
+                const QString cell = QStringLiteral("Name | Note {gypsy} [jilt]");
+                const int ruleX = size + metrics.horizontalAdvance(cell) + size / 2;
+                const int secondX = ruleX + size / 2;
+                const int baseline = size * 3;
+                const auto page = [&](bool withRule) {
+                    QImage image(size * 40, baseline + 3 * pitch, QImage::Format_RGB32);
+                    image.fill(dark ? darkPage : lightPage);
+                    QPainter painter(&image);
+                    painter.setFont(face);
+                    painter.setPen(dark ? QColor(0xd4, 0xd4, 0xd4) : QColor(0x24, 0x29, 0x2f));
+                    for (const int row : {-1, 0, 1}) {
+                        painter.drawText(QPoint(size, baseline + row * pitch), cell);
+                        painter.drawText(QPoint(secondX, baseline + row * pitch), QStringLiteral("|]) Quilt"));
+                    }
+                    if (withRule) {
+                        painter.setPen(dark ? QColor(0x4a, 0x4a, 0x4a) : QColor(0xd4, 0xd4, 0xd4));
+                        painter.drawLine(ruleX, 0, ruleX, image.height() - 1);
+                    }
+                    return image;
+                };
+                // The middle line's box, as a reader reports it: its own ink.
+                QImage alone(size * 40, baseline + 3 * pitch, QImage::Format_RGB32);
+                alone.fill(dark ? darkPage : lightPage);
+                {
+                    QPainter painter(&alone);
+                    painter.setFont(face);
+                    painter.setPen(dark ? QColor(0xd4, 0xd4, 0xd4) : QColor(0x24, 0x29, 0x2f));
+                    painter.drawText(QPoint(size, baseline), cell);
+                    painter.drawText(QPoint(secondX, baseline), QStringLiteral("|]) Quilt"));
+                }
+                QRect box;
+                for (int y = 0; y < alone.height(); ++y)
+                    for (int x = 0; x < alone.width(); ++x)
+                        if (alone.pixel(x, y) != (dark ? darkPage : lightPage).rgb())
+                            box |= QRect(x, y, 1, 1);
+                EXPECT_EQ(LineCover::crossings(page(false), box, 2), std::vector<int>()) << what;
+                EXPECT_EQ(LineCover::crossings(page(true), box, 2), std::vector<int> {ruleX}) << what;
+            }
+        }
+    }
+}

@@ -189,6 +189,23 @@ const Source sheetSources[] = {
     {"m.keller@firma-example.de", "email"},
 };
 
+// The rows of a contacts table: a name, an e-mail address, a phone number,
+// a link and a note each, the first row the columns' names, the last one
+// plain words and numbers in every column.
+const Source contactSources[][5] = {
+    {{"Name", ""}, {"E-mail", ""}, {"Phone", ""}, {"Link", ""}, {"Note", ""}},
+    {{"Maren Holtz", ""}, {"maren.holtz@example.com", "email"}, {"+1 212 555 0199", "phone"},
+        {"https://meet.example.org/j/8841-2290", "url"}, {"Quarterly review", ""}},
+    {{"Tobias Quell", ""}, {"t.quell@mailbox.example.net", "email"}, {"+44 20 7946 0958", "phone"},
+        {"www.example.org/contact", "url"}, {"Sent the invoice", ""}},
+    {{"Ida Varga", ""}, {"ida_varga@example.de", "email"}, {"+49 30 901820", "phone"},
+        {"https://hooks.example.com/services/T0/B1", "url"}, {"Follow up Monday", ""}},
+    {{"Sofia Brandt", ""}, {"sofia.brandt@example.org", "email"}, {"+33 1 42 68 53 00", "phone"},
+        {"https://example.com/u/sbrandt", "url"}, {"Team lunch", ""}},
+    {{"Plain row", ""}, {"Version 2.4.1", ""}, {"Meeting moved", ""}, {"Thursday afternoon", ""},
+        {"Invoice INV-2024-0193", ""}},
+};
+
 // A text file of notes, as a user keeps them in a text editor.
 const Source noteSources[] = {
     {"Release notes (draft)", ""},
@@ -511,6 +528,46 @@ UiTextCorpus::Setup UiTextCorpus::liberation(const QString &face, int pixelSize,
 
 UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<Entry> &entries)
 {
+    QFont font(setup.family);
+    font.setPixelSize(setup.pixelSize);
+    const QFontMetrics metrics(font);
+    // The first column wide enough for the longest cell, the others empty.
+    int widest = 0;
+    QList<QList<Entry>> rows;
+    for (const Entry &entry : entries) {
+        widest = std::max(widest, metrics.horizontalAdvance(entry.text));
+        rows.append({entry});
+    }
+    return sheet(setup, rows, {widest + setup.pixelSize * 2, setup.pixelSize * 6, setup.pixelSize * 6});
+}
+
+const QList<QList<UiTextCorpus::Entry>> &UiTextCorpus::contactRows()
+{
+    static const QList<QList<Entry>> rows = [] {
+        QList<QList<Entry>> all;
+        for (const auto &row : contactSources) {
+            QList<Entry> cells;
+            for (const Source &cell : row)
+                cells.append({QString::fromUtf8(cell.text), QString::fromLatin1(cell.kind)});
+            all.append(cells);
+        }
+        return all;
+    }();
+    return rows;
+}
+
+QList<int> UiTextCorpus::contactColumns(int pixelSize)
+{
+    // Name, e-mail, phone, link, note: the links' column too narrow for the
+    // longer ones.
+    QList<int> columns;
+    for (const int ems : {7, 13, 9, 14, 10})
+        columns.append(ems * pixelSize);
+    return columns;
+}
+
+UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<QList<Entry>> &rows, const QList<int> &columns)
+{
     const bool dark = setup.theme == Theme::dark;
     const QColor page = dark ? QColor(0x1c, 0x1c, 0x1c) : Qt::white;
     const QColor header = dark ? QColor(0x33, 0x33, 0x33) : QColor(0xe8, 0xe8, 0xe8);
@@ -522,16 +579,13 @@ UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<Entry> &entries
     QFont font(setup.family);
     font.setPixelSize(setup.pixelSize);
     const QFontMetrics metrics(font);
-    // Rows as tall as the font's line and a few pixels more; the first
-    // column wide enough for the longest cell, the others empty.
+    // Rows as tall as the font's line and a few pixels more.
     const int rowHeight = metrics.height() + 4;
     const int rowHeaderWidth = setup.pixelSize * 3;
-    int widest = 0;
-    for (const Entry &entry : entries)
-        widest = std::max(widest, metrics.horizontalAdvance(entry.text));
-    const int columnWidth = widest + setup.pixelSize * 2;
-    const QList<int> columns {columnWidth, setup.pixelSize * 6, setup.pixelSize * 6};
-    const QSize size(rowHeaderWidth + columnWidth + setup.pixelSize * 12, rowHeight * int(entries.size() + 2));
+    int width = rowHeaderWidth;
+    for (const int column : columns)
+        width += column;
+    const QSize size(width, rowHeight * int(rows.size() + 2));
 
     UiTextCorpus corpus;
     corpus.image = QImage(size, QImage::Format_RGB32);
@@ -544,8 +598,10 @@ UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<Entry> &entries
     painter.setPen(grid);
     for (int y = rowHeight; y < size.height(); y += rowHeight)
         painter.drawLine(0, y - 1, size.width() - 1, y - 1);
+    QList<int> lefts;
     int x = rowHeaderWidth;
     for (qsizetype c = 0; c < columns.size(); ++c) {
+        lefts.append(x);
         painter.setPen(headerText);
         painter.drawText(QRect(x, 0, columns[c], rowHeight), Qt::AlignCenter, QString(QChar(u'A' + int(c))));
         x += columns[c];
@@ -554,36 +610,62 @@ UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<Entry> &entries
     }
     painter.drawLine(rowHeaderWidth - 1, 0, rowHeaderWidth - 1, size.height() - 1);
 
-    const int left = rowHeaderWidth + 3;
-    QList<QRect> areas;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    QList<QPair<Entry, QRect>> cells;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         const int rowTop = rowHeight * int(i + 1);
         painter.setPen(headerText);
         painter.drawText(QRect(0, rowTop, rowHeaderWidth, rowHeight), Qt::AlignCenter, QString::number(i + 1));
         // Text stands on the cell's foot, as a spreadsheet aligns it.
         const int baseline = rowTop + rowHeight - 2 - metrics.descent();
-        painter.setPen(text);
-        painter.drawText(left, baseline, entries[i].text);
-        // The spelling checker's wave: a zigzag two pixels high under each
-        // word it does not know.
-        painter.setPen(wave);
-        int wordLeft = left;
-        for (const QString &word : entries[i].text.split(u' ')) {
-            const int width = metrics.horizontalAdvance(word);
-            if (!spelledRight(word)) {
-                const int y = std::min(baseline + 2, rowTop + rowHeight - 3);
-                for (int wx = wordLeft; wx + 2 <= wordLeft + width; wx += 2)
-                    painter.drawLine(wx, y + ((wx - wordLeft) / 2 % 2 ? 0 : 2), wx + 2,
-                        y + ((wx - wordLeft) / 2 % 2 ? 2 : 0));
+        for (qsizetype c = 0; c < rows[i].size() && c < columns.size(); ++c) {
+            const Entry &entry = rows[i][c];
+            if (entry.text.isEmpty())
+                continue;
+            const int left = lefts[c] + 3;
+            // Text too long for its cell runs on over the next one while
+            // that is empty, and is cut at the cell's edge before one that
+            // is not, a small red arrow at the cut.
+            const bool nextTaken = c + 1 < rows[i].size() && !rows[i][c + 1].text.isEmpty();
+            const int cellRight = lefts[c] + columns[c] - 2;
+            const bool cut = nextTaken && left + metrics.horizontalAdvance(entry.text) > cellRight - 4;
+            const int textRight = cut ? cellRight - 5 : size.width() - 1;
+            painter.save();
+            painter.setClipRect(QRect(QPoint(lefts[c], rowTop), QPoint(textRight, rowTop + rowHeight - 1)));
+            painter.setPen(text);
+            painter.drawText(left, baseline, entry.text);
+            // The spelling checker's wave: a zigzag two pixels high under
+            // each word it does not know.
+            painter.setPen(wave);
+            int wordLeft = left;
+            for (const QString &word : entry.text.split(u' ')) {
+                const int wordWidth = metrics.horizontalAdvance(word);
+                if (!spelledRight(word)) {
+                    const int y = std::min(baseline + 2, rowTop + rowHeight - 3);
+                    for (int wx = wordLeft; wx + 2 <= wordLeft + wordWidth; wx += 2)
+                        painter.drawLine(wx, y + ((wx - wordLeft) / 2 % 2 ? 0 : 2), wx + 2,
+                            y + ((wx - wordLeft) / 2 % 2 ? 2 : 0));
+                }
+                wordLeft += wordWidth + metrics.horizontalAdvance(u' ');
             }
-            wordLeft += width + metrics.horizontalAdvance(u' ');
+            painter.restore();
+            const int textWidth = std::min(metrics.horizontalAdvance(entry.text) + 4, textRight + 1 - (left - 2));
+            cells.append({entry, QRect(left - 2, rowTop, textWidth, rowHeight - 1)});
+            if (cut) {
+                const int middle = baseline - metrics.xHeight() / 2;
+                const QPoint arrow[] {{cellRight - 3, middle - 3}, {cellRight - 3, middle + 3}, {cellRight, middle}};
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(wave);
+                painter.drawPolygon(arrow, 3);
+                painter.restore();
+            }
         }
-        areas.append(QRect(left - 2, rowTop, metrics.horizontalAdvance(entries[i].text) + 4, rowHeight - 1));
     }
     painter.end();
-    // A line's ink: its glyphs and the wave under them.
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        corpus.lines.append(lineOf(corpus.image, entries[i], areas[i], page, text));
+    // A cell's ink: its glyphs and the wave under them.
+    for (const auto &[entry, area] : cells)
+        corpus.lines.append(lineOf(corpus.image, entry, area, page, text));
     return corpus;
 }
 

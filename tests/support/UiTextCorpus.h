@@ -84,6 +84,17 @@ public:
     // and the spelling checker's red wave under every word it does not know
     // (links, e-mail addresses, names).
     static UiTextCorpus sheet(const Setup &setup, const QList<Entry> &entries);
+    // A contacts table: a name, an e-mail address, a phone number, a link
+    // and a plain note on each row, under a row of the columns' names.
+    static const QList<QList<Entry>> &contactRows();
+    // The widths of its columns in pixels, for a font of `pixelSize`: some
+    // links are too long for theirs.
+    static QList<int> contactColumns(int pixelSize);
+    // The rows in columns `columns` pixels wide, drawn as sheet() draws
+    // them, a cell each entry, one line of the corpus each cell. A text too
+    // long for its cell is cut at the cell's edge where the next cell holds
+    // something, with the small red arrow an office program draws there.
+    static UiTextCorpus sheet(const Setup &setup, const QList<QList<Entry>> &rows, const QList<int> &columns);
 
     // Notes in a plain text file: lines of digits and capitals alone (a
     // phone number, an invoice number, a key) beside lines of small letters,

@@ -58,8 +58,12 @@ QCoro::Task<QList<TextObservation>> AutoRedaction::recognizeText(TextRecognizer 
     const std::vector<RecognizedLine> lines = co_await std::move(reading);
     QList<TextObservation> observations;
     for (const RecognizedLine &line : lines) {
-        observations.append(
-            {QUuid::createUuid(), line.text, line.confidence, TextObservation::normalisedBox(line.box, size)});
+        TextObservation observation {
+            QUuid::createUuid(), line.text, line.confidence, TextObservation::normalisedBox(line.box, size), {}};
+        for (const RecognizedWord &word : line.words)
+            observation.words.append(
+                {word.text, double(word.left) / size.width(), double(word.right + 1) / size.width()});
+        observations.append(observation);
     }
     co_return observations;
 }
@@ -126,6 +130,70 @@ EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, const QIma
     return effect;
 }
 
+QList<RedactionRegion> AutoRedaction::partsApart(const RedactionRegion &region,
+    const QList<TextObservation> &observations, const QImage &picture, const PiiDetectionServiceProtocol &detection)
+{
+    const Size size {double(picture.width()), double(picture.height())};
+    const QRect line = region.rect.normalized().toQRectF().toAlignedRect() & picture.rect();
+    if (line.isEmpty())
+        return {region};
+    struct Part {
+        QString text;
+        int left = 0;
+        int right = 0;
+    };
+    // The words of the pieces the region was made of, in the picture's
+    // pixels.
+    std::vector<Part> words;
+    std::vector<QRect> pieces;
+    for (const TextObservation &o : observations) {
+        const Rect n = flipY(o.boundingBox, 1.0);
+        const QRect box = QRectF(n.x * size.width, n.y * size.height, n.width * size.width, n.height * size.height)
+                              .toAlignedRect();
+        if (!line.adjusted(-1, -1, 1, 1).contains(box))
+            continue;
+        pieces.push_back(box);
+        if (o.words.isEmpty())
+            words.push_back({o.text, box.left(), box.right()});
+        for (const TextObservation::Word &w : o.words)
+            words.push_back({w.text, int(std::lround(w.left * size.width)), int(std::lround(w.right * size.width)) - 1});
+    }
+    // A region over several lines read at once is covered whole.
+    for (const QRect &a : pieces)
+        for (const QRect &b : pieces)
+            if (a.bottom() < b.top() || b.bottom() < a.top())
+                return {region};
+    const std::optional<LineCover::Letters> letters = LineCover::lettersOf(picture, line);
+    if (words.size() < 2 || !letters)
+        return {region};
+    std::stable_sort(words.begin(), words.end(), [](const Part &a, const Part &b) { return a.left < b.left; });
+    const int wide = int(std::lround(wideBlank * letters->xHeight));
+    const std::vector<int> rules = LineCover::crossings(picture, line, ruleReach);
+    std::vector<Part> parts {words.front()};
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const Part &before = parts.back();
+        const Part &word = words[i];
+        const bool ruled = std::any_of(
+            rules.begin(), rules.end(), [&](int x) { return x > before.right && x < word.left; });
+        if (ruled || word.left - before.right - 1 > wide) {
+            parts.push_back(word);
+        } else {
+            parts.back().text += u' ' + word.text;
+            parts.back().right = std::max(before.right, word.right);
+        }
+    }
+    if (parts.size() < 2)
+        return {region};
+    QList<RedactionRegion> found;
+    for (const Part &part : parts) {
+        const QRect box(QPoint(part.left, line.top()), QPoint(std::max(part.left, part.right), line.bottom()));
+        const QList<RedactionRegion> alone = detection.detectPII(
+            {{QUuid::createUuid(), part.text, 1, TextObservation::normalisedBox(box, picture.size()), {}}}, size);
+        found.append(alone);
+    }
+    return found.isEmpty() ? QList<RedactionRegion> {region} : found;
+}
+
 QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
 {
     const Size size {double(picture.width()), double(picture.height())};
@@ -147,7 +215,8 @@ QCoro::Task<EditorAction> AutoRedaction::run(Services services, QImage picture)
 
     QList<RedactionRegion> regions;
     try {
-        regions = services.detection->detectPII(observations, size);
+        for (const RedactionRegion &line : services.detection->detectPII(observations, size))
+            regions.append(partsApart(line, observations, picture, *services.detection));
     } catch (const std::exception &error) {
         co_return failure(error);
     }

@@ -92,6 +92,25 @@ public:
     // this.
     static Rect lineBox(const RedactionRegion &region, Size pictureSize);
 
+    // How wide a blank between two words of a line sets them apart, in x
+    // heights: over one and a half times the font's size, wider than any
+    // space between the words of a sentence.
+    static constexpr double wideBlank = 3;
+    // How far beyond a line's box, above and below, a rule runs that crosses
+    // it between two of its cells.
+    static constexpr int ruleReach = 2;
+
+    // The parts of `region`'s line (found among `observations`, the reading
+    // of `picture`) that stand apart, as the cells of a table's row the
+    // reader read as one line do: where a rule crosses the line between two
+    // words, or the blank between them is wider than wideBlank, the words on
+    // either side are parts of their own. Each part that holds personal data
+    // by itself (as `detection` finds it) becomes a region, and the others
+    // are left alone; a line none of whose parts holds personal data by
+    // itself, or a region over several lines, stays whole.
+    static QList<RedactionRegion> partsApart(const RedactionRegion &region, const QList<TextObservation> &observations,
+        const QImage &picture, const PiiDetectionServiceProtocol &detection);
+
     // A pixelation over the region's fixed cover (see fixedCover), its left
     // and right sides running on to the next thing on the page, its top and
     // bottom reaching a random way farther into the blank page of `picture`

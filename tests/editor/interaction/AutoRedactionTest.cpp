@@ -658,32 +658,17 @@ TEST(AutoRedactionTest, RegionsAtATightLineSpacingLeaveTheLinesAroundThemWhole)
     }
 }
 
-// Pages drawn as an office program draws a contacts sheet (a grid, grey
-// headers, the spelling checker's red wave under every link and address)
-// and as a text editor shows notes at its own tight line spacing, read by
-// the real reader: every line with personal data is hidden whole, and no
-// plain line loses a pixel to a region.
-TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne)
+namespace {
+
+struct Page {
+    std::string name;
+    UiTextCorpus corpus;
+};
+
+// Each page redacted with the real reader: every line with personal data is
+// hidden whole, and no plain line loses a pixel to a region.
+void expectEveryPersonalLineHiddenAndNoPlainOneCut(const QList<Page> &pages)
 {
-    struct Page {
-        std::string name;
-        UiTextCorpus corpus;
-    };
-    QList<Page> pages;
-    for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
-        for (const int size : {11, 13}) {
-            const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
-            if (!sans.family.isEmpty())
-                pages.append({"sheet, " + sans.name().toStdString(), UiTextCorpus::sheet(sans, UiTextCorpus::sheetEntries())});
-        }
-        const UiTextCorpus::Setup nimbus = UiTextCorpus::font(
-            QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"), 16, theme);
-        if (!nimbus.family.isEmpty())
-            pages.append({"editor, " + nimbus.name().toStdString(), UiTextCorpus::editor(nimbus, UiTextCorpus::noteEntries(), 17)});
-        const UiTextCorpus::Setup serif = UiTextCorpus::liberation(QStringLiteral("Serif"), 13, theme);
-        if (!serif.family.isEmpty())
-            pages.append({"editor, " + serif.name().toStdString(), UiTextCorpus::editor(serif, UiTextCorpus::noteEntries(), 15)});
-    }
     ASSERT_FALSE(pages.isEmpty());
     for (const Page &page : pages) {
         SCOPED_TRACE(page.name);
@@ -700,4 +685,48 @@ TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne
                 EXPECT_EQ(share, 0) << line.entry.text.toStdString() << " is cut";
         }
     }
+}
+
+} // namespace
+
+// Pages drawn as an office program draws a contacts sheet (a grid, grey
+// headers, the spelling checker's red wave under every link and address)
+// and as a text editor shows notes at its own tight line spacing.
+TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne)
+{
+    QList<Page> pages;
+    for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
+        for (const int size : {11, 13}) {
+            const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
+            if (!sans.family.isEmpty())
+                pages.append({"sheet, " + sans.name().toStdString(), UiTextCorpus::sheet(sans, UiTextCorpus::sheetEntries())});
+        }
+        const UiTextCorpus::Setup nimbus = UiTextCorpus::font(
+            QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"), 16, theme);
+        if (!nimbus.family.isEmpty())
+            pages.append({"editor, " + nimbus.name().toStdString(), UiTextCorpus::editor(nimbus, UiTextCorpus::noteEntries(), 17)});
+        const UiTextCorpus::Setup serif = UiTextCorpus::liberation(QStringLiteral("Serif"), 13, theme);
+        if (!serif.family.isEmpty())
+            pages.append({"editor, " + serif.name().toStdString(), UiTextCorpus::editor(serif, UiTextCorpus::noteEntries(), 15)});
+    }
+    expectEveryPersonalLineHiddenAndNoPlainOneCut(pages);
+}
+
+// A sheet's rows of cells stand close: a link is cut at its cell's edge
+// right before a note, an e-mail address ends a few pixels before the phone
+// number's cell. The reader reads some of a row as one line; the cells with
+// personal data are hidden and the plain ones beside them, a name or a
+// note, keep every pixel.
+TEST(AutoRedactionTest, HidesTheCellsOfARowThatHoldPersonalDataAndNotThePlainCellsBesideThem)
+{
+    QList<Page> pages;
+    for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
+        for (const int size : {11, 13, 16}) {
+            const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
+            if (!sans.family.isEmpty())
+                pages.append({"contacts, " + sans.name().toStdString(),
+                    UiTextCorpus::sheet(sans, UiTextCorpus::contactRows(), UiTextCorpus::contactColumns(size))});
+        }
+    }
+    expectEveryPersonalLineHiddenAndNoPlainOneCut(pages);
 }
