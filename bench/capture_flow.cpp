@@ -108,8 +108,8 @@ void BM_RegionCaptureResponse(benchmark::State &state)
     manager.setOnCaptureComplete([&thumbnails](const CaptureResult &result) { thumbnails.show(result); });
     X11GlobalHotKeys keys;
     DBusNotifications notifications;
-    GlobalHotkeyService hotKeys(
-        keys, manager, {[] { return true; }, [] {}}, services.captureShortcuts(), notifications);
+    GlobalHotkeyService hotKeys(keys, manager, {[] { return true; }, [] {}}, services.captureShortcuts(),
+        notifications, services.detachedFlows());
     hotKeys.registerHotKeys();
 
     const QPoint probe = screen.center();

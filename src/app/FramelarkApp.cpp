@@ -11,10 +11,8 @@
 #include "app/ServiceContainer.h"
 #include "app/UpdateService.h"
 #include "capture/CaptureManager.h"
-#include "capture/DetachedFlow.h"
 #include "capture/PermissionService.h"
 #include "editor/lifecycle/EditorCoordinator.h"
-#include "editor/lifecycle/ExportRenderer.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCleanupService.h"
 #include "history/HistoryCoordinator.h"
@@ -40,7 +38,6 @@
 #include "settings/OCRSettingsView.h"
 #include "settings/PreferencesView.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
-#include "thumbnail/FloatingThumbnailViewModel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -74,41 +71,43 @@ const StoredSetting toldWithoutTray {"shell.toldWithoutTray", false};
 // with the session) before the program says the desktop has none.
 constexpr qint64 trayGraceMs = 6000;
 
-bool savesRunning()
+bool savesRunning(const RunningWork &work)
 {
-    return FloatingThumbnailViewModel::runningSaves() > 0 || ExportRenderer::runningExports() > 0
-        || FileExporter::runningWrites() > 0;
+    return work.count(RunningWork::Kind::save) > 0;
 }
 
 // The captures under way, asked to end (CaptureManager::endFlows), end
 // before the program does: a flow left suspended would keep its overlay and
 // the screen's picture to the end.
-bool flowsRunning()
+bool flowsRunning(const RunningWork &work)
 {
-    return DetachedFlow::running() > 0;
+    return work.count(RunningWork::Kind::flow) > 0;
 }
 
 // Said when the bound is reached with a file still being written: the file
 // is not there, and the log says so.
-void tellSavesLeftUnfinished()
+void tellSavesLeftUnfinished(const RunningWork &work)
 {
-    if (savesRunning())
+    if (savesRunning(work))
         qCWarning(lcApp, "A file was still being written after %lld s; ending without it",
             static_cast<long long>(runningSavesLimit.count()));
 }
 
-QCoro::Task<> exitAfterRunningSaves()
+// Ends the event loop once `app`'s saves and flows have ended, or the limit
+// has passed (at once should `app` go meanwhile).
+QCoro::Task<> exitAfterRunningSaves(QPointer<FramelarkApp> app)
 {
-    if (savesRunning())
+    if (app && savesRunning(app->services().runningWork()))
         qCDebug(lcApp) << "Quitting once the running saves are written";
     QElapsedTimer waited;
     waited.start();
-    while ((savesRunning() || flowsRunning())
+    while (app && (savesRunning(app->services().runningWork()) || flowsRunning(app->services().runningWork()))
         && !waited.hasExpired(std::chrono::milliseconds(runningSavesLimit).count())) {
         QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(10));
         co_await pause;
     }
-    tellSavesLeftUnfinished();
+    if (app)
+        tellSavesLeftUnfinished(app->services().runningWork());
     QCoreApplication::exit(0);
 }
 
@@ -117,18 +116,18 @@ QCoro::Task<> exitAfterRunningSaves()
 // written are finished first, as at a quit; only the ends of the work on the
 // workers are delivered, which is what carries a save from its render to its
 // write and on to its end.
-void finishSavesWithoutTheDisplay()
+void finishSavesWithoutTheDisplay(const RunningWork &work)
 {
-    if (!savesRunning())
+    if (!savesRunning(work))
         return;
     qCWarning(lcApp) << "The X server is gone; finishing the files being written first";
     QElapsedTimer waited;
     waited.start();
-    while (savesRunning() && !waited.hasExpired(std::chrono::milliseconds(runningSavesLimit).count())) {
+    while (savesRunning(work) && !waited.hasExpired(std::chrono::milliseconds(runningSavesLimit).count())) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
         QThread::msleep(5);
     }
-    tellSavesLeftUnfinished();
+    tellSavesLeftUnfinished(work);
 }
 
 } // namespace
@@ -151,7 +150,11 @@ FramelarkApp::FramelarkApp(DesktopPlatform &platform, QObject *parent)
     m_menu = std::make_unique<MenuBarView>(*m_menuViewModel, m_delegate->updateService(), commands,
         m_services->captureShortcuts(), m_services->detachedFlows());
 
-    setDisplayLossHandler(finishSavesWithoutTheDisplay);
+    // The handler is the process's, and may outlive this root.
+    setDisplayLossHandler([app = QPointer(this)] {
+        if (app)
+            finishSavesWithoutTheDisplay(app->services().runningWork());
+    });
     m_termination = std::make_unique<TerminationSignal>([this] {
         qCDebug(lcApp) << "Terminated by the session; quitting";
         m_delegate->terminateForSession();
@@ -236,7 +239,7 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
         // ends before the quit looks for running saves.
         FileExporter::closeSavePanels();
         m_services->captureManager().endFlows();
-        QTimer::singleShot(0, [] { exitAfterRunningSaves(); });
+        QTimer::singleShot(0, this, [this] { exitAfterRunningSaves(this); });
     };
     d.currentTime = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
     return d;

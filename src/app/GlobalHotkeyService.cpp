@@ -30,14 +30,15 @@ QString titleOf(quint32 id)
 } // namespace
 
 GlobalHotkeyService::GlobalHotkeyService(GlobalHotKeys &hotKeys, CaptureServiceProtocol &captureService,
-    Permission permission, CaptureShortcuts &shortcuts, Notifications &notifications, QObject *parent)
+    Permission permission, CaptureShortcuts &shortcuts, Notifications &notifications, DetachedFlow flows,
+    QObject *parent)
     : QObject(parent)
     , m_hotKeys(hotKeys)
     , m_viewModel(captureService)
     , m_permission(std::move(permission))
     , m_shortcuts(shortcuts)
     , m_notifications(notifications)
-    , m_flows([&notifications](const QString &summary, const QString &body) { notifications.post(summary, body); })
+    , m_flows(std::move(flows))
     , m_hotKeySignature(fourCharCode("CVLK"))
 { }
 

@@ -32,10 +32,10 @@ public:
     };
 
     // `shortcuts` learns which keys are not held; a key another program
-    // holds, and a capture a key started that failed, are told through
-    // `notifications`.
+    // holds is told through `notifications`. The capture a key starts runs
+    // as one of `flows`, which tells its failure and counts it.
     GlobalHotkeyService(GlobalHotKeys &hotKeys, CaptureServiceProtocol &captureService, Permission permission,
-        CaptureShortcuts &shortcuts, Notifications &notifications, QObject *parent = nullptr);
+        CaptureShortcuts &shortcuts, Notifications &notifications, DetachedFlow flows, QObject *parent = nullptr);
 
     // Packs the UTF-8 bytes of `text` into 32 bits, the first byte highest.
     static quint32 fourCharCode(QByteArrayView text);

@@ -82,14 +82,15 @@ std::unique_ptr<QSettings> userSettings()
 }
 
 EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, ExportSettings &settings,
-    ExportManager &exports, Randomness &randomness, DocumentResources &resources,
+    ExportManager &exports, Randomness &randomness, DocumentResources &resources, RunningWork &running,
     SystemWallpaperDiscovery &wallpapers, BlurPreviewCache &blurPreviews, PluginRegistry &plugins,
     AutoRedaction::Services redaction)
 {
     ClipboardExporter &clipboard = exports.clipboardExporter();
     EditorWindowCoordinator::Services services;
-    services.makeStore = [&settings, &clipboard, &randomness, &resources](EditorState state) {
-        return std::make_shared<EditorStateManager>(std::move(state), settings, clipboard, randomness, resources);
+    services.makeStore = [&settings, &clipboard, &randomness, &resources, &running](EditorState state) {
+        return std::make_shared<EditorStateManager>(
+            std::move(state), settings, clipboard, randomness, resources, running);
     };
     services.documentDefaults = [&settings] { return settings.documentDefaults(); };
     services.sounds = &platform.eventSounds();
@@ -106,7 +107,8 @@ EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, Expo
 ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     : m_platform(platform)
     , m_detachedFlows(
-          [&platform](const QString &summary, const QString &body) { platform.notifications().post(summary, body); })
+          [&platform](const QString &summary, const QString &body) { platform.notifications().post(summary, body); },
+          &m_runningWork)
     , m_flags(std::make_unique<SettingsWriter>(QSettings().fileName(), QSettings().format()))
     , m_documentResources(std::make_unique<DocumentResources>())
     , m_blurPreviews(std::make_unique<BlurPreviewCache>())
@@ -116,7 +118,7 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_permission(std::make_unique<PermissionService>(platform.screenAccess()))
     , m_captureShortcuts(std::make_unique<CaptureShortcuts>())
     , m_captureManager(std::make_unique<CaptureManager>(
-          CaptureManager::desktopDependencies(desktopCapture(platform), *m_permission)))
+          CaptureManager::desktopDependencies(desktopCapture(platform), *m_permission, m_runningWork)))
     , m_recognizer(std::make_unique<TesseractTextRecognizer>())
     , m_ocrSettings(std::make_unique<OCRSettings>(userSettings()))
     , m_ocrService(std::make_unique<OCRService>(*m_recognizer, *m_ocrSettings))
@@ -125,13 +127,13 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_wallpapers(std::make_unique<SystemWallpaperDiscovery>(*m_desktopPictures, platform.screens()))
     , m_exportSettings(std::make_unique<ExportSettings>(userSettings(),
           [wallpapers = m_wallpapers.get()] { return wallpapers->currentWallpaper(); }))
-    , m_fileWriter(std::make_unique<FileExporter>())
+    , m_fileWriter(std::make_unique<FileExporter>(&m_runningWork))
     , m_fileExport(std::make_unique<FileExportService>(*m_exportSettings, *m_fileWriter))
     , m_exportManager(std::make_unique<ExportManager>(*m_exportSettings, *m_fileExport, platform.clipboard(),
           platform.notifications(), platform.workspace()))
     , m_editor(std::make_unique<EditorWindowCoordinator>(
           editorServices(platform, *m_exportSettings, *m_exportManager, m_randomness,
-              *m_documentResources, *m_wallpapers, *m_blurPreviews, *m_plugins,
+              *m_documentResources, m_runningWork, *m_wallpapers, *m_blurPreviews, *m_plugins,
               {m_recognizer.get(), m_piiDetection.get()})))
     , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens(), platform.compositor()))
     , m_scrollControlPanel(std::make_unique<ScrollCaptureControlPanel>(
@@ -197,6 +199,7 @@ struct ServiceContainer::Thumbnails {
         parts.compositor = &services.platform().compositor();
         parts.windowHints = &services.platform().windowHints();
         parts.flags = &services.flags();
+        parts.running = &services.runningWork();
         parts.screens = &screens;
         parts.files = &files;
         coordinator = std::make_unique<FloatingThumbnailCoordinator>(parts);
@@ -240,7 +243,7 @@ GlobalHotkeyService &ServiceContainer::hotKeys()
         m_hotKeys = std::make_unique<GlobalHotkeyService>(*m_keys, *m_captureManager,
             GlobalHotkeyService::Permission {[&permission] { return permission.hasScreenAccess(); },
                 [&permission] { permission.showPermissionAlert(); }},
-            *m_captureShortcuts, m_platform.notifications());
+            *m_captureShortcuts, m_platform.notifications(), m_detachedFlows);
     }
     return *m_hotKeys;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/DetachedFlow.h"
+#include "core/RunningWork.h"
 #include "platform/SystemRandomness.h"
 
 #include <memory>
@@ -88,6 +89,9 @@ public:
     PermissionService &permission() const { return *m_permission; }
     UpdateService &updates() const { return *m_updates; }
     AppState &appState() const { return *m_appState; }
+    // The saves and flows under way, which the quit waits for.
+    const RunningWork &runningWork() const { return m_runningWork; }
+    RunningWork &runningWork() { return m_runningWork; }
     // A flow nobody awaits (a hot key's, a menu entry's) ends here; its
     // failure is told in a desktop notification.
     const DetachedFlow &detachedFlows() const { return m_detachedFlows; }
@@ -105,6 +109,8 @@ public:
 
 private:
     DesktopPlatform &m_platform;
+    // Made before every part that counts in it, and gone after them.
+    RunningWork m_runningWork;
     DetachedFlow m_detachedFlows;
     // Made first, while memory is plenty, and gone last: every part that
     // hands it flags is gone before it waits for them.

@@ -55,7 +55,7 @@ QCoro::Task<void> overlaysGone(std::shared_ptr<DesktopCapture> desktop, std::chr
 } // namespace
 
 CaptureManager::Dependencies CaptureManager::desktopDependencies(
-    std::shared_ptr<DesktopCapture> desktop, PermissionService &permission)
+    std::shared_ptr<DesktopCapture> desktop, PermissionService &permission, RunningWork &running)
 {
     desktop->windowPicker->setTellUser([notifications = &desktop->notifications](const QString &summary,
                                            const QString &body) { notifications->post(summary, body); });
@@ -87,6 +87,7 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies(
         desktop->regionSelector->cancel();
         desktop->windowPicker->cancel();
     };
+    d.running = &running;
     return d;
 }
 
@@ -246,7 +247,7 @@ QCoro::Task<void> CaptureManager::captureScroll()
             // A flow of its own, which the quit lets end: the picture is
             // put together on a worker meanwhile.
             if (self && !std::exchange(*ended, true))
-                DetachedFlow(self->m_dependencies.tellFailure)
+                DetachedFlow(self->m_dependencies.tellFailure, self->m_dependencies.running)
                     .start(self->finishScrollCapture(), QStringLiteral("Capture Scroll"));
         },
         [self, ended] {

@@ -6,6 +6,7 @@
 #include "capture/ScrollCaptureControls.h"
 #include "capture/ScrollCapturing.h"
 #include "capture/TextCaptureServices.h"
+#include "core/RunningWork.h"
 #include "platform/Screens.h"
 #include "platform/Windows.h"
 
@@ -90,6 +91,10 @@ public:
         // Closes an open selection overlay (region or window) as Escape
         // would. Optional.
         std::function<void()> cancelSelection;
+        // Counts the flows the manager starts by itself (a scrolling
+        // capture's end, once Done is chosen), which the quit lets end.
+        // Optional: they are not counted.
+        RunningWork *running = nullptr;
     };
 
     // What the floating thumbnails offer the flows; set by the application.
@@ -103,8 +108,10 @@ public:
     using CompletionCallback = std::function<void(const CaptureResult &)>;
 
     // What a manager over the desktop works with: the capture services and
-    // overlays of `desktop`, and `permission`'s screen access.
-    static Dependencies desktopDependencies(std::shared_ptr<DesktopCapture> desktop, PermissionService &permission);
+    // overlays of `desktop`, `permission`'s screen access, and the program's
+    // count of work under way.
+    static Dependencies desktopDependencies(
+        std::shared_ptr<DesktopCapture> desktop, PermissionService &permission, RunningWork &running);
 
     explicit CaptureManager(Dependencies dependencies, QObject *parent = nullptr);
 

@@ -8,16 +8,6 @@ namespace framelark {
 
 namespace {
 
-int flowsRunning = 0;
-
-// Counts a flow from its start to its end, however it ends.
-struct Running {
-    Running() { ++flowsRunning; }
-    ~Running() { --flowsRunning; }
-    Running(const Running &) = delete;
-    Running &operator=(const Running &) = delete;
-};
-
 void tell(const DetachedFlow::Teller &teller, const QString &what, const QString &reason)
 {
     qCWarning(lcCapture, "%s stopped: %s", qUtf8Printable(what), qUtf8Printable(reason));
@@ -25,9 +15,9 @@ void tell(const DetachedFlow::Teller &teller, const QString &what, const QString
         teller(QObject::tr("%1 Failed").arg(what), reason);
 }
 
-QCoro::Task<void> finish(QCoro::Task<void> flow, QString what, DetachedFlow::Teller teller)
+QCoro::Task<void> finish(QCoro::Task<void> flow, QString what, DetachedFlow::Teller teller, RunningWork *counted)
 {
-    const Running running;
+    const RunningWork::Piece running(counted, RunningWork::Kind::flow);
     try {
         co_await flow;
     } catch (const std::exception &error) {
@@ -39,21 +29,18 @@ QCoro::Task<void> finish(QCoro::Task<void> flow, QString what, DetachedFlow::Tel
 
 } // namespace
 
-DetachedFlow::DetachedFlow(Teller teller)
+DetachedFlow::DetachedFlow(Teller teller, RunningWork *running)
     : m_teller(std::move(teller))
+    , m_running(running)
 { }
 
 void DetachedFlow::start(QCoro::Task<void> flow, const QString &what) const
 {
     // The wrapper runs on by itself; its task is finished when it returns
     // here or once the flow ends, and its frame then goes on its own. It
-    // keeps its own copy of the teller, whatever becomes of this.
-    finish(std::move(flow), what, m_teller);
-}
-
-int DetachedFlow::running()
-{
-    return flowsRunning;
+    // keeps its own copy of the teller, whatever becomes of this; the count
+    // is the root's, which outlives every flow the quit waits for.
+    finish(std::move(flow), what, m_teller, m_running);
 }
 
 } // namespace framelark

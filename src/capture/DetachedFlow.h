@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RunningWork.h"
+
 #include <QString>
 
 #include <qcorotask.h>
@@ -17,20 +19,18 @@ public:
     using Teller = std::function<void(const QString &summary, const QString &body)>;
 
     // Failures are told through `teller` (a desktop notification, say);
-    // without one they are only logged.
-    explicit DetachedFlow(Teller teller = {});
+    // without one they are only logged. Each flow is counted in `running`
+    // (if any) from its start to its end: the quit lets them end before the
+    // program does, as one left suspended would never be resumed, and what
+    // it holds (an overlay, a screen's picture) would never be freed.
+    explicit DetachedFlow(Teller teller = {}, RunningWork *running = nullptr);
 
     // `what` names the flow as the user knows it ("Capture Window").
     void start(QCoro::Task<void> flow, const QString &what) const;
 
-    // Flows started and not yet ended, wherever they were started. The quit
-    // lets them end before the program does: one left suspended would never
-    // be resumed, and what it holds (an overlay, a screen's picture) would
-    // never be freed.
-    static int running();
-
 private:
     Teller m_teller;
+    RunningWork *m_running;
 };
 
 } // namespace framelark

@@ -38,18 +38,6 @@ namespace {
 
 using WriteResult = std::variant<QUrl, ExportError>;
 
-// Counted on the main thread, from the call until the caller has the result.
-int writesRunning = 0;
-
-class RunningWrite
-{
-public:
-    RunningWrite() { ++writesRunning; }
-    ~RunningWrite() { --writesRunning; }
-    RunningWrite(const RunningWrite &) = delete;
-    RunningWrite &operator=(const RunningWrite &) = delete;
-};
-
 // "name.png" -> "name_1.png", "name_2.png", ... until one is free.
 QString firstFreeName(const QString &path)
 {
@@ -307,8 +295,9 @@ QString startingFolder(const QUrl &folder)
 
 } // namespace
 
-FileExporter::FileExporter(std::function<void(const QString &)> beforeClaim)
-    : m_beforeClaim(std::move(beforeClaim))
+FileExporter::FileExporter(RunningWork *running, std::function<void(const QString &)> beforeClaim)
+    : m_running(running)
+    , m_beforeClaim(std::move(beforeClaim))
 {
     makeSerialWorker(m_worker, QStringLiteral("FileExporter"));
 }
@@ -318,14 +307,11 @@ FileExporter::~FileExporter()
     m_worker.waitForDone();
 }
 
-int FileExporter::runningWrites()
-{
-    return writesRunning;
-}
-
 QCoro::Task<QUrl> FileExporter::write(QImage image, QUrl url, ImageFormat format, double quality, ExistingFile existing)
 {
-    const RunningWrite running;
+    // Counted on the main thread, from the call until the caller has the
+    // result.
+    const RunningWork::Piece running(m_running, RunningWork::Kind::save);
     // The future is named first: g++ 12 destroys the captures of a lambda
     // written inside a co_await expression twice. The picture goes to the
     // worker, and what the caller handed over is freed there once encoded:

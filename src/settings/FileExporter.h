@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RunningWork.h"
 #include "settings/ImageFormat.h"
 
 #include <QImage>
@@ -29,10 +30,14 @@ public:
         keep,
     };
 
-    // `beforeClaim` runs on the worker once a kept file's data is on disk,
-    // just before it takes the free name it is given. Lets tests put another
-    // file in the way at the worst moment.
-    explicit FileExporter(std::function<void(const QString &path)> beforeClaim = {});
+    // Each write is counted in `running` (if any) while it runs: the
+    // program's end waits for it, so that a file the user asked for is
+    // written whole before the program ends. `beforeClaim` runs on the
+    // worker once a kept file's data is on disk, just before it takes the
+    // free name it is given. Lets tests put another file in the way at the
+    // worst moment.
+    explicit FileExporter(
+        RunningWork *running = nullptr, std::function<void(const QString &path)> beforeClaim = {});
     ~FileExporter();
     FileExporter(const FileExporter &) = delete;
     FileExporter &operator=(const FileExporter &) = delete;
@@ -45,11 +50,6 @@ public:
     // the folder or the file cannot be written.
     QCoro::Task<QUrl> write(
         QImage image, QUrl url, ImageFormat format, double quality, ExistingFile existing = ExistingFile::replace);
-
-    // How many writes of every writer are under way: a quit waits for them,
-    // so that a file the user asked for is written whole before the program
-    // ends.
-    static int runningWrites();
 
     // Reads the picture stored in a file, on the worker; none when the file
     // cannot be read or holds no picture.
@@ -82,6 +82,7 @@ public:
     static void endSavePanels();
 
 private:
+    RunningWork *m_running;
     std::function<void(const QString &)> m_beforeClaim;
     QThreadPool m_worker;
 };

@@ -6,26 +6,13 @@
 #include "thumbnail/ThumbnailLogging.h"
 #include "thumbnail/ThumbnailSettings.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
-
-#include <qcorotimer.h>
 
 #include <cmath>
 
 namespace framelark {
 
 namespace {
-
-int savesRunning = 0;
-
-// Counts one save for as long as it lives.
-struct SaveInFlight {
-    SaveInFlight() { ++savesRunning; }
-    ~SaveInFlight() { --savesRunning; }
-    SaveInFlight(const SaveInFlight &) = delete;
-    SaveInFlight &operator=(const SaveInFlight &) = delete;
-};
 
 QString lastPathComponent(const QUrl &url)
 {
@@ -299,9 +286,9 @@ QCoro::Task<> FloatingThumbnailViewModel::runExport(std::shared_ptr<FloatingThum
 {
     ThumbnailExport &exporter = *self->m_services.exportService;
     const QImage picture = self->m_image;
-    std::optional<SaveInFlight> saving;
-    if (kind != ExportKind::copy)
-        saving.emplace();
+    // A copy is not waited for at the quit; every save is.
+    const RunningWork::Piece saving(
+        kind != ExportKind::copy ? self->m_services.running : nullptr, RunningWork::Kind::save);
     ThumbnailExport::Result result;
     switch (kind) {
     case ExportKind::copy:
@@ -358,7 +345,7 @@ QCoro::Task<bool> FloatingThumbnailViewModel::saveForEviction()
         co_return false;
     m_busy = true;
     emit changed();
-    const SaveInFlight saving;
+    const RunningWork::Piece saving(m_services.running, RunningWork::Kind::save);
     const auto result = co_await m_services.exportService->quickSave(m_image);
     m_busy = false;
     if (result.failed()) {
@@ -374,21 +361,6 @@ QCoro::Task<bool> FloatingThumbnailViewModel::saveForEviction()
         qCDebug(lcFloatingVM, "Saved screenshot to %s", qUtf8Printable(lastPathComponent(*result.file)));
     }
     co_return true;
-}
-
-int FloatingThumbnailViewModel::runningSaves()
-{
-    return savesRunning;
-}
-
-QCoro::Task<> FloatingThumbnailViewModel::waitForRunningSaves(std::chrono::milliseconds limit)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (savesRunning > 0 && waited.elapsed() < limit.count()) {
-        QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(10));
-        co_await pause;
-    }
 }
 
 std::optional<ThumbnailFileStore::Pending> FloatingThumbnailViewModel::fileForDrag()

@@ -113,12 +113,6 @@ public:
     // false: it must stay (the save failed or another export is running).
     QCoro::Task<bool> saveForEviction();
 
-    // Saves of any thumbnail still writing their file, also of thumbnails
-    // already removed. The program lets them finish before it ends.
-    static int runningSaves();
-    // Finishes once no save runs any more, or after `limit`.
-    static QCoro::Task<> waitForRunningSaves(std::chrono::milliseconds limit);
-
     // A file holding the current picture for a drag to another program: the
     // saved file when it still exists, otherwise one being written for the
     // drag.

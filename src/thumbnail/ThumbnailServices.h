@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RunningWork.h"
 #include "thumbnail/CountdownTimer.h"
 
 #include <functional>
@@ -41,6 +42,10 @@ struct ThumbnailServices {
     // Stores the program's own flags (the first capture made) off the main
     // thread; without it they are not stored.
     SettingsWriter *flags = nullptr;
+    // Counts each save (not a copy) until its file is written, also of a
+    // card already removed: the program lets them finish before it ends.
+    // Without it they are not counted.
+    RunningWork *running = nullptr;
     std::function<std::unique_ptr<CountdownTimer>()> makeTimer = &CountdownTimer::create;
 };
 

@@ -27,8 +27,9 @@ struct Fixture {
     int alerts = 0;
     CaptureShortcuts shortcuts;
     FakeNotifications notifications;
-    GlobalHotkeyService service {
-        keys, capture, {[this] { return access; }, [this] { ++alerts; }}, shortcuts, notifications};
+    GlobalHotkeyService service {keys, capture, {[this] { return access; }, [this] { ++alerts; }}, shortcuts,
+        notifications,
+        DetachedFlow([this](const QString &summary, const QString &body) { notifications.post(summary, body); })};
 };
 
 } // namespace

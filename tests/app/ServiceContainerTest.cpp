@@ -16,14 +16,18 @@
 #include "settings/ExportManager.h"
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
+#include "support/Gate.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -174,4 +178,53 @@ TEST(ServiceContainer, everyDocumentTheEditorOpensSharesTheProgramsOneSetOfParts
     EXPECT_EQ(plugins(), firstPlugins.data());
     editor.closeEditor();
     EXPECT_TRUE(test::waitUntil([&] { return !editor.panel(); }));
+}
+
+// The quit waits for the work its own root counts: a file being written,
+// the editor's render of a copy and a flow nobody awaits are counted, while
+// they run, by the root whose parts run them, and by no other root in the
+// process.
+TEST(ServiceContainer, eachRootCountsTheWorkOfItsOwnPartsAlone)
+{
+    FakePlatform platform;
+    ServiceContainer services(platform);
+    FakePlatform otherPlatform;
+    ServiceContainer other(otherPlatform);
+    using Counts = std::pair<int, int>;
+    const auto counts = [](const ServiceContainer &root) {
+        const RunningWork &work = root.runningWork();
+        return Counts {work.count(RunningWork::Kind::save), work.count(RunningWork::Kind::flow)};
+    };
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+
+    const QTemporaryDir folder(test::testTempDir() + QStringLiteral("/written-XXXXXX"));
+    QCoro::Task<QUrl> writing = services.fileExportService().saveToFile(
+        picture, QUrl::fromLocalFile(folder.filePath(QStringLiteral("written.png"))), ImageFormat::png);
+    EXPECT_EQ(counts(services), Counts(1, 0));
+    EXPECT_EQ(counts(other), Counts(0, 0));
+    EXPECT_TRUE(QFileInfo(test::runTask(std::move(writing)).toLocalFile()).isFile());
+    EXPECT_EQ(counts(services), Counts(0, 0));
+
+    EditorWindowCoordinator &editor = other.editor();
+    editor.openEditor(picture, [](const QImage &) {}, [] {});
+    ASSERT_TRUE(test::waitUntil([&] { return editor.panel() && editor.panel()->isVisible(); }));
+    QCoro::Task<void> copying = editor.store()->copyToClipboard();
+    // The copy, and its render within it, count until each ends.
+    EXPECT_GT(counts(other).first, 0);
+    EXPECT_EQ(counts(other).second, 0);
+    EXPECT_EQ(counts(services), Counts(0, 0));
+    test::runTask(std::move(copying));
+    EXPECT_EQ(counts(other), Counts(0, 0));
+    editor.closeEditor();
+    ASSERT_TRUE(test::waitUntil([&] { return !editor.panel(); }));
+
+    test::Gate gate;
+    services.detachedFlows().start(
+        [](test::Gate &gate) -> QCoro::Task<void> { co_await qCoro(&gate, &test::Gate::opened); }(gate),
+        QStringLiteral("Held"));
+    EXPECT_EQ(counts(services), Counts(0, 1));
+    EXPECT_EQ(counts(other), Counts(0, 0));
+    gate.open();
+    EXPECT_TRUE(test::waitUntil([&] { return counts(services) == Counts(0, 0); }));
 }

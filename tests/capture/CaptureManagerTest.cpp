@@ -100,6 +100,8 @@ struct Fixture {
     qsizetype overlayWaitsAtChoice = 0;
     QStringList events;
     QList<CaptureResult> completed;
+    // The flows under way, as the program's root counts them.
+    RunningWork running;
 
     CaptureManager manager {dependencies()};
 
@@ -144,6 +146,7 @@ struct Fixture {
         d.tellFailure = [this](const QString &summary, const QString &body) {
             events << QStringLiteral("tell %1: %2").arg(summary, body);
         };
+        d.running = &running;
         d.selectWindow = [this]() -> QCoro::Task<std::optional<WindowInfo>> {
             events << "pick";
             capturesAtChoice = displayCaptures.size() + windowCaptures;
@@ -898,19 +901,19 @@ TEST(CaptureManager, theQuitEndsTheFlowsUnderWayWithoutHandingAnythingOver)
         TextFixture f;
         f.text.text = "Hello";
         c.hold(f);
-        DetachedFlow {}.start(c.flow(f.manager), QStringLiteral("Capture"));
+        DetachedFlow({}, &f.running).start(c.flow(f.manager), QStringLiteral("Capture"));
         ASSERT_TRUE(test::waitUntil([&] {
             return f.events.contains("recognize") || (f.events.contains("select") && f.holdSelection)
                 || !f.displayCaptures.isEmpty();
         }));
-        EXPECT_EQ(DetachedFlow::running(), 1);
+        EXPECT_EQ(f.running.count(RunningWork::Kind::flow), 1);
 
         f.manager.endFlows();
         // The overlay held open was closed by the quit; other work ends in
         // its own time.
         if (!f.holdSelection)
             f.gate.open();
-        ASSERT_TRUE(test::waitUntil([] { return DetachedFlow::running() == 0; }));
+        ASSERT_TRUE(test::waitUntil([&] { return f.running.count(RunningWork::Kind::flow) == 0; }));
         EXPECT_EQ(f.events, c.events);
         EXPECT_TRUE(f.completed.isEmpty());
 
@@ -1151,7 +1154,7 @@ TEST(CaptureManager, theQuitEndsAScrollingCaptureUnderWay)
             f.scroll.holdStart = &f.gate;
         else
             f.scroll.holdStop = &f.gate;
-        DetachedFlow().start(f.manager.captureScroll(), QStringLiteral("Capture Scroll"));
+        DetachedFlow({}, &f.running).start(f.manager.captureScroll(), QStringLiteral("Capture Scroll"));
         ASSERT_TRUE(test::waitUntil([&] { return f.events.contains(c.holdStart ? "start 1" : "show bar"); }));
         if (c.done) {
             f.scroll.onDone();
@@ -1159,11 +1162,11 @@ TEST(CaptureManager, theQuitEndsAScrollingCaptureUnderWay)
         }
         // The scrolling itself is no flow; taking the first frame and
         // putting the picture together are.
-        EXPECT_EQ(DetachedFlow::running(), c.holdStart || c.done ? 1 : 0);
+        EXPECT_EQ(f.running.count(RunningWork::Kind::flow), c.holdStart || c.done ? 1 : 0);
 
         f.manager.endFlows();
         f.gate.open();
-        ASSERT_TRUE(test::waitUntil([] { return DetachedFlow::running() == 0; }));
+        ASSERT_TRUE(test::waitUntil([&] { return f.running.count(RunningWork::Kind::flow) == 0; }));
         EXPECT_EQ(f.events.mid(3), c.ending);
         EXPECT_TRUE(f.completed.isEmpty());
         EXPECT_FALSE(f.scroll.shown);

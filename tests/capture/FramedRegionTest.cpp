@@ -107,7 +107,8 @@ protected:
         QColor(Qt::white)};
     X11Platform platform;
     PermissionService permission {platform.screenAccess()};
-    CaptureManager manager {CaptureManager::desktopDependencies(desktopCapture(platform), permission)};
+    RunningWork running;
+    CaptureManager manager {CaptureManager::desktopDependencies(desktopCapture(platform), permission, running)};
     PictureTaker text;
     QList<QImage> completed;
     XTestInput input;

@@ -116,7 +116,7 @@ TEST(FileExporterTest, AKeptFileNeverReplacesOneCreatedWhileItWasWritten)
     // name between the choice of a free name and the moment ours takes it.
     QTemporaryDir dir;
     int intrusions = 0;
-    FileExporter exporter([&intrusions](const QString &path) {
+    FileExporter exporter(nullptr, [&intrusions](const QString &path) {
         if (intrusions++ >= 2)
             return;
         QFile other(path);
@@ -143,7 +143,7 @@ TEST(FileExporterTest, TemporaryFilesAreHiddenAndOursLeftByACrashGoAtTheNextSave
     QTemporaryDir dir;
     // Seen at the last moment of a save, while its data waits for its name.
     QStringList duringTheSave;
-    FileExporter exporter([&](const QString &) { duringTheSave = filesUnder(dir.path()); });
+    FileExporter exporter(nullptr, [&](const QString &) { duringTheSave = filesUnder(dir.path()); });
     const QString oursStale = dir.filePath(QStringLiteral(".framelark-00000000000000aa.tmp"));
     const QString oursRecent = dir.filePath(QStringLiteral(".framelark-00000000000000bb.tmp"));
     const QString theirs = dir.filePath(QStringLiteral(".notes.txt.3f2a.tmp"));

@@ -2,7 +2,6 @@
 
 #include "thumbnail/FloatingThumbnailViewModel.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTest>
@@ -384,35 +383,35 @@ TEST_F(ViewModelTest, aSaveFinishingAfterTheThumbnailWasRemovedIsStillLinked)
 }
 
 // What the program waits for before it ends: every running save, also of a
-// thumbnail already removed, but no copy.
-TEST_F(ViewModelTest, waitingForRunningSavesLastsUntilTheirFilesAreWritten)
+// thumbnail already removed, but no copy; a card made without the count
+// counts nowhere.
+TEST_F(ViewModelTest, theRunningSavesAreCountedUntilTheirFilesAreWritten)
 {
+    const auto saves = [this] { return running.count(RunningWork::Kind::save); };
     exporter.delayMs = 60;
     auto saved = configured(Qt::red);
     auto copied = configured(Qt::blue);
     auto evicted = configured(Qt::green);
-    ASSERT_EQ(FloatingThumbnailViewModel::runningSaves(), 0);
+    ASSERT_EQ(saves(), 0);
 
     saved->save();
     copied->copy();
     evicted->saveForEviction();
     saved->cleanup();
-    EXPECT_EQ(FloatingThumbnailViewModel::runningSaves(), 2);
-    runTask(FloatingThumbnailViewModel::waitForRunningSaves(std::chrono::seconds(5)));
-    EXPECT_EQ(FloatingThumbnailViewModel::runningSaves(), 0);
+    EXPECT_EQ(saves(), 2);
+    ASSERT_TRUE(waitUntil([&] { return saves() == 0; }));
     EXPECT_EQ(exporter.saved.size(), 2);
     EXPECT_EQ(history.links.size(), 2);
+    EXPECT_EQ(running.count(RunningWork::Kind::flow), 0);
 
-    // A save that takes too long holds the wait up only until the limit.
-    exporter.delayMs = 400;
-    auto slow = configured(Qt::yellow);
-    slow->save();
-    QElapsedTimer waited;
-    waited.start();
-    runTask(FloatingThumbnailViewModel::waitForRunningSaves(std::chrono::milliseconds(30)));
-    EXPECT_LT(waited.elapsed(), 300);
-    EXPECT_EQ(FloatingThumbnailViewModel::runningSaves(), 1);
-    ASSERT_TRUE(waitUntil([] { return FloatingThumbnailViewModel::runningSaves() == 0; }));
+    ThumbnailServices uncounted = services();
+    uncounted.running = nullptr;
+    auto elsewhere = std::make_shared<FloatingThumbnailViewModel>(
+        uncounted, [](const QUuid &) {}, [](const QUuid &, const QImage &) {});
+    runTask(elsewhere->recordAndConfigure(capture(Qt::yellow)));
+    elsewhere->save();
+    EXPECT_EQ(saves(), 0);
+    ASSERT_TRUE(waitUntil([&] { return exporter.saved.size() == 3; }));
 }
 
 TEST_F(ViewModelTest, aFailedSaveKeepsTheThumbnailWithAnError)

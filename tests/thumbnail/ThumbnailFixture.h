@@ -66,6 +66,7 @@ protected:
         s.compositor = &desktopCompositor;
         s.windowHints = &windowHints;
         s.flags = &flags;
+        s.running = &running;
         s.makeTimer = timers.factory();
         return s;
     }
@@ -102,6 +103,8 @@ protected:
     // The program's flags' writer, on the test's own settings file; going
     // with the fixture, it waits for what the cards handed it.
     SettingsWriter flags {QSettings().fileName(), QSettings().format()};
+    // The saves under way, as the program's root counts them.
+    RunningWork running;
 };
 
 } // namespace framelark::test

@@ -343,7 +343,7 @@ TEST_F(PartsUnderPressureTest, everyPartIsWrittenOrSaysItCouldNotBe)
         // Some thirty saves of a few hundred milliseconds each, longer on a
         // busy machine: the bounds only stop a test that would never end.
         ASSERT_TRUE(waitUntil(
-            [&] { return coordinator.viewModels().size() <= 4 && FloatingThumbnailViewModel::runningSaves() == 0; },
+            [&] { return coordinator.viewModels().size() <= 4 && running.count(RunningWork::Kind::save) == 0; },
             240000))
             << coordinator.viewModels().size() << " cards on the screen";
         for (const auto &vm : coordinator.viewModels())
@@ -355,7 +355,7 @@ TEST_F(PartsUnderPressureTest, everyPartIsWrittenOrSaysItCouldNotBe)
                     told.insert(numberOf(vm->image()));
             const qsizetype files = QDir(partsFolder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size();
             return files + told.size() == partCount && coordinator.viewModels().size() == told.size()
-                && FloatingThumbnailViewModel::runningSaves() == 0;
+                && running.count(RunningWork::Kind::save) == 0;
         };
         EXPECT_TRUE(waitUntil(settled, 240000)) << coordinator.viewModels().size() << " cards still on the screen";
     }

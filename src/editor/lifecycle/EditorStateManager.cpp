@@ -74,26 +74,28 @@ double initialScale(const EditorState &state)
 } // namespace
 
 EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
-    : EditorStateManager(std::move(state), nullptr, nullptr, nullptr, nullptr, parent)
+    : EditorStateManager(std::move(state), nullptr, nullptr, nullptr, nullptr, nullptr, parent)
 { }
 
 EditorStateManager::EditorStateManager(
     EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard, QObject *parent)
-    : EditorStateManager(std::move(state), &settings, &clipboard, nullptr, nullptr, parent)
+    : EditorStateManager(std::move(state), &settings, &clipboard, nullptr, nullptr, nullptr, parent)
 { }
 
 EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol &settings,
     ClipboardExporter &clipboard, Randomness &randomness, QObject *parent)
-    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, nullptr, parent)
+    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, nullptr, nullptr, parent)
 { }
 
 EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol &settings,
-    ClipboardExporter &clipboard, Randomness &randomness, DocumentResources &resources, QObject *parent)
-    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, &resources, parent)
+    ClipboardExporter &clipboard, Randomness &randomness, DocumentResources &resources, RunningWork &running,
+    QObject *parent)
+    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, &resources, &running, parent)
 { }
 
 EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol *settings,
-    ClipboardExporter *clipboard, Randomness *randomness, DocumentResources *resources, QObject *parent)
+    ClipboardExporter *clipboard, Randomness *randomness, DocumentResources *resources, RunningWork *running,
+    QObject *parent)
     : QObject(parent)
     , m_state(std::move(state))
     , m_randomness(randomness ? *randomness : m_systemRandomness)
@@ -104,7 +106,7 @@ EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsPr
                                 : std::make_unique<ExportSettings>(std::make_unique<QSettings>(QSettings::NativeFormat,
                                       QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"))))
     , m_settings(settings ? *settings : *m_storedSettings)
-    , m_exporter(m_settings, m_randomness, m_resources.wallpapers)
+    , m_exporter(m_settings, m_randomness, m_resources.wallpapers, running)
     , m_clipboard(clipboard)
 {
     initialize();

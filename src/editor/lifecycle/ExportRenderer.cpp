@@ -24,19 +24,6 @@ namespace {
 
 using RenderResult = std::variant<QImage, EditorError>;
 
-// Counted on the main thread, for as long as a render, an export or a copy
-// runs there or on the workers it awaits.
-int exportsRunning = 0;
-
-class RunningExport
-{
-public:
-    RunningExport() { ++exportsRunning; }
-    ~RunningExport() { --exportsRunning; }
-    RunningExport(const RunningExport &) = delete;
-    RunningExport &operator=(const RunningExport &) = delete;
-};
-
 RenderResult renderOnWorker(const EditorState &state, const RedactionNoise &noise, WallpaperImageCache &wallpapers)
 {
     try {
@@ -85,11 +72,13 @@ ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings, Wallpaper
     makeSerialWorker(m_worker, QStringLiteral("ExportRenderer"));
 }
 
-ExportRenderer::ExportRenderer(
-    const ExportSettingsProtocol &settings, Randomness &randomness, WallpaperImageCache &wallpapers)
+ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness,
+    WallpaperImageCache &wallpapers, RunningWork *running)
     : m_settings(settings)
     , m_randomness(randomness)
     , m_wallpapers(wallpapers)
+    , m_running(running)
+    , m_writer(running)
 {
     makeSerialWorker(m_worker, QStringLiteral("ExportRenderer"));
 }
@@ -99,14 +88,9 @@ ExportRenderer::~ExportRenderer()
     m_worker.waitForDone();
 }
 
-int ExportRenderer::runningExports()
-{
-    return exportsRunning;
-}
-
 QCoro::Task<QImage> ExportRenderer::renderImage(EditorState state)
 {
-    const RunningExport running;
+    const RunningWork::Piece running(m_running, RunningWork::Kind::save);
     RedactionNoise::Key key;
     try {
         m_randomness.fill(key.data(), sizeof key);
@@ -128,7 +112,7 @@ QCoro::Task<QImage> ExportRenderer::renderImage(EditorState state)
 QCoro::Task<QUrl> ExportRenderer::exportFile(
     EditorState state, QUrl url, ImageFormat format, FileExporter::ExistingFile existing)
 {
-    const RunningExport running;
+    const RunningWork::Piece running(m_running, RunningWork::Kind::save);
     QElapsedTimer timer;
     timer.start();
     const double quality = format == ImageFormat::jpeg ? m_settings.jpegQuality() : 1.0;
@@ -154,7 +138,7 @@ QCoro::Task<void> ExportRenderer::copyToClipboard(EditorState state, ClipboardEx
 QCoro::Task<bool> ExportRenderer::copyToClipboardUnlessSame(
     EditorState state, ClipboardExporter &clipboard, QImage unchanged)
 {
-    const RunningExport running;
+    const RunningWork::Piece running(m_running, RunningWork::Kind::save);
     QCoro::Task<QImage> rendering = renderImage(std::move(state));
     QImage picture = co_await std::move(rendering);
     if (!unchanged.isNull() && unchanged.size() == picture.size()) {

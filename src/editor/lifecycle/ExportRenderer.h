@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RunningWork.h"
 #include "editor/model/EditorState.h"
 #include "platform/SystemRandomness.h"
 #include "settings/FileExporter.h"
@@ -34,8 +35,12 @@ public:
     // wallpaper background's picture from `wallpapers` (which must outlive
     // the renderer); the keys come from the system's random numbers.
     ExportRenderer(const ExportSettingsProtocol &settings, WallpaperImageCache &wallpapers);
-    // As above, with the keys from `randomness`.
-    ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness, WallpaperImageCache &wallpapers);
+    // As above, with the keys from `randomness`. Each render, export and
+    // copy, and each file written, is counted in `running` (if any) while
+    // it runs: the program's end waits for them, so that a file the user
+    // asked for is written before it ends.
+    ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness, WallpaperImageCache &wallpapers,
+        RunningWork *running = nullptr);
     ~ExportRenderer();
     ExportRenderer(const ExportRenderer &) = delete;
     ExportRenderer &operator=(const ExportRenderer &) = delete;
@@ -69,16 +74,12 @@ public:
     // The file writer, whose save dialog asks where a document goes.
     FileExporter &writer() { return m_writer; }
 
-    // How many renders, exports and copies of every renderer are under way:
-    // a quit waits for them, so that a file the user asked for is written
-    // before the program ends.
-    static int runningExports();
-
 private:
     const ExportSettingsProtocol &m_settings;
     SystemRandomness m_systemRandomness;
     Randomness &m_randomness;
     WallpaperImageCache &m_wallpapers;
+    RunningWork *m_running = nullptr;
     QThreadPool m_worker;
     FileExporter m_writer;
 };
