@@ -175,7 +175,6 @@ FramelarkApp::~FramelarkApp()
     m_menuWindow.reset();
     delete m_preferences;
     m_history.reset();
-    FileExporter::endSavePanels();
 }
 
 AppState &FramelarkApp::appState()
@@ -237,7 +236,7 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
             m_channel->setQuitting();
         // A save dialog is a question, not a save: it closes, and its flow
         // ends before the quit looks for running saves.
-        FileExporter::closeSavePanels();
+        m_services->savePanels().close();
         m_services->captureManager().endFlows();
         QTimer::singleShot(0, this, [this] { exitAfterRunningSaves(this); });
     };

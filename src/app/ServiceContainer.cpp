@@ -82,15 +82,15 @@ std::unique_ptr<QSettings> userSettings()
 }
 
 EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, ExportSettings &settings,
-    ExportManager &exports, Randomness &randomness, DocumentResources &resources, RunningWork &running,
+    ExportManager &exports, Randomness &randomness, DocumentResources &resources, FileExporter::Shared writers,
     SystemWallpaperDiscovery &wallpapers, BlurPreviewCache &blurPreviews, PluginRegistry &plugins,
     AutoRedaction::Services redaction)
 {
     ClipboardExporter &clipboard = exports.clipboardExporter();
     EditorWindowCoordinator::Services services;
-    services.makeStore = [&settings, &clipboard, &randomness, &resources, &running](EditorState state) {
+    services.makeStore = [&settings, &clipboard, &randomness, &resources, writers](EditorState state) {
         return std::make_shared<EditorStateManager>(
-            std::move(state), settings, clipboard, randomness, resources, running);
+            std::move(state), settings, clipboard, randomness, resources, writers);
     };
     services.documentDefaults = [&settings] { return settings.documentDefaults(); };
     services.sounds = &platform.eventSounds();
@@ -127,13 +127,13 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_wallpapers(std::make_unique<SystemWallpaperDiscovery>(*m_desktopPictures, platform.screens()))
     , m_exportSettings(std::make_unique<ExportSettings>(userSettings(),
           [wallpapers = m_wallpapers.get()] { return wallpapers->currentWallpaper(); }))
-    , m_fileWriter(std::make_unique<FileExporter>(&m_runningWork))
+    , m_fileWriter(std::make_unique<FileExporter>(fileWriters()))
     , m_fileExport(std::make_unique<FileExportService>(*m_exportSettings, *m_fileWriter))
     , m_exportManager(std::make_unique<ExportManager>(*m_exportSettings, *m_fileExport, platform.clipboard(),
           platform.notifications(), platform.workspace()))
     , m_editor(std::make_unique<EditorWindowCoordinator>(
           editorServices(platform, *m_exportSettings, *m_exportManager, m_randomness,
-              *m_documentResources, m_runningWork, *m_wallpapers, *m_blurPreviews, *m_plugins,
+              *m_documentResources, fileWriters(), *m_wallpapers, *m_blurPreviews, *m_plugins,
               {m_recognizer.get(), m_piiDetection.get()})))
     , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens(), platform.compositor()))
     , m_scrollControlPanel(std::make_unique<ScrollCaptureControlPanel>(
@@ -147,6 +147,11 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
 { }
 
 ServiceContainer::~ServiceContainer() = default;
+
+FileExporter::Shared ServiceContainer::fileWriters()
+{
+    return {&m_runningWork, &m_savePanels};
+}
 
 OCRServiceProtocol &ServiceContainer::ocrService() const
 {

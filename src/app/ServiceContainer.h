@@ -2,6 +2,7 @@
 
 #include "capture/DetachedFlow.h"
 #include "core/RunningWork.h"
+#include "settings/FileExporter.h"
 #include "platform/SystemRandomness.h"
 
 #include <memory>
@@ -21,7 +22,6 @@ class ExportManager;
 class ExportServiceProtocol;
 class ExportSettings;
 class FileExportService;
-class FileExporter;
 class FloatingThumbnailCoordinator;
 class GlobalHotKeys;
 class GlobalHotkeyService;
@@ -92,6 +92,8 @@ public:
     // The saves and flows under way, which the quit waits for.
     const RunningWork &runningWork() const { return m_runningWork; }
     RunningWork &runningWork() { return m_runningWork; }
+    // The save dialogs of every file writer of the program.
+    FileExporter::SavePanels &savePanels() { return m_savePanels; }
     // A flow nobody awaits (a hot key's, a menu entry's) ends here; its
     // failure is told in a desktop notification.
     const DetachedFlow &detachedFlows() const { return m_detachedFlows; }
@@ -108,9 +110,15 @@ public:
     FloatingThumbnailCoordinator &thumbnails();
 
 private:
+    // What every file writer the container makes shares.
+    FileExporter::Shared fileWriters();
+
     DesktopPlatform &m_platform;
     // Made before every part that counts in it, and gone after them.
     RunningWork m_runningWork;
+    // Kept from one Save As to the next, and ended last: the writers that
+    // ask with them, and the windows they serve, are gone first.
+    FileExporter::SavePanels m_savePanels;
     DetachedFlow m_detachedFlows;
     // Made first, while memory is plenty, and gone last: every part that
     // hands it flags is gone before it waits for them.

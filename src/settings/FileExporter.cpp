@@ -230,27 +230,15 @@ private:
     bool m_taken = false;
 };
 
-// The dialogs made so far: one, unless Save As was asked again while a
-// dialog was open. One that went with the window it served is dropped.
-QList<QPointer<SavePanel>> &savePanels()
+// Every dialog in the list is a SavePanel.
+SavePanel *freeSavePanel(QList<QPointer<QFileDialog>> &panels)
 {
-    static QList<QPointer<SavePanel>> panels;
-    return panels;
-}
-
-SavePanel *freeSavePanel()
-{
-    QList<QPointer<SavePanel>> &panels = savePanels();
     panels.removeAll(nullptr);
-    for (SavePanel *panel : std::as_const(panels))
-        if (!panel->isTaken())
+    for (QFileDialog *dialog : std::as_const(panels))
+        if (auto *panel = static_cast<SavePanel *>(dialog); !panel->isTaken())
             return panel;
     return nullptr;
 }
-
-// Counts the closings of every save dialog, so that a Save As still getting
-// its dialog ready when they were closed opens none.
-int savePanelClosings = 0;
 
 // What Qt's file dialog looks up the first time one is made in the process,
 // and keeps: the theme's icons for its buttons (the theme's index read, its
@@ -295,8 +283,30 @@ QString startingFolder(const QUrl &folder)
 
 } // namespace
 
-FileExporter::FileExporter(RunningWork *running, std::function<void(const QString &)> beforeClaim)
-    : m_running(running)
+FileExporter::SavePanels::SavePanels() = default;
+
+FileExporter::SavePanels::~SavePanels()
+{
+    close();
+    for (QFileDialog *panel : std::exchange(m_panels, {}))
+        delete panel;
+}
+
+void FileExporter::SavePanels::close()
+{
+    ++m_closings;
+    for (QFileDialog *panel : std::as_const(m_panels)) {
+        if (panel && panel->isVisible()) {
+            qCDebug(lcFileExport) << "Closing an open save dialog";
+            panel->reject();
+        }
+    }
+}
+
+FileExporter::FileExporter(Shared shared, std::function<void(const QString &)> beforeClaim)
+    : m_running(shared.running)
+    , m_ownPanels(shared.panels ? nullptr : std::make_unique<SavePanels>())
+    , m_panels(shared.panels ? *shared.panels : *m_ownPanels)
     , m_beforeClaim(std::move(beforeClaim))
 {
     makeSerialWorker(m_worker, QStringLiteral("FileExporter"));
@@ -348,19 +358,22 @@ QCoro::Task<std::optional<FileExporter::SaveTarget>> FileExporter::showSavePanel
     // open() makes the dialog modal to its parent's window.
     const QPointer<QWidget> owner(parent);
     const QString start = startingFolder(folder);
-    QPointer<SavePanel> dialog = freeSavePanel();
+    SavePanels &panels = m_panels;
+    QPointer<SavePanel> dialog = freeSavePanel(panels.m_panels);
     if (!dialog) {
-        const int closings = savePanelClosings;
+        const int closings = panels.m_closings;
         QCoro::Task<> readying = readySavePanelParts(start.isEmpty() ? QDir::homePath() : start);
         co_await readying;
-        // Closed meanwhile, or the window it was to serve went: as if cancelled.
-        if (savePanelClosings != closings || (parent && !owner))
+        // The window it was to serve went, or the dialogs were closed
+        // meanwhile: as if cancelled. The window first: a writer of the
+        // window's own may have gone with it, with dialogs of its own.
+        if ((parent && !owner) || panels.m_closings != closings)
             co_return std::nullopt;
         // One made meanwhile by another Save As serves if that one let it go.
-        dialog = freeSavePanel();
+        dialog = freeSavePanel(panels.m_panels);
         if (!dialog) {
             dialog = new SavePanel(start);
-            savePanels().append(dialog);
+            panels.m_panels.append(dialog.data());
         }
     }
     dialog->take(format, start, suggestedName, owner);
@@ -399,24 +412,6 @@ QCoro::Task<std::optional<FileExporter::SaveTarget>> FileExporter::showSavePanel
         dialog->letGo();
     }
     co_return chosen;
-}
-
-void FileExporter::endSavePanels()
-{
-    closeSavePanels();
-    for (SavePanel *panel : std::exchange(savePanels(), {}))
-        delete panel;
-}
-
-void FileExporter::closeSavePanels()
-{
-    ++savePanelClosings;
-    for (SavePanel *panel : std::as_const(savePanels())) {
-        if (panel && panel->isVisible()) {
-            qCDebug(lcFileExport) << "Closing an open save dialog";
-            panel->reject();
-        }
-    }
 }
 
 } // namespace framelark

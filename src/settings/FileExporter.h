@@ -4,6 +4,8 @@
 #include "settings/ImageFormat.h"
 
 #include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 #include <QUrl>
@@ -11,8 +13,10 @@
 #include <qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace framelark {
@@ -30,14 +34,50 @@ public:
         keep,
     };
 
-    // Each write is counted in `running` (if any) while it runs: the
-    // program's end waits for it, so that a file the user asked for is
-    // written whole before the program ends. `beforeClaim` runs on the
-    // worker once a kept file's data is on disk, just before it takes the
-    // free name it is given. Lets tests put another file in the way at the
-    // worst moment.
-    explicit FileExporter(
-        RunningWork *running = nullptr, std::function<void(const QString &path)> beforeClaim = {});
+    // The save dialogs of one program: made once (the first of a run takes
+    // several frames) and aimed anew at each Save As, and closed together.
+    // Main thread only.
+    class SavePanels
+    {
+    public:
+        SavePanels();
+        // Ends the dialogs, as the program ends: Qt's dialog then keeps its
+        // state (its folders, its view) for the next run, a write it makes
+        // on the main thread.
+        ~SavePanels();
+        SavePanels(const SavePanels &) = delete;
+        SavePanels &operator=(const SavePanels &) = delete;
+
+        // Closes every save dialog still open as if the user had cancelled
+        // it, so that a quit or the end of the session never waits on a
+        // question; a Save As still making its dialog then opens none.
+        void close();
+
+    private:
+        friend class FileExporter;
+
+        // One, unless Save As was asked again while a dialog was open. One
+        // that went with the window it served is dropped.
+        QList<QPointer<QFileDialog>> m_panels;
+        // How many times they were closed.
+        int m_closings = 0;
+    };
+
+    // What the file writers of one program share, handed from its root:
+    // each write is counted in `running` while it runs (the program's end
+    // waits for it, so that a file the user asked for is written whole
+    // before the program ends), and the save dialogs are `panels`. A writer
+    // given neither counts nowhere and keeps dialogs of its own.
+    // `{}` is neither.
+    struct Shared {
+        RunningWork *running;
+        SavePanels *panels;
+    };
+
+    // `beforeClaim` runs on the worker once a kept file's data is on disk,
+    // just before it takes the free name it is given. Lets tests put another
+    // file in the way at the worst moment.
+    explicit FileExporter(Shared shared = {}, std::function<void(const QString &path)> beforeClaim = {});
     ~FileExporter();
     FileExporter(const FileExporter &) = delete;
     FileExporter &operator=(const FileExporter &) = delete;
@@ -73,16 +113,13 @@ public:
     // the event loop to make). Writes nothing.
     QCoro::Task<std::optional<SaveTarget>> showSavePanel(
         QString suggestedName, ImageFormat format, QUrl folder, QWidget *parent = nullptr);
-    // Closes every save dialog still open as if the user had cancelled it,
-    // so that a quit or the end of the session never waits on a question.
-    static void closeSavePanels();
-    // Ends the dialogs kept from one Save As to the next, as the program
-    // ends: Qt's dialog then keeps its state (its folders, its view) for
-    // the next run, a write it makes on the main thread.
-    static void endSavePanels();
+    // The dialogs this writer asks with.
+    SavePanels &savePanels() { return m_panels; }
 
 private:
     RunningWork *m_running;
+    std::unique_ptr<SavePanels> m_ownPanels;
+    SavePanels &m_panels;
     std::function<void(const QString &)> m_beforeClaim;
     QThreadPool m_worker;
 };

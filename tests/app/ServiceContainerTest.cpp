@@ -19,7 +19,9 @@
 #include "support/Gate.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
@@ -227,4 +229,49 @@ TEST(ServiceContainer, eachRootCountsTheWorkOfItsOwnPartsAlone)
     EXPECT_EQ(counts(other), Counts(0, 0));
     gate.open();
     EXPECT_TRUE(test::waitUntil([&] { return counts(services) == Counts(0, 0); }));
+}
+
+// The save dialogs are the root's: closing them, as the quit does, closes
+// the editor's and the cards' Save As alike, and no other root's.
+TEST(ServiceContainer, theQuitClosesTheSaveDialogsOfItsOwnRootAlone)
+{
+    FakePlatform platform;
+    ServiceContainer services(platform);
+    FakePlatform otherPlatform;
+    ServiceContainer other(otherPlatform);
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const auto shownDialog = [] {
+        QFileDialog *shown = nullptr;
+        test::waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+                    shown = dialog;
+            return shown != nullptr;
+        });
+        return shown;
+    };
+
+    EditorWindowCoordinator &editor = services.editor();
+    editor.openEditor(picture, [](const QImage &) {}, [] {});
+    ASSERT_TRUE(test::waitUntil([&] { return editor.panel() && editor.panel()->isVisible(); }));
+    QCoro::Task<std::optional<QUrl>> editorAsking = editor.store()->saveAs(editor.panel());
+    QPointer<QFileDialog> editorDialog = shownDialog();
+    ASSERT_TRUE(editorDialog);
+    other.savePanels().close();
+    EXPECT_TRUE(editorDialog->isVisible());
+    services.savePanels().close();
+    EXPECT_EQ(test::runTask(std::move(editorAsking)), std::nullopt);
+    editor.closeEditor();
+    ASSERT_TRUE(test::waitUntil([&] { return !editor.panel(); }));
+
+    QCoro::Task<std::optional<QUrl>> cardAsking = services.exportManager().saveAs(picture);
+    QPointer<QFileDialog> cardDialog = shownDialog();
+    ASSERT_TRUE(cardDialog);
+    // The editor's dialog, kept, serves the next Save As.
+    EXPECT_EQ(cardDialog, editorDialog);
+    other.savePanels().close();
+    EXPECT_TRUE(cardDialog->isVisible());
+    services.savePanels().close();
+    EXPECT_EQ(test::runTask(std::move(cardAsking)), std::nullopt);
 }

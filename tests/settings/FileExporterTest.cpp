@@ -116,7 +116,7 @@ TEST(FileExporterTest, AKeptFileNeverReplacesOneCreatedWhileItWasWritten)
     // name between the choice of a free name and the moment ours takes it.
     QTemporaryDir dir;
     int intrusions = 0;
-    FileExporter exporter(nullptr, [&intrusions](const QString &path) {
+    FileExporter exporter({}, [&intrusions](const QString &path) {
         if (intrusions++ >= 2)
             return;
         QFile other(path);
@@ -143,7 +143,7 @@ TEST(FileExporterTest, TemporaryFilesAreHiddenAndOursLeftByACrashGoAtTheNextSave
     QTemporaryDir dir;
     // Seen at the last moment of a save, while its data waits for its name.
     QStringList duringTheSave;
-    FileExporter exporter(nullptr, [&](const QString &) { duringTheSave = filesUnder(dir.path()); });
+    FileExporter exporter({}, [&](const QString &) { duringTheSave = filesUnder(dir.path()); });
     const QString oursStale = dir.filePath(QStringLiteral(".framelark-00000000000000aa.tmp"));
     const QString oursRecent = dir.filePath(QStringLiteral(".framelark-00000000000000bb.tmp"));
     const QString theirs = dir.filePath(QStringLiteral(".notes.txt.3f2a.tmp"));
@@ -369,20 +369,23 @@ void settle()
 TEST(FileExporterTest, TheSaveDialogWritesNoStateAsItCloses)
 {
     QTemporaryDir dir;
-    FileExporter exporter;
     QFile::remove(dialogStateFile());
-    for (const bool confirmed : {true, false}) {
-        auto task = exporter.showSavePanel(QStringLiteral("kept.png"), ImageFormat::png, QUrl::fromLocalFile(dir.path()));
-        QFileDialog *dialog = waitForSaveDialog();
-        ASSERT_NE(dialog, nullptr);
-        QTest::keyClick(confirmed ? static_cast<QWidget *>(fileNameField(*dialog)) : dialog,
-            confirmed ? Qt::Key_Return : Qt::Key_Escape);
-        EXPECT_EQ(runTask(std::move(task)).has_value(), confirmed);
-        settle();
-        EXPECT_FALSE(QFile::exists(dialogStateFile())) << (confirmed ? "confirmed" : "cancelled");
+    {
+        FileExporter::SavePanels panels;
+        FileExporter exporter({nullptr, &panels});
+        for (const bool confirmed : {true, false}) {
+            auto task
+                = exporter.showSavePanel(QStringLiteral("kept.png"), ImageFormat::png, QUrl::fromLocalFile(dir.path()));
+            QFileDialog *dialog = waitForSaveDialog();
+            ASSERT_NE(dialog, nullptr);
+            QTest::keyClick(confirmed ? static_cast<QWidget *>(fileNameField(*dialog)) : dialog,
+                confirmed ? Qt::Key_Return : Qt::Key_Escape);
+            EXPECT_EQ(runTask(std::move(task)).has_value(), confirmed);
+            settle();
+            EXPECT_FALSE(QFile::exists(dialogStateFile())) << (confirmed ? "confirmed" : "cancelled");
+        }
     }
-    // The program's end keeps it for the next run.
-    FileExporter::endSavePanels();
+    // The program's end, where its dialogs go, keeps it for the next run.
     EXPECT_TRUE(QFile::exists(dialogStateFile()));
 }
 
@@ -488,11 +491,12 @@ std::pair<std::optional<FileExporter::SaveTarget>, bool> answerWatchingForDialog
 TEST(FileExporterTest, ASaveAsOpensNoDialogOnceTheDialogsClosedOrItsWindowWent)
 {
     QTemporaryDir dir;
-    FileExporter exporter;
+    // Each with dialogs of its own: its first Save As makes its dialog.
+    FileExporter closedWriter;
+    FileExporter windowWriter;
     for (const bool windowGoes : {false, true}) {
         const char *name = windowGoes ? "window gone" : "closed";
-        // The next Save As makes its dialog anew.
-        FileExporter::endSavePanels();
+        FileExporter &exporter = windowGoes ? windowWriter : closedWriter;
         auto *window = new QWidget;
         window->show();
         auto task = exporter.showSavePanel(
@@ -500,7 +504,7 @@ TEST(FileExporterTest, ASaveAsOpensNoDialogOnceTheDialogsClosedOrItsWindowWent)
         if (windowGoes)
             delete window;
         else
-            FileExporter::closeSavePanels();
+            exporter.savePanels().close();
         const auto [answer, shown] = answerWatchingForDialogs(std::move(task));
         EXPECT_EQ(answer, std::nullopt) << name;
         EXPECT_FALSE(shown) << name;
@@ -508,7 +512,7 @@ TEST(FileExporterTest, ASaveAsOpensNoDialogOnceTheDialogsClosedOrItsWindowWent)
             delete window;
     }
     // A Save As after them asks as usual.
-    auto task = exporter.showSavePanel(QStringLiteral("y.png"), ImageFormat::png, QUrl::fromLocalFile(dir.path()));
+    auto task = closedWriter.showSavePanel(QStringLiteral("y.png"), ImageFormat::png, QUrl::fromLocalFile(dir.path()));
     QFileDialog *dialog = waitForSaveDialog();
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(fileNameField(*dialog), Qt::Key_Return);

@@ -74,27 +74,27 @@ double initialScale(const EditorState &state)
 } // namespace
 
 EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
-    : EditorStateManager(std::move(state), nullptr, nullptr, nullptr, nullptr, nullptr, parent)
+    : EditorStateManager(std::move(state), nullptr, nullptr, nullptr, nullptr, {}, parent)
 { }
 
 EditorStateManager::EditorStateManager(
     EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard, QObject *parent)
-    : EditorStateManager(std::move(state), &settings, &clipboard, nullptr, nullptr, nullptr, parent)
+    : EditorStateManager(std::move(state), &settings, &clipboard, nullptr, nullptr, {}, parent)
 { }
 
 EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol &settings,
     ClipboardExporter &clipboard, Randomness &randomness, QObject *parent)
-    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, nullptr, nullptr, parent)
+    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, nullptr, {}, parent)
 { }
 
 EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol &settings,
-    ClipboardExporter &clipboard, Randomness &randomness, DocumentResources &resources, RunningWork &running,
+    ClipboardExporter &clipboard, Randomness &randomness, DocumentResources &resources, FileExporter::Shared writers,
     QObject *parent)
-    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, &resources, &running, parent)
+    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, &resources, writers, parent)
 { }
 
 EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol *settings,
-    ClipboardExporter *clipboard, Randomness *randomness, DocumentResources *resources, RunningWork *running,
+    ClipboardExporter *clipboard, Randomness *randomness, DocumentResources *resources, FileExporter::Shared writers,
     QObject *parent)
     : QObject(parent)
     , m_state(std::move(state))
@@ -106,7 +106,7 @@ EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsPr
                                 : std::make_unique<ExportSettings>(std::make_unique<QSettings>(QSettings::NativeFormat,
                                       QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"))))
     , m_settings(settings ? *settings : *m_storedSettings)
-    , m_exporter(m_settings, m_randomness, m_resources.wallpapers, running)
+    , m_exporter(m_settings, m_randomness, m_resources.wallpapers, writers)
     , m_clipboard(clipboard)
 {
     initialize();

@@ -64,10 +64,11 @@ public:
     EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
         Randomness &randomness, QObject *parent = nullptr);
     // As above, sharing `resources` (which must outlive the store) with the
-    // program's other documents, and counting its renders and writes in
-    // `running`, which the program's end waits for.
+    // program's other documents, and what its file writers share (the count
+    // of its renders and writes, which the program's end waits for, and the
+    // save dialogs).
     EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
-        Randomness &randomness, DocumentResources &resources, RunningWork &running, QObject *parent = nullptr);
+        Randomness &randomness, DocumentResources &resources, FileExporter::Shared writers, QObject *parent = nullptr);
     ~EditorStateManager() override;
 
     // What opening a document costs in proportion to its picture, done
@@ -226,7 +227,7 @@ private:
     // What the public constructors make of what they are given; each part
     // not given is the store's own.
     EditorStateManager(EditorState state, const ExportSettingsProtocol *settings, ClipboardExporter *clipboard,
-        Randomness *randomness, DocumentResources *resources, RunningWork *running, QObject *parent);
+        Randomness *randomness, DocumentResources *resources, FileExporter::Shared writers, QObject *parent);
     void initialize();
     void traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount);
     // Stores the document; tells observers when it differs.

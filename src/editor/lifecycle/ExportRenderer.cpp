@@ -73,12 +73,12 @@ ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings, Wallpaper
 }
 
 ExportRenderer::ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness,
-    WallpaperImageCache &wallpapers, RunningWork *running)
+    WallpaperImageCache &wallpapers, FileExporter::Shared shared)
     : m_settings(settings)
     , m_randomness(randomness)
     , m_wallpapers(wallpapers)
-    , m_running(running)
-    , m_writer(running)
+    , m_running(shared.running)
+    , m_writer(shared)
 {
     makeSerialWorker(m_worker, QStringLiteral("ExportRenderer"));
 }

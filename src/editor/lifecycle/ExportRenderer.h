@@ -35,12 +35,13 @@ public:
     // wallpaper background's picture from `wallpapers` (which must outlive
     // the renderer); the keys come from the system's random numbers.
     ExportRenderer(const ExportSettingsProtocol &settings, WallpaperImageCache &wallpapers);
-    // As above, with the keys from `randomness`. Each render, export and
-    // copy, and each file written, is counted in `running` (if any) while
-    // it runs: the program's end waits for them, so that a file the user
-    // asked for is written before it ends.
+    // As above, with the keys from `randomness`, and what the program's
+    // file writers share: each render, export and copy, and each file
+    // written, is counted in `shared.running` while it runs (the program's
+    // end waits for them, so that a file the user asked for is written
+    // before it ends), and the save dialog is one of `shared.panels`.
     ExportRenderer(const ExportSettingsProtocol &settings, Randomness &randomness, WallpaperImageCache &wallpapers,
-        RunningWork *running = nullptr);
+        FileExporter::Shared shared = {});
     ~ExportRenderer();
     ExportRenderer(const ExportRenderer &) = delete;
     ExportRenderer &operator=(const ExportRenderer &) = delete;
