@@ -339,8 +339,8 @@ void BM_ReadingCorpus(benchmark::State &state)
     const bool withCommandLine = !block.isEmpty();
 
     TesseractTextRecognizer recognizer;
-    OCRSettings settings(
-        std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat));
+    SettingsWriter settingsFile(folder.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+    OCRSettings settings(settingsFile);
     OCRService service(recognizer, settings);
     finish(service.recognizeText(samples.front().image)); // engines made before timing
     QStringList ours;
@@ -444,8 +444,8 @@ void BM_Screenshots(benchmark::State &state)
     const QStringList automatic = commandLineReadings(crops, QString());
     QTemporaryDir settingsFolder;
     TesseractTextRecognizer recognizer;
-    OCRSettings settings(
-        std::make_unique<QSettings>(settingsFolder.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat));
+    SettingsWriter settingsFile(settingsFolder.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+    OCRSettings settings(settingsFile);
     OCRService service(recognizer, settings);
     QStringList ours;
     for (auto _ : state) {

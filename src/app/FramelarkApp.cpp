@@ -252,7 +252,7 @@ HistoryCoordinator &FramelarkApp::history()
         return *m_history;
     ServiceContainer &services = *m_services;
     m_history = std::make_unique<HistoryCoordinator>(services.historyStore(),
-        historyPictureActions(services.platform(), services.exportManager(), services.editor()));
+        historyPictureActions(services.platform(), services.exportManager(), services.editor()), services.flags());
     return *m_history;
 }
 
@@ -325,7 +325,7 @@ void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
     // capture keys work: one notice, rather than one naming a key another
     // program holds and then one saying they all capture.
     const bool tellWithoutTray
-        = !QSystemTrayIcon::isSystemTrayAvailable() && !toldWithoutTray.applicationValue(lcApp());
+        = !QSystemTrayIcon::isSystemTrayAvailable() && !toldWithoutTray.valueIn(m_services->flags(), lcApp());
     m_keysInTrayNotice = tellWithoutTray;
     // The hot keys first: one pressed while the tray comes up is kept for
     // the program, not lost.

@@ -3,8 +3,6 @@
 #include "app/AppLogging.h"
 #include "platform/StoredSetting.h"
 
-#include <QSettings>
-
 namespace framelark {
 
 namespace {
@@ -19,7 +17,8 @@ const StoredSetting hadPermission {"onboarding.hadPermission", false};
 
 } // namespace
 
-OnboardingService::OnboardingService(const std::function<bool()> &hasScreenAccess)
+OnboardingService::OnboardingService(SettingsWriter &settings, const std::function<bool()> &hasScreenAccess)
+    : m_settings(settings)
 {
     if (hasShownOnboarding() && hadPermissionOnShown() && hasScreenAccess && !hasScreenAccess())
         resetOnboarding();
@@ -27,59 +26,57 @@ OnboardingService::OnboardingService(const std::function<bool()> &hasScreenAcces
 
 bool OnboardingService::hasShownOnboarding() const
 {
-    return stored::shown.applicationValue(lcApp());
+    return stored::shown.valueIn(m_settings, lcApp());
 }
 
 void OnboardingService::setHasShownOnboarding(bool value)
 {
-    stored::shown.storeInApplication(value);
+    stored::shown.storeIn(m_settings, value);
 }
 
 bool OnboardingService::hasCompletedOnboarding() const
 {
-    return stored::completed.applicationValue(lcApp());
+    return stored::completed.valueIn(m_settings, lcApp());
 }
 
 void OnboardingService::setHasCompletedOnboarding(bool value)
 {
-    stored::completed.storeInApplication(value);
+    stored::completed.storeIn(m_settings, value);
 }
 
 bool OnboardingService::skippedShortcuts() const
 {
-    return stored::skippedShortcuts.applicationValue(lcApp());
+    return stored::skippedShortcuts.valueIn(m_settings, lcApp());
 }
 
 void OnboardingService::setSkippedShortcuts(bool value)
 {
-    stored::skippedShortcuts.storeInApplication(value);
+    stored::skippedShortcuts.storeIn(m_settings, value);
 }
 
 double OnboardingService::completedAtTimestamp() const
 {
-    return stored::completedAt.applicationValue(lcApp());
+    return stored::completedAt.valueIn(m_settings, lcApp());
 }
 
 void OnboardingService::setCompletedAtTimestamp(double value)
 {
-    stored::completedAt.storeInApplication(value);
+    stored::completedAt.storeIn(m_settings, value);
 }
 
 bool OnboardingService::hadPermissionOnShown() const
 {
-    return stored::hadPermission.applicationValue(lcApp());
+    return stored::hadPermission.valueIn(m_settings, lcApp());
 }
 
 void OnboardingService::setHadPermissionOnShown(bool value)
 {
-    stored::hadPermission.storeInApplication(value);
+    stored::hadPermission.storeIn(m_settings, value);
 }
 
 void OnboardingService::markShown(bool hadPermission)
 {
-    QSettings store;
-    stored::shown.writeTo(store, true);
-    stored::hadPermission.writeTo(store, hadPermission);
+    m_settings.write({stored::shown.entry(true), stored::hadPermission.entry(hadPermission)});
 }
 
 void OnboardingService::resetOnboarding()

@@ -4,14 +4,16 @@
 
 namespace framelark {
 
-// The first-run flags, kept in the user settings; every read and write goes
-// to the settings at once.
+class SettingsWriter;
+
+// The first-run flags, kept in the program's settings: a flag set reads
+// back at once, and reaches the file off the main thread.
 class OnboardingService
 {
 public:
     // Someone who had screen access when the first-run window was shown and
     // has lost it since gets the first run again: all flags are cleared.
-    explicit OnboardingService(const std::function<bool()> &hasScreenAccess);
+    OnboardingService(SettingsWriter &settings, const std::function<bool()> &hasScreenAccess);
 
     bool hasShownOnboarding() const;
     void setHasShownOnboarding(bool value);
@@ -25,11 +27,13 @@ public:
     bool hadPermissionOnShown() const;
     void setHadPermissionOnShown(bool value);
     // The first-run window was shown, with or without screen access: both
-    // flags in one write of the settings file, which is flushed to disk and
-    // may take a while on a busy disk.
+    // flags in one write of the settings file.
     void markShown(bool hadPermission);
 
     void resetOnboarding();
+
+private:
+    SettingsWriter &m_settings;
 };
 
 } // namespace framelark

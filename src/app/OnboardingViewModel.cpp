@@ -78,13 +78,13 @@ void OnboardingViewModel::refreshPermissionStatus()
 
 void OnboardingViewModel::openSystemSettings()
 {
-    PermissionService::pendingCheck.storeInApplication(true);
+    m_permissionService.expectGrantAtNextLaunch();
     m_screenAccess.openSettings();
 }
 
 void OnboardingViewModel::openSettingsAndRestart()
 {
-    PermissionService::pendingCheck.storeInApplication(true);
+    m_permissionService.expectGrantAtNextLaunch();
     m_permissionService.openSettingsAndRestart();
 }
 

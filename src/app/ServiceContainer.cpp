@@ -113,14 +113,14 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_documentResources(std::make_unique<DocumentResources>())
     , m_blurPreviews(std::make_unique<BlurPreviewCache>())
     , m_plugins(std::make_unique<PluginRegistry>())
-    , m_updates(std::make_unique<UpdateService>(std::make_unique<UnavailableUpdater>()))
+    , m_updates(std::make_unique<UpdateService>(std::make_unique<UnavailableUpdater>(*m_flags)))
     , m_appState(std::make_unique<AppState>())
-    , m_permission(std::make_unique<PermissionService>(platform.screenAccess()))
+    , m_permission(std::make_unique<PermissionService>(platform.screenAccess(), *m_flags))
     , m_captureShortcuts(std::make_unique<CaptureShortcuts>())
     , m_captureManager(std::make_unique<CaptureManager>(
           CaptureManager::desktopDependencies(desktopCapture(platform), *m_permission, m_runningWork)))
     , m_recognizer(std::make_unique<TesseractTextRecognizer>())
-    , m_ocrSettings(std::make_unique<OCRSettings>(userSettings()))
+    , m_ocrSettings(std::make_unique<OCRSettings>(*m_flags))
     , m_ocrService(std::make_unique<OCRService>(*m_recognizer, *m_ocrSettings))
     , m_piiDetection(std::make_unique<PiiDetectionService>(PiiDetectionService::phoneRegions()))
     , m_desktopPictures(std::make_unique<SystemDesktopPictures>())
@@ -258,7 +258,8 @@ OnboardingService &ServiceContainer::onboarding()
     // Its first reading may clear the flags: access lost since the first run.
     if (!m_onboarding) {
         PermissionService &permission = *m_permission;
-        m_onboarding = std::make_unique<OnboardingService>([&permission] { return permission.hasScreenAccess(); });
+        m_onboarding
+            = std::make_unique<OnboardingService>(*m_flags, [&permission] { return permission.hasScreenAccess(); });
     }
     return *m_onboarding;
 }

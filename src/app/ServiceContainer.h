@@ -99,8 +99,11 @@ public:
     const DetachedFlow &detachedFlows() const { return m_detachedFlows; }
     // Which capture keys the program holds; the hot keys tell it.
     CaptureShortcuts &captureShortcuts() const { return *m_captureShortcuts; }
-    // Stores the program's own flags (first capture made, told without a
-    // tray) in its settings file, off the main thread.
+    // The program's settings file, which the parts that keep flags and
+    // settings as they go (the first run, the screen access, the cards'
+    // tip, the history panel's frame, the updates, the text recognition,
+    // the tray notice) read and store through: a value stored reads back
+    // at once and reaches the file off the main thread.
     SettingsWriter &flags() const { return *m_flags; }
     GlobalHotkeyService &hotKeys();
     OnboardingService &onboarding();

@@ -61,7 +61,7 @@ CaptureManager::Dependencies CaptureManager::desktopDependencies(
                                            const QString &body) { notifications->post(summary, body); });
     Dependencies d;
     d.hasScreenAccess = [&permission] { return permission.hasScreenAccess(); };
-    d.hasRequestedAccess = [] { return PermissionService::hasRequested.applicationValue(lcCapture()); };
+    d.hasRequestedAccess = [&permission] { return permission.hasRequestedAccess(); };
     d.requestAccess = [&permission] { return permission.requestPermission(); };
     d.showPermissionAlert = [&permission] { permission.showPermissionAlert(); };
     d.selectRegion = [desktop] { return desktop->regionSelector->selectRegion(); };

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 
 #include <cstdlib>
@@ -39,9 +38,10 @@ void startPendingInstance()
 
 } // namespace
 
-PermissionService::PermissionService(ScreenAccess &access, QObject *parent)
+PermissionService::PermissionService(ScreenAccess &access, SettingsWriter &settings, QObject *parent)
     : QObject(parent)
     , m_access(access)
+    , m_settings(settings)
     , m_startNewInstance([] { startNewInstanceAtExit(QCoreApplication::applicationFilePath()); })
 {
     refreshStatus();
@@ -73,7 +73,7 @@ void PermissionService::refreshStatus()
 
 QCoro::Task<bool> PermissionService::requestPermission()
 {
-    hasRequested.storeInApplication(true);
+    hasRequested.storeIn(m_settings, true);
     const bool granted = m_access.requestAccess();
     setStatus(granted ? ScreenCapturePermission::granted : ScreenCapturePermission::denied);
     co_return granted;
@@ -106,7 +106,7 @@ void PermissionService::showPermissionAlert()
     connect(box, &QMessageBox::finished, this, [this, box, restart, settings] {
         QAbstractButton *chosen = box->clickedButton();
         if (chosen == restart) {
-            pendingCheck.storeInApplication(true);
+            expectGrantAtNextLaunch();
             restartApp();
         } else if (chosen == settings) {
             m_access.openSettings();
@@ -124,17 +124,28 @@ void PermissionService::restartApp()
     // (an editor or the history still open) must not leave two running.
     if (!m_requestQuit || !m_requestQuit())
         return;
+    // The new instance reads the flags from the file.
+    m_settings.flush();
     if (m_startNewInstance)
         m_startNewInstance();
 }
 
 bool PermissionService::checkPendingPermission()
 {
-    QSettings store;
-    if (!pendingCheck.valueIn(store, lcCapture()))
+    if (!pendingCheck.valueIn(m_settings, lcCapture()))
         return false;
-    pendingCheck.writeTo(store, false);
+    pendingCheck.storeIn(m_settings, false);
     return m_access.hasAccess();
+}
+
+void PermissionService::expectGrantAtNextLaunch()
+{
+    pendingCheck.storeIn(m_settings, true);
+}
+
+bool PermissionService::hasRequestedAccess() const
+{
+    return hasRequested.valueIn(m_settings, lcCapture());
 }
 
 void PermissionService::startNewInstanceAtExit(const QString &program, const QStringList &arguments)

@@ -29,8 +29,8 @@ public:
     static const QString hasRequestedKey;
     static const QString pendingCheckKey;
 
-    // Reads the status from `access` once.
-    explicit PermissionService(ScreenAccess &access, QObject *parent = nullptr);
+    // Reads the status from `access` once; keeps its flags in `settings`.
+    PermissionService(ScreenAccess &access, SettingsWriter &settings, QObject *parent = nullptr);
     ~PermissionService() override;
 
     // How this program asks itself to quit: through the application's quit
@@ -50,6 +50,9 @@ public:
     void showPermissionAlert() override;
     void restartApp() override;
     bool checkPendingPermission() override;
+    void expectGrantAtNextLaunch() override;
+    // Whether access was asked for, ever.
+    bool hasRequestedAccess() const;
 
     // The desktop's access this service reads.
     ScreenAccess &screenAccess() const { return m_access; }
@@ -68,6 +71,7 @@ private:
     void setStatus(ScreenCapturePermission status);
 
     ScreenAccess &m_access;
+    SettingsWriter &m_settings;
     ScreenCapturePermission m_status = ScreenCapturePermission::notDetermined;
     std::function<bool()> m_requestQuit;
     std::function<void()> m_startNewInstance;

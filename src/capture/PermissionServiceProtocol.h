@@ -23,6 +23,9 @@ public:
     virtual void restartApp() = 0;
     // At launch: whether a restart was pending a grant that is now present.
     virtual bool checkPendingPermission() = 0;
+    // The next launch looks for a grant (checkPendingPermission): the user
+    // went to the desktop's settings to give one.
+    virtual void expectGrantAtNextLaunch() = 0;
 };
 
 } // namespace framelark

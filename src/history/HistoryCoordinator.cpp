@@ -56,10 +56,12 @@ std::optional<QRect> parseFrame(const QString &text)
 
 } // namespace
 
-HistoryCoordinator::HistoryCoordinator(HistoryStorageService &store, HistoryViewModel::Actions actions, QObject *parent)
+HistoryCoordinator::HistoryCoordinator(
+    HistoryStorageService &store, HistoryViewModel::Actions actions, SettingsWriter &settings, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_actions(std::move(actions))
+    , m_settings(settings)
 { }
 
 HistoryCoordinator::~HistoryCoordinator()
@@ -94,7 +96,7 @@ void HistoryCoordinator::showPanel()
 
 std::optional<QRect> HistoryCoordinator::savedFrame() const
 {
-    const std::optional<QRect> frame = parseFrame(panelFrame.applicationValue(lcHistoryPanel()));
+    const std::optional<QRect> frame = parseFrame(panelFrame.valueIn(m_settings, lcHistoryPanel()));
     if (!frame)
         return std::nullopt;
     // A frame kept from another arrangement of screens may now only touch
@@ -181,7 +183,7 @@ void HistoryCoordinator::closePanel()
         return;
     }
     m_panelClosing = true;
-    panelFrame.storeInApplication(frameText(panel->geometry()));
+    panelFrame.storeIn(m_settings, frameText(panel->geometry()));
     panel->removeEventFilter(this);
     qApp->removeEventFilter(this);
     auto *fade = new QPropertyAnimation(panel, "windowOpacity", panel);

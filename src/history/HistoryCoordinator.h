@@ -17,6 +17,7 @@ class QWidget;
 namespace framelark {
 
 class HistoryStorageService;
+class SettingsWriter;
 
 // Owns the one history panel: builds it with a fresh view model on each
 // opening, places it where it was last closed (or centred), fades it in and
@@ -29,7 +30,9 @@ public:
     static constexpr QSize minimumSize {360, 450};
     static const QString frameKey;
 
-    HistoryCoordinator(HistoryStorageService &store, HistoryViewModel::Actions actions, QObject *parent = nullptr);
+    // The panel's frame is kept in `settings`, the program's.
+    HistoryCoordinator(HistoryStorageService &store, HistoryViewModel::Actions actions, SettingsWriter &settings,
+        QObject *parent = nullptr);
     ~HistoryCoordinator() override;
 
     void openPanel();
@@ -60,6 +63,7 @@ private:
 
     HistoryStorageService &m_store;
     HistoryViewModel::Actions m_actions;
+    SettingsWriter &m_settings;
     QPointer<QWidget> m_panel;
     QPointer<HistoryPanelView> m_view;
     QPointer<HistoryViewModel> m_model;

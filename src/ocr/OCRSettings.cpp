@@ -38,9 +38,9 @@ const StoredSetting<bool> OCRSettings::autoCopyToClipboardStored {"ocrAutoCopyTo
 const StoredSetting<bool> OCRSettings::showNotificationStored {"ocrShowNotification", true};
 const StoredSetting<bool> OCRSettings::showResultAlertStored {"ocrShowResultAlert", true};
 
-OCRSettings::OCRSettings(std::unique_ptr<QSettings> store, QObject *parent)
+OCRSettings::OCRSettings(SettingsWriter &settings, QObject *parent)
     : QObject(parent)
-    , m_store(std::move(store))
+    , m_settings(settings)
 { }
 
 OCRSettings::~OCRSettings() = default;
@@ -50,7 +50,7 @@ double OCRSettings::confidenceThreshold() const
     const double threshold = value(setting::confidenceThreshold);
     // Kept from before the scale was measured, the former default is what
     // the user had not changed more often than a choice: it reads as today's.
-    const bool onOurScale = setting::confidenceScale.valueIn(*m_store, lcOCR()) == recogniserScale;
+    const bool onOurScale = setting::confidenceScale.valueIn(m_settings, lcOCR()) == recogniserScale;
     if (threshold == formerDefaultThreshold && !onOurScale)
         return setting::confidenceThreshold.initial;
     return threshold;
@@ -63,7 +63,7 @@ void OCRSettings::setConfidenceThreshold(double value)
         return;
     }
     const double before = confidenceThreshold();
-    setting::confidenceScale.writeTo(*m_store, recogniserScale);
+    setting::confidenceScale.storeIn(m_settings, recogniserScale);
     assign(setting::confidenceThreshold, &OCRSettings::confidenceThresholdChanged, value, before);
 }
 

@@ -5,10 +5,7 @@
 #include "platform/StoredSetting.h"
 
 #include <QObject>
-#include <QSettings>
 #include <QStringList>
-
-#include <memory>
 
 // Declares a setting of OCRSettings: its property `name`, read by name(),
 // assigned by `setter`, told by name##Changed and stored as name##Stored;
@@ -26,10 +23,12 @@ private:                                                                        
 
 namespace framelark {
 
-// The user's text recognition settings. Nothing is cached: every read takes
-// the value from the store at that moment, every write stores it at once
-// under its key, and a signal fires when the stored value really changed.
-// Lives on the main thread.
+// The user's text recognition settings, in the program's settings. Nothing
+// is cached: every read takes the value stored at that moment, every write
+// hands it to the settings' writer under its key (it reads back at once and
+// reaches the file off the main thread: the threshold's slider stores a
+// value at every step), and a signal fires when the stored value really
+// changed. Lives on the main thread.
 class OCRSettings : public QObject
 {
     Q_OBJECT
@@ -43,7 +42,7 @@ public:
     static constexpr double minimumConfidenceThreshold = 0.5;
     static constexpr double maximumConfidenceThreshold = 1.0;
 
-    explicit OCRSettings(std::unique_ptr<QSettings> store, QObject *parent = nullptr);
+    explicit OCRSettings(SettingsWriter &settings, QObject *parent = nullptr);
     ~OCRSettings() override;
 
     // The least confidence of a line kept, on the recogniser's scale: 0.5 by
@@ -59,14 +58,14 @@ private:
     // A setting's value as its declaration reads it.
     template<typename T, typename Rule> T value(const StoredSetting<T, Rule> &setting) const
     {
-        return setting.valueIn(*m_store, lcOCR());
+        return setting.valueIn(m_settings, lcOCR());
     }
     // Stores a value as its setting takes it and emits `changed` when what
     // reads back differs from `before` (by default, what read before).
     template<typename T, typename Rule, typename Signal>
     void assign(const StoredSetting<T, Rule> &setting, Signal changed, const T &value, const T &before)
     {
-        setting.writeTo(*m_store, value);
+        setting.storeIn(m_settings, value);
         const T after = this->value(setting);
         if (after != before)
             emit(this->*changed)(after);
@@ -77,7 +76,7 @@ private:
         assign(setting, changed, value, this->value(setting));
     }
 
-    std::unique_ptr<QSettings> m_store;
+    SettingsWriter &m_settings;
 
     // Every other setting, declared once; its key and initial value are
     // given in the .cpp.

@@ -17,6 +17,17 @@ SettingsWriter::~SettingsWriter()
     m_worker.waitForDone();
 }
 
+QVariant SettingsWriter::value(const QString &key) const
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (const QMap<QString, QVariant> *waiting : {&m_pending, &m_writing})
+            if (const auto it = waiting->constFind(key); it != waiting->cend())
+                return *it;
+    }
+    return QSettings(m_fileName, m_format).value(key);
+}
+
 void SettingsWriter::write(const Values &values)
 {
     QMutexLocker lock(&m_mutex);
@@ -42,6 +53,8 @@ void SettingsWriter::writeOut()
     {
         const QMutexLocker lock(&m_mutex);
         values = std::exchange(m_pending, {});
+        // A value taken reads back as it is until the file holds it.
+        m_writing = values;
         m_queued = false;
     }
     QSettings settings(m_fileName, m_format);
@@ -58,6 +71,7 @@ void SettingsWriter::writeOut()
     if (failed)
         qCWarning(lcPlatform) << "Could not write the settings to" << m_fileName;
     const QMutexLocker lock(&m_mutex);
+    m_writing.clear();
     m_failed = failed;
 }
 

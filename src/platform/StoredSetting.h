@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CaseList.h"
+#include "platform/SettingsWriter.h"
 
 #include <QLoggingCategory>
 #include <QSettings>
@@ -127,19 +128,21 @@ template<typename T, typename Rule = AsGiven> struct StoredSetting {
     {
         return taken(storedIn(store, log).value_or(initial));
     }
+    // The setting's value in the program's settings, taken by the rule:
+    // what was last handed to `settings` for it, or what its file holds.
+    T valueIn(const SettingsWriter &settings, const QLoggingCategory &log) const
+    {
+        const QVariant stored = settings.value(QLatin1String(key));
+        const std::optional<T> read = stored.isValid() ? StoredKind<T>::read(stored, key, log) : std::nullopt;
+        return taken(read.value_or(initial));
+    }
+    // Hands `value`, taken by the rule, to `settings`, which stores it off
+    // the main thread.
+    void storeIn(SettingsWriter &settings, const T &value) const { settings.write({entry(taken(value))}); }
     // What is stored for `value`: an invalid value removes the key.
     QVariant written(const T &value) const { return StoredKind<T>::written(value); }
     // The key and what is stored for `value`, for a SettingsWriter.
     std::pair<QString, QVariant> entry(const T &value) const { return {QLatin1String(key), written(value)}; }
-    // The setting's value in the application's own settings file
-    // (QSettings()), for the flags the program keeps as it goes.
-    T applicationValue(const QLoggingCategory &log) const { return valueIn(QSettings(), log); }
-    // Stores `value` there at once.
-    void storeInApplication(const T &value) const
-    {
-        QSettings store;
-        writeTo(store, value);
-    }
     // Stores `value`, taken by the rule, in `store` at once.
     void writeTo(QSettings &store, const T &value) const
     {

@@ -3,8 +3,6 @@
 #include "platform/PlatformLogging.h"
 #include "platform/StoredSetting.h"
 
-#include <QSettings>
-
 namespace framelark {
 
 namespace {
@@ -12,24 +10,15 @@ namespace {
 const StoredSetting automaticallyChecks {"updateAutomaticallyChecks", false};
 const StoredSetting automaticallyDownloads {"updateAutomaticallyDownloads", false};
 
-bool readFlag(const StoredSetting<bool> &flag)
-{
-    return flag.applicationValue(lcPlatform());
-}
-
-void writeFlag(const StoredSetting<bool> &flag, bool value)
-{
-    QSettings settings;
-    flag.writeTo(settings, value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qCWarning(lcPlatform) << "Could not write the update settings to" << settings.fileName();
-}
-
 } // namespace
 
 const QString UnavailableUpdater::automaticallyChecksKey = QLatin1String(automaticallyChecks.key);
 const QString UnavailableUpdater::automaticallyDownloadsKey = QLatin1String(automaticallyDownloads.key);
+
+UnavailableUpdater::UnavailableUpdater(SettingsWriter &settings, QObject *parent)
+    : Updater(parent)
+    , m_settings(settings)
+{ }
 
 void UnavailableUpdater::checkForUpdates()
 {
@@ -38,26 +27,26 @@ void UnavailableUpdater::checkForUpdates()
 
 bool UnavailableUpdater::automaticallyChecksForUpdates() const
 {
-    return readFlag(automaticallyChecks);
+    return automaticallyChecks.valueIn(m_settings, lcPlatform());
 }
 
 void UnavailableUpdater::setAutomaticallyChecksForUpdates(bool value)
 {
     const bool before = automaticallyChecksForUpdates();
-    writeFlag(automaticallyChecks, value);
+    automaticallyChecks.storeIn(m_settings, value);
     if (before != value)
         emit automaticallyChecksForUpdatesChanged(value);
 }
 
 bool UnavailableUpdater::automaticallyDownloadsUpdates() const
 {
-    return readFlag(automaticallyDownloads);
+    return automaticallyDownloads.valueIn(m_settings, lcPlatform());
 }
 
 void UnavailableUpdater::setAutomaticallyDownloadsUpdates(bool value)
 {
     const bool before = automaticallyDownloadsUpdates();
-    writeFlag(automaticallyDownloads, value);
+    automaticallyDownloads.storeIn(m_settings, value);
     if (before != value)
         emit automaticallyDownloadsUpdatesChanged(value);
 }

@@ -154,7 +154,7 @@ void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnai
     FloatingThumbnailPanelService *panelService = service.get();
     m_panels[vm->id()] = std::move(service);
     // One tip at a time: a card that arrives while another shows it has none.
-    const bool withTip = !isTipShown() && ThumbnailCoach::shouldShowThumbnailTip();
+    const bool withTip = !isTipShown() && m_services.flags && ThumbnailCoach::shouldShowThumbnailTip(*m_services.flags);
     auto *content = new FloatingThumbnailItemView(vm, this, withTip);
     panelService->setContent(content);
     connect(content, &FloatingThumbnailItemView::sizeChanged, this, [this, panelService] {

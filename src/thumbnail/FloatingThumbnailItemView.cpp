@@ -27,7 +27,8 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(std::shared_ptr<FloatingThu
     if (withTip) {
         auto *tip = new ThumbnailTipView(QStringLiteral("Hover for actions: Copy, Save, Edit, Share"), this);
         tip->onDismiss = [this, tip] {
-            ThumbnailCoach::markThumbnailTipSeen();
+            if (m_flags)
+                ThumbnailCoach::markThumbnailTipSeen(*m_flags);
             m_tip = nullptr;
             tip->deleteLater();
             adjustSize();
@@ -72,8 +73,8 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(std::shared_ptr<FloatingThu
 
 FloatingThumbnailItemView::~FloatingThumbnailItemView()
 {
-    if (m_tip)
-        ThumbnailCoach::markThumbnailTipSeen();
+    if (m_tip && m_flags)
+        ThumbnailCoach::markThumbnailTipSeen(*m_flags);
 }
 
 void FloatingThumbnailItemView::showEvent(QShowEvent *event)

@@ -4,8 +4,6 @@
 #include "platform/StoredSetting.h"
 #include "thumbnail/ThumbnailLogging.h"
 
-#include <QSettings>
-
 namespace framelark {
 
 namespace {
@@ -13,21 +11,20 @@ const StoredSetting completedFirstCapture {"coach.completedFirstCapture", false}
 const StoredSetting seenThumbnailTip {"coach.seenThumbnailTip", false};
 } // namespace
 
-bool ThumbnailCoach::shouldShowThumbnailTip()
+bool ThumbnailCoach::shouldShowThumbnailTip(const SettingsWriter &settings)
 {
-    const QSettings store;
-    return completedFirstCapture.valueIn(store, lcThumbnail()) && !seenThumbnailTip.valueIn(store, lcThumbnail());
+    return completedFirstCapture.valueIn(settings, lcThumbnail()) && !seenThumbnailTip.valueIn(settings, lcThumbnail());
 }
 
-void ThumbnailCoach::markFirstCaptureCompleted(SettingsWriter &writer)
+void ThumbnailCoach::markFirstCaptureCompleted(SettingsWriter &settings)
 {
-    if (!completedFirstCapture.applicationValue(lcThumbnail()))
-        writer.write({completedFirstCapture.entry(true)});
+    if (!completedFirstCapture.valueIn(settings, lcThumbnail()))
+        completedFirstCapture.storeIn(settings, true);
 }
 
-void ThumbnailCoach::markThumbnailTipSeen()
+void ThumbnailCoach::markThumbnailTipSeen(SettingsWriter &settings)
 {
-    seenThumbnailTip.storeInApplication(true);
+    seenThumbnailTip.storeIn(settings, true);
 }
 
 } // namespace framelark

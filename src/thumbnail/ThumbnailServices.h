@@ -39,8 +39,9 @@ struct ThumbnailServices {
     OwnWindows *ownWindows = nullptr;
     Compositor *compositor = nullptr;
     WindowHints *windowHints = nullptr;
-    // Stores the program's own flags (the first capture made) off the main
-    // thread; without it they are not stored.
+    // The program's own flags (the first capture made, the tip seen), read
+    // through it and stored off the main thread; without it no tip shows
+    // and nothing is stored.
     SettingsWriter *flags = nullptr;
     // Counts each save (not a copy) until its file is written, also of a
     // card already removed: the program lets them finish before it ends.

@@ -3,6 +3,7 @@
 #include "fakes/FakeUpdater.h"
 #include "app/OnboardingService.h"
 #include "app/UpdateService.h"
+#include "platform/SettingsWriter.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
@@ -34,6 +35,8 @@ struct Fixture {
     std::function<void()> windowShown;
     // What the editor is told to call once the user has answered.
     std::function<void(bool)> editorAnswer;
+    // The program's settings, over the test's own settings file.
+    SettingsWriter flags {QSettings().fileName(), QSettings().format()};
     std::unique_ptr<OnboardingService> onboarding;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -54,7 +57,7 @@ struct Fixture {
         d.onboarding = [this]() -> OnboardingService & {
             if (!onboarding) {
                 events << "onboarding flags";
-                onboarding = std::make_unique<OnboardingService>([this] { return access; });
+                onboarding = std::make_unique<OnboardingService>(flags, [this] { return access; });
             }
             return *onboarding;
         };
@@ -76,7 +79,18 @@ struct Fixture {
         d.currentTime = [] { return launchTime; };
         delegate = std::make_unique<AppDelegate>(updates, d);
     }
-    ~Fixture() { QSettings().clear(); }
+    ~Fixture()
+    {
+        EXPECT_TRUE(flags.flush());
+        QSettings().clear();
+    }
+
+    // The file as it is once what was stored is on disk.
+    QVariant stored(const QString &key, const QVariant &none = {})
+    {
+        EXPECT_TRUE(flags.flush());
+        return QSettings().value(key, none);
+    }
 
     // The launch sequence to its end, the event loop's turn included.
     void launch()
@@ -108,10 +122,9 @@ TEST(AppDelegate, aFirstLaunchRunsEveryStepInOrderAndOpensTheFirstRun)
     EXPECT_EQ(f.events,
         QStringList({"hand-over", "hot keys", "history cleanup", "permission service", "pending check",
             "onboarding flags", "onboarding window"}));
-    QSettings settings;
-    EXPECT_TRUE(settings.value("onboarding.shown").toBool());
-    EXPECT_FALSE(settings.value("onboarding.hadPermission").toBool());
-    EXPECT_FALSE(settings.value("onboarding.completed").toBool());
+    EXPECT_TRUE(f.stored("onboarding.shown").toBool());
+    EXPECT_FALSE(f.stored("onboarding.hadPermission").toBool());
+    EXPECT_FALSE(f.stored("onboarding.completed").toBool());
 }
 
 TEST(AppDelegate, laterLaunchesFollowTheOnboardingFlagsAndThePendingCheck)
@@ -141,12 +154,11 @@ TEST(AppDelegate, laterLaunchesFollowTheOnboardingFlagsAndThePendingCheck)
         f.pendingCheck = c.pendingCheck;
         f.access = c.access;
         f.launch();
-        QSettings settings;
         EXPECT_EQ(f.events.contains("onboarding window"), c.opensWindow) << c.name;
-        EXPECT_EQ(settings.value("onboarding.completed", false).toBool(), c.completed) << c.name;
-        EXPECT_EQ(settings.value("onboarding.completedAt", 0.0).toDouble(), c.completed ? launchTime : 0.0) << c.name;
-        EXPECT_EQ(settings.value("onboarding.shown", false).toBool(), c.shownAfter) << c.name;
-        EXPECT_EQ(settings.value("onboarding.hadPermission", false).toBool(), c.hadPermissionAfter) << c.name;
+        EXPECT_EQ(f.stored("onboarding.completed", false).toBool(), c.completed) << c.name;
+        EXPECT_EQ(f.stored("onboarding.completedAt", 0.0).toDouble(), c.completed ? launchTime : 0.0) << c.name;
+        EXPECT_EQ(f.stored("onboarding.shown", false).toBool(), c.shownAfter) << c.name;
+        EXPECT_EQ(f.stored("onboarding.hadPermission", false).toBool(), c.hadPermissionAfter) << c.name;
         EXPECT_FALSE(f.pendingCheck) << c.name;
     }
 }
@@ -158,18 +170,18 @@ TEST(AppDelegate, theFirstRunCountsAsShownOnlyOnceItsWindowIsOnTheScreen)
     f.access = false;
     f.launch();
     ASSERT_TRUE(f.events.contains("onboarding window"));
-    EXPECT_FALSE(QSettings().value("onboarding.shown", false).toBool());
+    EXPECT_FALSE(f.stored("onboarding.shown", false).toBool());
 
     // Access granted meanwhile: the flag records access as the window shows.
     f.access = true;
     f.windowShown();
-    EXPECT_TRUE(QSettings().value("onboarding.shown").toBool());
-    EXPECT_TRUE(QSettings().value("onboarding.hadPermission").toBool());
+    EXPECT_TRUE(f.stored("onboarding.shown").toBool());
+    EXPECT_TRUE(f.stored("onboarding.hadPermission").toBool());
 
     // Shown again later (the flags stand), nothing is rewritten.
     f.access = false;
     f.delegate->showOnboarding();
-    EXPECT_TRUE(QSettings().value("onboarding.hadPermission").toBool());
+    EXPECT_TRUE(f.stored("onboarding.hadPermission").toBool());
 }
 
 TEST(AppDelegate, quitClosesTheEditorOrTheHistoryPanelFirstAndCancels)

@@ -1,4 +1,6 @@
 #include "app/OnboardingService.h"
+
+#include "platform/SettingsWriter.h"
 #include "app/OnboardingStep.h"
 
 #include <QSettings>
@@ -13,14 +15,21 @@ class OnboardingServiceTest : public ::testing::Test
 {
 protected:
     void SetUp() override { QSettings().clear(); }
-    void TearDown() override { QSettings().clear(); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(file.flush());
+        QSettings().clear();
+    }
+
+    // The program's settings, over the test's own settings file.
+    SettingsWriter file {QSettings().fileName(), QSettings().format()};
 };
 
 } // namespace
 
 TEST_F(OnboardingServiceTest, flagsDefaultToFalseAndZeroAndWriteThrough)
 {
-    OnboardingService service([] { return true; });
+    OnboardingService service(file, [] { return true; });
     EXPECT_FALSE(service.hasShownOnboarding());
     EXPECT_FALSE(service.hasCompletedOnboarding());
     EXPECT_FALSE(service.skippedShortcuts());
@@ -29,6 +38,9 @@ TEST_F(OnboardingServiceTest, flagsDefaultToFalseAndZeroAndWriteThrough)
 
     service.setHasShownOnboarding(true);
     service.setCompletedAtTimestamp(1765700000.25);
+    EXPECT_TRUE(service.hasShownOnboarding());
+    EXPECT_EQ(service.completedAtTimestamp(), 1765700000.25);
+    ASSERT_TRUE(file.flush());
     EXPECT_TRUE(QSettings().value("onboarding.shown").toBool());
     EXPECT_EQ(QSettings().value("onboarding.completedAt").toDouble(), 1765700000.25);
 }
@@ -49,6 +61,8 @@ TEST_F(OnboardingServiceTest, resetsOnlyWhenAccessWasPresentWhenShownAndIsGoneNo
         {false, false, false, false},
     };
     for (const auto &c : cases) {
+        // What the last case stored is on disk before the file is laid out.
+        ASSERT_TRUE(file.flush());
         QSettings settings;
         settings.clear();
         settings.setValue("onboarding.shown", c.shown);
@@ -58,7 +72,7 @@ TEST_F(OnboardingServiceTest, resetsOnlyWhenAccessWasPresentWhenShownAndIsGoneNo
         settings.setValue("onboarding.completedAt", 12.5);
         settings.sync();
 
-        OnboardingService service([&] { return c.accessNow; });
+        OnboardingService service(file, [&] { return c.accessNow; });
         const auto label = testing::Message() << c.shown << c.hadPermission << c.accessNow;
         EXPECT_EQ(service.hasShownOnboarding(), c.reset ? false : c.shown) << label;
         EXPECT_EQ(service.hadPermissionOnShown(), c.reset ? false : c.hadPermission) << label;

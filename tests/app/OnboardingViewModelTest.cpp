@@ -19,11 +19,16 @@ namespace {
 
 struct Fixture {
     Fixture() { QSettings().clear(); }
-    ~Fixture() { QSettings().clear(); }
+    ~Fixture()
+    {
+        EXPECT_TRUE(settings.flush());
+        QSettings().clear();
+    }
 
     FakeScreenAccess access;
-    PermissionService permission {access};
-    OnboardingService onboarding {[this] { return access.hasAccess(); }};
+    SettingsWriter settings {QSettings().fileName(), QSettings().format()};
+    PermissionService permission {access, settings};
+    OnboardingService onboarding {settings, [this] { return access.hasAccess(); }};
     OnboardingViewModel model {permission, onboarding, access};
 };
 
@@ -113,8 +118,10 @@ TEST(OnboardingViewModel, openingTheSettingsLeavesACheckForTheNextLaunch)
     Fixture f;
     f.model.openSystemSettings();
     EXPECT_EQ(f.access.settingsOpened, 1);
+    ASSERT_TRUE(f.settings.flush());
     EXPECT_TRUE(QSettings().value(PermissionService::pendingCheckKey).toBool());
     EXPECT_TRUE(f.permission.checkPendingPermission() == false);
+    ASSERT_TRUE(f.settings.flush());
     EXPECT_FALSE(QSettings().value(PermissionService::pendingCheckKey).toBool());
 }
 

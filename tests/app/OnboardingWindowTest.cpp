@@ -53,9 +53,11 @@ public:
     void showPermissionAlert() override { }
     void restartApp() override { }
     bool checkPendingPermission() override { return false; }
+    void expectGrantAtNextLaunch() override { checkAtNextLaunch = true; }
 
     int requests = 0;
     int restarts = 0;
+    bool checkAtNextLaunch = false;
 
 signals:
     void answered(bool granted);
@@ -66,11 +68,16 @@ private:
 
 struct Fixture {
     Fixture() { QSettings().clear(); }
-    ~Fixture() { QSettings().clear(); }
+    ~Fixture()
+    {
+        EXPECT_TRUE(settings.flush());
+        QSettings().clear();
+    }
 
     FakeScreenAccess access;
-    PermissionService permission {access};
-    OnboardingService onboarding {[this] { return access.hasAccess(); }};
+    SettingsWriter settings {QSettings().fileName(), QSettings().format()};
+    PermissionService permission {access, settings};
+    OnboardingService onboarding {settings, [this] { return access.hasAccess(); }};
     CaptureShortcuts shortcuts;
 
     std::unique_ptr<OnboardingWindow> open(PermissionServiceProtocol &service)
@@ -231,12 +238,12 @@ TEST(OnboardingWindow, SkipIsRecordedAndTheRequestFormsFollowTheAnswer)
     step->openSettingsButton()->click();
     EXPECT_EQ(f.access.settingsOpened, 1);
     EXPECT_EQ(service.restarts, 0);
-    EXPECT_TRUE(QSettings().value(PermissionService::pendingCheckKey).toBool());
+    EXPECT_TRUE(service.checkAtNextLaunch);
 
-    QSettings().remove(PermissionService::pendingCheckKey);
+    service.checkAtNextLaunch = false;
     step->restartButton()->click();
     EXPECT_EQ(service.restarts, 1);
-    EXPECT_TRUE(QSettings().value(PermissionService::pendingCheckKey).toBool());
+    EXPECT_TRUE(service.checkAtNextLaunch);
     EXPECT_TRUE(window->isVisible());
 }
 

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,8 @@ protected:
     SelfDrawingWindow page {QRect(100, 100, 600, 500), QColor(20, 20, 20), SelfDrawingWindow::Stacking::belowOthers,
         QColor(Qt::white)};
     X11Platform platform;
-    PermissionService permission {platform.screenAccess()};
+    SettingsWriter settings {QSettings().fileName(), QSettings().format()};
+    PermissionService permission {platform.screenAccess(), settings};
     RunningWork running;
     CaptureManager manager {CaptureManager::desktopDependencies(desktopCapture(platform), permission, running)};
     PictureTaker text;

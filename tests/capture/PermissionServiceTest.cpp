@@ -1,6 +1,7 @@
 #include "capture/PermissionService.h"
 #include "fakes/FakeScreenAccess.h"
 
+#include "platform/SettingsWriter.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -20,11 +21,6 @@ using namespace framelark::test;
 
 namespace {
 
-bool flag(const QString &key)
-{
-    return QSettings().value(key, false).toBool();
-}
-
 QPushButton *button(QMessageBox *box, const QString &text)
 {
     for (QAbstractButton *b : box->buttons())
@@ -39,25 +35,38 @@ class PermissionServiceTest : public ::testing::Test
 {
 protected:
     void SetUp() override { QSettings().clear(); }
-    void TearDown() override { QSettings().clear(); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(settings.flush());
+        QSettings().clear();
+    }
+
+    // The flag as the settings file holds it, once what was stored is there.
+    bool flag(const QString &key)
+    {
+        EXPECT_TRUE(settings.flush());
+        return QSettings().value(key, false).toBool();
+    }
 
     // A service whose quit rule answers `quitAllowed`, recording what it did.
     std::unique_ptr<PermissionService> makeService()
     {
-        auto service = std::make_unique<PermissionService>(access);
+        auto service = std::make_unique<PermissionService>(access, settings);
         service->setRequestQuit([this] {
             events.append(QStringLiteral("quit asked"));
             return quitAllowed;
         });
         service->setStartNewInstance([this] {
-            events.append(QStringLiteral("new instance (pending %1)")
-                              .arg(flag(PermissionService::pendingCheckKey) ? "true" : "false"));
+            // What the new instance reads: the file as it is when it starts.
+            const bool pending = QSettings().value(PermissionService::pendingCheckKey, false).toBool();
+            events.append(QStringLiteral("new instance (pending %1)").arg(pending ? "true" : "false"));
         });
         service->setRestartDelay(std::chrono::milliseconds(20));
         return service;
     }
 
     FakeScreenAccess access;
+    SettingsWriter settings {QSettings().fileName(), QSettings().format()};
     bool quitAllowed = true;
     QStringList events;
 };
@@ -213,7 +222,8 @@ TEST(PermissionRestartChild, AsksToQuitAndStartsTheNewInstanceAtExit)
         GTEST_SKIP() << "run by PermissionRestartTest";
     const bool quitAllowed = qEnvironmentVariableIntValue("FRAMELARK_RESTART_QUIT_ALLOWED") == 1;
     FakeScreenAccess access;
-    PermissionService service(access);
+    SettingsWriter settings(QSettings().fileName(), QSettings().format());
+    PermissionService service(access, settings);
     service.setRequestQuit([quitAllowed] { return quitAllowed; });
     service.setStartNewInstance([mark] {
         PermissionService::startNewInstanceAtExit(

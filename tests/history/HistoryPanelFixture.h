@@ -3,8 +3,10 @@
 #include "HistoryTestSupport.h"
 
 #include "history/HistoryViewModel.h"
+#include "platform/SettingsWriter.h"
 #include "support/TestSupport.h"
 
+#include <QSettings>
 #include <QStringList>
 
 namespace framelark::test {
@@ -15,6 +17,8 @@ struct HistoryPanelFixture {
     // Wednesday noon, local time.
     QDateTime now {QDate(2026, 3, 11), QTime(12, 0)};
     HistoryStorageService store {storeOptions(freshStoreRoot())};
+    // The program's settings, where the panel keeps its frame.
+    SettingsWriter settings {QSettings().fileName(), QSettings().format()};
     QStringList copied, saved, edited, revealed, toldAfterClosing;
     // What the picture actions answer: unreadablePicture as for a picture
     // that cannot be read.

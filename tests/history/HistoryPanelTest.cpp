@@ -147,7 +147,7 @@ TEST(HistoryPanelView, EveryChipAndTheModeAreWhollyInViewWhateverTheFont)
     // one ends.
     const auto restore = qScopeGuard([&] {
         QApplication::setFont(original);
-        QSettings().remove(HistoryCoordinator::frameKey);
+        f.settings.write({{HistoryCoordinator::frameKey, QVariant()}});
     });
     const auto wholly = [](const QWidget *widget) { return widget->visibleRegion().boundingRect() == widget->rect(); };
     for (double scale : {1.0, 1.25, 1.5, 2.0}) {
@@ -155,8 +155,8 @@ TEST(HistoryPanelView, EveryChipAndTheModeAreWhollyInViewWhateverTheFont)
         QFont font = original;
         font.setPointSizeF(original.pointSizeF() * scale);
         QApplication::setFont(font);
-        QSettings().remove(HistoryCoordinator::frameKey);
-        HistoryCoordinator coordinator(f.store, f.actions());
+        f.settings.write({{HistoryCoordinator::frameKey, QVariant()}});
+        HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
         coordinator.openPanel();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(coordinator.panel()));
         QCoreApplication::processEvents();
@@ -538,7 +538,7 @@ TEST(HistoryCoordinator, KeysMoveDeleteOpenAndEscapeLeavesSelectionFirst)
     const QUuid t2 = f.record(3min);
     const QUuid t1 = f.record(2min);
     const QUuid t0 = f.record(1min);
-    HistoryCoordinator coordinator(f.store, f.actions());
+    HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
     coordinator.openPanel();
     QWidget *panel = coordinator.panel();
     HistoryViewModel *model = coordinator.viewModel();
@@ -653,7 +653,7 @@ TEST(HistoryCoordinator, ADeletionThatCannotBeSavedSaysSoInThePanel)
     HistoryPanelFixture f;
     f.record(2min);
     const QUuid newest = f.record(1min);
-    HistoryCoordinator coordinator(f.store, f.actions());
+    HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
     coordinator.openPanel();
     ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
     const UnwritableFolder frozen(f.store.historyDirectoryPath());
@@ -677,7 +677,7 @@ TEST(HistoryCoordinator, KeysActOnlyOnTheCapturesShown)
     const QUuid favourite = f.record(3min);
     const QUuid plain = f.record(2min);
     f.store.toggleFavorite(favourite).waitForFinished();
-    HistoryCoordinator coordinator(f.store, f.actions());
+    HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
     coordinator.openPanel();
     ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
     HistoryViewModel *model = coordinator.viewModel();
@@ -721,7 +721,7 @@ TEST(HistoryCoordinator, ThePanelsControlsTakeTheirOwnKeys)
     HistoryPanelFixture f;
     const QUuid second = f.record(2min);
     const QUuid first = f.record(1min);
-    HistoryCoordinator coordinator(f.store, f.actions());
+    HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
     coordinator.openPanel();
     ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
     HistoryPanelView *view = coordinator.panelView();
@@ -782,7 +782,7 @@ TEST(HistoryCoordinator, TheFocusedCellIsKeptInView)
     QList<QUuid> ids;
     for (int i = 0; i < 30; ++i)
         ids.prepend(f.record(std::chrono::minutes(i + 1)));
-    HistoryCoordinator coordinator(f.store, f.actions());
+    HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
     coordinator.openPanel();
     coordinator.panel()->resize(HistoryCoordinator::minimumSize);
     ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
@@ -815,7 +815,7 @@ TEST(HistoryCoordinator, SpaceShowsAndHidesThePreviewOfTheFocusedItem)
 {
     HistoryPanelFixture f;
     const QUuid a = f.record(1min);
-    HistoryCoordinator coordinator(f.store, f.actions());
+    HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
     coordinator.openPanel();
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     EXPECT_TRUE(coordinator.handleKeyDown(&space));
@@ -839,10 +839,11 @@ TEST(HistoryCoordinator, TheFrameIsKeptAndAReopeningDuringTheFadeKeepsAWorkingPa
     QSettings().remove(HistoryCoordinator::frameKey);
     HistoryPanelFixture f;
     f.record(1min);
-    HistoryCoordinator coordinator(f.store, f.actions());
+    HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
     coordinator.openPanel();
     coordinator.panel()->setGeometry(40, 50, 400, 500);
     coordinator.closePanel();
+    ASSERT_TRUE(f.settings.flush());
     EXPECT_EQ(QSettings().value(HistoryCoordinator::frameKey).toString(), "{{40, 50}, {400, 500}}");
 
     // Opened again before the fade ends: the fade's end leaves the new one.
@@ -861,10 +862,10 @@ TEST(HistoryCoordinator, TheFrameIsKeptAndAReopeningDuringTheFadeKeepsAWorkingPa
     EXPECT_TRUE(waitUntil([&] { return !coordinator.panel(); }));
 
     // A frame on no screen gives a centred panel.
-    QSettings().setValue(HistoryCoordinator::frameKey, "{{90000, 90000}, {400, 500}}");
+    f.settings.write({{HistoryCoordinator::frameKey, QStringLiteral("{{90000, 90000}, {400, 500}}")}});
     coordinator.openPanel();
     EXPECT_EQ(coordinator.panel()->size(), HistoryCoordinator::defaultSize);
-    QSettings().remove(HistoryCoordinator::frameKey);
+    f.settings.write({{HistoryCoordinator::frameKey, QVariant()}});
 }
 
 TEST(HistoryCoordinator, AStoredFrameIsUsedOnlyWhenItFitsAScreen)
@@ -900,8 +901,8 @@ TEST(HistoryCoordinator, AStoredFrameIsUsedOnlyWhenItFitsAScreen)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
-        QSettings().setValue(HistoryCoordinator::frameKey, c.stored);
-        HistoryCoordinator coordinator(f.store, f.actions());
+        f.settings.write({{HistoryCoordinator::frameKey, c.stored}});
+        HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
         coordinator.openPanel();
         ASSERT_TRUE(coordinator.panel());
         const QRect frame = coordinator.panel()->geometry();
@@ -913,14 +914,14 @@ TEST(HistoryCoordinator, AStoredFrameIsUsedOnlyWhenItFitsAScreen)
         }
         // What is saved on close is the frame the panel really had.
         coordinator.closePanel();
-        EXPECT_EQ(QSettings().value(HistoryCoordinator::frameKey).toString(),
+        EXPECT_EQ(f.settings.value(HistoryCoordinator::frameKey).toString(),
             QStringLiteral("{{%1, %2}, {%3, %4}}")
                 .arg(frame.x())
                 .arg(frame.y())
                 .arg(frame.width())
                 .arg(frame.height()));
     }
-    QSettings().remove(HistoryCoordinator::frameKey);
+    f.settings.write({{HistoryCoordinator::frameKey, QVariant()}});
 }
 
 // Filtering and picking several captures work from the keyboard alone: Tab
@@ -933,7 +934,7 @@ TEST(HistoryCoordinator, ChipsAreChosenAndCapturesTickedByKeys)
     const QUuid old = f.record(24h * 40);
     const QUuid second = f.record(2min);
     const QUuid first = f.record(1min);
-    HistoryCoordinator coordinator(f.store, f.actions());
+    HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
     coordinator.openPanel();
     ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
     HistoryPanelView *view = coordinator.panelView();

@@ -17,7 +17,8 @@ namespace {
 
 struct Fixture {
     FakeTextRecognizer recognizer;
-    OCRSettings settings {test::freshStore()};
+    std::unique_ptr<SettingsWriter> store = test::freshStore();
+    OCRSettings settings {*store};
     OCRService service {recognizer, settings};
     QImage picture {QSize(200, 100), QImage::Format_RGB32};
 
@@ -167,8 +168,8 @@ TEST(OCRService, passesTheSettingsToTheRecogniser)
     for (const auto &c : cases) {
         Fixture f;
         auto store = test::freshStore();
-        store->setValue("ocrRecognitionLevel", c.level);
-        OCRSettings settings(std::move(store));
+        store->write({{"ocrRecognitionLevel", c.level}});
+        OCRSettings settings(*store);
         settings.setLanguages(c.languages);
         settings.setUsesLanguageCorrection(c.correction);
         OCRService service(f.recognizer, settings);

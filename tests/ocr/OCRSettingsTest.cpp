@@ -11,7 +11,8 @@ using namespace framelark;
 
 TEST(OCRSettings, freshStoreReadsTheDefaults)
 {
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     EXPECT_EQ(settings.recognitionLevel(), RecognitionLevel::accurate);
     EXPECT_EQ(settings.confidenceThreshold(), 0.5);
     EXPECT_EQ(settings.languages(), QStringList({"en-US"}));
@@ -66,17 +67,18 @@ TEST(OCRSettings, readsWhatTheStoreHoldsUnderItsKeys)
     };
     for (const auto &c : cases) {
         auto store = test::freshStore();
-        store->setValue(c.key, c.stored);
-        OCRSettings settings(std::move(store));
+        store->write({{c.key, c.stored}});
+        OCRSettings settings(*store);
         EXPECT_EQ(settings.property(property.value(c.key)), c.read) << c.key << " " << c.stored.toString().toStdString();
     }
 }
 
-TEST(OCRSettings, writesAtOnceUnderItsKeysAndSurvivesAReload)
+TEST(OCRSettings, writesUnderItsKeysAndSurvivesAReload)
 {
     const QString path = test::testTempDir() + "/ocr-written.conf";
     {
-        OCRSettings settings(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        SettingsWriter file(path, QSettings::IniFormat);
+        OCRSettings settings(file);
         settings.setRecognitionLevel(RecognitionLevel::fast);
         settings.setConfidenceThreshold(0.95);
         settings.setLanguages({"vi-VN", "en-US"});
@@ -89,7 +91,8 @@ TEST(OCRSettings, writesAtOnceUnderItsKeysAndSurvivesAReload)
     EXPECT_EQ(raw.value("ocrRecognitionLevel").toString(), "fast");
     EXPECT_EQ(raw.value("ocrLanguages").toByteArray(), R"(["vi-VN","en-US"])");
 
-    OCRSettings reloaded(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    SettingsWriter file(path, QSettings::IniFormat);
+    OCRSettings reloaded(file);
     EXPECT_EQ(reloaded.recognitionLevel(), RecognitionLevel::fast);
     EXPECT_EQ(reloaded.confidenceThreshold(), 0.95);
     EXPECT_EQ(reloaded.languages(), QStringList({"vi-VN", "en-US"}));
@@ -101,7 +104,8 @@ TEST(OCRSettings, writesAtOnceUnderItsKeysAndSurvivesAReload)
 
 TEST(OCRSettings, thresholdIsHeldWithinItsBoundsWhenWritten)
 {
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     settings.setConfidenceThreshold(1.5);
     EXPECT_EQ(settings.confidenceThreshold(), 1.0);
     settings.setConfidenceThreshold(0.2);
@@ -118,23 +122,26 @@ TEST(OCRSettings, theFormerDefaultThresholdReadsAsTodays)
     const QString path = test::testTempDir() + "/ocr-threshold.conf";
     QSettings(path, QSettings::IniFormat).setValue("ocrConfidenceThreshold", 0.8);
     {
-        OCRSettings settings(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        SettingsWriter file(path, QSettings::IniFormat);
+        OCRSettings settings(file);
         EXPECT_EQ(settings.confidenceThreshold(), 0.5);
         settings.setConfidenceThreshold(0.8);
         EXPECT_EQ(settings.confidenceThreshold(), 0.8);
     }
-    OCRSettings reloaded(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    SettingsWriter file(path, QSettings::IniFormat);
+    OCRSettings reloaded(file);
     EXPECT_EQ(reloaded.confidenceThreshold(), 0.8);
 
     // Other values kept from then read as they were.
     auto store = test::freshStore();
-    store->setValue("ocrConfidenceThreshold", 0.75);
-    EXPECT_EQ(OCRSettings(std::move(store)).confidenceThreshold(), 0.75);
+    store->write({{"ocrConfidenceThreshold", 0.75}});
+    EXPECT_EQ(OCRSettings(*store).confidenceThreshold(), 0.75);
 }
 
 TEST(OCRSettings, anEmptyLanguageListReadsAsEnglish)
 {
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     settings.setLanguages({});
     EXPECT_EQ(settings.languages(), QStringList({"en-US"}));
 }
@@ -143,7 +150,8 @@ TEST(OCRSettings, anEmptyLanguageListReadsAsEnglish)
 // only, with the value as it now reads.
 TEST(OCRSettings, signalsOnlyRealChanges)
 {
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     QSignalSpy level(&settings, &OCRSettings::recognitionLevelChanged);
     QSignalSpy threshold(&settings, &OCRSettings::confidenceThresholdChanged);
     QSignalSpy languages(&settings, &OCRSettings::languagesChanged);

@@ -12,12 +12,11 @@
 
 namespace framelark::test {
 
-// A settings store of its own, in this run's temporary folder.
-inline std::unique_ptr<QSettings> freshStore()
+// Settings of their own, on a file in this run's temporary folder.
+inline std::unique_ptr<SettingsWriter> freshStore()
 {
-    return std::make_unique<QSettings>(
-        testTempDir() + "/ocr-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".conf",
-        QSettings::IniFormat);
+    return std::make_unique<SettingsWriter>(
+        testTempDir() + "/ocr-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".conf", QSettings::IniFormat);
 }
 
 // Rectangles computed by scaling compare up to rounding.

@@ -63,7 +63,8 @@ OCRResult recognise(const QImage &image, OCRSettings &settings)
 // do not line up.
 TEST(TextRecognition, readsScreenshotTextAlmostWithoutFault)
 {
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     for (const auto theme : {TextFixture::Theme::light, TextFixture::Theme::dark}) {
         for (int pixelSize = 11; pixelSize <= 16; ++pixelSize) {
             const TextFixture fixture = TextFixture::render(pixelSize, theme);
@@ -94,8 +95,8 @@ TEST(TextRecognition, readsScreenshotTextAlmostWithoutFault)
 TEST(TextRecognition, theFastLevelReadsLightTextAsWell)
 {
     auto store = test::freshStore();
-    store->setValue("ocrRecognitionLevel", "fast");
-    OCRSettings settings(std::move(store));
+    store->write({{"ocrRecognitionLevel", "fast"}});
+    OCRSettings settings(*store);
     const TextFixture fixture = TextFixture::render(14, TextFixture::Theme::light);
     const OCRResult result = recognise(fixture.image, settings);
     EXPECT_EQ(result.recognitionLevel, RecognitionLevel::fast);
@@ -118,7 +119,8 @@ TEST(TextRecognition, readsTheLanguagesAskedFor)
         painter.setPen(Qt::black);
         painter.drawText(20, 50, line);
     }
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     settings.setLanguages({"vi-VN"});
     const OCRResult result = recognise(image, settings);
     EXPECT_LE(test::editDistance(result.text, line), 1) << result.text.toStdString();
@@ -127,7 +129,8 @@ TEST(TextRecognition, readsTheLanguagesAskedFor)
 
 TEST(TextRecognition, languagesWithoutDataAreSkippedWithALogLine)
 {
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     settings.setLanguages({"xx-XX", "en-US"});
     const TextFixture fixture = TextFixture::render(16, TextFixture::Theme::light, QSize(600, 120));
     test::LogRecorder log;
@@ -143,7 +146,8 @@ TEST(TextRecognition, withoutLanguageDataTheRecognitionFails)
     QDir().mkpath(empty);
     TesseractTextRecognizer bare(1, empty);
     EXPECT_TRUE(bare.supportedLanguages().isEmpty());
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     OCRService service(bare, settings);
     QImage image(100, 50, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -152,7 +156,8 @@ TEST(TextRecognition, withoutLanguageDataTheRecognitionFails)
 
 TEST(TextRecognition, aBlankPictureHasNoText)
 {
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     for (const QColor &colour : {QColor(Qt::white), QColor(0x1e, 0x1f, 0x22)}) {
         QImage image(640, 480, QImage::Format_RGB32);
         image.fill(colour);
@@ -172,7 +177,8 @@ TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
     GTEST_SKIP() << "the address sanitizer's allocator replaces glibc's heap";
 #endif
     TesseractTextRecognizer local(2, {}, std::chrono::milliseconds(300));
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     OCRService service(local, settings);
     const TextFixture fixture = TextFixture::render(12, TextFixture::Theme::light);
     ASSERT_TRUE(TextEngines::load());
@@ -192,7 +198,8 @@ TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
 TEST(TextRecognition, theLibrariesPagesGoWithTheEnginesAndComeBackForTheNextReading)
 {
     TesseractTextRecognizer local(2, {}, std::chrono::milliseconds(300));
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     OCRService service(local, settings);
     const TextFixture fixture = TextFixture::render(12, TextFixture::Theme::light);
     const QString first = test::runTask(service.recognizeText(fixture.image)).text;
@@ -373,7 +380,8 @@ void expectLineForLine(const QStringList &code, const QString &read, int misread
 // indentation it was written with.
 TEST(TextRecognition, aCodeBlockComesBackLineForLineWithItsIndentation)
 {
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     const QStringList few = {"if ok:", "    x <= 3 && y >= 4", "i += 1"};
     for (const bool dark : {false, true}) {
         const std::string theme = dark ? "dark" : "light";
@@ -388,7 +396,8 @@ using test::ReadingCorpus;
 
 QString textOf(const QImage &image)
 {
-    OCRSettings settings(test::freshStore());
+    const auto store = test::freshStore();
+    OCRSettings settings(*store);
     return recognise(image, settings).text;
 }
 

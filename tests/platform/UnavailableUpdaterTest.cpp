@@ -1,5 +1,7 @@
 #include "platform/UnavailableUpdater.h"
 
+#include "platform/SettingsWriter.h"
+
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -11,7 +13,8 @@ TEST(UnavailableUpdaterTest, KeepsBothAutomaticSettingsInTheSettingsFile)
 {
     QSettings().clear();
     {
-        UnavailableUpdater updater;
+        SettingsWriter settings(QSettings().fileName(), QSettings().format());
+        UnavailableUpdater updater(settings);
         EXPECT_FALSE(updater.canCheckForUpdates());
         EXPECT_FALSE(updater.automaticallyChecksForUpdates());
         EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
@@ -28,10 +31,13 @@ TEST(UnavailableUpdaterTest, KeepsBothAutomaticSettingsInTheSettingsFile)
     // other settings live in.
     EXPECT_TRUE(QSettings().value("updateAutomaticallyChecks").toBool());
     EXPECT_TRUE(QSettings().fileName().endsWith("Framelark/Framelark.conf"));
-    UnavailableUpdater next;
+    SettingsWriter settings(QSettings().fileName(), QSettings().format());
+    UnavailableUpdater next(settings);
     EXPECT_TRUE(next.automaticallyChecksForUpdates());
     next.setAutomaticallyDownloadsUpdates(true);
     next.setAutomaticallyChecksForUpdates(false);
+    EXPECT_FALSE(next.automaticallyChecksForUpdates());
+    ASSERT_TRUE(settings.flush());
     EXPECT_FALSE(QSettings().value("updateAutomaticallyChecks").toBool());
     EXPECT_TRUE(QSettings().value("updateAutomaticallyDownloads").toBool());
     QSettings().clear();

@@ -27,7 +27,7 @@ const QStringList offered {"en-US", "vi-VN", "de-DE", "fr-FR", "ja-JP"};
 
 struct OCRPage {
     SettingsFile file;
-    OCRSettings settings {file.store()};
+    OCRSettings settings {file.settings()};
     QStringList supported = offered;
     OCRSettingsView page {settings, [this] { return supported; }};
 
@@ -226,7 +226,7 @@ TEST(OCRSettingsView, TheLevelFollowsTheStoredTextAndWritesTheChoice)
     for (const auto &c : cases) {
         SettingsFile file;
         file.store()->setValue("ocrRecognitionLevel", c.stored);
-        OCRSettings settings(file.store());
+        OCRSettings settings(file.settings());
         OCRSettingsView page(settings, {});
         EXPECT_EQ(page.levelPicker()->currentIndex(), c.segment) << c.stored.toStdString();
         EXPECT_EQ(page.levelDescriptionLabel()->text(), OCRSettingsView::levelDescription(c.segment == 1));

@@ -111,7 +111,7 @@ TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
     f.settings->setSaveFolder(QUrl::fromLocalFile(QStringLiteral("/home/user/Pictures/Screenshots")));
     f.settings->setDefaultShadowEnabled(true);
     f.settings->setDefaultShadowOpacity(0.35f);
-    OCRSettings ocr(f.file.store());
+    OCRSettings ocr(f.file.settings());
     ocr.setLanguages({"en-US", "de-DE", "vi-VN"});
     ocr.setShowResultAlert(false);
     for (const bool dark : {false, true}) {
@@ -171,7 +171,7 @@ TEST(PreferencesView, EveryTabShowsItsTextsWholeInALargeFont)
         storeOptions.rootPath = historyFolder.filePath("Framelark/History");
         storeOptions.historyEnabled = [] { return true; };
         HistoryStorageService store(storeOptions);
-        OCRSettings ocr(f.file.store());
+        OCRSettings ocr(f.file.settings());
         auto window = f.window({[&] {
                                     return new OCRSettingsView(ocr, [] { return QStringList({"en-US", "vi-VN"}); });
                                 },

@@ -3,6 +3,7 @@
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
 #include "platform/QtPrinters.h"
+#include "platform/SettingsWriter.h"
 #include "support/SaveDialog.h"
 #include "support/TestSupport.h"
 
@@ -28,6 +29,14 @@ struct SettingsFile {
     QString path = dir.filePath(QStringLiteral("Framelark.conf"));
 
     std::unique_ptr<QSettings> store() const { return std::make_unique<QSettings>(path, QSettings::IniFormat); }
+    // The program's settings over the file, as the parts that read and
+    // store through them take them; made on first use.
+    SettingsWriter &settings() const
+    {
+        if (!writer)
+            writer = std::make_unique<SettingsWriter>(path, QSettings::IniFormat);
+        return *writer;
+    }
     std::unique_ptr<ExportSettings> open(ExportSettings::WallpaperLookup wallpaper = {}) const
     {
         auto settings = std::make_unique<ExportSettings>(store(), std::move(wallpaper));
@@ -35,7 +44,7 @@ struct SettingsFile {
         return settings;
     }
     // A fresh read of the file as it is on disk, once the settings last
-    // opened have written what they were given.
+    // opened, and the settings' writer, have written what they were given.
     QVariant stored(const QString &key) const
     {
         settle();
@@ -51,9 +60,13 @@ struct SettingsFile {
         if (opened) {
             EXPECT_TRUE(opened->flush());
         }
+        if (writer) {
+            EXPECT_TRUE(writer->flush());
+        }
     }
 
     mutable QPointer<ExportSettings> opened;
+    mutable std::unique_ptr<SettingsWriter> writer;
 };
 
 // A small picture with distinct pixels everywhere, some of them translucent.

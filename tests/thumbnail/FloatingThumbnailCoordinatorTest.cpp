@@ -580,6 +580,7 @@ TEST_F(CoordinatorTest, theFirstCaptureTipShowsFromTheSecondThumbnailUntilDismis
     QAbstractButton *close = tip->findChild<QAbstractButton *>();
     ASSERT_TRUE(close);
     QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(flags.flush());
     EXPECT_TRUE(QSettings().value(QStringLiteral("coach.seenThumbnailTip")).toBool());
     EXPECT_FALSE(itemOf(second)->tip());
     EXPECT_EQ(panel->size(), QSize(200, 125));

@@ -39,20 +39,22 @@ TEST(ThumbnailCoach, TheTipIsDueAfterTheFirstCaptureUntilItWasSeen)
         {false, true, false},
         {std::nullopt, true, false},
     };
+    SettingsWriter flags(QSettings().fileName(), QSettings().format());
     for (const auto &c : cases) {
         storeCoach(c.completed, c.seen);
-        EXPECT_EQ(ThumbnailCoach::shouldShowThumbnailTip(), c.due)
+        EXPECT_EQ(ThumbnailCoach::shouldShowThumbnailTip(flags), c.due)
             << c.completed.value_or(-1) << " " << c.seen.value_or(-1);
     }
 
-    SettingsWriter flags(QSettings().fileName(), QSettings().format());
+    // A mark counts at once, and reaches the file in its own time.
     storeCoach(std::nullopt, std::nullopt);
     ThumbnailCoach::markFirstCaptureCompleted(flags);
-    ASSERT_TRUE(flags.flush());
-    EXPECT_TRUE(ThumbnailCoach::shouldShowThumbnailTip());
-    ThumbnailCoach::markThumbnailTipSeen();
+    EXPECT_TRUE(ThumbnailCoach::shouldShowThumbnailTip(flags));
+    ThumbnailCoach::markThumbnailTipSeen(flags);
     ThumbnailCoach::markFirstCaptureCompleted(flags);
+    EXPECT_FALSE(ThumbnailCoach::shouldShowThumbnailTip(flags));
     ASSERT_TRUE(flags.flush());
-    EXPECT_FALSE(ThumbnailCoach::shouldShowThumbnailTip());
+    EXPECT_TRUE(QSettings().value("coach.completedFirstCapture").toBool());
+    EXPECT_TRUE(QSettings().value("coach.seenThumbnailTip").toBool());
     storeCoach(std::nullopt, std::nullopt);
 }
