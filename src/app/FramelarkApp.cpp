@@ -252,7 +252,9 @@ HistoryCoordinator &FramelarkApp::history()
         return *m_history;
     ServiceContainer &services = *m_services;
     m_history = std::make_unique<HistoryCoordinator>(services.historyStore(),
-        historyPictureActions(services.platform(), services.exportManager(), services.editor()), services.flags());
+        historyPictureActions(
+            services.platform(), services.exportManager(), services.editor(), services.historyPictureReader()),
+        services.flags());
     return *m_history;
 }
 

@@ -6,7 +6,6 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/ImageCodec.h"
 #include "platform/Notifications.h"
-#include "platform/SerialWorker.h"
 #include "platform/Workspace.h"
 #include "settings/ExportError.h"
 #include "settings/ExportManager.h"
@@ -27,18 +26,6 @@ namespace framelark {
 namespace {
 
 using Outcome = HistoryViewModel::Outcome;
-
-QThreadPool &pictureReader()
-{
-    // Never destroyed: its worker must not be torn down by static
-    // destruction while the process ends.
-    static QThreadPool *worker = [] {
-        auto *pool = new QThreadPool;
-        makeSerialWorker(*pool, QStringLiteral("HistoryPictures"));
-        return pool;
-    }();
-    return *worker;
-}
 
 // The file's picture as PNG bytes, checked to be whole (a picture stored in
 // another format is written as PNG); none when the file cannot be read or
@@ -73,11 +60,11 @@ QImage pictureOf(const QString &path)
     return reader.read();
 }
 
-QCoro::Task<Outcome> copyPicture(Clipboard *clipboard, QString path)
+QCoro::Task<Outcome> copyPicture(QThreadPool *reader, Clipboard *clipboard, QString path)
 {
     // The future is named first: g++ 12 destroys the captures of a lambda
     // written inside a co_await expression twice.
-    auto reading = QtConcurrent::run(&pictureReader(), [path] { return pngOf(path); });
+    auto reading = QtConcurrent::run(reader, [path] { return pngOf(path); });
     const std::optional<QByteArray> png = co_await reading;
     if (!png)
         co_return Outcome::unreadablePicture();
@@ -86,9 +73,9 @@ QCoro::Task<Outcome> copyPicture(Clipboard *clipboard, QString path)
     co_return Outcome::done();
 }
 
-QCoro::Task<Outcome> savePictureAs(ExportManager *exports, QString path)
+QCoro::Task<Outcome> savePictureAs(QThreadPool *reader, ExportManager *exports, QString path)
 {
-    auto reading = QtConcurrent::run(&pictureReader(), [path] { return pictureOf(path); });
+    auto reading = QtConcurrent::run(reader, [path] { return pictureOf(path); });
     QImage picture = co_await reading;
     // The future's copy goes now, so that the picture is freed by the worker
     // that writes it rather than here once it is written.
@@ -119,12 +106,15 @@ QCoro::Task<Outcome> openPicture(EditorCoordinator *editor, QString path)
 
 } // namespace
 
-HistoryViewModel::Actions historyPictureActions(DesktopPlatform &platform, ExportManager &exports, EditorCoordinator &editor)
+HistoryViewModel::Actions historyPictureActions(
+    DesktopPlatform &platform, ExportManager &exports, EditorCoordinator &editor, QThreadPool &reader)
 {
     HistoryViewModel::Actions actions;
     Clipboard *clipboard = &platform.clipboard();
-    actions.copyImage = [clipboard](const QString &path) { return copyPicture(clipboard, path); };
-    actions.saveAs = [exports = &exports](const QString &path) { return savePictureAs(exports, path); };
+    actions.copyImage
+        = [reader = &reader, clipboard](const QString &path) { return copyPicture(reader, clipboard, path); };
+    actions.saveAs
+        = [reader = &reader, exports = &exports](const QString &path) { return savePictureAs(reader, exports, path); };
     actions.openInEditor = [editor = &editor](const QString &path) { return openPicture(editor, path); };
     actions.reveal = [&platform](const QString &path) { platform.workspace().revealFile(path); };
     actions.tellAfterClosing = [&platform](const QString &message) {

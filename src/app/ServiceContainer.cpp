@@ -27,6 +27,7 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/Notifications.h"
+#include "platform/SerialWorker.h"
 #include "platform/SettingsWriter.h"
 #include "platform/SystemDesktopPictures.h"
 #include "platform/SystemWallpaperDiscovery.h"
@@ -144,7 +145,9 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_textNotifications(std::make_unique<OCRNotificationService>(platform.notifications()))
     , m_textCapture(std::make_unique<OCRTextCapture>(
           *m_ocrService, *m_ocrSettings, platform.clipboard(), *m_textResults, *m_textNotifications))
-{ }
+{
+    makeSerialWorker(m_historyPictureReader, QStringLiteral("HistoryPictures"));
+}
 
 ServiceContainer::~ServiceContainer() = default;
 

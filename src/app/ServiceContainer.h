@@ -2,8 +2,10 @@
 
 #include "capture/DetachedFlow.h"
 #include "core/RunningWork.h"
-#include "settings/FileExporter.h"
 #include "platform/SystemRandomness.h"
+#include "settings/FileExporter.h"
+
+#include <QThreadPool>
 
 #include <memory>
 
@@ -111,6 +113,9 @@ public:
     HistoryStorageService &historyStore();
     // The floating cards every finished capture becomes.
     FloatingThumbnailCoordinator &thumbnails();
+    // Reads the history's pictures, one at a time, off the main thread; the
+    // program's end waits for the one under way.
+    QThreadPool &historyPictureReader() { return m_historyPictureReader; }
 
 private:
     // What every file writer the container makes shares.
@@ -162,6 +167,7 @@ private:
     std::unique_ptr<GlobalHotKeys> m_keys;
     std::unique_ptr<GlobalHotkeyService> m_hotKeys;
     std::unique_ptr<HistoryStorageService> m_historyStore;
+    QThreadPool m_historyPictureReader;
     // The cards with the adapters they see the settings, exports, history
     // and screens through.
     struct Thumbnails;
