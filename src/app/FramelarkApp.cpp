@@ -22,8 +22,8 @@
 #include "ocr/OCRSettings.h"
 #include "ocr/OCRTextCapture.h"
 #include "platform/DesktopPlatform.h"
-#include "platform/ImageCodec.h"
 #include "platform/DisplayLoss.h"
+#include "platform/ImageCodec.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Notifications.h"
 #include "platform/SettingsWriter.h"
@@ -168,8 +168,7 @@ FramelarkApp::~FramelarkApp()
     // worker began drops the building, one under way is waited for.
     m_fontWarmUp.clear();
     m_fontWarmUp.waitForDone();
-    // Settings handed to their writers just before the quit reach the disk.
-    m_services->exportSettings().flush();
+    // Settings handed to the writer just before the quit reach the disk.
     m_services->flags().flush();
     m_services->permission().setRequestQuit({});
     m_menuWindow.reset();
@@ -191,8 +190,7 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
         manager.setThumbnails({[&services] { return services.thumbnails().hideAllTemporarily(); },
             [&services] { services.thumbnails().restoreHidden(); }});
         manager.setTextCapture(&m_services->textCapture());
-        manager.setOnCaptureComplete(
-            [&services](const CaptureResult &result) { services.thumbnails().show(result); });
+        manager.setOnCaptureComplete([&services](const CaptureResult &result) { services.thumbnails().show(result); });
         manager.setScrollCapture(&m_services->scrollCapture(), &m_services->scrollControlPanel());
     };
     d.registerHotKeys = [this] {
@@ -209,8 +207,8 @@ AppDelegate::Dependencies FramelarkApp::dependencies()
     };
     d.cleanupExpiredHistory = [this] {
         ServiceContainer &services = *m_services;
-        HistoryCleanupService::startCleanup(
-            this, services.exportSettings(), [&services]() -> HistoryStorageService & { return services.historyStore(); });
+        HistoryCleanupService::startCleanup(this, services.exportSettings(),
+            [&services]() -> HistoryStorageService & { return services.historyStore(); });
     };
     d.checkPendingPermission = [this] { return m_services->permission().checkPendingPermission(); };
     d.onboarding = [this]() -> OnboardingService & { return m_services->onboarding(); };
@@ -271,9 +269,8 @@ void FramelarkApp::openPreferences()
             return new OCRSettingsView(
                 m_services->ocrSettings(), [this] { return m_services->ocrService().supportedLanguages(); });
         };
-        pages.history = [this] {
-            return new HistorySettingsView(m_services->exportSettings(), m_services->historyStore());
-        };
+        pages.history
+            = [this] { return new HistorySettingsView(m_services->exportSettings(), m_services->historyStore()); };
         m_preferences = new PreferencesView(m_services->exportSettings(), m_delegate->updateService().updater(),
             m_services->wallpapers(), m_services->captureShortcuts(), std::move(pages));
         // Each opening starts afresh on the first tab with the pages' own
@@ -296,9 +293,8 @@ void FramelarkApp::openOnboardingWindow(std::function<void()> shown)
     }
     if (!m_onboarding) {
         PermissionService &permission = m_services->permission();
-        m_onboarding
-            = std::make_unique<OnboardingWindow>(permission, m_services->onboarding(), permission.screenAccess(),
-                m_services->captureShortcuts());
+        m_onboarding = std::make_unique<OnboardingWindow>(
+            permission, m_services->onboarding(), permission.screenAccess(), m_services->captureShortcuts());
     }
     connect(m_onboarding.get(), &OnboardingWindow::shownOnScreen, this, std::move(shown), Qt::SingleShotConnection);
     m_onboarding->open();
@@ -307,21 +303,20 @@ void FramelarkApp::openOnboardingWindow(std::function<void()> shown)
 void FramelarkApp::start(std::optional<MenuBarItem::Command> request)
 {
     using Command = MenuBarItem::Command;
-    if (request == Command::captureRegion || request == Command::captureWindow
-        || request == Command::captureFullscreen || request == Command::captureScroll
-        || request == Command::captureOCR) {
+    if (request == Command::captureRegion || request == Command::captureWindow || request == Command::captureFullscreen
+        || request == Command::captureScroll || request == Command::captureOCR) {
         m_captureAskedAtStart = true;
         // The menu's view model runs the start's capture; it is the first
         // capture on it, so its end is the first time it stops capturing.
-        m_captureAtStartEnded = connect(m_menuViewModel.get(), &CaptureViewModel::isCapturingChanged, this,
-            [this](bool capturing) {
-                if (capturing)
-                    return;
-                disconnect(m_captureAtStartEnded);
-                m_captureAskedAtStart = false;
-                if (auto after = std::exchange(m_afterCaptureAskedAtStart, {}))
-                    after();
-            });
+        m_captureAtStartEnded
+            = connect(m_menuViewModel.get(), &CaptureViewModel::isCapturingChanged, this, [this](bool capturing) {
+                  if (capturing)
+                      return;
+                  disconnect(m_captureAtStartEnded);
+                  m_captureAskedAtStart = false;
+                  if (auto after = std::exchange(m_afterCaptureAskedAtStart, {}))
+                      after();
+              });
     }
     // Without a tray, the word on how to reach the program also says which
     // capture keys work: one notice, rather than one naming a key another

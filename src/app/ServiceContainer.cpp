@@ -61,6 +61,8 @@ std::shared_ptr<DesktopCapture> desktopCapture(DesktopPlatform &platform)
     DisplayCapture &display = platform.displayCapture();
     const Screens &screens = platform.screens();
     OwnWindows &ownWindows = platform.ownWindows();
+    auto overlays = std::make_unique<OverlaySession>();
+    OverlaySession &slot = *overlays;
     return std::make_shared<DesktopCapture>(DesktopCapture {
         .displayCapture = display,
         .screens = screens,
@@ -68,18 +70,20 @@ std::shared_ptr<DesktopCapture> desktopCapture(DesktopPlatform &platform)
         .ownWindows = ownWindows,
         .screenService = std::make_unique<ScreenCaptureService>(display, screens, ownWindows),
         .windowService = std::make_unique<WindowCaptureService>(platform.windows()),
+        .overlays = std::move(overlays),
         .regionSelector = std::make_unique<RegionSelectorCoordinator>(
-            screens, display, ownWindows, platform.overlaySurfaces(), platform.keyEventPointers()),
+            screens, display, ownWindows, slot, platform.overlaySurfaces(), platform.keyEventPointers()),
         .windowPicker = std::make_unique<WindowPickerCoordinator>(
-            screens, display, platform.windows(), ownWindows, platform.overlaySurfaces()),
+            screens, display, platform.windows(), ownWindows, slot, platform.overlaySurfaces()),
     });
 }
 
-// The user's Framelark configuration file.
-std::unique_ptr<QSettings> userSettings()
+// The user's Framelark configuration file, in QSettings::NativeFormat.
+QString userSettingsFile()
 {
-    return std::make_unique<QSettings>(
-        QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"));
+    return QSettings(
+        QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"))
+        .fileName();
 }
 
 EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, ExportSettings &settings,
@@ -89,10 +93,11 @@ EditorWindowCoordinator::Services editorServices(DesktopPlatform &platform, Expo
 {
     ClipboardExporter &clipboard = exports.clipboardExporter();
     EditorWindowCoordinator::Services services;
-    services.makeStore = [&settings, &clipboard, &randomness, &resources, writers](EditorState state) {
-        return std::make_shared<EditorStateManager>(
-            std::move(state), settings, clipboard, randomness, resources, writers);
-    };
+    services.makeStore
+        = [&settings, &clipboard, &randomness, &resources, writers](EditorStateManager::Prepared document) {
+              return std::make_shared<EditorStateManager>(
+                  std::move(document), settings, clipboard, randomness, resources, writers);
+          };
     services.documentDefaults = [&settings] { return settings.documentDefaults(); };
     services.sounds = &platform.eventSounds();
     services.copiedOnClose = [&exports] { exports.confirmCopy(); };
@@ -110,7 +115,7 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_detachedFlows(
           [&platform](const QString &summary, const QString &body) { platform.notifications().post(summary, body); },
           &m_runningWork)
-    , m_flags(std::make_unique<SettingsWriter>(QSettings().fileName(), QSettings().format()))
+    , m_flags(std::make_unique<SettingsWriter>(userSettingsFile(), QSettings::NativeFormat))
     , m_documentResources(std::make_unique<DocumentResources>())
     , m_blurPreviews(std::make_unique<BlurPreviewCache>())
     , m_plugins(std::make_unique<PluginRegistry>())
@@ -126,16 +131,15 @@ ServiceContainer::ServiceContainer(DesktopPlatform &platform)
     , m_piiDetection(std::make_unique<PiiDetectionService>(PiiDetectionService::phoneRegions()))
     , m_desktopPictures(std::make_unique<SystemDesktopPictures>())
     , m_wallpapers(std::make_unique<SystemWallpaperDiscovery>(*m_desktopPictures, platform.screens()))
-    , m_exportSettings(std::make_unique<ExportSettings>(userSettings(),
-          [wallpapers = m_wallpapers.get()] { return wallpapers->currentWallpaper(); }))
+    , m_exportSettings(std::make_unique<ExportSettings>(
+          m_flags.get(), [wallpapers = m_wallpapers.get()] { return wallpapers->currentWallpaper(); }))
     , m_fileWriter(std::make_unique<FileExporter>(fileWriters()))
     , m_fileExport(std::make_unique<FileExportService>(*m_exportSettings, *m_fileWriter))
-    , m_exportManager(std::make_unique<ExportManager>(*m_exportSettings, *m_fileExport, platform.clipboard(),
-          platform.notifications(), platform.workspace()))
+    , m_exportManager(std::make_unique<ExportManager>(
+          *m_exportSettings, *m_fileExport, platform.clipboard(), platform.notifications(), platform.workspace()))
     , m_editor(std::make_unique<EditorWindowCoordinator>(
-          editorServices(platform, *m_exportSettings, *m_exportManager, m_randomness,
-              *m_documentResources, fileWriters(), *m_wallpapers, *m_blurPreviews, *m_plugins,
-              {m_recognizer.get(), m_piiDetection.get()})))
+          editorServices(platform, *m_exportSettings, *m_exportManager, m_randomness, *m_documentResources,
+              fileWriters(), *m_wallpapers, *m_blurPreviews, *m_plugins, {m_recognizer.get(), m_piiDetection.get()})))
     , m_scrollOverlay(std::make_unique<ScrollCaptureOverlayManager>(platform.screens(), platform.compositor()))
     , m_scrollControlPanel(std::make_unique<ScrollCaptureControlPanel>(
           platform.screens(), platform.compositor(), [&platform] { return platform.makeGlobalHotKeys(); }))

@@ -101,11 +101,12 @@ public:
     const DetachedFlow &detachedFlows() const { return m_detachedFlows; }
     // Which capture keys the program holds; the hot keys tell it.
     CaptureShortcuts &captureShortcuts() const { return *m_captureShortcuts; }
-    // The program's settings file, which the parts that keep flags and
-    // settings as they go (the first run, the screen access, the cards'
-    // tip, the history panel's frame, the updates, the text recognition,
-    // the tray notice) read and store through: a value stored reads back
-    // at once and reaches the file off the main thread.
+    // The program's one writer of its settings file, which every part that
+    // keeps settings (the export and editor settings, the first run, the
+    // screen access, the cards' tip, the history panel's frame, the
+    // updates, the text recognition, the tray notice) reads and stores
+    // through: a value stored reads back at once and reaches the file off
+    // the main thread.
     SettingsWriter &flags() const { return *m_flags; }
     GlobalHotkeyService &hotKeys();
     OnboardingService &onboarding();

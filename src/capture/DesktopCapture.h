@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/OverlaySession.h"
+
 #include <memory>
 
 namespace framelark {
@@ -23,6 +25,8 @@ struct DesktopCapture {
     OwnWindows &ownWindows;
     std::unique_ptr<ScreenCaptureService> screenService;
     std::unique_ptr<WindowCaptureService> windowService;
+    // The slot the two selection overlays share; it outlives both.
+    std::unique_ptr<OverlaySession> overlays;
     std::unique_ptr<RegionSelectorCoordinator> regionSelector;
     std::unique_ptr<WindowPickerCoordinator> windowPicker;
 };

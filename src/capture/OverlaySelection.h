@@ -23,7 +23,7 @@
 namespace framelark {
 
 // The life of one selection overlay, whatever it draws: the claim on the
-// process's overlay slot, the pointer and keyboard it holds, the one caller
+// overlay slot it shares with the other selection overlays, the pointer and keyboard it holds, the one caller
 // waiting for its result, the result it ended with, and its windows leaving
 // the screen after a choice. The owner keeps its windows and ends the
 // selection in two steps: close() with the result, hiding its windows, then
@@ -34,9 +34,11 @@ public:
     using Outcome = std::optional<Result>;
 
     // `ownWindows`: where the overlay's windows are watched leaving the
-    // screen.
-    explicit OverlaySelection(OwnWindows &ownWindows)
+    // screen; `session`: the slot shared with the overlays that must not be
+    // open at the same time as this one.
+    OverlaySelection(OwnWindows &ownWindows, OverlaySession &session)
         : m_ownWindows(ownWindows)
+        , m_session(session)
     { }
     OverlaySelection(const OverlaySelection &) = delete;
     OverlaySelection &operator=(const OverlaySelection &) = delete;
@@ -46,7 +48,7 @@ public:
     // another overlay holds the slot (that one goes on undisturbed).
     bool begin(const QString &owner)
     {
-        if (!OverlaySession::tryBegin(owner))
+        if (!m_session.tryBegin(owner))
             return false;
         m_active = true;
         m_ended = false;
@@ -56,6 +58,9 @@ public:
     }
 
     bool isActive() const { return m_active; }
+    // Who holds the shared slot now: this selection or another (empty when
+    // free).
+    const QString &slotHolder() const { return m_session.owner(); }
     // Shown and holding the pointer and the keyboard.
     bool isReady() const { return m_active && m_grab.isHeld(); }
     // Whether the selection ended while its owner was waiting for something
@@ -125,13 +130,14 @@ public:
     // loop, with the outcome close() was given.
     void handOver()
     {
-        OverlaySession::end();
+        m_session.end();
         if (m_continuation.isWaiting())
             m_continuation.resume(takeOutcome());
     }
 
 private:
     OwnWindows &m_ownWindows;
+    OverlaySession &m_session;
     OverlayContinuation<Outcome> m_continuation;
     OverlayInputGrab m_grab;
     std::chrono::milliseconds m_grabPatience {1000};

@@ -2,35 +2,17 @@
 
 namespace framelark {
 
-namespace {
-QString &currentOwner()
-{
-    static QString owner;
-    return owner;
-}
-} // namespace
-
 bool OverlaySession::tryBegin(const QString &owner)
 {
-    if (!currentOwner().isEmpty())
+    if (isOpen())
         return false;
-    currentOwner() = owner.isEmpty() ? QStringLiteral("overlay") : owner;
+    m_owner = owner.isEmpty() ? QStringLiteral("overlay") : owner;
     return true;
 }
 
 void OverlaySession::end()
 {
-    currentOwner().clear();
-}
-
-bool OverlaySession::isOpen()
-{
-    return !currentOwner().isEmpty();
-}
-
-QString OverlaySession::owner()
-{
-    return currentOwner();
+    m_owner.clear();
 }
 
 } // namespace framelark

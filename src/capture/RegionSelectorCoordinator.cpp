@@ -1,7 +1,6 @@
 #include "capture/RegionSelectorCoordinator.h"
 
 #include "capture/CaptureLogging.h"
-#include "capture/OverlaySession.h"
 #include "capture/RegionSelectorPanel.h"
 #include "capture/RegionSelectorView.h"
 #include "platform/KeyEventPointer.h"
@@ -17,13 +16,14 @@
 namespace framelark {
 
 RegionSelectorCoordinator::RegionSelectorCoordinator(const Screens &screens, DisplayCapture &displayCapture,
-    OwnWindows &ownWindows, OverlaySurfaces &surfaces, KeyEventPointers &keyPointers, QObject *parent)
+    OwnWindows &ownWindows, OverlaySession &overlays, OverlaySurfaces &surfaces, KeyEventPointers &keyPointers,
+    QObject *parent)
     : QObject(parent)
     , m_screens(screens)
     , m_displayCapture(displayCapture)
     , m_surfaces(surfaces)
     , m_keyPointers(keyPointers)
-    , m_selection(ownWindows)
+    , m_selection(ownWindows, overlays)
 { }
 
 RegionSelectorCoordinator::~RegionSelectorCoordinator()
@@ -53,7 +53,8 @@ void RegionSelectorCoordinator::prepare()
 QCoro::Task<std::optional<RegionSelectionResult>> RegionSelectorCoordinator::selectRegion()
 {
     if (!m_selection.begin(QStringLiteral("region selection"))) {
-        qCWarning(lcCapture).noquote() << "Region selection refused: the" << OverlaySession::owner() << "is still open";
+        qCWarning(lcCapture).noquote() << "Region selection refused: the" << m_selection.slotHolder()
+                                       << "is still open";
         co_return std::nullopt;
     }
     QPointer<RegionSelectorCoordinator> self(this);

@@ -32,16 +32,17 @@ class RegionSelectorCoordinator : public QObject
     Q_OBJECT
 
 public:
+    // `overlays`: the slot shared with the other selection overlays;
     // `surfaces`: what the panels draw through; `keyPointers`, where the
     // pointer is at each key.
     RegionSelectorCoordinator(const Screens &screens, DisplayCapture &displayCapture, OwnWindows &ownWindows,
-        OverlaySurfaces &surfaces, KeyEventPointers &keyPointers, QObject *parent = nullptr);
+        OverlaySession &overlays, OverlaySurfaces &surfaces, KeyEventPointers &keyPointers, QObject *parent = nullptr);
     ~RegionSelectorCoordinator() override;
 
     // The selected rectangle in global logical coordinates (delay 0), with
     // its screen as the overlay showed it, or none when the user cancels,
     // when the overlay cannot take the input, or when another selection
-    // overlay is already open (that one goes on undisturbed).
+    // overlay sharing its slot is already open (that one goes on undisturbed).
     QCoro::Task<std::optional<RegionSelectionResult>> selectRegion();
     // Loads, once, what the first overlay of the process would otherwise load
     // while the user waits for it (the style, the cursor, the fonts), on the

@@ -3,7 +3,6 @@
 #include "capture/WindowCaptureService.h"
 
 #include "capture/CaptureLogging.h"
-#include "capture/OverlaySession.h"
 #include "capture/WindowPickerOverlayView.h"
 
 #include <QCursor>
@@ -12,13 +11,13 @@
 namespace framelark {
 
 WindowPickerCoordinator::WindowPickerCoordinator(const Screens &screens, DisplayCapture &displayCapture,
-    Windows &windows, OwnWindows &ownWindows, OverlaySurfaces &surfaces, QObject *parent)
+    Windows &windows, OwnWindows &ownWindows, OverlaySession &overlays, OverlaySurfaces &surfaces, QObject *parent)
     : QObject(parent)
     , m_screens(screens)
     , m_displayCapture(displayCapture)
     , m_windows(windows)
     , m_surfaces(surfaces)
-    , m_selection(ownWindows)
+    , m_selection(ownWindows, overlays)
 { }
 
 WindowPickerCoordinator::~WindowPickerCoordinator()
@@ -35,7 +34,8 @@ QList<WindowInfo> WindowPickerCoordinator::pickableWindows(const QList<WindowInf
 QCoro::Task<std::optional<WindowInfo>> WindowPickerCoordinator::selectWindow()
 {
     if (!m_selection.begin(QStringLiteral("window picker"))) {
-        qCWarning(lcWindowPicker).noquote() << "Window pick refused: the" << OverlaySession::owner() << "is still open";
+        qCWarning(lcWindowPicker).noquote()
+            << "Window pick refused: the" << m_selection.slotHolder() << "is still open";
         co_return std::nullopt;
     }
     QPointer<WindowPickerCoordinator> self(this);

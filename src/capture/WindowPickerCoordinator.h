@@ -28,13 +28,15 @@ class WindowPickerCoordinator : public QObject
     Q_OBJECT
 
 public:
+    // `overlays`: the slot shared with the other selection overlays.
     WindowPickerCoordinator(const Screens &screens, DisplayCapture &displayCapture, Windows &windows,
-        OwnWindows &ownWindows, OverlaySurfaces &surfaces, QObject *parent = nullptr);
+        OwnWindows &ownWindows, OverlaySession &overlays, OverlaySurfaces &surfaces, QObject *parent = nullptr);
     ~WindowPickerCoordinator() override;
 
     // The picked window, or none when the user cancels, when no window may be
     // picked, when the list cannot be had, when the overlay cannot take the
-    // input, or when another selection overlay is already open.
+    // input, or when another selection overlay sharing its slot is already
+    // open.
     QCoro::Task<std::optional<WindowInfo>> selectWindow();
 
     // The windows that may be picked, in the order given (topmost first): at

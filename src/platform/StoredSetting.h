@@ -114,9 +114,10 @@ template<typename T, typename Rule = AsGiven> struct StoredSetting {
     T initial;
     Rule taken = {};
 
-    // What `store` holds for the setting, read as its kind; none when
+    // What `store` (settings in a QSettings, or the program's through its
+    // SettingsWriter) holds for the setting, read as its kind; none when
     // nothing usable is stored.
-    std::optional<T> storedIn(const QSettings &store, const QLoggingCategory &log) const
+    template<typename Store> std::optional<T> storedIn(const Store &store, const QLoggingCategory &log) const
     {
         const QVariant stored = store.value(QLatin1String(key));
         if (!stored.isValid())
@@ -132,9 +133,7 @@ template<typename T, typename Rule = AsGiven> struct StoredSetting {
     // what was last handed to `settings` for it, or what its file holds.
     T valueIn(const SettingsWriter &settings, const QLoggingCategory &log) const
     {
-        const QVariant stored = settings.value(QLatin1String(key));
-        const std::optional<T> read = stored.isValid() ? StoredKind<T>::read(stored, key, log) : std::nullopt;
-        return taken(read.value_or(initial));
+        return taken(storedIn(settings, log).value_or(initial));
     }
     // Hands `value`, taken by the rule, to `settings`, which stores it off
     // the main thread.

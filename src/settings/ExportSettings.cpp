@@ -113,17 +113,17 @@ template<typename Visit> void ExportSettings::forEachSetting(Visit &&visit)
     std::apply([&](const auto &...setting) { (visit(setting), ...); }, settingsTable());
 }
 
-ExportSettings::ExportSettings(std::unique_ptr<QSettings> store, WallpaperLookup currentWallpaper, QObject *parent)
+ExportSettings::ExportSettings(SettingsWriter *settings, WallpaperLookup currentWallpaper, QObject *parent)
     : QObject(parent)
-    , m_store(std::move(store))
-    , m_writer(m_store->fileName(), m_store->format())
+    , m_settings(settings)
     , m_currentWallpaper(std::move(currentWallpaper))
 {
     forEachSetting([this](const auto &setting) { this->*setting.member = setting.stored.initial; });
     // The table is made once; the folder is looked up for each settings
     // object, whose home or pictures folder may differ from the first's.
     m_saveFolder = QUrl::fromLocalFile(initialSaveFolderPath());
-    load();
+    if (m_settings)
+        load();
 }
 
 ExportSettings::~ExportSettings() = default;
@@ -134,7 +134,7 @@ void ExportSettings::load()
     // overwrite a value before it has been read.
     std::vector<std::function<void()>> found;
     forEachSetting([this, &found](const auto &setting) {
-        if (auto value = setting.stored.storedIn(*m_store, lcSettings()))
+        if (auto value = setting.stored.storedIn(*m_settings, lcSettings()))
             found.push_back([this, &setting, value = std::move(*value)] { take(setting, value); });
     });
     if (found.empty())
@@ -151,19 +151,19 @@ void ExportSettings::load()
 
 void ExportSettings::save()
 {
-    if (m_loading)
+    if (m_loading || !m_settings)
         return;
     SettingsWriter::Values values;
     forEachSetting(
         [this, &values](const auto &setting) { values.append(setting.stored.entry(this->*setting.member)); });
     // Handed to the writer: a slider dragged stores a value at every step,
     // and the disk is not waited for on the main thread.
-    m_writer.write(values);
+    m_settings->write(values);
 }
 
 bool ExportSettings::flush()
 {
-    return m_writer.flush();
+    return !m_settings || m_settings->flush();
 }
 
 template<typename Row, typename T> void ExportSettings::take(const Row &setting, T value)

@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QSettings>
 #include <QString>
 #include <QUrl>
 
@@ -48,10 +47,11 @@ public:
     // Answers the file of the main screen's current desktop picture, if any.
     using WallpaperLookup = std::function<std::optional<QUrl>()>;
 
-    // `store` is where the values persist; they are loaded from it at once.
-    // The initial save folder is the user's Desktop.
-    explicit ExportSettings(
-        std::unique_ptr<QSettings> store, WallpaperLookup currentWallpaper = {}, QObject *parent = nullptr);
+    // `settings` is where the values persist (the program's one writer of
+    // its settings file, which must outlive this object); they are loaded
+    // from it at once. None: the initial values, kept in memory alone. The
+    // initial save folder is the user's Desktop.
+    explicit ExportSettings(SettingsWriter *settings, WallpaperLookup currentWallpaper = {}, QObject *parent = nullptr);
     ~ExportSettings() override;
 
     // Days a capture stays in the history (historyRetentionDays);
@@ -84,7 +84,7 @@ public:
     // main thread.
     void save() override;
     // Waits for the values handed to the store to be on disk (a while at
-    // most); true when they are. The program's end calls it.
+    // most); true when they are, or when there is no store.
     bool flush();
 
 signals:
@@ -104,8 +104,7 @@ private:
     // .cpp for each kind of setting).
     template<typename T> void assign(T ExportSettings::*member, const T &value);
 
-    std::unique_ptr<QSettings> m_store;
-    SettingsWriter m_writer;
+    SettingsWriter *m_settings;
     WallpaperLookup m_currentWallpaper;
     bool m_loading = false;
 

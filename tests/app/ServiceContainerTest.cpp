@@ -89,6 +89,9 @@ TEST(ServiceContainer, theExportSettingsLiveInTheUserConfiguration)
     EXPECT_EQ(settings.saveFolder(), QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Desktop")));
     const qint64 days = settings.historyRetentionDays() + 1;
     settings.setHistoryRetentionDays(days);
+    // Through the program's one writer of the file, which every other
+    // setting goes through too: what it was handed reads back at once.
+    EXPECT_EQ(services.flags().value(QStringLiteral("historyRetentionDays")).toLongLong(), days);
 
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/Framelark/Framelark.conf");

@@ -30,6 +30,8 @@ namespace {
 // The program's capture services and overlays, on the X11 desktop.
 std::shared_ptr<DesktopCapture> desktopCapture(X11Platform &platform)
 {
+    auto overlays = std::make_unique<OverlaySession>();
+    OverlaySession &slot = *overlays;
     return std::make_shared<DesktopCapture>(DesktopCapture {
         .displayCapture = platform.displayCapture(),
         .screens = platform.screens(),
@@ -38,10 +40,11 @@ std::shared_ptr<DesktopCapture> desktopCapture(X11Platform &platform)
         .screenService
         = std::make_unique<ScreenCaptureService>(platform.displayCapture(), platform.screens(), platform.ownWindows()),
         .windowService = std::make_unique<WindowCaptureService>(platform.windows()),
+        .overlays = std::move(overlays),
         .regionSelector = std::make_unique<RegionSelectorCoordinator>(platform.screens(), platform.displayCapture(),
-            platform.ownWindows(), platform.overlaySurfaces(), platform.keyEventPointers()),
+            platform.ownWindows(), slot, platform.overlaySurfaces(), platform.keyEventPointers()),
         .windowPicker = std::make_unique<WindowPickerCoordinator>(platform.screens(), platform.displayCapture(),
-            platform.windows(), platform.ownWindows(), platform.overlaySurfaces()),
+            platform.windows(), platform.ownWindows(), slot, platform.overlaySurfaces()),
     });
 }
 

@@ -87,10 +87,11 @@ protected:
     X11DisplayCapture displayCapture {screens};
     CountingDisplayCapture capture {displayCapture};
     XTestInput input;
+    OverlaySession overlays;
     X11OwnWindows ownWindows;
     X11OverlaySurfaces surfaces;
     X11KeyEventPointers keyPointers;
-    RegionSelectorCoordinator coordinator {screens, capture, ownWindows, surfaces, keyPointers};
+    RegionSelectorCoordinator coordinator {screens, capture, ownWindows, overlays, surfaces, keyPointers};
 };
 
 } // namespace
@@ -495,7 +496,7 @@ TEST_F(RegionSelectorTest, WithoutAPictureOfTheScreenTheSelectionStillWorks)
 {
     for (const bool throws : {false, true}) {
         MissingDisplayCapture missing(throws);
-        RegionSelectorCoordinator blind(screens, missing, ownWindows, surfaces, keyPointers);
+        RegionSelectorCoordinator blind(screens, missing, ownWindows, overlays, surfaces, keyPointers);
         auto blindOutcome = std::make_shared<Outcome<Selection>>();
         QCoro::Task<void> run = collect(blind.selectRegion(), blindOutcome);
         ASSERT_TRUE(waitUntil([&] { return blind.isReady(); }));
@@ -510,7 +511,8 @@ TEST_F(RegionSelectorTest, WithoutAPictureOfTheScreenTheSelectionStillWorks)
 
 TEST_F(RegionSelectorTest, DestroyingTheCoordinatorEndsTheSelectionAndFreesTheInput)
 {
-    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows, surfaces, keyPointers);
+    auto owned
+        = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows, overlays, surfaces, keyPointers);
     auto ownedOutcome = std::make_shared<Outcome<Selection>>();
     QCoro::Task<void> run = collect(owned->selectRegion(), ownedOutcome);
     ASSERT_TRUE(waitUntil([&] { return owned->isReady(); }));
@@ -561,7 +563,8 @@ TEST_F(RegionSelectorTest, AWindowThatGoesAwayFromAboveTheOverlayLeavesItWhole)
 TEST_F(RegionSelectorTest, CoordinatorGoneWhileWaitingForTheKeyboard)
 {
     ASSERT_TRUE(input.holdKeyboard());
-    auto owned = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows, surfaces, keyPointers);
+    auto owned
+        = std::make_unique<RegionSelectorCoordinator>(screens, capture, ownWindows, overlays, surfaces, keyPointers);
     // Patience far longer than the test: the selection can only end because its owner went.
     owned->setGrabPatience(std::chrono::minutes(10));
     auto ownedOutcome = std::make_shared<Outcome<Selection>>();

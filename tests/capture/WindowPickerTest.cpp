@@ -61,7 +61,7 @@ protected:
     // Picks among the desktop's real windows, or among a list the test gives.
     void usePicker(Windows &windows)
     {
-        picker = std::make_unique<WindowPickerCoordinator>(screens, capture, windows, ownWindows, surfaces);
+        picker = std::make_unique<WindowPickerCoordinator>(screens, capture, windows, ownWindows, overlays, surfaces);
     }
 
     void TearDown() override
@@ -95,6 +95,7 @@ protected:
     X11DisplayCapture displayCapture {screens};
     CountingDisplayCapture capture {displayCapture};
     X11Windows desktopWindows {screens};
+    OverlaySession overlays;
     X11OwnWindows ownWindows;
     X11OverlaySurfaces surfaces;
     ListedWindows listed;
@@ -264,7 +265,7 @@ private:
 TEST_F(WindowPickerTest, AHoveredWindowIsBroughtOutWithoutSendingItsPixels)
 {
     CountedSurfaces counted;
-    picker = std::make_unique<WindowPickerCoordinator>(screens, capture, desktopWindows, ownWindows, counted);
+    picker = std::make_unique<WindowPickerCoordinator>(screens, capture, desktopWindows, ownWindows, overlays, counted);
     open();
     ASSERT_TRUE(waitUntil([&] { return counted.sent > 0; }));
     for (QWidget *window : {back, front, back}) {
@@ -362,7 +363,7 @@ TEST_F(WindowPickerTest, PickableWindowsAreLargeEnoughOnScreenAndNormal)
 TEST_F(WindowPickerTest, OnlyOneSelectionOverlayAtATime)
 {
     X11KeyEventPointers keyPointers;
-    RegionSelectorCoordinator region(screens, capture, ownWindows, surfaces, keyPointers);
+    RegionSelectorCoordinator region(screens, capture, ownWindows, overlays, surfaces, keyPointers);
     open();
     auto refusedRegion = std::make_shared<Outcome<std::optional<RegionSelectionResult>>>();
     QCoro::Task<void> regionRun = collect(region.selectRegion(), refusedRegion);

@@ -4,6 +4,7 @@
 #include "history/HistoryCleanupService.h"
 #include "history/HistorySettingsView.h"
 
+#include "platform/SettingsWriter.h"
 #include "settings/ExportSettings.h"
 #include "settings/Stepper.h"
 #include "support/TestSupport.h"
@@ -33,7 +34,8 @@ namespace {
 
 struct Fixture {
     QTemporaryDir dir;
-    ExportSettings settings {std::make_unique<QSettings>(dir.filePath("Framelark.conf"), QSettings::IniFormat)};
+    SettingsWriter settingsFile {dir.filePath("Framelark.conf"), QSettings::IniFormat};
+    ExportSettings settings {&settingsFile};
     HistoryStorageService store {test::storeOptions(test::freshStoreRoot())};
     HistorySettingsView page {settings, store};
 };
@@ -82,7 +84,8 @@ TEST(HistorySettingsView, ARetentionOfZeroOrLessKeepsEveryCapture)
         QTemporaryDir dir;
         const QString path = dir.filePath("Framelark.conf");
         test::writeFile(path, QByteArray("[General]\nhistoryRetentionDays=") + stored + "\n");
-        ExportSettings settings {std::make_unique<QSettings>(path, QSettings::IniFormat)};
+        SettingsWriter settingsFile {path, QSettings::IniFormat};
+        ExportSettings settings {&settingsFile};
         HistoryStorageService store {test::storeOptions(test::freshStoreRoot())};
         const QDateTime now = QDateTime::currentDateTime();
         for (int daysAgo : {1, 10, 100})
@@ -106,6 +109,7 @@ const QList<int> capturesDaysAgo = {1, 10, 20, 40, 100, 400};
 struct StoredRetention {
     QTemporaryDir dir;
     QString path = dir.filePath("Framelark.conf");
+    SettingsWriter settingsFile {path, QSettings::IniFormat};
     std::unique_ptr<ExportSettings> settings;
     HistoryStorageService store {test::storeOptions(test::freshStoreRoot())};
     std::unique_ptr<HistorySettingsView> page;
@@ -114,7 +118,7 @@ struct StoredRetention {
     explicit StoredRetention(const QByteArray &stored)
     {
         test::writeFile(path, "[General]\nhistoryRetentionDays=" + stored + "\n");
-        settings = std::make_unique<ExportSettings>(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        settings = std::make_unique<ExportSettings>(&settingsFile);
         const QDateTime now = QDateTime::currentDateTime();
         for (int daysAgo : capturesDaysAgo)
             ids << *test::runTask(
@@ -353,7 +357,8 @@ TEST(HistorySettingsView, AHistoryThatCannotBeChangedSaysWhyAndOffersNoClearing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        ExportSettings settings {std::make_unique<QSettings>(dir.filePath("Framelark.conf"), QSettings::IniFormat)};
+        SettingsWriter settingsFile {dir.filePath("Framelark.conf"), QSettings::IniFormat};
+        ExportSettings settings {&settingsFile};
         const QString root = test::freshStoreRoot();
         const std::shared_ptr<void> keeper = c.make(root);
         const QFileInfo before(root + "/index.json");

@@ -204,7 +204,8 @@ TEST(ExportSettingsTest, ChildProcessReadsSettings)
     const QString path = qEnvironmentVariable("FRAMELARK_SETTINGS_CHILD");
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the child of another test";
-    ExportSettings settings(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    SettingsWriter settingsFile {path, QSettings::IniFormat};
+    ExportSettings settings(&settingsFile);
     expectHoldsChangedValues(settings);
 }
 

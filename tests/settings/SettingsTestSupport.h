@@ -39,12 +39,12 @@ struct SettingsFile {
     }
     std::unique_ptr<ExportSettings> open(ExportSettings::WallpaperLookup wallpaper = {}) const
     {
-        auto settings = std::make_unique<ExportSettings>(store(), std::move(wallpaper));
+        auto settings = std::make_unique<ExportSettings>(&this->settings(), std::move(wallpaper));
         opened = settings.get();
         return settings;
     }
-    // A fresh read of the file as it is on disk, once the settings last
-    // opened, and the settings' writer, have written what they were given.
+    // A fresh read of the file as it is on disk, once the settings' writer
+    // has written what it was given.
     QVariant stored(const QString &key) const
     {
         settle();

@@ -1,7 +1,8 @@
 #include "ThumbnailFixture.h"
 
-#include "history/HistoryStorageService.h"
 #include "fakes/FakeNotifications.h"
+#include "history/HistoryStorageService.h"
+#include "platform/SettingsWriter.h"
 #include "platform/SystemClipboard.h"
 #include "platform/X11Compositor.h"
 #include "platform/X11Screens.h"
@@ -49,8 +50,8 @@ namespace {
 TEST(ThumbnailWiring, settingsComeFromTheExportSettings)
 {
     QTemporaryDir dir;
-    ExportSettings exportSettings(
-        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat));
+    SettingsWriter exportSettingsFile {dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat};
+    ExportSettings exportSettings(&exportSettingsFile);
     ExportThumbnailSettings settings(exportSettings);
 
     exportSettings.setAutoDismissDelay(4.5);
@@ -79,8 +80,8 @@ protected:
 
     QTemporaryDir dir;
     QTemporaryDir saveFolder;
-    ExportSettings settings {
-        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    SettingsWriter settingsFile {dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat};
+    ExportSettings settings {&settingsFile};
     FileExporter writer;
     FileExportService files {settings, writer};
     FakeClipboard clipboard;
@@ -303,8 +304,8 @@ protected:
     QTemporaryDir dir;
     QTemporaryDir partsFolder;
     QTemporaryDir historyRoot;
-    ExportSettings exportSettings {
-        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    SettingsWriter exportSettingsFile {dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat};
+    ExportSettings exportSettings {&exportSettingsFile};
     FileExporter writer;
     FileExportService files {exportSettings, writer};
     FakeNotifications notifications;

@@ -9,8 +9,6 @@
 #include "settings/ExportSettings.h"
 #include "settings/FileExportService.h"
 
-#include <QSettings>
-
 #include <algorithm>
 
 namespace framelark {
@@ -73,43 +71,41 @@ double initialScale(const EditorState &state)
 
 } // namespace
 
-EditorStateManager::EditorStateManager(EditorState state, QObject *parent)
-    : EditorStateManager(std::move(state), nullptr, nullptr, nullptr, nullptr, {}, parent)
+EditorStateManager::EditorStateManager(Prepared document, QObject *parent)
+    : EditorStateManager(std::move(document), nullptr, nullptr, nullptr, nullptr, {}, parent)
 { }
 
 EditorStateManager::EditorStateManager(
-    EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard, QObject *parent)
-    : EditorStateManager(std::move(state), &settings, &clipboard, nullptr, nullptr, {}, parent)
+    Prepared document, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard, QObject *parent)
+    : EditorStateManager(std::move(document), &settings, &clipboard, nullptr, nullptr, {}, parent)
 { }
 
-EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol &settings,
+EditorStateManager::EditorStateManager(Prepared document, const ExportSettingsProtocol &settings,
     ClipboardExporter &clipboard, Randomness &randomness, QObject *parent)
-    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, nullptr, {}, parent)
+    : EditorStateManager(std::move(document), &settings, &clipboard, &randomness, nullptr, {}, parent)
 { }
 
-EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol &settings,
+EditorStateManager::EditorStateManager(Prepared document, const ExportSettingsProtocol &settings,
     ClipboardExporter &clipboard, Randomness &randomness, DocumentResources &resources, FileExporter::Shared writers,
     QObject *parent)
-    : EditorStateManager(std::move(state), &settings, &clipboard, &randomness, &resources, writers, parent)
+    : EditorStateManager(std::move(document), &settings, &clipboard, &randomness, &resources, writers, parent)
 { }
 
-EditorStateManager::EditorStateManager(EditorState state, const ExportSettingsProtocol *settings,
+EditorStateManager::EditorStateManager(Prepared document, const ExportSettingsProtocol *settings,
     ClipboardExporter *clipboard, Randomness *randomness, DocumentResources *resources, FileExporter::Shared writers,
     QObject *parent)
     : QObject(parent)
-    , m_state(std::move(state))
+    , m_state(std::move(document.state))
     , m_randomness(randomness ? *randomness : m_systemRandomness)
     , m_ownResources(resources ? nullptr : std::make_unique<DocumentResources>())
     , m_resources(resources ? *resources : *m_ownResources)
     , m_renderer(viewNoise(m_randomness), m_resources.wallpapers, m_resources.trace)
-    , m_storedSettings(settings ? nullptr
-                                : std::make_unique<ExportSettings>(std::make_unique<QSettings>(QSettings::NativeFormat,
-                                      QSettings::UserScope, QStringLiteral("Framelark"), QStringLiteral("Framelark"))))
-    , m_settings(settings ? *settings : *m_storedSettings)
+    , m_ownSettings(settings ? nullptr : std::make_unique<ExportSettings>(nullptr))
+    , m_settings(settings ? *settings : *m_ownSettings)
     , m_exporter(m_settings, m_randomness, m_resources.wallpapers, writers)
     , m_clipboard(clipboard)
 {
-    initialize();
+    initialize(std::move(document.screenshot));
 }
 
 EditorStateManager::Prepared EditorStateManager::prepare(EditorState state)
@@ -122,9 +118,12 @@ EditorStateManager::Prepared EditorStateManager::prepare(EditorState state)
     return {std::move(state), std::move(screenshot)};
 }
 
-void EditorStateManager::initialize()
+void EditorStateManager::initialize(std::optional<PreviewRenderer::Screenshot> screenshot)
 {
     detectInitialInset();
+    std::optional<PreviewRenderer::Lending> lent;
+    if (screenshot)
+        lent.emplace(m_renderer, std::move(*screenshot));
     m_renderer.render(m_state, initialScale(m_state));
     qCDebug(lcEditorState, "EditorStateManager initialized - image: %ldx%ld", long(m_state.canvas.imageSize.width),
         long(m_state.canvas.imageSize.height));

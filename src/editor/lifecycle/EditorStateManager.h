@@ -50,35 +50,48 @@ class EditorStateManager : public QObject
 public:
     static constexpr int maxHistorySize = 50;
 
-    // Exports with the user's stored settings, read afresh; copies to no
-    // clipboard (a copy fails), for a document that is only looked at or
-    // saved. It has document resources of its own.
-    explicit EditorStateManager(EditorState state, QObject *parent = nullptr);
+    // A document to open, with the screenshot of its first preview when that
+    // was made ahead: its store then takes that screenshot rather than
+    // making it again. See prepare().
+    struct Prepared {
+        // A document whose store makes its first preview itself.
+        Prepared(EditorState state)
+            : state(std::move(state))
+        { }
+        Prepared(EditorState state, PreviewRenderer::Screenshot screenshot)
+            : state(std::move(state))
+            , screenshot(std::move(screenshot))
+        { }
+        EditorState state;
+        std::optional<PreviewRenderer::Screenshot> screenshot;
+    };
+
+    // Exports with the initial settings (the Desktop folder, PNG), which it
+    // neither reads from nor stores in the user's settings file; copies to
+    // no clipboard (a copy fails), for a document that is only looked at.
+    // It has document resources of its own.
+    explicit EditorStateManager(Prepared document, QObject *parent = nullptr);
     // Exports with `settings` (the save folder, format, file names and JPEG
     // quality, read when an export starts) through `clipboard`.
-    EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
+    EditorStateManager(Prepared document, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
         QObject *parent = nullptr);
     // As above, with the keys of the redactions' noise (the view's, drawn
     // once for the document, and each exported picture's) from `randomness`
     // in place of the system's.
-    EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
+    EditorStateManager(Prepared document, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
         Randomness &randomness, QObject *parent = nullptr);
     // As above, sharing `resources` (which must outlive the store) with the
     // program's other documents, and what its file writers share (the count
     // of its renders and writes, which the program's end waits for, and the
     // save dialogs).
-    EditorStateManager(EditorState state, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
+    EditorStateManager(Prepared document, const ExportSettingsProtocol &settings, ClipboardExporter &clipboard,
         Randomness &randomness, DocumentResources &resources, FileExporter::Shared writers, QObject *parent = nullptr);
     ~EditorStateManager() override;
 
     // What opening a document costs in proportion to its picture, done
     // ahead on any thread: the inset band's automatic colour is found and
-    // the first preview's screenshot made. A store made from `state` while
-    // `screenshot` is lent (PreviewRenderer::Lending) does neither again.
-    struct Prepared {
-        EditorState state;
-        PreviewRenderer::Screenshot screenshot;
-    };
+    // the first preview's screenshot made. A store made from what it gives
+    // does neither again.
     static Prepared prepare(EditorState state);
 
     const EditorState &state() const { return m_state; }
@@ -226,9 +239,11 @@ signals:
 private:
     // What the public constructors make of what they are given; each part
     // not given is the store's own.
-    EditorStateManager(EditorState state, const ExportSettingsProtocol *settings, ClipboardExporter *clipboard,
+    EditorStateManager(Prepared document, const ExportSettingsProtocol *settings, ClipboardExporter *clipboard,
         Randomness *randomness, DocumentResources *resources, FileExporter::Shared writers, QObject *parent);
-    void initialize();
+    // Renders the first preview, taking `screenshot` when it is the one the
+    // preview shows.
+    void initialize(std::optional<PreviewRenderer::Screenshot> screenshot);
     void traceListChange(const char *kind, qsizetype oldCount, qsizetype newCount);
     // Stores the document; tells observers when it differs.
     void assign(const EditorState &state);
@@ -272,8 +287,8 @@ private:
     std::unique_ptr<DocumentResources> m_ownResources;
     DocumentResources &m_resources;
     PreviewRenderer m_renderer;
-    // The user's stored settings, read by a store made without any.
-    std::unique_ptr<ExportSettings> m_storedSettings;
+    // The initial settings, held in memory by a store made without any.
+    std::unique_ptr<ExportSettings> m_ownSettings;
     const ExportSettingsProtocol &m_settings;
     ExportRenderer m_exporter;
     // None: a copy fails.

@@ -76,22 +76,17 @@ void makeScreenshot(const QImage &picture, PreviewRenderer::Screenshot &made)
         : part.scaled(size, Qt::IgnoreAspectRatio, enlarged ? Qt::FastTransformation : Qt::SmoothTransformation);
 }
 
-std::optional<PreviewRenderer::Screenshot> &lentScreenshot()
-{
-    static std::optional<PreviewRenderer::Screenshot> lent;
-    return lent;
-}
-
 } // namespace
 
-PreviewRenderer::Lending::Lending(Screenshot screenshot)
+PreviewRenderer::Lending::Lending(PreviewRenderer &renderer, Screenshot screenshot)
+    : m_renderer(renderer)
 {
-    lentScreenshot() = std::move(screenshot);
+    m_renderer.m_lent = std::move(screenshot);
 }
 
 PreviewRenderer::Lending::~Lending()
 {
-    lentScreenshot().reset();
+    m_renderer.m_lent.reset();
 }
 
 PreviewRenderer::Screenshot PreviewRenderer::prepareScreenshot(
@@ -182,8 +177,8 @@ void PreviewRenderer::updateScreenshot(const EditorState &state, QSize size)
     ++m_rebuilds.screenshot;
 
     Screenshot made;
-    if (const std::optional<Screenshot> &lent = lentScreenshot(); lent && lent->key == key) {
-        made = *lent;
+    if (m_lent && m_lent->key == key) {
+        made = *m_lent;
     } else {
         made.key = key;
         makeScreenshot(picture, made);

@@ -56,15 +56,19 @@ public:
         QImage source;
         QImage shown;
     };
-    // While one lives, a render of the same picture, part and size takes
-    // the screenshot it lends rather than making it again. Main thread only.
+    // While one lives, a render by `renderer` of the same picture, part and
+    // size takes the screenshot it lends rather than making it again. The
+    // renderer must outlive it.
     class Lending
     {
     public:
-        explicit Lending(Screenshot screenshot);
+        Lending(PreviewRenderer &renderer, Screenshot screenshot);
         ~Lending();
         Lending(const Lending &) = delete;
         Lending &operator=(const Lending &) = delete;
+
+    private:
+        PreviewRenderer &m_renderer;
     };
 
     // The screenshot a render of `state` at `scaleFactor` shows on a screen
@@ -136,6 +140,8 @@ private:
     std::optional<RedactionNoise> m_noise;
     WallpaperImageCache &m_wallpapers;
     RenderTraceLogger &m_trace;
+    // What a Lending lends, while it lives.
+    std::optional<Screenshot> m_lent;
     double m_devicePixelRatio = 1;
     double m_scaleFactor = 1;
     double m_contentsScale = 1;

@@ -126,7 +126,9 @@ EditorWindowCoordinator::EditorWindowCoordinator(Services services, QObject *par
     Q_ASSERT(m_services.plugins);
     makeSerialWorker(m_reader, QStringLiteral("EditorFiles"));
     if (!m_services.makeStore)
-        m_services.makeStore = [](EditorState state) { return std::make_shared<EditorStateManager>(std::move(state)); };
+        m_services.makeStore = [](EditorStateManager::Prepared document) {
+            return std::make_shared<EditorStateManager>(std::move(document));
+        };
     if (!m_services.documentDefaults)
         m_services.documentDefaults = [] { return DocumentDefaults {}; };
     if (!m_services.availableArea)
@@ -317,10 +319,7 @@ QFuture<EditorWindowCoordinator::Opening> EditorWindowCoordinator::prepareDocume
 
 QCoro::Task<> EditorWindowCoordinator::showPrepared(EditorStateManager::Prepared prepared)
 {
-    {
-        const PreviewRenderer::Lending lent(std::move(prepared.screenshot));
-        m_store = m_services.makeStore(std::move(prepared.state));
-    }
+    m_store = m_services.makeStore(std::move(prepared));
     buildEditorPanel();
     const QPointer<EditorWindowCoordinator> self(this);
     const QPointer<EditorPanel> panel = m_panel;
@@ -362,7 +361,7 @@ QCoro::Task<> EditorWindowCoordinator::showPrepared(EditorStateManager::Prepared
     PreviewRenderer::Screenshot first = co_await making;
     if (replaced())
         co_return;
-    const PreviewRenderer::Lending lent(std::move(first));
+    const PreviewRenderer::Lending lent(self->m_store->renderer(), std::move(first));
     self->revealPanel();
 }
 

@@ -40,9 +40,9 @@ class EditorWindowCoordinator : public QObject, public EditorCoordinator
     Q_OBJECT
 public:
     struct Services {
-        // The store of a new document; by default one on the user's stored
+        // The store of a new document; by default one with the initial
         // settings that copies to no clipboard.
-        std::function<std::shared_ptr<EditorStateManager>(EditorState)> makeStore;
+        std::function<std::shared_ptr<EditorStateManager>(EditorStateManager::Prepared)> makeStore;
         // By default the initial ones.
         std::function<DocumentDefaults()> documentDefaults;
         // The screen area a new window is sized from and centred in; by

@@ -177,10 +177,11 @@ protected:
     X11Screens screens;
     X11DisplayCapture capture {screens};
     XTestInput input;
+    OverlaySession overlays;
     X11OwnWindows ownWindows;
     X11OverlaySurfaces surfaces;
     X11KeyEventPointers keyPointers;
-    RegionSelectorCoordinator coordinator {screens, capture, ownWindows, surfaces, keyPointers};
+    RegionSelectorCoordinator coordinator {screens, capture, ownWindows, overlays, surfaces, keyPointers};
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "editor/model/EditorError.h"
 #include "fakes/FakeClipboard.h"
 #include "fakes/FakeRandomness.h"
+#include "platform/SettingsWriter.h"
 #include "platform/SystemClipboard.h"
 #include "settings/ClipboardExporter.h"
 #include "settings/ExportError.h"
@@ -45,8 +46,8 @@ public:
 
 struct Fixture {
     QTemporaryDir dir {QDir(testTempDir()).filePath(QStringLiteral("editor-export-XXXXXX"))};
-    FixedNameSettings settings {
-        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    SettingsWriter settingsFile {dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat};
+    FixedNameSettings settings {&settingsFile};
     FakeClipboard clipboard;
     ClipboardExporter clipboardWriter {clipboard};
 

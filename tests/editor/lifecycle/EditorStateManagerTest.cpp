@@ -587,17 +587,14 @@ TEST(EditorStateManagerTest, APreparedDocumentOpensAsAPlainOneWithoutRedoingItsP
         const EditorStateManager plain(state);
 
         EditorStateManager::Prepared prepared = EditorStateManager::prepare(state);
-        const qint64 made = prepared.screenshot.shown.cacheKey();
-        std::optional<EditorStateManager> opened;
-        {
-            const PreviewRenderer::Lending lent(std::move(prepared.screenshot));
-            opened.emplace(prepared.state);
-        }
+        ASSERT_TRUE(prepared.screenshot.has_value());
+        const qint64 made = prepared.screenshot->shown.cacheKey();
+        const EditorStateManager opened(std::move(prepared));
 
-        EXPECT_EQ(opened->state(), plain.state());
-        ASSERT_TRUE(opened->state().canvas.inset.colorContext.has_value());
-        EXPECT_EQ(opened->renderer().screenshotLayer().cacheKey(), made);
-        EXPECT_EQ(opened->renderer().screenshotLayer(), plain.renderer().screenshotLayer());
-        EXPECT_EQ(opened->renderer().canvasSize(), plain.renderer().canvasSize());
+        EXPECT_EQ(opened.state(), plain.state());
+        ASSERT_TRUE(opened.state().canvas.inset.colorContext.has_value());
+        EXPECT_EQ(opened.renderer().screenshotLayer().cacheKey(), made);
+        EXPECT_EQ(opened.renderer().screenshotLayer(), plain.renderer().screenshotLayer());
+        EXPECT_EQ(opened.renderer().canvasSize(), plain.renderer().canvasSize());
     }
 }

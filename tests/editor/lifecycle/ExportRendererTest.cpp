@@ -1,9 +1,10 @@
 #include "editor/lifecycle/ExportRenderer.h"
 #include "editor/model/EditorError.h"
+#include "editor/rendering/WallpaperImageCache.h"
 #include "fakes/FakeRandomness.h"
 #include "platform/ImageCodec.h"
+#include "platform/SettingsWriter.h"
 #include "settings/ExportError.h"
-#include "editor/rendering/WallpaperImageCache.h"
 #include "settings/ExportSettings.h"
 #include "support/FinalPicture.h"
 #include "support/LogRecorder.h"
@@ -24,8 +25,8 @@ namespace {
 
 struct Fixture {
     QTemporaryDir dir {QDir(testTempDir()).filePath(QStringLiteral("export-XXXXXX"))};
-    ExportSettings settings {
-        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    SettingsWriter settingsFile {dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat};
+    ExportSettings settings {&settingsFile};
     FakeRandomness randomness;
     WallpaperImageCache wallpapers;
     ExportRenderer renderer {settings, randomness, wallpapers};
@@ -89,7 +90,8 @@ TEST(ExportRendererTest, RendersOnItsWorkerAtTheOutputSize)
 // leaves the program: a second render differs there, and only there.
 TEST(ExportRendererTest, EachRenderDrawsFreshRandomnessForAreasWithoutASeed)
 {
-    ExportSettings settings {std::make_unique<QSettings>(QString(), QSettings::IniFormat)};
+    // The initial settings, kept in memory alone.
+    ExportSettings settings {nullptr};
     WallpaperImageCache wallpapers;
     ExportRenderer renderer {settings, wallpapers};
     EditorState state = document();

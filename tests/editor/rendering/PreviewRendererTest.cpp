@@ -374,3 +374,27 @@ TEST(PreviewRendererTest, AKeptLayerShowsWhatAFreshOneWould)
         EXPECT_EQ(kept.screenshotLayer(), fresh.screenshotLayer()) << "step " << i;
     }
 }
+
+TEST(PreviewRendererTest, ALentScreenshotIsTakenByTheRendererItIsLentToAlone)
+{
+    WallpaperImageCache wallpapers;
+    RenderTraceLogger trace;
+    const EditorState state = page();
+    PreviewRenderer borrower(std::nullopt, wallpapers, trace);
+    PreviewRenderer bystander(std::nullopt, wallpapers, trace);
+    PreviewRenderer::Screenshot screenshot = PreviewRenderer::prepareScreenshot(state, 0.5);
+    const qint64 lent = screenshot.shown.cacheKey();
+    {
+        const PreviewRenderer::Lending lending(borrower, std::move(screenshot));
+        bystander.render(state, 0.5);
+        borrower.render(state, 0.5);
+    }
+    EXPECT_EQ(borrower.screenshotLayer().cacheKey(), lent);
+    EXPECT_NE(bystander.screenshotLayer().cacheKey(), lent);
+    EXPECT_EQ(bystander.screenshotLayer(), borrower.screenshotLayer());
+
+    // Once the lending is over, a picture made again is the renderer's own.
+    PreviewRenderer later(std::nullopt, wallpapers, trace);
+    later.render(state, 0.5);
+    EXPECT_NE(later.screenshotLayer().cacheKey(), lent);
+}

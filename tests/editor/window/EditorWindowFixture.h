@@ -10,11 +10,12 @@
 #include "editor/window/InPlaceTextEditing.h"
 #include "editor/window/InPlaceTextEditor.h"
 #include "editor/window/ZoomableCanvasContainer.h"
-#include "ocr/PiiDetectionService.h"
 #include "fakes/FakeClipboard.h"
 #include "fakes/FakeDesktopPictures.h"
 #include "fakes/FakeEventSounds.h"
 #include "fakes/FakeScreens.h"
+#include "ocr/PiiDetectionService.h"
+#include "platform/SettingsWriter.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "platform/TesseractTextRecognizer.h"
 #include "settings/ClipboardExporter.h"
@@ -49,8 +50,8 @@ inline QImage screenshot(QSize size = {640, 400})
 // folder of the test's own.
 struct Fixture {
     QTemporaryDir dir {QDir(testTempDir()).filePath(QStringLiteral("editor-window-XXXXXX"))};
-    ExportSettings settings {
-        std::make_unique<QSettings>(dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat)};
+    SettingsWriter settingsFile {dir.filePath(QStringLiteral("Framelark.conf")), QSettings::IniFormat};
+    ExportSettings settings {&settingsFile};
     FakeClipboard clipboard;
     ClipboardExporter clipboardWriter {clipboard};
     FakeEventSounds sounds;
@@ -73,8 +74,8 @@ struct Fixture {
     int copiesTold = 0;
     EditorWindowCoordinator editor {{
         .makeStore =
-            [this](EditorState state) {
-                return std::make_shared<EditorStateManager>(std::move(state), settings, clipboardWriter, randomness);
+            [this](EditorStateManager::Prepared document) {
+                return std::make_shared<EditorStateManager>(std::move(document), settings, clipboardWriter, randomness);
             },
         .documentDefaults = [this] { return defaults; },
         .availableArea = [this] { return area; },
