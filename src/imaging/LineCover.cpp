@@ -684,4 +684,20 @@ std::vector<int> crossings(const QImage &picture, QRect line, int reach)
     return found;
 }
 
+std::optional<int> ruleUnder(const QImage &picture, QRect cover, int most)
+{
+    cover &= picture.rect();
+    if (cover.isEmpty())
+        return std::nullopt;
+    const Ink ink(picture, cover);
+    for (int y = cover.bottom() + 1; y <= std::min(cover.bottom() + most, picture.height() - 1); ++y) {
+        int x = cover.left();
+        while (x <= cover.right() && ink.at(x, y))
+            ++x;
+        if (x > cover.right())
+            return y;
+    }
+    return std::nullopt;
+}
+
 } // namespace framelark::LineCover

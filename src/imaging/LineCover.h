@@ -98,6 +98,11 @@ QRect grown(const QImage &picture, QRect line, Reach reach, int fill, int gap);
 // below leaves blank rows between.
 std::vector<int> crossings(const QImage &picture, QRect line, int reach);
 
+// The row of a rule right under `cover` (a box in `picture`'s pixels), within
+// `most` rows of its bottom: a row of ink all across the cover's columns,
+// such as the border under a cell of a table. None where no row there is.
+std::optional<int> ruleUnder(const QImage &picture, QRect cover, int most);
+
 } // namespace LineCover
 
 } // namespace framelark

@@ -119,8 +119,14 @@ EffectAnnotation AutoRedaction::effect(const RedactionRegion &region, const QIma
     QRandomGenerator *random = QRandomGenerator::system();
     const auto share = [&](double most) { return int(std::floor(random->generateDouble() * most)); };
     const LineCover::Reach reach {0, share(reachAcross * unit), 0, share(reachAcross * unit)};
-    const QRect covered =
+    QRect covered =
         fixed.rows.isEmpty() ? fixed.rows : LineCover::grown(picture, fixed.rows, reach, fixed.fill, gapToOtherText);
+    // A rule right under the cover, the border under a sheet's cell, is
+    // covered too: a spelling checker's wave under the words runs down onto
+    // it, and what showed of the wave there would tell how far they ran.
+    if (!covered.isEmpty())
+        if (const std::optional<int> rule = LineCover::ruleUnder(picture, covered, 2))
+            covered.setBottom(*rule);
     EffectAnnotation effect;
     effect.rect = covered.isEmpty() ? line : Rect::fromQRectF(QRectF(covered));
     effect.effectType = EffectType::obfuscate;

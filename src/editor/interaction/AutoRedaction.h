@@ -114,8 +114,9 @@ public:
     // A pixelation over the region's fixed cover (see fixedCover), its left
     // and right sides running on to the next thing on the page, its top and
     // bottom reaching a random way farther into the blank page of `picture`
-    // around it (see reachAcross), never onto other text; with a seed of its
-    // own.
+    // around it (see reachAcross), never onto other text, and over a rule
+    // right under it (a cell's border, which a spelling checker's wave may
+    // run onto); with a seed of its own.
     static EffectAnnotation effect(const RedactionRegion &region, const QImage &picture);
 
     // One redaction of `picture` (see shownPicture): its text read, the

@@ -665,25 +665,36 @@ struct Page {
     UiTextCorpus corpus;
 };
 
-// Each page redacted with the real reader: every line with personal data is
-// hidden whole, and no plain line loses a pixel to a region.
+// The areas Redact lays over the page, with the real reader.
+QList<QRectF> coversOf(const UiTextCorpus &page)
+{
+    Editor editor(page.image, tesseract());
+    EXPECT_TRUE(editor.redact());
+    QList<QRectF> covers;
+    for (const EffectAnnotation &effect : editor.effects())
+        covers.append(rectF(effect.rect));
+    return covers;
+}
+
+// Every line with personal data is hidden whole, and no plain line loses a
+// pixel to `covers`.
+void expectEveryPersonalLineHiddenAndNoPlainOneCut(const UiTextCorpus &page, const QList<QRectF> &covers)
+{
+    for (const UiTextCorpus::Line &line : page.lines) {
+        const double share = UiTextCorpus::coveredShare(line, covers);
+        if (line.entry.personal())
+            EXPECT_LE((1 - share) * double(line.ink.size()), 2.5) << line.entry.text.toStdString() << " shows";
+        else
+            EXPECT_EQ(share, 0) << line.entry.text.toStdString() << " is cut";
+    }
+}
+
 void expectEveryPersonalLineHiddenAndNoPlainOneCut(const QList<Page> &pages)
 {
     ASSERT_FALSE(pages.isEmpty());
     for (const Page &page : pages) {
         SCOPED_TRACE(page.name);
-        Editor editor(page.corpus.image, tesseract());
-        ASSERT_TRUE(editor.redact());
-        QList<QRectF> covers;
-        for (const EffectAnnotation &effect : editor.effects())
-            covers.append(rectF(effect.rect));
-        for (const UiTextCorpus::Line &line : page.corpus.lines) {
-            const double share = UiTextCorpus::coveredShare(line, covers);
-            if (line.entry.personal())
-                EXPECT_LE((1 - share) * double(line.ink.size()), 2.5) << line.entry.text.toStdString() << " shows";
-            else
-                EXPECT_EQ(share, 0) << line.entry.text.toStdString() << " is cut";
-        }
+        expectEveryPersonalLineHiddenAndNoPlainOneCut(page.corpus, coversOf(page.corpus));
     }
 }
 
@@ -716,17 +727,36 @@ TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne
 // right before a note, an e-mail address ends a few pixels before the phone
 // number's cell. The reader reads some of a row as one line; the cells with
 // personal data are hidden and the plain ones beside them, a name or a
-// note, keep every pixel.
+// note, keep every pixel. At the smaller sizes the spelling checker's wave
+// under a link or an address runs down onto the cell's border: none of it
+// shows there either, which would tell how long the hidden text was.
 TEST(AutoRedactionTest, HidesTheCellsOfARowThatHoldPersonalDataAndNotThePlainCellsBesideThem)
 {
-    QList<Page> pages;
+    int onTheBorder = 0;
     for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
         for (const int size : {11, 13, 16}) {
             const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
-            if (!sans.family.isEmpty())
-                pages.append({"contacts, " + sans.name().toStdString(),
-                    UiTextCorpus::sheet(sans, UiTextCorpus::contactRows(), UiTextCorpus::contactColumns(size))});
+            if (sans.family.isEmpty())
+                continue;
+            SCOPED_TRACE(sans.name().toStdString());
+            const UiTextCorpus page
+                = UiTextCorpus::sheet(sans, UiTextCorpus::contactRows(), UiTextCorpus::contactColumns(size));
+            const QList<QRectF> covers = coversOf(page);
+            expectEveryPersonalLineHiddenAndNoPlainOneCut(page, covers);
+            for (const UiTextCorpus::Line &line : page.lines) {
+                if (!line.entry.personal())
+                    continue;
+                for (int y = line.inkBox.bottom() + 1; y <= line.inkBox.bottom() + 2; ++y)
+                    for (int x = line.inkBox.left(); x <= line.inkBox.right(); ++x) {
+                        if (page.image.pixel(x, y) != qRgb(255, 0, 0))
+                            continue;
+                        ++onTheBorder;
+                        EXPECT_TRUE(std::any_of(covers.begin(), covers.end(),
+                            [&](const QRectF &r) { return r.contains(QPointF(x + 0.5, y + 0.5)); }))
+                            << line.entry.text.toStdString() << "'s wave shows at " << x << "," << y;
+                    }
+            }
         }
     }
-    expectEveryPersonalLineHiddenAndNoPlainOneCut(pages);
+    EXPECT_GT(onTheBorder, 0);
 }
