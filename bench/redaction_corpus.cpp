@@ -1,8 +1,8 @@
 // Automatic redaction and text capture over a corpus of rendered UI text
 // (tests/support/UiTextCorpus): every installed corpus font at 9 to 16 px,
 // light and dark, a block of source code in every monospace one, an office
-// program's contacts sheet at 11 and 13 px and a text editor's notes at a
-// tight line spacing.
+// program's contacts sheet at 11 and 13 px, its rows of cells at 11 to 16 px
+// and a text editor's notes at a tight line spacing.
 // Redaction: the share of lines holding personal data whose ink ends up
 // wholly under an effect (recall), and the share of plain lines with ink
 // under one (needless hides), in all and per font. Reading: how the
@@ -10,7 +10,7 @@
 // from no text at all, and what a threshold keeps of each.
 //
 //   build/bench/framelark_bench_redaction_corpus [--workers N] [--verbose]
-//       [--only <font family, or "code", "sheet" or "editor">]
+//       [--only <font family, or "code", "sheet", "contacts" or "editor">]
 //       [--save <folder for the pictures>]
 //
 // The URW fonts come with the Debian package fonts-urw-base35, the
@@ -86,6 +86,17 @@ QList<Sample> chosenSamples()
             const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
             add(sans, [sans] { return UiTextCorpus::sheet(sans, UiTextCorpus::sheetEntries()); },
                 sans.name() + QStringLiteral(" sheet"));
+        }
+        // Its rows of cells: a name, an e-mail address, a phone number, a
+        // link cut at its cell's edge and a note.
+        for (const int size : {11, 13, 16}) {
+            const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
+            add(sans,
+                [sans] {
+                    return UiTextCorpus::sheet(
+                        sans, UiTextCorpus::contactRows(), UiTextCorpus::contactColumns(sans.pixelSize));
+                },
+                sans.name() + QStringLiteral(" contacts"));
         }
         const UiTextCorpus::Setup nimbus = UiTextCorpus::font(
             QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"), 16, theme);
