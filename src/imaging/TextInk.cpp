@@ -25,6 +25,8 @@ constexpr int tileSize = 16;
 template<typename T> struct Segmented {
     T value {};
     uchar count = 0;
+    // Whether every pixel of the segment has the value.
+    bool plain = false;
 };
 using Segment = Segmented<uchar>;
 
@@ -42,14 +44,14 @@ template<typename T> Segmented<T> mostFrequent(T *values, std::size_t count)
             values[j] = values[j - 1];
         values[j] = v;
     }
-    Segmented<T> best {values[count / 2], 1};
+    Segmented<T> best {values[count / 2], 1, values[0] == values[count - 1]};
     std::size_t bestRun = 2;
     for (std::size_t i = 0; i < count;) {
         std::size_t j = i;
         while (j < count && values[j] == values[i])
             ++j;
         if (j - i > bestRun) {
-            best = {values[i], uchar(j - i)};
+            best = {values[i], uchar(j - i), best.plain};
             bestRun = j - i;
         }
         i = j;
@@ -78,6 +80,65 @@ template<typename T> T backgroundAround(const Segmented<T> *row, int at, int col
         }
     }
     return best;
+}
+
+// Dense text (bold glyphs drawn twice a pixel apart, a heading's thick
+// strokes) may cover most of a segment's row, and its own colour would
+// pass for what the row is drawn on: the colour of the gaps between its
+// strokes would then be the ink, and the glyphs would break up. What a
+// line is drawn on shows plain in the rows just above and below its text.
+// A segment's value that is no panel's (no row of the segment or of its
+// neighbours close by is plain in it) and differs from the one value of the
+// nearest plain rows above and below is ink: the segment counts as drawn on
+// the value around it. `segments` holds `columns` segments a row, `rows`
+// rows; rows for which `skip` is true are left as they are.
+template<typename T, typename Skip>
+void groundDenseText(std::vector<Segmented<T>> &segments, int columns, int rows, Skip skip)
+{
+    constexpr int reach = 2 * tileSize;
+    const auto at = [&](int tx, int y) -> Segmented<T> & { return segments[std::size_t(y * columns + tx)]; };
+    // Per segment, how far down the nearest plain row below it in its
+    // column lies (past `reach`, as far as `reach` + 1); per column, the
+    // last plain row met going down.
+    std::vector<uchar> plainBelow(segments.size());
+    for (int tx = 0; tx < columns; ++tx) {
+        for (int y = rows - 1, distance = reach + 1; y >= 0; --y) {
+            plainBelow[std::size_t(y * columns + tx)] = uchar(distance);
+            distance = at(tx, y).plain ? 1 : std::min(reach + 1, distance + 1);
+        }
+    }
+    std::vector<int> plainAbove(std::size_t(columns), -1);
+    const auto panelNear = [&](int tx, int y, T value) {
+        for (int row = std::max(0, y - reach); row <= std::min(rows - 1, y + reach); ++row) {
+            for (int column = std::max(0, tx - 1); column <= std::min(columns - 1, tx + 1); ++column) {
+                const Segmented<T> &segment = at(column, row);
+                if (segment.plain && segment.value == value)
+                    return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::pair<std::size_t, T>> grounded;
+    for (int y = 0; y < rows; ++y) {
+        for (int tx = 0; tx < columns; ++tx) {
+            const std::size_t index = std::size_t(y * columns + tx);
+            const Segmented<T> &segment = segments[index];
+            const int above = plainAbove[std::size_t(tx)];
+            const int below = y + plainBelow[index];
+            if (segment.plain) {
+                plainAbove[std::size_t(tx)] = y;
+                continue;
+            }
+            if (skip(y) || above < 0 || y - above > reach || below - y > reach)
+                continue;
+            const T around = at(tx, above).value;
+            if (at(tx, below).value != around || segment.value == around || panelNear(tx, y, segment.value))
+                continue;
+            grounded.emplace_back(index, around);
+        }
+    }
+    for (const auto &[index, around] : grounded)
+        segments[index].value = around;
 }
 
 const auto least = [](uchar a, uchar b) { return std::min(a, b); };
@@ -113,7 +174,8 @@ public:
         m_grounds.resize(std::size_t(m_columns) * std::size_t(m_height));
         for (int y = 0; y < m_height; ++y)
             for (int tx = 0; tx < m_columns; ++tx)
-                m_grounds[std::size_t(y * m_columns + tx)] = uchar(rowBackground(backgrounds, tx, y));
+                m_grounds[std::size_t(y * m_columns + tx)]
+                    = backgroundAround(backgrounds.data() + std::size_t(y * m_columns), tx, m_columns);
         for (int ty = 0; ty < rows; ++ty)
             for (int tx = 0; tx < m_columns; ++tx)
                 markPanelEnds(gray, tileAt(tx, ty));
@@ -243,6 +305,7 @@ private:
                 segments[std::size_t(y * m_columns + tx)] = mostFrequent(values.data(), width);
             }
         }
+        groundDenseText(segments, m_columns, m_height, [](int) { return false; });
         return segments;
     }
 
@@ -253,7 +316,7 @@ private:
     void markInk(const QImage &gray, const std::vector<Segment> &backgrounds, const QRect &tile)
     {
         const int tx = tile.left() / tileSize;
-        const Ink whole = tileInk(gray, backgrounds, tile);
+        const Ink whole = tileInk(gray, tile);
         struct Band {
             int background = 0;
             int rows = 0;
@@ -281,7 +344,7 @@ private:
         std::array<std::size_t, tileSize> bandOfRow {};
         std::size_t bandCount = 0;
         for (int y = tile.top(); y <= tile.bottom(); ++y) {
-            const int background = rowBackground(backgrounds, tx, y);
+            const int background = rowBackground(tx, y);
             std::size_t band = 0;
             while (band < bandCount && bands[band].background != background)
                 ++band;
@@ -296,13 +359,13 @@ private:
         if (bandCount >= 2) {
             Band &first = bands[bandOfRow.front()];
             for (int y = tile.top() - 1; y >= std::max(0, tile.top() - tileSize); --y) {
-                if (rowBackground(backgrounds, tx, y) != first.background)
+                if (rowBackground(tx, y) != first.background)
                     break;
                 count(first, y);
             }
             Band &last = bands[bandOfRow[std::size_t(tile.height() - 1)]];
             for (int y = tile.bottom() + 1; y <= std::min(m_height - 1, tile.bottom() + tileSize); ++y) {
-                if (rowBackground(backgrounds, tx, y) != last.background)
+                if (rowBackground(tx, y) != last.background)
                     break;
                 count(last, y);
             }
@@ -397,16 +460,23 @@ private:
     // row, which lies on one of them. That background is taken over the
     // tile's neighbours too: a stroke may fill most of a tile's row (the
     // bars of "==" run 17 px at 15 px), and then its own grey would pass
-    // for the background and the tile for one without ink.
-    Ink tileInk(const QImage &gray, const std::vector<Segment> &backgrounds, const QRect &tile) const
+    // for the background and the tile for one without ink. A tile whose
+    // rows are all drawn on one background has no other: there the middle
+    // grey counts for nothing (dense text, a bold heading's letter, may
+    // cover most of the tile, and its own grey would be the middle).
+    Ink tileInk(const QImage &gray, const QRect &tile) const
     {
-        const int middle = medianGray(gray, tile);
         const int tx = tile.left() / tileSize;
+        const int firstGround = rowBackground(tx, tile.top());
+        bool oneGround = true;
+        for (int y = tile.top() + 1; y <= tile.bottom() && oneGround; ++y)
+            oneGround = rowBackground(tx, y) == firstGround;
+        const int middle = oneGround ? firstGround : medianGray(gray, tile);
         int lighter = 0;
         int darker = 0;
         for (int y = tile.top(); y <= tile.bottom(); ++y) {
             const uchar *line = gray.constScanLine(y) + tile.left();
-            const int background = rowBackground(backgrounds, tx, y);
+            const int background = rowBackground(tx, y);
             const int above = std::max(middle, background) + inkContrast;
             const int below = std::min(middle, background) - inkContrast;
             const PanelEnds ends = m_panelEnds[std::size_t(y * m_columns + tx)];
@@ -421,10 +491,7 @@ private:
     }
 
     // The background of row `y` across tile column `tx` and its neighbours.
-    int rowBackground(const std::vector<Segment> &backgrounds, int tx, int y) const
-    {
-        return backgroundAround(backgrounds.data() + std::size_t(y * m_columns), tx, m_columns);
-    }
+    int rowBackground(int tx, int y) const { return m_grounds[std::size_t(y * m_columns + tx)]; }
 
     const QImage &m_gray;
     int m_width;
@@ -563,31 +630,51 @@ QImage standOutGray(const QImage &image)
     // what coloured ones stand out from.
     QImage gray = rgb.convertToFormat(QImage::Format_Grayscale8);
     const int width = rgb.width();
+    const int height = rgb.height();
     const int columns = (width + tileSize - 1) / tileSize;
-    std::vector<Segmented<QRgb>> segments(static_cast<std::size_t>(columns));
+    // A row of greys alone keeps them: each stands apart from its
+    // background's grey as far as its channels do. Of such a row only which
+    // of its segments are plain counts, for the rows in colour around it.
+    std::vector<bool> greyRows(static_cast<std::size_t>(height));
+    std::vector<Segmented<QRgb>> segments(std::size_t(columns) * std::size_t(height));
     std::array<QRgb, tileSize> values {};
-    for (int y = 0; y < rgb.height(); ++y) {
+    bool anyColour = false;
+    for (int y = 0; y < height; ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        // A row of greys alone keeps them: each stands apart from its
-        // background's grey as far as its channels do.
         const bool grey = std::all_of(
             in, in + width, [](QRgb pixel) { return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel); });
-        if (grey)
-            continue;
-        uchar *out = gray.scanLine(y);
+        greyRows[std::size_t(y)] = grey;
+        anyColour = anyColour || !grey;
+        Segmented<QRgb> *row = segments.data() + std::size_t(y) * std::size_t(columns);
         for (int tx = 0; tx < columns; ++tx) {
             const int left = tx * tileSize;
-            const std::size_t count = std::size_t(std::min(tileSize, width - left));
-            for (std::size_t i = 0; i < count; ++i)
-                values[i] = in[left + int(i)] | 0xff000000u;
-            segments[std::size_t(tx)] = mostFrequent(values.data(), count);
+            const int count = std::min(tileSize, width - left);
+            if (grey) {
+                const QRgb first = in[left];
+                row[tx] = {first | 0xff000000u, 0,
+                    std::all_of(in + left, in + left + count, [&](QRgb pixel) { return pixel == first; })};
+                continue;
+            }
+            for (int i = 0; i < count; ++i)
+                values[std::size_t(i)] = in[left + i] | 0xff000000u;
+            row[tx] = mostFrequent(values.data(), std::size_t(count));
         }
+    }
+    if (!anyColour)
+        return gray;
+    groundDenseText(segments, columns, height, [&](int y) { return bool(greyRows[std::size_t(y)]); });
+    for (int y = 0; y < height; ++y) {
+        if (greyRows[std::size_t(y)])
+            continue;
+        const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        const Segmented<QRgb> *segmentsOfRow = segments.data() + std::size_t(y) * std::size_t(columns);
+        uchar *out = gray.scanLine(y);
         // The levels are rewritten segment by segment; those of the segment
         // before are kept for the background's grey.
         std::array<uchar, 3 * tileSize> levels {};
         int levelsFrom = 0;
         for (int tx = 0; tx < columns; ++tx) {
-            const QRgb background = backgroundAround(segments.data(), tx, columns);
+            const QRgb background = backgroundAround(segmentsOfRow, tx, columns);
             const int from = std::max(0, tx - 1) * tileSize;
             const int to = std::min(width, (tx + 2) * tileSize);
             for (int x = std::max(from, levelsFrom); x < to; ++x)
@@ -606,9 +693,9 @@ QImage standOutGray(const QImage &image)
             // The backgrounds of this segment and its neighbours keep their
             // greys: where two panels meet within a segment, the one that is
             // not taken for its background is no ink.
-            const QRgb own = segments[std::size_t(tx)].value;
-            const QRgb before = segments[std::size_t(std::max(0, tx - 1))].value;
-            const QRgb after = segments[std::size_t(std::min(columns - 1, tx + 1))].value;
+            const QRgb own = segmentsOfRow[tx].value;
+            const QRgb before = segmentsOfRow[std::max(0, tx - 1)].value;
+            const QRgb after = segmentsOfRow[std::min(columns - 1, tx + 1)].value;
             const int right = std::min(width, (tx + 1) * tileSize);
             for (int x = tx * tileSize; x < right; ++x) {
                 const QRgb pixel = in[x] | 0xff000000u;

@@ -107,6 +107,21 @@ std::vector<std::pair<int, int>> stretchesOf(const RecognizedLine &piece)
     return stretches;
 }
 
+// The piece's words from `first` up to `end` as a piece of their own.
+RecognizedLine partOf(const RecognizedLine &piece, qsizetype first, qsizetype end)
+{
+    RecognizedLine made = piece;
+    made.words = piece.words.mid(first, end - first);
+    QStringList words;
+    for (const RecognizedWord &word : made.words)
+        words << word.text;
+    made.text = words.join(u' ');
+    made.box.setLeft(made.words.front().left);
+    made.box.setRight(made.words.back().right);
+    made.baseline = baselineOf(piece);
+    return made;
+}
+
 // The piece's words left of the strip from `from` to `to` and right of it,
 // as pieces of their own, when a wide gap between its words holds the
 // strip.
@@ -117,21 +132,29 @@ std::optional<std::pair<RecognizedLine, RecognizedLine>> cut(const RecognizedLin
         const RecognizedWord &after = piece.words[i];
         if (before.right >= from || after.left <= to || after.left - before.right - 1 < piece.box.height())
             continue;
-        const auto part = [&](qsizetype first, qsizetype end) {
-            RecognizedLine made = piece;
-            made.words = piece.words.mid(first, end - first);
-            QStringList words;
-            for (const RecognizedWord &word : made.words)
-                words << word.text;
-            made.text = words.join(u' ');
-            made.box.setLeft(made.words.front().left);
-            made.box.setRight(made.words.back().right);
-            made.baseline = baselineOf(piece);
-            return made;
-        };
-        return std::pair(part(0, i), part(i, piece.words.size()));
+        return std::pair(partOf(piece, 0, i), partOf(piece, i, piece.words.size()));
     }
     return std::nullopt;
+}
+
+// A sign or two with no letter or digit: a button's mark ("«", "›"), a
+// bullet.
+bool isMark(const QString &word)
+{
+    static const QRegularExpression letterOrDigit(QStringLiteral("[\\p{L}\\p{N}]"));
+    return word.size() <= 2 && !word.contains(letterOrDigit);
+}
+
+// How many marks the piece's words begin with, before a word right of `to`;
+// none when its words that read as text begin at or left of `to`.
+qsizetype leadingMarks(const RecognizedLine &piece, int to)
+{
+    qsizetype marks = 0;
+    while (marks < piece.words.size() && isMark(piece.words[marks].text))
+        ++marks;
+    if (marks == 0 || marks == piece.words.size() || piece.words[marks].left <= to)
+        return 0;
+    return marks;
 }
 
 // How many of `these` have a piece of `others` with which they `meet`.
@@ -250,6 +273,18 @@ std::optional<Split> columns(const Pieces &pieces, std::deque<RecognizedLine> &m
         x = end + 1;
         Split split;
         int across = 0;
+        Pieces marked;
+        const auto spans = [&](const RecognizedLine *piece) {
+            ++across;
+            if (auto halves = cut(*piece, gapLeft, gapRight)) {
+                made.push_back(std::move(halves->first));
+                split.left.push_back(&made.back());
+                made.push_back(std::move(halves->second));
+                split.right.push_back(&made.back());
+            } else {
+                split.across.push_back(piece);
+            }
+        };
         for (const RecognizedLine *piece : pieces) {
             if (piece->box.right() < gapLeft) {
                 split.left.push_back(piece);
@@ -259,14 +294,28 @@ std::optional<Split> columns(const Pieces &pieces, std::deque<RecognizedLine> &m
                 split.right.push_back(piece);
                 continue;
             }
-            ++across;
-            if (auto halves = cut(*piece, gapLeft, gapRight)) {
-                made.push_back(std::move(halves->first));
-                split.left.push_back(&made.back());
-                made.push_back(std::move(halves->second));
+            if (piece->box.left() >= gapLeft && leadingMarks(*piece, gapRight) > 0) {
+                marked.push_back(piece);
+                continue;
+            }
+            spans(piece);
+        }
+        // A line of the right column whose marks alone stand out into the
+        // strip, its words beginning where the column's others do: the
+        // sidebar's fold button ("«") beside the page's line, which the
+        // line finder joined to it. The mark belongs to neither column and
+        // is left out; read on the page's row, it made that row span both
+        // columns and parted the sidebar there.
+        std::optional<int> rightEdge;
+        for (const RecognizedLine *piece : split.right)
+            rightEdge = std::min(rightEdge.value_or(INT_MAX), piece->box.left());
+        for (const RecognizedLine *piece : marked) {
+            const qsizetype marks = leadingMarks(*piece, gapRight);
+            if (rightEdge && piece->words[marks].left <= *rightEdge + piece->box.height() / 2) {
+                made.push_back(partOf(*piece, marks, piece->words.size()));
                 split.right.push_back(&made.back());
             } else {
-                split.across.push_back(piece);
+                spans(piece);
             }
         }
         if (across > mostAcross)

@@ -1,6 +1,7 @@
 #include "imaging/TextLineFinder.h"
 
 #include "support/ContactCard.h"
+#include "support/ReadingCorpus.h"
 #include "support/TextFixture.h"
 
 #include <QFontDatabase>
@@ -436,6 +437,32 @@ TEST(TextLineFinder, aPanelsEdgeBesideTextIsNoStroke)
     Drawn drawn;
     gutter(drawn);
     expectLinesWithinRows(drawn, "a dark gutter beside a dark page");
+}
+
+// Bold text as a terminal draws it where its font has no bold face, each
+// glyph twice a pixel apart, fills most of the rows it runs through, more
+// than the black between its strokes: an editor's bold line numbers and
+// syntax colours. Taken for what the rows are drawn on, it made the black
+// gaps the ink and broke its glyphs into slivers that joined the lines
+// above and below. Each row of the editor is one line of its own, on black
+// and on white, in the bitmap font and in a TrueType font's bold face.
+TEST(TextLineFinder, denseBoldTextIsNoBackground)
+{
+    using test::ReadingCorpus;
+    for (const auto theme : {ReadingCorpus::Theme::dark, ReadingCorpus::Theme::light}) {
+        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
+            const auto rows = ReadingCorpus::editorInTerminal(theme);
+            Drawn drawn;
+            drawn.image = ReadingCorpus::terminal(rows, font, theme);
+            // The frame starts two pixels above the first row of cells.
+            const int cell = font == ReadingCorpus::TerminalFont::bitmap ? 13 : 19;
+            for (qsizetype row = 0; row < rows.size(); ++row)
+                drawn.rows << QRect(0, 2 + int(row) * cell, drawn.image.width(), cell);
+            expectLinesWithinRows(drawn,
+                std::string(theme == ReadingCorpus::Theme::dark ? "dark" : "light")
+                    + (font == ReadingCorpus::TerminalFont::bitmap ? ", bitmap" : ", TrueType"));
+        }
+    }
 }
 
 // A browser page's lines after a redaction: rows of pixelation cells

@@ -414,6 +414,49 @@ TEST(TextLayout, aTopBarOverASidebarAndItsPage)
     EXPECT_EQ(read.mid(heading + 1, page.size()), page) << read.join('\n').toStdString();
 }
 
+// The sidebar's fold button, "«", stands in the gutter close before a line
+// of the page, and the line finder joins the two: the recogniser gives a
+// piece that begins with the mark, its box a pixel wider than its words.
+// The mark belongs to neither column: the contents are read whole, then
+// the page with that line in its place, without the mark.
+TEST(TextLayout, aFoldMarkBeforeALineOfThePageStaysOutOfBothColumns)
+{
+    std::vector<RecognizedLine> lines;
+    lines.push_back(placedWords({{"Python", 30}, {"»", 80}}, 15, 16, 26));
+    lines.push_back(placedWords(spaced("3.11.2 Documentation » Built-in Types", 135), 16, 14, 26));
+    const QStringList contents = {"Table of Contents", "Built-in Types", "Truth Value Testing", "Boolean Operations",
+        "Comparisons", "Numeric Types", "Bitwise Operations", "Additional Methods", "int.bit_length()",
+        "int.to_bytes()", "float.hex()"};
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        const int top = 60 + int(i) * 18;
+        lines.push_back(placedWords(spaced(contents[i], 40), top, 12, top + 9));
+    }
+    const QStringList page = {"The following sections describe the standard types that are built into the interpreter.",
+        "Some collection classes are mutable. The methods that add, subtract, or rearrange their members",
+        "Any object can be tested for truth value, for use in an if or while condition or as operand of the",
+        "Boolean operations below.",
+        "By default, an object is considered true unless its class defines a method that returns False."};
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        const int top = 60 + int(i) * 30;
+        QList<std::pair<QString, int>> words = spaced(page[i], 270);
+        if (i == 3)
+            words.prepend({QStringLiteral("«"), 250});
+        lines.push_back(placedWords(words, top, 15, top + 11));
+        if (i == 3)
+            lines.back().box.setLeft(249);
+    }
+    std::reverse(lines.begin(), lines.end());
+
+    const QStringList read = simplifiedTexts(TextLayout::arrange(lines));
+    EXPECT_EQ(read.indexOf("Python » 3.11.2 Documentation » Built-in Types"), 0) << read.join('\n').toStdString();
+    const qsizetype first = read.indexOf(contents.front());
+    ASSERT_NE(first, -1) << read.join('\n').toStdString();
+    EXPECT_EQ(read.mid(first, contents.size()), contents) << read.join('\n').toStdString();
+    const qsizetype text = read.indexOf(page.front(), first + contents.size());
+    ASSERT_NE(text, -1) << read.join('\n').toStdString();
+    EXPECT_EQ(read.mid(text, page.size()), page) << read.join('\n').toStdString();
+}
+
 // A table whose middle column holds sentences and whose last holds notes
 // in brackets: the recogniser puts the notes' baseline at the bottom of
 // their brackets, well under the sentences', but their boxes stand level

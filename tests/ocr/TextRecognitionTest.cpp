@@ -696,6 +696,32 @@ TEST(TextRecognition, linesOnStackedBandsAllComeBack)
     }
 }
 
+// An editor in the terminal, its line numbers and syntax colours bold: the
+// terminal draws bold twice a pixel apart where its font has no bold face,
+// denser than the black between the strokes. Every line comes back, on
+// black and on white, in the bitmap font and in a TrueType one.
+TEST(TextRecognition, boldColoursInATerminalAllComeBack)
+{
+    using Span = ReadingCorpus::Span;
+    for (const auto &[theme, themeName] : themes) {
+        const QList<QList<Span>> rows = ReadingCorpus::editorInTerminal(theme);
+        QStringList written;
+        for (const QList<Span> &row : rows) {
+            QString line;
+            for (const Span &span : row)
+                line += span.text;
+            written << line.trimmed();
+        }
+        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
+            const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
+            const test::ReadingScore score = test::scoreReading(written, true, read);
+            EXPECT_EQ(score.linesLost, 0)
+                << themeName << (font == ReadingCorpus::TerminalFont::bitmap ? " bitmap" : "") << "\n"
+                << read.toStdString();
+        }
+    }
+}
+
 // Code with its line numbers in an editor's gutter, the dark scheme's black
 // gutter beside its dark grey page and the light one's: every line comes
 // back with its number, in order. (The dark gutter's edge between the

@@ -346,7 +346,6 @@ QImage ReadingCorpus::terminal(const QList<QList<Span>> &rows, TerminalFont font
     canvas.painter.setPen(foreground);
     canvas.painter.drawRect(QRect(QPoint(0, 0), window - QSize(1, 1)));
     // 11 points at 96 dots an inch, to the whole pixel.
-    canvas.painter.setFont(mono(15));
     for (qsizetype row = 0; row < rows.size(); ++row) {
         int column = 0;
         for (const Span &span : rows[row]) {
@@ -356,6 +355,7 @@ QImage ReadingCorpus::terminal(const QList<QList<Span>> &rows, TerminalFont font
             const bool readable = span.ink != background || span.ground.isValid();
             const QColor ink = span.ink.isValid() && readable ? span.ink : foreground;
             canvas.painter.setPen(ink);
+            canvas.painter.setFont(mono(15, span.bold));
             for (const QChar c : span.text) {
                 const QPoint at(origin + column * cell.width(), origin + int(row) * cell.height());
                 ++column;
@@ -375,8 +375,11 @@ QImage ReadingCorpus::terminal(const QList<QList<Span>> &rows, TerminalFont font
                     const uchar *source = bitmapGlyphs().constScanLine(y) + index * cell.width();
                     auto *target = reinterpret_cast<QRgb *>(canvas.image.scanLine(at.y() + y)) + at.x();
                     for (int x = 0; x < cell.width(); ++x) {
-                        if (source[x] < 128)
+                        if (source[x] < 128) {
                             target[x] = ink.rgb();
+                            if (span.bold)
+                                target[x + 1] = ink.rgb();
+                        }
                     }
                 }
             }
@@ -516,7 +519,7 @@ QImage ReadingCorpus::table(const Table &table, Theme theme)
 }
 
 QImage ReadingCorpus::sidebarPage(
-    const QStringList &entries, const QStringList &page, int pixelSize, Theme theme, bool sharedLines)
+    const QStringList &entries, const QStringList &page, int pixelSize, Theme theme, bool sharedLines, bool foldMark)
 {
     const PageColours colours = pageColours(theme);
     const QFont entry = sans(pixelSize - 1);
@@ -561,9 +564,15 @@ QImage ReadingCorpus::sidebarPage(
     painter.drawText(QPointF(pageLeft, 8 + metricsOf(heading).ascent()), page.value(0));
     painter.setFont(body);
     painter.setPen(colours.text);
+    const auto baselineOf = [&](qsizetype line) {
+        return 8 + headingHeight + pixelSize + int(line - 1) * bodyPitch + bodyMetrics.ascent();
+    };
     for (qsizetype i = 1; i < page.size(); ++i)
-        painter.drawText(
-            QPointF(pageLeft, 8 + headingHeight + pixelSize + int(i - 1) * bodyPitch + bodyMetrics.ascent()), page[i]);
+        painter.drawText(QPointF(pageLeft, baselineOf(i)), page[i]);
+    if (foldMark && page.size() > 3) {
+        const QString mark = QStringLiteral("«");
+        painter.drawText(QPointF(pageLeft - 12 - bodyMetrics.horizontalAdvance(mark), baselineOf(3)), mark);
+    }
     painter.end();
     return canvas.image;
 }

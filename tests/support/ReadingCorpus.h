@@ -76,14 +76,23 @@ public:
     static QImage terminal(const QStringList &lines, TerminalFont font, Theme theme, bool fromWindowEdge = false);
 
     // A run of a terminal's cells in one colour on one background; an
-    // invalid colour is the terminal's own.
+    // invalid colour is the terminal's own. Bold text in the bitmap font is
+    // drawn twice, the second time a pixel to the right, as the terminal
+    // does where its font has no bold face; in the TrueType font it is the
+    // font's bold face.
     struct Span {
         QString text;
         QColor ink;
         QColor ground;
+        bool bold = false;
     };
     // Rows of coloured runs in a terminal, framed as above.
     static QImage terminal(const QList<QList<Span>> &rows, TerminalFont font, Theme theme, bool fromWindowEdge = false);
+
+    // Python code as an editor that runs in the terminal shows it: its line
+    // numbers and syntax colours, all bold (the terminal's bright colours
+    // on black, its plain ones on white), the rest in the terminal's own.
+    static QList<QList<Span>> editorInTerminal(Theme theme);
 
     // Code in a text editor's page, in DejaVu Sans Mono at 13 px and its
     // scheme's syntax colours, with its line numbers in a gutter of the
@@ -101,8 +110,11 @@ public:
 
     // A documentation page as a browser shows it with the page's top bar
     // (where one is, the pages before and after it) over its sidebar and
-    // its text. The bar's line goes to `barLine`.
-    static QImage barOverSidebar(const QStringList &entries, const QStringList &page, Theme theme, QString *barLine);
+    // its text. The bar's line goes to `barLine`. With `foldMark`, the
+    // sidebar's button to fold it away, "«", stands in the gap between the
+    // two, close before the page's fourth line.
+    static QImage barOverSidebar(
+        const QStringList &entries, const QStringList &page, Theme theme, QString *barLine, bool foldMark = false);
 
     // Code as a documentation page shows it, in DejaVu Sans Mono at
     // `pixelSize`, in a tinted block with a one-pixel frame, keywords,
@@ -124,9 +136,10 @@ public:
     // A sidebar of nested contents entries beside a page (a heading and
     // paragraphs), on panels of their own colours, in DejaVu Sans. With
     // `sharedLines`, the entries stand on the baselines of the page's lines
-    // (the same line height in both).
-    static QImage sidebarPage(
-        const QStringList &entries, const QStringList &page, int pixelSize, Theme theme, bool sharedLines = false);
+    // (the same line height in both). With `foldMark`, as barOverSidebar()
+    // says.
+    static QImage sidebarPage(const QStringList &entries, const QStringList &page, int pixelSize, Theme theme,
+        bool sharedLines = false, bool foldMark = false);
 
 private:
     // The samples of desktop programs' regions in one theme.

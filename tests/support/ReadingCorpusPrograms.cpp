@@ -231,6 +231,37 @@ const QList<QStringList> sequenceOperations = {
 
 } // namespace
 
+QList<QList<Span>> ReadingCorpus::editorInTerminal(Theme theme)
+{
+    const bool dark = theme == Theme::dark;
+    const auto colour = [&](int index) { return ansi[dark ? index + 8 : index]; };
+    static const QRegularExpression pattern(QStringLiteral(R"((?<string>"[^"]*")|(?<constant>\b\d+\b)|)"
+                                                           R"((?<builtin>\b(True|False|open)\b)|)"
+                                                           R"((?<include>\b(import|from)\b)|)"
+                                                           R"((?<keyword>\b(def|if|not|return|with|as)\b))"));
+    const QColor plain = dark ? ansi[7] : QColor();
+    QList<QList<Span>> rows;
+    for (qsizetype row = 0; row < settingsCode.size(); ++row) {
+        const QString &line = settingsCode[row];
+        std::vector<QColor> colours(std::size_t(line.size()), plain);
+        markGroups<QColor>(pattern, line,
+            {{"string", colour(5)}, {"constant", colour(5)}, {"builtin", colour(6)}, {"include", colour(4)},
+                {"keyword", colour(3)}},
+            colours);
+        QList<Span> spans {{QStringLiteral("%1 ").arg(row + 1, 3), colour(3), QColor(), true}};
+        for (qsizetype i = 0; i < line.size();) {
+            qsizetype end = i + 1;
+            while (end < line.size() && colours[std::size_t(end)] == colours[std::size_t(i)])
+                ++end;
+            const QColor &ink = colours[std::size_t(i)];
+            spans.append({line.mid(i, end - i), ink, QColor(), ink != plain});
+            i = end;
+        }
+        rows.append(spans);
+    }
+    return rows;
+}
+
 QImage ReadingCorpus::editor(const QStringList &code, Theme theme, bool lineNumbers)
 {
     const Scheme scheme = schemeOf(theme);
@@ -362,9 +393,10 @@ QImage ReadingCorpus::documentContents(const QList<std::pair<QString, int>> &ent
     return canvas.image;
 }
 
-QImage ReadingCorpus::barOverSidebar(const QStringList &entries, const QStringList &page, Theme theme, QString *barLine)
+QImage ReadingCorpus::barOverSidebar(
+    const QStringList &entries, const QStringList &page, Theme theme, QString *barLine, bool foldMark)
 {
-    const QImage below = sidebarPage(entries, page, 14, theme);
+    const QImage below = sidebarPage(entries, page, 14, theme, false, foldMark);
     const bool dark = theme == Theme::dark;
     const int barHeight = 36;
     Canvas canvas(QSize(below.width() + 120, below.height() + barHeight), dark ? QColor(0x1e, 0x1f, 0x22) : Qt::white);
@@ -405,6 +437,8 @@ QList<ReadingCorpus::Sample> ReadingCorpus::programSamples(Theme theme)
             terminal(stackedBands(), font, theme), textsOf(stackedBands()), true);
         add(Kind::underscores, fontName + QStringLiteral(", names with underscores"),
             terminal(underscoredNames, font, theme), underscoredNames, true);
+        add(Kind::terminalColours, fontName + QStringLiteral(", editor's bold colours"),
+            terminal(editorInTerminal(theme), font, theme), textsOf(editorInTerminal(theme)), true);
     }
     add(Kind::editorColours, QStringLiteral("editor, Python"), editor(settingsCode, theme, false), settingsCode, true);
     add(Kind::underscores, QStringLiteral("editor, names with underscores"), editor(underscoredNames, theme, false),
@@ -425,6 +459,8 @@ QList<ReadingCorpus::Sample> ReadingCorpus::programSamples(Theme theme)
         pageTruth << entry.trimmed();
     pageTruth << QString() << pageLines;
     add(Kind::topBar, QStringLiteral("documentation page with its top bar"), page, pageTruth, false);
+    add(Kind::topBar, QStringLiteral("documentation page with its top bar and the sidebar's fold mark"),
+        barOverSidebar(sidebarEntries, pageLines, theme, &bar, true), pageTruth, false);
     add(Kind::sentenceTable, QStringLiteral("sequence operations, 14 px"),
         table({sequenceOperations, 14, false, 4}, theme), tableLines(sequenceOperations), false);
     add(Kind::sentenceTable, QStringLiteral("sequence operations with a grid, 13 px"),
