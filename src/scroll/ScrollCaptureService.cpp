@@ -251,6 +251,7 @@ void ScrollCaptureService::present(const ScrollFrameTaker::Tick &tick)
     const bool current = m_isCapturing && tick.session == m_session;
     switch (tick.outcome) {
     case Outcome::skipped:
+    case Outcome::joining:
         return;
     case Outcome::failed:
         if (current)

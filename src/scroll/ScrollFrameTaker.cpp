@@ -6,9 +6,11 @@
 #include "scroll/ScrollLogging.h"
 #include "scroll/ScrollStitchingManager.h"
 
+#include <QElapsedTimer>
 #include <QPromise>
 #include <QThread>
 
+#include <qcorofuture.h>
 #include <qcorotimer.h>
 
 #include <memory>
@@ -129,9 +131,9 @@ void ScrollFrameTaker::timedTick()
     }
     auto run = [](ScrollFrameTaker *taker) -> QCoro::Task<void> {
         ++taker->m_working;
-        QCoro::Task<Tick> ticking = taker->tick();
+        QCoro::Task<Tick> ticking = taker->tick(true);
         const Tick done = co_await ticking;
-        if (done.outcome != Tick::Outcome::skipped)
+        if (done.outcome != Tick::Outcome::skipped && done.outcome != Tick::Outcome::joining)
             QMetaObject::invokeMethod(
                 taker->m_receiver, [ticked = taker->m_ticked, done] { ticked(done); }, Qt::QueuedConnection);
         if (std::exchange(taker->m_tickOwed, false) && taker->m_running && taker->m_timer->isActive()) {
@@ -198,7 +200,7 @@ void ScrollFrameTaker::workEnded()
 
 QFuture<ScrollFrameTaker::Tick> ScrollFrameTaker::tickNow()
 {
-    return onThread<Tick>([this] { return tick(); });
+    return onThread<Tick>([this] { return tick(false); });
 }
 
 QImage ScrollFrameTaker::cut(const QImage &screenPicture, Rect part, const std::optional<ScreenInfo> &screen)
@@ -289,7 +291,7 @@ QCoro::Task<QImage> ScrollFrameTaker::captureSettledFrame(ScrollInput &input)
     co_return previous;
 }
 
-QCoro::Task<ScrollFrameTaker::Tick> ScrollFrameTaker::tick()
+QCoro::Task<ScrollFrameTaker::Tick> ScrollFrameTaker::tick(bool pipelined)
 {
     const quint64 session = m_capture.session;
     Tick done;
@@ -303,6 +305,8 @@ QCoro::Task<ScrollFrameTaker::Tick> ScrollFrameTaker::tick()
         ~TickEnds() { inFlight = 0; }
     } tickEnds {m_tickSession};
 
+    QElapsedTimer took;
+    took.start();
     // Input up to the last grab is in the frame.
     ScrollInput input = std::exchange(m_carriedInput, {});
     if (m_setup.input)
@@ -323,7 +327,42 @@ QCoro::Task<ScrollFrameTaker::Tick> ScrollFrameTaker::tick()
         co_return done;
     }
     m_lastFrame = frame;
+    qCDebug(lcScrollCapture, "Frame taken in %lld ms", took.elapsed());
+    // One frame at most waits for the stitcher: the frame before is joined
+    // first.
+    if (QFuture<void> joining = m_joining; !joining.isFinished())
+        co_await joining;
+    if (session != m_capture.session) {
+        done.outcome = Tick::Outcome::dropped;
+        co_return done;
+    }
     m_setup.stitching->addFrame(frame, input);
+    if (!pipelined) {
+        QCoro::Task<Tick> reading = readJoined(done);
+        co_return co_await reading;
+    }
+    // The next frame is taken while the stitcher joins this one (on a busy
+    // machine that takes as long as the frame did): its tick is handed on
+    // once joined.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_joining = promise->future();
+    auto join = [](ScrollFrameTaker *taker, Tick done, std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<void> {
+        ++taker->m_working;
+        QCoro::Task<Tick> reading = taker->readJoined(done);
+        const Tick joined = co_await reading;
+        QMetaObject::invokeMethod(
+            taker->m_receiver, [ticked = taker->m_ticked, joined] { ticked(joined); }, Qt::QueuedConnection);
+        promise->finish();
+        taker->workEnded();
+    };
+    join(this, done, promise);
+    done.outcome = Tick::Outcome::joining;
+    co_return done;
+}
+
+QCoro::Task<ScrollFrameTaker::Tick> ScrollFrameTaker::readJoined(Tick done)
+{
     try {
         QCoro::Task<std::optional<StitchResult>> reading
             = m_setup.readStitch ? m_setup.readStitch(*m_setup.stitching) : m_setup.stitching->getCurrentState();

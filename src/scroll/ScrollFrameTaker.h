@@ -72,6 +72,9 @@ public:
             // failed (`error` says why).
             unread,
             read,
+            // The frame is with the stitcher; what became of it comes as a
+            // tick of its own.
+            joining,
         };
         quint64 session = 0;
         Outcome outcome = Outcome::skipped;
@@ -111,7 +114,12 @@ public:
     static QImage cut(const QImage &screenPicture, Rect part, const std::optional<ScreenInfo> &screen);
 
 private:
-    QCoro::Task<Tick> tick();
+    // With `pipelined`, the tick ends once its frame is with the stitcher,
+    // and the tick that says what became of it is handed to `ticked` once
+    // joined.
+    QCoro::Task<Tick> tick(bool pipelined);
+    // The stitched picture read back after a frame `done` handed over.
+    QCoro::Task<Tick> readJoined(Tick done);
     // The timer's tick, or the next one owed, once the frame on its way is
     // taken.
     void timedTick();
@@ -140,6 +148,8 @@ private:
     std::atomic<quint64> m_tickSession = 0;
     // The timer went off while a frame was on its way.
     bool m_tickOwed = false;
+    // Ends once the last frame handed over is joined and its tick handed on.
+    QFuture<void> m_joining;
     // The last frame taken: a scroll shows once the window no longer looks
     // like it.
     QImage m_lastFrame;

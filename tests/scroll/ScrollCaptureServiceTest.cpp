@@ -74,6 +74,12 @@ struct Fixture {
     // How many of the next readings of the stitched picture fail, as a
     // stitcher out of memory fails them.
     int failingReadings = 0;
+    // Readings of the stitched picture wait while held (a stitcher busy
+    // joining), on the service's thread for frames.
+    std::atomic<bool> holdReadings = false;
+    std::atomic<int> readingsHeld = 0;
+    // The grabs made when the first reading was held.
+    std::atomic<int> grabsWhenHeld = 0;
     // The areas our windows were kept off.
     QList<QRect> keptClear;
     X11Compositor compositor;
@@ -112,6 +118,12 @@ struct Fixture {
             if (failingReadings > 0) {
                 --failingReadings;
                 throw std::bad_alloc();
+            }
+            if (holdReadings) {
+                if (readingsHeld++ == 0)
+                    grabsWhenHeld = grabs.load();
+                while (holdReadings)
+                    co_await QCoro::sleepFor(1ms);
             }
             QCoro::Task<std::optional<StitchResult>> reading = stitching.getCurrentState();
             co_return co_await reading;
@@ -220,6 +232,25 @@ TEST(ScrollCaptureService, framesAreTakenWhileTheMainThreadIsBusy)
     EXPECT_GE(f.grabs, before + 4);
     EXPECT_TRUE(test::waitUntil([&] { return f.service->currentTotalHeight() == 550; }));
     EXPECT_EQ(f.stop()->image, f.view.stitched(0, 150));
+}
+
+// On a busy machine joining a frame takes as long as taking it: the next
+// frame is taken while the stitcher joins the one before, and handed over
+// once that one is joined.
+TEST(ScrollCaptureService, theNextFrameIsTakenWhileTheOneBeforeIsJoined)
+{
+    Fixture f(0, false, 10ms);
+    f.holdReadings = true;
+    f.start();
+    f.scroll = 150;
+    ASSERT_TRUE(test::waitUntil([&] { return f.readingsHeld >= 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return f.grabs >= f.grabsWhenHeld + 2; }));
+    // Nothing is handed over before the frame before is joined.
+    EXPECT_EQ(f.readingsHeld, 1);
+    f.scroll = 300;
+    f.holdReadings = false;
+    EXPECT_TRUE(test::waitUntil([&] { return f.service->currentTotalHeight() == 700; }));
+    EXPECT_EQ(f.stop()->image, f.view.stitched(0, 300));
 }
 
 TEST(ScrollCaptureService, doneGivesTheStitchedCaptureOnce)
