@@ -5,13 +5,18 @@
 #include "capture/CaptureViewModel.h"
 #include "settings/AboutSettingsView.h"
 #include "settings/CaptureShortcuts.h"
+#include "settings/Symbols.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPalette>
 #include <QTimer>
+
+#include <optional>
 
 namespace framelark {
 
@@ -113,7 +118,7 @@ void MenuBarView::syncInto(QMenu &menu)
                 menu.addSeparator();
                 continue;
             }
-            QAction *action = menu.addAction(QIcon::fromTheme(item.iconName), item.title);
+            QAction *action = menu.addAction(item.title);
             const auto command = item.command;
             connect(action, &QAction::triggered, this, [this, command] { choose(command); });
         }
@@ -146,6 +151,7 @@ void MenuBarView::syncInto(QMenu &menu)
             actions[i]->setText(shortcut.isEmpty() ? item.title : item.title + QLatin1Char('\t') + shortcut);
             actions[i]->setShortcut({});
         }
+        actions[i]->setIcon(icon(item));
         // Only a help text is a tooltip; an empty one leaves the item without.
         actions[i]->setToolTip(item.toolTip);
         actions[i]->setEnabled(item.enabled);
@@ -216,6 +222,52 @@ QString MenuBarView::shownShortcut(const MenuBarItem &item)
     if (keys.isEmpty() || item.shortcutAvailable)
         return keys;
     return tr("%1 (%2)").arg(keys, CaptureShortcuts::unavailableText());
+}
+
+QIcon MenuBarView::icon(const MenuBarItem &item)
+{
+    if (QIcon themed = QIcon::fromTheme(item.iconName); !themed.isNull())
+        return themed;
+    using Command = MenuBarItem::Command;
+    std::optional<Symbol> symbol;
+    switch (item.command) {
+    case Command::captureRegion:
+        symbol = Symbol::regionDashed;
+        break;
+    case Command::captureWindow:
+        symbol = Symbol::window;
+        break;
+    case Command::captureFullscreen:
+        symbol = Symbol::screens;
+        break;
+    case Command::captureScroll:
+        symbol = Symbol::arrowDown;
+        break;
+    case Command::captureOCR:
+        symbol = Symbol::textViewfinder;
+        break;
+    case Command::toggleHistory:
+        symbol = Symbol::clock;
+        break;
+    case Command::openPreferences:
+        symbol = Symbol::gear;
+        break;
+    case Command::showAbout:
+        symbol = Symbol::info;
+        break;
+    case Command::checkForUpdates:
+        symbol = Symbol::download;
+        break;
+    case Command::separator:
+    case Command::quit:
+        break;
+    }
+    // Drawn in the text's colour, as a theme's symbolic icons are.
+    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+    return Symbols::iconOf(16, [&](QPainter &painter, const QRectF &box) {
+        if (symbol)
+            Symbols::draw(painter, *symbol, box, color);
+    });
 }
 
 QString MenuBarView::applicationVersion()

@@ -3,6 +3,7 @@
 #include "app/MenuBarItem.h"
 #include "capture/DetachedFlow.h"
 
+#include <QIcon>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -61,6 +62,10 @@ public:
     // An item's shortcut as the menu shows it, marked while another program
     // holds it; empty without a shortcut.
     static QString shownShortcut(const MenuBarItem &item);
+    // An item's icon: the icon theme's, else one the program draws, else an
+    // empty one of the same size, so that every entry's title starts where
+    // the others' do, whatever the theme has.
+    static QIcon icon(const MenuBarItem &item);
 
     // Writes the items into menu() and pointerMenu() again. Called once the
     // tray has taken the menu: a menu the desktop's panel draws shows its

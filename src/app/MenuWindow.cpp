@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace framelark {
 
 MenuWindow::MenuWindow(MenuBarView &menu, QWidget *parent)
@@ -47,7 +49,15 @@ void MenuWindow::rebuild()
         delete item->widget();
         delete item;
     }
-    for (const MenuBarItem &item : m_menu.items()) {
+    const QList<MenuBarItem> items = m_menu.items();
+    // The keys stand in a column of their own at the right, as in a menu,
+    // as wide as the widest of them.
+    int keysWidth = 0;
+    for (const MenuBarItem &item : items)
+        keysWidth = std::max(keysWidth, fontMetrics().horizontalAdvance(MenuBarView::shownShortcut(item)));
+    const int side = 8;
+    const int keysGap = keysWidth > 0 ? 24 : 0;
+    for (const MenuBarItem &item : items) {
         if (item.isSeparator()) {
             auto *line = new QFrame;
             line->setFrameShape(QFrame::HLine);
@@ -55,13 +65,30 @@ void MenuWindow::rebuild()
             m_entries->addWidget(line);
             continue;
         }
-        const QString shortcut = MenuBarView::shownShortcut(item);
-        auto *button = new QPushButton(QIcon::fromTheme(item.iconName),
-            shortcut.isEmpty() ? item.title : tr("%1   (%2)").arg(item.title, shortcut));
+        // Every entry has an icon of one size, so the titles start in one
+        // column too.
+        auto *button = new QPushButton(MenuBarView::icon(item), item.title);
         button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
+        // The right padding leaves the keys' column free, so the button asks
+        // for the room of its title and the keys together.
+        // Said of the button alone: its key's label would take the padding too.
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px %1px 4px %2px; }")
+                .arg(side + keysWidth + keysGap)
+                .arg(side));
         button->setToolTip(item.toolTip);
         button->setEnabled(item.enabled);
+        if (const QString shortcut = MenuBarView::shownShortcut(item); !shortcut.isEmpty()) {
+            auto *keys = new QLabel(shortcut);
+            keys->setObjectName(QStringLiteral("keys"));
+            keys->setFixedWidth(keysWidth);
+            keys->setAttribute(Qt::WA_TransparentForMouseEvents);
+            keys->setFocusPolicy(Qt::NoFocus);
+            auto *row = new QHBoxLayout(button);
+            row->setContentsMargins(0, 0, side, 0);
+            row->addStretch(1);
+            row->addWidget(keys);
+            button->setAccessibleDescription(shortcut);
+        }
         // Return and Enter run an entry too, as they do in a menu; a push
         // button outside a dialog takes only Space.
         ButtonFocus::makeReachable(button);

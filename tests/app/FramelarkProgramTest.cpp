@@ -1147,7 +1147,8 @@ TEST_F(FramelarkProgramTest, aTrayThatComesUpAfterTheStartTakesTheIconAndNothing
 // On a panel that draws the menu itself (a StatusNotifier host), each
 // capture's key stands in the panel's own column of keys, not written into
 // its label; a key another program holds is said in the label instead.
-TEST_F(FramelarkProgramTest, aPanelDrawingTheMenuGetsTheKeysAsShortcutsApartFromTheLabels)
+// Every entry has an icon.
+TEST_F(FramelarkProgramTest, aPanelDrawingTheMenuGetsTheKeysAsShortcutsApartFromTheLabelsAndAnIconForEach)
 {
     StatusNotifierHost panel;
     ASSERT_TRUE(panel.start());
@@ -1190,6 +1191,10 @@ TEST_F(FramelarkProgramTest, aPanelDrawingTheMenuGetsTheKeysAsShortcutsApartFrom
         EXPECT_EQ(keysText(menu[entry.index].shortcut), keysText(entry.shortcut)) << entry.label;
     }
     EXPECT_TRUE(menu[5].separator);
+    // An entry without an icon starts further left in the panel's menu than
+    // one with: every entry gets one, whatever the icon theme has.
+    for (const StatusNotifierHost::Entry &entry : menu)
+        EXPECT_TRUE(entry.separator || entry.hasIcon) << entry.label.toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include "capture/CaptureViewModel.h"
 #include "settings/CaptureShortcuts.h"
 #include "support/FakeCaptureService.h"
+#include "support/IconTheme.h"
 #include "support/TestSupport.h"
 
 #include <QHelpEvent>
@@ -182,6 +183,48 @@ TEST(MenuBarView, theMenuAtThePointerMirrorsTheItemsWithTheKeysInTheDesktopsName
     EXPECT_FALSE(tray->actions()[0]->isEnabled());
     f.capture.finishAll();
     ASSERT_TRUE(test::waitUntil([&] { return actions[0]->isEnabled() && tray->actions()[0]->isEnabled(); }));
+}
+
+// Whichever entries the icon theme has pictures for (all, some or none),
+// every entry of both menus has an icon of one size, so that every title
+// starts in one column; the theme's picture is used where it has one. A
+// panel drawing the menu leaves an entry without an icon further left.
+TEST(MenuBarView, everyEntryOfBothMenusHasAnIconOfOneSizeWhateverTheThemeHas)
+{
+    const QStringList allNames = {"select-rectangular", "window", "view-fullscreen", "go-down", "edit-select-text",
+        "document-open-recent", "preferences-system", "help-about", "view-refresh", "application-exit"};
+    const struct {
+        const char *theme;
+        QStringList names;
+    } cases[] = {
+        {"none", {}},
+        {"some", {"view-fullscreen", "help-about", "application-exit"}},
+        {"all", allNames},
+    };
+    for (const auto &c : cases) {
+        QList<std::pair<QString, QColor>> icons;
+        for (const QString &name : c.names)
+            icons.append({name, Qt::red});
+        test::IconTheme theme(QString::fromLatin1(c.theme), icons);
+        Fixture f;
+        for (QMenu *menu : {f.view.menu(), f.view.pointerMenu()}) {
+            const QList<QAction *> actions = menu->actions();
+            const QList<MenuBarItem> items = f.view.items();
+            ASSERT_EQ(actions.size(), items.size());
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                if (items[i].isSeparator())
+                    continue;
+                const std::string entry = std::string(c.theme) + ": " + items[i].title.toStdString();
+                const QIcon icon = actions[i]->icon();
+                ASSERT_FALSE(icon.isNull()) << entry;
+                EXPECT_EQ(icon.actualSize(QSize(16, 16)), QSize(16, 16)) << entry;
+                // The theme's own picture, plain red here, where it has one.
+                const QImage picture = icon.pixmap(16, 16).toImage();
+                const bool red = picture.pixelColor(8, 8) == QColor(Qt::red);
+                EXPECT_EQ(red, c.names.contains(items[i].iconName)) << entry;
+            }
+        }
+    }
 }
 
 // A key another program holds is marked in the menu, which still offers

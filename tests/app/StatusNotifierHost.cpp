@@ -105,6 +105,8 @@ QList<StatusNotifierHost::Entry> StatusNotifierHost::menuOf(const QString &item)
         entry.label = childProperties.value(QStringLiteral("label")).toString();
         entry.separator = childProperties.value(QStringLiteral("type")).toString() == QStringLiteral("separator");
         entry.shortcut = shortcutOf(childProperties.value(QStringLiteral("shortcut")));
+        entry.hasIcon = !childProperties.value(QStringLiteral("icon-name")).toString().isEmpty()
+            || !childProperties.value(QStringLiteral("icon-data")).toByteArray().isEmpty();
         entries << entry;
     }
     root.endArray();

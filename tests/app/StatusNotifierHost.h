@@ -26,6 +26,8 @@ public:
         // ({{"Control", "Super", "4"}}); empty without a shortcut.
         QList<QStringList> shortcut;
         bool separator = false;
+        // Whether the entry has an icon, by name or as a picture.
+        bool hasIcon = false;
     };
 
     explicit StatusNotifierHost(QObject *parent = nullptr);
