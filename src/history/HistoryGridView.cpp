@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QEasingCurve>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -84,6 +85,31 @@ void HistoryGridView::modelChanged()
         viewport()->update();
     else
         relayout();
+    if (hasFocus())
+        focusACaptureForTheKeys();
+}
+
+void HistoryGridView::focusACaptureForTheKeys()
+{
+    if (m_cells.isEmpty() || m_model.focusedItem())
+        return;
+    const QRectF inView(toContent(QPointF(0, 0)), QSizeF(viewport()->size()));
+    const Cell *chosen = &m_cells.first();
+    for (const Cell &cell : m_cells) {
+        if (cell.rect.intersects(inView)) {
+            chosen = &cell;
+            break;
+        }
+    }
+    m_model.setFocusedItemId(chosen->item.id);
+}
+
+void HistoryGridView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // A click focuses the capture it hits, or none on empty ground.
+    if (event->reason() != Qt::MouseFocusReason)
+        focusACaptureForTheKeys();
 }
 
 void HistoryGridView::relayout()

@@ -27,7 +27,9 @@ class HistoryViewModel;
 // a double click opens it in the editor; the right button opens its menu; a
 // drag carries its image file out. The grid takes the keyboard: the arrow
 // keys move the focus by cell and by row, Home and End to the ends, Page Up
-// and Page Down by a screenful, and the focused cell is kept in view.
+// and Page Down by a screenful, and the focused cell is kept in view. The
+// keyboard always finds a capture focused here: the first in view when none
+// was.
 class HistoryGridView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -80,10 +82,15 @@ protected:
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
     void modelChanged();
+    // While the grid has the keyboard and no capture shown is focused, the
+    // first one in view takes the focus, so that the keys act on a capture
+    // the ring shows.
+    void focusACaptureForTheKeys();
     void relayout();
     void startFades();
     void advanceFades();

@@ -545,13 +545,14 @@ TEST(HistoryCoordinator, KeysMoveDeleteOpenAndEscapeLeavesSelectionFirst)
     ASSERT_TRUE(waitUntil([&] { return panel->isActiveWindow(); }));
     ASSERT_EQ(coordinator.panelView()->grid()->columnCount(), 3);
     EXPECT_EQ(QApplication::focusWidget(), coordinator.panelView()->grid());
+    // The grid takes the keyboard on the newest capture.
+    EXPECT_EQ(model->focusedItemId(), t0);
 
     const struct {
         int key;
         Qt::KeyboardModifiers modifiers;
         QUuid focused;
     } moves[] = {
-        {Qt::Key_Right, {}, t0},
         {Qt::Key_Right, {}, t1},
         {Qt::Key_Down, {}, t3}, // the next row's nearest cell
         {Qt::Key_Down, Qt::ShiftModifier, o0}, // into the next section; Shift changes nothing
@@ -659,7 +660,7 @@ TEST(HistoryCoordinator, ADeletionThatCannotBeSavedSaysSoInThePanel)
     const UnwritableFolder frozen(f.store.historyDirectoryPath());
     ASSERT_TRUE(frozen.holds());
 
-    press(Qt::Key_Right);
+    press(Qt::Key_Home);
     ASSERT_EQ(coordinator.viewModel()->focusedItemId(), newest);
     press(Qt::Key_Delete);
     QLabel *notice = coordinator.panelView()->notice();
@@ -983,4 +984,44 @@ TEST(HistoryCoordinator, ChipsAreChosenAndCapturesTickedByKeys)
     ASSERT_TRUE(waitUntil([&] { return !f.store.item(first); }));
     EXPECT_TRUE(f.store.item(second));
     EXPECT_TRUE(f.store.item(old));
+}
+
+// The grid takes the keyboard with a capture focused, which the keys then
+// act on at once: the first when the panel opens, and the first in view
+// again when Tab comes back after the focused one went out of the list (a
+// filter that showed nothing), in selection mode too.
+TEST(HistoryCoordinator, TheGridTakesTheKeyboardWithACaptureFocused)
+{
+    HistoryPanelFixture f;
+    const QUuid second = f.record(2min);
+    const QUuid first = f.record(1min);
+    HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
+    coordinator.openPanel();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.panel()->isActiveWindow(); }));
+    HistoryPanelView *view = coordinator.panelView();
+    HistoryViewModel *model = coordinator.viewModel();
+    ASSERT_EQ(QApplication::focusWidget(), view->grid());
+    EXPECT_EQ(model->focusedItemId(), first);
+    press(Qt::Key_Return);
+    EXPECT_EQ(f.edited, QStringList({*f.store.imagePath(*f.store.item(first))}));
+
+    const auto tabTo = [](QWidget *control) {
+        for (int i = 0; i < 16 && QApplication::focusWidget() != control; ++i)
+            press(Qt::Key_Tab);
+        return QApplication::focusWidget() == control;
+    };
+    ASSERT_TRUE(tabTo(view->filterChips()[4]));
+    press(Qt::Key_Space);
+    ASSERT_EQ(model->dateFilter(), HistoryDateFilter::favorites);
+    ASSERT_TRUE(tabTo(view->selectionButton()));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(model->isSelectionMode());
+    ASSERT_TRUE(tabTo(view->filterChips()[3]));
+    press(Qt::Key_Space);
+    ASSERT_EQ(model->filteredItems().size(), 2);
+    ASSERT_TRUE(tabTo(view->grid()));
+    EXPECT_EQ(model->focusedItemId(), first);
+    press(Qt::Key_Space);
+    EXPECT_EQ(model->selectedIds(), QSet<QUuid>({first}));
+    EXPECT_TRUE(f.store.item(second));
 }
