@@ -404,6 +404,20 @@ QString textOf(const QImage &image)
 const std::pair<ReadingCorpus::Theme, const char *> themes[]
     = {{ReadingCorpus::Theme::light, "light"}, {ReadingCorpus::Theme::dark, "dark"}};
 
+// What a terminal's rows of coloured spans say, a line a row, without the
+// blanks at either end.
+QStringList writtenLines(const QList<QList<ReadingCorpus::Span>> &rows)
+{
+    QStringList lines;
+    for (const QList<ReadingCorpus::Span> &row : rows) {
+        QString line;
+        for (const ReadingCorpus::Span &span : row)
+            line += span.text;
+        lines << line.trimmed();
+    }
+    return lines;
+}
+
 // Rows of text (a table's, a listing's) each read across on a line of its
 // own, in order, blanks within a line counted as one; at most `misread`
 // characters wrong in all. Empty lines (between columns) are left out.
@@ -679,13 +693,7 @@ TEST(TextRecognition, linesOnStackedBandsAllComeBack)
         {{" NORMAL ", black, QColor(0x00, 0xcd, 0xcd)}, {" main.c  utf-8  41:7                ", white,
                                                          QColor(0xcd, 0x00, 0xcd)}},
     };
-    QStringList written;
-    for (const QList<Span> &row : rows) {
-        QString line;
-        for (const Span &span : row)
-            line += span.text;
-        written << line.trimmed();
-    }
+    const QStringList written = writtenLines(rows);
     for (const auto &[theme, themeName] : themes) {
         for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
             const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
@@ -705,13 +713,7 @@ TEST(TextRecognition, boldColoursInATerminalAllComeBack)
     using Span = ReadingCorpus::Span;
     for (const auto &[theme, themeName] : themes) {
         const QList<QList<Span>> rows = ReadingCorpus::editorInTerminal(theme);
-        QStringList written;
-        for (const QList<Span> &row : rows) {
-            QString line;
-            for (const Span &span : row)
-                line += span.text;
-            written << line.trimmed();
-        }
+        const QStringList written = writtenLines(rows);
         for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
             const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
             const test::ReadingScore score = test::scoreReading(written, true, read);
