@@ -108,16 +108,7 @@ struct Harness {
     // the way.
     void clickOnPicture(QPointF at)
     {
-        CanvasView &canvas = view->canvasContainer().canvas();
-        QPoint spot;
-        int same = 0;
-        EXPECT_TRUE(waitUntil([&] {
-            const QPoint now = screenPoint(canvas, canvas.viewPointAt(at));
-            same = now == spot ? same + 1 : 0;
-            spot = now;
-            return same >= 3;
-        }));
-        input.moveTo(spot);
+        input.moveTo(settledScreenPoint(view->canvasContainer().canvas(), at));
         input.buttonDown();
         input.buttonUp();
         input.moveTo(QPoint(1910, 1070));

@@ -148,6 +148,21 @@ inline QPoint screenPoint(const QWidget &widget, QPointF local)
     return widget.mapToGlobal(local.toPoint());
 }
 
+// Where a picture point stands on the screen once the canvas stands still:
+// the same place over a few turns of the event loop.
+inline QPoint settledScreenPoint(const CanvasView &canvas, QPointF at)
+{
+    QPoint spot;
+    int same = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        const QPoint now = screenPoint(canvas, canvas.viewPointAt(at));
+        same = now == spot ? same + 1 : 0;
+        spot = now;
+        return same >= 3;
+    }));
+    return spot;
+}
+
 // Opens a text at `at` (image points) with the text tool and waits for its
 // in-place editor to take the keys.
 inline InPlaceTextEditor &startText(Fixture &f, SyntheticInput &input, QPointF at)

@@ -1130,21 +1130,8 @@ TEST(EditorWindow, AnArrowIsSelectedMovedAndReshapedByThePointer)
     store.updateArrows({arrow});
     const qsizetype steps = store.undoStack().size();
     SyntheticInput input;
-    // The pointer goes where a picture point is once the window stands
-    // still: the same place over a few turns of the event loop.
-    const auto onScreen = [&](QPointF at) {
-        QPoint spot;
-        int same = 0;
-        EXPECT_TRUE(waitUntil([&] {
-            const QPoint now = screenPoint(canvas, canvas.viewPointAt(at));
-            same = now == spot ? same + 1 : 0;
-            spot = now;
-            return same >= 3;
-        }));
-        return spot;
-    };
     const auto drag = [&](QPointF from, QPointF by) {
-        const QPoint start = onScreen(from);
+        const QPoint start = settledScreenPoint(canvas, from);
         const QPoint end = screenPoint(canvas, canvas.viewPointAt(from + by));
         input.moveTo(start);
         input.buttonDown();
