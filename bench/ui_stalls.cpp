@@ -41,6 +41,7 @@
 //
 //   tests/support/run-isolated --display --screen 3840x2160x24 -- build/bench/framelark_bench_ui_stalls
 #include "ScreenshotLike.h"
+#include "StallWatch.h"
 #include "XTestDesktop.h"
 
 #include "app/FramelarkApp.h"
@@ -104,99 +105,12 @@
 #include <string>
 #include <thread>
 
-#include <time.h>
 #include <unistd.h>
 
 using namespace framelark;
+using framelark::bench::StallWatch;
 
 namespace {
-
-constexpr double frameMs = 16;
-
-// How long the main thread takes to answer a question asked from another
-// thread every millisecond, one at a time. The main thread sleeps between
-// questions as it does between input events: a timer of its own that ran
-// every millisecond would keep it busy, and on a loaded machine the
-// scheduler then makes it wait its turn among the busy threads, so that the
-// watch would measure itself.
-class StallWatch
-{
-public:
-    StallWatch()
-    {
-        m_clock.start();
-        m_asker = std::thread([this] { ask(); });
-    }
-    ~StallWatch() { stop(); }
-    StallWatch(const StallWatch &) = delete;
-    StallWatch &operator=(const StallWatch &) = delete;
-
-    // Ends the watch; a question still unanswered counts up to now.
-    void stop()
-    {
-        if (m_stopped)
-            return;
-        m_asking = false;
-        m_asker.join();
-        if (m_waiting)
-            answer(m_askedAt);
-        m_stopped = true;
-    }
-    double longest() const { return m_longest; }
-    double longestWork() const { return m_longestWork; }
-    double stalled() const { return m_stalled; }
-    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
-
-private:
-    // On the asking thread.
-    void ask()
-    {
-        while (m_asking) {
-            if (!m_waiting.exchange(true)) {
-                const qint64 asked = m_clock.nsecsElapsed();
-                m_askedAt = asked;
-                QMetaObject::invokeMethod(&m_answers, [this, asked] { answer(asked); }, Qt::QueuedConnection);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    // On the main thread.
-    void answer(qint64 asked)
-    {
-        if (m_stopped)
-            return;
-        const double waited = double(m_clock.nsecsElapsed() - asked) / 1e6;
-        m_longest = std::max(m_longest, waited);
-        if (waited > frameMs)
-            m_stalled += waited;
-        const qint64 worked = threadTimeNs();
-        m_longestWork = std::max(m_longestWork, double(worked - m_lastWorked) / 1e6);
-        m_lastWorked = worked;
-        m_waiting = false;
-    }
-
-    QElapsedTimer m_clock;
-    // Answers still on their way when the watch ends go with it.
-    QObject m_answers;
-    std::atomic<bool> m_asking = true;
-    std::atomic<bool> m_waiting = false;
-    std::atomic<qint64> m_askedAt = 0;
-    bool m_stopped = false;
-    double m_longest = 0;
-    double m_stalled = 0;
-    // Set on the main thread, where the watch is made.
-    qint64 m_lastWorked = threadTimeNs();
-    double m_longestWork = 0;
-    std::thread m_asker;
-
-    // The processor time the calling thread has spent.
-    static qint64 threadTimeNs()
-    {
-        timespec spent {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
-        return qint64(spent.tv_sec) * 1000000000 + spent.tv_nsec;
-    }
-};
 
 // The processor time, in ms, the threads of this process named `name` have
 // spent so far.
@@ -592,22 +506,38 @@ int showPageWindow(int argc, char **argv)
     return app.exec();
 }
 
-// The page window in a process of its own, started once; false when it
-// never showed on the screen.
-bool pageWindowShown()
+// This bench started again with `argument`, showing another program's
+// window, in a process of its own, once; true once `colour` shows at
+// `inside` (then half a second more for the rest of the window to draw),
+// false when the window never showed there or its process ended.
+bool shownInAProcessOfItsOwn(const char *argument, QPoint inside, QColor colour)
 {
-    static QProcess *page = nullptr;
-    if (!page) {
-        page = new QProcess;
-        page->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(windowArgument)});
+    struct Started {
+        QProcess *process = nullptr;
+        bool shown = false;
+    };
+    static std::map<std::string, Started> started;
+    Started &window = started[argument];
+    if (!window.process) {
+        window.process = new QProcess;
+        window.process->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(argument)});
         bench::XTestDesktop desktop;
-        // Shown once its page's title bar colour is on the screen.
-        const QPoint inside = pageFrame.topLeft() + QPoint(pageFrame.width() / 2, 5);
-        spinUntil([&] { return desktop.pixel(inside) == qRgb(52, 54, 60) || page->state() != QProcess::Running; },
-            20000);
+        // The desktop's pixels come without alpha.
+        const QRgb wanted = colour.rgb() & RGB_MASK;
+        // Not "not running": a process just started is still starting.
+        spinUntil(
+            [&] { return desktop.pixel(inside) == wanted || window.process->state() == QProcess::NotRunning; }, 20000);
+        window.shown = desktop.pixel(inside) == wanted;
         spinFor(500);
     }
-    return page->state() == QProcess::Running;
+    return window.shown && window.process->state() == QProcess::Running;
+}
+
+bool pageWindowShown()
+{
+    // Its page's title bar.
+    return shownInAProcessOfItsOwn(
+        windowArgument, pageFrame.topLeft() + QPoint(pageFrame.width() / 2, 5), QColor(52, 54, 60));
 }
 
 template<typename Widget>
@@ -768,17 +698,8 @@ int showScrollingPage(int argc, char **argv)
 
 bool scrollingPageShown()
 {
-    static QProcess *page = nullptr;
-    if (!page) {
-        page = new QProcess;
-        page->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(scrollingPageArgument)});
-        bench::XTestDesktop desktop;
-        // Shown once its white is on the screen.
-        const QPoint inside = scrollingFrame.topRight() + QPoint(-10, 10);
-        spinUntil([&] { return desktop.pixel(inside) == 0xffffff || page->state() != QProcess::Running; }, 20000);
-        spinFor(500);
-    }
-    return page->state() == QProcess::Running;
+    // Its white.
+    return shownInAProcessOfItsOwn(scrollingPageArgument, scrollingFrame.topRight() + QPoint(-10, 10), Qt::white);
 }
 
 // A scrolling capture of the page: the region dragged over the page's
