@@ -68,8 +68,8 @@
 #include "settings/SteppedSlider.h"
 #include "thumbnail/CornerButton.h"
 #include "thumbnail/DraggableImageView.h"
+#include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
-#include "thumbnail/FloatingThumbnailPanelService.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -571,7 +571,7 @@ void BM_WindowCaptureAndDragOut(benchmark::State &state)
         return;
     }
     // A card comes up where it stays, so that the drag starts at once.
-    FloatingThumbnailPanelService::setAnimationsEnabled(false);
+    p.app.services().thumbnails().setAnimated(false);
     const QString cache
         = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Framelark");
     Worst pick(state, "window_capture", "pick_");

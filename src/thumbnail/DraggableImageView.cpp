@@ -1,6 +1,5 @@
 #include "thumbnail/DraggableImageView.h"
 
-#include "thumbnail/FloatingThumbnailPanelService.h"
 #include "thumbnail/ThumbnailLogging.h"
 
 #include <QDrag>
@@ -133,7 +132,7 @@ bool DraggableImageView::endSwipe(double screenX, double timestampSeconds)
     const double dt = timestampSeconds - m_prevTimestamp;
     const double velocity = dt > 0 ? (screenX - m_prevScreenX) / dt : 0;
     const bool dismiss = dx < -dismissDistance || velocity < -dismissVelocity;
-    const bool animate = FloatingThumbnailPanelService::animationsEnabled();
+    const bool animate = !animated || animated();
 
     auto *group = new QParallelAnimationGroup(panel);
     auto *slide = new QPropertyAnimation(panel, "pos", group);

@@ -41,6 +41,9 @@ public:
     std::function<void()> onSwipeDismiss;
     std::function<void()> onDropCompleted;
     std::function<void()> onTap;
+    // Whether a swipe's throw and snap-back slide and fade, asked as the
+    // swipe ends (the card's owner says); unset, they do.
+    std::function<bool()> animated;
 
     // One sample of a swipe: the pointer's global x and the event time.
     void updateSwipe(double screenX, double timestampSeconds);

@@ -169,7 +169,7 @@ void FloatingThumbnailCoordinator::presentPanel(std::shared_ptr<FloatingThumbnai
     panel->onSaveAs = [vm] { vm->saveAs(); };
     panel->onDismiss = [vm] { vm->dismiss(); };
 
-    panelService->show(stackOrigin(0, vm->captureDisplayID()), true);
+    panelService->show(stackOrigin(0, vm->captureDisplayID()), m_services.animated);
     layoutPanels(true, 0);
     startMouseMonitor();
     emit thumbnailsChanged();
@@ -218,7 +218,7 @@ void FloatingThumbnailCoordinator::removeThumbnail(const QUuid &id)
             // Goes with the cards when the program ends while it fades out.
             leaving->setParent(this);
             const QPointer<FloatingThumbnailCoordinator> self(this);
-            leaving->dismiss(true, [self, leaving] {
+            leaving->dismiss(m_services.animated, [self, leaving] {
                 if (self)
                     self->keepSparePanel(leaving->takePanel());
                 leaving->deleteLater();
@@ -279,7 +279,7 @@ void FloatingThumbnailCoordinator::layoutPanels(bool animated, std::optional<int
         FloatingThumbnailPanelService *service = panelService(m_models[i]->id());
         if (!service || !service->panel())
             continue;
-        service->move(stackOrigin(i, m_models[i]->captureDisplayID()), animated);
+        service->move(stackOrigin(i, m_models[i]->captureDisplayID()), animated && m_services.animated);
     }
 }
 
@@ -368,9 +368,9 @@ void FloatingThumbnailCoordinator::panelDragStateChanged(const QUuid &id, bool d
     if (!service)
         return;
     if (dragging)
-        service->shrinkForDrag(0.85);
+        service->shrinkForDrag(0.85, m_services.animated);
     else
-        service->restoreFromDrag();
+        service->restoreFromDrag(m_services.animated);
 }
 
 void FloatingThumbnailCoordinator::openEditor(const QUuid &id, const QImage &image)

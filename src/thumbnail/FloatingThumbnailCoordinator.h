@@ -61,6 +61,10 @@ public:
     FloatingThumbnailPanelService *panelService(const QUuid &id) const;
     EditorCoordinator *editor() const { return m_services.editor; }
     SettingsWriter *flags() const { return m_services.flags; }
+    // Whether the cards slide, fade and shrink (ThumbnailServices::animated);
+    // a change reaches the next animation of every card.
+    bool isAnimated() const { return m_services.animated; }
+    void setAnimated(bool animated) { m_services.animated = animated; }
 
     // Top-left corner of the panel at `index` of the stack (0 is the bottom
     // one) on a display: each panel sits above the ones below it, so a taller

@@ -1,6 +1,7 @@
 #include "thumbnail/FloatingThumbnailItemView.h"
 
 #include "editor/lifecycle/EditorCoordinator.h"
+#include "thumbnail/DraggableImageView.h"
 #include "thumbnail/FloatingThumbnailCoordinator.h"
 #include "thumbnail/FloatingThumbnailView.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
@@ -63,6 +64,7 @@ FloatingThumbnailItemView::FloatingThumbnailItemView(std::shared_ptr<FloatingThu
             owner->panelDragStateChanged(vm->id(), dragging);
     };
     m_card->fileForDrag = [vm] { return vm->fileForDrag(); };
+    m_card->imageView()->animated = [owner] { return !owner || owner->isAnimated(); };
     m_card->setEditAvailable(coordinator && coordinator->editor());
     // Every editor redacts automatically.
     m_card->setRedactAvailable(coordinator && coordinator->editor());

@@ -11,10 +11,6 @@
 
 namespace framelark {
 
-namespace {
-bool animationsOn = true;
-}
-
 FloatingThumbnailPanelService::FloatingThumbnailPanelService(
     Compositor &compositor, WindowHints &windowHints, FloatingThumbnailPanel *ready)
     : m_compositor(compositor)
@@ -26,16 +22,6 @@ FloatingThumbnailPanelService::FloatingThumbnailPanelService(
 FloatingThumbnailPanelService::~FloatingThumbnailPanelService()
 {
     releasePanel();
-}
-
-bool FloatingThumbnailPanelService::animationsEnabled()
-{
-    return animationsOn;
-}
-
-void FloatingThumbnailPanelService::setAnimationsEnabled(bool enabled)
-{
-    animationsOn = enabled;
 }
 
 bool FloatingThumbnailPanelService::translucencyAvailable() const
@@ -84,7 +70,7 @@ void FloatingThumbnailPanelService::show(QPoint origin, bool animated)
 {
     ensurePanel();
     const QSize size = m_panel->size();
-    if (!animated || !animationsOn) {
+    if (!animated) {
         m_panel->move(origin);
         m_panel->setWindowOpacity(1);
         m_panel->show();
@@ -106,7 +92,7 @@ void FloatingThumbnailPanelService::dismiss(bool animated, std::function<void()>
             completion();
         return;
     }
-    if (!animated || !animationsOn) {
+    if (!animated) {
         m_panel->hide();
         if (completion)
             completion();
@@ -128,7 +114,7 @@ void FloatingThumbnailPanelService::move(QPoint origin, bool animated)
     if (!m_panel)
         return;
     const QRect target(origin, m_panel->size());
-    if (!animated || !animationsOn) {
+    if (!animated) {
         if (m_running)
             m_running->stop();
         m_panel->setGeometry(target);
@@ -138,7 +124,7 @@ void FloatingThumbnailPanelService::move(QPoint origin, bool animated)
     animateGeometry(target, moveMs, QEasingCurve::InOutQuad, std::nullopt);
 }
 
-void FloatingThumbnailPanelService::shrinkForDrag(double scale)
+void FloatingThumbnailPanelService::shrinkForDrag(double scale, bool animated)
 {
     if (!m_panel)
         return;
@@ -151,14 +137,14 @@ void FloatingThumbnailPanelService::shrinkForDrag(double scale)
     const QPointF centre = QRectF(frame).center();
     const QRect target
         = QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()).toRect();
-    if (!animationsOn) {
+    if (!animated) {
         m_panel->setGeometry(target);
         return;
     }
     animateGeometry(target, dragResizeMs, QEasingCurve::OutQuad, std::nullopt);
 }
 
-void FloatingThumbnailPanelService::restoreFromDrag()
+void FloatingThumbnailPanelService::restoreFromDrag(bool animated)
 {
     if (!m_panel || !m_preDragFrame)
         return;
@@ -166,7 +152,7 @@ void FloatingThumbnailPanelService::restoreFromDrag()
     m_preDragFrame.reset();
     m_restingOpacity = 1;
     m_panel->setWindowOpacity(m_restingOpacity);
-    if (!animationsOn) {
+    if (!animated) {
         if (m_running)
             m_running->stop();
         m_panel->setGeometry(frame);

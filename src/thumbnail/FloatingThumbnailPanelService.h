@@ -47,15 +47,12 @@ public:
     // runs afterwards in every case.
     void dismiss(bool animated, std::function<void()> completion = {});
     void move(QPoint origin, bool animated);
-    void shrinkForDrag(double scale);
-    void restoreFromDrag();
+    void shrinkForDrag(double scale, bool animated);
+    void restoreFromDrag(bool animated);
     // Hides and destroys the panel with its content.
     void releasePanel();
 
-    // Animations run unless switched off (tests, or a user who wants none).
     // Fades and translucency need a compositing manager.
-    static bool animationsEnabled();
-    static void setAnimationsEnabled(bool enabled);
     bool translucencyAvailable() const;
 
 private:

@@ -48,6 +48,10 @@ struct ThumbnailServices {
     // Without it they are not counted.
     RunningWork *running = nullptr;
     std::function<std::unique_ptr<CountdownTimer>()> makeTimer = &CountdownTimer::create;
+    // The cards slide in and out, move along the stack, fade and shrink for a
+    // drag; off, each goes straight to where it ends (tests and benchmarks
+    // that look at where the cards stand).
+    bool animated = true;
 };
 
 } // namespace framelark

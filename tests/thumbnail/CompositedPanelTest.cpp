@@ -59,7 +59,7 @@ protected:
 
 TEST_F(CompositedPanelTest, roundedCornersShowTheDesktopAndPanelsFadeIn)
 {
-    FloatingThumbnailPanelService::setAnimationsEnabled(true);
+    coordinator->setAnimated(true);
     // The card is on the screen before its history record is written; the
     // fade starts with it, so look before the event loop runs it on.
     coordinator->show(capture(Qt::red));
@@ -128,11 +128,10 @@ TEST_F(CompositedPanelTest, aCardWhoseArrivalIsInterruptedEndsOpaque)
             = {{1, {0, 0, 960, 1080}, {0, 0, 960, 1080}, true}, {2, {960, 0, 960, 1080}, {960, 0, 960, 1080}, false}};
         screens.cursor = {100, 100};
         coordinator = std::make_unique<FloatingThumbnailCoordinator>(services());
-        FloatingThumbnailPanelService::setAnimationsEnabled(false);
         const int before = QString(c.name).contains(QLatin1String("evicted")) ? 4 : 2;
         for (int i = 0; i < before; ++i)
             runTask(coordinator->present(capture(Qt::blue)));
-        FloatingThumbnailPanelService::setAnimationsEnabled(true);
+        coordinator->setAnimated(true);
 
         coordinator->show(capture(Qt::red));
         FloatingThumbnailPanel *newest = coordinator->panelService(coordinator->viewModels().first()->id())->panel();
@@ -178,7 +177,6 @@ TEST_F(CompositedPanelTest, cardsLeaveNoShadowBehind)
     for (const bool oneByOne : {false, true}) {
         SCOPED_TRACE(oneByOne ? "dismissed one by one" : "dismissed together");
         coordinator = std::make_unique<FloatingThumbnailCoordinator>(services());
-        FloatingThumbnailPanelService::setAnimationsEnabled(false);
         for (const QColor colour : {Qt::red, Qt::green, Qt::blue, Qt::yellow})
             runTask(coordinator->present(capture(colour)));
         const auto shown = [&] {

@@ -655,7 +655,7 @@ TEST_F(CoordinatorTest, theRedactButtonAsksTheEditorForAutomaticRedaction)
 
 TEST_F(CoordinatorTest, panelsSlideInFromTheLeft)
 {
-    FloatingThumbnailPanelService::setAnimationsEnabled(true);
+    coordinator->setAnimated(true);
     // Every place a panel takes on its way, from its first: under load the
     // slide may be under way before the test looks.
     QList<QPoint> places;
@@ -680,6 +680,21 @@ TEST_F(CoordinatorTest, panelsSlideInFromTheLeft)
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_LT(places.last().x(), slot(0).x() - 100) << "it did not slide out to the left";
+}
+
+// Whether cards slide is the coordinator's own: another one that slides its
+// cards leaves this one's standing where they end at once.
+TEST_F(CoordinatorTest, theSlidesAreSwitchedForEachCoordinatorAlone)
+{
+    FloatingThumbnailCoordinator sliding(services());
+    sliding.setAnimated(true);
+    runTask(sliding.present(capture(Qt::red)));
+    ASSERT_TRUE(sliding.isAnimated());
+    ASSERT_FALSE(coordinator->isAnimated());
+
+    auto vm = present(Qt::blue);
+    EXPECT_EQ(panelOf(vm)->pos(), slot(0));
+    EXPECT_EQ(panelOf(vm)->windowOpacity(), 1.0);
 }
 
 } // namespace

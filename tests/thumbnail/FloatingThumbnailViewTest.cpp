@@ -47,6 +47,8 @@ class CardTest : public ThumbnailFixture
 protected:
     CardTest()
     {
+        // A swipe's throw and snap-back end at once.
+        card->imageView()->animated = [] { return false; };
         panel.setContent(card);
         card->setImage(samplePicture());
         panel.move(100, 100);

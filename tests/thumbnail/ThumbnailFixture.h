@@ -36,7 +36,6 @@ protected:
         , cacheFolder(QDir(testTempDir()).filePath(QStringLiteral("cache-XXXXXX")))
         , files(settings, cacheFolder.path())
     {
-        FloatingThumbnailPanelService::setAnimationsEnabled(false);
         // The first-capture tip makes panels taller; its own test asks for it.
         QSettings().setValue(QStringLiteral("coach.seenThumbnailTip"), true);
     }
@@ -68,6 +67,8 @@ protected:
         s.flags = &flags;
         s.running = &running;
         s.makeTimer = timers.factory();
+        // Cards stand where they end at once; a test of the slides asks for them.
+        s.animated = false;
         return s;
     }
 
