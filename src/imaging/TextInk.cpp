@@ -322,10 +322,14 @@ private:
             int rows = 0;
             int lighter = 0;
             int darker = 0;
+            // Those of the grey of a panel beside the band.
+            int lighterBeside = 0;
+            int darkerBeside = 0;
         };
         // Counts row y's pixels that stand out from the band's background.
         // A panel's own grey beside the band (a gutter beside a page) is
-        // no ink.
+        // no ink, unless nothing else in the band stands out: black labels
+        // on a cyan band between the terminal's black are drawn in it.
         const auto count = [&](Band &b, int y) {
             ++b.rows;
             const Segment *segments = backgrounds.data() + std::size_t(y * m_columns);
@@ -334,10 +338,11 @@ private:
             const uchar *line = gray.constScanLine(y) + tile.left();
             const PanelEnds ends = m_panelEnds[std::size_t(y * m_columns + tx)];
             for (int x = ends.left; x < tile.width() - ends.right; ++x) {
-                if (line[x] == before || line[x] == after || line[x] == segments[tx].value)
+                if (line[x] == segments[tx].value)
                     continue;
-                b.lighter += line[x] > b.background + inkContrast ? 1 : 0;
-                b.darker += line[x] < b.background - inkContrast ? 1 : 0;
+                const bool beside = line[x] == before || line[x] == after;
+                (beside ? b.lighterBeside : b.lighter) += line[x] > b.background + inkContrast ? 1 : 0;
+                (beside ? b.darkerBeside : b.darker) += line[x] < b.background - inkContrast ? 1 : 0;
             }
         };
         std::array<Band, tileSize> bands {};
@@ -373,7 +378,10 @@ private:
         constexpr int bandRows = 4;
         const auto tall = [](const Band &b) { return b.rows >= bandRows; };
         const auto inkOf = [](const Band &b) {
-            return b.lighter == 0 && b.darker == 0 ? Ink::none : b.lighter > b.darker ? Ink::light : Ink::dark;
+            const bool alone = b.lighter == 0 && b.darker == 0;
+            const int lighter = alone ? b.lighterBeside : b.lighter;
+            const int darker = alone ? b.darkerBeside : b.darker;
+            return lighter == 0 && darker == 0 ? Ink::none : lighter > darker ? Ink::light : Ink::dark;
         };
         const bool stacked = std::count_if(bands.begin(), bands.begin() + std::ptrdiff_t(bandCount), tall) >= 2;
         for (int y = tile.top(); y <= tile.bottom(); ++y) {

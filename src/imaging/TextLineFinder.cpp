@@ -61,9 +61,12 @@ struct Group {
     QRect box;
     int pixels = 0;
     int lighter = 0;
-    // Its letters and its marks.
+    // Its letters and its marks, and of each whether it is light on a
+    // darker background.
     std::vector<QRect> letters;
     std::vector<QRect> marks;
+    std::vector<bool> lightLetters;
+    std::vector<bool> lightMarks;
 
     void add(const Glyph &g, bool mark)
     {
@@ -71,6 +74,7 @@ struct Group {
         pixels += g.pixels;
         lighter += g.lighter;
         (mark ? marks : letters).push_back(g.box);
+        (mark ? lightMarks : lightLetters).push_back(g.lighter * 2 > g.pixels);
     }
     void add(const Group &other)
     {
@@ -79,7 +83,10 @@ struct Group {
         lighter += other.lighter;
         letters.insert(letters.end(), other.letters.begin(), other.letters.end());
         marks.insert(marks.end(), other.marks.begin(), other.marks.end());
+        lightLetters.insert(lightLetters.end(), other.lightLetters.begin(), other.lightLetters.end());
+        lightMarks.insert(lightMarks.end(), other.lightMarks.begin(), other.lightMarks.end());
     }
+    bool lightOnDark() const { return lighter * 2 > pixels; }
     bool hasLetters() const { return !letters.empty(); }
     int glyphs() const { return int(letters.size() + marks.size()); }
 
@@ -135,15 +142,16 @@ std::vector<Group> partedAtLeaders(const Group &group, int typical)
         const int from = marks[first].left();
         const int to = marks[last].right();
         std::array<Group, 3> parts;
-        const auto place = [&](const QRect &box, bool mark) {
+        const auto place = [&](const QRect &box, bool mark) -> Group & {
             Group &part = parts[box.right() < from ? 0 : box.left() > to ? 2 : 1];
             part.box = part.box.isNull() ? box : part.box.united(box);
             (mark ? part.marks : part.letters).push_back(box);
+            return part;
         };
-        for (const QRect &letter : group.letters)
-            place(letter, false);
-        for (const QRect &mark : group.marks)
-            place(mark, true);
+        for (std::size_t i = 0; i < group.letters.size(); ++i)
+            place(group.letters[i], false).lightLetters.push_back(group.lightLetters[i]);
+        for (std::size_t i = 0; i < group.marks.size(); ++i)
+            place(group.marks[i], true).lightMarks.push_back(group.lightMarks[i]);
         std::vector<Group> pieces;
         for (Group &part : parts) {
             if (part.box.isNull())
@@ -155,6 +163,121 @@ std::vector<Group> partedAtLeaders(const Group &group, int typical)
         return pieces;
     }
     return {group};
+}
+
+// The stretches of a line whose glyphs are of the other kind than most of
+// its own and stand on a background of their own: light key names on a
+// terminal's black between dark labels on a coloured band, a status line's
+// dark mode name on its band beside light text on a darker one. A line is
+// read in one kind, and one of the two would come back as noise. Which
+// background a glyph stands on tells the stretches apart, not its own kind
+// alone: the first letter of a label shares a patch of the picture with
+// the key name before it, and comes out of the ink finding as that one's
+// kind. (Glyphs of both kinds on one background are the insides of bold
+// letters taken the wrong way: no stretch.)
+std::vector<std::pair<int, int>> otherKindOf(const Group &group, const QImage &gray)
+{
+    if (group.letters.size() < 2)
+        return {};
+    const bool light = group.lightOnDark();
+    const auto same = [&](bool l) { return l == light; };
+    if (std::all_of(group.lightLetters.begin(), group.lightLetters.end(), same)
+        && std::all_of(group.lightMarks.begin(), group.lightMarks.end(), same))
+        return {};
+    const QRect rows = group.box.adjusted(0, -2, 0, 2).intersected(gray.rect());
+    // The most frequent grey of some columns across the line.
+    const auto groundOf = [&](int left, int right) {
+        std::array<int, 256> counts {};
+        for (int y = rows.top(); y <= rows.bottom(); ++y) {
+            const uchar *line = gray.constScanLine(y);
+            for (int x = std::max(left, rows.left()); x <= std::min(right, rows.right()); ++x)
+                ++counts[line[x]];
+        }
+        return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    };
+    struct Piece {
+        int left;
+        int right;
+        int ground;
+        // Its pixels well lighter and well darker than its background.
+        int lighter = 0;
+        int darker = 0;
+        bool isLight() const { return lighter > darker; }
+    };
+    // Each glyph's kind from its own pixels: a glyph in a patch of the
+    // picture taken the other way comes out of the ink finding as that
+    // patch's kind.
+    std::vector<Piece> glyphs;
+    const auto add = [&](const QRect &box) {
+        Piece glyph {box.left(), box.right(), groundOf(box.left(), box.right())};
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const uchar *line = gray.constScanLine(y);
+            for (int x = box.left(); x <= box.right(); ++x) {
+                glyph.lighter += line[x] > glyph.ground + inkContrast ? 1 : 0;
+                glyph.darker += line[x] < glyph.ground - inkContrast ? 1 : 0;
+            }
+        }
+        glyphs.push_back(glyph);
+    };
+    for (const QRect &box : group.letters)
+        add(box);
+    for (const QRect &box : group.marks)
+        add(box);
+    std::sort(glyphs.begin(), glyphs.end(), [](const Piece &a, const Piece &b) { return a.left < b.left; });
+    // Runs of glyphs on one background, left to right, then runs of one
+    // kind.
+    const int near = inkContrast / 2;
+    std::vector<Piece> pieces;
+    for (const Piece &glyph : glyphs) {
+        if (!pieces.empty() && std::abs(pieces.back().ground - glyph.ground) <= near) {
+            Piece &piece = pieces.back();
+            piece.right = std::max(piece.right, glyph.right);
+            piece.lighter += glyph.lighter;
+            piece.darker += glyph.darker;
+        } else {
+            pieces.push_back(glyph);
+        }
+    }
+    // Light glyphs on a darker background than the dark glyphs beside
+    // them: each kind stands on a background of its own.
+    const auto apart = [&](const Piece &a, const Piece &b) {
+        const Piece &lightPiece = a.isLight() ? a : b;
+        const Piece &darkPiece = a.isLight() ? b : a;
+        return a.isLight() != b.isLight() && darkPiece.ground - lightPiece.ground > near;
+    };
+    // Where the background changes between two pieces: the first column of
+    // the gap between them that holds more of the second one's grey than
+    // of the first one's.
+    const auto border = [&](const Piece &a, const Piece &b) {
+        for (int x = a.right + 1; x < b.left; ++x) {
+            int first = 0;
+            int second = 0;
+            for (int y = rows.top(); y <= rows.bottom(); ++y) {
+                const int value = gray.constScanLine(y)[x];
+                first += std::abs(value - a.ground) <= near ? 1 : 0;
+                second += std::abs(value - b.ground) <= near ? 1 : 0;
+            }
+            if (second > first)
+                return x;
+        }
+        return b.left;
+    };
+    std::vector<std::pair<int, int>> stretches;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].isLight() == light)
+            continue;
+        const bool before = i > 0 && apart(pieces[i - 1], pieces[i]);
+        const bool after = i + 1 < pieces.size() && apart(pieces[i], pieces[i + 1]);
+        if (!(before || i == 0) || !(after || i + 1 == pieces.size()) || (i == 0 && i + 1 == pieces.size()))
+            continue;
+        const int from = i > 0 ? border(pieces[i - 1], pieces[i]) : group.box.left();
+        const int to = i + 1 < pieces.size() ? border(pieces[i], pieces[i + 1]) - 1 : group.box.right();
+        if (!stretches.empty() && stretches.back().second + 1 >= from)
+            stretches.back().second = to;
+        else
+            stretches.emplace_back(from, to);
+    }
+    return stretches;
 }
 
 // What a line of marks alone says: each dot a ".", each bar a "-", two of
@@ -406,8 +529,8 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, 
             // a row ("...", "==") do.
             if (group.box.height() * 5 <= typical * 2 && group.glyphs() < 2)
                 continue;
-            lines.push_back({group.box, group.lighter * 2 > group.pixels, group.baseline(),
-                group.hasLetters() ? QString() : signsOf(group.marks, letterWidth)});
+            lines.push_back({group.box, group.lightOnDark(), group.baseline(),
+                group.hasLetters() ? QString() : signsOf(group.marks, letterWidth), otherKindOf(group, gray)});
         }
     }
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
@@ -430,7 +553,44 @@ QImage TextLineFinder::lineImage(
     const QRect area = body.adjusted(-margin, -margin, margin, margin).intersected(gray.rect());
     if (left)
         *left = area.left();
-    const uchar background = medianGray(gray, area);
+
+    // The line's columns in stretches of one kind, each with its own
+    // background (one stretch unless it holds stretches of the other kind
+    // and is to come back dark on light).
+    struct Stretch {
+        int from; // columns of the picture
+        int to;
+        bool light;
+        uchar background = 0;
+    };
+    std::vector<Stretch> stretches;
+    const bool mixed = darkOnLight && !line.otherKind.empty();
+    if (mixed) {
+        int from = area.left();
+        for (const auto &[first, last] : line.otherKind) {
+            const int a = std::max(first, area.left());
+            const int b = std::min(last, area.right());
+            if (a > b)
+                continue;
+            if (a > from)
+                stretches.push_back({from, a - 1, line.lightOnDark});
+            // A stretch that ends the line takes the margin beyond it.
+            stretches.push_back(
+                {a == line.box.left() ? area.left() : a, b == line.box.right() ? area.right() : b, !line.lightOnDark});
+            from = stretches.back().to + 1;
+        }
+        if (from <= area.right())
+            stretches.push_back({from, area.right(), line.lightOnDark});
+    } else {
+        stretches.push_back({area.left(), area.right(), line.lightOnDark});
+    }
+    for (Stretch &stretch : stretches)
+        stretch.background
+            = medianGray(gray, QRect(stretch.from, area.top(), stretch.to - stretch.from + 1, area.height()));
+    std::vector<uchar> background(std::size_t(area.width()));
+    for (const Stretch &stretch : stretches)
+        std::fill(background.begin() + (stretch.from - area.left()),
+            background.begin() + (stretch.to - area.left() + 1), stretch.background);
 
     // The line reader scales a line to the height of its network from the
     // glyphs' box and a few pixels above and below, cut off where the
@@ -441,9 +601,12 @@ QImage TextLineFinder::lineImage(
     // letter.)
     const int border = (body.height() + 1) / 2;
     QImage image(area.size() + QSize(0, 2 * border), QImage::Format_Grayscale8);
-    image.fill(background);
-    for (int y = 0; y < area.height(); ++y)
-        std::copy_n(gray.constScanLine(area.top() + y) + area.left(), area.width(), image.scanLine(border + y));
+    for (int y = 0; y < image.height(); ++y) {
+        if (y < border || y >= border + area.height())
+            std::copy(background.begin(), background.end(), image.scanLine(y));
+        else
+            std::copy_n(gray.constScanLine(area.top() + y - border) + area.left(), area.width(), image.scanLine(y));
+    }
 
     // The margin is the line's background: what else lies in it (other
     // lines, the end of a coloured band, the edge of a panel, a rule) is
@@ -459,11 +622,40 @@ QImage TextLineFinder::lineImage(
     for (const QRect &r : others) {
         const QRect local = r.translated(QPoint(0, border) - area.topLeft());
         for (int y = local.top(); y <= local.bottom(); ++y)
-            std::fill_n(image.scanLine(y) + local.left(), local.width(), background);
+            std::copy_n(background.begin() + local.left(), local.width(), image.scanLine(y) + local.left());
     }
 
-    if (darkOnLight && line.lightOnDark)
-        image.invertPixels();
+    if (!mixed) {
+        if (darkOnLight && line.lightOnDark)
+            image.invertPixels();
+        return image;
+    }
+    // Each stretch dark on light, its background made white: the line is
+    // read as one, on one background. A row of a stretch plain in another
+    // grey is the edge of its band (a coloured band a row shorter than the
+    // glyphs beside it), no stroke.
+    for (const Stretch &stretch : stretches) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *row = image.scanLine(y) + (stretch.from - area.left());
+            const int width = stretch.to - stretch.from + 1;
+            if (row[0] != stretch.background && std::all_of(row, row + width, [&](uchar v) { return v == row[0]; }))
+                std::fill_n(row, width, stretch.background);
+        }
+        const int ground = stretch.light ? 255 - stretch.background : stretch.background;
+        std::array<uchar, 256> levels {};
+        for (int v = 0; v < 256; ++v) {
+            const int level = stretch.light ? 255 - v : v;
+            // (A background too dark to hold dark ink is left as it is.)
+            levels[std::size_t(v)] = ground <= inkContrast ? uchar(level)
+                : level >= ground                          ? uchar(255)
+                                                           : uchar(255 - (ground - level) * 255 / ground);
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *row = image.scanLine(y);
+            for (int x = stretch.from - area.left(); x <= stretch.to - area.left(); ++x)
+                row[x] = levels[row[x]];
+        }
+    }
     return image;
 }
 

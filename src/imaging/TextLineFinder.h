@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace framelark {
@@ -33,6 +34,12 @@ public:
         // which a line reader cannot tell from specks. Empty for lines with
         // letters.
         QString signs;
+        // Stretches of the line whose glyphs are of the other kind, each on
+        // a background of its own (a terminal's key bar: light key names on
+        // black between dark labels on a coloured band), as the first and
+        // last column of each, left to right; each reaches halfway into the
+        // gaps beside it, and to the line's end where it ends the line.
+        std::vector<std::pair<int, int>> otherKind;
 
         bool operator==(const Line &) const = default;
     };
@@ -47,8 +54,9 @@ public:
     // Line `index` of `lines` (as found in `gray`) with a margin of its own
     // background around it; what other lines reach into that margin is
     // painted over. With `darkOnLight`, a light-on-dark line comes back
-    // inverted. Half a line height of plain background is added above and
-    // below. An 8-bit grey picture, glyphs at their size in the original;
+    // inverted; a line with stretches of the other kind comes back dark on
+    // white in each stretch. Half a line height of plain background is
+    // added above and below. An 8-bit grey picture, glyphs at their size in the original;
     // `left` (when given) is set to the column of `gray` its first column
     // shows. A line less tall than `leastHeight` ("<=" alone in a table's
     // cell) is cut that tall, standing on its baseline as within a line of

@@ -704,6 +704,39 @@ TEST(TextRecognition, linesOnStackedBandsAllComeBack)
     }
 }
 
+// A terminal program's key bar: each key's name in the terminal's own
+// colours (light on black, dark on white) right before its label, black on
+// a cyan band, cell against cell. The line holds light text on one
+// background and dark text on another, and the first letter of each label
+// shares a patch of the picture with the key before it. The bar comes back
+// as a line, most of its characters right, on black and on white, in the
+// bitmap font and a TrueType one.
+TEST(TextRecognition, aKeyBarOfNamesAndLabelsOnTheirOwnColoursComesBack)
+{
+    using Span = ReadingCorpus::Span;
+    const QColor black(Qt::black);
+    const QColor cyan(0x00, 0xcd, 0xcd);
+    const QList<QList<Span>> rows = {
+        {{"    412 root        20   0  6.6M  2.7M S  0.0  0.0  0:00.00 /usr/sbin/cron -f"}},
+        {{"F1"}, {"Help  ", black, cyan}, {"F2"}, {"Setup ", black, cyan}, {"F3"}, {"Search", black, cyan}, {"F9"},
+            {"Kill  ", black, cyan}, {"F10"}, {"Quit  ", black, cyan}},
+    };
+    const QStringList written = writtenLines(rows);
+    for (const auto &[theme, themeName] : themes) {
+        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
+            const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
+            const QStringList lines = read.split(u'\n');
+            const test::ReadingScore bar = test::scoreReading({written.last()}, true, lines.last());
+            EXPECT_GE(bar.charactersRight, 0.75)
+                << themeName << (font == ReadingCorpus::TerminalFont::bitmap ? " bitmap" : "") << "\n"
+                << read.toStdString();
+            EXPECT_EQ(test::scoreReading(written, true, read).linesLost, 0)
+                << themeName << (font == ReadingCorpus::TerminalFont::bitmap ? " bitmap" : "") << "\n"
+                << read.toStdString();
+        }
+    }
+}
+
 // An editor in the terminal, its line numbers and syntax colours bold: the
 // terminal draws bold twice a pixel apart where its font has no bold face,
 // denser than the black between the strokes. Every line comes back, on
