@@ -70,6 +70,9 @@ const StoredSetting toldWithoutTray {"shell.toldWithoutTray", false};
 // How long after the start a tray may still come up (the panel starting
 // with the session) before the program says the desktop has none.
 constexpr qint64 trayGraceMs = 6000;
+// How much longer a tray may come up (a panel slow to start on a busy
+// machine) and take back the word that there is none.
+constexpr qint64 lateTrayMs = 60000;
 
 bool savesRunning(const RunningWork &work)
 {
@@ -384,7 +387,8 @@ void FramelarkApp::judgeTrayLater()
     // Started with the session, the program often comes up before the panel
     // that holds the tray: its icon docks there by itself a moment later,
     // and there is nothing to tell. Only a desktop still without a tray once
-    // the session has had that moment hears how to reach the program.
+    // the session has had that moment hears how to reach the program; a
+    // panel later still (a busy machine) takes that word back as it comes.
     auto *watch = new QTimer(this);
     watch->setInterval(250);
     QElapsedTimer waited;
@@ -392,7 +396,12 @@ void FramelarkApp::judgeTrayLater()
     connect(watch, &QTimer::timeout, this, [this, watch, waited] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             watch->deleteLater();
-            qCDebug(lcApp) << "A tray came up after the start; the icon docks there";
+            if (m_trayNotice.posted) {
+                qCDebug(lcApp) << "A tray came up after the notice that there is none; the notice is taken back";
+                takeBackWhereToFindTheProgram();
+            } else {
+                qCDebug(lcApp) << "A tray came up after the start; the icon docks there";
+            }
             // The keys another program holds, which that notice would have
             // named, are told on their own.
             m_keysInTrayNotice = false;
@@ -401,8 +410,13 @@ void FramelarkApp::judgeTrayLater()
         }
         if (waited.elapsed() < trayGraceMs)
             return;
-        watch->deleteLater();
-        tellWhereToFindTheProgram();
+        if (!m_trayNotice.posted) {
+            tellWhereToFindTheProgram();
+            // Looked for less often from now on.
+            watch->setInterval(1000);
+        } else if (waited.elapsed() >= trayGraceMs + lateTrayMs) {
+            watch->deleteLater();
+        }
     });
     watch->start();
 }
@@ -413,18 +427,38 @@ void FramelarkApp::tellWhereToFindTheProgram()
     // without a tray stays without one, and the menu's entries are always a
     // start away. Without a service nobody saw it, and the next start says
     // it again.
+    m_trayNotice.posted = true;
     m_services->platform().notifications().post(tr("Framelark is running"),
         tr("This desktop has no tray for its icon. Start Framelark again (from the application menu) to open its "
            "menu: captures, Screenshot History, Preferences and Quit. ")
             + m_services->hotKeys().keysSentence(),
-        [app = QPointer<FramelarkApp>(this)](bool taken) {
+        [app = QPointer<FramelarkApp>(this)](std::optional<quint32> taken) {
+            // An answer after the quit is dropped, and the next start says
+            // it again.
+            if (!taken || !app)
+                return;
+            if (app->m_trayNotice.takenBack) {
+                app->m_services->platform().notifications().withdraw(*taken);
+                return;
+            }
+            app->m_trayNotice.shownAs = taken;
             // Stored beside the program's other flags, by their writer: on the
             // shared pool it could wait behind long work, and race their
-            // writes of the same file. An answer after the quit is dropped,
-            // and the next start says it again.
-            if (taken && app)
-                app->m_services->flags().write({toldWithoutTray.entry(true)});
+            // writes of the same file.
+            app->m_services->flags().write({toldWithoutTray.entry(true)});
         });
+}
+
+void FramelarkApp::takeBackWhereToFindTheProgram()
+{
+    // The notice was wrong: it leaves the screen (or, not yet answered, as
+    // soon as it is), and counts as never given, so that a start on a
+    // desktop really without a tray says it.
+    m_trayNotice.takenBack = true;
+    if (const std::optional<quint32> shown = std::exchange(m_trayNotice.shownAs, std::nullopt)) {
+        m_services->platform().notifications().withdraw(*shown);
+        m_services->flags().write({{QLatin1String(toldWithoutTray.key), QVariant()}});
+    }
 }
 
 } // namespace framelark

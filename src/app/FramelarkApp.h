@@ -70,9 +70,11 @@ private:
     AppDelegate::Dependencies dependencies();
     void openOnboardingWindow(std::function<void()> shown);
     // Without a tray at the start: watches for one coming up a moment later,
-    // and says how to reach the program only when none did.
+    // and says how to reach the program only when none did. A tray coming
+    // up later still takes that word back.
     void judgeTrayLater();
     void tellWhereToFindTheProgram();
+    void takeBackWhereToFindTheProgram();
 
     std::unique_ptr<ServiceContainer> m_services;
     std::unique_ptr<AppDelegate> m_delegate;
@@ -89,6 +91,13 @@ private:
     // The capture keys another program holds are told in the notice on how
     // to reach the program without a tray, not in one of their own.
     bool m_keysInTrayNotice = false;
+    // The notice that the desktop has no tray: posted, and once a service
+    // took it, its id there; taken back when a tray came up after it.
+    struct TrayNotice {
+        bool posted = false;
+        std::optional<quint32> shownAs;
+        bool takenBack = false;
+    } m_trayNotice;
     // A capture this start asked for has not ended yet; what waits for it.
     bool m_captureAskedAtStart = false;
     std::function<void()> m_afterCaptureAskedAtStart;

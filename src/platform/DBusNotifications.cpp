@@ -93,7 +93,7 @@ void DBusNotifications::notify(const QString &summary, const QString &body, Answ
         }
         m_failureReported = false;
         if (answered)
-            answered(true);
+            answered(reply.value());
         emit this->answered();
     });
 }
@@ -105,8 +105,23 @@ void DBusNotifications::reportFailure(const QString &reason, const Answered &ans
         qCWarning(lcNotifications, "Could not post a notification: %s", qUtf8Printable(reason));
     }
     if (answered)
-        answered(false);
+        answered(std::nullopt);
     emit this->answered();
+}
+
+void DBusNotifications::withdraw(quint32 id)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("CloseNotification"));
+    call << uint(id);
+    // One already gone, or a service gone since, answers with an error:
+    // nothing is left to take off the screen either way.
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        if (finished->isError())
+            qCDebug(
+                lcNotifications, "A notification was not withdrawn: %s", qUtf8Printable(finished->error().message()));
+    });
 }
 
 } // namespace framelark

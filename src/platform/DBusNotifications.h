@@ -19,6 +19,7 @@ public:
     explicit DBusNotifications(QObject *parent = nullptr);
 
     void post(const QString &summary, const QString &body, Answered answered = {}) override;
+    void withdraw(quint32 id) override;
 
     // The text as markup that shows it as it is.
     static QString plainInMarkup(const QString &text);

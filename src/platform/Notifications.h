@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace framelark {
 
@@ -11,13 +12,17 @@ namespace framelark {
 class Notifications
 {
 public:
-    // Whether a notification service took the notification to show it.
-    using Answered = std::function<void(bool taken)>;
+    // The service's id for a notification it took to show; none when no
+    // service took it.
+    using Answered = std::function<void(std::optional<quint32> taken)>;
 
     virtual ~Notifications() = default;
     // `answered`, when given, learns once, on the main thread, whether the
     // notification was taken.
     virtual void post(const QString &summary, const QString &body, Answered answered = {}) = 0;
+    // Takes a notification the service took (`answered`'s id) off the
+    // screen, if it still shows there. Never blocks.
+    virtual void withdraw(quint32 id) = 0;
 };
 
 } // namespace framelark

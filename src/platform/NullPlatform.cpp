@@ -86,8 +86,9 @@ public:
     void post(const QString &, const QString &, Answered answered) override
     {
         if (answered)
-            answered(false);
+            answered(std::nullopt);
     }
+    void withdraw(quint32) override { }
 };
 
 class NoEventSounds : public EventSounds

@@ -1144,6 +1144,33 @@ TEST_F(FramelarkProgramTest, aTrayThatComesUpAfterTheStartTakesTheIconAndNothing
     EXPECT_FALSE(storedFlag("shell.toldWithoutTray"));
 }
 
+// A panel later still than the program waits for (a busy machine starting
+// the session): the notice that the desktop has no tray leaves the screen as
+// the icon docks, and counts as never given, so that a start on a desktop
+// really without one says it.
+TEST_F(FramelarkProgramTest, aTrayComingUpAfterTheNoticeThatThereIsNoneTakesTheNoticeBack)
+{
+    QSettings().remove(QStringLiteral("shell.toldWithoutTray"));
+    program.enableDebugLines(QStringLiteral("framelark.app"));
+    startProgram();
+    ASSERT_TRUE(notifications.waitForCount(1, withoutTrayMs)) << program.output().toStdString();
+    EXPECT_EQ(notifications.received().first().summary, QStringLiteral("Framelark is running"));
+    ASSERT_TRUE(waitUntil([] { return storedFlag("shell.toldWithoutTray"); }, settingsWriteMs))
+        << program.output().toStdString();
+    EXPECT_TRUE(notifications.closed().isEmpty());
+
+    TrayHost tray;
+    ASSERT_TRUE(tray.isRunning());
+    ASSERT_TRUE(waitUntil([&] { return tray.dockedIcons().size() == 1; }, 10000)) << program.output().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return notifications.closed() == notifications.ids(); }, withoutTrayMs))
+        << program.output().toStdString();
+    EXPECT_TRUE(waitUntil([] { return !storedFlag("shell.toldWithoutTray"); }, settingsWriteMs))
+        << program.output().toStdString();
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+    EXPECT_EQ(notifications.received().size(), 1);
+    EXPECT_FALSE(storedFlag("shell.toldWithoutTray"));
+}
+
 // On a panel that draws the menu itself (a StatusNotifier host), each
 // capture's key stands in the panel's own column of keys, not written into
 // its label; a key another program holds is said in the label instead.

@@ -19,10 +19,13 @@ public:
     {
         posted.append({summary, body});
         if (answered)
-            answered(taking);
+            answered(taking ? std::optional<quint32>(quint32(posted.size())) : std::nullopt);
     }
+    // The ids are the notifications' places in `posted`, from 1.
+    void withdraw(quint32 id) override { withdrawn.append(id); }
 
     QList<Posted> posted;
+    QList<quint32> withdrawn;
     // Whether a notification service takes them.
     bool taking = true;
 };

@@ -87,7 +87,7 @@ TEST(DBusNotificationsTest, ThePosterLearnsWhetherAServiceTookIt)
 {
     DBusNotifications notifications;
     QList<bool> answers;
-    const auto answered = [&](bool taken) { answers << taken; };
+    const auto answered = [&](std::optional<quint32> id) { answers << id.has_value(); };
     notifications.post(QStringLiteral("Framelark is running"), QString(), answered);
     ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 1; }));
 
@@ -100,6 +100,36 @@ TEST(DBusNotificationsTest, ThePosterLearnsWhetherAServiceTookIt)
     ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 3; }));
     EXPECT_EQ(answers, QList<bool>({false, true, false}));
     EXPECT_EQ(server.received().size(), 1);
+}
+
+// A notification the service took is taken off the screen by the id the
+// poster learnt; withdrawing one already gone, or without a service, does
+// nothing the poster sees.
+TEST(DBusNotificationsTest, ANotificationTakenIsWithdrawnByItsId)
+{
+    NotificationServer server;
+    ASSERT_TRUE(server.start());
+    DBusNotifications notifications;
+    QList<quint32> ids;
+    const auto answered = [&](std::optional<quint32> id) {
+        if (id)
+            ids << *id;
+    };
+    notifications.post(QStringLiteral("Framelark is running"), QString(), answered);
+    notifications.post(QStringLiteral("Screenshot Saved"), QString(), answered);
+    ASSERT_TRUE(test::waitUntil([&] { return ids.size() == 2; }));
+    EXPECT_EQ(ids, server.ids());
+    notifications.withdraw(ids.first());
+    ASSERT_TRUE(test::waitUntil([&] { return !server.closed().isEmpty(); }));
+    EXPECT_EQ(server.closed(), QList<uint>({ids.first()}));
+    server.stop();
+    notifications.withdraw(ids.last());
+    QList<bool> after;
+    notifications.post(QStringLiteral("Copied to Clipboard"), QString(),
+        [&](std::optional<quint32> id) { after << id.has_value(); });
+    ASSERT_TRUE(test::waitUntil([&] { return after.size() == 1; }));
+    EXPECT_EQ(after, QList<bool>({false}));
+    EXPECT_EQ(server.closed().size(), 1);
 }
 
 } // namespace

@@ -60,7 +60,8 @@ TEST(NullPlatform, answersANotificationAsNotShown)
 {
     NullPlatform desktop;
     std::optional<bool> taken;
-    desktop.notifications().post(QStringLiteral("summary"), QStringLiteral("body"), [&](bool shown) { taken = shown; });
+    desktop.notifications().post(QStringLiteral("summary"), QStringLiteral("body"),
+        [&](std::optional<quint32> id) { taken = id.has_value(); });
     EXPECT_EQ(taken, false);
     // One posted without an answer wanted is dropped too.
     desktop.notifications().post(QStringLiteral("summary"), QStringLiteral("body"));

@@ -32,8 +32,9 @@ struct Desktop : Notifications, Workspace {
     {
         events << summary + QStringLiteral(": ") + body;
         if (answered)
-            answered(true);
+            answered(quint32(events.size()));
     }
+    void withdraw(quint32) override { }
     bool openUrl(const QUrl &url) override
     {
         events << QStringLiteral("open ") + url.toLocalFile();

@@ -62,10 +62,11 @@ uint NotificationServer::Notify(const QString &appName, uint replacesId, const Q
     m_lastAppIcon = appIcon;
     m_lastDesktopEntry = hints.value(QStringLiteral("desktop-entry")).toString();
     m_received.append({summary, body});
-    return replacesId != 0 ? replacesId : m_nextId++;
+    m_ids.append(replacesId != 0 ? replacesId : m_nextId++);
+    return m_ids.last();
 }
 
-void NotificationServer::CloseNotification(uint) { }
+void NotificationServer::CloseNotification(uint id) { m_closed.append(id); }
 
 QString NotificationServer::GetServerInformation(QString &vendor, QString &version, QString &specVersion)
 {

@@ -29,6 +29,10 @@ public:
     // Gives the service up, as a desktop without a notification service.
     void stop();
     QList<Notification> received() const { return m_received; }
+    // The id given to each notification received, in the same order.
+    QList<uint> ids() const { return m_ids; }
+    // The ids CloseNotification was asked for, in order.
+    QList<uint> closed() const { return m_closed; }
     // The application name of the last notification.
     QString lastAppName() const { return m_lastAppName; }
     // The icon and the "desktop-entry" hint of the last notification.
@@ -50,6 +54,8 @@ public slots:
 private:
     bool m_registered = false;
     QList<Notification> m_received;
+    QList<uint> m_ids;
+    QList<uint> m_closed;
     QString m_lastAppName;
     QString m_lastAppIcon;
     QString m_lastDesktopEntry;
