@@ -138,14 +138,21 @@ double threadsCpuMs(const QByteArray &name)
 }
 
 // Runs the event loop until `done`, as a user waits; false after `timeoutMs`.
+// The main thread sleeps between events as it does in the program's own
+// loop: processEvents with a time limit never waits (it returns once
+// nothing is pending), so the wait would be a busy loop, which on a busy
+// machine waits its turn for a core behind every other busy thread, and
+// the watch would count that as the program's. A timer wakes it to look.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer look;
+    look.start(5);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
