@@ -49,10 +49,31 @@ LargeMapping mapLarge(std::size_t bytes)
     return {address, size};
 }
 
+namespace {
+
+// Reads a byte of each page. Where the system runs in a virtual machine
+// that keeps page tables of its own for the process (this machine kind), a
+// page the kernel has provided still costs its first access through the
+// process's mapping (15-20 us a page under load, 50-130 ms for a 15 MB
+// window): the first reader pays it, and whoever writes the memory next
+// finds it ready. No byte changes.
+void touchPages(const void *address, std::size_t bytes)
+{
+    const auto *at = static_cast<const volatile unsigned char *>(address);
+    unsigned char seen = 0;
+    for (std::size_t offset = 0; offset < bytes; offset += 4096)
+        seen ^= at[offset];
+    (void)seen;
+}
+
+} // namespace
+
 void populatePages(void *address, std::size_t bytes)
 {
-    if (::madvise(address, bytes, MADV_POPULATE_WRITE) == 0)
+    if (::madvise(address, bytes, MADV_POPULATE_WRITE) == 0) {
+        touchPages(address, bytes);
         return;
+    }
     for (std::size_t at = 0; at < bytes; at += 4096)
         static_cast<volatile char *>(address)[at] = 0;
 }
@@ -86,7 +107,8 @@ void bringInPagesInParallel(void *address, std::size_t bytes)
 {
     inParallel(address, bytes, [](void *piece, std::size_t pieceBytes) {
         // The pages as they are, made writable; no byte of them changes.
-        (void)::madvise(piece, pieceBytes, MADV_POPULATE_WRITE);
+        if (::madvise(piece, pieceBytes, MADV_POPULATE_WRITE) == 0)
+            touchPages(piece, pieceBytes);
     });
 }
 

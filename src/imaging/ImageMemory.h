@@ -29,7 +29,8 @@ void populatePages(void *address, std::size_t bytes);
 void populatePagesInParallel(void *address, std::size_t bytes);
 // The same without ever writing the memory, for memory a picture may be
 // written into meanwhile: where the kernel cannot provide pages in one call
-// it does nothing, and the pages come as the picture is written.
+// it does nothing, and the pages come as the picture is written. It reads
+// the memory: it must stay mapped until this returns.
 void bringInPagesInParallel(void *address, std::size_t bytes);
 
 // A new picture, every pixel transparent (zero). One of a quarter of a

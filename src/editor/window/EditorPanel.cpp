@@ -11,6 +11,17 @@ EditorPanel::EditorPanel(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+EditorPanel::~EditorPanel()
+{
+    m_reading.waitForFinished();
+}
+
+void EditorPanel::holdUntilDone(QFuture<void> work)
+{
+    m_reading.waitForFinished();
+    m_reading = std::move(work);
+}
+
 std::optional<EditorPanel::Command> EditorPanel::commandFor(int key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers.testFlag(Qt::ControlModifier)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,13 @@ public:
     enum class Command { save, saveAs, undo, redo, copy, close, done, zoomIn, zoomOut, zoomToFit, zoomToActualSize };
 
     explicit EditorPanel(QWidget *parent = nullptr);
+    // Waits for the work it was handed (holdUntilDone) to end.
+    ~EditorPanel() override;
+
+    // Work on another thread that reads the window's drawing memory (made
+    // ready before the window shows): the window, and so that memory, stays
+    // until it ends.
+    void holdUntilDone(QFuture<void> work);
 
     // The command of a key press: Ctrl+S save, Ctrl+Shift+S save as, Ctrl+Z
     // undo, Ctrl+Shift+Z redo, Ctrl+C copy, Ctrl+W close, Ctrl+Return done and
@@ -41,6 +49,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    QFuture<void> m_reading;
 };
 
 } // namespace framelark

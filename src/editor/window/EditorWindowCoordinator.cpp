@@ -93,8 +93,9 @@ BackingPages sizeBackingStore(QWidget &window)
     return {reinterpret_cast<void *>(begin), std::size_t(end - begin)};
 }
 
-// Never writes a byte: should the store go meanwhile (the window closed or
-// resized), the range asks nothing of memory that is no longer its own.
+// Never writes a byte, but reads one of each page: the window keeps the
+// store until this ends (EditorPanel::holdUntilDone), and nothing resizes
+// the store of a window that has not shown.
 void bringInPages(BackingPages pages)
 {
     if (pages.bytes > 0)
@@ -351,6 +352,7 @@ QCoro::Task<> EditorWindowCoordinator::showPrepared(EditorStateManager::Prepared
     if (replaced())
         co_return;
     auto bringing = QtConcurrent::run(&bringInPages, sizeBackingStore(*panel));
+    panel->holdUntilDone(bringing);
     co_await bringing;
     if (replaced())
         co_return;
