@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace framelark {
 
@@ -28,9 +27,9 @@ ScrollCaptureOverlayPanel::ScrollCaptureOverlayPanel(const ScreenInfo &screen, b
         setPalette(palette);
         setAutoFillBackground(true);
     }
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_overlayView);
+    // The view spans the screen, placed by reshape(); the window only covers
+    // what it draws.
+    m_overlayView->setGeometry(QRect(QPoint(), screen.logicalGeometry.size()));
     m_overlayView->setScreenOrigin(screen.logicalGeometry.topLeft());
     for (QScreen *candidate : QGuiApplication::screens()) {
         if (candidate->name() == screen.name) {
@@ -38,7 +37,6 @@ ScrollCaptureOverlayPanel::ScrollCaptureOverlayPanel(const ScreenInfo &screen, b
             break;
         }
     }
-    setGeometry(screen.logicalGeometry);
     connect(m_overlayView, &ScrollCaptureOverlayView::decorationsChanged, this, &ScrollCaptureOverlayPanel::reshape);
 }
 
@@ -50,20 +48,34 @@ void ScrollCaptureOverlayPanel::present()
 
 void ScrollCaptureOverlayPanel::reshape()
 {
-    // The view fills the panel; its size is known once the layout ran.
-    if (m_overlayView->size() != size())
-        m_overlayView->setGeometry(rect());
+    // The view's place on the screen, whatever the window's size.
+    const QRect screen(QPoint(), m_targetScreen.logicalGeometry.size());
+    if (m_overlayView->size() != screen.size())
+        m_overlayView->resize(screen.size());
     const QRegion shape = m_overlayView->decorations();
-    // An empty mask would mean no shape at all: the whole screen.
+    // An empty mask would mean no shape at all: the whole window.
     if (!m_presented || shape.isEmpty()) {
         hide();
         return;
     }
-    if (shape != mask())
-        setMask(shape);
+    // The window covers the frame and the decorations, not the screen: its
+    // drawing memory is the size of what it shows (a screen's would be 32 MB
+    // at 4K, cleared and kept for the whole capture). It only grows while
+    // it shows, so that a badge moving back and forth does not make the
+    // window's memory anew each time.
+    const QRect covered = isVisible() ? m_covered.united(shape.boundingRect()) : shape.boundingRect();
+    const QRect place = covered.translated(m_targetScreen.logicalGeometry.topLeft());
+    if (covered != m_covered) {
+        m_covered = covered;
+        m_overlayView->move(-covered.topLeft());
+        setGeometry(place);
+    }
+    const QRegion windowShape = shape.translated(-covered.topLeft());
+    if (windowShape != mask())
+        setMask(windowShape);
     if (!isVisible()) {
         show();
-        setGeometry(m_targetScreen.logicalGeometry);
+        setGeometry(place);
         // Without a window manager nothing else keeps this window on top.
         raise();
     }

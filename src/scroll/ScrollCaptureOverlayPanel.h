@@ -8,9 +8,10 @@ namespace framelark {
 
 class ScrollCaptureOverlayView;
 
-// A window over one screen that holds the overlay view. Clicks and scrolls
-// go through it, it never takes the focus, and it is shaped to what the
-// view draws, so the region under it stays as it is.
+// A window on one screen that holds the overlay view. Clicks and scrolls
+// go through it, it never takes the focus, and it covers and is shaped to
+// what the view draws (the frame and the badges), so the region under it
+// stays as it is. The view itself spans the screen.
 class ScrollCaptureOverlayPanel : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ private:
 
     ScrollCaptureOverlayView *m_overlayView;
     ScreenInfo m_targetScreen;
+    // The part of the screen the window covers, in the view's coordinates.
+    QRect m_covered;
     bool m_presented = false;
 };
 

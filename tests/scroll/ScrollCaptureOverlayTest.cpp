@@ -273,6 +273,41 @@ TEST(ScrollCaptureOverlayManager, showsOnePanelPerScreenAndTheirDrawingsStayOffT
     EXPECT_FALSE(manager.isShown());
 }
 
+// The overlay's window covers the frame and the badges around the region,
+// not the screen: its drawing memory is the size of what it shows, and it
+// grows to hold a decoration that comes later.
+TEST(ScrollCaptureOverlayManager, theWindowCoversWhatItDrawsAlone)
+{
+    X11Screens xScreens;
+    const ScreenInfo real = *xScreens.primary();
+    FakeScreens screens({real});
+    X11Compositor compositor;
+    ScrollCaptureOverlayManager manager(screens, compositor);
+    const Rect region {400, 300, 500, 300};
+    manager.showOverlay(region);
+    ASSERT_EQ(manager.panels().size(), 1);
+    ScrollCaptureOverlayPanel *panel = manager.panels().first();
+    ScrollCaptureOverlayView *view = panel->overlayView();
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    const QPoint origin = real.logicalGeometry.topLeft();
+    const QRect drawn = view->decorations().boundingRect().translated(origin);
+    EXPECT_EQ(panel->geometry(), drawn);
+    EXPECT_TRUE(drawn.contains(region.toQRectF().toAlignedRect()));
+    EXPECT_LT(qint64(drawn.width()) * drawn.height(),
+        qint64(real.logicalGeometry.width()) * real.logicalGeometry.height() / 2);
+    // The view still spans the screen, at its place on it.
+    EXPECT_EQ(view->size(), real.logicalGeometry.size());
+    EXPECT_TRUE(waitUntil([&] { return view->mapToGlobal(QPoint()) == origin; }))
+        << view->mapToGlobal(QPoint()).x() << "," << view->mapToGlobal(QPoint()).y();
+
+    manager.updateWarning(true);
+    ASSERT_TRUE(view->layout() && view->layout()->glow);
+    const QRect withGlow = view->decorations().boundingRect().translated(origin);
+    EXPECT_FALSE(drawn.contains(withGlow));
+    EXPECT_TRUE(panel->geometry().contains(withGlow));
+    EXPECT_EQ(panel->mask(), view->decorations().translated(origin - panel->geometry().topLeft()));
+}
+
 TEST(ScrollCapturePlacement, thePreviewGoesBesideTheRegionOrNowhere)
 {
     FakeScreens screens({screenOf(QRect(0, 0, 1440, 900))});
