@@ -302,6 +302,11 @@ std::optional<QRect> newWindowOfSize(const QSet<quint32> &before, QSize size)
 // with other work.
 constexpr int cardMs = 20000;
 
+// How long a second start takes to hand its request over and end, and the
+// running program to show what it asked for: a whole process start on a
+// machine busy with other work, as for a card.
+constexpr int secondStartMs = 20000;
+
 // How long a start without a tray takes to say so: it gives a tray a few
 // seconds to come up first, as a panel starting with the session does.
 constexpr int withoutTrayMs = 20000;
@@ -357,7 +362,7 @@ protected:
     {
         history.setArguments({QStringLiteral("--history")});
         ASSERT_TRUE(history.start());
-        ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }))
+        ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }, secondStartMs))
             << focusedTitle().toStdString();
         input.tap(SyntheticInput::right);
         input.tap(SyntheticInput::returnKey);
@@ -656,11 +661,12 @@ TEST_F(FramelarkProgramTest, theFirstStartOpensTheFirstRunWindowAndLaterStartsDo
     FramelarkProgram second;
     second.setArguments({QStringLiteral("--preferences")});
     ASSERT_TRUE(second.start());
-    ASSERT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark Preferences")); }))
+    ASSERT_TRUE(
+        waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark Preferences")); }, secondStartMs))
         << shownTitles().join(u',').toStdString() << program.output().toStdString();
     EXPECT_FALSE(firstRunWindowAppeared(before));
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !second.isRunning(); }));
+    EXPECT_TRUE(waitUntil([&] { return !second.isRunning(); }, secondStartMs));
 }
 
 // A first start asked for a capture (a launcher's "Capture Fullscreen", a
@@ -776,7 +782,7 @@ TEST_F(FramelarkProgramTest, aSecondStartHandsItsRequestToTheRunningProgram)
     FramelarkProgram second;
     second.setArguments({QStringLiteral("--capture-fullscreen")});
     ASSERT_TRUE(second.start());
-    ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }, secondStartMs));
     EXPECT_TRUE(second.endedNormallyWith(0));
     EXPECT_EQ(second.output().trimmed(), QString());
     ASSERT_TRUE(waitUntil([&] { return thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
@@ -999,7 +1005,7 @@ TEST_F(FramelarkProgramTest, withoutATrayASecondStartOpensTheMenuWindow)
 
     FramelarkProgram second;
     ASSERT_TRUE(second.start());
-    ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !second.isRunning(); }, secondStartMs));
     EXPECT_TRUE(second.endedNormallyWith(0)) << second.output().toStdString();
     EXPECT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark")); }))
         << shownTitles().join(u',').toStdString();
@@ -1012,7 +1018,8 @@ TEST_F(FramelarkProgramTest, withoutATrayASecondStartOpensTheMenuWindow)
     FramelarkProgram preferences;
     preferences.setArguments({QStringLiteral("--preferences")});
     ASSERT_TRUE(preferences.start());
-    EXPECT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark Preferences")); }))
+    EXPECT_TRUE(
+        waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark Preferences")); }, secondStartMs))
         << shownTitles().join(u',').toStdString();
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 
@@ -1075,7 +1082,7 @@ TEST_F(FramelarkProgramTest, megabytesFromAnotherProgramHoldNothingUp)
     FramelarkProgram second;
     second.setArguments({QStringLiteral("--preferences")});
     ASSERT_TRUE(second.start());
-    EXPECT_TRUE(waitUntil([&] { return !second.isRunning(); }));
+    EXPECT_TRUE(waitUntil([&] { return !second.isRunning(); }, secondStartMs));
     EXPECT_TRUE(second.endedNormallyWith(0)) << second.output().toStdString();
     EXPECT_TRUE(waitUntil([] { return shownTitles().contains(QStringLiteral("Framelark Preferences")); }))
         << shownTitles().join(u',').toStdString();
@@ -1670,7 +1677,7 @@ TEST_F(FramelarkProgramTest, aHistorySaveAsRightBeforeTheSessionEndsIsWrittenWho
     FramelarkProgram history;
     history.setArguments({QStringLiteral("--history")});
     ASSERT_TRUE(history.start());
-    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }))
+    ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }, secondStartMs))
         << focusedTitle().toStdString();
     std::optional<QRect> panel;
     ASSERT_TRUE(waitUntil([&] { return (panel = newWindowOfSize(before, {520, 600})).has_value(); }));
