@@ -302,6 +302,9 @@ std::optional<QRect> newWindowOfSize(const QSet<quint32> &before, QSize size)
 // with other work.
 constexpr int cardMs = 20000;
 
+// The Home key's keysym (XK_Home), for the history grid.
+constexpr quint32 homeKey = 0xff50;
+
 // How long a second start takes to hand its request over and end, and the
 // running program to show what it asked for: a whole process start on a
 // machine busy with other work, as for a card.
@@ -348,7 +351,7 @@ protected:
     void pressHotKey(char digit) { input.chord({SyntheticInput::controlL, SyntheticInput::superL, quint32(digit)}); }
 
     // A whole-screen capture, saved, then opened from the history panel (a
-    // second start, `history`) with Right and Return: the editor has the
+    // second start, `history`) with Home and Return: the editor has the
     // keyboard when this returns.
     void captureAndOpenItFromTheHistory(FramelarkProgram &history)
     {
@@ -357,14 +360,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openTheNewestFromTheHistory(history));
     }
     // The history panel opened by a second start, `history`, and its newest
-    // capture opened in the editor with Right and Return.
+    // capture opened in the editor with Home and Return.
     void openTheNewestFromTheHistory(FramelarkProgram &history)
     {
         history.setArguments({QStringLiteral("--history")});
         ASSERT_TRUE(history.start());
         ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }, secondStartMs))
             << focusedTitle().toStdString();
-        input.tap(SyntheticInput::right);
+        // The grid puts the keys on a capture of its own choosing as it takes
+        // the keyboard; Home moves them to the newest, wherever they are.
+        input.tap(homeKey);
         input.tap(SyntheticInput::returnKey);
         // A large picture takes its time on a busy machine.
         ASSERT_TRUE(waitUntil([] { return focusedTitle().endsWith(QStringLiteral(".png")); }, 20000))
