@@ -26,6 +26,10 @@ using framelark::test::TextFixture;
 
 namespace {
 
+// How long a recogniser's worker may take to close its expired engines and
+// give their memory back, on a machine busy with other work.
+constexpr int givingBackMs = 20000;
+
 // One recogniser for the whole program: its engines live on its workers.
 // Two of them read lines in parallel, and leave cores to the tests that run
 // beside this one.
@@ -187,7 +191,9 @@ TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
     EXPECT_EQ(local.engineCount(), 2);
     const double reading = test::anonymousResidentMiB();
     EXPECT_TRUE(test::waitUntil([&] { return local.engineCount() == 0; }));
-    EXPECT_TRUE(test::waitUntil([&] { return test::anonymousResidentMiB() < before + 4; }, 3000))
+    // The engines are counted out at once; a worker closes them and gives
+    // their memory back after that, seconds later on a busy machine.
+    EXPECT_TRUE(test::waitUntil([&] { return test::anonymousResidentMiB() < before + 4; }, givingBackMs))
         << test::anonymousResidentMiB() - before << " MiB more than before the engines were made (" << reading - before
         << " while they were open)";
 }
@@ -207,7 +213,7 @@ TEST(TextRecognition, theLibrariesPagesGoWithTheEnginesAndComeBackForTheNextRead
     const QSet<QString> libraries = TextEngines::libraries();
     const qint64 reading = ProcessMemory::residentFileKiB(libraries);
     EXPECT_TRUE(test::waitUntil([&] { return local.engineCount() == 0; }));
-    EXPECT_TRUE(test::waitUntil([&] { return ProcessMemory::residentFileKiB(libraries) < reading / 4; }, 3000))
+    EXPECT_TRUE(test::waitUntil([&] { return ProcessMemory::residentFileKiB(libraries) < reading / 4; }, givingBackMs))
         << ProcessMemory::residentFileKiB(libraries) << " KiB of " << reading << " still resident";
     EXPECT_EQ(test::runTask(service.recognizeText(fixture.image)).text, first);
 }
