@@ -127,6 +127,8 @@ void FrameStitcher::reset()
     m_unconfirmed.reset();
     m_kept.reset();
     m_joinedFrame.reset();
+    m_windowHeader = 0;
+    m_windowFooter = 0;
     m_blinking = QRect();
     m_fill.clear();
     m_hasFill.clear();
@@ -189,9 +191,14 @@ FrameStitcher::Step FrameStitcher::add(const QImage &frame, const ScrollInput &i
     m_input += input;
     const QImage next = as32Bit(frame);
     Step step = take(next);
+    // A frame that fits nowhere at no move though the watch saw nothing
+    // since the reference: something moved the page unseen.
+    if (refused(step) && m_input.observed && !m_input.scrolled())
+        m_moveUnseen = true;
     if (refused(step) && m_unconfirmed) {
         // The frame before may have been half drawn: try this one against
-        // the picture before it, which its rows never changed.
+        // the picture before it, which its rows never changed (by the
+        // pictures alone, where the input missed a move).
         const State current = state();
         const State saved = *m_unconfirmed;
         State before = saved;
@@ -218,10 +225,6 @@ FrameStitcher::Step FrameStitcher::add(const QImage &frame, const ScrollInput &i
         m_kept = Kept {next, m_input};
     else
         m_kept.reset();
-    // A frame that fits nowhere at no move though the watch saw nothing
-    // since the reference: something moved the page unseen.
-    if (refused(step) && m_input.observed && !m_input.scrolled())
-        m_moveUnseen = true;
     // Why the picture waits is what the frame that lost it told: over rows
     // that repeat the user scrolls on slowly, and a slow step never makes
     // it a scroll too fast; a step of its own too far does.
@@ -361,6 +364,17 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     // template's next section but for its number, lines that repeat under a
     // prompt that counts them), not a caret: placed as the rows repeat.
     if (isSpot(changed) && !m_blinking.contains(changed) && !scrolledBySteps()) {
+        // A spot in the window's own header or footer that changed with no
+        // scroll seen, over a page whose rows fit at a move as well as where
+        // they stand (lines that all look the same), may be a prompt that
+        // counts lines and a key the watch missed: nothing tells it from a
+        // caret, so the frame is left out rather than joined a line short.
+        if (!m_input.scrolled() && inWindowFrame(changed, reference.height())) {
+            const std::vector<Placement> placements = placeVertically(reference, compared, m_blinking);
+            if (std::any_of(placements.begin(), placements.end(),
+                    [](const Placement &p) { return p.alignment.offset != 0; }))
+                return {Outcome::ambiguous, 0};
+        }
         // Its columns are left out of later comparisons, where it would
         // spoil the rows it stands over.
         const QRect both = m_blinking.united(changed);
@@ -387,28 +401,51 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         for (Placement &placement : placements)
             if (placement.alignment.offset == 0)
                 placement.proven = placement.distinct = false;
-    const std::optional<Choice> choice = choose(placements, changed, edgeChanged);
+    const std::optional<Choice> choice = choose(reference, compared, placements, changed, edgeChanged);
     if (!choice)
         return {Outcome::ambiguous, 0};
     return join(next, withStayingSides(*choice, next.width()), !choice->byInput);
+}
+
+bool FrameStitcher::inWindowFrame(QRect area, int height) const
+{
+    return m_joinedFrame && (area.bottom() < m_windowHeader || area.top() >= height - m_windowFooter);
 }
 
 bool FrameStitcher::pageEdgeChanged(const QImage &reference, const QImage &compared) const
 {
     if (!m_joinedFrame)
         return false;
-    const QRect page(m_joinedFrame->fixedLeft, m_joinedFrame->fixedTop,
+    // The window's own header and footer are the fewest rows any frame the
+    // pictures placed left out: over lines that repeat, what stands still
+    // reads as a taller footer, and the page's edge lies inside it.
+    const QRect page(m_joinedFrame->fixedLeft, m_windowHeader,
         reference.width() - m_joinedFrame->fixedLeft - m_joinedFrame->fixedRight,
-        reference.height() - m_joinedFrame->fixedTop - m_joinedFrame->fixedBottom);
+        reference.height() - m_windowHeader - m_windowFooter);
     if (page.isEmpty())
         return false;
-    const QRect changed = differingArea(reference.copy(page), compared.copy(page));
+    const QImage shown = reference.copy(page);
+    const QRect changed = differingArea(shown, compared.copy(page));
+    if (changed.isEmpty() || isSpot(changed))
+        return false;
+    // Rows of one colour between the edge and what changed (the space over
+    // a line's letters) are no part of it: a line that scrolled in or out
+    // changes from its first drawn row on.
+    auto plain = [&](int y) {
+        const auto *row = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        return std::all_of(row, row + shown.width(), [&](QRgb pixel) { return pixel == row[0]; });
+    };
     constexpr int edgeRows = 4;
-    return !changed.isEmpty() && !isSpot(changed)
-        && (changed.top() < edgeRows || changed.bottom() >= page.height() - edgeRows);
+    int top = 0;
+    while (top < changed.top() && (top < edgeRows || plain(top)))
+        ++top;
+    int bottom = shown.height() - 1;
+    while (bottom > changed.bottom() && (bottom >= shown.height() - edgeRows || plain(bottom)))
+        --bottom;
+    return top == changed.top() || bottom == changed.bottom();
 }
 
-std::optional<FrameStitcher::Choice> FrameStitcher::choose(
+std::optional<FrameStitcher::Choice> FrameStitcher::choose(const QImage &reference, const QImage &compared,
     const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const
 {
     if (const std::optional<VerticalAlignment> repeated = placeSameFrames(placements, changed))
@@ -441,7 +478,8 @@ std::optional<FrameStitcher::Choice> FrameStitcher::choose(
     }
     if (alone)
         return Choice {*alone, false};
-    if (const std::optional<VerticalAlignment> decided = decideByInput(placements, changed, edgeChanged))
+    if (const std::optional<VerticalAlignment> decided
+        = decideByInput(reference, compared, placements, changed, edgeChanged))
         return Choice {*decided, true};
     return std::nullopt;
 }
@@ -468,7 +506,40 @@ std::optional<VerticalAlignment> FrameStitcher::placeSameFrames(
     return std::nullopt;
 }
 
-std::optional<VerticalAlignment> FrameStitcher::decideByInput(
+bool FrameStitcher::leavesOutChangedRows(
+    const QImage &reference, const QImage &compared, const VerticalAlignment &alignment) const
+{
+    if (alignment.offset == 0 || !m_joinedFrame)
+        return false;
+    // Rows the move leaves out beyond the window's own header and footer
+    // must have stayed where they were, or show what the move puts there:
+    // rows that did neither are no prompt, but the page moved by more than
+    // the input says (a key the watch missed).
+    constexpr int slack = 4;
+    const int left = m_joinedFrame->fixedLeft;
+    const int width = reference.width() - left - m_joinedFrame->fixedRight;
+    const int height = reference.height();
+    if (width <= 0)
+        return false;
+    auto same = [&](int earlier, int later) {
+        return std::memcmp(reference.constScanLine(earlier) + size_t(left) * 4,
+                   compared.constScanLine(later) + size_t(left) * 4, size_t(width) * 4)
+            == 0;
+    };
+    auto unexplained = [&](int y) {
+        const int moved = y + alignment.offset;
+        return !same(y, y) && moved >= 0 && moved < height && !same(moved, y);
+    };
+    for (int y = m_windowHeader + slack; y < alignment.fixedTop; ++y)
+        if (unexplained(y))
+            return true;
+    for (int y = height - alignment.fixedBottom; y < height - m_windowFooter - slack; ++y)
+        if (unexplained(y))
+            return true;
+    return false;
+}
+
+std::optional<VerticalAlignment> FrameStitcher::decideByInput(const QImage &reference, const QImage &compared,
     const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const
 {
     // The content repeats (several proven placements) or shows nothing to
@@ -484,7 +555,7 @@ std::optional<VerticalAlignment> FrameStitcher::decideByInput(
         // The last of those at the offset, as they come by fewer fixed rows.
         std::optional<VerticalAlignment> found;
         for (const VerticalAlignment &alignment : fitting)
-            if (alignment.offset == offset)
+            if (alignment.offset == offset && !leavesOutChangedRows(reference, compared, alignment))
                 found = alignment;
         return found;
     };
@@ -578,6 +649,12 @@ FrameStitcher::Step FrameStitcher::join(const QImage &next, const VerticalAlignm
     if (added > 0)
         appendRows(next, end, wantedEnd, alignment);
     if (placedAlone) {
+        if (!m_joinedFrame) {
+            m_windowHeader = alignment.fixedTop;
+            m_windowFooter = alignment.fixedBottom;
+        }
+        m_windowHeader = std::min(m_windowHeader, alignment.fixedTop);
+        m_windowFooter = std::min(m_windowFooter, alignment.fixedBottom);
         m_joinedFrame = alignment;
         measure(offset);
         m_moveUnseen = false;

@@ -148,17 +148,26 @@ private:
     // Of the placements of a frame that differs from the reference in
     // `changed`, the one to join it at; none where nothing tells which.
     // `edgeChanged`: rows at the top or the bottom of the page changed.
-    std::optional<Choice> choose(const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const;
-    // Whether rows at the top or the bottom of the page, as the last frame
-    // placed alone framed it, differ beyond a spot between the pictures.
+    std::optional<Choice> choose(const QImage &reference, const QImage &compared,
+        const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const;
+    // Whether rows at the top or the bottom of the page, inside the
+    // window's own header and footer, differ beyond a spot between the
+    // pictures, past the blank rows at its edge.
     bool pageEdgeChanged(const QImage &reference, const QImage &compared) const;
+    // Whether `area` lies in the window's own header or footer, of a frame
+    // `height` rows tall.
+    bool inWindowFrame(QRect area, int height) const;
     // The placement the input makes of a frame that is the same as the
     // reference where the user scrolled.
     std::optional<VerticalAlignment> placeSameFrames(const std::vector<Placement> &placements, QRect changed) const;
     // Of several placements, or of ones that prove nothing, the one the
     // input or the steps taken so far point at.
-    std::optional<VerticalAlignment> decideByInput(
+    std::optional<VerticalAlignment> decideByInput(const QImage &reference, const QImage &compared,
         const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const;
+    // Whether a move the input places leaves out rows beyond the window's
+    // own header and footer that changed where they are.
+    bool leavesOutChangedRows(
+        const QImage &reference, const QImage &compared, const VerticalAlignment &alignment) const;
     // The chosen placement with what stays around the page as the last frame
     // placed alone showed it, and beside the part that moves.
     VerticalAlignment withStayingSides(const Choice &choice, int width) const;
@@ -264,6 +273,10 @@ private:
     // What the last frame joined on its own (not by the input) left out as
     // staying around the page.
     std::optional<VerticalAlignment> m_joinedFrame;
+    // The fewest rows at the top and the bottom that any frame joined on
+    // its own left out: the window's own header and footer.
+    int m_windowHeader = 0;
+    int m_windowFooter = 0;
     // The colours the columns that stay are filled with, found when each
     // first stays, and whether it is found (a column that moves again loses
     // it).

@@ -911,5 +911,27 @@ TEST(FrameStitcher, aPagerMovedLineByLineThroughIdenticalLinesKeepsEveryLine)
             EXPECT_EQ(test::judge(pager, stitcher.image(), 0, scroll, stitcher.endsShort()), test::CorpusVerdict::exact)
                 << name << ", rows short " << test::rowsShort(pager, stitcher.image(), 0, scroll);
         }
+
+        // The watch misses one key: the one that takes the last line of
+        // text out at the top, one inside the run, or the one that brings
+        // the first line of text in at the bottom. The picture is exact, or
+        // waits with the user told; never a line short in silence. (Inside
+        // the run under a prompt that says nothing, a key changes no pixel:
+        // no picture can show it.)
+        const std::vector<int> missedKeys = silentPrompt ? std::vector<int> {120, 161} : std::vector<int> {120, 150, 161};
+        for (const int missed : missedKeys) {
+            FrameStitcher stitcher;
+            stitcher.start(pager.frame(0));
+            int scroll = 0;
+            for (int key = 1; key <= 190; ++key) {
+                scroll += pager.lineStep;
+                stitcher.add(pager.frame(scroll), key == missed ? none : oneKey);
+            }
+            const test::CorpusVerdict verdict = test::judge(pager, stitcher.image(), 0, scroll, stitcher.endsShort());
+            EXPECT_TRUE(verdict == test::CorpusVerdict::exact || verdict == test::CorpusVerdict::toldRefusal)
+                << (silentPrompt ? "prompt says nothing" : "prompt counts") << ", key " << missed
+                << " missed: rows short " << test::rowsShort(pager, stitcher.image(), 0, scroll) << ", told "
+                << stitcher.endsShort();
+        }
     }
 }
