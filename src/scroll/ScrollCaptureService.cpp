@@ -380,6 +380,11 @@ QCoro::Task<std::optional<CaptureResult>> ScrollCaptureService::stopCapture()
         }
         if (session != m_session)
             co_return std::nullopt;
+        // The key or the click that ended the capture (Return, the bar's
+        // button) went to our bar, yet the watch counts it as a move of no
+        // known size: it moved nothing, and must not make the last frame
+        // fit nowhere where a caret blinked or rows repeat.
+        input.unsized = false;
         if (!whole.isNull())
             m_stitchingManager.finishStitching(whole, input);
     }

@@ -409,6 +409,36 @@ TEST(FrameStitcher, aBlinkingCaretNeverHoldsAFrameBack)
     EXPECT_TRUE(jumped.isLost());
 }
 
+// Wheel clicks that move nothing (at the page's end, or over a part that
+// does not scroll) while a caret blinks on the page: the window shows what
+// the picture ends with, so the capture is whole and never says rows were
+// lost, before a step is measured or after.
+TEST(FrameStitcher, clicksThatMoveNothingUnderABlinkingCaretLoseNoRows)
+{
+    const ScrollingView page = test::corpusView(test::PageKind::wordProcessor);
+    // The caret stands in a line near the window's middle, 2 rows wide.
+    auto frame = [&](int scroll, bool caret) {
+        QImage picture = page.frame(scroll);
+        if (caret)
+            QPainter(&picture).fillRect(QRect(300, page.top() + 200, 2, 16), Qt::black);
+        return picture;
+    };
+    for (const int steps : {0, 6}) {
+        const std::vector<test::CorpusFrame> frames = test::corpusFrames(page, test::ScrollPattern::slowWheel);
+        FrameStitcher stitcher;
+        stitcher.start(frame(0, false));
+        size_t i = 1;
+        for (; i < frames.size() && int(i) <= steps; ++i)
+            stitcher.add(frame(frames[i].scroll, false), frames[i].input);
+        const int end = frames[i - 1].scroll;
+        for (int click = 0; click < 8; ++click)
+            stitcher.add(frame(end, click % 2 == 0), wheel(1));
+        EXPECT_FALSE(stitcher.endsShort()) << steps << " steps before";
+        EXPECT_EQ(test::judge(page, stitcher.image(), 0, end, stitcher.endsShort()), test::CorpusVerdict::exact)
+            << steps << " steps before";
+    }
+}
+
 // A picture whose memory cannot be had in one piece comes in parts, top
 // down, that together are the whole picture: as tall as memory allows, and
 // where even a small part cannot be had, the rows as they are kept.

@@ -569,6 +569,28 @@ TEST(ScrollCaptureService, aRegionThatFillsTheScreenKeepsTheRowsUnderTheBar)
     }
 }
 
+// The capture ends with Return or the bar's button, which the input watch
+// counts as a move of no known size though it went to the bar: where the
+// page never moved and a caret blinked in the last frame of the whole
+// region, the picture is that frame and its card says nothing was lost.
+TEST(ScrollCaptureService, theKeyThatEndsTheCaptureMovesNothing)
+{
+    const QRect whole = screen.logicalGeometry;
+    Fixture f(0, true);
+    f.view = ScrollingView {documentPicture({whole.width(), 8000}, 11), whole.size()};
+    f.region = Rect::fromQRectF(QRectF(whole));
+    f.start();
+    f.tick(0);
+    QImage withCaret = f.view.frame(0);
+    QPainter(&withCaret).fillRect(QRect(300, 200, 2, 16), Qt::black);
+    f.drawing = {withCaret};
+    f.input.comes = {ScrollInput {true, 0, 0, 0, true}};
+    const std::optional<CaptureResult> result = f.stop();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->image, f.view.stitched(0, 0));
+    EXPECT_TRUE(result->note.isEmpty()) << result->note.toStdString();
+}
+
 // A window moves its picture first and draws the rows that scrolled in
 // after: a frame is taken once two grabs a moment apart agree (but for a
 // blinking caret), so a grab between the two is never joined. The first
