@@ -48,13 +48,6 @@ EditorViewState ActionReducer::reduce(
                         ? AnnotationSelectionState::none()
                         : TextSelection {a.id, TextInteractionMode::selected()};
             },
-            [&](const TextEnterEdit &a) {
-                const QList<TextAnnotation> &texts = environment.stateManager.state().list<TextAnnotation>();
-                const auto text = std::find_if(
-                    texts.cbegin(), texts.cend(), [&](const TextAnnotation &t) { return t.id == a.id; });
-                if (text != texts.cend())
-                    next.selectionState = TextSelection {a.id, TextInteractionMode::editing(text->text)};
-            },
             [&](const ClearSelection &) { next.selectionState = AnnotationSelectionState::none(); },
             [&](const DeleteSelected &) { next.selectionState = AnnotationSelectionState::none(); },
             [&](const FinishInteraction &) {
@@ -79,10 +72,7 @@ EditorViewState ActionReducer::reduce(
             },
             [&](const SetHover &a) {
                 next.currentCursor = a.currentCursor;
-                next.hoverHandle = a.hoverHandle;
-                next.hoverArrowHandle = a.hoverArrowHandle;
-                next.hoverCounterHandle = a.hoverCounterHandle;
-                next.hoveredTextId = a.hoveredTextId;
+                next.hover = a.hover;
             },
             [&](const SetCursor &a) { next.currentCursor = a.cursor; },
             [&](const SetSnapGuides &a) { next.snapGuides = a.guides; },

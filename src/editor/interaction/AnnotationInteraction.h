@@ -86,10 +86,10 @@ public:
     virtual bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) = 0;
     // Lets it rest, still selected; false when this kind holds nothing.
     virtual bool release(const EditorViewState &view) = 0;
-    // Over an annotation of this kind (or its handles): its hover and the
-    // cursor are set in `hover` and the answer is true; otherwise this kind's
-    // hover is cleared there.
-    virtual bool hover(Point, const EditorViewState &, EditorActions::SetHover &) const { return false; }
+    // Over an annotation of this kind (or its handles): this kind's part of
+    // the hover and the cursor are set in `shown` and the answer is true;
+    // otherwise this kind's part is cleared there.
+    virtual bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &shown) const = 0;
 
     // Whether `tool` is this kind's: a press on nothing with it creates an
     // annotation of this kind.
@@ -152,7 +152,7 @@ template<typename Annotation> class KindInteraction : public AnnotationInteracti
 {
 public:
     using KindAnnotation = Annotation;
-    using Selected = typename std::remove_cvref_t<decltype(annotationKindOf<Annotation>())>::Selected;
+    using Selected = typename AnnotationKindOf<Annotation>::Selected;
 
     using AnnotationInteraction::AnnotationInteraction;
 
@@ -177,6 +177,14 @@ public:
         return true;
     }
 
+protected:
+    // The selected annotation when it is of this kind.
+    const Annotation *selectedIn(const EditorViewState &view) const
+    {
+        const auto *selected = view.selectionState.as<Selected>();
+        return selected ? findById(all<Annotation>(), selected->id) : nullptr;
+    }
+
 private:
     static bool dragging(const Selected &selected)
     {
@@ -184,6 +192,114 @@ private:
             return !selected.mode.template is<typename decltype(selected.mode)::Idle>();
         else
             return false;
+    }
+};
+
+// The interaction of a kind whose annotations the editor's pointer takes
+// hold of itself (every kind but the effect regions, whose tools keep their
+// own drag). A press takes hold of the selected annotation by one of its
+// handles, or else of the topmost annotation it hits, which it selects and
+// gives to the palette; hover shows the same. The kind says only what hits
+// one and which drag each hold starts.
+template<typename Annotation> class GripInteraction : public KindInteraction<Annotation>
+{
+public:
+    using typename KindInteraction<Annotation>::Selected;
+    using Tool = typename AnnotationKindOf<Annotation>::Tool;
+
+    using KindInteraction<Annotation>::KindInteraction;
+
+    bool press(Point point, int clickCount, Qt::KeyboardModifiers, const EditorViewState &view) override
+    {
+        if (const Annotation *selected = this->selectedIn(view)) {
+            if (const auto handle = gripHandle(*selected, point)) {
+                takeHold(*selected, *handle, point, view);
+                return true;
+            }
+        }
+        if (const Annotation *hit = under(point)) {
+            takeHold(*hit, grip(*hit, point, clickCount), point, view);
+            this->m_host.releaseEffectSelection();
+            this->m_palette.select(*hit);
+            return true;
+        }
+        return false;
+    }
+
+    // Effect regions lie under every other kind: an annotation that takes
+    // the pointer hides a region's handle there.
+    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &shown) const override
+    {
+        AnnotationHover::Part<Annotation> &part = shown.hover.template of<Annotation>();
+        std::optional<Shown> found;
+        if (const Annotation *selected = this->selectedIn(view))
+            found = handleShown(*selected, point);
+        if (const Annotation *hit = found ? nullptr : under(point))
+            found = bodyShown(*hit);
+        if (!found) {
+            part.reset();
+            return false;
+        }
+        part = found->part;
+        shown.hover.template of<EffectAnnotation>().reset();
+        shown.currentCursor = found->cursor;
+        return true;
+    }
+
+protected:
+    // What a press takes hold of: the selection with the drag it starts.
+    struct Grip {
+        Selected selection;
+        // The drag is one step of the document's from the press on (a
+        // text's begins once it moves).
+        bool opensStep = true;
+        // The tool keeps where the press was and the annotation as it was
+        // there, where its state has room for them.
+        bool keepsPress = true;
+    };
+    // What the pointer over an annotation of this kind shows.
+    struct Shown {
+        AnnotationHover::Part<Annotation> part;
+        Cursor cursor = Cursor::openHand;
+    };
+
+    // Whether `point` lies on `annotation`.
+    virtual bool hits(const Annotation &annotation, Point point) const = 0;
+    // The hold a press at `point` takes on `annotation`, the topmost it hits.
+    virtual Grip grip(const Annotation &annotation, Point point, int clickCount) const = 0;
+    // The hold a press takes on a handle of the selected `annotation`; none
+    // where no handle of it lies.
+    virtual std::optional<Grip> gripHandle(const Annotation &, Point) const { return std::nullopt; }
+    // What the pointer over a handle of the selected annotation shows; none
+    // where no handle of it lies.
+    virtual std::optional<Shown> handleShown(const Annotation &, Point) const { return std::nullopt; }
+    // What the pointer over `annotation` shows; none for a kind that shows
+    // nothing.
+    virtual std::optional<Shown> bodyShown(const Annotation &) const { return Shown {}; }
+    // The press has taken hold of `annotation` as `selection`.
+    virtual void tookHold(const Annotation &, const Selected &) { }
+
+private:
+    // The topmost annotation of this kind that `point` hits.
+    const Annotation *under(Point point) const
+    {
+        return this->template topmost<Annotation>([&](const Annotation &a) { return hits(a, point); });
+    }
+    void takeHold(const Annotation &annotation, const Grip &grip, Point point, const EditorViewState &view)
+    {
+        if constexpr (requires(Tool tool) { tool.originalState = annotation; }) {
+            if (grip.keepsPress) {
+                const auto *held = view.toolState.as<Tool>();
+                Tool tool = held ? *held : Tool {};
+                tool.originalState = annotation;
+                tool.dragStartPoint = point;
+                this->m_host.send(EditorActions::UpdateTool {tool});
+            }
+        }
+        if (grip.opensStep)
+            this->m_host.beginPointerGesture();
+        this->m_host.send(EditorActions::SelectAnnotation {grip.selection});
+        tookHold(annotation, grip.selection);
     }
 };
 

@@ -33,6 +33,11 @@ public:
         return ((takingKind<typename Kinds::Annotation> == 1) && ...) && sizeof...(Kinds) == sizeof...(Interactions);
     }(std::type_identity<std::remove_const_t<decltype(annotationKinds)>>());
 
+    // Whether each interaction can be made: none leaves out what its kind
+    // must say (for a `GripInteraction`, what hits an annotation and which
+    // drag a press on it starts).
+    static constexpr bool eachComplete = (std::is_constructible_v<Interactions, const InteractionParts &> && ...);
+
     std::array<AnnotationInteraction *, sizeof...(Interactions)> each() { return {static_cast<Interactions *>(this)...}; }
 };
 
@@ -47,6 +52,7 @@ public:
     using Kinds = InteractionSet<ArrowInteraction, ShapeInteraction, LineInteraction, CounterInteraction,
         TextInteraction, EffectInteraction>;
     static_assert(Kinds::coversEachKindOnce, "each kind of annotationKinds needs its interaction in Kinds, once");
+    static_assert(Kinds::eachComplete, "an interaction in Kinds leaves out a part its kind must give");
 
     explicit AnnotationInteractions(const InteractionParts &parts);
     AnnotationInteractions(const AnnotationInteractions &) = delete;

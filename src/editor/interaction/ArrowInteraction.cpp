@@ -6,46 +6,32 @@ using namespace EditorActions;
 
 bool ArrowInteraction::straighten(Point point, int clickCount, const EditorViewState &view)
 {
-    const auto *selected = view.selectionState.as<ArrowSelection>();
-    if (!selected)
-        return false;
-    const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id);
-    if (!arrow || clickCount < 2
-        || m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius) != ArrowHandlePosition::midpoint)
+    const ArrowAnnotation *arrow = selectedIn(view);
+    if (!arrow || clickCount < 2 || handleAt(*arrow, point) != ArrowHandlePosition::midpoint)
         return false;
     replace(arrow->withControlPoint(std::nullopt));
     return true;
 }
 
-bool ArrowInteraction::press(Point point, int, Qt::KeyboardModifiers, const EditorViewState &view)
+ArrowInteraction::Grip ArrowInteraction::grip(const ArrowAnnotation &arrow, Point point, int) const
 {
-    // The arrow tool becomes current, as the palette follows the arrow, and
-    // keeps where the arrow began for the drag.
-    const auto takeHold = [&](const ArrowAnnotation &arrow, const ArrowInteractionMode &mode) {
-        const auto *current = view.toolState.as<ArrowToolState>();
-        ArrowToolState tool = current ? *current : ArrowToolState {};
-        tool.originalState = arrow;
-        tool.dragStartPoint = point;
-        m_host.send(UpdateTool {tool});
-        m_host.beginPointerGesture();
-        m_host.send(SelectAnnotation {ArrowSelection {arrow.id, mode}});
-    };
-    if (const auto *selected = view.selectionState.as<ArrowSelection>()) {
-        if (const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id)) {
-            if (const auto handle = m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius)) {
-                takeHold(*arrow, ArrowInteractionMode::draggingHandle(arrow->id, *handle, point));
-                return true;
-            }
-        }
-    }
-    if (const auto *arrow
-        = topmost<ArrowAnnotation>([&](const ArrowAnnotation &a) { return m_hits.hitTestArrowBody(a, point); })) {
-        takeHold(*arrow, ArrowInteractionMode::moving(arrow->id, point));
-        m_host.releaseEffectSelection();
-        m_palette.select(*arrow);
-        return true;
-    }
-    return false;
+    return {ArrowSelection {arrow.id, ArrowInteractionMode::moving(arrow.id, point)}};
+}
+
+std::optional<ArrowInteraction::Grip> ArrowInteraction::gripHandle(const ArrowAnnotation &arrow, Point point) const
+{
+    const auto handle = handleAt(arrow, point);
+    if (!handle)
+        return std::nullopt;
+    return Grip {ArrowSelection {arrow.id, ArrowInteractionMode::draggingHandle(arrow.id, *handle, point)}};
+}
+
+std::optional<ArrowInteraction::Shown> ArrowInteraction::handleShown(const ArrowAnnotation &arrow, Point point) const
+{
+    const auto handle = handleAt(arrow, point);
+    if (!handle)
+        return std::nullopt;
+    return Shown {handle, Cursor::crosshair};
 }
 
 bool ArrowInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewState &view)
@@ -79,28 +65,6 @@ bool ArrowInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewStat
     }
     replace(moved);
     return true;
-}
-
-bool ArrowInteraction::hover(Point point, const EditorViewState &view, SetHover &hover) const
-{
-    if (const auto *selected = view.selectionState.as<ArrowSelection>()) {
-        if (const ArrowAnnotation *arrow = findById(all<ArrowAnnotation>(), selected->id)) {
-            if (const auto handle = m_hits.hitTestArrowHandle(*arrow, point, m_hits.handleRadius)) {
-                hover.hoverArrowHandle = handle;
-                hover.hoverHandle.reset();
-                hover.currentCursor = Cursor::crosshair;
-                return true;
-            }
-        }
-    }
-    if (topmost<ArrowAnnotation>([&](const ArrowAnnotation &a) { return m_hits.hitTestArrowBody(a, point); })) {
-        hover.hoverHandle.reset();
-        hover.hoverArrowHandle.reset();
-        hover.currentCursor = Cursor::openHand;
-        return true;
-    }
-    hover.hoverArrowHandle.reset();
-    return false;
 }
 
 void ArrowInteraction::create(Point point, Qt::KeyboardModifiers, const EditorViewState &view)

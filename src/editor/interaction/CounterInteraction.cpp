@@ -4,24 +4,9 @@ namespace framelark {
 
 using namespace EditorActions;
 
-bool CounterInteraction::press(Point point, int, Qt::KeyboardModifiers, const EditorViewState &view)
+CounterInteraction::Grip CounterInteraction::grip(const CounterAnnotation &counter, Point point, int) const
 {
-    if (const auto *counter
-        = topmost<CounterAnnotation>([&](const CounterAnnotation &c) { return m_hits.hitTestCounterBody(c, point); })) {
-        if (const auto *held = view.toolState.as<CounterToolState>()) {
-            CounterToolState tool = *held;
-            tool.originalState = *counter;
-            tool.dragStartPoint = point;
-            m_host.send(UpdateTool {tool});
-        }
-        m_host.beginPointerGesture();
-        m_host.send(SelectAnnotation {
-            CounterSelection {counter->id, CounterInteractionMode::moving(counter->id, point, *counter)}});
-        m_host.releaseEffectSelection();
-        m_palette.select(*counter);
-        return true;
-    }
-    return false;
+    return {CounterSelection {counter.id, CounterInteractionMode::moving(counter.id, point, counter)}};
 }
 
 bool CounterInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewState &view)
@@ -34,26 +19,13 @@ bool CounterInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewSt
     return true;
 }
 
-bool CounterInteraction::hover(Point point, const EditorViewState &view, SetHover &hover) const
+std::optional<CounterInteraction::Shown> CounterInteraction::handleShown(
+    const CounterAnnotation &counter, Point point) const
 {
-    if (const auto *selected = view.selectionState.as<CounterSelection>()) {
-        if (const CounterAnnotation *counter = findById(all<CounterAnnotation>(), selected->id)) {
-            if (const auto handle = m_hits.hitTestCounterHandle(*counter, point, handleTolerance)) {
-                hover.hoverCounterHandle = handle;
-                hover.hoverHandle.reset();
-                hover.currentCursor = Cursor::openHand;
-                return true;
-            }
-        }
-    }
-    if (topmost<CounterAnnotation>([&](const CounterAnnotation &c) { return m_hits.hitTestCounterBody(c, point); })) {
-        hover.hoverCounterHandle.reset();
-        hover.hoverHandle.reset();
-        hover.currentCursor = Cursor::openHand;
-        return true;
-    }
-    hover.hoverCounterHandle.reset();
-    return false;
+    const auto handle = m_hits.hitTestCounterHandle(counter, point, handleTolerance);
+    if (!handle)
+        return std::nullopt;
+    return Shown {handle};
 }
 
 void CounterInteraction::create(Point point, Qt::KeyboardModifiers, const EditorViewState &view)

@@ -7,20 +7,18 @@ namespace framelark {
 
 // Counters: selected and moved by their badge, placed by the counter tool at
 // the press with the next number.
-class CounterInteraction : public KindInteraction<CounterAnnotation>
+class CounterInteraction : public GripInteraction<CounterAnnotation>
 {
 public:
     // How near the selected counter's handle the pointer must be, in image
     // points.
     static constexpr double handleTolerance = 12;
 
-    using KindInteraction::KindInteraction;
+    using GripInteraction::GripInteraction;
 
     bool creates(ToolType tool) const override { return tool == ToolType::counter; }
 
-    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
     bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
-    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &hover) const override;
 
     // Placed at the press, and a step at the release: Escape before it takes
     // the counter back.
@@ -31,6 +29,14 @@ public:
     void restyle(const AnnotationStyle &style, const AnnotationSelectionState &selection) override;
     // The counters left are numbered anew.
     bool remove(const AnnotationSelectionState &selection) override;
+
+protected:
+    bool hits(const CounterAnnotation &counter, Point point) const override
+    {
+        return m_hits.hitTestCounterBody(counter, point);
+    }
+    Grip grip(const CounterAnnotation &counter, Point point, int clickCount) const override;
+    std::optional<Shown> handleShown(const CounterAnnotation &counter, Point point) const override;
 
 private:
     const CounterHitTester m_hits {};

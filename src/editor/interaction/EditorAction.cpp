@@ -13,7 +13,7 @@ namespace {
 // The cases' names, in the order of the variant.
 constexpr std::array<const char *, std::variant_size_v<EditorAction>> caseNames {"selectTool",
     "setArrowVariant", "updateStyle", "selectAnnotation", "updateTool", "textCommitEdit", "textCancelEdit",
-    "textEnterEdit", "updateAvailableSize", "setHover", "setCursor", "setSnapGuides", "setZoomLevel",
+    "updateAvailableSize", "setHover", "setCursor", "setSnapGuides", "setZoomLevel",
     "autoRedactCompleted", "autoRedactFailed", "clearSelection", "finishInteraction", "toggleSidePanel",
     "deleteSelected", "cancelOperation", "zoomIn", "zoomOut", "zoomToFit", "zoomToActualSize", "autoRedactPii"};
 
@@ -97,7 +97,6 @@ QString describe(const EditorAction &action)
             [](const UpdateTool &a) { return payload(a.tool.toolType()); },
             [](const TextCommitEdit &a) { return payload(a.id); },
             [](const TextCancelEdit &a) { return payload(a.id); },
-            [](const TextEnterEdit &a) { return payload(a.id); },
             [](const UpdateAvailableSize &a) { return payload(a.size); },
             [](const SetHover &a) { return payload(int(a.currentCursor)); },
             [](const SetCursor &a) { return payload(int(a.cursor)); },

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "editor/model/AnnotationHover.h"
 #include "editor/model/AnnotationStyle.h"
 #include "editor/model/AnnotationSelectionState.h"
-#include "editor/model/ArrowHandlePosition.h"
 #include "editor/model/ArrowVariant.h"
 #include "editor/model/Cursor.h"
 #include "editor/model/EffectAnnotation.h"
-#include "editor/model/HandlePosition.h"
 #include "editor/model/SnapGuide.h"
 #include "editor/model/ToolState.h"
 #include "editor/model/ToolType.h"
@@ -64,11 +63,6 @@ struct TextCancelEdit {
     QUuid id;
     bool operator==(const TextCancelEdit &) const = default;
 };
-// The text opens for typing, to go back to what it holds now.
-struct TextEnterEdit {
-    QUuid id;
-    bool operator==(const TextEnterEdit &) const = default;
-};
 struct UpdateAvailableSize {
     Size size;
     double devicePixelRatio = 1.0;
@@ -77,10 +71,7 @@ struct UpdateAvailableSize {
 // What lies under the pointer, and the cursor it shows there.
 struct SetHover {
     Cursor currentCursor = Cursor::arrow;
-    std::optional<HandlePosition> hoverHandle;
-    std::optional<ArrowHandlePosition> hoverArrowHandle;
-    std::optional<int> hoverCounterHandle;
-    std::optional<QUuid> hoveredTextId;
+    AnnotationHover hover;
     bool operator==(const SetHover &) const = default;
 };
 // The cursor a drag shows.
@@ -147,7 +138,7 @@ struct AutoRedactPii {
 
 using EditorAction = std::variant<EditorActions::SelectTool, EditorActions::SetArrowVariant,
     EditorActions::UpdateStyle, EditorActions::SelectAnnotation, EditorActions::UpdateTool,
-    EditorActions::TextCommitEdit, EditorActions::TextCancelEdit, EditorActions::TextEnterEdit,
+    EditorActions::TextCommitEdit, EditorActions::TextCancelEdit,
     EditorActions::UpdateAvailableSize, EditorActions::SetHover, EditorActions::SetCursor,
     EditorActions::SetSnapGuides, EditorActions::SetZoomLevel, EditorActions::AutoRedactCompleted,
     EditorActions::AutoRedactFailed, EditorActions::ClearSelection, EditorActions::FinishInteraction,

@@ -637,8 +637,7 @@ void EditorViewModel::handleMouseMoved(Point point)
         return;
     EditorViewState view = *current;
     PointerTurn turn(*this, view);
-    EditorActions::SetHover hover {view.currentCursor, view.hoverHandle, view.hoverArrowHandle,
-        view.hoverCounterHandle, view.hoveredTextId};
+    EditorActions::SetHover hover {view.currentCursor, view.hover};
     // Each kind is tried in turn; the first hit sets its fields and ends the
     // move. Passing a kind clears only that kind's hover.
     if (!m_interactions->texts().hoverEditingHandle(point, view, hover)) {

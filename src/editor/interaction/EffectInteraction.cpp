@@ -44,16 +44,17 @@ bool EffectInteraction::release(const EditorViewState &)
     return true;
 }
 
-bool EffectInteraction::hover(Point point, const EditorViewState &, SetHover &hover) const
+bool EffectInteraction::hover(Point point, const EditorViewState &, SetHover &shown) const
 {
     const HitTestResult hit = m_effects.hitTest(point, all<EffectAnnotation>(), tolerance);
-    if (const auto *handle = hit.as<HitTestResult::Handle>()) {
-        hover.hoverHandle = handle->position;
-        hover.currentCursor = cursor(handle->position);
+    AnnotationHover::Part<EffectAnnotation> &handle = shown.hover.of<EffectAnnotation>();
+    if (const auto *onHandle = hit.as<HitTestResult::Handle>()) {
+        handle = onHandle->position;
+        shown.currentCursor = cursor(onHandle->position);
         return true;
     }
-    hover.hoverHandle.reset();
-    hover.currentCursor = hit.is<HitTestResult::Body>() ? Cursor::openHand : Cursor::arrow;
+    handle.reset();
+    shown.currentCursor = hit.is<HitTestResult::Body>() ? Cursor::openHand : Cursor::arrow;
     return hit.is<HitTestResult::Body>();
 }
 

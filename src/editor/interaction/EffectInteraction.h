@@ -28,7 +28,7 @@ public:
     bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
     bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
     bool release(const EditorViewState &view) override;
-    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &hover) const override;
+    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &shown) const override;
 
     // The effect tools draw a new region from a press on nothing.
     void create(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;

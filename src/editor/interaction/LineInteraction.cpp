@@ -4,29 +4,17 @@ namespace framelark {
 
 using namespace EditorActions;
 
-bool LineInteraction::press(Point point, int, Qt::KeyboardModifiers, const EditorViewState &view)
+LineInteraction::Grip LineInteraction::grip(const LineAnnotation &line, Point point, int) const
 {
-    if (const auto *selected = view.selectionState.as<LineSelection>()) {
-        if (const LineAnnotation *line = findById(all<LineAnnotation>(), selected->id)) {
-            if (const auto end = m_hits.hitTestLineHandle(*line, point)) {
-                m_host.beginPointerGesture();
-                m_host.send(SelectAnnotation {LineSelection {line->id, LineInteractionMode::resizing(line->id, *end, *line)}});
-                return true;
-            }
-        }
-    }
-    if (const auto *line
-        = topmost<LineAnnotation>([&](const LineAnnotation &l) { return m_hits.hitTestLineBody(l, point); })) {
-        m_host.beginPointerGesture();
-        m_host.send(SelectAnnotation {LineSelection {line->id, LineInteractionMode::moving(line->id, point, *line)}});
-        m_host.releaseEffectSelection();
-        m_palette.setSelectionContext(SelectionContext::of(line->id, ToolType::line));
-        m_palette.setActiveToolType(ToolType::line);
-        m_palette.setActiveStyle(AnnotationStyle::shape(line->style));
-        m_palette.setShapeStyle(line->style.color, line->style.lineWidth, line->style.opacity);
-        return true;
-    }
-    return false;
+    return {LineSelection {line.id, LineInteractionMode::moving(line.id, point, line)}};
+}
+
+std::optional<LineInteraction::Grip> LineInteraction::gripHandle(const LineAnnotation &line, Point point) const
+{
+    const auto end = m_hits.hitTestLineHandle(line, point);
+    if (!end)
+        return std::nullopt;
+    return Grip {LineSelection {line.id, LineInteractionMode::resizing(line.id, *end, line)}};
 }
 
 bool LineInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewState &view)

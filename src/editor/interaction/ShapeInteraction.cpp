@@ -8,30 +8,18 @@ namespace framelark {
 
 using namespace EditorActions;
 
-bool ShapeInteraction::press(Point point, int, Qt::KeyboardModifiers, const EditorViewState &view)
+ShapeInteraction::Grip ShapeInteraction::grip(const ShapeAnnotation &shape, Point point, int) const
 {
-    if (const auto *selected = view.selectionState.as<ShapeSelection>()) {
-        if (const ShapeAnnotation *shape = findById(all<ShapeAnnotation>(), selected->id)) {
-            if (const auto handle = m_hits.hitTestShapeHandle(point, shape->rect, m_hits.handleSize)) {
-                m_host.beginPointerGesture();
-                m_host.send(SelectAnnotation {ShapeSelection {
-                    shape->id, ShapeInteractionMode::resizingRect(shape->id, *handle, point, shape->rect, *shape)}});
-                return true;
-            }
-        }
-    }
-    if (const auto *shape = topmost<ShapeAnnotation>(
-            [&](const ShapeAnnotation &s) { return m_hits.hitTestShapeBody(s, point, bodyTolerance); })) {
-        m_host.beginPointerGesture();
-        m_host.send(SelectAnnotation {ShapeSelection {shape->id, ShapeInteractionMode::moving(shape->id, point, *shape)}});
-        m_host.releaseEffectSelection();
-        m_palette.setSelectionContext(SelectionContext::shape(shape->id, shape->shapeType));
-        m_palette.setActiveToolType(shape->shapeType == ShapeType::rectangle ? ToolType::rectangle : ToolType::ellipse);
-        m_palette.setActiveStyle(AnnotationStyle::shape(shape->style));
-        m_palette.setShapeStyle(shape->style.color, shape->style.lineWidth, shape->style.opacity);
-        return true;
-    }
-    return false;
+    return {ShapeSelection {shape.id, ShapeInteractionMode::moving(shape.id, point, shape)}};
+}
+
+std::optional<ShapeInteraction::Grip> ShapeInteraction::gripHandle(const ShapeAnnotation &shape, Point point) const
+{
+    const auto handle = m_hits.hitTestShapeHandle(point, shape.rect, m_hits.handleSize);
+    if (!handle)
+        return std::nullopt;
+    return Grip {
+        ShapeSelection {shape.id, ShapeInteractionMode::resizingRect(shape.id, *handle, point, shape.rect, shape)}};
 }
 
 bool ShapeInteraction::drag(Point p, Qt::KeyboardModifiers modifiers, const EditorViewState &view)
@@ -64,33 +52,22 @@ bool ShapeInteraction::drag(Point p, Qt::KeyboardModifiers modifiers, const Edit
     return false;
 }
 
-bool ShapeInteraction::hover(Point point, const EditorViewState &, SetHover &hover) const
-{
-    if (!anyUnder(point, std::nullopt))
-        return false;
-    hover.hoverHandle.reset();
-    hover.currentCursor = Cursor::openHand;
-    return true;
-}
-
 std::optional<ShapeHoverResult> ShapeInteraction::hoverSelected(Point point, const EditorViewState &view) const
 {
-    const auto *selected = view.selectionState.as<ShapeSelection>();
-    const ShapeAnnotation *shape = selected ? findById(all<ShapeAnnotation>(), selected->id) : nullptr;
+    const ShapeAnnotation *shape = selectedIn(view);
     if (!shape)
         return std::nullopt;
     if (const auto handle = m_hits.hitTestShapeHandle(point, shape->rect, m_hits.handleSize))
         return ShapeHoverResult::handle(*handle);
-    if (m_hits.hitTestShapeBody(*shape, point, bodyTolerance))
+    if (hits(*shape, point))
         return ShapeHoverResult::movable();
     return std::nullopt;
 }
 
 bool ShapeInteraction::anyUnder(Point point, const std::optional<QUuid> &except) const
 {
-    return topmost<ShapeAnnotation>([&](const ShapeAnnotation &s) {
-        return s.id != except && m_hits.hitTestShapeBody(s, point, bodyTolerance);
-    }) != nullptr;
+    return topmost<ShapeAnnotation>([&](const ShapeAnnotation &s) { return s.id != except && hits(s, point); })
+        != nullptr;
 }
 
 void ShapeInteraction::create(Point point, Qt::KeyboardModifiers, const EditorViewState &view)

@@ -9,7 +9,7 @@ namespace framelark {
 // Rectangles and ellipses: selected and moved by their outline, resized by
 // the handles of their box, drawn by the rectangle and ellipse tools through
 // their plug-ins.
-class ShapeInteraction : public KindInteraction<ShapeAnnotation>
+class ShapeInteraction : public GripInteraction<ShapeAnnotation>
 {
 public:
     // How far from its outline a press still hits a shape, in image points.
@@ -17,18 +17,16 @@ public:
     // The smallest side a resized rectangle or ellipse keeps.
     static constexpr double minimumSide = 20;
 
-    using KindInteraction::KindInteraction;
+    using GripInteraction::GripInteraction;
 
     bool creates(ToolType tool) const override { return tool == ToolType::rectangle || tool == ToolType::ellipse; }
 
     const ShapeHitTester &hitTester() const { return m_hits; }
 
-    bool press(Point point, int clickCount, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
     // A moved shape snaps to the other shapes' edges and centres unless Ctrl
     // is held; Shift keeps its proportions at a corner, Alt resizes it about
     // its centre.
     bool drag(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
-    bool hover(Point point, const EditorViewState &view, EditorActions::SetHover &hover) const override;
 
     // A new shape takes what the palette shows at the press.
     void create(Point point, Qt::KeyboardModifiers modifiers, const EditorViewState &view) override;
@@ -42,6 +40,14 @@ public:
     std::optional<ShapeHoverResult> hoverSelected(Point point, const EditorViewState &view) const;
     // Whether a shape other than `except` lies under `point`.
     bool anyUnder(Point point, const std::optional<QUuid> &except) const;
+
+protected:
+    bool hits(const ShapeAnnotation &shape, Point point) const override
+    {
+        return m_hits.hitTestShapeBody(shape, point, bodyTolerance);
+    }
+    Grip grip(const ShapeAnnotation &shape, Point point, int clickCount) const override;
+    std::optional<Grip> gripHandle(const ShapeAnnotation &shape, Point point) const override;
 
 private:
     const ShapeHitTester m_hits {.handleSize = 12};

@@ -38,31 +38,20 @@ bool TextInteraction::hoverEditingHandle(Point point, const EditorViewState &vie
     return true;
 }
 
-bool TextInteraction::press(Point point, int clickCount, Qt::KeyboardModifiers, const EditorViewState &view)
+// A single click selects the text and keeps the press, which a drag may
+// turn into a move; a double click opens it for typing, to go back to what
+// it holds now.
+TextInteraction::Grip TextInteraction::grip(const TextAnnotation &text, Point, int clickCount) const
 {
-    const QList<TextAnnotation> &texts = all<TextAnnotation>();
-    for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
-        if (!m_hits.hitTestText(*text, point))
-            continue;
-        if (clickCount >= 2) {
-            m_host.send(TextEnterEdit {text->id});
-            m_host.setEditingTextContent(text->text);
-        } else {
-            m_host.send(SelectAnnotation {TextSelection {text->id, TextInteractionMode::selected()}});
-            // A pending press that a drag may turn into a move. The text tool
-            // becomes current, as the palette follows the text.
-            const auto *held = view.toolState.as<TextToolState>();
-            TextToolState tool = held ? *held : TextToolState {};
-            tool.dragStartPoint = point;
-            tool.originalState = *text;
-            m_host.send(UpdateTool {tool});
-        }
-        m_host.releaseEffectSelection();
-        m_palette.setActiveToolType(ToolType::text);
-        m_palette.setTextStyle(text->style);
-        return true;
-    }
-    return false;
+    if (clickCount >= 2)
+        return {TextSelection {text.id, TextInteractionMode::editing(text.text)}, false, false};
+    return {TextSelection {text.id, TextInteractionMode::selected()}, false};
+}
+
+void TextInteraction::tookHold(const TextAnnotation &text, const TextSelection &selection)
+{
+    if (selection.mode.is<TextInteractionMode::Editing>())
+        m_host.setEditingTextContent(text.text);
 }
 
 bool TextInteraction::drag(Point p, Qt::KeyboardModifiers, const EditorViewState &view)
@@ -113,21 +102,6 @@ bool TextInteraction::release(const EditorViewState &view)
     if (text->mode.is<TextInteractionMode::Moving>())
         return KindInteraction::release(view);
     return text->mode.is<TextInteractionMode::Selected>();
-}
-
-bool TextInteraction::hover(Point point, const EditorViewState &, SetHover &hover) const
-{
-    const QList<TextAnnotation> &texts = all<TextAnnotation>();
-    for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
-        if (m_hits.hitTestText(*text, point)) {
-            hover.hoveredTextId = text->id;
-            hover.hoverHandle.reset();
-            hover.currentCursor = Cursor::pointingHand;
-            return true;
-        }
-    }
-    hover.hoveredTextId.reset();
-    return false;
 }
 
 void TextInteraction::create(Point point, Qt::KeyboardModifiers, const EditorViewState &view)

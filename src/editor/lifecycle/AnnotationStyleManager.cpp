@@ -191,6 +191,28 @@ void AnnotationStyleManager::select(const CounterAnnotation &counter)
     setCounterFormat(counter.format);
 }
 
+void AnnotationStyleManager::select(const ShapeAnnotation &shape)
+{
+    setSelectionContext(SelectionContext::shape(shape.id, shape.shapeType));
+    setActiveToolType(shape.shapeType == ShapeType::rectangle ? ToolType::rectangle : ToolType::ellipse);
+    setActiveStyle(AnnotationStyle::shape(shape.style));
+    setShapeStyle(shape.style.color, shape.style.lineWidth, shape.style.opacity);
+}
+
+void AnnotationStyleManager::select(const LineAnnotation &line)
+{
+    setSelectionContext(SelectionContext::of(line.id, ToolType::line));
+    setActiveToolType(ToolType::line);
+    setActiveStyle(AnnotationStyle::shape(line.style));
+    setShapeStyle(line.style.color, line.style.lineWidth, line.style.opacity);
+}
+
+void AnnotationStyleManager::select(const TextAnnotation &text)
+{
+    setActiveToolType(ToolType::text);
+    setTextStyle(text.style);
+}
+
 void AnnotationStyleManager::setObfuscateMode(ObfuscateMode mode)
 {
     setActiveStyle(AnnotationStyle::obfuscate({mode, defaultIntensity(mode)}));

@@ -8,9 +8,12 @@
 #include "editor/model/CounterFormat.h"
 #include "editor/model/CounterStyleProperties.h"
 #include "editor/model/EffectAnnotation.h"
+#include "editor/model/LineAnnotation.h"
 #include "editor/model/ObfuscateMode.h"
 #include "editor/model/SelectionContext.h"
+#include "editor/model/ShapeAnnotation.h"
 #include "editor/model/ShapeStyleProperties.h"
+#include "editor/model/TextAnnotation.h"
 #include "editor/model/TextStyleProperties.h"
 #include "editor/model/ToolType.h"
 
@@ -75,6 +78,9 @@ public:
     void select(const ArrowAnnotation &arrow);
     void select(const EffectAnnotation &effect);
     void select(const CounterAnnotation &counter);
+    void select(const ShapeAnnotation &shape);
+    void select(const LineAnnotation &line);
+    void select(const TextAnnotation &text);
 
     // The mode with its default strength, as active style and stored style.
     void setObfuscateMode(ObfuscateMode mode);

@@ -1,18 +1,13 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "editor/model/AnnotationHover.h"
 #include "editor/model/AnnotationSelectionState.h"
-#include "editor/model/ArrowHandlePosition.h"
 #include "editor/model/Cursor.h"
-#include "editor/model/HandlePosition.h"
-#include "editor/model/LineHandlePosition.h"
 #include "editor/model/SnapGuide.h"
 #include "editor/model/ToolState.h"
 #include "editor/model/ToolType.h"
 
-#include <QUuid>
-
-#include <optional>
 #include <vector>
 
 namespace framelark {
@@ -25,14 +20,7 @@ struct EditorViewState {
     Size availableSize; // the room the canvas has, as last reported
     double devicePixelRatio = 1.0; // of the screen that shows the canvas, as last reported
     Cursor currentCursor = Cursor::arrow;
-    // What lies under the pointer; none for nothing of that kind.
-    std::optional<HandlePosition> hoverHandle;
-    std::optional<ArrowHandlePosition> hoverArrowHandle;
-    // 0 to 3: above, right of, below and left of the counter's centre, at half
-    // its size plus 6.
-    std::optional<int> hoverCounterHandle;
-    std::optional<LineHandlePosition> hoverLineHandle;
-    std::optional<QUuid> hoveredTextId;
+    AnnotationHover hover; // what lies under the pointer
     std::vector<SnapGuide> snapGuides; // of the move in progress, in the order found
     double zoomLevel = 1.0; // kept within 0.1 and the maximum for the canvas by the zoom actions
     ToolState toolState = ToolState::select();

@@ -39,7 +39,7 @@ static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 static void paintOnCanvas(QPainter &painter, const QList<ArrowAnnotation> &arrows, const CanvasMarks &marks)
 {
     marks.paintEach(painter, arrows, selectedId(marks), drawAnnotation, [&](const ArrowAnnotation &arrow) {
-        CanvasChrome::drawArrowSelection(painter, marks.map, arrow, marks.accent, marks.view.hoverArrowHandle);
+        CanvasChrome::drawArrowSelection(painter, marks.map, arrow, marks.accent, marks.view.hover.of<ArrowAnnotation>());
     });
     if (auto arrow = marks.view.toolState.held(&ArrowToolState::previewArrow)) {
         marks.inImage(painter);

@@ -85,7 +85,7 @@ static std::optional<QUuid> selectedId(const CanvasMarks &marks)
 static void paintOnCanvas(QPainter &painter, const QList<CounterAnnotation> &counters, const CanvasMarks &marks)
 {
     marks.paintEach(painter, counters, selectedId(marks), drawAnnotation, [&](const CounterAnnotation &counter) {
-        CanvasChrome::drawCounterSelection(painter, marks.map, counter, marks.accent, marks.view.hoverCounterHandle);
+        CanvasChrome::drawCounterSelection(painter, marks.map, counter, marks.accent, marks.view.hover.of<CounterAnnotation>());
     });
 }
 

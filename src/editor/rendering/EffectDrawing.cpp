@@ -35,7 +35,7 @@ static void paintOnCanvas(QPainter &painter, const QList<EffectAnnotation> &effe
     if (const auto &effect = marks.previewEffect)
         CanvasChrome::drawEffectPreview(painter, marks.map, effect->rect, marks.accent);
     if (const auto *effect = findById(effects, marks.selectedEffectId))
-        CanvasChrome::drawEffectSelection(painter, marks.map, effect->rect, marks.accent, marks.view.hoverHandle);
+        CanvasChrome::drawEffectSelection(painter, marks.map, effect->rect, marks.accent, marks.view.hover.of<EffectAnnotation>());
 }
 
 static void addCanvasMarks(MarksArea &area, const QList<EffectAnnotation> &effects, const CanvasMarks &marks)

@@ -58,7 +58,7 @@ static void paintOnCanvas(QPainter &painter, const QList<TextAnnotation> &texts,
         const bool isEditing = text.id == marks.editingTextId;
         const bool isSelected = text.id == selected;
         marks.inView(painter);
-        if (text.id == marks.view.hoveredTextId && !isEditing && !isSelected)
+        if (text.id == marks.view.hover.of<TextAnnotation>() && !isEditing && !isSelected)
             CanvasChrome::drawTextHover(painter, box);
         // The text being edited is the editor's to show: the string it had
         // would lie under the one typed, laid out for a box that no longer
@@ -79,7 +79,7 @@ static void paintOnCanvas(QPainter &painter, const QList<TextAnnotation> &texts,
 
 static void addCanvasMarks(MarksArea &area, const QList<TextAnnotation> &texts, const CanvasMarks &marks)
 {
-    for (const auto &id : {selectedId(marks), marks.view.hoveredTextId})
+    for (const auto &id : {selectedId(marks), marks.view.hover.of<TextAnnotation>()})
         if (const auto *text = findById(texts, id))
             area.add(text->boundingRect().toQRectF(), 0);
     if (const auto ghost = marks.view.selectionState.movingTextOriginalBounds())

@@ -190,19 +190,6 @@ TEST(ActionReducerTest, SelectionActionsEndEditsOrLetGo)
         EXPECT_EQ(reduce(state, c.action).selectionState, c.expected) << c.name;
 }
 
-TEST(ActionReducerTest, EnteringEditTakesTheTextsContentFromTheDocument)
-{
-    Reducer reduce;
-    TextAnnotation text;
-    text.text = QStringLiteral("Hello");
-    reduce.store.updateTexts({text});
-    EditorViewState state;
-    state.selectionState = ArrowSelection {QUuid::createUuid()};
-    EXPECT_EQ(reduce(state, TextEnterEdit {text.id}).selectionState,
-        (TextSelection {text.id, TextInteractionMode::editing(QStringLiteral("Hello"))}));
-    EXPECT_EQ(reduce(state, TextEnterEdit {QUuid::createUuid()}), state);
-}
-
 TEST(ActionReducerTest, CancellingAnEditLeavesEditing)
 {
     Reducer reduce;
@@ -298,18 +285,20 @@ TEST(ActionReducerTest, PanelSizeAndWhatLiesUnderThePointer)
     EXPECT_EQ(reduce(reduce(start, ToggleSidePanel {}), ToggleSidePanel {}), start);
     EXPECT_EQ(reduce(start, UpdateAvailableSize {{800, 600}}).availableSize, (Size {800, 600}));
 
-    // The hover replaces every hover field and the cursor at once.
+    // The hover replaces every kind's part of the hover and the cursor at once.
     EditorViewState hovered = start;
-    hovered.hoverHandle = HandlePosition::left;
-    hovered.hoverCounterHandle = 2;
+    hovered.hover.of<EffectAnnotation>() = HandlePosition::left;
+    hovered.hover.of<CounterAnnotation>() = 2;
     const QUuid text = QUuid::createUuid();
-    const EditorViewState after
-        = reduce(hovered, SetHover {Cursor::crosshair, std::nullopt, ArrowHandlePosition::midpoint, std::nullopt, text});
+    AnnotationHover shown;
+    shown.of<ArrowAnnotation>() = ArrowHandlePosition::midpoint;
+    shown.of<TextAnnotation>() = text;
+    const EditorViewState after = reduce(hovered, SetHover {Cursor::crosshair, shown});
     EXPECT_EQ(after.currentCursor, Cursor::crosshair);
-    EXPECT_FALSE(after.hoverHandle);
-    EXPECT_EQ(after.hoverArrowHandle, ArrowHandlePosition::midpoint);
-    EXPECT_FALSE(after.hoverCounterHandle);
-    EXPECT_EQ(after.hoveredTextId, text);
+    EXPECT_FALSE(after.hover.of<EffectAnnotation>());
+    EXPECT_EQ(after.hover.of<ArrowAnnotation>(), ArrowHandlePosition::midpoint);
+    EXPECT_FALSE(after.hover.of<CounterAnnotation>());
+    EXPECT_EQ(after.hover.of<TextAnnotation>(), text);
     EXPECT_EQ(reduce(start, SetCursor {Cursor::closedHand}).currentCursor, Cursor::closedHand);
     const std::vector<SnapGuide> guides {{SnapGuide::Orientation::vertical, 40, SnapGuide::Type::center}};
     EXPECT_EQ(reduce(start, SetSnapGuides {guides}).snapGuides, guides);
@@ -331,7 +320,9 @@ TEST(EditorActionTest, EqualityIsExactPerCaseAndPayload)
     EXPECT_NE(forth, back);
     EXPECT_NE(EditorAction {SetZoomLevel {1.0}}, EditorAction {SetZoomLevel {std::nextafter(1.0, 2.0)}});
     EXPECT_EQ(EditorAction {SetHover {}}, EditorAction {SetHover {}});
-    EXPECT_NE(EditorAction {SetHover {}}, (EditorAction {SetHover {Cursor::arrow, HandlePosition::top}}));
+    AnnotationHover overHandle;
+    overHandle.of<EffectAnnotation>() = HandlePosition::top;
+    EXPECT_NE(EditorAction {SetHover {}}, (EditorAction {SetHover {Cursor::arrow, overHandle}}));
     EXPECT_EQ(EditorAction {SelectAnnotation {ArrowSelection {id}}}, EditorAction {SelectAnnotation {ArrowSelection {id}}});
     EXPECT_NE(EditorAction {SelectAnnotation {ArrowSelection {id}}}, EditorAction {SelectAnnotation {ShapeSelection {id}}});
     EffectAnnotation a;

@@ -495,9 +495,11 @@ TEST(EditorDragGestureTest, EachKindMovesAndReshapesByBodyAndHandleAsOneStep)
         c.check(editor.doc());
         EXPECT_EQ(editor.steps(), steps + 1);
         EXPECT_FALSE(editor.store.isInteractiveDrag());
-        // The annotation stays selected, at rest.
+        // The annotation stays selected, at rest, and its tool (current now,
+        // whatever tool was before) keeps nothing of the press.
         EXPECT_TRUE(editor.selection().selectedId());
         EXPECT_EQ(editor.selection().withIdleInteraction(), editor.selection());
+        EXPECT_EQ(editor.view().toolState, editor.view().toolState.withGestureEnded());
         editor.store.undo();
         EXPECT_EQ(editor.doc(), original);
     }

@@ -543,29 +543,29 @@ TEST(EditorHoverTest, HandlesTextsAndCursors)
         return editor.view();
     };
     EXPECT_EQ(hover({100, 105}).currentCursor, Cursor::openHand);
-    EXPECT_EQ(hover({260, 30}).hoveredTextId, note.id);
+    EXPECT_EQ(hover({260, 30}).hover.of<TextAnnotation>(), note.id);
     EXPECT_EQ(hover({260, 30}).currentCursor, Cursor::pointingHand);
     // Moving straight onto the arrow keeps the hovered text.
-    EXPECT_EQ(hover({100, 100}).hoveredTextId, note.id);
+    EXPECT_EQ(hover({100, 100}).hover.of<TextAnnotation>(), note.id);
     EXPECT_EQ(hover({320, 250}).currentCursor, Cursor::openHand);
 
     editor.setSelection(ArrowSelection {a.id});
-    EXPECT_EQ(hover({100, 100}).hoverArrowHandle, ArrowHandlePosition::midpoint);
+    EXPECT_EQ(hover({100, 100}).hover.of<ArrowAnnotation>(), ArrowHandlePosition::midpoint);
     EXPECT_EQ(editor.vm().viewState().currentCursor, Cursor::crosshair);
 
     editor.setSelection(CounterSelection {badge.id});
-    EXPECT_EQ(hover({300, 224}).hoverCounterHandle, 0);
+    EXPECT_EQ(hover({300, 224}).hover.of<CounterAnnotation>(), 0);
 
     // Effect regions: every handle of the selected region, with its cursor.
     editor.setSelection(EffectSelection {region.id});
     editor.vm().annotationManager().setSelectedEffectId(region.id);
     for (HandlePosition handle : allCases<HandlePosition>()) {
         const EditorViewState over = hover(handlePoint(region.rect, handle));
-        EXPECT_EQ(over.hoverHandle, handle) << rawValue(handle);
+        EXPECT_EQ(over.hover.of<EffectAnnotation>(), handle) << rawValue(handle);
         EXPECT_EQ(over.currentCursor, cursor(handle)) << rawValue(handle);
     }
     EXPECT_EQ(hover({60, 230}).currentCursor, Cursor::openHand);
-    EXPECT_FALSE(editor.view().hoverHandle);
+    EXPECT_FALSE(editor.view().hover.of<EffectAnnotation>());
 
     // The text being edited: its edges and corner resize it sideways.
     editor.setSelection(TextSelection {note.id, TextInteractionMode::editing(note.text)});
@@ -574,7 +574,7 @@ TEST(EditorHoverTest, HandlesTextsAndCursors)
 
     // Empty canvas clears every hover.
     const EditorViewState empty = hover({390, 10});
-    EXPECT_FALSE(empty.hoverHandle || empty.hoverArrowHandle || empty.hoverCounterHandle || empty.hoveredTextId);
+    EXPECT_TRUE(empty.hover.isNone());
     EXPECT_EQ(empty.currentCursor, Cursor::arrow);
 
     // A cursor change alone is stored silently.

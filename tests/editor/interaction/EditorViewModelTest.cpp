@@ -50,8 +50,7 @@ TEST(EditorViewModelTest, StartsEditingWithItsManagersAndTesters)
     EXPECT_EQ(view.zoomLevel, 1.0);
     EXPECT_EQ(view.currentTool(), ToolType::select);
     EXPECT_EQ(view.selectionState, AnnotationSelectionState::none());
-    EXPECT_FALSE(view.hoverHandle || view.hoverArrowHandle || view.hoverCounterHandle || view.hoverLineHandle
-        || view.hoveredTextId);
+    EXPECT_TRUE(view.hover.isNone());
     EXPECT_TRUE(view.snapGuides.empty());
     EXPECT_FALSE(vm.isAutoRedacting());
     EXPECT_TRUE(vm.editingTextContent().isEmpty());

@@ -13,11 +13,7 @@ TEST(EditorViewStateTest, InitialState)
     EXPECT_TRUE(initial.showSidePanel);
     EXPECT_EQ(initial.availableSize, (Size {0, 0}));
     EXPECT_EQ(initial.currentCursor, Cursor::arrow);
-    EXPECT_FALSE(initial.hoverHandle);
-    EXPECT_FALSE(initial.hoverArrowHandle);
-    EXPECT_FALSE(initial.hoverCounterHandle);
-    EXPECT_FALSE(initial.hoverLineHandle);
-    EXPECT_FALSE(initial.hoveredTextId);
+    EXPECT_TRUE(initial.hover.isNone());
     EXPECT_TRUE(initial.snapGuides.empty());
     EXPECT_EQ(initial.zoomLevel, 1.0);
     EXPECT_EQ(initial.toolState, ToolState::select());
@@ -39,11 +35,10 @@ TEST(EditorViewStateTest, EqualityIgnoresOnlyTheCursor)
         [](EditorViewState &s) {
             s.availableSize = {800, 0};
         },
-        [](EditorViewState &s) { s.hoverHandle = HandlePosition::topLeft; },
-        [](EditorViewState &s) { s.hoverArrowHandle = ArrowHandlePosition::midpoint; },
-        [](EditorViewState &s) { s.hoverCounterHandle = 0; },
-        [](EditorViewState &s) { s.hoverLineHandle = LineHandlePosition::end; },
-        [](EditorViewState &s) { s.hoveredTextId = QUuid::createUuid(); },
+        [](EditorViewState &s) { s.hover.of<EffectAnnotation>() = HandlePosition::topLeft; },
+        [](EditorViewState &s) { s.hover.of<ArrowAnnotation>() = ArrowHandlePosition::midpoint; },
+        [](EditorViewState &s) { s.hover.of<CounterAnnotation>() = 0; },
+        [](EditorViewState &s) { s.hover.of<TextAnnotation>() = QUuid::createUuid(); },
         [&](EditorViewState &s) { s.snapGuides = {edge}; },
         [](EditorViewState &s) { s.zoomLevel = 1.25; },
         [](EditorViewState &s) { s.toolState = ToolState(EffectToolState {ToolType::spotlight}); },

@@ -1375,20 +1375,20 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
                 v.toolState = ToolState(arrow);
                 v.snapGuides = {{SnapGuide::Orientation::vertical, 420, SnapGuide::Type::edge},
                     {SnapGuide::Orientation::horizontal, 335, SnapGuide::Type::center}};
-                v.hoveredTextId = document.list<TextAnnotation>()[0].id;
-                v.hoverHandle = HandlePosition::bottomRight;
+                v.hover.of<TextAnnotation>() = document.list<TextAnnotation>()[0].id;
+                v.hover.of<EffectAnnotation>() = HandlePosition::bottomRight;
             }},
         {"shape-selected", {1.0},
             [&](EditorViewState &v) { v.selectionState = ShapeSelection {document.list<ShapeAnnotation>()[0].id}; }},
         {"arrow-selected", {1.0},
             [&](EditorViewState &v) {
                 v.selectionState = ArrowSelection {document.list<ArrowAnnotation>()[0].id};
-                v.hoverArrowHandle = ArrowHandlePosition::end;
+                v.hover.of<ArrowAnnotation>() = ArrowHandlePosition::end;
             }},
         {"counter-selected", {2.0},
             [&](EditorViewState &v) {
                 v.selectionState = CounterSelection {document.list<CounterAnnotation>()[0].id};
-                v.hoverCounterHandle = 1;
+                v.hover.of<CounterAnnotation>() = 1;
             }},
         {"line-selected-ellipse-drawn", {1.0},
             [&](EditorViewState &v) {
@@ -1477,7 +1477,7 @@ TEST(EditorWindow, DrawsEachKindsMarksPixelForPixelAsTheGoldenPictures)
     // in dashes of the same length in view pixels at every zoom.
     EditorViewState state;
     state.selectionState = ArrowSelection {document.list<ArrowAnnotation>()[0].id};
-    state.hoverArrowHandle = ArrowHandlePosition::end;
+    state.hover.of<ArrowAnnotation>() = ArrowHandlePosition::end;
     LineToolState line;
     line.previewLine = LineAnnotation {};
     line.previewLine->startPoint = {100, 100};
