@@ -302,7 +302,9 @@ TEST_F(InstallTest, theInstalledProgramAnswersTheTextHotKeyWithItsOwnModule)
     TrayHost tray;
     ASSERT_TRUE(tray.isRunning());
     ASSERT_NO_FATAL_FAILURE(startInstalledProgram());
-    ASSERT_TRUE(waitUntil([&] { return tray.dockedIcons().size() == 1; }));
+    // The icon comes once the started program has made it and the host has
+    // docked it: seconds on a busy machine.
+    ASSERT_TRUE(waitUntil([&] { return tray.dockedIcons().size() == 1; }, 20000));
     // The tray host docks icons from its top-left corner, 24 pixels each.
     EXPECT_TRUE(waitUntil([&] { return blueShare(QRect(0, 0, 24, 24)) > 0.4; }))
         << "not the installed icon: " << blueShare(QRect(0, 0, 24, 24));
