@@ -730,29 +730,40 @@ TEST(FrameStitcher, aPageBreakNeverTakesThePictureBackAfterAScrollDown)
 }
 
 // Two or three wheel clicks at a time over a table of identical rows
-// taller than the window, with no step measured yet to place them by: the
-// picture waits, saying that rows repeat, however far the slow steps add up
-// while it waits, and never that the user scrolled too fast. One step too
-// far for a frame says so.
+// taller than the window, with or without the list's scroll bar in the
+// region, and no step measured yet to place them by: the picture waits,
+// saying that rows repeat, however far the slow steps add up while it
+// waits, never joins a row wrong, and never says the user scrolled too
+// fast. One step too far for a frame says so.
 TEST(FrameStitcher, slowStepsOverRepeatingRowsAreNeverCalledTooFast)
 {
-    const ScrollingView table = test::corpusView(test::PageKind::identicalRows);
-    FrameStitcher stitcher;
-    stitcher.start(table.frame(0));
-    int scroll = 0;
-    for (int step = 0; step < 16; ++step) {
-        const int clicks = step % 3 == 1 ? 3 : 2;
-        scroll += clicks * 60;
-        stitcher.add(table.frame(scroll), wheel(clicks));
-        if (stitcher.isLost()) {
-            EXPECT_FALSE(stitcher.seemsTooFast()) << scroll;
-            EXPECT_TRUE(stitcher.isAmbiguous()) << scroll;
+    for (const bool scrollBar : {false, true}) {
+        // With the list's scroll bar in the region, its thumb moving beside
+        // the rows.
+        ScrollingView table = test::corpusView(test::PageKind::identicalRows);
+        if (scrollBar) {
+            table.scrollBar = 15;
+            table.drawnScrollBar = true;
         }
+        FrameStitcher stitcher;
+        stitcher.start(table.frame(0));
+        int scroll = 0;
+        for (int step = 0; step < 16; ++step) {
+            const int clicks = step % 3 == 1 ? 3 : 2;
+            scroll += clicks * 60;
+            stitcher.add(table.frame(scroll), wheel(clicks));
+            if (stitcher.isLost()) {
+                EXPECT_FALSE(stitcher.seemsTooFast()) << scrollBar << ", " << scroll;
+                EXPECT_TRUE(stitcher.isAmbiguous()) << scrollBar << ", " << scroll;
+            }
+        }
+        EXPECT_TRUE(stitcher.isLost()) << scrollBar;
+        EXPECT_NE(test::judge(table, stitcher.image(), 0, scroll, stitcher.endsShort()), test::CorpusVerdict::wrongJoin)
+            << scrollBar;
+        scroll += 20 * 60;
+        stitcher.add(table.frame(scroll), wheel(20));
+        EXPECT_TRUE(stitcher.seemsTooFast()) << scrollBar;
     }
-    EXPECT_TRUE(stitcher.isLost());
-    scroll += 20 * 60;
-    stitcher.add(table.frame(scroll), wheel(20));
-    EXPECT_TRUE(stitcher.seemsTooFast());
 }
 
 // Frames of the top of a window (something stood over its bottom rows) join
