@@ -314,6 +314,9 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
     // a y each add a column or two at another row. Rows below that the most
     // columns end on win over rows above it where as many do: the tops of
     // the arches of n and m end columns too.
+    // Only a row some letter ends on is a baseline: the bars of a 4 (and
+    // of a 2 or a 5 whose thin stroke breaks off at a small size) end many
+    // columns too, and on a line of digits with several 4s the most.
     // The faint foot of a rounded stroke, below its last solid pixel,
     // still ends the column: without it an o or a 0 ends a row higher than
     // an n or a 1 beside it.
@@ -340,13 +343,43 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
         if (lastOf >= 0)
             ++columnEnds[fadeEnd(x, lastRow)];
     }
-    int baseline = 0;
-    int mostEnds = 0;
-    for (const auto &[row, count] : columnEnds)
-        if (count >= mostEnds) {
-            baseline = row;
-            mostEnds = count;
+    const auto letterEndsNear = [&](int row) {
+        return std::any_of(
+            letters.begin(), letters.end(), [&](const Glyph &g) { return std::abs(g.bottom - row) <= 1; });
+    };
+    const auto mostEndsFrom = [&](int from) {
+        int found = 0;
+        int mostEnds = 0;
+        for (const auto &[row, count] : columnEnds)
+            if (row >= from && count >= mostEnds && letterEndsNear(row)) {
+                found = row;
+                mostEnds = count;
+            }
+        return found;
+    };
+    int baseline = mostEndsFrom(0);
+    // Where more than twice as many letters as stand on that row stand
+    // lower, and rise as high as any letter of the line, the row was a
+    // bar's: digits and capitals stand on the baseline below it. The
+    // letters that drop below the line (y, p, g) rise no higher than the
+    // small letters, so a line with many of them keeps its row.
+    int highest = height;
+    for (const Glyph &g : letters)
+        highest = std::min(highest, g.top);
+    const auto standingOn = [&](int row, bool full) {
+        return int(std::count_if(letters.begin(), letters.end(), [&](const Glyph &g) {
+            return std::abs(g.bottom - row) <= 1 && (!full || g.top - highest <= std::max(1, tallest / 8));
+        }));
+    };
+    int lower = -1;
+    int most = 2 * standingOn(baseline, false);
+    for (const Glyph &g : letters)
+        if (g.bottom > baseline + 1 && standingOn(g.bottom, true) > most) {
+            lower = g.bottom;
+            most = standingOn(g.bottom, true);
         }
+    if (lower >= 0)
+        baseline = mostEndsFrom(lower - 1);
     // The letters that stand on the baseline, and the tallest of them: a
     // capital, a digit or an ascender.
     std::vector<int> heights;

@@ -135,6 +135,42 @@ TEST(LineCoverTest, ALoneLinesRowsAreTheReachWhateverItsLettersAndSize)
     }
 }
 
+// A line of digits stands on its baseline, not on the bars of its 4s and
+// 2s, which end more of its columns than the baseline does where it holds
+// several, nor finds no letters at all: it gets the rows of a line of small
+// letters.
+TEST(LineCoverTest, ALineOfDigitsStandsOnItsBaselineNotOnTheBarsOfItsFours)
+{
+    const LineCover::Reach least {0, 40, 0, 20};
+    const QStringList digitLines = {"+44 36 4351 8649", "+44 35 2240 4533", "+44 34 0546 6263",
+        "4242 2424", "+44 08 6440 8953"};
+    for (const UiTextCorpus::Setup &font : faces())
+        for (const int size : {13, 16, 20, 24, 28, 32})
+            for (const bool dark : {false, true}) {
+                const auto rowsOf = [&](const QString &text) -> std::optional<QRect> {
+                    const Drawn d = draw({text}, font.family, size, dark, 60, 0);
+                    const QRect box = d.ink.adjusted(-2, -2, 2, 2);
+                    const std::optional<LineCover::Letters> letters = LineCover::lettersOf(d.image, box);
+                    if (!letters)
+                        return std::nullopt;
+                    return LineCover::rows(d.image, box, *letters, 2, 2, least);
+                };
+                const std::optional<QRect> words = rowsOf(QStringLiteral("Name: oxen"));
+                ASSERT_TRUE(words);
+                for (const QString &text : digitLines) {
+                    const std::string line = font.family.toStdString() + " " + std::to_string(size)
+                        + (dark ? " px dark: " : " px light: ") + text.toStdString();
+                    const std::optional<QRect> digits = rowsOf(text);
+                    if (!digits) {
+                        ADD_FAILURE() << line << ": no letters found";
+                        continue;
+                    }
+                    EXPECT_EQ(digits->top(), words->top()) << line;
+                    EXPECT_EQ(digits->bottom(), words->bottom()) << line;
+                }
+            }
+}
+
 // Between the lines of a paragraph or a list the rows run to the lines
 // above and below, a gap short of their ink: a line of digits and capitals
 // alone (a phone number, a key) gets the rows a line of small letters

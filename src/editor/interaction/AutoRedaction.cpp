@@ -23,6 +23,21 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// Whether `box` holds one colour alone: a stretch of blank page, with no
+// line in it to size a cover by.
+bool blank(const QImage &picture, QRect box)
+{
+    box &= picture.rect();
+    if (box.isEmpty())
+        return true;
+    const QRgb first = picture.pixel(box.topLeft());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (picture.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
 // The end of a redaction that could not read or search the text: nothing
 // is redacted, and the user is told why.
 EditorAction failure(const std::exception &error)
@@ -93,13 +108,24 @@ AutoRedaction::Cover AutoRedaction::fixedCover(const RedactionRegion &region, co
     if (reported.isEmpty())
         return {reported, 0};
     const int margin = int(std::ceil(padding));
-    const std::optional<LineCover::Letters> letters = LineCover::lettersOf(picture, reported);
-    // A reader's box leaves out the faint ends of some glyphs.
-    if (!letters)
-        return {LineCover::withItsInk(picture, reported, reported.height() / 2, margin),
-            std::max(picture.width(), picture.height())};
     const double unit = reachUnit(picture);
     const LineCover::Reach least {0, int(std::lround(rowsAbove * unit)), 0, int(std::lround(rowsBelow * unit))};
+    const std::optional<LineCover::Letters> letters = LineCover::lettersOf(picture, reported);
+    if (!letters && blank(picture, reported))
+        return {reported, std::max(picture.width(), picture.height())};
+    if (!letters) {
+        // Letters run together or broken apart beyond telling where they
+        // stand: the rows a line of their size takes, as if the box's
+        // bottom were the baseline and its small letters half as tall as
+        // the box, and never short of the ink (a reader's box leaves out
+        // the faint ends of some glyphs). A cover that hugged the ink
+        // would tell what letters the line has.
+        const int inkHeight = std::max(reported.height() - 2 * margin, 1);
+        const LineCover::Letters guess {reported.bottom() - margin, std::max(int(std::lround(inkHeight / 2.0)), 1)};
+        return {LineCover::rows(picture, reported, guess, margin, gapToOtherText, least)
+                | LineCover::withItsInk(picture, reported, reported.height() / 2, margin),
+            std::max(picture.width(), picture.height())};
+    }
     QRect rows = LineCover::rows(picture, reported, *letters, margin, gapToOtherText, least);
     // The padded box of a line at a tight line spacing takes in a row or two
     // of its neighbours', which the rows leave out; a box that reaches well

@@ -60,8 +60,9 @@ public:
     // and how far along the line its sides run on to the next thing on the
     // page: all the way, to other text, a border, the edge of a cell, a
     // field or the picture, so that where the region ends tells nothing of
-    // where the text does. For a line whose letters cannot be told, its
-    // line box, running on likewise.
+    // where the text does. For a line whose letters cannot be told, the
+    // rows of a line as tall as its box, with its bottom for the baseline,
+    // and never less than its ink, running on likewise.
     struct Cover {
         QRect rows;
         int fill = 0;

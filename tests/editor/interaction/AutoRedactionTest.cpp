@@ -1,6 +1,7 @@
 #include "editor/interaction/AutoRedaction.h"
 #include "editor/interaction/EditorViewModel.h"
 
+#include "imaging/LineCover.h"
 #include "ocr/PiiDetectionService.h"
 #include "fakes/FakeTextRecognizer.h"
 #include "platform/PlatformError.h"
@@ -399,6 +400,60 @@ TEST(AutoRedactionTest, RegionsRunAlongToTheNextThingAndReachARandomWayAcrossBut
         EXPECT_LE(region.right(), 518) << text(region);
         EXPECT_GE(region.top(), 36) << text(region);
     }
+}
+
+// A line whose letters run together into one piece, so that where they
+// stand cannot be told, is covered by the rows a line of its font and
+// size takes, not by rows that hug its ink: how tall its cover is tells
+// nothing of its letters.
+TEST(AutoRedactionTest, ALineWhoseLettersCannotBeToldGetsTheRowsOfItsSizeNotOfItsInk)
+{
+    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    int runsTogether = 0;
+    for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts())
+        for (const int size : {13, 16, 24}) {
+            const auto coverOf = [&](const QString &text, int spacing) {
+                QImage image(size * 20, 200, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                {
+                    QPainter painter(&image);
+                    QFont face(font.family);
+                    face.setPixelSize(size);
+                    face.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+                    face.setBold(spacing < 0);
+                    painter.setFont(face);
+                    painter.setPen(Qt::black);
+                    painter.drawText(size, 100, text);
+                }
+                QRect ink;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (image.pixel(x, y) != qRgb(255, 255, 255))
+                            ink |= QRect(x, y, 1, 1);
+                RedactionRegion region;
+                region.rect = Rect::fromQRectF(QRectF(ink));
+                struct {
+                    QRect ink;
+                    AutoRedaction::Cover cover;
+                    bool letters;
+                } found {ink, AutoRedaction::fixedCover(region, image),
+                    LineCover::lettersOf(image, ink.adjusted(-2, -2, 2, 2)).has_value()};
+                return found;
+            };
+            const std::string line = font.family.toStdString() + " " + std::to_string(size) + " px";
+            const auto words = coverOf(QStringLiteral("Name: oxen"), 0);
+            // The bold letters of "mmmm" overlap into one piece.
+            const auto runTogether = coverOf(QStringLiteral("mmmm"), -size / 2);
+            ASSERT_TRUE(words.letters) << line;
+            // The thin arches of some faces break apart at small sizes.
+            if (runTogether.letters)
+                continue;
+            ++runsTogether;
+            EXPECT_TRUE(runTogether.cover.rows.contains(runTogether.ink)) << line;
+            EXPECT_EQ(runTogether.cover.rows.top(), words.cover.rows.top()) << line;
+            EXPECT_EQ(runTogether.cover.rows.bottom(), words.cover.rows.bottom()) << line;
+        }
+    EXPECT_GE(runsTogether, 10) << "too few lines whose letters run together to tell anything";
 }
 
 // Every pixel a line's glyphs touch lies inside its region, however faint:

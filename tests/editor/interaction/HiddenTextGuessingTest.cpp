@@ -566,7 +566,7 @@ TEST(HiddenTextGuessingTest, TheRegionTellsACodeFromAWordNoMoreThanChance)
         int trials;
     };
     const Place places[] = {
-        {"alone", {}, {}, 0, {11, 12, 16, 24}, 1500},
+        {"alone", {}, {}, 0, {11, 12, 16, 24, 32}, 1500},
         {"at its spacing", QStringLiteral("Quiet joy in a big jigsaw"), QStringLiteral("[10:03] Tom: Version 2.4.1"), 1,
             {11, 12, 16, 24}, 500},
         {"loosely", QStringLiteral("sent to ann on a warm noon"), QStringLiteral("room oven area mesa"), 1.5, {12, 24},
