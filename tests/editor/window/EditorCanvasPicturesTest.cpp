@@ -116,7 +116,7 @@ TEST(EditorWindow, DrawsEveryAnnotationKindAtEachZoomOnLightAndDarkDesktops)
         }
         QApplication::setPalette(palette);
         Fixture f;
-        f.openImage(screenshot({800, 500}));
+        ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({800, 500})));
         f.editor.store()->setState(annotatedDocument());
         ZoomableCanvasContainer &container = f.editor.view()->canvasContainer();
         for (const double zoom : {0.5, 1.0, 2.0}) {
@@ -148,7 +148,7 @@ TEST(EditorWindow, DrawsEveryAnnotationKindAtEachZoomOnLightAndDarkDesktops)
 TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
 {
     Fixture f;
-    f.openImage(screenshot({800, 500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({800, 500})));
     EditorStateManager &store = *f.editor.store();
     store.setState(annotatedDocument());
     EditorView &view = *f.editor.view();
@@ -250,7 +250,7 @@ TEST(EditorWindow, DrawsPreviewsSelectionChromeAndSnapGuidesAsTheGoldenPictures)
 TEST(EditorWindow, DrawsEachKindsMarksPixelForPixelAsTheGoldenPictures)
 {
     Fixture f;
-    f.openImage(screenshot({800, 500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({800, 500})));
     EditorStateManager &store = *f.editor.store();
     EditorState drawing = annotatedDocument();
     drawing.list<CounterAnnotation>().clear();
@@ -328,7 +328,7 @@ TEST(EditorWindow, DrawsEachKindsMarksPixelForPixelAsTheGoldenPictures)
 TEST(EditorWindow, AMovedArrowOrEffectRepaintsOnlyWhereItWasAndIs)
 {
     Fixture f;
-    f.openImage(screenshot({1200, 800}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1200, 800})));
     CanvasView &canvas = f.editor.view()->canvasContainer().canvas();
     const EditorState before = f.editor.store()->state();
     ArrowAnnotation arrow;

@@ -44,7 +44,7 @@ QByteArray signatureOf(const QString &path)
 TEST(EditorDialogs, ReturnAndEscapeNeverDiscardTheEdits)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     f.edit();
     SyntheticInput input;
     for (const quint32 key : {SyntheticInput::returnKey, SyntheticInput::escape}) {
@@ -146,7 +146,7 @@ TEST(EditorDialogs, SaveAsIsModalToTheEditorAndEscapeCancelsIt)
 TEST(EditorDialogs, ASaveAsUnderWayKeepsTheEditorAndEndsWithItsDialog)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     SyntheticInput input;
     input.chord({SyntheticInput::controlL, SyntheticInput::shiftL, keyS});
     const QPointer<QFileDialog> dialog = waitForSaveDialog();
@@ -163,7 +163,7 @@ TEST(EditorDialogs, ASaveAsUnderWayKeepsTheEditorAndEndsWithItsDialog)
     delete dialog.data();
     ASSERT_TRUE(waitUntil([&] { return document && document->state().lifecycle.is<EditorLifecycle::Editing>(); }));
     // Unchanged and with nothing under way, it gives way now.
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     EXPECT_TRUE(waitUntil([&] {
         // The window that goes is deleted later, with the document it holds.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -228,7 +228,10 @@ TEST(EditorDialogs, AfterASaveTheKeysCloseWithoutAQuestion)
     };
     for (const auto &c : cases) {
         Fixture f;
-        c.fromFile ? void(f.openFile()) : f.openImage();
+        if (c.fromFile)
+            f.openFile();
+        else
+            ASSERT_NO_FATAL_FAILURE(f.openImage()) << c.name;
         f.edit();
         ASSERT_TRUE(waitUntil([&] { return f.editor.panel()->isWindowModified(); })) << c.name;
         SyntheticInput input;

@@ -456,7 +456,7 @@ TEST(EditorKeyboard, TheRingShowsOnLightAndDarkDesktops)
         {
             Fixture f;
             f.area = QRect(0, 0, 1024, 768);
-            f.openImage(screenshot({1600, 1000}));
+            ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
             EditorView &view = *f.editor.view();
             SyntheticInput input;
             input.moveTo(QPoint(1910, 1070));

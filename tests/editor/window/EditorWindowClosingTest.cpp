@@ -77,7 +77,7 @@ void breakRendering(EditorStateManager &store)
 TEST(EditorWindow, ImageDocumentDoneSendsTheRenderedPictureBack)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     EXPECT_EQ(f.editor.panel()->windowTitle(), QStringLiteral("Edit Screenshot[*]"));
     EditorToolbar &toolbar = f.editor.view()->toolbar();
     EXPECT_TRUE(toolbar.button(QStringLiteral("Copy")));
@@ -103,7 +103,7 @@ TEST(EditorWindow, ATallCaptureGoesBackWholeAndTheToolbarTellsWhatJpegCannotHold
 {
     Fixture f;
     f.settings.setDefaultFormat(ImageFormat::jpeg);
-    f.openImage(screenshot({120, 70000}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({120, 70000})));
     EditorToolbar &toolbar = f.editor.view()->toolbar();
     EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("120 × 70000 · JPEG · too large for JPEG"));
     EXPECT_EQ(toolbar.documentInfoTip(),
@@ -124,7 +124,7 @@ TEST(EditorWindow, ATallCaptureGoesBackWholeAndTheToolbarTellsWhatJpegCannotHold
 TEST(EditorWindow, ClosingAnUnchangedPictureCancelsWithoutAsking)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     SyntheticInput input;
     input.tap(SyntheticInput::escape);
     ASSERT_TRUE(f.waitClosed());
@@ -137,7 +137,7 @@ TEST(EditorWindow, ClosingAnUnchangedPictureCancelsWithoutAsking)
 TEST(EditorWindow, DiscardSheetKeepsOrDropsTheEdits)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     f.edit();
     f.editor.panel()->close(); // the close button
     ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
@@ -270,7 +270,7 @@ TEST(EditorWindow, FailedSaveKeepsTheWindowAndTheEditsAndPlaysNothing)
 TEST(EditorWindow, FailedDoneRenderKeepsTheWindowAndTellsTheThumbnailNothing)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     breakRendering(*f.editor.store());
     QSignalSpy failures(&f.editor, &EditorWindowCoordinator::flowFailed);
     f.editor.done();
@@ -291,7 +291,7 @@ TEST(EditorWindow, FailedDoneRenderKeepsTheWindowAndTellsTheThumbnailNothing)
 TEST(EditorWindow, OpeningWhileOneWithChangesIsOpenNeverOrphansIt)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     f.edit();
     EditorPanel *first = f.editor.panel();
     int secondDone = 0, secondCancel = 0;
@@ -322,7 +322,7 @@ TEST(EditorWindow, OpeningWhileOneWithChangesIsOpenNeverOrphansIt)
 TEST(EditorWindow, AnUnchangedEditorGivesWayToTheNextPicture)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     int secondDone = 0, secondCancel = 0;
     f.editor.openEditor(screenshot({300, 200}), [&](const QImage &) { ++secondDone; }, [&] { ++secondCancel; });
     ASSERT_TRUE(waitUntil([&] {

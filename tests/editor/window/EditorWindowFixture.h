@@ -103,8 +103,9 @@ struct Fixture {
                 returned = rendered;
             },
             [this] { ++cancelCalls; });
-        ASSERT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isVisible(); }));
-        EXPECT_TRUE(waitUntil([&] { return editor.panel()->isActiveWindow(); }));
+        // A loaded machine may take long to show the window; a test stops here if it never does.
+        ASSERT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isVisible(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return editor.panel()->isActiveWindow(); }, 20000));
     }
     QString openFile(const QImage &image = screenshot())
     {

@@ -99,7 +99,7 @@ TEST(EditorWindow, KeysSaveCopyAndChooseToolsOnlyWithoutCtrl)
 TEST(EditorWindow, ZoomKeysWheelAndBadge)
 {
     Fixture f;
-    f.openImage(screenshot({2400, 1500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({2400, 1500})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     const double fit = container.fitScale();
@@ -155,7 +155,7 @@ TEST(EditorWindow, TheOpeningZoomBadgeComesUpWithTheWindowClearOfTheScrollBars)
             shownBeforeTheWindow = true;
     });
     watch.start();
-    f.openImage(screenshot({1200, 9000}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1200, 9000})));
     watch.stop();
     EXPECT_FALSE(shownBeforeTheWindow);
     EditorView &view = *f.editor.view();
@@ -184,7 +184,7 @@ TEST(EditorWindow, TheOpeningZoomBadgeComesUpWithTheWindowClearOfTheScrollBars)
 TEST(EditorWindow, SmallCtrlScrollStepsAddUpToAZoom)
 {
     Fixture f;
-    f.openImage(screenshot({2400, 1500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({2400, 1500})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     QWidget *viewport = container.viewport();
@@ -210,7 +210,7 @@ TEST(EditorWindow, SmallCtrlScrollStepsAddUpToAZoom)
 TEST(EditorWindow, SpaceHeldPansTheCanvas)
 {
     Fixture f;
-    f.openImage(screenshot({2400, 1500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({2400, 1500})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     container.setZoomLevel(3.0);
@@ -237,7 +237,7 @@ TEST(EditorWindow, SpaceHeldPansTheCanvas)
 TEST(EditorWindow, SpaceOverTheSidePanelPressesTheFocusedControlAndPansNothing)
 {
     Fixture f;
-    f.openImage(screenshot({2400, 1500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({2400, 1500})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     container.setZoomLevel(3.0);

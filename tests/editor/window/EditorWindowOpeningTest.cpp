@@ -94,7 +94,10 @@ TEST(EditorWindow, AnOpeningEditorDrawsItsWindowOnce)
     for (const bool file : {false, true}) {
         Fixture f;
         PaintCount paints;
-        file ? void(f.openFile(screenshot({1600, 1000}))) : f.openImage(screenshot({1600, 1000}));
+        if (file)
+            f.openFile(screenshot({1600, 1000}));
+        else
+            ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
         const EditorView &view = *f.editor.view();
         std::vector<const QWidget *> widgets {&view.toolbar(), view.toolbar().zoomPercentButton()};
         for (const QPushButton *button : view.toolbar().findChildren<QPushButton *>())
@@ -195,7 +198,7 @@ TEST(EditorWindow, AnOpeningEditorBringsInItsWindowMemoryAwayFromTheMainThread)
 {
     Fixture f;
     f.area = QRect(0, 0, 3840, 2160);
-    f.openImage(screenshot({1600, 1000}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
     f.editor.closeEditor();
     ASSERT_TRUE(f.waitClosed());
     const auto faults = [] {
@@ -204,7 +207,7 @@ TEST(EditorWindow, AnOpeningEditorBringsInItsWindowMemoryAwayFromTheMainThread)
         return qint64(used.ru_minflt);
     };
     const qint64 before = faults();
-    f.openImage(screenshot({1600, 1000}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.editor.panel()));
     const qint64 pages = qint64(f.editor.panel()->width()) * f.editor.panel()->height() * 4 / 4096;
     EXPECT_LT(faults() - before, pages) << pages << " pages of window memory";
@@ -216,7 +219,7 @@ TEST(EditorWindow, ACloseRequestLearnsWhetherTheEditorWent)
 {
     for (const char *button : {"Discard", "Cancel"}) {
         Fixture f;
-        f.openImage();
+        ASSERT_NO_FATAL_FAILURE(f.openImage());
         f.edit();
         std::optional<bool> closed;
         f.editor.requestCloseThen([&](bool went) { closed = went; });

@@ -64,7 +64,7 @@ using namespace framelark::test;
 TEST(EditorWindow, PointerReachesTheCanvasInImageCoordinatesAtEveryZoom)
 {
     Fixture f;
-    f.openImage(screenshot({1200, 800}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1200, 800})));
     f.editor.store()->setPadding(40);
     ZoomableCanvasContainer &container = f.editor.view()->canvasContainer();
     CanvasView &canvas = container.canvas();
@@ -99,7 +99,7 @@ TEST(EditorWindow, PointerReachesTheCanvasInImageCoordinatesAtEveryZoom)
 TEST(EditorWindow, PointerGesturesDrawSelectAndDeleteThroughTheViewModel)
 {
     Fixture f;
-    f.openImage(screenshot({1200, 800}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1200, 800})));
     EditorView &view = *f.editor.view();
     EditorViewModel &viewModel = view.viewModel();
     ZoomableCanvasContainer &container = view.canvasContainer();
@@ -164,7 +164,7 @@ TEST(EditorWindow, PointerGesturesDrawSelectAndDeleteThroughTheViewModel)
 TEST(EditorWindow, AnArrowIsSelectedMovedAndReshapedByThePointer)
 {
     Fixture f;
-    f.openImage(screenshot({800, 500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({800, 500})));
     EditorView &view = *f.editor.view();
     EditorViewModel &viewModel = view.viewModel();
     CanvasView &canvas = view.canvasContainer().canvas();
@@ -215,7 +215,7 @@ TEST(EditorWindow, AnArrowIsSelectedMovedAndReshapedByThePointer)
 TEST(EditorWindow, ToolLettersAndPointerDragsDrawWithEachTool)
 {
     Fixture f;
-    f.openImage(screenshot({1200, 800}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1200, 800})));
     EditorView &view = *f.editor.view();
     EditorViewModel &viewModel = view.viewModel();
     CanvasView &canvas = view.canvasContainer().canvas();
@@ -267,7 +267,7 @@ TEST(EditorWindow, ToolLettersAndPointerDragsDrawWithEachTool)
 TEST(EditorWindow, HostsThePaletteAndTheSidePanelAndFollowsTheViewModel)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     EditorView &view = *f.editor.view();
     EditorViewModel &viewModel = view.viewModel();
     EditorStateManager &store = *f.editor.store();

@@ -103,7 +103,7 @@ TEST(EditorWindow, ARedactionAskedWithTheOpeningRunsOnceTheEditorShows)
     QRect plainLine;
     const QImage picture = screenshotWithAnAddress(addressLine, plainLine);
     f.editor.setPendingAutoRedact(true);
-    f.openImage(picture);
+    ASSERT_NO_FATAL_FAILURE(f.openImage(picture));
     EXPECT_FALSE(f.editor.pendingAutoRedact());
     EditorViewModel &viewModel = f.editor.view()->viewModel();
     EXPECT_TRUE(viewModel.isAutoRedacting());
@@ -126,7 +126,7 @@ TEST(EditorWindow, ThePaletteRedactButtonRedactsAndShowsItRuns)
     Fixture f;
     QRect addressLine;
     QRect plainLine;
-    f.openImage(screenshotWithAnAddress(addressLine, plainLine));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshotWithAnAddress(addressLine, plainLine)));
     FloatingAnnotationToolbar &palette = f.editor.view()->palette();
     QAbstractButton *redact = palette.autoRedactButton();
     ASSERT_TRUE(redact);
@@ -146,7 +146,7 @@ TEST(EditorWindow, ThePaletteRedactButtonRedactsAndShowsItRuns)
 TEST(EditorWindow, AFailedRedactionSaysWhyUntilTheNextOneStarts)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     FakeTextRecognizer recognizer;
     recognizer.failure = QStringLiteral("Text recognition is not installed: its module is missing");
     const PiiDetectionService detection(QStringList {QStringLiteral("US")});
@@ -175,7 +175,7 @@ TEST(EditorWindow, AFailedRedactionSaysWhyUntilTheNextOneStarts)
 TEST(EditorWindow, ARedactionSaysHowManyLinesItHid)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     FakeTextRecognizer recognizer;
     const PiiDetectionService detection(QStringList {QStringLiteral("US")});
     EditorViewModel &viewModel = f.editor.view()->viewModel();
@@ -248,7 +248,7 @@ TEST(EditorWindow, APictureLeavesOnlyOnceTheRunningRedactionHasEnded)
     {
         SCOPED_TRACE("done");
         Fixture f;
-        f.openImage(picture);
+        ASSERT_NO_FATAL_FAILURE(f.openImage(picture));
         FakeTextRecognizer recognizer;
         heldRedaction(f, recognizer);
         f.editor.view()->toolbar().button(QStringLiteral("Done"))->click();

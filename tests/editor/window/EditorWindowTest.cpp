@@ -132,7 +132,7 @@ TEST(EditorWindow, SizesFromTheAvailableArea)
     EXPECT_EQ(EditorWindowCoordinator::windowSize({}), QSize(960, 600));
 
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     EXPECT_EQ(f.editor.panel()->size(), QSize(960, 600));
     // The window can be made smaller than it opens.
     EXPECT_EQ(f.editor.panel()->minimumSize(), QSize(560, 400));
@@ -159,7 +159,7 @@ TEST(EditorWindow, ANewWindowOpensBesideAWindowKeptAboveIt)
     ASSERT_TRUE(waitUntil([&] { return card.isVisible() && card.windowHandle() && card.windowHandle()->isExposed(); }));
     Fixture f;
     f.area = small;
-    f.openImage(screenshot({1600, 1000}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
     EditorPanel &panel = *f.editor.panel();
     QToolButton *zoomOut = nullptr;
     for (QToolButton *button : f.editor.view()->toolbar().findChildren<QToolButton *>())
@@ -179,7 +179,7 @@ TEST(EditorWindow, ASmallScreenHoldsThePaletteAndTheSidePanelWhichCanBeHidden)
 {
     Fixture f;
     f.area = QRect(0, 0, 1024, 768);
-    f.openImage(screenshot({1600, 1000}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
     EditorPanel &panel = *f.editor.panel();
     EditorView &view = *f.editor.view();
     const auto wholeInWindow = [&](const QWidget &widget) {
@@ -219,7 +219,7 @@ TEST(EditorWindow, OnASmallScreenEveryPaletteAndPanelControlStaysInTheWindow)
         dark ? Theme::dark() : Theme::light();
         Fixture f;
         f.area = QRect(0, 0, 1024, 768);
-        f.openImage(screenshot({1600, 1000}));
+        ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
         EditorPanel &panel = *f.editor.panel();
         EditorView &view = *f.editor.view();
         EditorStateManager &store = *f.editor.store();
@@ -305,7 +305,7 @@ TEST(EditorWindow, TheToolbarTellsTheSaveFormatAndTheEffects)
 {
     Fixture f;
     f.settings.setDefaultFormat(ImageFormat::jpeg);
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     EditorToolbar &toolbar = f.editor.view()->toolbar();
     EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("640 × 400 · JPEG"));
     EffectAnnotation effect;
@@ -324,7 +324,7 @@ TEST(EditorWindow, TheToolbarTellsTheSaveFormatAndTheEffects)
 TEST(EditorWindow, TheToolbarTellsTheSizeOfThePictureWritten)
 {
     Fixture f;
-    f.openImage();
+    ASSERT_NO_FATAL_FAILURE(f.openImage());
     EditorToolbar &toolbar = f.editor.view()->toolbar();
     f.editor.store()->setPadding(20.25);
     EXPECT_EQ(toolbar.documentInfo(), QStringLiteral("681 × 441 · PNG"));

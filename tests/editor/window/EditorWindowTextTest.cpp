@@ -80,7 +80,7 @@ int redPixels(const QImage &picture, QRect area)
 TEST(EditorWindow, TextTypedInPlaceLiesOverItsBoxAndCommitsAsOneStep)
 {
     Fixture f;
-    f.openImage(screenshot({1200, 800}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1200, 800})));
     ZoomableCanvasContainer &container = f.editor.view()->canvasContainer();
     CanvasView &canvas = container.canvas();
     EditorStateManager &store = *f.editor.store();
@@ -121,7 +121,7 @@ TEST(EditorWindow, TextTypedInPlaceLiesOverItsBoxAndCommitsAsOneStep)
 TEST(EditorWindow, EscapeEndsTheTextEditAndUndoWaitsForIt)
 {
     Fixture f;
-    f.openImage(screenshot({1200, 800}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1200, 800})));
     EditorStateManager &store = *f.editor.store();
     SyntheticInput input;
     InPlaceTextEditor &editor = startText(f, input, {150, 600});
@@ -149,7 +149,7 @@ TEST(EditorWindow, EscapeEndsTheTextEditAndUndoWaitsForIt)
 TEST(EditorWindow, SaveCopyAndDoneTakeTheTextBeingTyped)
 {
     Fixture f;
-    f.openImage(screenshot({1200, 800}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1200, 800})));
     EditorStateManager &store = *f.editor.store();
     SyntheticInput input;
     const QPointF at(100, 600);

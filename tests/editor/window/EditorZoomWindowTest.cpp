@@ -74,7 +74,7 @@ bool near(double a, double b)
 TEST(EditorZoomWindow, TheOpeningBadgeReadsTheScaleShown)
 {
     Fixture f;
-    f.openImage(screenshot({2400, 1500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({2400, 1500})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     ASSERT_TRUE(waitUntil([&] { return container.fitScale() < 0.5; }));
@@ -93,7 +93,7 @@ TEST(EditorZoomWindow, TheOpeningBadgeReadsTheScaleShown)
 TEST(EditorZoomWindow, PercentageIsDevicePixelsPerImagePixel)
 {
     Fixture f;
-    f.openImage(screenshot({2400, 1500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({2400, 1500})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     ASSERT_DOUBLE_EQ(container.devicePixelRatioF(), expectedRatio());
@@ -122,7 +122,7 @@ TEST(EditorZoomWindow, PercentageIsDevicePixelsPerImagePixel)
 TEST(EditorZoomWindow, SmallPictureOpensAtItsRealPixels)
 {
     Fixture f;
-    f.openImage(screenshot({400, 300}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({400, 300})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     const double ratio = container.devicePixelRatioF();
@@ -137,7 +137,7 @@ TEST(EditorZoomWindow, SmallPictureOpensAtItsRealPixels)
 TEST(EditorZoomWindow, LargeCaptureReachesFourTimesItsPixels)
 {
     Fixture f;
-    f.openImage(screenshot({6000, 4000}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({6000, 4000})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     ASSERT_TRUE(waitUntil([&] { return container.fitScale() < 0.25; }));
@@ -154,7 +154,7 @@ TEST(EditorZoomWindow, LargeCaptureReachesFourTimesItsPixels)
 TEST(EditorZoomWindow, TouchpadStepsAddUpToZoomSteps)
 {
     Fixture f;
-    f.openImage(screenshot({2400, 1500}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({2400, 1500})));
     EditorView &view = *f.editor.view();
     CanvasView &canvas = view.canvasContainer().canvas();
     ASSERT_EQ(view.zoomLevel(), 1.0);
@@ -181,7 +181,7 @@ TEST(EditorZoomWindow, TouchpadStepsAddUpToZoomSteps)
 TEST(EditorZoomWindow, MagnifiedPixelsStaySquare)
 {
     Fixture f;
-    f.openImage(checkerboard({120, 90}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(checkerboard({120, 90})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     ASSERT_TRUE(waitUntil([&] { return near(container.shownScale(), 1.0); }));
@@ -208,7 +208,7 @@ TEST(EditorZoomWindow, ResizeWhileZoomedRendersOnce)
 {
     Fixture f;
     // Large enough that the zoomed preview stays below real pixels.
-    f.openImage(screenshot({4800, 3000}));
+    ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({4800, 3000})));
     EditorView &view = *f.editor.view();
     ZoomableCanvasContainer &container = view.canvasContainer();
     EditorStateManager &store = *f.editor.store();
