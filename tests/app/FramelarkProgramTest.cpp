@@ -1046,10 +1046,17 @@ QStringList busNamesOf(qint64 pid)
     return names;
 }
 
+// How long the bus takes to carry a call of 64 MiB to a program and bring its
+// answer back. The bus and both ends read it a few kilobytes a turn: a
+// program with nothing on the bus but its connection is answered in 3-4 s
+// on two free cores, and in 40-90 s on two cores busy with builds and three
+// busy loops, so the time is the machine's, not the program's.
+constexpr int busFloodMs = 180000;
+
 // Another program sending megabytes at this one (at each of its bus names,
-// at the name and object it once took later starts' requests on, at its
-// channel for later starts) holds nothing up: a notification after it is
-// shown, a later start is answered, and the quit is prompt.
+// at the object it once took later starts' requests on, at its channel for
+// later starts) holds nothing up: a notification after it is shown, a later
+// start is answered, and the quit is prompt.
 TEST_F(FramelarkProgramTest, megabytesFromAnotherProgramHoldNothingUp)
 {
     window.hide();
@@ -1058,17 +1065,18 @@ TEST_F(FramelarkProgramTest, megabytesFromAnotherProgramHoldNothingUp)
     // A first notification, which connects the program to the bus.
     pressHotKey('5');
     ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
-    QStringList names = busNamesOf(program.pid());
+    // Every name the program owns, the one later starts once asked at
+    // included were it still taken; a name nobody owns is answered by the bus
+    // alone and tells nothing of the program.
+    const QStringList names = busNamesOf(program.pid());
     ASSERT_FALSE(names.isEmpty());
-    names << QStringLiteral("org.framelark.Framelark");
-    names.removeDuplicates();
     const QString huge(64 << 20, u'x');
-    for (const QString &name : std::as_const(names)) {
+    for (const QString &name : names) {
         QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/org/framelark/Framelark"),
             QStringLiteral("org.framelark.Framelark"), QStringLiteral("Open"));
         call << huge;
-        const QDBusPendingCall answer = QDBusConnection::sessionBus().asyncCall(call, 60000);
-        EXPECT_TRUE(waitUntil([&] { return answer.isFinished(); }, 60000)) << name.toStdString();
+        const QDBusPendingCall answer = QDBusConnection::sessionBus().asyncCall(call, busFloodMs);
+        EXPECT_TRUE(waitUntil([&] { return answer.isFinished(); }, busFloodMs)) << name.toStdString();
     }
     QFuture<qint64> flood = QtConcurrent::run([] {
         QLocalSocket socket;
