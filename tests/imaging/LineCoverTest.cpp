@@ -45,21 +45,12 @@ Drawn draw(const QStringList &lines, const QString &family, int pixelSize, bool 
     return d;
 }
 
-// The corpus's fonts, and the Liberation faces of the older package where
-// the newer is not installed.
+// The corpus's fonts, every one of them: a test that left out the ones
+// missing here would pass on fewer fonts than it passes on elsewhere.
 QList<UiTextCorpus::Setup> faces()
 {
-    QList<UiTextCorpus::Setup> list = UiTextCorpus::fonts();
-    QStringList families;
-    for (const UiTextCorpus::Setup &f : list)
-        families.append(f.family);
-    for (const char *file : {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-             "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"}) {
-        const UiTextCorpus::Setup f = UiTextCorpus::font(QString::fromLatin1(file), 13, UiTextCorpus::Theme::light);
-        if (!f.family.isEmpty() && !families.contains(f.family))
-            list.append(f);
-    }
-    return list;
+    EXPECT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    return UiTextCorpus::fonts();
 }
 
 } // namespace

@@ -657,8 +657,7 @@ TEST(AutoRedactionTest, RegionsAtATightLineSpacingLeaveTheLinesAroundThemWhole)
         for (const bool dark : {false, true}) {
             const UiTextCorpus::Setup font = UiTextCorpus::font(
                 QString::fromLatin1(face.file), face.pixelSize, dark ? UiTextCorpus::Theme::dark : UiTextCorpus::Theme::light);
-            if (font.family.isEmpty())
-                continue;
+            ASSERT_FALSE(font.family.isEmpty()) << face.file << " is missing: install the package that holds it";
             SCOPED_TRACE(font.family.toStdString() + " " + std::to_string(face.pixelSize) + (dark ? " dark" : " light"));
             const QColor pageColour = dark ? QColor(0x24, 0x24, 0x24) : Qt::white;
             const QColor textColour = dark ? QColor(0xde, 0xdd, 0xda) : QColor(0x20, 0x20, 0x20);
@@ -760,20 +759,18 @@ void expectEveryPersonalLineHiddenAndNoPlainOneCut(const QList<Page> &pages)
 // and as a text editor shows notes at its own tight line spacing.
 TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne)
 {
+    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
     QList<Page> pages;
     for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
         for (const int size : {11, 13}) {
             const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
-            if (!sans.family.isEmpty())
-                pages.append({"sheet, " + sans.name().toStdString(), UiTextCorpus::sheet(sans, UiTextCorpus::sheetEntries())});
+            pages.append({"sheet, " + sans.name().toStdString(), UiTextCorpus::sheet(sans, UiTextCorpus::sheetEntries())});
         }
         const UiTextCorpus::Setup nimbus = UiTextCorpus::font(
             QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"), 16, theme);
-        if (!nimbus.family.isEmpty())
-            pages.append({"editor, " + nimbus.name().toStdString(), UiTextCorpus::editor(nimbus, UiTextCorpus::noteEntries(), 17)});
+        pages.append({"editor, " + nimbus.name().toStdString(), UiTextCorpus::editor(nimbus, UiTextCorpus::noteEntries(), 17)});
         const UiTextCorpus::Setup serif = UiTextCorpus::liberation(QStringLiteral("Serif"), 13, theme);
-        if (!serif.family.isEmpty())
-            pages.append({"editor, " + serif.name().toStdString(), UiTextCorpus::editor(serif, UiTextCorpus::noteEntries(), 15)});
+        pages.append({"editor, " + serif.name().toStdString(), UiTextCorpus::editor(serif, UiTextCorpus::noteEntries(), 15)});
     }
     expectEveryPersonalLineHiddenAndNoPlainOneCut(pages);
 }
@@ -787,12 +784,11 @@ TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne
 // shows there either, which would tell how long the hidden text was.
 TEST(AutoRedactionTest, HidesTheCellsOfARowThatHoldPersonalDataAndNotThePlainCellsBesideThem)
 {
+    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
     int onTheBorder = 0;
     for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
         for (const int size : {11, 13, 16}) {
             const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
-            if (sans.family.isEmpty())
-                continue;
             SCOPED_TRACE(sans.name().toStdString());
             const UiTextCorpus page
                 = UiTextCorpus::sheet(sans, UiTextCorpus::contactRows(), UiTextCorpus::contactColumns(size));
