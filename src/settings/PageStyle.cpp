@@ -73,6 +73,18 @@ QColor controlBackground(const QPalette &palette)
     return palette.color(QPalette::Base);
 }
 
+QColor fieldBackground(const QPalette &palette)
+{
+    const QColor row = controlBackground(palette);
+    const QColor text = palette.color(QPalette::WindowText);
+    if (text.lightnessF() <= palette.color(QPalette::Window).lightnessF())
+        return row;
+    constexpr double toward = 0.12;
+    return QColor::fromRgbF(float(row.redF() + (text.redF() - row.redF()) * toward),
+        float(row.greenF() + (text.greenF() - row.greenF()) * toward),
+        float(row.blueF() + (text.blueF() - row.blueF()) * toward));
+}
+
 QLabel *label(const QString &text, TextStyle style, Tone tone, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);

@@ -30,6 +30,11 @@ QColor accent(const QPalette &palette);
 QColor secondaryFill(const QPalette &palette, double opacity);
 // The background of small controls such as rows and key caps.
 QColor controlBackground(const QPalette &palette);
+// The fill of the boxes and fields standing on a control background (check
+// boxes, text fields). A style draws their edge darker than the window,
+// which shows on a light row; on a dark row it does not, so there the fill
+// itself is a tone lighter than the row.
+QColor fieldBackground(const QPalette &palette);
 
 // A label in a text style and tone; long texts wrap.
 QLabel *label(const QString &text, TextStyle style = TextStyle::body, Tone tone = Tone::primary,

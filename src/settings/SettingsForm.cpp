@@ -55,6 +55,7 @@ QWidget *FormSection::addRow(QWidget *widget)
     content->addWidget(widget);
     layout->addLayout(content);
     row->setMinimumHeight(rowMinimumHeight);
+    shadeFields(row);
     row->installEventFilter(this);
     m_rows->addWidget(row);
     updateDividers();
@@ -89,6 +90,26 @@ void FormSection::updateDividers()
             divider->setVisible(!first);
         first = false;
     }
+}
+
+void FormSection::shadeFields(QWidget *row)
+{
+    // The section is filled with the palette's base, which the style fills
+    // check boxes and text fields with too.
+    QPalette palette = row->palette();
+    palette.setColor(QPalette::Base, PageStyle::fieldBackground(this->palette()));
+    row->setPalette(palette);
+}
+
+void FormSection::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // A light or dark theme taken while the page is open.
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (QWidget *row = m_rows->itemAt(i)->widget())
+            shadeFields(row);
 }
 
 bool FormSection::eventFilter(QObject *watched, QEvent *event)

@@ -28,9 +28,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Gives a row's boxes and fields their fill for the section's palette.
+    void shadeFields(QWidget *row);
+
     QVBoxLayout *m_rows;
 };
 

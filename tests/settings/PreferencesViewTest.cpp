@@ -6,15 +6,18 @@
 #include "settings/ExportSettingsView.h"
 #include "settings/LanguagePickerView.h"
 #include "settings/OCRSettingsView.h"
+#include "settings/SettingsForm.h"
 #include "support/FontSizes.h"
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -22,6 +25,9 @@
 #include <QLabel>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace framelark;
 using namespace framelark::test;
@@ -156,6 +162,73 @@ TEST(PreferencesView, PicturesOfEveryTabOnALightAndADarkDesktop)
         expectGolden(sheet->grab().toImage(), QStringLiteral("preferences-ocr-languages-%1").arg(theme));
         sheet->reject();
     }
+    Theme::light();
+}
+
+// A check box, ticked or not, and an empty text field on a form's rows show
+// their box against the row: on a light and a dark desktop, and on a page
+// left open while the desktop turned dark.
+TEST(PreferencesView, BoxesAndFieldsStandOutFromTheirRow)
+{
+    struct Form {
+        SettingsForm form;
+        FormSection *section = form.addSection(QStringLiteral("Section"));
+        QCheckBox *unticked = new QCheckBox(QStringLiteral("Unticked"));
+        QCheckBox *ticked = new QCheckBox(QStringLiteral("Ticked"));
+        QLineEdit *field = new QLineEdit;
+        Form()
+        {
+            section->addRow(unticked);
+            section->addRow(ticked);
+            section->addRow(QStringLiteral("Field"), field);
+            ticked->setChecked(true);
+            field->setMinimumWidth(160);
+            form.finish();
+            form.resize(420, 260);
+            form.show();
+        }
+    };
+    // How many pixels of the box differ clearly from the row beside it; at
+    // least half its edge must, or the box cannot be told from the row.
+    const auto expectShown = [](Form &f, const std::string &when) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form)) << when;
+        QCoreApplication::processEvents();
+        const QImage picture = f.section->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (QWidget *control : {static_cast<QWidget *>(f.unticked), static_cast<QWidget *>(f.ticked),
+                 static_cast<QWidget *>(f.field)}) {
+            QRect box = control->rect();
+            if (auto *check = qobject_cast<QCheckBox *>(control)) {
+                QStyleOptionButton option;
+                option.initFrom(check);
+                box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+            }
+            box.translate(control->mapTo(f.section, QPoint(0, 0)));
+            const QRgb row = picture.pixel(f.section->width() - 8, box.center().y());
+            int differing = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QRgb p = picture.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(p) - qRed(row)), std::abs(qGreen(p) - qGreen(row)),
+                        std::abs(qBlue(p) - qBlue(row))});
+                    differing += d > 16 ? 1 : 0;
+                }
+            EXPECT_GE(differing, box.width() + box.height())
+                << when << ", " << control->metaObject()->className() << " "
+                << (qobject_cast<QCheckBox *>(control) ? qobject_cast<QCheckBox *>(control)->text().toStdString()
+                                                        : std::string("field"))
+                << ": " << differing << " of " << box.width() * box.height() << " pixels apart from the row";
+        }
+    };
+    for (const bool dark : {false, true}) {
+        dark ? Theme::dark() : Theme::light();
+        Form f;
+        expectShown(f, dark ? "dark" : "light");
+    }
+    Theme::light();
+    Form open;
+    expectShown(open, "light, before the switch");
+    Theme::dark();
+    expectShown(open, "turned dark while open");
     Theme::light();
 }
 
