@@ -11,11 +11,50 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace framelark {
+
+namespace {
+
+// An entry: its title on the left, its key in a column of its own on the
+// right, in the room its padding keeps free. The style marks the focus over
+// what it takes for the contents, which stops short of that column; the
+// mark is drawn here across the whole row instead, as a menu marks a row.
+class MenuEntry : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const bool focused = option.state & QStyle::State_HasFocus;
+        option.state &= ~QStyle::State_HasFocus;
+        painter.drawControl(QStyle::CE_PushButton, option);
+        if (!focused)
+            return;
+        option.state |= QStyle::State_HasFocus;
+        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+        QStyleOptionFocusRect mark;
+        mark.QStyleOption::operator=(option);
+        // As far in from the right side as from the left.
+        mark.rect = contents;
+        mark.rect.setRight(rect().right() - (contents.left() - rect().left()));
+        mark.backgroundColor = palette().color(QPalette::Button);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, mark);
+    }
+};
+
+} // namespace
 
 MenuWindow::MenuWindow(MenuBarView &menu, QWidget *parent)
     : QWidget(parent)
@@ -67,7 +106,7 @@ void MenuWindow::rebuild()
         }
         // Every entry has an icon of one size, so the titles start in one
         // column too.
-        auto *button = new QPushButton(MenuBarView::icon(item), item.title);
+        auto *button = new MenuEntry(MenuBarView::icon(item), item.title);
         button->setFlat(true);
         // The right padding leaves the keys' column free, so the button asks
         // for the room of its title and the keys together.

@@ -78,6 +78,54 @@ TEST(MenuWindow, ReturnEnterAndSpaceRunTheEntryTabReached)
     }
 }
 
+// An entry Tab reached shows the focus across its whole row, over its key
+// as over its title, on a light and a dark desktop: the key's column looks
+// otherwise when the entry has the focus than when it has not.
+TEST(MenuWindow, TheFocusShowsAcrossTheWholeRowItsKeyIncluded)
+{
+    for (const bool dark : {false, true}) {
+        dark ? Theme::dark() : Theme::light();
+        const std::string theme = dark ? "dark" : "light";
+        Fixture f;
+        SyntheticInput input;
+        f.window.open();
+        ASSERT_TRUE(waitUntil([&] { return f.window.isActiveWindow(); })) << theme;
+        for (int tabs = 0; tabs < 20 && !focusedEntry().startsWith(QLatin1String("Capture Window")); ++tabs) {
+            input.tap(SyntheticInput::tab);
+            input.sync();
+        }
+        auto *entry = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        ASSERT_NE(entry, nullptr) << theme;
+        ASSERT_EQ(entry->text(), QStringLiteral("Capture Window")) << theme;
+        const QLabel *keys = entry->findChild<QLabel *>();
+        ASSERT_NE(keys, nullptr) << theme;
+        QCoreApplication::processEvents();
+        const QImage focused = entry->grab().toImage();
+        input.tap(SyntheticInput::tab);
+        input.sync();
+        ASSERT_TRUE(waitUntil([&] { return !entry->hasFocus(); })) << theme;
+        QCoreApplication::processEvents();
+        const QImage unfocused = entry->grab().toImage();
+        ASSERT_EQ(focused.size(), unfocused.size()) << theme;
+
+        const auto changed = [&](const QRect &area) {
+            const QRect scaled(area.topLeft() * focused.devicePixelRatio(), area.size() * focused.devicePixelRatio());
+            int count = 0;
+            for (int y = scaled.top(); y <= scaled.bottom(); ++y)
+                for (int x = scaled.left(); x <= scaled.right(); ++x)
+                    count += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+            return count;
+        };
+        const QRect keyColumn(keys->x(), 0, keys->width(), entry->height());
+        const QRect titleColumn(0, 0, keys->x(), entry->height());
+        EXPECT_GT(changed(titleColumn), 0) << theme << ": the focus shows nowhere";
+        // The row's background behind the key, not the key's letters alone.
+        EXPECT_GE(changed(keyColumn), keyColumn.width() * 2)
+            << theme << ": the focus stops short of the key column";
+    }
+    Theme::light();
+}
+
 // Each entry is its title alone with an icon of one size, whichever entries
 // the icon theme has pictures for, so the titles start in one column; the
 // key stands apart at the right, every key starting at the same place, a
