@@ -1,8 +1,9 @@
 // How long the main thread stops answering while the user does what reads,
 // decodes or writes on their behalf: the history panel's Copy, Save As and
 // Open in Editor of a 1080-row and of a 20,000-row capture, a card's Edit of
-// a 3840x2160 and of a 20,000-row capture, a drag of a Preferences slider
-// over 20 steps, and a change of the screens followed by what the editor
+// a 3840x2160 and of a 20,000-row capture, keys pressed in the editor of a
+// 30,000-row capture once it shows (an arrow, Ctrl+Z, Escape), a drag of a
+// Preferences slider over 20 steps, and a change of the screens followed by what the editor
 // asks of the desktop when it opens; a window capture (the picker over a
 // large window of another program, the pointer moved onto it, a click) and a
 // drag of its card out to the desktop right after it, while the history
@@ -404,6 +405,59 @@ void BM_CardEdit(benchmark::State &state)
         // Nothing changed: the card gets its picture back at once.
         editor.requestClose();
         spinUntil([&] { return ended && !editor.isEditorVisible(); });
+        spinFor(1500);
+    }
+}
+
+// Keys pressed in the editor once its window shows on a tall capture, as a
+// user presses them through the desktop: an arrow, Ctrl+Z (nothing to undo),
+// then Escape, which closes it (nothing changed). Each key's longest wait
+// from its press to 300 ms after it took effect (Escape: the window gone).
+void BM_EditorKeys(benchmark::State &state)
+{
+    Program &p = program();
+    const int rows = int(state.range(0));
+    const QImage capture = tallCapture(1838, rows);
+    EditorWindowCoordinator &editor = p.app.services().editor();
+    Worst worst(state, "keys " + std::to_string(rows));
+    bench::XTestDesktop desktop;
+    constexpr quint32 down = 0xff54;
+    constexpr quint32 control = 0xffe3;
+    constexpr quint32 z = 0x007a;
+    constexpr quint32 escape = 0xff1b;
+    for (auto _ : state) {
+        bool ended = false;
+        editor.openEditor(capture, [&](const QImage &) { ended = true; }, [&] { ended = true; });
+        if (!spinUntil([&] { return editor.isEditorVisible() && editor.panel()->isActiveWindow(); }, 30000)) {
+            state.SkipWithError("the editor never showed the picture or never had the keys");
+            break;
+        }
+        // Where the keys go when the desktop gives the focus by the pointer.
+        desktop.pointer(editor.panel()->mapToGlobal(editor.panel()->rect().center()));
+        spinFor(300);
+        const auto press = [&](const char *name, std::initializer_list<quint32> keys,
+                               const std::function<bool()> &took = {}) {
+            StallWatch watch;
+            for (const quint32 key : keys)
+                desktop.key(key, true);
+            for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+                desktop.key(*key, false);
+            const bool done = !took || spinUntil(took, 60000);
+            const double doneMs = watch.elapsedMs();
+            spinFor(300);
+            watch.stop();
+            worst.add((std::string(name) + "_longest_ms").c_str(), watch.longest());
+            worst.add((std::string(name) + "_longest_cpu_ms").c_str(), watch.longestWork());
+            worst.add((std::string(name) + "_done_ms").c_str(), doneMs);
+            return done;
+        };
+        press("arrow", {down});
+        press("undo", {control, z});
+        if (!press("escape", {escape}, [&] { return ended && !editor.isEditorVisible(); })) {
+            state.SkipWithError("Escape never closed the editor");
+            editor.closeEditor();
+        }
+        spinUntil([&] { return !editor.panel(); });
         spinFor(1500);
     }
 }
@@ -821,6 +875,7 @@ BENCHMARK(BM_HistoryCopy)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark:
 BENCHMARK(BM_HistorySaveAs)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOpen)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardEdit)->Arg(2160)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorKeys)->Arg(30000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliderDrag)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenChange)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowCaptureAndDragOut)->Iterations(3)->Unit(benchmark::kMillisecond);
