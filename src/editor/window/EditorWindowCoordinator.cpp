@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace framelark {
@@ -677,29 +678,35 @@ QCoro::Task<> EditorWindowCoordinator::copyAndClose()
 {
     const QPointer<EditorWindowCoordinator> self(this);
     std::shared_ptr<EditorStateManager> store = m_store;
-    m_closing = true; // no second close while the copy runs
+    m_closing = true; // no second close while a redaction is waited for
     // What a failed redaction left visible never reaches the clipboard; the
     // window goes as asked all the same.
     auto settling = redactionSettled();
     const bool mayLeave = co_await settling;
+    // What the user copied meanwhile stays when the file, as it is, is all
+    // the editor would give. Started before the window goes, so that a quit
+    // asked meanwhile waits for it as for any save.
+    std::optional<QCoro::Task<bool>> copying;
+    if (mayLeave)
+        copying = store->copyToClipboardUnlessAsOpened();
+    // The window goes at once: rendering the picture and comparing it with
+    // the file takes a tall capture seconds on a busy machine, and a window
+    // that stays that long after Escape looks as if it ignored the key.
+    if (self) {
+        self->m_closing = false;
+        self->dismissPanel();
+    }
     bool copied = false;
     try {
-        if (mayLeave) {
-            // What the user copied meanwhile stays when the file, as it is,
-            // is all the editor would give.
-            auto copying = store->copyToClipboardUnlessAsOpened();
-            copied = co_await copying;
+        if (copying) {
+            copied = co_await std::move(*copying);
             qCDebug(lcEditor) << (copied ? "Auto-copied to clipboard on close" : "Nothing copied on close: unchanged");
         }
     } catch (const std::exception &error) {
         qCWarning(lcEditor, "Auto-copy failed: %s", qUtf8Printable(describe(error)));
     }
-    if (!self)
-        co_return;
-    if (copied && self->m_services.copiedOnClose)
+    if (copied && self && self->m_services.copiedOnClose)
         self->m_services.copiedOnClose();
-    self->m_closing = false;
-    self->dismissPanel();
 }
 
 void EditorWindowCoordinator::done()

@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -212,6 +213,28 @@ TEST(EditorWindow, ClosingAFileCopiesOnlyAPictureThatDiffersFromIt)
         }
         EXPECT_EQ(f.copiesTold, f.clipboard.changes) << c.name;
     }
+}
+
+// Closing a file's editor renders the picture and compares it with the file
+// before it copies anything, which takes a tall capture seconds on a busy
+// machine: the window goes with the key, and the copy follows.
+TEST(EditorWindow, EscapeTakesAFilesWindowAwayAtOnceAndTheCopyFollows)
+{
+    Fixture f;
+    // Framed by the defaults: unchanged, yet the picture differs from the
+    // file, so closing copies it.
+    f.defaults.padding = 20;
+    f.openFile();
+    const QPointer<EditorPanel> window = f.editor.panel();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(f.editor.panel());
+    EXPECT_FALSE(f.editor.isEditorVisible());
+    EXPECT_EQ(f.clipboard.changes, 0);
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_FALSE(window);
+    EXPECT_EQ(f.clipboard.changes, 1);
+    EXPECT_EQ(f.clipboard.image.size(), QSize(680, 440));
+    EXPECT_EQ(f.copiesTold, 1);
 }
 
 TEST(EditorWindow, DontSaveStillCopiesAndSaveWritesThenCloses)

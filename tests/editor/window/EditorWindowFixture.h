@@ -31,6 +31,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace framelark::test {
@@ -72,10 +74,16 @@ struct Fixture {
     DocumentDefaults defaults;
     // How often closing said it copied the picture.
     int copiesTold = 0;
+    // The last document's store, which the editor lets go of last, once
+    // what closing does after its window went has ended too.
+    std::weak_ptr<EditorStateManager> lastStore;
     EditorWindowCoordinator editor {{
         .makeStore =
             [this](EditorStateManager::Prepared document) {
-                return std::make_shared<EditorStateManager>(std::move(document), settings, clipboardWriter, randomness);
+                auto store
+                    = std::make_shared<EditorStateManager>(std::move(document), settings, clipboardWriter, randomness);
+                lastStore = store;
+                return store;
             },
         .documentDefaults = [this] { return defaults; },
         .availableArea = [this] { return area; },
@@ -116,7 +124,17 @@ struct Fixture {
         EXPECT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isActiveWindow(); }));
         return path;
     }
-    bool waitClosed() { return waitUntil([&] { return !editor.panel(); }); }
+    // The window gone, and what closing does after it (a file's picture
+    // rendered, compared with the file and copied) ended.
+    bool waitClosed()
+    {
+        return waitUntil([&] {
+            // The window is deleted later, from the event loop the tests
+            // only turn by hand.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !editor.panel() && lastStore.expired();
+        });
+    }
     // One undoable edit.
     void edit()
     {
