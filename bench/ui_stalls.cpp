@@ -34,7 +34,12 @@
 // from Done until the history has the picture, less what it held before
 // Done and less the picture ("peak_over_picture_MiB"), the time from one
 // frame to the next ("ms_per_frame") and the processor time the thread that
-// takes the frames spent on each ("frames_thread_cpu_ms_per_frame").
+// takes the frames spent on each ("frames_thread_cpu_ms_per_frame"); while
+// the wheel turns, the most the program held over what it held before the
+// capture ("scroll_rss_over_rest_MiB") and the most shared memory over that
+// ("scroll_shared_over_rest_MiB": the windows' drawing surfaces the X server
+// reads and the grabber's segments), and the drawing memory of the
+// overlay's windows at the end of the scroll ("overlay_window_MiB").
 // On a machine busy with other work a wait also holds the time the main
 // thread waited for a core: "longest_cpu_ms" is the most processor time
 // the main thread itself spent between two answers, its own longest piece
@@ -50,6 +55,7 @@
 #include "capture/CaptureViewModel.h"
 #include "capture/WindowPickerOverlayView.h"
 #include "editor/lifecycle/EditorCoordinator.h"
+#include "editor/window/EditorPanel.h"
 #include "editor/window/EditorWindowCoordinator.h"
 #include "history/HistoryCoordinator.h"
 #include "history/HistoryStorageService.h"
@@ -61,6 +67,7 @@
 #include "platform/X11Platform.h"
 #include "scroll/ScrollCaptureControlPanel.h"
 #include "scroll/ScrollCaptureFloatingBarView.h"
+#include "scroll/ScrollCaptureOverlayPanel.h"
 #include "scroll/ScrollCaptureService.h"
 #include "settings/EditorDefaultsSettingsView.h"
 #include "settings/ExportSettings.h"
@@ -85,6 +92,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QRasterWindow>
 #include <QScreen>
@@ -413,13 +421,16 @@ void BM_CardEdit(benchmark::State &state)
 // user presses them through the desktop: an arrow, Ctrl+Z (nothing to undo),
 // then Escape, which closes it (nothing changed). Each key's longest wait
 // from its press to 300 ms after it took effect (Escape: the window gone).
+// A card's 30,000-row capture, or (second argument 1) the history's
+// 20,000-row capture opened from its file, which Escape copies when changed.
 void BM_EditorKeys(benchmark::State &state)
 {
     Program &p = program();
     const int rows = int(state.range(0));
-    const QImage capture = tallCapture(1838, rows);
+    const bool fromHistory = state.range(1) == 1;
+    const QImage capture = fromHistory ? QImage() : tallCapture(1838, rows);
     EditorWindowCoordinator &editor = p.app.services().editor();
-    Worst worst(state, "keys " + std::to_string(rows));
+    Worst worst(state, (fromHistory ? "history_keys " : "keys ") + std::to_string(rows));
     bench::XTestDesktop desktop;
     constexpr quint32 down = 0xff54;
     constexpr quint32 control = 0xffe3;
@@ -427,7 +438,12 @@ void BM_EditorKeys(benchmark::State &state)
     constexpr quint32 escape = 0xff1b;
     for (auto _ : state) {
         bool ended = false;
-        editor.openEditor(capture, [&](const QImage &) { ended = true; }, [&] { ended = true; });
+        if (fromHistory) {
+            p.panel().openInEditor(p.item(rows));
+            ended = true;
+        } else {
+            editor.openEditor(capture, [&](const QImage &) { ended = true; }, [&] { ended = true; });
+        }
         if (!spinUntil([&] { return editor.isEditorVisible() && editor.panel()->isActiveWindow(); }, 30000)) {
             state.SkipWithError("the editor never showed the picture or never had the keys");
             break;
@@ -453,7 +469,9 @@ void BM_EditorKeys(benchmark::State &state)
         };
         press("arrow", {down});
         press("undo", {control, z});
-        if (!press("escape", {escape}, [&] { return ended && !editor.isEditorVisible(); })) {
+        // Gone from the screen, not only from the editor's count.
+        const QPointer<EditorPanel> window = editor.panel();
+        if (!press("escape", {escape}, [&] { return ended && (!window || !window->isVisible()); })) {
             state.SkipWithError("Escape never closed the editor");
             editor.closeEditor();
         }
@@ -790,7 +808,8 @@ void BM_ScrollingCapture(benchmark::State &state)
         spinFor(800);
         const QPoint probe = selection.topRight() + QPoint(-5, 5);
         const QRgb undimmed = desktop.pixel(probe);
-        const double restingMiB = bench::memoryOf(0).rss;
+        const bench::MemoryFigures resting = bench::memoryOf(0);
+        const double restingMiB = resting.rss;
         QCoro::Task<void> capturing = p.app.menuViewModel().captureScroll();
         if (!spinUntil([&] { return desktop.pixel(probe) != undimmed; }, 20000)) {
             state.SkipWithError("no selection overlay");
@@ -818,6 +837,20 @@ void BM_ScrollingCapture(benchmark::State &state)
         const QMetaObject::Connection counting
             = QObject::connect(&service, &ScrollCaptureService::frameProcessed, [&frames] { ++frames; });
         const double framesCpuBefore = threadsCpuMs("Scroll frames");
+        // What the process holds while the wheel turns, read every 20 ms:
+        // all of it, and its shared memory (the windows' drawing surfaces
+        // the X server reads, the grabber's segments).
+        std::atomic<bool> sampling = true;
+        double mostRss = resting.rss;
+        double mostShared = resting.shmem;
+        std::thread sampler([&] {
+            while (sampling) {
+                const bench::MemoryFigures now = bench::memoryOf(0);
+                mostRss = std::max(mostRss, now.rss);
+                mostShared = std::max(mostShared, now.shmem);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
         StallWatch watch;
         std::thread hand([&] {
             bench::XTestDesktop handDesktop;
@@ -833,8 +866,19 @@ void BM_ScrollingCapture(benchmark::State &state)
         const double done = watch.elapsedMs();
         watch.stop();
         hand.join();
+        sampling = false;
+        sampler.join();
         worst.add(watch, done);
         QObject::disconnect(counting);
+        // The overlay's windows' drawing memory, 4 bytes a device pixel.
+        double overlayMiB = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *overlay = qobject_cast<ScrollCaptureOverlayPanel *>(widget); overlay && overlay->isVisible())
+                overlayMiB += overlay->width() * overlay->height() * overlay->devicePixelRatioF()
+                    * overlay->devicePixelRatioF() * 4 / (1 << 20);
+        worst.add("overlay_window_MiB", overlayMiB);
+        worst.add("scroll_rss_over_rest_MiB", mostRss - restingMiB);
+        worst.add("scroll_shared_over_rest_MiB", mostShared - resting.shmem);
         // How often a frame came, and the frames' thread's own work for each.
         worst.add("ms_per_frame", done / std::max(1, frames));
         worst.add("frames_thread_cpu_ms_per_frame", (threadsCpuMs("Scroll frames") - framesCpuBefore) / std::max(1, frames));
@@ -875,7 +919,7 @@ BENCHMARK(BM_HistoryCopy)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark:
 BENCHMARK(BM_HistorySaveAs)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOpen)->Arg(1080)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardEdit)->Arg(2160)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorKeys)->Arg(30000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorKeys)->Args({30000, 0})->Args({20000, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliderDrag)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenChange)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowCaptureAndDragOut)->Iterations(3)->Unit(benchmark::kMillisecond);
