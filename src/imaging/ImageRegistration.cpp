@@ -254,10 +254,14 @@ std::vector<Placement> placeExactly(Pair &pair, bool identical, std::optional<Ba
         = placeOver(pair, exact, exact.moving(), bands, identical || fixedRows ? Leeway::edges : Leeway::changingRows);
     // A thumb or a prompt that changed over content that looks the same says
     // it scrolled: no move proves no more than a move by what repeats. (A
-    // spot that changed, a caret, says nothing.)
+    // spot that changed, a caret, says nothing.) Over rows each picture shows
+    // once, that fit at no move alone, nothing moved: the thumb was lit where
+    // it stands (the pointer over it, a press that missed it).
+    const bool fitsMoved = std::any_of(
+        placements.begin(), placements.end(), [](const Placement &p) { return p.alignment.offset != 0; });
     if (fixedRows && !(pair.changedWidth() <= blinkingSpotSize && pair.changedRows().size() <= blinkingSpotSize))
         for (Placement &placement : placements)
-            if (placement.alignment.offset == 0)
+            if (placement.alignment.offset == 0 && (fitsMoved || !placement.distinct))
                 placement.proven = placement.distinct = false;
     if (placements.empty() && !identical && !fixedRows)
         placements = placeBesideSideBlocks(pair, exact, bands);

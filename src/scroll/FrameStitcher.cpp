@@ -42,6 +42,26 @@ QImage onlyPart(const QImage &frame, QRect part)
     return flat;
 }
 
+// Whether every pixel of `area`, a line of text tall at least, differs
+// between the two frames: a cursor that went on or off (a block, a bar, a
+// cell drawn in reverse) changes all of its pixels, where digits or words
+// that changed leave pixels of their ground as they were between their
+// strokes.
+bool wholeSpotChanged(const QImage &earlier, const QImage &later, QRect area)
+{
+    constexpr int shortestCursor = 8;
+    if (area.height() < shortestCursor)
+        return false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *a = reinterpret_cast<const quint32 *>(earlier.constScanLine(y));
+        const auto *b = reinterpret_cast<const quint32 *>(later.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a[x] == b[x])
+                return false;
+    }
+    return true;
+}
+
 QImage as32Bit(const QImage &frame)
 {
     if (frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32)
@@ -241,7 +261,10 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         // they stand (lines that all look the same), may be a prompt that
         // counts lines and a key the watch missed: nothing tells it from a
         // caret, so the frame is left out rather than joined a line short.
-        if (!m_input.scrolled() && inWindowFrame(changed, reference.height())) {
+        // A cursor that went on or off changes every pixel of its spot,
+        // which a prompt's digits never do: it is a caret.
+        if (!m_input.scrolled() && inWindowFrame(changed, reference.height())
+            && !wholeSpotChanged(reference, compared, changed)) {
             const std::vector<Placement> placements = placeVertically(reference, compared, m_blinking);
             if (std::any_of(placements.begin(), placements.end(),
                     [](const Placement &p) { return p.alignment.offset != 0; }))
@@ -265,13 +288,19 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     if (placements.empty())
         return {Outcome::notAligned, 0};
     // Where the user scrolled, a spot that changed is no caret that blinked
-    // over rows that stayed (see above): no move proves nothing.
-    // Nor does it where rows at the top or the bottom of the page changed:
-    // they scrolled in or out over rows that repeat.
+    // over rows that stayed (see above): no move proves nothing where the
+    // rows fit at a move too, or show nothing once. Over rows each frame
+    // shows once that fit at no move alone, nothing moved: the spot is a
+    // thumb lit where it stands (a press that missed it, clicks at the
+    // page's end). Nor does no move prove anything where rows at the top or
+    // the bottom of the page changed: they scrolled in or out over rows that
+    // repeat.
     const bool edgeChanged = pageEdgeChanged(reference, compared);
+    const bool fitsMoved = std::any_of(
+        placements.begin(), placements.end(), [](const Placement &p) { return p.alignment.offset != 0; });
     if ((isSpot(changed) && scrolledBySteps()) || edgeChanged)
         for (Placement &placement : placements)
-            if (placement.alignment.offset == 0)
+            if (placement.alignment.offset == 0 && (edgeChanged || fitsMoved || !placement.distinct))
                 placement.proven = placement.distinct = false;
     const std::optional<Choice> choice = choose(reference, compared, placements, changed, edgeChanged);
     if (!choice)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -395,6 +396,95 @@ TEST(FrameStitcher, aPagerMovedLineByLineThroughIdenticalLinesKeepsEveryLine)
                 << (silentPrompt ? "prompt says nothing" : "prompt counts") << ", key " << missed
                 << " missed: rows short " << test::rowsShort(pager, stitcher.image(), 0, scroll) << ", told "
                 << stitcher.endsShort();
+        }
+    }
+}
+
+// A terminal's cursor blinks after a pager's prompt, on the window's last
+// line. The user scrolls by the wheel without a pause until the window shows
+// nothing but lines that are all the same (or blank), so the cursor is first
+// seen to blink there, then slowly, the cursor going off and on between
+// clicks. A cursor that blinks is no move the watch missed: the capture never
+// waits and the picture is exact.
+TEST(FrameStitcher, aCursorBlinkingAfterAPromptOverRepeatingLinesNeverHoldsTheCaptureBack)
+{
+    const ScrollInput still {true, 0, 0, 0, false};
+    for (const bool blank : {false, true}) {
+        ScrollingView on = test::corpusView(test::PageKind::identicalLines);
+        const int line = on.lineHeight;
+        if (blank)
+            QPainter(&on.page).fillRect(QRect(0, 120 * line, on.page.width(), 70 * line), Qt::white);
+        ScrollingView off = on;
+        off.cursorOff = true;
+        const std::string name = blank ? "blank lines" : "identical lines";
+        FrameStitcher stitcher;
+        stitcher.start(on.frame(0));
+        int scroll = 0;
+        while (scroll < 120 * line) {
+            scroll += on.wheelStep;
+            stitcher.add(on.frame(scroll), wheel(1));
+        }
+        for (int click = 0; scroll < 240 * line; ++click) {
+            // Off; off and on; off, on and off again.
+            for (int blink = 1; blink <= click % 3 + 1; ++blink) {
+                stitcher.add((blink % 2 == 1 ? off : on).frame(scroll), still);
+                EXPECT_FALSE(stitcher.isLost()) << name << ", blink " << blink << " at " << scroll;
+            }
+            scroll += on.wheelStep;
+            stitcher.add(on.frame(scroll), wheel(1));
+            EXPECT_FALSE(stitcher.isLost()) << name << ", click at " << scroll;
+        }
+        EXPECT_EQ(test::judge(on, stitcher.image(), 0, scroll, stitcher.endsShort()), test::CorpusVerdict::exact)
+            << name << ", rows short " << test::rowsShort(on, stitcher.image(), 0, scroll);
+    }
+}
+
+// The pointer on a scroll bar lights its thumb where it stands, while the
+// page stays: a press that missed the thumb as the capture begins, wheel
+// clicks over the bar at the page's top or end, the pointer passing over it
+// after a scroll. Over a page whose rows show once, that frame is no move:
+// the capture goes on and its card never says rows were lost. So with a
+// thumb too tall for a spot, over a short page.
+TEST(FrameStitcher, aThumbLitWhileThePageStaysIsNoMove)
+{
+    const ScrollInput press {true, 0, 0, 0, true};
+    const ScrollInput none {true, 0, 0, 0, false};
+    ScrollingView shortList = test::corpusView(test::PageKind::listWithScrollBar);
+    shortList.page = shortList.page.copy(0, 0, shortList.page.width(), 1500);
+    const std::pair<const char *, ScrollingView> pages[] = {
+        {"browser", test::corpusView(test::PageKind::stickySidebar)},
+        {"list", test::corpusView(test::PageKind::listWithScrollBar)},
+        {"short list", shortList},
+    };
+    for (const auto &[pageName, page] : pages) {
+        ScrollingView lit = page;
+        lit.thumbLit = true;
+        const int end = page.page.height() - page.viewport();
+        const int step = page.wheelStep > 0 ? page.wheelStep : 60;
+        const struct {
+            const char *name;
+            int scroll;
+            ScrollInput input;
+        } cases[] = {
+            {"a press that missed the thumb, first", 0, press},
+            {"wheel clicks up at the top, first", 0, wheel(-2)},
+            {"the pointer over the bar", 6 * step, none},
+            {"a press that missed the thumb", 6 * step, press},
+            {"wheel clicks at the page's end", end, wheel(2)},
+        };
+        for (const auto &c : cases) {
+            const std::string name = std::string(pageName) + ", " + c.name;
+            FrameStitcher stitcher;
+            stitcher.start(page.frame(0));
+            int scroll = 0;
+            while (scroll < c.scroll) {
+                scroll = std::min(c.scroll, scroll + step);
+                stitcher.add(page.frame(scroll), wheel(1));
+            }
+            stitcher.add(lit.frame(scroll), c.input);
+            EXPECT_FALSE(stitcher.isLost()) << name;
+            EXPECT_EQ(test::judge(page, stitcher.image(), 0, scroll, stitcher.endsShort()), test::CorpusVerdict::exact)
+                << name;
         }
     }
 }

@@ -112,6 +112,9 @@ struct ScrollingView {
     // A scroll bar as browsers and toolkits draw it: arrows at both ends and
     // a thumb with round ends, smoothed.
     bool drawnScrollBar = false;
+    // The pointer is over the scroll bar or pressed on it: the thumb is
+    // drawn darker, where it stands.
+    bool thumbLit = false;
     // A line of `lineHeight` rows: the footer's first `statusLine` rows say
     // which line is at the top (a pager's prompt, in reverse video, with the
     // cursor after it); `ringOnTopLine` draws a dotted ring around the line at
@@ -122,6 +125,8 @@ struct ScrollingView {
     // What the status line says instead (a pager's prompt for a file, the
     // same wherever it is).
     QString status;
+    // The cursor after the prompt is off: it blinks.
+    bool cursorOff = false;
     // How far the window scrolls for a wheel click, an arrow key and Page
     // Down; 0: 60 rows, 19 rows and the scrolling part less 44 rows.
     int wheelStep = 0;
@@ -191,7 +196,8 @@ struct ScrollingView {
             const int thumb = std::max(20, viewport() * viewport() / page.height());
             const int travel = viewport() - thumb;
             const int at = page.height() > viewport() ? travel * scroll / (page.height() - viewport()) : 0;
-            painter.fillRect(QRect(track.left() + 2, track.top() + at, scrollBar - 4, thumb), qRgb(90, 90, 90));
+            painter.fillRect(QRect(track.left() + 2, track.top() + at, scrollBar - 4, thumb),
+                thumbLit ? qRgb(50, 50, 50) : qRgb(90, 90, 90));
         }
         if (ringOnTopLine && lineHeight > 0) {
             painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -209,7 +215,8 @@ struct ScrollingView {
                 : QStringLiteral("Manual page bash(1) line %1 (press h for help or q to quit)").arg(scroll / lineHeight + 1);
             painter.drawText(prompt.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
             const int end = 4 + painter.fontMetrics().horizontalAdvance(text);
-            painter.fillRect(QRect(end, prompt.top() + 1, statusLine / 2, statusLine - 2), Qt::white);
+            if (!cursorOff)
+                painter.fillRect(QRect(end, prompt.top() + 1, statusLine / 2, statusLine - 2), Qt::white);
         }
         return frame;
     }
@@ -250,6 +257,8 @@ private:
         const int length = track.height() - 2 * scrollBar;
         const int thumb = std::max(20, length * viewport() / page.height());
         const int at = page.height() > viewport() ? (length - thumb) * scroll / (page.height() - viewport()) : 0;
+        if (thumbLit)
+            painter.setBrush(QColor(96, 96, 96));
         painter.drawRoundedRect(QRectF(track.left() + 3, travelTop + at, scrollBar - 6, thumb), 3.5, 3.5);
         painter.restore();
     }
