@@ -80,16 +80,17 @@ const char *const damagedEmailPattern = R"([\w.+-]\(?@\s?[\w-])"
 // runs under it, or the dot after the host lost before a path), a word
 // that starts with http and holds a dot (but not "HTTP/1.1"), a host under
 // ".io" read as ".lo", a scheme whose letters went wrong before its colon
-// ("hátps:/"), and a dotted host with a path after it, whatever became of
-// its last part (".org" read as ".orq").
+// ("hátps:/", "hfftps:/" where "tt" ran together), and a dotted host with a
+// path after it, whatever became of its last part (".org" read as ".orq")
+// and of the path's first slash (a "/j/" read as "//").
 const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
                                        R"(|\bhttps?\S{0,3}//)"
                                        R"(|[\w:]//[\w-]+\.[\w-])"
                                        R"(|\bw{2,3}\s?[.,]{1,2}\s?[a-z0-9-]{2,}(?:\s?[.,]{1,2}\s?[a-z]{2,}|/\w))"
                                        R"(|\bhttps?(?!/\d)\S*\.\w)"
                                        R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[il1j]o\b)"
-                                       R"(|\bh\S{1,2}ps?\s?[:;]\s?[/\\|lI])"
-                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[a-z]{2,6}/\w)";
+                                       R"(|\bh\S{1,3}ps?\s?[:;]\s?[/\\|lI])"
+                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[a-z]{2,6}//?\w)";
 
 // A system root between slash-like characters (a slash is read as "l", "f",
 // "I" or a quote), a tilde (or what it is read as) before one, folders
