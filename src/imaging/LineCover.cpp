@@ -706,13 +706,36 @@ std::vector<int> crossings(const QImage &picture, QRect line, int reach)
     const Ink ink(picture, line);
     const int top = std::max(line.top() - reach, 0);
     const int bottom = std::min(line.bottom() + reach, picture.height() - 1);
+    const auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb *>(ink.pixels().constScanLine(y))[x]; };
+    // Ink unbroken, and of the rule's own colour all the way: where text
+    // runs on over an empty cell's border, or a spelling checker's wave
+    // under it, its strokes are drawn over the rule.
+    std::vector<bool> rule(std::size_t(line.width()), false);
+    for (int x = line.left(); x <= line.right(); ++x) {
+        const QRgb own = pixel(x, top);
+        int y = top;
+        while (y <= bottom && ink.at(x, y) && distance(pixel(x, y), own) <= inkDistance)
+            ++y;
+        rule[std::size_t(x - line.left())] = y > bottom;
+    }
+    // The text of the next cell starts a pixel or more in from its border
+    // (a glyph's own margin, a cell's padding); a glyph right beside the
+    // rule is the line running on across it, its gap between two letters
+    // on the rule.
+    constexpr int padding = 1;
     std::vector<int> found;
     for (int x = line.left(); x <= line.right(); ++x) {
-        int y = top;
-        while (y <= bottom && ink.at(x, y))
-            ++y;
-        if (y > bottom)
-            found.push_back(x);
+        if (!rule[std::size_t(x - line.left())])
+            continue;
+        int end = x;
+        while (end < line.right() && rule[std::size_t(end + 1 - line.left())])
+            ++end;
+        bool across = false;
+        for (int after = end + 1; after <= std::min(end + padding, picture.width() - 1) && !across; ++after)
+            across = ink.inColumn(after, line.top(), line.bottom());
+        for (int at = x; at <= end && !across; ++at)
+            found.push_back(at);
+        x = end;
     }
     return found;
 }

@@ -91,11 +91,15 @@ Walls walls(const QImage &picture, QRect line, int far, int gap);
 QRect grown(const QImage &picture, QRect line, Reach reach, int fill, int gap);
 
 // The columns of `line` (a box in `picture`'s pixels around a line's glyphs,
-// as a reader reports it) in which ink runs unbroken from `reach` rows above
-// the box to `reach` rows below it, or to the picture's edge: a rule or a
-// border across the line, such as the grid between the cells of a table's
-// row. The glyphs of the line stay within its box, and a line above or
-// below leaves blank rows between.
+// as a reader reports it) in which ink of one colour runs unbroken from
+// `reach` rows above the box to `reach` rows below it, or to the picture's
+// edge, with none of the line's ink in the column after it: a rule or a
+// border that parts the line, such as the grid between the cells of a
+// table's row, whose next cell's text starts a little way in. The glyphs of
+// the line stay within its box, and a line above or below leaves blank rows
+// between. A rule that the line's text (or a wave under it) is drawn over,
+// or that its next letter stands right beside, is text running on across an
+// empty cell's border, and parts nothing.
 std::vector<int> crossings(const QImage &picture, QRect line, int reach);
 
 // The row of a rule right under `cover` (a box in `picture`'s pixels), within

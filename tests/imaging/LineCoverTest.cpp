@@ -327,3 +327,82 @@ TEST(LineCoverTest, ARuleAcrossALineIsACrossingAndItsTallGlyphsAreNot)
         }
     }
 }
+
+// Text too long for its cell runs on over the empty cells beside it, drawn
+// over the borders between them, and so is a spelling checker's wave under
+// the links and addresses it does not know: wherever a border falls in a
+// word under a wave, on a stroke or between two letters, it parts nothing
+// of the line; nor, without a wave, where it falls on a stroke or right
+// before a letter, nearer than the next cell's own text would start. (A
+// border in a wider blank between two letters, with no wave, parts the
+// line as a cell's edge would: a line whose parts hold nothing personal
+// alone is still covered whole.)
+TEST(LineCoverTest, ABorderThatTextRunsOnOverIsNoCrossing)
+{
+    // Words without blanks: a border on the blank between two words is one
+    // a cell's text could end before.
+    const QStringList texts = {QStringLiteral("support-desk@example.org"), QStringLiteral("+14155550132"),
+        QStringLiteral("https://meet.example.org/j/5510-7732")};
+    for (const UiTextCorpus::Setup &font : faces()) {
+        for (const int size : {11, 13, 16}) {
+            for (const bool dark : {false, true}) {
+                for (const bool wave : {false, true}) {
+                    QFont face(font.family);
+                    face.setPixelSize(size);
+                    const QFontMetrics metrics(face);
+                    const QColor page = dark ? darkPage : lightPage;
+                    const QColor ink = dark ? QColor(0xee, 0xee, 0xee) : Qt::black;
+                    const QColor grid = dark ? QColor(0x4a, 0x4a, 0x4a) : QColor(0xc0, 0xc0, 0xc0);
+                    const int baseline = size * 2;
+                    for (const QString &text : texts) {
+                        const int width = metrics.horizontalAdvance(text);
+                        const QSize area(width + size * 3, baseline + size * 2);
+                        const auto drawn = [&](std::optional<int> ruleX) {
+                            QImage image(area, QImage::Format_RGB32);
+                            image.fill(page);
+                            QPainter painter(&image);
+                            if (ruleX) {
+                                painter.setPen(grid);
+                                painter.drawLine(*ruleX, 0, *ruleX, area.height() - 1);
+                                painter.drawLine(0, baseline + size / 2, area.width() - 1, baseline + size / 2);
+                            }
+                            painter.setFont(face);
+                            painter.setPen(ink);
+                            painter.drawText(QPoint(size, baseline), text);
+                            if (wave) {
+                                painter.setPen(QColor(0xff, 0x00, 0x00));
+                                for (int x = size; x + 2 <= size + width; x += 2)
+                                    painter.drawLine(x, baseline + 2 + ((x - size) / 2 % 2 ? 0 : 2), x + 2,
+                                        baseline + 2 + ((x - size) / 2 % 2 ? 2 : 0));
+                            }
+                            return image;
+                        };
+                        QRect box;
+                        const QImage alone = drawn(std::nullopt);
+                        for (int y = 0; y < alone.height(); ++y)
+                            for (int x = 0; x < alone.width(); ++x)
+                                if (alone.pixel(x, y) != page.rgb())
+                                    box |= QRect(x, y, 1, 1);
+                        // The border at every column the text spans but its
+                        // first and last letters'.
+                        for (int ruleX = size + size; ruleX < size + width - size; ++ruleX) {
+                            const std::string what = font.family.toStdString() + " " + std::to_string(size)
+                                + (dark ? " px dark" : " px light") + (wave ? ", a wave, " : ", ") + text.toStdString()
+                                + " over a border " + std::to_string(ruleX - size) + " px in";
+                            bool nearInk = false;
+                            for (int y = box.top(); y <= box.bottom(); ++y)
+                                for (int x = ruleX; x <= ruleX + 1; ++x)
+                                    nearInk = nearInk || std::abs(qGray(alone.pixel(x, y)) - qGray(page.rgb())) > 40;
+                            if (!wave && !nearInk)
+                                continue;
+                            const std::vector<int> found = LineCover::crossings(drawn(ruleX), box, 2);
+                            EXPECT_EQ(found, std::vector<int>()) << what;
+                            if (!found.empty())
+                                break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -623,12 +623,13 @@ UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<QList<Entry>> &
                 continue;
             const int left = lefts[c] + 3;
             // Text too long for its cell runs on over the next one while
-            // that is empty, and is cut at the cell's edge before one that
-            // is not, a small red arrow at the cut.
+            // that is empty (over the border between them), and is cut at
+            // the cell's edge before one that is not, a small red arrow
+            // drawn over its last letters there.
             const bool nextTaken = c + 1 < rows[i].size() && !rows[i][c + 1].text.isEmpty();
             const int cellRight = lefts[c] + columns[c] - 2;
             const bool cut = nextTaken && left + metrics.horizontalAdvance(entry.text) > cellRight - 4;
-            const int textRight = cut ? cellRight - 5 : size.width() - 1;
+            const int textRight = cut ? cellRight : size.width() - 1;
             painter.save();
             painter.setClipRect(QRect(QPoint(lefts[c], rowTop), QPoint(textRight, rowTop + rowHeight - 1)));
             painter.setPen(text);
@@ -652,10 +653,10 @@ UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<QList<Entry>> &
             cells.append({entry, QRect(left - 2, rowTop, textWidth, rowHeight - 1)});
             if (cut) {
                 const int middle = baseline - metrics.xHeight() / 2;
-                const QPoint arrow[] {{cellRight - 3, middle - 3}, {cellRight - 3, middle + 3}, {cellRight, middle}};
+                const QPoint arrow[] {{cellRight - 4, middle - 3}, {cellRight - 4, middle + 3}, {cellRight - 1, middle}};
                 painter.save();
                 painter.setRenderHint(QPainter::Antialiasing, false);
-                painter.setPen(Qt::NoPen);
+                painter.setPen(text);
                 painter.setBrush(wave);
                 painter.drawPolygon(arrow, 3);
                 painter.restore();

@@ -193,14 +193,59 @@ QList<RedactionRegion> AutoRedaction::partsApart(const RedactionRegion &region,
     // A region over several lines read at once is covered whole.
     for (const QRect &a : pieces)
         for (const QRect &b : pieces)
-            if (a.bottom() < b.top() || b.bottom() < a.top())
+            if (a.bottom() < b.top() || b.bottom() < a.top()) {
+                qCDebug(lcAutoRedact, "  A region over %zu pieces on several lines: one part", pieces.size());
                 return {region};
+            }
     const std::optional<LineCover::Letters> letters = LineCover::lettersOf(picture, line);
-    if (words.size() < 2 || !letters)
+    if (words.size() < 2 || !letters) {
+        qCDebug(lcAutoRedact, "  A line of %zu words, %s: one part", words.size(), letters ? "letters found" : "no letters");
         return {region};
-    std::stable_sort(words.begin(), words.end(), [](const Part &a, const Part &b) { return a.left < b.left; });
+    }
     const int wide = int(std::lround(wideBlank * letters->xHeight));
     const std::vector<int> rules = LineCover::crossings(picture, line, ruleReach);
+    // A text cut at its cell's edge runs up to the rule, and the reader may
+    // take the rule into its last word, or into the next cell's first, or
+    // take both and the rule for one word. A word over a rule is parted
+    // there: its letters shared out by their share of its width, the one or
+    // two nearest the rule given to both sides, for the reader's box does
+    // not say exactly where it cut; a word that is the rule alone (read as
+    // a bar or an I) is no word.
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        // One rule: its columns side by side.
+        const int x = rules[r];
+        int end = x;
+        while (r + 1 < rules.size() && rules[r + 1] == end + 1)
+            end = rules[++r];
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            Part &word = words[i];
+            if (word.right < x || word.left > end)
+                continue;
+            const bool before = word.left < x;
+            const bool after = word.right > end;
+            if (before && after && word.text.size() >= 2) {
+                const qsizetype letterCount = word.text.size();
+                const double share = double(x - word.left) / double(word.right - word.left + 1);
+                const qsizetype cut
+                    = std::clamp<qsizetype>(qsizetype(std::lround(share * double(letterCount))), 1, letterCount - 1);
+                const Part rest {word.text.mid(cut - 1), end + 1, word.right};
+                word.text = word.text.left(std::min(cut + 1, letterCount));
+                word.right = x - 1;
+                words.insert(words.begin() + std::ptrdiff_t(i) + 1, rest);
+                ++i;
+            } else if (before) {
+                word.right = x - 1;
+            } else if (after) {
+                word.left = end + 1;
+            } else {
+                words.erase(words.begin() + std::ptrdiff_t(i));
+                --i;
+            }
+        }
+    }
+    if (words.size() < 2)
+        return {region};
+    std::stable_sort(words.begin(), words.end(), [](const Part &a, const Part &b) { return a.left < b.left; });
     std::vector<Part> parts {words.front()};
     for (std::size_t i = 1; i < words.size(); ++i) {
         const Part &before = parts.back();
@@ -214,6 +259,8 @@ QList<RedactionRegion> AutoRedaction::partsApart(const RedactionRegion &region,
             parts.back().right = std::max(before.right, word.right);
         }
     }
+    qCDebug(lcAutoRedact, "  Parts of a line: %zu words, %zu columns of rules, %zu parts", words.size(), rules.size(),
+        parts.size());
     if (parts.size() < 2)
         return {region};
     QList<RedactionRegion> found;

@@ -776,8 +776,9 @@ TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne
 }
 
 // A sheet's rows of cells stand close: a link is cut at its cell's edge
-// right before a note, an e-mail address ends a few pixels before the phone
-// number's cell. The reader reads some of a row as one line; the cells with
+// right before a note (the arrow drawn over its last letters, which the
+// reader may take for one word with the note's first across the border),
+// an e-mail address ends a few pixels before the phone number's cell. The reader reads some of a row as one line; the cells with
 // personal data are hidden and the plain ones beside them, a name or a
 // note, keep every pixel. At the smaller sizes the spelling checker's wave
 // under a link or an address runs down onto the cell's border: none of it
@@ -810,4 +811,25 @@ TEST(AutoRedactionTest, HidesTheCellsOfARowThatHoldPersonalDataAndNotThePlainCel
         }
     }
     EXPECT_GT(onTheBorder, 0);
+}
+
+// Links and addresses too long for a sheet's narrow first column run on
+// over the empty cells beside it, over the borders between them, as an
+// office program draws them: each is hidden whole, its end beyond a border
+// too, and the plain cells under and over them keep every pixel.
+TEST(AutoRedactionTest, HidesTheWholeOfATextThatRunsOnOverTheBordersOfEmptyCells)
+{
+    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    QList<Page> pages;
+    for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
+        for (const int size : {11, 13}) {
+            const UiTextCorpus::Setup sans = UiTextCorpus::liberation(QStringLiteral("Sans"), size, theme);
+            QList<QList<UiTextCorpus::Entry>> rows;
+            for (const UiTextCorpus::Entry &entry : UiTextCorpus::sheetEntries())
+                rows.append({entry});
+            pages.append({"sheet, " + sans.name().toStdString(),
+                UiTextCorpus::sheet(sans, rows, {size * 9, size * 6, size * 6, size * 6})});
+        }
+    }
+    expectEveryPersonalLineHiddenAndNoPlainOneCut(pages);
 }
