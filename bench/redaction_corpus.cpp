@@ -12,6 +12,15 @@
 //   build/bench/framelark_bench_redaction_corpus [--workers N] [--verbose]
 //       [--only <font family, or "code", "sheet", "contacts" or "editor">]
 //       [--save <folder for the pictures>]
+//   build/bench/framelark_bench_redaction_corpus --picture <screenshot.png>...
+//       [--save <folder for the pictures>]
+//
+// With --picture, each screenshot is redacted as the editor's Redact does
+// it and nothing else runs: for each line read in the screenshot, whether it
+// holds personal data and how much of its box ends up under an effect; then
+// every line read again in the redacted picture, marked where it still holds
+// personal data. The redacted picture is saved as "<name> redacted.png" in
+// the --save folder (beside the screenshot without one).
 //
 // The URW fonts come with the Debian package fonts-urw-base35, the
 // Liberation fonts with fonts-liberation2; fonts not installed are left out
@@ -19,12 +28,15 @@
 
 #include "TaskTiming.h"
 #include "editor/interaction/AutoRedaction.h"
+#include "editor/rendering/FilterManager.h"
 #include "ocr/PiiDetectionService.h"
 #include "platform/TesseractTextRecognizer.h"
 #include "support/TextFixture.h"
 #include "support/UiTextCorpus.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -306,6 +318,83 @@ void BM_ReadingConfidence(benchmark::State &state)
 }
 BENCHMARK(BM_ReadingConfidence)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The lines of a screenshot read and what Redact makes of them (see the
+// top of this file). Returns false when a picture cannot be read or
+// redacted.
+bool redactPictures(const QStringList &files)
+{
+    const PiiDetectionService detection(PiiDetectionService::phoneRegions());
+    const AutoRedaction::Services services {&recognizer(), &detection};
+    const auto readAndFind = [&](const QImage &picture) {
+        const QList<TextObservation> lines = finish(AutoRedaction::recognizeText(recognizer(), picture));
+        std::vector<QString> kinds;
+        const Size size {double(picture.width()), double(picture.height())};
+        for (const TextObservation &line : lines) {
+            const QList<RedactionRegion> found = detection.detectPII({line}, size);
+            kinds.push_back(found.isEmpty() ? QString() : rawValue(found.front().piiType));
+        }
+        return std::pair {lines, kinds};
+    };
+    bool fine = true;
+    for (const QString &file : files) {
+        const QImage picture(file);
+        if (picture.isNull()) {
+            std::fprintf(stderr, "%s: not a picture\n", qUtf8Printable(file));
+            fine = false;
+            continue;
+        }
+        const EditorAction ending = finish(AutoRedaction::run(services, picture));
+        const auto *completed = std::get_if<EditorActions::AutoRedactCompleted>(&ending);
+        if (!completed) {
+            std::fprintf(stderr, "%s: the redaction failed\n", qUtf8Printable(file));
+            fine = false;
+            continue;
+        }
+        QList<QRectF> covers;
+        for (const EffectAnnotation &effect : completed->effects)
+            covers.append(QRectF(effect.rect.x, effect.rect.y, effect.rect.width, effect.rect.height));
+        const QRectF whole(picture.rect());
+        const auto boxOf = [&](const TextObservation &o) {
+            const Rect n = flipY(o.boundingBox, 1.0);
+            return QRectF(n.x * whole.width(), n.y * whole.height(), n.width * whole.width(), n.height * whole.height());
+        };
+        // The share of a box under the covers, sampled at its pixels' centres.
+        const auto coveredShare = [&](const QRectF &box) {
+            const QRect pixels = box.toAlignedRect();
+            int inside = 0;
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                    const QPointF centre(x + 0.5, y + 0.5);
+                    inside += std::any_of(covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(centre); })
+                        ? 1
+                        : 0;
+                }
+            return double(inside) / double(std::max(1, pixels.width() * pixels.height()));
+        };
+        std::printf("== %s: %lld effects\n", qUtf8Printable(file), static_cast<long long>(covers.size()));
+        const auto [before, beforeKinds] = readAndFind(picture);
+        for (qsizetype i = 0; i < before.size(); ++i)
+            std::printf("  %-8s %3.0f%% covered  %s\n", beforeKinds[std::size_t(i)].isEmpty() ? "plain" : qUtf8Printable(beforeKinds[std::size_t(i)]),
+                100 * coveredShare(boxOf(before[i])), qUtf8Printable(before[i].text));
+        const RedactionNoise key(RedactionNoise::Key {QRandomGenerator::system()->generate64(),
+            QRandomGenerator::system()->generate64()});
+        const QImage redacted = FilterManager().applyingEffects(picture, completed->effects, key);
+        const QFileInfo info(file);
+        const QString out = (saveFolder.isEmpty() ? info.absolutePath() : saveFolder) + u'/' + info.completeBaseName()
+            + QStringLiteral(" redacted.png");
+        if (!redacted.save(out)) {
+            std::fprintf(stderr, "%s: could not be written\n", qUtf8Printable(out));
+            fine = false;
+        }
+        std::printf("-- read again in %s\n", qUtf8Printable(out));
+        const auto [after, afterKinds] = readAndFind(redacted);
+        for (qsizetype i = 0; i < after.size(); ++i)
+            std::printf("  %-8s %s\n", afterKinds[std::size_t(i)].isEmpty() ? "" : qUtf8Printable(afterKinds[std::size_t(i)]),
+                qUtf8Printable(after[i].text));
+    }
+    return fine;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -315,6 +404,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("framelark.*.debug=false\nframelark.*.info=false"));
     QStringList rest;
+    QStringList pictures;
     for (int i = 0; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == u"--workers" && i + 1 < argc)
@@ -325,9 +415,13 @@ int main(int argc, char **argv)
             saveFolder = QString::fromLocal8Bit(argv[++i]);
         else if (arg == u"--only" && i + 1 < argc)
             onlyFamily = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == u"--picture" && i + 1 < argc)
+            pictures.append(QString::fromLocal8Bit(argv[++i]));
         else
             rest.append(arg);
     }
+    if (!pictures.isEmpty())
+        return redactPictures(pictures) ? 0 : 1;
     std::fprintf(stderr, "fonts:");
     for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts())
         std::fprintf(stderr, " %s;", qUtf8Printable(font.family));
