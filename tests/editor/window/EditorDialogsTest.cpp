@@ -87,7 +87,7 @@ TEST(EditorDialogs, UnsavedChangesAnswersFromTheKeyboard)
     };
     for (const auto &c : cases) {
         Fixture f;
-        f.openFile();
+        ASSERT_NO_FATAL_FAILURE(f.openFile());
         f.edit();
         SyntheticInput input;
         input.tap(SyntheticInput::escape);
@@ -112,7 +112,7 @@ TEST(EditorDialogs, UnsavedChangesAnswersFromTheKeyboard)
 TEST(EditorDialogs, SaveAsIsModalToTheEditorAndEscapeCancelsIt)
 {
     Fixture f;
-    f.openFile();
+    ASSERT_NO_FATAL_FAILURE(f.openFile());
     f.edit();
     SyntheticInput input;
     input.chord({SyntheticInput::controlL, SyntheticInput::shiftL, keyS});
@@ -192,7 +192,7 @@ TEST(EditorDialogs, SaveAsWritesTheFormatItsNameSays)
         Fixture f;
         f.settings.setDefaultFormat(c.defaultFormat);
         QDir().mkpath(f.saveFolder());
-        f.openFile();
+        ASSERT_NO_FATAL_FAILURE(f.openFile());
         SyntheticInput input;
         input.chord({SyntheticInput::controlL, SyntheticInput::shiftL, keyS});
         QFileDialog *dialog = waitForSaveDialog();
@@ -229,7 +229,7 @@ TEST(EditorDialogs, AfterASaveTheKeysCloseWithoutAQuestion)
     for (const auto &c : cases) {
         Fixture f;
         if (c.fromFile)
-            f.openFile();
+            ASSERT_NO_FATAL_FAILURE(f.openFile());
         else
             ASSERT_NO_FATAL_FAILURE(f.openImage()) << c.name;
         f.edit();

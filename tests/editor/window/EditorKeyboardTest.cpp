@@ -95,13 +95,16 @@ struct Harness {
     SyntheticInput input;
     EditorView *view = nullptr;
 
-    Harness()
+    // Opens the editor on a picture, its palette and side panel shown; a
+    // test stops here where they never show. Called first in every test.
+    void open()
     {
-        f.openImage(screenshot({800, 500}));
+        ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({800, 500})));
         view = f.editor.view();
+        ASSERT_TRUE(view);
         // Away from the canvas, where Space would pan.
         input.moveTo(QPoint(1910, 1070));
-        waitUntil([&] { return view->palette().isVisible() && view->sidePanel().isVisible(); });
+        ASSERT_TRUE(waitUntil([&] { return view->palette().isVisible() && view->sidePanel().isVisible(); }, 20000));
     }
     // A click on the picture at `at` (image points) through the X server,
     // once the canvas stands still there; the pointer then goes back out of
@@ -242,6 +245,7 @@ std::vector<Kind> kinds()
 TEST(EditorKeyboard, SpaceReturnAndEnterPressTheButtonTabReached)
 {
     Harness h;
+    ASSERT_NO_FATAL_FAILURE(h.open());
     for (const Kind &kind : kinds()) {
         for (const quint32 key : {SyntheticInput::space, SyntheticInput::returnKey, SyntheticInput::keypadEnter}) {
             SCOPED_TRACE(testing::Message() << kind.name << " key " << std::hex << key);
@@ -271,6 +275,7 @@ TEST(EditorKeyboard, SpaceReturnAndEnterPressTheButtonTabReached)
 TEST(EditorKeyboard, TheRatioChipOpensItsMenuByKeyAndAChoiceIsKept)
 {
     Harness h;
+    ASSERT_NO_FATAL_FAILURE(h.open());
     QToolButton *chip = h.side().canvasControls()->ratioButton();
     QMenu *menu = chip->menu();
     for (const quint32 key : {SyntheticInput::space, SyntheticInput::returnKey}) {
@@ -314,6 +319,7 @@ TEST(EditorKeyboard, TheRatioChipOpensItsMenuByKeyAndAChoiceIsKept)
 TEST(EditorKeyboard, APopoverSwatchIsChosenByTheKeyboard)
 {
     Harness h;
+    ASSERT_NO_FATAL_FAILURE(h.open());
     auto *dropdown = firstOf<ColorDropdownButton>(h.dropdownsOf(ToolType::highlight));
     ASSERT_TRUE(dropdown);
     tabTo(h.input, *dropdown);
@@ -345,6 +351,7 @@ TEST(EditorKeyboard, AnAddedWallpaperIsDeletedFromTheKeyboard)
         ASSERT_TRUE(picture.save(wallpapers.filePath(QLatin1String(name))));
     }
     Harness h;
+    ASSERT_NO_FATAL_FAILURE(h.open());
     WallpapersSectionView &section = *h.side().wallpapersSection();
     ASSERT_TRUE(waitUntil([&] { return section.tiles().size() == 2; }));
     WallpaperThumbnail *dunes = section.tiles()[0];
@@ -386,6 +393,7 @@ TEST(EditorKeyboard, TabFollowsThePaletteAndThenTheSidePanelInOrder)
         ASSERT_TRUE(picture.save(QDir(wallpapers).filePath(QLatin1String(name))));
     }
     Harness h;
+    ASSERT_NO_FATAL_FAILURE(h.open());
     h.dropdownsOf(ToolType::arrow);
     BackgroundSectionView &background = *h.side().backgroundSection();
     background.showMoreButton()->click();
@@ -487,6 +495,7 @@ TEST(EditorKeyboard, TheRingShowsOnLightAndDarkDesktops)
 TEST(EditorKeyboard, AClickLeavesNoRing)
 {
     Harness h;
+    ASSERT_NO_FATAL_FAILURE(h.open());
     QAbstractButton *rectangle = h.palette().toolButton(ToolType::rectangle);
     tabTo(h.input, *rectangle);
     QAbstractButton *line = h.palette().toolButton(ToolType::line);

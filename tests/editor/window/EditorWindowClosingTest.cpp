@@ -159,7 +159,7 @@ TEST(EditorWindow, DiscardSheetKeepsOrDropsTheEdits)
 TEST(EditorWindow, FileDocumentCloseCopiesTheRenderedPicture)
 {
     Fixture f;
-    f.openFile();
+    ASSERT_NO_FATAL_FAILURE(f.openFile());
     EXPECT_EQ(f.editor.panel()->windowTitle(), QStringLiteral("Picture.png[*]"));
     EditorToolbar &toolbar = f.editor.view()->toolbar();
     EXPECT_FALSE(toolbar.button(QStringLiteral("Done")));
@@ -193,7 +193,7 @@ TEST(EditorWindow, ClosingAFileCopiesOnlyAPictureThatDiffersFromIt)
     for (const auto &c : cases) {
         Fixture f;
         f.defaults.padding = c.padding;
-        f.openFile();
+        ASSERT_NO_FATAL_FAILURE(f.openFile());
         SyntheticInput input;
         if (c.edit)
             f.edit();
@@ -241,7 +241,7 @@ TEST(EditorWindow, DontSaveStillCopiesAndSaveWritesThenCloses)
 {
     {
         Fixture f;
-        f.openFile();
+        ASSERT_NO_FATAL_FAILURE(f.openFile());
         f.edit();
         f.editor.requestClose();
         ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
@@ -253,7 +253,7 @@ TEST(EditorWindow, DontSaveStillCopiesAndSaveWritesThenCloses)
     }
     {
         Fixture f;
-        f.openFile();
+        ASSERT_NO_FATAL_FAILURE(f.openFile());
         f.edit();
         f.editor.requestClose();
         ASSERT_TRUE(waitUntil([&] { return f.editor.sheet() && f.editor.sheet()->isVisible(); }));
@@ -268,7 +268,7 @@ TEST(EditorWindow, DontSaveStillCopiesAndSaveWritesThenCloses)
 TEST(EditorWindow, FailedSaveKeepsTheWindowAndTheEditsAndPlaysNothing)
 {
     Fixture f;
-    f.openFile();
+    ASSERT_NO_FATAL_FAILURE(f.openFile());
     f.edit();
     // A save folder that cannot be made: a file stands where it would go.
     QFile blocker(f.saveFolder());

@@ -115,14 +115,15 @@ struct Fixture {
         ASSERT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isVisible(); }, 20000));
         EXPECT_TRUE(waitUntil([&] { return editor.panel()->isActiveWindow(); }, 20000));
     }
-    QString openFile(const QImage &image = screenshot())
+    // The picture saved as a file and opened from there; as openImage, a test
+    // stops here if the window never shows.
+    void openFile(const QImage &image = screenshot())
     {
         const QString path = dir.filePath(QStringLiteral("Picture.png"));
-        image.save(path);
-        EXPECT_FALSE(runTask(editor.openEditor(QUrl::fromLocalFile(path))));
-        EXPECT_TRUE(editor.panel());
-        EXPECT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isActiveWindow(); }));
-        return path;
+        ASSERT_TRUE(image.save(path));
+        ASSERT_FALSE(runTask(editor.openEditor(QUrl::fromLocalFile(path))));
+        ASSERT_TRUE(waitUntil([&] { return editor.panel() && editor.panel()->isVisible(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return editor.panel()->isActiveWindow(); }, 20000));
     }
     // The window gone, and what closing does after it (a file's picture
     // rendered, compared with the file and copied) ended.

@@ -70,7 +70,7 @@ constexpr quint32 keyS = 's', keyA = 'a', keyO = 'o', key1 = '1', keyEqual = '='
 TEST(EditorWindow, KeysSaveCopyAndChooseToolsOnlyWithoutCtrl)
 {
     Fixture f;
-    f.openFile();
+    ASSERT_NO_FATAL_FAILURE(f.openFile());
     SyntheticInput input;
     AnnotationStyleManager &styles = f.editor.view()->styleManager();
 

@@ -95,7 +95,7 @@ TEST(EditorWindow, AnOpeningEditorDrawsItsWindowOnce)
         Fixture f;
         PaintCount paints;
         if (file)
-            f.openFile(screenshot({1600, 1000}));
+            ASSERT_NO_FATAL_FAILURE(f.openFile(screenshot({1600, 1000})));
         else
             ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
         const EditorView &view = *f.editor.view();

@@ -223,7 +223,7 @@ TEST(EditorWindow, APictureLeavesOnlyOnceTheRunningRedactionHasEnded)
     {
         SCOPED_TRACE("save and copy");
         Fixture f;
-        f.openFile(picture);
+        ASSERT_NO_FATAL_FAILURE(f.openFile(picture));
         FakeTextRecognizer recognizer;
         heldRedaction(f, recognizer);
         SyntheticInput input;
@@ -264,7 +264,7 @@ TEST(EditorWindow, APictureLeavesOnlyOnceTheRunningRedactionHasEnded)
     {
         SCOPED_TRACE("a failed redaction");
         Fixture f;
-        f.openFile(picture);
+        ASSERT_NO_FATAL_FAILURE(f.openFile(picture));
         FakeTextRecognizer recognizer;
         heldRedaction(f, recognizer);
         recognizer.failure = QStringLiteral("The text recognition engine could not load its data for eng");
