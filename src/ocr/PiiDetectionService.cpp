@@ -69,20 +69,26 @@ const char *const lookAlikeGroups[] = {"Il1|i!T", "O0oQ", "S5s$", "Z2z", "B8", "
 // An "@" between word runs: right after a word, or after a blank where a
 // dotted host follows or a dotted name goes before (a mention, "@alice", has
 // neither); or a sign the reader takes an "@" for, between a word and a
-// dotted host.
+// dotted host; or right after a word, with nothing readable after it (the
+// host lost to a spelling checker's wave: "lini@ :").
 const char *const damagedEmailPattern = R"([\w.+-]\(?@\s?[\w-])"
                                         R"(|[\w.+-]\s@\s?[\w-]+\s?[.,]\s?[A-Za-z]{2,})"
                                         R"(|\w\.[\w.+-]+\s@\s?\w)"
-                                        R"(|[\w.+-][®©Œœ¢]+@?[\w-]+\.[A-Za-z]{2,})";
+                                        R"(|[\w.+-][®©Œœ¢]+@?[\w-]+\.[A-Za-z]{2,})"
+                                        R"(|\w{2,}@(?:\s?[^\w\s]|\s*$))";
 
 // A scheme with a damaged separator, "://" after any word, "www." and a host
 // (its dot read as a comma or as two signs where a spelling checker's wave
 // runs under it, or the dot after the host lost before a path), a word
 // that starts with http and holds a dot (but not "HTTP/1.1"), a host under
 // ".io" read as ".lo", a scheme whose letters went wrong before its colon
-// ("hátps:/", "hfftps:/" where "tt" ran together), and a dotted host with a
+// ("hátps:/", "hfftps:/" where "tt" ran together), a dotted host with a
 // path after it, whatever became of its last part (".org" read as ".orq")
-// and of the path's first slash (a "/j/" read as "//").
+// and of the path's first slash (a "/j/" read as "//"); any word of a
+// scheme's shape before "://" ("httes://"); "http" with its "h" read as "b"
+// or its "p" as "e", its colon as "!" and its slashes as quotes or lost
+// ("bttps!'meet", "bttps:hooks,example"); and a host with a path whose dots
+// the reader took partly for commas ("w2W.eXaInple,0rq/team").
 const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
                                        R"(|\bhttps?\S{0,3}//)"
                                        R"(|[\w:]//[\w-]+\.[\w-])"
@@ -90,7 +96,10 @@ const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
                                        R"(|\bhttps?(?!/\d)\S*\.\w)"
                                        R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[il1j]o\b)"
                                        R"(|\bh\S{1,3}ps?\s?[:;]\s?[/\\|lI])"
-                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[a-z]{2,6}//?\w)";
+                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[a-z]{2,6}//?\w)"
+                                       R"(|\b[a-z][\w+.-]{1,8}://\w)"
+                                       R"(|\b[hb][tfl1ií]{1,3}[pe]s?\s?[:;!](?:\s?[/\\|lI'‘’“”"]|[a-z]{2,}[.,][a-z]))"
+                                       R"(|(?<![@\w.,-])[a-z0-9-]+(?:\.[a-z0-9-]+,|,[a-z0-9-]+\.)[a-z0-9]{2,6}/[a-z])";
 
 // A system root between slash-like characters (a slash is read as "l", "f",
 // "I" or a quote), a tilde (or what it is read as) before one, folders
@@ -134,6 +143,30 @@ QString withDigitsRestored(const QString &text)
         }
     }
     return tokens.join(u' ');
+}
+
+// Signs that stand for a slash, a colon, a dot or an "@" where no pattern
+// here expects them: the fraction slash the reader gives for a slash in
+// small print, the division slash and the big solidus, the fullwidth forms;
+// and a euro sign among letters, the reader's "e". Read as what they stand
+// for.
+QString withSignsAsMeant(const QString &text)
+{
+    static const std::pair<char16_t, char16_t> signs[] = {{u'\u2044', u'/'}, {u'\u2215', u'/'}, {u'\u29F8', u'/'},
+        {u'\uFF0F', u'/'}, {u'\uFF3C', u'\\'}, {u'\u29F9', u'\\'}, {u'\uFF1A', u':'}, {u'\u2236', u':'},
+        {u'\uFF0E', u'.'}, {u'\u2024', u'.'}, {u'\uFF0C', u','}, {u'\uFF20', u'@'}};
+    QString meant = text;
+    for (qsizetype i = 0; i < meant.size(); ++i) {
+        const char16_t c = meant[i].unicode();
+        for (const auto &[sign, as] : signs) {
+            if (c == sign)
+                meant[i] = QChar(as);
+        }
+        const bool letterBeside = (i > 0 && meant[i - 1].isLetter()) || (i + 1 < meant.size() && meant[i + 1].isLetter());
+        if (c == u'\u20AC' && letterBeside)
+            meant[i] = u'e';
+    }
+    return meant;
 }
 
 QRegularExpression compile(const QString &pattern, QRegularExpression::PatternOptions options = {})
@@ -347,8 +380,9 @@ QStringList PiiDetectionService::readingLanguages()
     return {QStringLiteral("en-US"), QStringLiteral("vi-VN")};
 }
 
-std::optional<PiiType> PiiDetectionService::classify(const QString &text) const
+std::optional<PiiType> PiiDetectionService::classify(const QString &given) const
 {
+    const QString text = withSignsAsMeant(given);
     if (const auto kind = classifyExactly(text))
         return kind;
     const QString squeezed = withoutBlanksAtPunctuation(text);

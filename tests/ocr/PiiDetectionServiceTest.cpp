@@ -312,6 +312,17 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"hfftps:/megt.examnle.orc//5510-7732", PiiType::url},
         {"hfftps:/meet", PiiType::url},
         {"megt.examnle.orc//5510-7732", PiiType::url},
+        {"htps:⁄meet,exarnple,org/j/5510-7732", PiiType::url},
+        {"httes://docs example.neonk", PiiType::url},
+        // In dark cells, where the reader makes more of the wave.
+        {"bttps!'meet.exampls,org/j/Bf|Quarterly review", PiiType::url},
+        {"bttps:hooks,example,ct|Follow up Monday", PiiType::url},
+        {"& w2W.€XaInple,0rq/team", PiiType::url},
+        {"lini@ :", PiiType::email},
+        // Slashes, colons, dots and "@" in other forms.
+        {"Join at https：／／meet．example．org", PiiType::url},
+        {"see docs.example.org∕onboarding", PiiType::url},
+        {"mail alice＠example．org", PiiType::email},
         {"/warilog/auth.loq", PiiType::filePath},
         {"Ivazllng/auth.lnq", PiiType::filePath},
         {"Mome/alice/.ssh/id_ed25519", PiiType::filePath},
@@ -345,6 +356,11 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"Run npm install (then npm test) in the project folder", std::nullopt},
         {"Set npm_config_cache (default is on) before the build", std::nullopt},
         {"Tasks (Mon) Desk-setup {Tue} Standup (Wed) Review", std::nullopt},
+        {"Price: €5.00/month, 1⁄2 off", std::nullopt},
+        {"Bite: 3.5 cm, see page 4", std::nullopt},
+        {"Back at 5 @ home", std::nullopt},
+        {"Ratio 3∕4, fine: yes", std::nullopt},
+        {"if (done) return;// finished", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(detection().classify(QString::fromUtf8(c.text)), c.kind) << c.text;
