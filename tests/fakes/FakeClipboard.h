@@ -2,6 +2,8 @@
 
 #include "platform/Clipboard.h"
 
+#include <functional>
+
 namespace framelark {
 
 class FakeClipboard : public Clipboard
@@ -15,6 +17,8 @@ public:
         this->image = image;
         text.clear();
         ++changes;
+        if (changed)
+            changed();
         return true;
     }
     bool setText(const QString &value) override
@@ -25,6 +29,8 @@ public:
         png.clear();
         image = {};
         ++changes;
+        if (changed)
+            changed();
         return true;
     }
 
@@ -33,6 +39,8 @@ public:
     QImage image;
     QString text;
     int changes = 0;
+    // Called as each change lands, for a test to see what stood at that moment.
+    std::function<void()> changed;
 };
 
 } // namespace framelark

@@ -45,7 +45,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -224,17 +223,26 @@ TEST(EditorWindow, EscapeTakesAFilesWindowAwayAtOnceAndTheCopyFollows)
     // Framed by the defaults: unchanged, yet the picture differs from the
     // file, so closing copies it.
     f.defaults.padding = 20;
-    f.openFile();
+    ASSERT_NO_FATAL_FAILURE(f.openFile());
+    // Whether the editor was still there when each copy landed.
+    QList<bool> editorAtCopy;
+    f.clipboard.changed = [&] { editorAtCopy.append(f.editor.panel() != nullptr); };
     const QPointer<EditorPanel> window = f.editor.panel();
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_FALSE(f.editor.panel());
-    EXPECT_FALSE(f.editor.isEditorVisible());
-    EXPECT_EQ(f.clipboard.changes, 0);
+    SyntheticInput input;
+    input.tap(SyntheticInput::escape);
     ASSERT_TRUE(f.waitClosed());
     EXPECT_FALSE(window);
-    EXPECT_EQ(f.clipboard.changes, 1);
+    EXPECT_EQ(editorAtCopy, QList<bool>({false}));
     EXPECT_EQ(f.clipboard.image.size(), QSize(680, 440));
     EXPECT_EQ(f.copiesTold, 1);
+
+    // The editor opens the next picture and answers its keys as before.
+    ASSERT_NO_FATAL_FAILURE(f.openFile());
+    EXPECT_TRUE(f.editor.panel()->isActiveWindow());
+    input.tap(SyntheticInput::escape);
+    ASSERT_TRUE(f.waitClosed());
+    EXPECT_EQ(editorAtCopy, QList<bool>({false, false}));
+    EXPECT_EQ(f.copiesTold, 2);
 }
 
 TEST(EditorWindow, DontSaveStillCopiesAndSaveWritesThenCloses)
