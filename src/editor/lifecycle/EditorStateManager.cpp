@@ -4,6 +4,7 @@
 #include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/HistogramColorAnalyzer.h"
 #include "editor/lifecycle/LifecycleLogging.h"
+#include "editor/rendering/DocumentRenderer.h"
 #include "platform/PlatformError.h"
 #include "settings/ExportError.h"
 #include "settings/ExportSettings.h"
@@ -502,8 +503,14 @@ QCoro::Task<bool> EditorStateManager::copyToClipboardUnlessAsOpened()
     const Busy busy(*this);
     if (!m_clipboard)
         throw ExportError::clipboardFailed();
+    const bool asOpened = !isChangedSinceOpening();
+    // The file's picture shown alone renders as itself: nothing to render or
+    // compare, which for a tall capture is seconds of work and twice its
+    // memory.
+    if (asOpened && DocumentRenderer::showsTheScreenshotAlone(m_state))
+        co_return false;
     // A null picture matches no render.
-    const QImage opened = isChangedSinceOpening() ? QImage() : m_state.image.image;
+    const QImage opened = asOpened ? m_state.image.image : QImage();
     auto copying = m_exporter.copyToClipboardUnlessSame(m_state, *m_clipboard, opened);
     co_return co_await std::move(copying);
 }

@@ -225,4 +225,19 @@ QImage DocumentRenderer::render(const EditorState &state, const RedactionNoise &
     return output;
 }
 
+bool DocumentRenderer::showsTheScreenshotAlone(const EditorState &state)
+{
+    const QImage &screenshot = state.image.image;
+    // Another format is drawn through a converted copy, which need not keep
+    // every pixel as it was.
+    if (screenshot.isNull() || screenshot.format() != QImage::Format_RGB32)
+        return false;
+    const CanvasLayout layout = CanvasLayout::of(state);
+    const QRect whole(QPoint(0, 0), screenshot.size());
+    return layout.outputSize == screenshot.size() && layout.cropRect == whole && layout.imageRect == whole
+        && layout.cornerRadius <= 0 && state.image.borderWidth <= 0 && state.canvas.inset.width <= 0
+        && !state.shadow.enabled && state.list<EffectAnnotation>().isEmpty()
+        && !AnnotationPainter::hasAnnotations(state);
+}
+
 } // namespace framelark

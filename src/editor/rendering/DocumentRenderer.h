@@ -35,6 +35,13 @@ public:
     // missing is never returned. A wallpaper background's picture comes
     // from `wallpapers`.
     static QImage render(const EditorState &state, const RedactionNoise &noise, WallpaperImageCache &wallpapers);
+
+    // Whether render() would give the screenshot's own pixels, known without
+    // rendering: an opaque 32-bit screenshot shown whole, at its own size,
+    // with nothing around it, on it or over it (no frame, border, inset,
+    // shadow, rounded corners, crop, effect or annotation). False is no
+    // promise that the render differs.
+    static bool showsTheScreenshotAlone(const EditorState &state);
 };
 
 } // namespace framelark

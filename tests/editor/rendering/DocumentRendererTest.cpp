@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,51 @@ TEST(DocumentRendererTest, DrawsTheScreenshotPixelForPixel)
         const QRect at = CanvasLayout::of(state).imageRect;
         EXPECT_EQ(picture.size(), CanvasLayout::of(state).outputSize);
         EXPECT_EQ(picture.copy(at).convertToFormat(QImage::Format_RGB32), screenshot) << padding;
+    }
+}
+
+// What the renderer knows to give the screenshot alone, unrendered, is the
+// screenshot's own pixels; whatever draws around, over or in it, or a
+// screenshot that is not opaque, is not taken for it.
+TEST(DocumentRendererTest, KnowsWhenItGivesTheScreenshotAlone)
+{
+    const QImage screenshot = sampleScreenshot();
+    ASSERT_EQ(screenshot.format(), QImage::Format_RGB32);
+    CounterAnnotation counter;
+    counter.position = {20, 20};
+    counter.style.size = 10;
+    const struct {
+        const char *name;
+        std::function<void(EditorState &)> change;
+        bool alone;
+    } cases[] = {
+        {"as it is", [](EditorState &) {}, true},
+        {"on a background with no room to show",
+            [](EditorState &s) { s.canvas.background = BackgroundStyle::solid(Color::white()); }, true},
+        {"with padding", [](EditorState &s) { s.canvas.padding = 4; }, false},
+        {"cropped",
+            [](EditorState &s) {
+                s.canvas.autoBalance = true;
+                s.canvas.autoBalanceCropRect = {10, 8, 40, 30};
+            },
+            false},
+        {"with rounded corners", [](EditorState &s) { s.image.cornerRadius = 6; }, false},
+        {"with a border", [](EditorState &s) { s.image.borderWidth = 2; }, false},
+        {"with an inset", [](EditorState &s) { s.canvas.inset.width = 3; }, false},
+        {"with a shadow", [](EditorState &s) { s.shadow.enabled = true; }, false},
+        {"with a blackout", [](EditorState &s) { s.list<EffectAnnotation>() = {blackout({0, 0, 5, 5})}; }, false},
+        {"with a counter", [&](EditorState &s) { s.list<CounterAnnotation>() = {counter}; }, false},
+        {"not opaque",
+            [](EditorState &s) { s.image.image = s.image.image.convertToFormat(QImage::Format_ARGB32); }, false},
+    };
+    for (const auto &c : cases) {
+        EditorState state = documentOn(screenshot);
+        c.change(state);
+        EXPECT_EQ(DocumentRenderer::showsTheScreenshotAlone(state), c.alone) << c.name;
+        if (c.alone) {
+            EXPECT_EQ(test::finalPicture(state, test::fixedNoise()).convertToFormat(QImage::Format_RGB32), screenshot)
+                << c.name;
+        }
     }
 }
 

@@ -36,10 +36,12 @@
 #include <QBackingStore>
 #include <QCheckBox>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -175,19 +177,24 @@ TEST(EditorWindow, FileDocumentCloseCopiesTheRenderedPicture)
 
 // Closing a file's editor copies the picture it shows only when that adds
 // something to the file: what the user had on the clipboard stays when the
-// editor shows the file just as it is, and a copy made is told.
+// editor shows the file just as it is, and a copy made is told. A file shown
+// as it is is not even rendered to learn that: for a tall capture that was
+// seconds of work and twice its memory.
 TEST(EditorWindow, ClosingAFileCopiesOnlyAPictureThatDiffersFromIt)
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("framelark.editorexport.debug=true"));
+    const auto restoreRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     const struct {
         const char *name;
         double padding; // a new document's frame
         bool edit, undo, save;
         QSize copied; // none: the clipboard keeps what it held
+        bool rendered; // on close
     } cases[] = {
-        {"as opened", 0, false, false, false, {}},
-        {"edited, then undone", 0, true, true, false, {}},
-        {"edited and saved", 0, true, false, true, {640, 400}},
-        {"framed by the defaults", 20, false, false, false, {680, 440}},
+        {"as opened", 0, false, false, false, {}, false},
+        {"edited, then undone", 0, true, true, false, {}, false},
+        {"edited and saved", 0, true, false, true, {640, 400}, true},
+        {"framed by the defaults", 20, false, false, false, {680, 440}, true},
     };
     for (const auto &c : cases) {
         Fixture f;
@@ -203,6 +210,7 @@ TEST(EditorWindow, ClosingAFileCopiesOnlyAPictureThatDiffersFromIt)
             ASSERT_TRUE(waitUntil([&] { return f.savedFiles().size() == 1; })) << c.name;
             ASSERT_TRUE(waitUntil([&] { return !f.editor.panel()->isWindowModified(); })) << c.name;
         }
+        LogRecorder log(QStringLiteral("framelark.editorexport"));
         input.tap(SyntheticInput::escape);
         ASSERT_TRUE(f.waitClosed()) << c.name;
         EXPECT_FALSE(f.editor.sheet()) << c.name;
@@ -211,6 +219,10 @@ TEST(EditorWindow, ClosingAFileCopiesOnlyAPictureThatDiffersFromIt)
             EXPECT_EQ(f.clipboard.image.size(), c.copied) << c.name;
         }
         EXPECT_EQ(f.copiesTold, f.clipboard.changes) << c.name;
+        const QStringList lines = log.messages();
+        const auto renders
+            = std::count_if(lines.begin(), lines.end(), [](const QString &line) { return line.contains(u"Export render"); });
+        EXPECT_EQ(renders, c.rendered ? 1 : 0) << c.name;
     }
 }
 
