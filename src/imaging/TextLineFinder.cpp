@@ -166,15 +166,21 @@ std::vector<Group> partedAtLeaders(const Group &group, int typical)
 }
 
 // The stretches of a line whose glyphs are of the other kind than most of
-// its own and stand on a background of their own: light key names on a
-// terminal's black between dark labels on a coloured band, a status line's
-// dark mode name on its band beside light text on a darker one. A line is
-// read in one kind, and one of the two would come back as noise. Which
-// background a glyph stands on tells the stretches apart, not its own kind
-// alone: the first letter of a label shares a patch of the picture with
-// the key name before it, and comes out of the ink finding as that one's
-// kind. (Glyphs of both kinds on one background are the insides of bold
-// letters taken the wrong way: no stretch.)
+// its own: light key names on a terminal's black between dark labels on a
+// coloured band, a status line's dark mode name on its band beside light
+// text on a darker one, a word in yellow after a dark label on one band. A
+// line is read in one kind, and one of the two would come back as noise.
+//
+// The glyphs go in pieces on one background, and a piece in parts of one
+// kind where each part is a word of its own. Which background a glyph
+// stands on tells most stretches apart, not its own kind alone (the insides
+// of bold letters come out of the ink finding as the other kind). Where a
+// stretch begins and ends is the picture's, not the glyphs': the ink
+// finding judges a patch of the picture one way, so the first letter of a
+// label shares a glyph with the key name before it, and a label that fills
+// its cells up to the next key shares its last one with that key. Each end
+// goes where the rows with no letter there change from one background to
+// the next.
 std::vector<std::pair<int, int>> otherKindOf(const Group &group, const QImage &gray)
 {
     if (group.letters.size() < 2)
@@ -185,13 +191,23 @@ std::vector<std::pair<int, int>> otherKindOf(const Group &group, const QImage &g
         && std::all_of(group.lightMarks.begin(), group.lightMarks.end(), same))
         return {};
     const QRect rows = group.box.adjusted(0, -2, 0, 2).intersected(gray.rect());
-    // The most frequent grey of some columns across the line.
-    const auto groundOf = [&](int left, int right) {
+    const auto at = [&](int x, int y) { return int(gray.constScanLine(y)[x]); };
+    // What a glyph stands on: the most frequent grey of its columns across
+    // the line, where the two rows above and below its box, which hold
+    // none of it, count four times. (Across the line alone, a dense dark
+    // letter on a coloured band, with the black beyond the band, would
+    // stand on black, and a bold yellow word on white.)
+    const auto groundOf = [&](const QRect &box) {
         std::array<int, 256> counts {};
-        for (int y = rows.top(); y <= rows.bottom(); ++y) {
-            const uchar *line = gray.constScanLine(y);
-            for (int x = std::max(left, rows.left()); x <= std::min(right, rows.right()); ++x)
-                ++counts[line[x]];
+        const int top = std::max(0, std::min(rows.top(), box.top() - 2));
+        const int bottom = std::min(gray.height() - 1, std::max(rows.bottom(), box.bottom() + 2));
+        for (int y = top; y <= bottom; ++y) {
+            const int beside = y < box.top() ? box.top() - y : y - box.bottom();
+            const int weight = beside > 0 && beside <= 2 ? 4 : 1;
+            if (weight == 1 && (y < rows.top() || y > rows.bottom()))
+                continue;
+            for (int x = box.left(); x <= box.right(); ++x)
+                counts[std::size_t(at(x, y))] += weight;
         }
         return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
     };
@@ -203,66 +219,151 @@ std::vector<std::pair<int, int>> otherKindOf(const Group &group, const QImage &g
         int lighter = 0;
         int darker = 0;
         bool isLight() const { return lighter > darker; }
+        void add(const Piece &other)
+        {
+            right = std::max(right, other.right);
+            lighter += other.lighter;
+            darker += other.darker;
+        }
     };
     // Each glyph's kind from its own pixels: a glyph in a patch of the
     // picture taken the other way comes out of the ink finding as that
     // patch's kind.
     std::vector<Piece> glyphs;
     const auto add = [&](const QRect &box) {
-        Piece glyph {box.left(), box.right(), groundOf(box.left(), box.right())};
+        Piece glyph {box.left(), box.right(), groundOf(box)};
         for (int y = box.top(); y <= box.bottom(); ++y) {
-            const uchar *line = gray.constScanLine(y);
             for (int x = box.left(); x <= box.right(); ++x) {
-                glyph.lighter += line[x] > glyph.ground + inkContrast ? 1 : 0;
-                glyph.darker += line[x] < glyph.ground - inkContrast ? 1 : 0;
+                glyph.lighter += at(x, y) > glyph.ground + inkContrast ? 1 : 0;
+                glyph.darker += at(x, y) < glyph.ground - inkContrast ? 1 : 0;
             }
         }
-        glyphs.push_back(glyph);
+        // A speck between strokes (the background a bold letter or two
+        // strokes close together enclose, taken for ink) says nothing of
+        // either.
+        if (glyph.lighter + glyph.darker >= std::max(3, group.box.height() / 2))
+            glyphs.push_back(glyph);
     };
     for (const QRect &box : group.letters)
         add(box);
     for (const QRect &box : group.marks)
         add(box);
-    std::sort(glyphs.begin(), glyphs.end(), [](const Piece &a, const Piece &b) { return a.left < b.left; });
-    // Runs of glyphs on one background, left to right, then runs of one
-    // kind.
+    // Left to right, of two glyphs that begin together the wider first.
+    std::sort(glyphs.begin(), glyphs.end(),
+        [](const Piece &a, const Piece &b) { return a.left < b.left || (a.left == b.left && a.right > b.right); });
     const int near = inkContrast / 2;
-    std::vector<Piece> pieces;
-    for (const Piece &glyph : glyphs) {
-        if (!pieces.empty() && std::abs(pieces.back().ground - glyph.ground) <= near) {
-            Piece &piece = pieces.back();
-            piece.right = std::max(piece.right, glyph.right);
-            piece.lighter += glyph.lighter;
-            piece.darker += glyph.darker;
-        } else {
-            pieces.push_back(glyph);
-        }
+    const auto sameGround = [&](const Piece &a, const Piece &b) { return std::abs(a.ground - b.ground) <= near; };
+    // A glyph within the columns of the one before it, on another
+    // background, is the other end of a patch the ink finding took the
+    // other way (the rest of a letter that shares a glyph with the key
+    // beside it): the borders are found from the picture below.
+    for (std::size_t i = 1; i < glyphs.size();) {
+        if (glyphs[i].right <= glyphs[i - 1].right && !sameGround(glyphs[i], glyphs[i - 1]))
+            glyphs.erase(glyphs.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
     }
-    // Light glyphs on a darker background than the dark glyphs beside
-    // them: each kind stands on a background of its own.
+    // Runs of glyphs on one background, left to right; each parted where
+    // its glyphs change kind for a word or more, two thirds as wide as the
+    // line is high (less is a smoothed edge, a speck, a bold letter's
+    // inside).
+    const int word = group.box.height() * 2 / 3;
+    const auto isWord = [&](const Piece &part) { return part.right - part.left + 1 >= word; };
+    std::vector<Piece> pieces;
+    for (std::size_t first = 0; first < glyphs.size();) {
+        std::size_t last = first + 1;
+        while (last < glyphs.size() && sameGround(glyphs[first], glyphs[last]))
+            ++last;
+        std::vector<Piece> parts;
+        for (std::size_t i = first; i < last; ++i) {
+            if (!parts.empty() && parts.back().isLight() == glyphs[i].isLight())
+                parts.back().add(glyphs[i]);
+            else
+                parts.push_back(glyphs[i]);
+        }
+        // What is not a word goes with the part before it (the first with
+        // the one after it), and parts of one kind that it kept apart
+        // become one.
+        for (bool changed = true; changed && parts.size() > 1;) {
+            changed = false;
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                if (isWord(parts[i]))
+                    continue;
+                Piece &into = i > 0 ? parts[i - 1] : parts[1];
+                into.left = std::min(into.left, parts[i].left);
+                into.add(parts[i]);
+                parts.erase(parts.begin() + std::ptrdiff_t(i));
+                changed = true;
+                break;
+            }
+            for (std::size_t i = 1; i < parts.size();) {
+                if (parts[i].isLight() == parts[i - 1].isLight()) {
+                    parts[i - 1].add(parts[i]);
+                    parts.erase(parts.begin() + std::ptrdiff_t(i));
+                    changed = true;
+                } else {
+                    ++i;
+                }
+            }
+        }
+        // (Kinds are the glyphs' own, the background the piece's.)
+        for (Piece &part : parts)
+            part.ground = glyphs[first].ground;
+        pieces.insert(pieces.end(), parts.begin(), parts.end());
+        first = last;
+    }
+    // Neighbours of two kinds stand apart where they share a background,
+    // or where the light one stands on a darker background than the dark
+    // one: each kind on a background of its own.
     const auto apart = [&](const Piece &a, const Piece &b) {
         const Piece &lightPiece = a.isLight() ? a : b;
         const Piece &darkPiece = a.isLight() ? b : a;
-        return a.isLight() != b.isLight() && darkPiece.ground - lightPiece.ground > near;
+        return a.isLight() != b.isLight() && (sameGround(a, b) || darkPiece.ground - lightPiece.ground > near);
     };
-    // Where the background changes between two pieces: the first column of
-    // the gap between them that holds more of the second one's grey than
-    // of the first one's.
-    const auto border = [&](const Piece &a, const Piece &b) {
+    // Where the background changes between two pieces: the column most of
+    // the rows that change there from the first one's background to the
+    // second one's, and hold nothing else (no letter) on either side, agree
+    // on. The glyphs may have moved it by a character or two either way;
+    // the rows are sought that far, but never as far as the next change
+    // beyond it (the next label after a key's name). Without such rows, the
+    // first column of the gap between them that holds more of the second
+    // one's grey than of the first one's. Between two pieces on one
+    // background, halfway along the gap.
+    const int cell = std::max(3, group.box.height() / 2);
+    const auto border = [&](const Piece &a, const Piece &b, int leftmost, int rightmost) {
+        if (sameGround(a, b))
+            return (a.right + 1 + b.left + 1) / 2;
+        int fromGap = b.left;
         for (int x = a.right + 1; x < b.left; ++x) {
             int first = 0;
             int second = 0;
             for (int y = rows.top(); y <= rows.bottom(); ++y) {
-                const int value = gray.constScanLine(y)[x];
-                first += std::abs(value - a.ground) <= near ? 1 : 0;
-                second += std::abs(value - b.ground) <= near ? 1 : 0;
+                first += std::abs(at(x, y) - a.ground) <= near ? 1 : 0;
+                second += std::abs(at(x, y) - b.ground) <= near ? 1 : 0;
             }
-            if (second > first)
-                return x;
+            if (second > first) {
+                fromGap = x;
+                break;
+            }
         }
-        return b.left;
+        const int from = std::max({leftmost, a.left + 1, fromGap - 3 * cell});
+        const int to = std::min({rightmost, b.right, fromGap + cell + 3});
+        std::vector<int> votes(std::size_t(std::max(0, to - from + 1)));
+        for (int y = rows.top(); y <= rows.bottom(); ++y) {
+            int x = from;
+            while (x <= to && std::abs(at(x, y) - a.ground) <= near)
+                ++x;
+            const int change = x;
+            while (x <= to && std::abs(at(x, y) - b.ground) <= near)
+                ++x;
+            if (x > to && change > from && change <= to)
+                ++votes[std::size_t(change - from)];
+        }
+        const auto most = std::max_element(votes.begin(), votes.end());
+        return most == votes.end() || *most == 0 ? fromGap : from + int(most - votes.begin());
     };
     std::vector<std::pair<int, int>> stretches;
+    int done = group.box.left();
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].isLight() == light)
             continue;
@@ -270,12 +371,15 @@ std::vector<std::pair<int, int>> otherKindOf(const Group &group, const QImage &g
         const bool after = i + 1 < pieces.size() && apart(pieces[i], pieces[i + 1]);
         if (!(before || i == 0) || !(after || i + 1 == pieces.size()) || (i == 0 && i + 1 == pieces.size()))
             continue;
-        const int from = i > 0 ? border(pieces[i - 1], pieces[i]) : group.box.left();
-        const int to = i + 1 < pieces.size() ? border(pieces[i], pieces[i + 1]) - 1 : group.box.right();
+        const int from = i > 0 ? border(pieces[i - 1], pieces[i], done + 1, pieces[i].right) : group.box.left();
+        const int to = i + 1 < pieces.size()
+            ? border(pieces[i], pieces[i + 1], from + 1, i + 2 < pieces.size() ? pieces[i + 2].left - 1 : INT_MAX) - 1
+            : group.box.right();
         if (!stretches.empty() && stretches.back().second + 1 >= from)
             stretches.back().second = to;
         else
             stretches.emplace_back(from, to);
+        done = to;
     }
     return stretches;
 }
@@ -584,9 +688,12 @@ QImage TextLineFinder::lineImage(
     } else {
         stretches.push_back({area.left(), area.right(), line.lightOnDark});
     }
+    // (A stretch's background is taken across the line's own rows: beyond
+    // a coloured band, what lies above and below it is another's.)
+    const QRect backgroundRows = mixed ? line.box.intersected(area) : area;
     for (Stretch &stretch : stretches)
-        stretch.background
-            = medianGray(gray, QRect(stretch.from, area.top(), stretch.to - stretch.from + 1, area.height()));
+        stretch.background = medianGray(
+            gray, QRect(stretch.from, backgroundRows.top(), stretch.to - stretch.from + 1, backgroundRows.height()));
     std::vector<uchar> background(std::size_t(area.width()));
     for (const Stretch &stretch : stretches)
         std::fill(background.begin() + (stretch.from - area.left()),

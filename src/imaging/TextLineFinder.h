@@ -36,9 +36,11 @@ public:
         QString signs;
         // Stretches of the line whose glyphs are of the other kind, each on
         // a background of its own (a terminal's key bar: light key names on
-        // black between dark labels on a coloured band), as the first and
-        // last column of each, left to right; each reaches halfway into the
-        // gaps beside it, and to the line's end where it ends the line.
+        // black between dark labels on a coloured band) or a word apart on
+        // one (a yellow word after a dark label on that band), as the first
+        // and last column of each, left to right; each reaches as far as its
+        // background does, halfway into the gap to a word on the same one,
+        // and to the line's end where it ends the line.
         std::vector<std::pair<int, int>> otherKind;
 
         bool operator==(const Line &) const = default;

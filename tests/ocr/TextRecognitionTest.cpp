@@ -715,30 +715,56 @@ TEST(TextRecognition, linesOnStackedBandsAllComeBack)
 // a cyan band, cell against cell. The line holds light text on one
 // background and dark text on another, and the first letter of each label
 // shares a patch of the picture with the key before it. The bar comes back
-// as a line, most of its characters right, on black and on white, in the
-// bitmap font and a TrueType one.
+// as a line, most of its characters right and none of its words lost, on
+// black and on white, in the bitmap font and a TrueType one; also as the
+// program draws it paused: labels that fill their cells up to the next key,
+// and after the last one a word in bold yellow on the same band as the
+// label's black. (Labels lost their first or last letters to the keys
+// beside them, and a label beside the yellow word came back blank on black,
+// the yellow word as one letter on white.)
 TEST(TextRecognition, aKeyBarOfNamesAndLabelsOnTheirOwnColoursComesBack)
 {
     using Span = ReadingCorpus::Span;
     const QColor black(Qt::black);
     const QColor cyan(0x00, 0xcd, 0xcd);
-    const QList<QList<Span>> rows = {
-        {{"    412 root        20   0  6.6M  2.7M S  0.0  0.0  0:00.00 /usr/sbin/cron -f"}},
+    const QColor yellow(0xff, 0xff, 0x00);
+    const QList<QList<Span>> bars = {
         {{"F1"}, {"Help  ", black, cyan}, {"F2"}, {"Setup ", black, cyan}, {"F3"}, {"Search", black, cyan}, {"F9"},
             {"Kill  ", black, cyan}, {"F10"}, {"Quit  ", black, cyan}},
+        {{"F1"}, {"Help  ", black, cyan}, {"F3"}, {"Search", black, cyan}, {"F4"}, {"Filter", black, cyan},
+            {"F6"}, {"SortBy", black, cyan}, {"F7"}, {"Nice -", black, cyan}, {"F10"}, {"Quit   ", black, cyan},
+            {"PAUSED", yellow, cyan, true}},
     };
-    const QStringList written = writtenLines(rows);
-    for (const auto &[theme, themeName] : themes) {
-        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
-            const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
-            const QStringList lines = read.split(u'\n');
-            const test::ReadingScore bar = test::scoreReading({written.last()}, true, lines.last());
-            EXPECT_GE(bar.charactersRight, 0.75)
-                << themeName << (font == ReadingCorpus::TerminalFont::bitmap ? " bitmap" : "") << "\n"
-                << read.toStdString();
-            EXPECT_EQ(test::scoreReading(written, true, read).linesLost, 0)
-                << themeName << (font == ReadingCorpus::TerminalFont::bitmap ? " bitmap" : "") << "\n"
-                << read.toStdString();
+    for (const QList<Span> &bar : bars) {
+        const QList<QList<Span>> rows
+            = {{{"    412 root        20   0  6.6M  2.7M S  0.0  0.0  0:00.00 /usr/sbin/cron -f"}}, bar};
+        const QStringList written = writtenLines(rows);
+        for (const auto &[theme, themeName] : themes) {
+            for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
+                const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
+                const std::string name = std::string(themeName)
+                    + (font == ReadingCorpus::TerminalFont::bitmap ? " bitmap" : "") + "\n" + read.toStdString();
+                const QString lastLine = read.split(u'\n').last();
+                const test::ReadingScore score = test::scoreReading({written.last()}, true, lastLine);
+                EXPECT_GE(score.charactersRight, 0.75) << name;
+                EXPECT_EQ(test::scoreReading(written, true, read).linesLost, 0) << name;
+                // Each label and word on the band, a letter or so misread
+                // at most. (Not yet the yellow word on white: the strips of
+                // band above and below it, between the white beyond and its
+                // bold letters, pass for rules and are painted white.)
+                for (const Span &span : bar) {
+                    const QString word = span.text.trimmed();
+                    if (!span.ground.isValid() || word.size() < 4
+                        || (span.ink == yellow && theme == ReadingCorpus::Theme::light))
+                        continue;
+                    int fewestWrong = int(word.size());
+                    for (qsizetype at = 0; at < lastLine.size(); ++at) {
+                        for (qsizetype length = word.size() - 1; length <= word.size() + 1; ++length)
+                            fewestWrong = std::min(fewestWrong, test::editDistance(lastLine.mid(at, length), word));
+                    }
+                    EXPECT_LE(fewestWrong, 1) << word.toStdString() << " in " << name;
+                }
+            }
         }
     }
 }

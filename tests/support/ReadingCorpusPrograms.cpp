@@ -63,14 +63,23 @@ QList<QList<Span>> colouredWords()
 }
 
 // A process viewer: its meters' header, the table's header on a green
-// band, rows, the selected one on a cyan band, and the keys' bar.
-QList<QList<Span>> processViewer()
+// band, rows, the selected one on a cyan band, and the keys' bar; paused,
+// the bar's labels fill their cells up to the next key, and after the last
+// one a bold yellow word stands on the same band.
+QList<QList<Span>> processViewer(bool paused)
 {
     const QColor black = ansi[0];
     const auto band = [&](const char *text, const QColor &ground) {
         return Span {QString::fromLatin1(text).leftJustified(72), black, ground};
     };
     const auto plain = [](const char *text) { return Span {QString::fromLatin1(text)}; };
+    const auto label = [&](const char *text) { return Span {QString::fromLatin1(text), black, ansi[6]}; };
+    const QList<Span> keys = paused
+        ? QList<Span> {plain("F1"), label("Help  "), plain("F3"), label("Search"), plain("F4"), label("Filter"),
+              plain("F6"), label("SortBy"), plain("F7"), label("Nice -"), plain("F10"), label("Quit   "),
+              Span {QStringLiteral("PAUSED"), ansi[11], ansi[6], true}}
+        : QList<Span> {plain("F1"), label("Help  "), plain("F2"), label("Setup "), plain("F3"), label("Search"),
+              plain("F9"), label("Kill  "), plain("F10"), label("Quit  ")};
     return {
         {plain("  Tasks: 45, 120 thr; 1 running    Load average: 0.42 0.35 0.30")},
         {band("    PID USER       PRI  NI  VIRT   RES S CPU% MEM%   TIME+  Command", ansi[2])},
@@ -78,11 +87,7 @@ QList<QList<Span>> processViewer()
         {band("   1342 alice       20   0 31.2M 21.0M S  2.6  0.5  0:07.12 python3 -m http.server", ansi[6])},
         {plain("   1418 alice       20   0  8.3M  2.9M S  0.0  0.0  0:00.01 less /var/log/syslog")},
         {plain("    412 root        20   0  6.6M  2.7M S  0.0  0.0  0:00.00 /usr/sbin/cron -f")},
-        {plain("F1"), Span {QStringLiteral("Help  "), black, ansi[6]}, plain("F2"),
-            Span {QStringLiteral("Setup "), black, ansi[6]}, plain("F3"),
-            Span {QStringLiteral("Search"), black, ansi[6]}, plain("F9"),
-            Span {QStringLiteral("Kill  "), black, ansi[6]}, plain("F10"),
-            Span {QStringLiteral("Quit  "), black, ansi[6]}},
+        keys,
     };
 }
 
@@ -431,8 +436,10 @@ QList<ReadingCorpus::Sample> ReadingCorpus::programSamples(Theme theme)
         const QString fontName = font == TerminalFont::bitmap ? QStringLiteral("bitmap") : QStringLiteral("TrueType");
         add(Kind::terminalColours, fontName + QStringLiteral(", sixteen colours"),
             terminal(colouredWords(), font, theme), textsOf(colouredWords()), true);
-        add(Kind::colouredRows, fontName + QStringLiteral(", process viewer"), terminal(processViewer(), font, theme),
-            textsOf(processViewer()), true);
+        add(Kind::colouredRows, fontName + QStringLiteral(", process viewer"),
+            terminal(processViewer(false), font, theme), textsOf(processViewer(false)), true);
+        add(Kind::colouredRows, fontName + QStringLiteral(", process viewer paused"),
+            terminal(processViewer(true), font, theme), textsOf(processViewer(true)), true);
         add(Kind::colouredRows, fontName + QStringLiteral(", stacked background colours"),
             terminal(stackedBands(), font, theme), textsOf(stackedBands()), true);
         add(Kind::underscores, fontName + QStringLiteral(", names with underscores"),
