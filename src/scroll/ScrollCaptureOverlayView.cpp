@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -370,12 +371,16 @@ void ScrollCaptureOverlayView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The frame's band is dark, so the dashes read on any content.
-    const QRectF outer = l->region.adjusted(-frameBand, -frameBand, frameBand, frameBand);
-    QPainterPath band;
-    band.addRect(outer);
-    band.addRect(l->region);
-    painter.fillPath(band, m_isCapturing ? style::card(1.0) : QColor(Qt::black));
+    // The frame's band is dark, so the dashes read on any content. Its four
+    // sides are filled apart: drawn as one shape around the region, each of
+    // its rows is a separate piece of work (see drawBorder()).
+    const QRectF &r = l->region;
+    const QRectF outer = r.adjusted(-frameBand, -frameBand, frameBand, frameBand);
+    const QColor bandColor = m_isCapturing ? style::card(1.0) : QColor(Qt::black);
+    painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), frameBand), bandColor);
+    painter.fillRect(QRectF(outer.left(), r.bottom(), outer.width(), frameBand), bandColor);
+    painter.fillRect(QRectF(outer.left(), r.top(), frameBand, r.height()), bandColor);
+    painter.fillRect(QRectF(r.right(), r.top(), frameBand, r.height()), bandColor);
     drawBorder(painter, l->region);
     drawCornerMarks(painter, l->region);
     if (!m_isCapturing)
@@ -394,18 +399,65 @@ void ScrollCaptureOverlayView::paintEvent(QPaintEvent *)
 
 void ScrollCaptureOverlayView::drawBorder(QPainter &painter, const QRectF &r) const
 {
-    QColor color = Qt::white;
-    QPen pen(color, borderWidth);
-    if (m_isCapturing) {
-        color = style::cyan(0.6 + 0.4 * std::sin(m_pulsePhase));
-        pen.setColor(color);
-        // Dash lengths are in pen widths.
-        pen.setDashPattern({dashLength / borderWidth, gapLength / borderWidth});
-        pen.setDashOffset(10 * m_pulsePhase / borderWidth);
+    // Each dash is filled on its own. Stroked as one dashed outline, the
+    // border of a tall region is one shape some 2,000 rows high, which the
+    // raster engine shares out over its drawing threads and waits for: 30
+    // times a second while the capture runs, and on a busy machine each wait
+    // for those threads held the main thread for up to a second.
+    const QRectF line = r.adjusted(-2.25, -2.25, 2.25, 2.25);
+    if (!m_isCapturing) {
+        fillOutline(painter, line, Qt::white, 0, 0, 0);
+        return;
     }
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(r.adjusted(-2.25, -2.25, 2.25, 2.25));
+    const QColor color = style::cyan(0.6 + 0.4 * std::sin(m_pulsePhase));
+    // The dashes march round the region as the pulse turns.
+    fillOutline(painter, line, color, dashLength, gapLength, 10 * m_pulsePhase);
+}
+
+void ScrollCaptureOverlayView::fillOutline(
+    QPainter &painter, const QRectF &line, const QColor &color, double dash, double gap, double offset)
+{
+    const double half = borderWidth / 2;
+    struct Side {
+        QPointF from;
+        QPointF direction;
+        double length;
+    };
+    // Clockwise from the top-left corner.
+    const Side sides[] = {
+        {line.topLeft(), {1, 0}, line.width()},
+        {line.topRight(), {0, 1}, line.height()},
+        {line.bottomRight(), {-1, 0}, line.width()},
+        {line.bottomLeft(), {0, -1}, line.height()},
+    };
+    // The stretch from `from` to `to` along a side, `borderWidth` wide, its
+    // ends square: half the width past either end, which at a corner fills
+    // the corner's square.
+    const auto fill = [&](const Side &side, double from, double to) {
+        const QPointF a = side.from + side.direction * from;
+        const QPointF b = side.from + side.direction * to;
+        painter.fillRect(QRectF(a, b).normalized().adjusted(-half, -half, half, half), color);
+    };
+    if (dash <= 0) {
+        for (const Side &side : sides)
+            fill(side, 0, side.length);
+        return;
+    }
+    const double period = dash + gap;
+    // How far along the outline the side starts.
+    double along = 0;
+    for (const Side &side : sides) {
+        // Where on this side the dash that reaches its start began (at or
+        // before the start), then one a period.
+        const double into = std::fmod(std::fmod(along + offset, period) + period, period);
+        for (double start = -into; start < side.length; start += period) {
+            const double from = std::max(start, 0.0);
+            const double to = std::min(start + dash, side.length);
+            if (to > from)
+                fill(side, from, to);
+        }
+        along += side.length;
+    }
 }
 
 void ScrollCaptureOverlayView::drawCornerMarks(QPainter &painter, const QRectF &r) const

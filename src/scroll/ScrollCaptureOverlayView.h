@@ -92,6 +92,14 @@ public:
     // empty or lies on another screen.
     QRegion decorations() const;
 
+    // The frame's line round `line`, borderWidth wide with square ends, as a
+    // pen of that width strokes it: in dashes `dash` long and `gap` apart
+    // whose pattern starts `offset` along the line from the top-left corner,
+    // clockwise, or whole where `dash` is 0. Each dash is filled on its own,
+    // so none is a shape as tall as the region.
+    static void fillOutline(
+        QPainter &painter, const QRectF &line, const QColor &color, double dash, double gap, double offset);
+
 signals:
     // The decorations' shape changed (a badge or the banner came or went).
     void decorationsChanged();

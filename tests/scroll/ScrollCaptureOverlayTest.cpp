@@ -29,14 +29,17 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+
 
 using namespace framelark;
 using framelark::test::SyntheticInput;
@@ -212,16 +215,63 @@ TEST(ScrollCaptureOverlayView, thePulseDrawsTheBandAroundTheRegionAlone)
     placed.view.installEventFilter(&painted);
     placed.view.show();
     ASSERT_TRUE(waitUntil([&] { return !painted.region.isEmpty(); }));
-    QTest::qWait(100);
-    painted.region = QRegion();
-    placed.view.advancePulse();
-    ASSERT_TRUE(waitUntil([&] { return !painted.region.isEmpty(); }));
+    // A paint the window system asks for (the window shown) draws the whole
+    // view, the region with it; the pulse's own draws only what it changes.
+    // The pulse turns until a paint of less than the whole view comes.
+    const QRegion whole(placed.view.rect());
+    ASSERT_TRUE(waitUntil([&] {
+        if (!painted.region.isEmpty() && painted.region != whole)
+            return true;
+        painted.region = QRegion();
+        placed.view.advancePulse();
+        return false;
+    }));
     const QRect region = placed.placement.grabbed.toQRectF().toAlignedRect();
     EXPECT_TRUE(painted.region.intersected(region.adjusted(2, 2, -2, -2)).isEmpty());
     // All round the region, in the band.
     for (const QPoint &band : {QPoint(region.left() - 3, region.center().y()), QPoint(region.right() + 3, 400),
              QPoint(region.center().x(), region.top() - 3), QPoint(600, region.bottom() + 3)})
         EXPECT_TRUE(painted.region.contains(band)) << band.x() << "," << band.y();
+}
+
+// The frame's line, its dashes filled one by one, is the line a pen of its
+// width strokes, wherever the pulse has moved the dashes to (but for the
+// corners, which the corner marks cover).
+TEST(ScrollCaptureOverlayView, theFramesLineIsThePensLine)
+{
+    using View = ScrollCaptureOverlayView;
+    const QRectF line = QRectF(20, 20, 160, 90).adjusted(-2.25, -2.25, 2.25, 2.25);
+    for (const double dash : {0.0, View::dashLength})
+        for (const double offset : {0.0, 3.7, 11.0, 25.0}) {
+            QImage stroked(200, 130, QImage::Format_ARGB32_Premultiplied);
+            stroked.fill(Qt::transparent);
+            QImage filled = stroked;
+            {
+                QPainter painter(&stroked);
+                painter.setRenderHint(QPainter::Antialiasing);
+                QPen pen(Qt::black, View::borderWidth);
+                if (dash > 0) {
+                    pen.setDashPattern({dash / View::borderWidth, View::gapLength / View::borderWidth});
+                    pen.setDashOffset(offset / View::borderWidth);
+                }
+                painter.setPen(pen);
+                painter.drawRect(line);
+            }
+            {
+                QPainter painter(&filled);
+                painter.setRenderHint(QPainter::Antialiasing);
+                View::fillOutline(painter, line, Qt::black, dash, View::gapLength, offset);
+            }
+            int worst = 0;
+            for (int y = 0; y < filled.height(); ++y)
+                for (int x = 0; x < filled.width(); ++x) {
+                    const bool corner = (std::abs(x - line.left()) < 4 || std::abs(x - line.right()) < 4)
+                        && (std::abs(y - line.top()) < 4 || std::abs(y - line.bottom()) < 4);
+                    if (!corner)
+                        worst = std::max(worst, std::abs(qAlpha(filled.pixel(x, y)) - qAlpha(stroked.pixel(x, y))));
+                }
+            EXPECT_LE(worst, 8) << "dash " << dash << ", offset " << offset;
+        }
 }
 
 TEST(ScrollCaptureOverlayManager, showsOnePanelPerScreenAndTheirDrawingsStayOffTheRegion)
