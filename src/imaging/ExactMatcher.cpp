@@ -1,7 +1,9 @@
 #include "imaging/ExactMatcher.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace framelark::registration {
@@ -18,6 +20,7 @@ ExactMatcher::ExactMatcher(const Pair &pair, bool findStill)
     if (findStill)
         m_still = stillBlocks(pair.height(), m_blocks, [&](int e, int l, int k) { return same(e, l, k); },
         [&](bool earlier, int y, int k) { return earlier ? earlierShows(y, k) : laterShows(y, k); });
+    findFaintRows();
 }
 
 std::vector<bool> ExactMatcher::moving() const
@@ -55,6 +58,10 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
     // Rows that show more than a colour across: only they prove an offset.
     std::vector<char> earlierDetail(earlier.size());
     std::vector<char> laterDetail(earlier.size());
+    // Rows that show nothing but faint rows at the sides (see
+    // earlierFaint()): the same stretch of every page of a viewer.
+    std::vector<char> earlierFaintOnly(earlier.size());
+    std::vector<char> laterFaintOnly(earlier.size());
     for (int y = band.begin; y < band.end; ++y) {
         quint64 e = 0;
         quint64 l = 0;
@@ -62,6 +69,8 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
         char lShows = 0;
         char eDetail = 0;
         char lDetail = 0;
+        char eFaint = 1;
+        char lFaint = 1;
         for (int k = 0; k < m_blocks; ++k) {
             if (!used[size_t(k)])
                 continue;
@@ -71,22 +80,28 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
             lShows |= char(laterShows(y, k));
             eDetail |= char(earlierDetailed(y, k));
             lDetail |= char(laterDetailed(y, k));
+            eFaint &= char(!earlierShows(y, k) || earlierFaint(y, k));
+            lFaint &= char(!laterShows(y, k) || laterFaint(y, k));
         }
         earlier[size_t(y)] = e;
         later[size_t(y)] = l;
         earlierShown[size_t(y)] = eShows;
         laterShown[size_t(y)] = lShows;
-        earlierDetail[size_t(y)] = eDetail;
-        laterDetail[size_t(y)] = lDetail;
+        earlierFaintOnly[size_t(y)] = char(eShows && eFaint);
+        laterFaintOnly[size_t(y)] = char(lShows && lFaint);
+        earlierDetail[size_t(y)] = char(eDetail && !eFaint);
+        laterDetail[size_t(y)] = char(lDetail && !lFaint);
     }
     // Rows of one colour count where they stand in a tall run of rows that
     // show something (a band of colour, whose edges place it); in a short
     // run between blank rows (a page break, a rule) they are a mark that
-    // repeats all down the page.
-    for (auto [shown, detail] : {std::pair {&earlierShown, &earlierDetail}, std::pair {&laterShown, &laterDetail}})
+    // repeats all down the page, as they are between faint rows.
+    for (auto [shown, faintOnly, detail] : {std::tuple {&earlierShown, &earlierFaintOnly, &earlierDetail},
+             std::tuple {&laterShown, &laterFaintOnly, &laterDetail}})
         for (int y = band.begin; y < band.end;) {
+            auto showing = [&](int r) { return (*shown)[size_t(r)] && !(*faintOnly)[size_t(r)]; };
             int end = y;
-            while (end < band.end && (*shown)[size_t(end)])
+            while (end < band.end && showing(end))
                 ++end;
             if (end - y > maxChangingRows)
                 std::fill(detail->begin() + y, detail->begin() + end, char(1));
@@ -203,8 +218,8 @@ std::vector<ExactMatcher::Fit> ExactMatcher::fits(const Band &band, const std::v
             const Band shared = overlap(band, fit.offset);
             for (int y = shared.begin + fit.changingTop; y < shared.end - fit.changingBottom; ++y) {
                 const size_t e = size_t(y + fit.offset);
-                const bool distinct
-                    = earlierShown[e] && once(sortedEarlier, earlier[e]) && once(sortedLater, later[size_t(y)]);
+                const bool distinct = earlierShown[e] && !earlierFaintOnly[e] && once(sortedEarlier, earlier[e])
+                    && once(sortedLater, later[size_t(y)]);
                 fit.distinctRows += distinct ? 1 : 0;
             }
         }
@@ -311,6 +326,41 @@ void ExactMatcher::findFlatRows()
                 m_earlierFlat[i] = char(flat(m_pair.earlierRow(y) + left, width));
             if (!background || m_later[i] != m_background[size_t(k)])
                 m_laterFlat[i] = char(flat(m_pair.laterRow(y) + left, width));
+        }
+}
+
+void ExactMatcher::findFaintRows()
+{
+    // A shade: every channel of every pixel within this much of a row next
+    // to it. A letter's rows differ from the ones next to them by far more,
+    // but where its strokes run straight down.
+    constexpr int shade = 2;
+    auto near = [](const quint32 *a, const quint32 *b, int n) {
+        for (int x = 0; x < n; ++x) {
+            const quint32 p = a[x];
+            const quint32 q = b[x];
+            for (int bits = 0; bits < 24; bits += 8)
+                if (std::abs(int((p >> bits) & 0xff) - int((q >> bits) & 0xff)) > shade)
+                    return false;
+        }
+        return true;
+    };
+    m_earlierFaint.assign(m_earlier.size(), 0);
+    m_laterFaint.assign(m_later.size(), 0);
+    const int height = m_pair.height();
+    for (const int k : {0, m_blocks - 1})
+        for (int y = 0; y < height; ++y) {
+            const size_t i = index(y, k);
+            const int left = m_pair.blockLeft(k);
+            const int width = m_pair.blockWidthOf(k);
+            for (const bool earlier : {true, false}) {
+                if (!(earlier ? earlierDetailed(y, k) : laterDetailed(y, k)))
+                    continue;
+                auto row = [&](int r) { return (earlier ? m_pair.earlierRow(r) : m_pair.laterRow(r)) + left; };
+                const bool faint = (y > 0 && near(row(y), row(y - 1), width))
+                    || (y + 1 < height && near(row(y), row(y + 1), width));
+                (earlier ? m_earlierFaint : m_laterFaint)[i] = char(faint);
+            }
         }
 }
 

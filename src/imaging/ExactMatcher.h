@@ -54,6 +54,13 @@ public:
     // an offset, and a viewer's page breaks all look alike.
     bool earlierDetailed(int y, int k) const { return earlierShows(y, k) && !m_earlierFlat[index(y, k)]; }
     bool laterDetailed(int y, int k) const { return laterShows(y, k) && !m_laterFlat[index(y, k)]; }
+    // Whether the row, in an outermost block of the pair's, shows something
+    // that differs from a row next to it by a shade at most: the
+    // shadow beside a viewer's page, fading a shade a row towards the page's
+    // corners, the same at every page. Such rows tell the rows around one
+    // page break from each other, never one page break from the next.
+    bool earlierFaint(int y, int k) const { return m_earlierFaint[index(y, k)] != 0; }
+    bool laterFaint(int y, int k) const { return m_laterFaint[index(y, k)] != 0; }
 
     // The blocks that move: every block but the still ones.
     std::vector<bool> moving() const;
@@ -138,6 +145,8 @@ private:
     void findBackgrounds();
     // Which rows of each block that are no background are one colour.
     void findFlatRows();
+    // Which rows of the outermost blocks are faint (see earlierFaint()).
+    void findFaintRows();
 
     const Pair &m_pair;
     int m_blocks;
@@ -148,6 +157,8 @@ private:
     std::vector<bool> m_still;
     std::vector<char> m_earlierFlat;
     std::vector<char> m_laterFlat;
+    std::vector<char> m_earlierFaint;
+    std::vector<char> m_laterFaint;
     mutable std::vector<std::optional<quint32>> m_earlierMost;
     mutable std::vector<std::optional<quint32>> m_laterMost;
 };

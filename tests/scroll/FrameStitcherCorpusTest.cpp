@@ -207,3 +207,40 @@ TEST(FrameStitcher, withoutWatchedInputCapturesAreExactOrTold)
             << test::nameOf(c.kind).toStdString() << ", " << test::nameOf(c.pattern).toStdString();
     }
 }
+
+// A document viewer's pages, taller than the window, the rows around each
+// page break told apart from each other by the shadow fading at the page's
+// corners, and alike from one page break to the next. A frame whose page
+// break lines up with another one the reference shows, over blank parts of
+// pages, is no placement: whatever the user does, with input watched or
+// not, the picture is exact or ends short with its card saying so; it never
+// loses pages to a join at the wrong page break.
+TEST(FrameStitcher, aViewersPageBreaksNeverPlaceAFrame)
+{
+    using test::CorpusVerdict;
+    using test::ScrollPattern;
+    constexpr CorpusVerdict exact = CorpusVerdict::exact;
+    constexpr CorpusVerdict told = CorpusVerdict::toldRefusal;
+    const struct {
+        ScrollPattern pattern;
+        bool watched;
+        CorpusVerdict verdict;
+    } cases[] = {
+        {ScrollPattern::slowWheel, true, exact},
+        {ScrollPattern::burst, true, told},
+        {ScrollPattern::scrollBarDrag, true, told},
+        {ScrollPattern::ownPageKeys, true, told},
+        {ScrollPattern::unseenDrag, true, told},
+        {ScrollPattern::arrowKeys, true, told},
+        {ScrollPattern::pageDowns, false, told},
+        {ScrollPattern::slowWheelSteps, false, told},
+        {ScrollPattern::burst, false, told},
+    };
+    const ScrollingView viewer = test::corpusView(test::PageKind::viewerPages);
+    for (const auto &c : cases) {
+        int lost = 0;
+        EXPECT_EQ(test::stitchCorpusCapture(viewer, test::corpusFrames(viewer, c.pattern), c.watched, &lost), c.verdict)
+            << test::nameOf(c.pattern).toStdString() << (c.watched ? ", input watched" : ", input not watched")
+            << ", rows short " << lost;
+    }
+}

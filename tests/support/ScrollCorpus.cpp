@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace framelark::test {
 
@@ -319,6 +320,95 @@ QImage documentPages(int width)
     return pages;
 }
 
+// The same kind of document as a document viewer draws it: on a light
+// ground, pages `width` less two margins wide and nearly twice the window's
+// height, each with a shadow 6 rows under it (less towards its corners), 3
+// rows over it and 4 columns beside it; 5 rows of ground between the shadow
+// under a page and the one over the next. The shadow beside a page fades
+// towards the page's corners by a shade a row, over its first 45 rows and
+// its last 32, the same on every page: the rows around each page break are
+// unlike each other, and like those around every other page break. A title
+// page with the title a quarter down, a page blank but for a few lines at
+// its foot, then pages of text.
+QImage viewerPages(int width)
+{
+    constexpr int documentPage = 800;
+    constexpr int margin = 14;
+    constexpr int under[] = {0x9c, 0xb4, 0xce, 0xe3, 0xee, 0xf4};
+    constexpr int over[] = {0xe3, 0xee, 0xf4};
+    // Each column beside the page, from the page outwards: its shade at the
+    // page's top corner, along its side and at its foot.
+    struct Side {
+        int top;
+        int along;
+        int foot;
+    };
+    constexpr Side beside[] = {{0xe9, 0xce, 0xd4}, {0xf0, 0xe4, 0xe6}, {0xf3, 0xee, 0xef}, {0xf5, 0xf4, 0xf4}};
+    constexpr int topFade = 45;
+    constexpr int footFade = 32;
+    constexpr int groundRows = 5;
+    constexpr int gap = int(std::size(under)) + groundRows + int(std::size(over));
+    auto grey = [](int v) { return qRgb(v, v - 1, v - 1); };
+    QImage pages(width, pageHeight, QImage::Format_RGB32);
+    pages.fill(grey(0xf6));
+    QPainter painter(&pages);
+    const QImage text = textPagePicture(QSize(width - 2 * margin - 120, pageHeight));
+    const int left = margin;
+    const int right = width - margin;
+    // A shadow row `v` dark in the middle, lighter within 40 columns of the
+    // page's sides.
+    auto shadowRow = [&](int y, int v) {
+        if (y < 0 || y >= pageHeight)
+            return;
+        auto *row = reinterpret_cast<QRgb *>(pages.scanLine(y));
+        for (int x = left - 4; x < right + 4; ++x) {
+            const int inside = std::min(x - left, right - 1 - x);
+            const int weight = std::clamp(inside + 8, 0, 48);
+            row[x] = grey(0xf6 - (0xf6 - v) * weight / 48);
+        }
+    };
+    for (int number = 0; number * (documentPage + gap) < pageHeight; ++number) {
+        const int top = int(std::size(over)) + number * (documentPage + gap);
+        const QRect paper(left, top, right - left, documentPage);
+        for (int i = 0; i < int(std::size(over)); ++i)
+            shadowRow(top - 1 - i, over[i]);
+        for (int i = 0; i < int(std::size(under)); ++i)
+            shadowRow(top + documentPage + i, under[i]);
+        for (int y = top; y < std::min(pageHeight, top + documentPage); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(pages.scanLine(y));
+            const int down = y - top;
+            const int up = top + documentPage - 1 - y;
+            for (int i = 0; i < int(std::size(beside)); ++i) {
+                const Side side = beside[i];
+                int v = side.along;
+                if (down < topFade)
+                    v = side.top + (side.along - side.top) * down / topFade;
+                else if (up < footFade)
+                    v = side.foot + (side.along - side.foot) * up / footFade;
+                row[left - 1 - i] = grey(v);
+                row[right + i] = grey(v);
+            }
+        }
+        painter.fillRect(paper, Qt::white);
+        const QRect inside = paper.adjusted(60, 0, -60, 0);
+        if (number == 0) {
+            QFont title(TextFixture::fontFamily());
+            title.setPixelSize(28);
+            painter.setFont(title);
+            painter.setPen(QColor(0x20, 0x20, 0x20));
+            painter.drawText(inside.adjusted(0, documentPage * 28 / 100, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                QStringLiteral("The Library Manual"));
+            painter.fillRect(QRect(inside.left(), paper.top() + documentPage * 28 / 100 + 40, inside.width(), 4), Qt::black);
+        } else if (number == 1) {
+            painter.drawImage(QPoint(inside.left(), paper.bottom() - 140), text, QRect(0, 0, inside.width(), 5 * 19));
+        } else {
+            painter.drawImage(QPoint(inside.left(), paper.top() + 80), text,
+                QRect(0, number * documentPage, inside.width(), documentPage - 160));
+        }
+    }
+    return pages;
+}
+
 ScrollingView browserWindow(QImage page, int sidebar)
 {
     const int height = browserToolbar + windowHeight + browserBorder;
@@ -349,7 +439,7 @@ std::vector<PageKind> pageKinds()
     return {PageKind::prose, PageKind::similarLines, PageKind::identicalRows, PageKind::flatColour,
         PageKind::blankStretches, PageKind::webLike, PageKind::stickySidebar, PageKind::fixedTopBar, PageKind::terminal,
         PageKind::listWithScrollBar, PageKind::identicalLines, PageKind::blankStretchInWindow,
-        PageKind::identicalLinesCounted, PageKind::documentPages, PageKind::wordProcessor};
+        PageKind::identicalLinesCounted, PageKind::documentPages, PageKind::wordProcessor, PageKind::viewerPages};
 }
 
 std::vector<ScrollPattern> scrollPatterns()
@@ -392,6 +482,8 @@ QString nameOf(PageKind kind)
         return QStringLiteral("document pages");
     case PageKind::wordProcessor:
         return QStringLiteral("word processor");
+    case PageKind::viewerPages:
+        return QStringLiteral("viewer pages");
     }
     return {};
 }
@@ -476,6 +568,16 @@ ScrollingView corpusView(PageKind kind)
         return terminalWindow(true);
     case PageKind::documentPages:
         return browserWindow(documentPages(pageWidth - browserScrollBar), 0);
+    case PageKind::viewerPages: {
+        // Under the viewer's bar, over a border; its scroll bar shows only
+        // while the pointer moves, and a wheel click moves 58 rows.
+        ScrollingView view = browserWindow(viewerPages(pageWidth), 0);
+        view.size.rwidth() = pageWidth;
+        view.scrollBar = 0;
+        view.drawnScrollBar = false;
+        view.wheelStep = 58;
+        return view;
+    }
     case PageKind::wordProcessor: {
         // A ruler over the page, a status bar under it; lines 19 rows apart.
         ScrollingView view {textPagePicture(QSize(pageWidth - browserScrollBar, pageHeight)),

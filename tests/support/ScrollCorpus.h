@@ -59,6 +59,13 @@ enum class PageKind {
     // move some of them land a pixel below where the move puts the rest,
     // and a wheel click moves by two steps in turn.
     wordProcessor,
+    // A document viewer's pages on its light ground: a soft shadow under
+    // each page and over it, and beside it a shadow that fades by a shade a
+    // row towards the page's corners, so that the rows around every page
+    // break are unlike each other and like those around every other one;
+    // pages taller than the window, a title page and a page blank but for
+    // a few lines at its foot.
+    viewerPages,
 };
 
 // How the user scrolls through it.
