@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,7 +56,54 @@ void syncFolderOf(const QString &path)
     }
 }
 
+// The temporary files being written, by every thread. A process that ends
+// while one is written (its thread never waited for, or the quit's wait for
+// the running saves ran out) would leave it half-written in the user's
+// folder: the exit removes them, and makes no new one.
+struct Writing {
+    // Held while a temporary file is made, so that the exit sees every one.
+    std::timed_mutex mutex;
+    QSet<QByteArray> temporaries;
+    bool ending = false;
+};
+
+// Never destroyed: threads may still write while the process ends.
+Writing &writing()
+{
+    static Writing *const all = new Writing;
+    return *all;
+}
+
+void forget(const QByteArray &temporary)
+{
+    Writing &all = writing();
+    const std::lock_guard lock(all.mutex);
+    all.temporaries.remove(temporary);
+}
+
+// Registered before main(), so that it runs after the rest of the exit
+// (the objects destroyed there wait for their own writes), last.
+const bool abandonedAtExit = [] {
+    writing();
+    std::atexit(&AtomicFile::abandonWrites);
+    return true;
+}();
+
 } // namespace
+
+void AtomicFile::abandonWrites()
+{
+    Writing &all = writing();
+    // A thread stuck making its file (a folder on a server that went away)
+    // does not hold the end up.
+    if (!all.mutex.try_lock_for(std::chrono::seconds(1)))
+        return;
+    all.ending = true;
+    for (const QByteArray &temporary : std::as_const(all.temporaries))
+        ::unlink(temporary.constData());
+    all.temporaries.clear();
+    all.mutex.unlock();
+}
 
 bool AtomicFile::isTemporaryName(const QString &fileName)
 {
@@ -76,6 +126,12 @@ std::optional<QString> AtomicFile::writeTemporary(
             + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), int(temporaryDigits), 16, QChar(u'0'))
             + temporarySuffix;
         const QByteArray name = QFile::encodeName(temporary);
+        Writing &all = writing();
+        std::unique_lock lock(all.mutex);
+        if (all.ending) {
+            *error = QStringLiteral("The program is ending");
+            return std::nullopt;
+        }
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -83,6 +139,8 @@ std::optional<QString> AtomicFile::writeTemporary(
             *error = systemError();
             return std::nullopt;
         }
+        all.temporaries.insert(name);
+        lock.unlock();
         bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
         if (!ok)
             *error = systemError();
@@ -91,7 +149,7 @@ std::optional<QString> AtomicFile::writeTemporary(
             ok = false;
         }
         if (!ok) {
-            ::unlink(name.constData());
+            discard(temporary);
             return std::nullopt;
         }
         return temporary;
@@ -102,11 +160,13 @@ std::optional<QString> AtomicFile::writeTemporary(
 
 bool AtomicFile::replace(const QString &temporary, const QString &path, QString *error, Durability durability)
 {
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(temporary);
+    if (::rename(from.constData(), QFile::encodeName(path).constData()) != 0) {
         *error = systemError();
         discard(temporary);
         return false;
     }
+    forget(from);
     if (durability == Durability::durable)
         syncFolderOf(path);
     return true;
@@ -117,6 +177,7 @@ AtomicFile::Claim AtomicFile::claim(const QString &temporary, const QString &pat
     const QByteArray from = QFile::encodeName(temporary);
     const QByteArray to = QFile::encodeName(path);
     const auto claimed = [&] {
+        forget(from);
         syncFolderOf(path);
         return Claim::claimed;
     };
@@ -150,7 +211,9 @@ AtomicFile::Claim AtomicFile::claim(const QString &temporary, const QString &pat
 
 void AtomicFile::discard(const QString &temporary)
 {
-    ::unlink(QFile::encodeName(temporary).constData());
+    const QByteArray name = QFile::encodeName(temporary);
+    ::unlink(name.constData());
+    forget(name);
 }
 
 bool AtomicFile::write(const QString &path, QByteArrayView data, Access access, QString *error,

@@ -15,8 +15,10 @@ namespace framelark {
 // and the folder is flushed so that the new name is on disk too.
 //
 // Temporary files are hidden (".framelark-<16 hex digits>.tmp"), so a user's
-// folder never shows one while a file is written; the ones a crash left
-// behind are removed by removeStaleTemporaries. Callable from any thread.
+// folder never shows one while a file is written. The ones still being
+// written when the process exits (a thread nobody waited for, a save the
+// quit gave up on) go with it; the ones a crash left behind are removed by
+// removeStaleTemporaries. Callable from any thread.
 class AtomicFile
 {
 public:
@@ -73,6 +75,9 @@ public:
     // Removes our temporary files in `folder` (regular files of this user
     // named as ours) untouched for `staleAfter`. Gives how many went.
     static int removeStaleTemporaries(const QString &folder);
+    // The process is ending: removes the temporary files being written, and
+    // every later write fails without making one. Runs by itself at exit().
+    static void abandonWrites();
     static bool isTemporaryName(const QString &fileName);
 };
 

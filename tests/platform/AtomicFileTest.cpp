@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace framelark;
 using framelark::test::permissionsOf;
@@ -163,4 +169,61 @@ TEST(AtomicFileTest, OnlyOurOwnStaleTemporaryFilesAreRemoved)
         EXPECT_EQ(AtomicFile::removeStaleTemporaries(dir.path()), c.removed ? 1 : 0) << c.name;
         EXPECT_EQ(QFileInfo::exists(path), !c.removed) << c.name;
     }
+}
+
+// A process that ends while a file is being written (the quit's wait for the
+// running saves ran out, or the thread writing it was never waited for)
+// takes the half-written temporary file with it: neither it nor the target is
+// left in the folder. The writing runs in a child process, on a thread held
+// between the data and the rename, and the child ends with exit() as the
+// program does.
+TEST(AtomicFileTest, AProcessEndingWhileAFileIsWrittenLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.png"));
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::promise<void> written;
+        std::future<void> seen = written.get_future();
+        std::thread([&path, &written] {
+            QString error;
+            AtomicFile::write(path, QByteArray(1 << 20, 'x'), AtomicFile::Access::document, &error, [&] {
+                written.set_value();
+                for (;;)
+                    ::pause();
+            });
+        }).detach();
+        if (seen.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            _exit(2);
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the write never reached its rename";
+    EXPECT_EQ(entries(dir.path()), QStringList());
+}
+
+// Once the process is ending, a write that had not yet begun makes no
+// temporary file: it fails, saying why, and the target stays as it was.
+TEST(AtomicFileTest, AWriteBegunOnceTheProcessIsEndingFailsAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.png"));
+    writePlain(path, "old");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        AtomicFile::abandonWrites();
+        QString error;
+        const bool written = AtomicFile::write(path, "new", AtomicFile::Access::document, &error);
+        _exit(written ? 1 : error.isEmpty() ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 1 ? "written" : "failed without a reason");
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(entries(dir.path()), QStringList {QStringLiteral("shot.png")});
 }
