@@ -63,7 +63,19 @@ namespace {
 // several seconds to render and write (some 6 s for 5000x3500 at a load of
 // 50 on 8 cores): the bound is for a save that hangs, well above that, and
 // below the 30 s a start made during the quit waits for it.
-constexpr auto runningSavesLimit = std::chrono::seconds(20);
+//
+// FRAMELARK_QUIT_SAVES_LIMIT_MS sets another bound, in milliseconds: the
+// tests use it to end the program with a save still under way, which a
+// healthy save never makes it do.
+std::chrono::milliseconds runningSavesLimit()
+{
+    static const std::chrono::milliseconds limit = [] {
+        bool ok = false;
+        const int ms = qEnvironmentVariableIntValue("FRAMELARK_QUIT_SAVES_LIMIT_MS", &ok);
+        return ok && ms >= 0 ? std::chrono::milliseconds(ms) : std::chrono::milliseconds(std::chrono::seconds(20));
+    }();
+    return limit;
+}
 
 // Set once the word on how to reach the program without a tray was shown.
 const StoredSetting toldWithoutTray {"shell.toldWithoutTray", false};
@@ -92,8 +104,8 @@ bool flowsRunning(const RunningWork &work)
 void tellSavesLeftUnfinished(const RunningWork &work)
 {
     if (savesRunning(work))
-        qCWarning(lcApp, "A file was still being written after %lld s; ending without it",
-            static_cast<long long>(runningSavesLimit.count()));
+        qCWarning(lcApp, "A file was still being written after %g s; ending without it",
+            double(runningSavesLimit().count()) / 1000);
 }
 
 // Ends the event loop once `app`'s saves and flows have ended, or the limit
@@ -105,7 +117,7 @@ QCoro::Task<> exitAfterRunningSaves(QPointer<FramelarkApp> app)
     QElapsedTimer waited;
     waited.start();
     while (app && (savesRunning(app->services().runningWork()) || flowsRunning(app->services().runningWork()))
-        && !waited.hasExpired(std::chrono::milliseconds(runningSavesLimit).count())) {
+        && !waited.hasExpired(runningSavesLimit().count())) {
         QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(10));
         co_await pause;
     }
@@ -126,7 +138,7 @@ void finishSavesWithoutTheDisplay(const RunningWork &work)
     qCWarning(lcApp) << "The X server is gone; finishing the files being written first";
     QElapsedTimer waited;
     waited.start();
-    while (savesRunning(work) && !waited.hasExpired(std::chrono::milliseconds(runningSavesLimit).count())) {
+    while (savesRunning(work) && !waited.hasExpired(runningSavesLimit().count())) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
         QThread::msleep(5);
     }

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
@@ -267,6 +270,77 @@ TEST_F(FramelarkProgramTest, theEditorsSaveUnderWayIsWrittenWholeWhenTheDisplayG
         EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral(".framelark-*")}, QDir::Hidden | QDir::Files),
             QStringList())
             << c.name;
+    }
+}
+
+// The editor's save cut off by the quit: its bound on the running saves
+// (set to nothing here) passes while the file is being written. The half-
+// written file goes with the program, and no hidden temporary file stays in
+// the save folder; the capture is still in the history, as it was.
+TEST_F(FramelarkProgramTest, aSaveCutOffByTheQuitLeavesNoTemporaryFileAndTheCaptureStaysInTheHistory)
+{
+    // Noise, so that its file is large and takes its time to reach the disk.
+    QImage large(5000, 3500, QImage::Format_RGB32);
+    quint32 seed = 11;
+    for (int y = 0; y < large.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    const auto temporaries = [] {
+        return QDir(saveFolder()).entryList({QStringLiteral(".framelark-*")}, QDir::Hidden | QDir::Files);
+    };
+    program.setEnvironmentValue(QStringLiteral("FRAMELARK_QUIT_SAVES_LIMIT_MS"), QStringLiteral("0"));
+    program.enableDebugLines(QStringLiteral("framelark.editorexport"));
+    // The quit while the picture is rendered, and while its file is written
+    // (once the file is seen in the folder). A machine quick enough to
+    // finish the save before the quit takes its hold gives the test another
+    // round.
+    struct Moment {
+        const char *name;
+        std::function<bool()> reached;
+    };
+    const QList<Moment> moments = {
+        {"while it is rendered", [&] { return program.output().contains(QStringLiteral("Export render")); }},
+        {"while its file is written", [&] { return !temporaries().isEmpty() || !savedPictures().isEmpty(); }},
+    };
+    for (const Moment &moment : moments) {
+        bool cutOff = false;
+        for (int round = 0; round < 3 && !cutOff; ++round) {
+            SCOPED_TRACE(std::string(moment.name) + ", round " + std::to_string(round));
+            for (const QString &name : savedPictures())
+                QFile::remove(saveFolder() + QLatin1Char('/') + name);
+            ASSERT_NO_FATAL_FAILURE(keepOnlyInHistory(large, CaptureMode::region({0, 0, 5000, 3500}, 1)));
+            startProgram();
+            FramelarkProgram history;
+            ASSERT_NO_FATAL_FAILURE(openTheNewestFromTheHistory(history));
+
+            input.chord({SyntheticInput::controlL, quint32('s')});
+            ASSERT_TRUE(waitUntil(moment.reached, 60000)) << program.output().toStdString();
+            EXPECT_TRUE(program.terminate(endWithSavesMs)) << program.ending().toStdString() << "\n"
+                                                           << program.output().toStdString();
+            cutOff = program.output().contains(QStringLiteral("ending without it"));
+
+            EXPECT_EQ(temporaries(), QStringList()) << program.output().toStdString();
+            // Written whole, or not at all.
+            for (const QString &name : savedPictures()) {
+                QImageReader reader(saveFolder() + QLatin1Char('/') + name);
+                reader.setAllocationLimit(1024);
+                EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), large) << name.toStdString();
+            }
+            // The capture as it was taken, still in the history.
+            QFile index(historyRoot() + QStringLiteral("/index.json"));
+            ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+            const QJsonArray items = QJsonDocument::fromJson(index.readAll()).array();
+            ASSERT_EQ(items.size(), 1);
+            QImageReader recorded(historyRoot() + QStringLiteral("/images/")
+                + items.first().toObject().value(QStringLiteral("filename")).toString());
+            recorded.setAllocationLimit(1024);
+            EXPECT_EQ(recorded.read().convertToFormat(QImage::Format_RGB32), large);
+        }
+        EXPECT_TRUE(cutOff) << moment.name << ": each save was done before the quit; none was cut off";
     }
 }
 
