@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -179,30 +180,41 @@ TEST(AtomicFileTest, OnlyOurOwnStaleTemporaryFilesAreRemoved)
 // program does.
 TEST(AtomicFileTest, AProcessEndingWhileAFileIsWrittenLeavesNoTemporaryFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("shot.png"));
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        std::promise<void> written;
-        std::future<void> seen = written.get_future();
-        std::thread([&path, &written] {
-            QString error;
-            AtomicFile::write(path, QByteArray(1 << 20, 'x'), AtomicFile::Access::document, &error, [&] {
-                written.set_value();
-                for (;;)
-                    ::pause();
-            });
-        }).detach();
-        if (seen.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
-            _exit(2);
-        std::exit(0);
+    // The child runs this test again from its start: it finds the parent's
+    // folder through the environment instead of making one of its own.
+    const char *const folderVariable = "FRAMELARK_TEST_ENDING_WRITE_FOLDER";
+    const QString given = qEnvironmentVariable(folderVariable);
+    std::optional<QTemporaryDir> own;
+    if (given.isEmpty()) {
+        own.emplace();
+        ASSERT_TRUE(own->isValid());
+        qputenv(folderVariable, own->path().toLocal8Bit());
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "the write never reached its rename";
-    EXPECT_EQ(entries(dir.path()), QStringList());
+    const QString folder = given.isEmpty() ? own->path() : given;
+    const QString path = QDir(folder).filePath(QStringLiteral("shot.png"));
+    // The child is a fresh run of this program, not a copy of this process: a
+    // copy's exit would run this process's own exit handlers over the display
+    // connection and the files it shares with the tests that come next.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::promise<void> written;
+            std::future<void> seen = written.get_future();
+            std::thread([&path, &written] {
+                QString error;
+                AtomicFile::write(path, QByteArray(1 << 20, 'x'), AtomicFile::Access::document, &error, [&] {
+                    written.set_value();
+                    for (;;)
+                        ::pause();
+                });
+            }).detach();
+            if (seen.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+                _exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    qunsetenv(folderVariable);
+    EXPECT_EQ(entries(folder), QStringList());
 }
 
 // Once the process is ending, a write that had not yet begun makes no
