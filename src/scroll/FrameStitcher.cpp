@@ -42,16 +42,32 @@ QImage onlyPart(const QImage &frame, QRect part)
     return flat;
 }
 
-// Whether every pixel of `area`, a line of text tall at least, differs
-// between the two frames: a cursor that went on or off (a block, a bar, a
-// cell drawn in reverse) changes all of its pixels, where digits or words
-// that changed leave pixels of their ground as they were between their
-// strokes.
-bool wholeSpotChanged(const QImage &earlier, const QImage &later, QRect area)
+// Whether every pixel of `area` in `picture` is one colour.
+bool oneColour(const QImage &picture, QRect area)
 {
-    constexpr int shortestCursor = 8;
-    if (area.height() < shortestCursor)
+    area &= picture.rect();
+    if (area.isEmpty())
         return false;
+    const QRgb ground = picture.pixel(area.topLeft());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(picture.constScanLine(y));
+        if (std::any_of(row + area.left(), row + area.right() + 1, [&](quint32 pixel) { return pixel != ground; }))
+            return false;
+    }
+    return true;
+}
+
+// Whether `area` is a cursor that went on or off between the two frames.
+// A cursor changes every pixel of its spot (a block, a bar, a cell drawn in
+// reverse, an underline), where digits or words that changed leave pixels
+// of their ground as they were between their strokes. A cursor shorter than
+// a line of text (an underline under an empty cell) stands on one colour
+// where it is off, with the ground beside and over it: a stroke of a digit
+// that came or went, as a whole, has other strokes of its digit next to it.
+bool cursorBlinked(const QImage &earlier, const QImage &later, QRect area)
+{
+    constexpr int lineOfText = 8;
+    constexpr int narrowestCell = 4;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *a = reinterpret_cast<const quint32 *>(earlier.constScanLine(y));
         const auto *b = reinterpret_cast<const quint32 *>(later.constScanLine(y));
@@ -59,7 +75,11 @@ bool wholeSpotChanged(const QImage &earlier, const QImage &later, QRect area)
             if (a[x] == b[x])
                 return false;
     }
-    return true;
+    if (area.height() >= lineOfText)
+        return true;
+    // What is under the cursor's cell is the next line's or a border's.
+    const QRect around = area.adjusted(-1, -1, 1, 0);
+    return area.width() >= narrowestCell && (oneColour(earlier, around) || oneColour(later, around));
 }
 
 QImage as32Bit(const QImage &frame)
@@ -264,7 +284,7 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
         // A cursor that went on or off changes every pixel of its spot,
         // which a prompt's digits never do: it is a caret.
         if (!m_input.scrolled() && inWindowFrame(changed, reference.height())
-            && !wholeSpotChanged(reference, compared, changed)) {
+            && !cursorBlinked(reference, compared, changed)) {
             const std::vector<Placement> placements = placeVertically(reference, compared, m_blinking);
             if (std::any_of(placements.begin(), placements.end(),
                     [](const Placement &p) { return p.alignment.offset != 0; }))

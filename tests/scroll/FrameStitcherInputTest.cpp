@@ -404,19 +404,22 @@ TEST(FrameStitcher, aPagerMovedLineByLineThroughIdenticalLinesKeepsEveryLine)
 // line. The user scrolls by the wheel without a pause until the window shows
 // nothing but lines that are all the same (or blank), so the cursor is first
 // seen to blink there, then slowly, the cursor going off and on between
-// clicks. A cursor that blinks is no move the watch missed: the capture never
-// waits and the picture is exact.
+// clicks. A cursor that blinks, a block or a bar under its cell, is no move
+// the watch missed: the capture never waits and the picture is exact.
 TEST(FrameStitcher, aCursorBlinkingAfterAPromptOverRepeatingLinesNeverHoldsTheCaptureBack)
 {
     const ScrollInput still {true, 0, 0, 0, false};
-    for (const bool blank : {false, true}) {
+    const std::pair<bool, bool> pages[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto &[blank, underline] : pages) {
         ScrollingView on = test::corpusView(test::PageKind::identicalLines);
+        on.cursorUnderline = underline;
         const int line = on.lineHeight;
         if (blank)
             QPainter(&on.page).fillRect(QRect(0, 120 * line, on.page.width(), 70 * line), Qt::white);
         ScrollingView off = on;
         off.cursorOff = true;
-        const std::string name = blank ? "blank lines" : "identical lines";
+        const std::string name
+            = std::string(blank ? "blank lines" : "identical lines") + (underline ? ", underline cursor" : ", block cursor");
         FrameStitcher stitcher;
         stitcher.start(on.frame(0));
         int scroll = 0;

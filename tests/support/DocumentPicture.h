@@ -127,6 +127,8 @@ struct ScrollingView {
     QString status;
     // The cursor after the prompt is off: it blinks.
     bool cursorOff = false;
+    // The cursor is a bar under its cell (an underline), not a block.
+    bool cursorUnderline = false;
     // How far the window scrolls for a wheel click, an arrow key and Page
     // Down; 0: 60 rows, 19 rows and the scrolling part less 44 rows.
     int wheelStep = 0;
@@ -215,7 +217,9 @@ struct ScrollingView {
                 : QStringLiteral("Manual page bash(1) line %1 (press h for help or q to quit)").arg(scroll / lineHeight + 1);
             painter.drawText(prompt.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
             const int end = 4 + painter.fontMetrics().horizontalAdvance(text);
-            if (!cursorOff)
+            if (!cursorOff && cursorUnderline)
+                painter.fillRect(QRect(end, prompt.bottom() - 1, statusLine / 2, 2), Qt::white);
+            else if (!cursorOff)
                 painter.fillRect(QRect(end, prompt.top() + 1, statusLine / 2, statusLine - 2), Qt::white);
         }
         return frame;
