@@ -199,6 +199,25 @@ TEST_F(FramelarkProgramTest, theEditorsSaveRunningWhenTheSessionEndsIsWrittenWho
     EXPECT_EQ(QDir(saveFolder()).entryList({QStringLiteral(".framelark-*")}, QDir::Hidden | QDir::Files), QStringList());
 }
 
+namespace {
+
+// A picture of noise: it compresses badly, so that its file is large and its
+// save takes its time.
+QImage noise(QSize size, quint32 seed)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
 // The editor saving a large picture as the program ends in another way than
 // a quit: the X server cutting it off (as when the server ends), after which
 // Qt ends the process with status 1, or Ctrl+C in the terminal it was started
@@ -206,15 +225,7 @@ TEST_F(FramelarkProgramTest, theEditorsSaveRunningWhenTheSessionEndsIsWrittenWho
 TEST_F(FramelarkProgramTest, theEditorsSaveUnderWayIsWrittenWholeWhenTheDisplayGoesOrOnCtrlC)
 {
     // Noise, so that it takes its time to render and encode.
-    QImage large(5000, 3500, QImage::Format_RGB32);
-    quint32 seed = 7;
-    for (int y = 0; y < large.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(large.scanLine(y));
-        for (int x = 0; x < large.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            row[x] = 0xff000000u | (seed >> 8);
-        }
-    }
+    const QImage large = noise(QSize(5000, 3500), 7);
     struct Case {
         const char *name;
         std::function<void()> end;
@@ -280,15 +291,7 @@ TEST_F(FramelarkProgramTest, theEditorsSaveUnderWayIsWrittenWholeWhenTheDisplayG
 TEST_F(FramelarkProgramTest, aSaveCutOffByTheQuitLeavesNoTemporaryFileAndTheCaptureStaysInTheHistory)
 {
     // Noise, so that its file is large and takes its time to reach the disk.
-    QImage large(5000, 3500, QImage::Format_RGB32);
-    quint32 seed = 11;
-    for (int y = 0; y < large.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(large.scanLine(y));
-        for (int x = 0; x < large.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            row[x] = 0xff000000u | (seed >> 8);
-        }
-    }
+    const QImage large = noise(QSize(5000, 3500), 11);
     const auto temporaries = [] {
         return QDir(saveFolder()).entryList({QStringLiteral(".framelark-*")}, QDir::Hidden | QDir::Files);
     };
