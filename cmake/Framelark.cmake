@@ -53,6 +53,21 @@ function(framelark_library name)
   endif()
 endfunction()
 
+# The same work runs several times slower under the sanitizers (a text
+# reading takes half a minute there, the editor's guessing attacks over ten
+# minutes on a busy machine). Every bound a test sets on a wait (waitUntil,
+# tests/support/TestSupport.h) and ctest's bound on each test program stretch
+# by FRAMELARK_TEST_TIME_SCALE there; the programs a test starts inherit it.
+if(FRAMELARK_SANITIZE)
+  set(FRAMELARK_TEST_TIME_SCALE 4)
+  # Reports with the stack that led there.
+  set(FRAMELARK_TEST_ENVIRONMENT
+    "FRAMELARK_TEST_TIME_SCALE=${FRAMELARK_TEST_TIME_SCALE};UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=print_suppressions=0:suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak-suppressions.txt")
+else()
+  set(FRAMELARK_TEST_TIME_SCALE 1)
+  set(FRAMELARK_TEST_ENVIRONMENT "")
+endif()
+
 # framelark_test(<folder> LIBS <targets>... [DISPLAY] [TWO_SCREENS] [SCREEN WxHxD] [TIMEOUT s])
 #
 # One test program per folder of tests/. It always runs through
@@ -87,19 +102,11 @@ function(framelark_test folder)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 900)
   endif()
-  if(FRAMELARK_SANITIZE)
-    # The same work runs several times slower under the sanitizers (the
-    # editor's guessing attacks alone take over ten minutes on a busy
-    # machine), so ctest gives it three times as long before it ends it.
-    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
-  endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${FRAMELARK_TEST_TIME_SCALE}")
   add_test(NAME ${flat} COMMAND ${runner} ${mode} --screen ${ARG_SCREEN} -- $<TARGET_FILE:${name}>)
   set_tests_properties(${flat} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${flat})
-  if(FRAMELARK_SANITIZE)
-    # Reports with the stack that led there; the programs a test starts (the
-    # program itself among them) inherit this.
-    set_tests_properties(${flat} PROPERTIES ENVIRONMENT
-      "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=print_suppressions=0:suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak-suppressions.txt")
+  if(FRAMELARK_TEST_ENVIRONMENT)
+    set_tests_properties(${flat} PROPERTIES ENVIRONMENT "${FRAMELARK_TEST_ENVIRONMENT}")
   endif()
 endfunction()
 

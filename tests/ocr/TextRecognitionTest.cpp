@@ -30,6 +30,15 @@ namespace {
 // give their memory back, on a machine busy with other work.
 constexpr int givingBackMs = 20000;
 
+// How long the recognisers of the tests below keep their engines unused:
+// long enough that what a reading left resident is counted before the
+// engines go, on a slow build on a busy machine too (the work after a
+// reading, putting its lines together, took longer than 300 ms there).
+std::chrono::milliseconds expiry()
+{
+    return std::chrono::milliseconds(test::scaledMs(2000));
+}
+
 // One recogniser for the whole program: its engines live on its workers.
 // Two of them read lines in parallel, and leave cores to the tests that run
 // beside this one.
@@ -180,7 +189,7 @@ TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator replaces glibc's heap";
 #endif
-    TesseractTextRecognizer local(2, {}, std::chrono::milliseconds(300));
+    TesseractTextRecognizer local(2, {}, expiry());
     const auto store = test::freshStore();
     OCRSettings settings(*store);
     OCRService service(local, settings);
@@ -188,8 +197,8 @@ TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
     ASSERT_TRUE(TextEngines::load());
     const double before = test::anonymousResidentMiB();
     EXPECT_FALSE(test::runTask(service.recognizeText(fixture.image)).text.isEmpty());
-    EXPECT_EQ(local.engineCount(), 2);
     const double reading = test::anonymousResidentMiB();
+    ASSERT_EQ(local.engineCount(), 2) << "the engines went before what they took was counted";
     EXPECT_TRUE(test::waitUntil([&] { return local.engineCount() == 0; }));
     // The engines are counted out at once; a worker closes them and gives
     // their memory back after that, seconds later on a busy machine.
@@ -203,7 +212,7 @@ TEST(TextRecognition, theEnginesMemoryGoesBackOnceTheyExpire)
 // again and reads the same text.
 TEST(TextRecognition, theLibrariesPagesGoWithTheEnginesAndComeBackForTheNextReading)
 {
-    TesseractTextRecognizer local(2, {}, std::chrono::milliseconds(300));
+    TesseractTextRecognizer local(2, {}, expiry());
     const auto store = test::freshStore();
     OCRSettings settings(*store);
     OCRService service(local, settings);
@@ -212,6 +221,7 @@ TEST(TextRecognition, theLibrariesPagesGoWithTheEnginesAndComeBackForTheNextRead
     ASSERT_FALSE(first.isEmpty());
     const QSet<QString> libraries = TextEngines::libraries();
     const qint64 reading = ProcessMemory::residentFileKiB(libraries);
+    ASSERT_EQ(local.engineCount(), 2) << "the engines went before their libraries' pages were counted";
     EXPECT_TRUE(test::waitUntil([&] { return local.engineCount() == 0; }));
     EXPECT_TRUE(test::waitUntil([&] { return ProcessMemory::residentFileKiB(libraries) < reading / 4; }, givingBackMs))
         << ProcessMemory::residentFileKiB(libraries) << " KiB of " << reading << " still resident";

@@ -7,6 +7,8 @@
 #include <QStyleFactory>
 #include <QThread>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace framelark::test {
@@ -67,9 +69,15 @@ void Theme::light()
     QApplication::setPalette(fusion->standardPalette());
 }
 
+int scaledMs(int ms)
+{
+    static const int scale = std::max(1, qEnvironmentVariableIntValue("FRAMELARK_TEST_TIME_SCALE"));
+    return ms * scale;
+}
+
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaledMs(timeoutMs));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

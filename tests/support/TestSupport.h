@@ -33,7 +33,13 @@ struct Theme {
 // The file's permission bits, as `chmod` would set them (0600 and so on).
 unsigned permissionsOf(const QString &path);
 
-// Spins the event loop until the condition holds or the time runs out.
+// A bound on a wait, in milliseconds, as this build needs it: the given
+// time, stretched by FRAMELARK_TEST_TIME_SCALE where the build runs the same
+// work slower (the sanitized build sets it).
+int scaledMs(int ms);
+
+// Spins the event loop until the condition holds or the time (stretched as
+// scaledMs does) runs out.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
 namespace detail {

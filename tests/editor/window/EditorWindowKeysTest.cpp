@@ -147,19 +147,28 @@ TEST(EditorWindow, ZoomKeysWheelAndBadge)
 TEST(EditorWindow, TheOpeningZoomBadgeComesUpWithTheWindowClearOfTheScrollBars)
 {
     Fixture f;
+    // The badge goes again after a while: on a slow machine it may be gone
+    // by the time the window is open, so its showing is watched for as it
+    // happens, not looked for afterwards.
     bool shownBeforeTheWindow = false;
+    bool shownWithTheWindow = false;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (f.editor.view() && !f.editor.panel()->isVisible() && !f.editor.view()->zoomIndicator().isHidden())
+        if (!f.editor.view())
+            return;
+        const ZoomIndicator &badge = f.editor.view()->zoomIndicator();
+        if (!f.editor.panel()->isVisible() && !badge.isHidden())
             shownBeforeTheWindow = true;
+        if (f.editor.panel()->isVisible() && badge.isShowing())
+            shownWithTheWindow = true;
     });
     watch.start();
     ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1200, 9000})));
+    EXPECT_TRUE(waitUntil([&] { return shownWithTheWindow; }));
     watch.stop();
     EXPECT_FALSE(shownBeforeTheWindow);
     EditorView &view = *f.editor.view();
-    EXPECT_TRUE(view.zoomIndicator().isShowing());
 
     ZoomableCanvasContainer &container = view.canvasContainer();
     ASSERT_TRUE(waitUntil([&] { return container.verticalScrollBar()->isVisible(); }));
