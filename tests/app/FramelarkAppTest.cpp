@@ -22,6 +22,7 @@
 #include "settings/PreferencesView.h"
 #include "support/SaveDialog.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,7 +122,7 @@ TEST(FramelarkApp, preferencesOpensShowingEveryPageWholeAndCanGrow)
     app.menuBarView().choose(MenuBarItem::Command::openPreferences);
     QPointer<PreferencesView> window = app.preferencesWindow();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    ASSERT_TRUE(test::windowExposed(window.data()));
     EXPECT_EQ(window->count(), 8);
     EXPECT_GE(window->width(), PreferencesView::smallestSize.width());
     EXPECT_GE(window->height(), PreferencesView::smallestSize.height());

@@ -14,6 +14,7 @@
 #include "support/FontSizes.h"
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -84,7 +85,7 @@ struct Fixture {
     {
         auto window = std::make_unique<OnboardingWindow>(service, onboarding, access, shortcuts);
         window->open();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(test::windowExposed(window.get()));
         return window;
     }
 };
@@ -261,7 +262,7 @@ TEST(OnboardingWindow, ClosedByItsButtonItKeepsItsStepAndSignalsItsFirstShowingO
     window->close();
     EXPECT_FALSE(f.onboarding.hasCompletedOnboarding());
     window->open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(test::windowExposed(window.get()));
     EXPECT_EQ(window->viewModel().currentStep(), OnboardingStep::shortcuts);
     EXPECT_EQ(shown, 1);
 }

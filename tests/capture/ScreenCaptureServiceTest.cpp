@@ -7,6 +7,7 @@
 
 #include "support/PatternWindow.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QTest>
 
@@ -36,7 +37,7 @@ TEST_F(ScreenCaptureServiceTest, CapturesTheWholeDisplayWithOurWindows)
 {
     PatternWindow window(QRect(500, 300, 160, 120), patternImage({160, 120}, 3));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(windowExposed(&window));
     QImage image;
     ASSERT_TRUE(waitUntil([&] {
         image = capture(false);
@@ -57,7 +58,7 @@ TEST_F(ScreenCaptureServiceTest, LeavesOurWindowsOutWhenAsked)
     OwnWindowsHider::keepInCaptures(&kept);
     for (PatternWindow *w : {&beneath, &ours, &kept}) {
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(windowExposed(w));
         w->raise();
     }
     ASSERT_TRUE(waitUntil([&] { return capture(false).copy(ours.geometry()) == ours.picture(); }));

@@ -6,6 +6,7 @@
 
 #include "support/PatternWindow.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QTest>
 
@@ -73,7 +74,7 @@ TEST(WindowCaptureServiceTest, PicksAndCapturesACoveredWindowOnTheDesktop)
     PatternWindow tiny(QRect(900, 200, 60, 60), patternImage({60, 60}), QStringLiteral("Tiny"));
     for (PatternWindow *w : {&target, &cover, &tiny}) {
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(windowExposed(w));
     }
     cover.raise();
 

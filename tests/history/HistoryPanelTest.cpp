@@ -7,6 +7,7 @@
 #include "history/HistoryPanelView.h"
 #include "history/HistoryStorageService.h"
 #include "support/GoldenPicture.h"
+#include "support/WindowWaits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -154,7 +155,7 @@ TEST(HistoryPanelView, EveryChipAndTheModeAreWhollyInViewWhateverTheFont)
         f.settings.write({{HistoryCoordinator::frameKey, QVariant()}});
         HistoryCoordinator coordinator(f.store, f.actions(), f.settings);
         coordinator.openPanel();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(coordinator.panel()));
+        ASSERT_TRUE(windowExposed(coordinator.panel()));
         QCoreApplication::processEvents();
         for (QAbstractButton *chip : coordinator.panelView()->filterChips())
             EXPECT_TRUE(wholly(chip)) << chip->text().toStdString();

@@ -9,6 +9,7 @@
 #include "settings/Stepper.h"
 #include "support/TestSupport.h"
 #include "support/UnwritableFolder.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -262,7 +263,7 @@ TEST(HistorySettingsView, AStepByKeysKeepsTheKeyboardOnItsButtonAfterTheQuestion
         StoredRetention f("30");
         f.page->show();
         f.page->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f.page.get()));
+        ASSERT_TRUE(test::windowActive(f.page.get()));
         QToolButton *down = f.page->retentionStepper()->downButton();
         for (int tab = 0; tab < 20 && f.page->focusWidget() != down; ++tab)
             press(f.page.get(), Qt::Key_Tab);
@@ -271,7 +272,7 @@ TEST(HistorySettingsView, AStepByKeysKeepsTheKeyboardOnItsButtonAfterTheQuestion
         press(f.page.get(), Qt::Key_Space);
         QMessageBox *question = f.page->retentionConfirmation();
         ASSERT_NE(question, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+        ASSERT_TRUE(test::windowExposed(question));
         for (Qt::Key key : answer.keys)
             press(question, key);
         ASSERT_TRUE(test::waitUntil([&] { return f.page->retentionConfirmation() == nullptr; }));

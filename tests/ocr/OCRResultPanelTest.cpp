@@ -5,6 +5,7 @@
 #include "platform/QtPrinters.h"
 #include "platform/SystemClipboard.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +34,7 @@ struct ShownPanel {
     {
         panel->show();
         panel->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+        EXPECT_TRUE(test::windowExposed(panel));
     }
     ~ShownPanel()
     {

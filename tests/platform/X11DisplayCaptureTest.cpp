@@ -5,6 +5,7 @@
 #include "support/PatternWindow.h"
 #include "support/ResidentMemory.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QTest>
 
@@ -28,7 +29,7 @@ QImage grab(X11DisplayCapture &capture, DisplayID id)
 bool showOnScreen(PatternWindow &window, X11DisplayCapture &capture, DisplayID id)
 {
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!windowExposed(&window))
         return false;
     return waitUntil([&] { return grab(capture, id).copy(window.geometry()) == window.picture(); });
 }
@@ -357,7 +358,7 @@ TEST(OwnWindowsHiderTest, HidesOurWindowsOverTheAreaUntilItGoes)
     for (QWindow *w :
         {static_cast<QWindow *>(&over), static_cast<QWindow *>(&elsewhere), static_cast<QWindow *>(&kept)}) {
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(windowExposed(w));
     }
     {
         X11OwnWindowsHider hider(QRect(0, 0, 400, 400));
@@ -376,7 +377,7 @@ TEST(OwnWindowsHiderTest, OverlappingHidersRestoreWhenTheLastGoes)
     PatternWindow second(QRect(1000, 100, 50, 50), patternImage({50, 50}));
     for (QWindow *w : {static_cast<QWindow *>(&first), static_cast<QWindow *>(&second)}) {
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(windowExposed(w));
     }
     auto outer = std::make_unique<X11OwnWindowsHider>(QRect(0, 0, 400, 400));
     auto inner = std::make_unique<X11OwnWindowsHider>(QRect(0, 0, 1920, 1080));

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "support/PatternWindow.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QTest>
 
@@ -39,7 +40,7 @@ int indexOf(const QList<WindowInfo> &list, const QWindow &window)
 bool show(QWindow &window)
 {
     window.show();
-    return QTest::qWaitForWindowExposed(&window);
+    return windowExposed(&window);
 }
 
 // Whether some client keeps the window redirected: only then does the server

@@ -3,6 +3,7 @@
 #include "settings/BackgroundSettingsView.h"
 #include "settings/BackgroundTiles.h"
 #include "settings/ColorCircleButton.h"
+#include "support/WindowWaits.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -35,7 +36,7 @@ struct BackgroundFixture : PreferencesFixture {
         page = std::make_unique<BackgroundSettingsView>(*settings, discovery, options);
         page->resize(480, 800);
         page->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        EXPECT_TRUE(windowExposed(page.get()));
     }
 
     QString picture(const QString &name, QColor color = Qt::darkCyan)

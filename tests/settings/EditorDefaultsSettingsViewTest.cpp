@@ -3,6 +3,7 @@
 #include "settings/EditorDefaultsSettingsView.h"
 #include "settings/SliderGroup.h"
 #include "settings/SteppedSlider.h"
+#include "support/WindowWaits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -140,7 +141,7 @@ TEST(EditorDefaultsSettingsView, ADragNeverWaitsForTheSettingsFile)
     EditorDefaultsSettingsView page(*f.settings);
     page.resize(600, 500);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(windowExposed(&page));
     SteppedSlider *slider = page.paddingGroup()->slider();
 
     auto held = std::make_unique<QLockFile>(f.file.path + QStringLiteral(".lock"));

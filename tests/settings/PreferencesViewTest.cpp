@@ -10,6 +10,7 @@
 #include "support/FontSizes.h"
 #include "support/GoldenPicture.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,7 +89,7 @@ TEST(PreferencesView, EscapeAndCtrlWCloseIt)
         SCOPED_TRACE(c.name);
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(windowActive(window.get()));
         window->setCurrentIndex(c.tab);
         if (auto *field = window->currentPage()->findChild<QLineEdit *>())
             field->setFocus();
@@ -191,7 +192,7 @@ TEST(PreferencesView, BoxesAndFieldsStandOutFromTheirRow)
     // How many pixels of the box differ clearly from the row beside it; at
     // least half its edge must, or the box cannot be told from the row.
     const auto expectShown = [](Form &f, const std::string &when) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form)) << when;
+        ASSERT_TRUE(windowExposed(&f.form)) << when;
         QCoreApplication::processEvents();
         const QImage picture = f.section->grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (QWidget *control : {static_cast<QWidget *>(f.unticked), static_cast<QWidget *>(f.ticked),

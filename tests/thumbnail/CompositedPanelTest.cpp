@@ -5,6 +5,7 @@
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailPanelService.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
+#include "support/WindowWaits.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -205,7 +206,7 @@ TEST_F(CompositedPanelTest, cardsLeaveNoShadowBehind)
         QWidget wipe;
         wipe.setGeometry(stack);
         wipe.show();
-        (void)QTest::qWaitForWindowExposed(&wipe);
+        (void)windowExposed(&wipe);
         wipe.hide();
         waitUntil(clean);
     }

@@ -4,6 +4,7 @@
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailPanelService.h"
 #include "thumbnail/FloatingThumbnailViewModel.h"
+#include "support/WindowWaits.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -85,11 +86,11 @@ TEST_F(DragOutTest, anUnsavedCaptureArrivesAsARealFileAndTheThumbnailCloses)
     history.enabled = false;
     settings.jpeg = true;
     target.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    ASSERT_TRUE(windowExposed(&target));
     runTask(coordinator->present(capture(Qt::red)));
     auto vm = coordinator->viewModels().first();
     FloatingThumbnailPanel *panel = coordinator->panelService(vm->id())->panel();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(windowExposed(panel));
 
     dragToTarget(panel->geometry().center());
     ASSERT_TRUE(waitUntil([&] { return !target.urls.isEmpty(); }, 10000));
@@ -108,12 +109,12 @@ TEST_F(DragOutTest, anUnsavedCaptureArrivesAsARealFileAndTheThumbnailCloses)
 TEST_F(DragOutTest, aRecordedCaptureHandsOutItsFile)
 {
     target.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    ASSERT_TRUE(windowExposed(&target));
     runTask(coordinator->present(capture(Qt::blue)));
     auto vm = coordinator->viewModels().first();
     const QString recorded = vm->fileURL()->toLocalFile();
     FloatingThumbnailPanel *panel = coordinator->panelService(vm->id())->panel();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(windowExposed(panel));
 
     dragToTarget(panel->geometry().center());
     ASSERT_TRUE(waitUntil([&] { return !target.urls.isEmpty(); }, 10000));
@@ -126,7 +127,7 @@ TEST_F(DragOutTest, aRefusedDropKeepsTheThumbnail)
     runTask(coordinator->present(capture(Qt::green)));
     auto vm = coordinator->viewModels().first();
     FloatingThumbnailPanel *panel = coordinator->panelService(vm->id())->panel();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(windowExposed(panel));
     const QRect before = panel->geometry();
 
     drag(before.center(), {1500, 700});

@@ -1,6 +1,7 @@
 #include "ThumbnailFixture.h"
 
 #include "support/SyntheticInput.h"
+#include "support/WindowWaits.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
 #include "thumbnail/FloatingThumbnailView.h"
 
@@ -77,7 +78,7 @@ protected:
         card->onEdit = [this] { ++edits; };
         panel.move(100, 100);
         panel.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        EXPECT_TRUE(windowExposed(&panel));
     }
     // The pointer goes back to a corner, off any card the next test shows.
     ~FirstClickTest() override

@@ -5,6 +5,7 @@
 #include "thumbnail/FloatingThumbnailView.h"
 #include "thumbnail/PillButton.h"
 #include "thumbnail/ThumbnailTipView.h"
+#include "support/WindowWaits.h"
 
 #include <QAbstractButton>
 #include <QLinearGradient>
@@ -53,7 +54,7 @@ protected:
         card->setImage(samplePicture());
         panel.move(100, 100);
         panel.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        EXPECT_TRUE(windowExposed(&panel));
     }
 
     // Saves what the card looks like, for a person to check.
@@ -210,7 +211,7 @@ TEST(ThumbnailTip, goesByItselfOrByItsButtonAndReportsOnce)
         int dismissed = 0;
         tip.onDismiss = [&] { ++dismissed; };
         tip.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tip));
+        ASSERT_TRUE(windowExposed(&tip));
         if (byButton)
             QTest::mouseClick(tip.findChild<QAbstractButton *>(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return dismissed == 1; }));

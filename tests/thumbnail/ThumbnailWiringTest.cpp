@@ -23,6 +23,7 @@
 
 #include "support/AddressSpaceCap.h"
 #include "support/WindowManager.h"
+#include "support/WindowWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -485,7 +486,7 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
     other.setWindowTitle(QStringLiteral("The user's application"));
     other.setGeometry(400, 300, 300, 200);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(windowExposed(&other));
     ASSERT_TRUE(waitUntil([&] { return other.frameGeometry() != other.geometry(); }));
     // Clicked, as a user would: the window manager may refuse a program's
     // own request for the focus.
@@ -506,7 +507,7 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
             panel.show();
         else
             panel.windowHandle()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_TRUE(windowExposed(&panel));
         EXPECT_TRUE(waitUntil([&] {
             const auto states = windowStates(panel);
             return std::all_of(
@@ -525,7 +526,7 @@ TEST(ThumbnailWiring, panelsStayOutOfTheTaskbarAndTakeNoFocusUnderAWindowManager
     int saves = 0;
     panel.onSave = [&] { ++saves; };
     panel.windowHandle()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(windowExposed(&panel));
     const QPoint centre = panel.geometry().center();
     QProcess::execute(QStringLiteral("xdotool"),
         {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
@@ -573,7 +574,7 @@ TEST(ThumbnailWiring, aCardShowsOverAFullScreenWindowWithoutTakingItsFocus)
     const QColor kioskRed(200, 40, 40);
     ColourWindow kiosk(QStringLiteral("A kiosk"), kioskRed);
     kiosk.showFullScreen();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kiosk));
+    ASSERT_TRUE(windowExposed(&kiosk));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_TRUE(waitUntil([&] { return kiosk.geometry() == screen && shownAt(screen.center()) == kioskRed; }));
     clickAt(screen.center());
@@ -594,7 +595,7 @@ TEST(ThumbnailWiring, aCardShowsOverAFullScreenWindowWithoutTakingItsFocus)
     ColourWindow other(QStringLiteral("Another program"), Qt::white);
     other.setGeometry(600, 300, 300, 200);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(windowExposed(&other));
     clickAt(other.geometry().center());
     ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }));
     clickAt(screen.center() + QPoint(400, 0));

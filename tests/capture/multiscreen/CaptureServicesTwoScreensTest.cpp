@@ -7,6 +7,7 @@
 
 #include "support/PatternWindow.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QTest>
 
@@ -72,7 +73,7 @@ TEST_F(CaptureServicesTwoScreensTest, RegionOnTheSecondScreenHasItsNativePixels)
     PatternWindow onLeft(QRect(300, 300, 200, 150), patternImage({200, 150}, 22));
     for (PatternWindow *w : {&onRight, &onLeft}) {
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(windowExposed(w));
     }
     // The window's area within the right screen's picture, in native pixels.
     const QRect nativeArea(200, 120, 400, 300);
@@ -101,7 +102,7 @@ TEST_F(CaptureServicesTwoScreensTest, APartOfTheSecondScreenIsThatPartOfItsPictu
     PatternWindow onLeft(QRect(0, 0, 200, 150), patternImage({200, 150}, 24));
     for (PatternWindow *w : {&corner, &onLeft}) {
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(windowExposed(w));
     }
     const QRect cornerPixels(1080, 824, 200, 200);
     QImage whole;
@@ -121,7 +122,7 @@ TEST_F(CaptureServicesTwoScreensTest, WindowOnTheSecondScreenKeepsItsNativePixel
     const QRect place(1920 + 200, 200, 150, 120);
     PatternWindow window(place, nativePattern(place.size(), 2, 23), QStringLiteral("Right window"));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(windowExposed(&window));
 
     std::optional<WindowInfo> info;
     ASSERT_TRUE(waitUntil([&] {

@@ -7,6 +7,7 @@
 #include "fakes/FakeScreens.h"
 #include "platform/SystemWallpaperDiscovery.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,7 +78,7 @@ protected:
     {
         makePanel();
         panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_TRUE(windowExposed(panel.get()));
     }
 
     // The panel made, before any event is handled.

@@ -1,6 +1,7 @@
 #include "PanelFixture.h"
 
 #include "support/GoldenPicture.h"
+#include "support/WindowWaits.h"
 
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/model/BackgroundPreset.h"
@@ -51,7 +52,7 @@ TEST_P(ScreenshotTest, SidePanelAndPalette)
     toolbar.setHasSelection(true);
     toolbar.setAutoRedactAvailable(true);
     toolbar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
+    ASSERT_TRUE(windowExposed(&toolbar));
     for (ToolType tool : {ToolType::select, ToolType::arrow, ToolType::obfuscate, ToolType::counter, ToolType::text,
              ToolType::spotlight}) {
         styles.setActiveToolType(tool);
@@ -62,7 +63,7 @@ TEST_P(ScreenshotTest, SidePanelAndPalette)
     auto *color = dynamic_cast<ColorDropdownButton *>(toolbar.styleDropdowns()[0]);
     ASSERT_NE(color, nullptr);
     color->click();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(color->popover()));
+    ASSERT_TRUE(windowExposed(color->popover()));
     expectGolden(*color->popover(), QStringLiteral("palette-%1-color-popover").arg(look));
     color->popover()->close();
 }

@@ -8,6 +8,7 @@
 #include "editor/panel/SliderDropdownButton.h"
 #include "editor/panel/StyleDropdowns.h"
 #include "editor/panel/ToolButton.h"
+#include "support/WindowWaits.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ protected:
     {
         useDesktopLook(false);
         toolbar.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
+        EXPECT_TRUE(windowExposed(&toolbar));
     }
 
     void choose(ToolType tool) { toolbar.toolButton(tool)->click(); }

@@ -29,6 +29,7 @@
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
 #include "support/TextFixture.h"
+#include "support/WindowWaits.h"
 
 #include "EditorWindowFixture.h"
 
@@ -208,7 +209,7 @@ TEST(EditorWindow, AnOpeningEditorBringsInItsWindowMemoryAwayFromTheMainThread)
     };
     const qint64 before = faults();
     ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.editor.panel()));
+    ASSERT_TRUE(windowExposed(f.editor.panel()));
     const qint64 pages = qint64(f.editor.panel()->width()) * f.editor.panel()->height() * 4 / 4096;
     EXPECT_LT(faults() - before, pages) << pages << " pages of window memory";
 }

@@ -3,6 +3,7 @@
 #include "editor/window/InPlaceTextEditor.h"
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,7 +64,7 @@ struct Host {
         });
         panel.show();
         panel.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
+        EXPECT_TRUE(windowActive(&panel));
     }
 
     // Opens an edit as the canvas does: at `scale` view points per image

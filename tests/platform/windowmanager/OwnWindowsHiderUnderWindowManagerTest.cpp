@@ -4,6 +4,7 @@
 #include "platform/QtX11Connection.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
+#include "support/WindowWaits.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -73,7 +74,7 @@ TEST(OwnWindowsHiderUnderWindowManagerTest, aWindowComesBackWhereTheUserLeftIt)
     QRasterWindow window;
     window.resize(400, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(windowExposed(&window));
     ASSERT_TRUE(waitUntil([&] { return window.frameGeometry() != window.geometry(); }));
     const QPoint start = window.position();
     ASSERT_TRUE(moveAsTheUserDoes(window, start + QPoint(317, 211)));

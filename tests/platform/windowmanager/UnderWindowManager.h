@@ -3,6 +3,7 @@
 #include "support/PatternWindow.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
+#include "support/WindowWaits.h"
 
 #include <QTest>
 
@@ -41,7 +42,7 @@ protected:
     {
         window.setFlags(Qt::Window);
         window.show();
-        return QTest::qWaitForWindowExposed(&window)
+        return windowExposed(&window)
             && waitUntil([&] { return window.frameGeometry() != window.geometry(); });
     }
 

@@ -2,6 +2,7 @@
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
+#include "support/WindowWaits.h"
 #include "thumbnail/FloatingThumbnailPanel.h"
 
 #include <QLineEdit>
@@ -26,7 +27,7 @@ public:
     bool showFramed()
     {
         show();
-        return QTest::qWaitForWindowExposed(this) && waitUntil([&] { return frameGeometry() != geometry(); });
+        return windowExposed(this) && waitUntil([&] { return frameGeometry() != geometry(); });
     }
 };
 
@@ -68,7 +69,7 @@ protected:
     {
         panel.move(40, 800);
         panel.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_TRUE(windowExposed(&panel));
     }
     // A click takes the keyboard to a window, as the user gives it one.
     void click(QWidget &widget)
