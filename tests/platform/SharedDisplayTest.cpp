@@ -4,10 +4,17 @@
 // left behind.
 
 #include "support/SyntheticInput.h"
+#include "support/TestSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QRect>
 #include <QScreen>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +54,47 @@ TEST(SharedDisplay, theNextTestStartsWithTheInputAsTheServerStarted)
     for (int code = 0; code < 256; ++code)
         EXPECT_FALSE(keymap->keys[code / 8] & (1 << (code % 8))) << "key " << code << " held";
     std::free(keymap);
+}
+
+// Counts the Space presses and releases that reach it.
+class KeyCounter : public QWidget
+{
+public:
+    int presses = 0;
+    int releases = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space)
+            ++presses;
+    }
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+            ++releases;
+    }
+};
+
+// A tap is one press, however long the test takes to come back to its
+// event loop: a slow turn of it (a sanitized build on a busy machine) must
+// not leave the key down long enough for the server to repeat it.
+TEST(SharedDisplay, aTapIsOnePressHoweverSlowTheTestIsMeanwhile)
+{
+    KeyCounter window;
+    window.setGeometry(40, 40, 200, 120);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(windowActive(&window));
+    SyntheticInput input;
+    for (int round = 0; round < 2; ++round) {
+        // The next turn of the event loop takes longer than the server's
+        // repeat delay (660 ms).
+        QTimer::singleShot(0, [] { QThread::msleep(1000); });
+        input.tap(SyntheticInput::space);
+        ASSERT_TRUE(waitUntil([&] { return window.releases == round + 1; }));
+        EXPECT_EQ(window.presses, round + 1);
+    }
 }
 
 } // namespace

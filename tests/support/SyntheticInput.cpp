@@ -41,9 +41,19 @@ quint8 SyntheticInput::keycode(quint32 keysym)
     return code;
 }
 
+namespace {
+
+// Queues one event; the next round trip carries it to the server.
+void send(xcb_connection_t *connection, quint8 type, quint8 detail)
+{
+    xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+} // namespace
+
 void SyntheticInput::fake(quint8 type, quint8 detail)
 {
-    xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    send(m_connection, type, detail);
     sync(5);
 }
 
@@ -59,10 +69,18 @@ void SyntheticInput::keyUp(quint32 keysym)
 
 void SyntheticInput::chord(const QList<quint32> &keysyms)
 {
+    // The presses and releases reach the server together. Were this thread
+    // to run its event loop between them, a test slow to come back from it
+    // (a sanitized build on a busy machine) would leave the key down past
+    // the server's repeat delay, and the server would repeat it as a key
+    // held: one Tab would move the focus several steps.
+    QList<quint8> codes;
     for (quint32 keysym : keysyms)
-        keyDown(keysym);
-    for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
-        keyUp(*it);
+        codes << keycode(keysym);
+    for (quint8 code : codes)
+        send(m_connection, XCB_KEY_PRESS, code);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        send(m_connection, XCB_KEY_RELEASE, *it);
     sync();
 }
 
