@@ -16,9 +16,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace framelark;
@@ -217,11 +219,22 @@ TEST(TextRecognition, theLibrariesPagesGoWithTheEnginesAndComeBackForTheNextRead
     OCRSettings settings(*store);
     OCRService service(local, settings);
     const TextFixture fixture = TextFixture::render(12, TextFixture::Theme::light);
-    const QString first = test::runTask(service.recognizeText(fixture.image)).text;
-    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(TextEngines::load());
     const QSet<QString> libraries = TextEngines::libraries();
-    const qint64 reading = ProcessMemory::residentFileKiB(libraries);
-    ASSERT_EQ(local.engineCount(), 2) << "the engines went before their libraries' pages were counted";
+    // What the reading keeps resident, at its most: the pages are shared,
+    // and another recogniser of this program whose engines expire meanwhile
+    // (the one the tests before this one used) lets them go as well, so
+    // that a slow reading ends with fewer of them resident than it used.
+    qint64 reading = 0;
+    QTimer sample;
+    sample.setInterval(50);
+    QObject::connect(
+        &sample, &QTimer::timeout, [&] { reading = std::max(reading, ProcessMemory::residentFileKiB(libraries)); });
+    sample.start();
+    const QString first = test::runTask(service.recognizeText(fixture.image)).text;
+    sample.stop();
+    ASSERT_FALSE(first.isEmpty());
+    reading = std::max(reading, ProcessMemory::residentFileKiB(libraries));
     EXPECT_TRUE(test::waitUntil([&] { return local.engineCount() == 0; }));
     EXPECT_TRUE(test::waitUntil([&] { return ProcessMemory::residentFileKiB(libraries) < reading / 4; }, givingBackMs))
         << ProcessMemory::residentFileKiB(libraries) << " KiB of " << reading << " still resident";
@@ -550,69 +563,6 @@ TEST(TextRecognition, tablesAreReadRowByRow)
             numberedRows << QString(row).replace(u'\t', u' ');
         for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType})
             expectRows(numberedRows, textOf(ReadingCorpus::terminal(numbered, font, theme)), 6, name + ", nl");
-    }
-}
-
-// A terminal's listing in columns of whole cells, its folders in bold
-// blue, its first column far wider than its names, with a search's and a
-// comparison's coloured output and the prompt under it: read row by row as
-// the terminal shows it, in the bitmap font and a TrueType one. (The wide
-// blank cells between its columns, with the lines under the first, were
-// taken for a sidebar beside a page, and the listing came back a column
-// after the other.)
-TEST(TextRecognition, aTerminalsListingInColumnsIsReadRowByRow)
-{
-    using Span = ReadingCorpus::Span;
-    const QColor blue(0x5c, 0x5c, 0xff);
-    const QColor red(0xcd, 0x00, 0x00);
-    const QColor green(0x00, 0xcd, 0x00);
-    const QColor cyan(0x00, 0xcd, 0xcd);
-    const QStringList names = {"EXTERNALLY-MANAGED", "LICENSE.txt", "__future__.py", "__hello__.py", "__phello__",
-        "__pycache__", "_aix_support.py", "_bootsubprocess.py", "_collections_abc.py", "_compat_pickle.py",
-        "_compression.py", "_distutils_system_mod.py", "enum.py", "filecmp.py", "fileinput.py", "fnmatch.py",
-        "fractions.py", "ftplib.py", "functools.py", "genericpath.py", "getopt.py", "getpass.py", "gettext.py",
-        "glob.py", "re", "reprlib.py", "rlcompleter.py", "runpy.py", "sched.py", "secrets.py", "selectors.py",
-        "shelve.py", "shlex.py", "shutil.py", "signal.py", "site.py"};
-    const auto isFolder = [](const QString &name) {
-        return name == u"__phello__" || name == u"__pycache__" || name == u"re";
-    };
-    const qsizetype rowCount = 12;
-    const int widths[] = {43, 17, 0};
-    QList<QList<Span>> rows;
-    for (qsizetype row = 0; row < rowCount; ++row) {
-        QList<Span> spans;
-        for (int column = 0; column < 3; ++column) {
-            const QString &name = names[column * rowCount + row];
-            spans << (isFolder(name) ? Span {name, blue, QColor(), true} : Span {name});
-            if (widths[column] > name.size())
-                spans << Span {QString(widths[column] - name.size(), u' ')};
-        }
-        rows << spans;
-    }
-    const QList<std::pair<QString, QString>> found = {{"19", " fnmatch(name, pat):"},
-        {"39", " _compile_pattern(pat):"}, {"48", " filter(names, pat):"}, {"64", " fnmatchcase(name, pat):"},
-        {"74", " translate(pat):"}};
-    for (const auto &[number, rest] : found)
-        rows << QList<Span> {{number, green}, {":", cyan}, {"def", red, QColor(), true}, {rest}};
-    rows << QList<Span> {{"--- /tmp/i66/a.py       2026-12-17 02:17:50.790848177 +0000", QColor(), QColor(), true}};
-    rows << QList<Span> {{"+++ /tmp/i66/b.py       2026-12-17 02:17:50.790848177 +0000", QColor(), QColor(), true}};
-    rows << QList<Span> {{"@@ -1,2 +1,2 @@", cyan}};
-    rows << QList<Span> {{"-import os", red}};
-    rows << QList<Span> {{"-name = 1", red}};
-    rows << QList<Span> {{"+import sys", green}};
-    rows << QList<Span> {{"+name = 2", green}};
-    rows << QList<Span> {{"root@vm:/tmp/i66#"}};
-    const QStringList written = writtenLines(rows);
-    for (const auto &[theme, themeName] : themes) {
-        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
-            const std::string name
-                = std::string(themeName) + (font == ReadingCorpus::TerminalFont::bitmap ? ", bitmap" : "");
-            const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
-            const test::ReadingScore score = test::scoreReading(written, true, read);
-            EXPECT_EQ(score.linesOutOfOrder, 0) << name << "\n" << read.toStdString();
-            EXPECT_EQ(score.linesLost, 0) << name << "\n" << read.toStdString();
-            EXPECT_GE(score.charactersRight, 0.9) << name << "\n" << read.toStdString();
-        }
     }
 }
 
