@@ -57,14 +57,7 @@ QString text(const AnnotationSelectionState &selection)
 // Styles by their kind.
 QString text(const AnnotationStyle &style)
 {
-    return std::visit(Overloaded {
-                          [](const ArrowStyleProperties &) { return QStringLiteral("arrow style"); },
-                          [](const ObfuscateStyleProperties &) { return QStringLiteral("obfuscate style"); },
-                          [](const HighlightStyleProperties &) { return QStringLiteral("highlight style"); },
-                          [](const ShapeStyleProperties &) { return QStringLiteral("shape style"); },
-                          [](const CounterStyleProperties &) { return QStringLiteral("counter style"); },
-                      },
-        style.value);
+    return QString::fromLatin1(style.kindName());
 }
 QString text(const QList<EffectAnnotation> &effects)
 {

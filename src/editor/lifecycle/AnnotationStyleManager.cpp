@@ -25,8 +25,7 @@ AnnotationStyleManager::AnnotationStyleManager(QObject *parent)
     , m_textStyle(TextStyleProperties::defaultStyle())
     , m_defaultStyles {
           {ToolType::arrow, AnnotationStyle::arrow(ArrowStyleProperties::defaultStyle())},
-          {ToolType::obfuscate,
-              AnnotationStyle::obfuscate({ObfuscateMode::blurSmooth, defaultIntensity(ObfuscateMode::blurSmooth)})},
+          {ToolType::obfuscate, AnnotationStyle::obfuscate(firstObfuscateStyle())},
           {ToolType::highlight, AnnotationStyle::highlight(HighlightStyleProperties::defaultStyle())},
           {ToolType::counter, AnnotationStyle::counter(CounterStyleProperties::defaultStyle())},
       }
@@ -111,47 +110,36 @@ void AnnotationStyleManager::storeDefault(ToolType tool, const AnnotationStyle &
     emit defaultStylesChanged();
 }
 
+void AnnotationStyleManager::storeForTools(ToolStyle group)
+{
+    for (ToolType tool : allCases<ToolType>())
+        if (toolStyle(tool) == group)
+            storeDefault(tool, m_activeStyle);
+}
+
 void AnnotationStyleManager::applyDefaultStyleForActiveTool()
 {
-    const auto stored = [this](ToolType tool, const AnnotationStyle &fallback) {
-        const auto found = m_defaultStyles.find(tool);
-        return found != m_defaultStyles.end() ? found->second : fallback;
-    };
-    switch (toolStyle(m_activeToolType)) {
-    case ToolStyle::none:
-    case ToolStyle::spotlight:
-    case ToolStyle::text:
-        return;
-    case ToolStyle::obfuscate:
-        setActiveStyle(stored(ToolType::obfuscate,
-            AnnotationStyle::obfuscate({ObfuscateMode::blurSmooth, defaultIntensity(ObfuscateMode::blurSmooth)})));
-        return;
-    case ToolStyle::highlight:
-        setActiveStyle(
-            stored(ToolType::highlight, AnnotationStyle::highlight(HighlightStyleProperties::defaultStyle())));
-        return;
-    case ToolStyle::arrow:
-        setActiveStyle(stored(ToolType::arrow, AnnotationStyle::arrow(ArrowStyleProperties::defaultStyle())));
-        return;
-    case ToolStyle::shape:
-        setActiveStyle(stored(ToolType::rectangle, AnnotationStyle::shape(ShapeStyleProperties::defaultStyle())));
-        return;
-    case ToolStyle::counter:
-        setActiveStyle(stored(ToolType::counter, AnnotationStyle::counter(CounterStyleProperties::defaultStyle())));
-        return;
-    }
+    visitStyleKind(toolStyle(m_activeToolType), [this](const auto &kind) {
+        using Style = typename std::remove_cvref_t<decltype(kind)>::Style;
+        setActiveStyle(AnnotationStyle {storedStyle<Style>()});
+    });
 }
 
 // Each select sets the context before the tool, so that the tool switch
 // keeps the context and applies no stored style over the annotation's own.
 
+void AnnotationStyleManager::select(const QUuid &id, ToolType tool, const AnnotationStyle &style)
+{
+    setSelectionContext(SelectionContext::of(id, tool));
+    setActiveToolType(tool);
+    setActiveStyle(style);
+}
+
 void AnnotationStyleManager::select(const ArrowAnnotation &arrow)
 {
-    setSelectionContext(SelectionContext::of(arrow.id, ToolType::arrow));
-    setActiveToolType(ToolType::arrow);
     ArrowStyleProperties style = arrow.style;
     style.opacity = 1.0;
-    setActiveStyle(AnnotationStyle::arrow(style));
+    select(arrow.id, ToolType::arrow, AnnotationStyle::arrow(style));
     setArrowVariant(arrow.variant);
 }
 
@@ -184,9 +172,7 @@ void AnnotationStyleManager::select(const EffectAnnotation &effect)
 
 void AnnotationStyleManager::select(const CounterAnnotation &counter)
 {
-    setSelectionContext(SelectionContext::of(counter.id, ToolType::counter));
-    setActiveToolType(ToolType::counter);
-    setActiveStyle(AnnotationStyle::counter(counter.style));
+    select(counter.id, ToolType::counter, AnnotationStyle::counter(counter.style));
     setCounterStyle(counter.style);
     setCounterFormat(counter.format);
 }
@@ -201,9 +187,7 @@ void AnnotationStyleManager::select(const ShapeAnnotation &shape)
 
 void AnnotationStyleManager::select(const LineAnnotation &line)
 {
-    setSelectionContext(SelectionContext::of(line.id, ToolType::line));
-    setActiveToolType(ToolType::line);
-    setActiveStyle(AnnotationStyle::shape(line.style));
+    select(line.id, ToolType::line, AnnotationStyle::shape(line.style));
     setShapeStyle(line.style.color, line.style.lineWidth, line.style.opacity);
 }
 
@@ -221,10 +205,7 @@ void AnnotationStyleManager::setObfuscateMode(ObfuscateMode mode)
 
 void AnnotationStyleManager::setShapeStyle(const Color &color, double lineWidth, double opacity)
 {
-    setActiveStyle(AnnotationStyle::shape({color, lineWidth, opacity}));
-    for (ToolType tool : allCases<ToolType>())
-        if (toolStyle(tool) == ToolStyle::shape)
-            storeDefault(tool, m_activeStyle);
+    changeStyle<ShapeStyleProperties>([&](ShapeStyleProperties &style) { style = {color, lineWidth, opacity}; });
 }
 
 ShapeStyleProperties AnnotationStyleManager::shapeStyle() const
@@ -237,17 +218,6 @@ ShapeStyleProperties AnnotationStyleManager::shapeStyle() const
             return *stored;
     }
     return ShapeStyleProperties::defaultStyle();
-}
-
-ArrowStyleProperties AnnotationStyleManager::arrowStyle() const
-{
-    if (const auto *active = m_activeStyle.as<ArrowStyleProperties>())
-        return *active;
-    if (const auto found = m_defaultStyles.find(ToolType::arrow); found != m_defaultStyles.end()) {
-        if (const auto *stored = found->second.as<ArrowStyleProperties>())
-            return *stored;
-    }
-    return ArrowStyleProperties::defaultStyle();
 }
 
 Color AnnotationStyleManager::arrowColor() const

@@ -18,6 +18,7 @@
 #include "editor/model/ToolType.h"
 
 #include <QObject>
+#include <QUuid>
 
 #include <map>
 
@@ -81,6 +82,9 @@ public:
     void select(const ShapeAnnotation &shape);
     void select(const LineAnnotation &line);
     void select(const TextAnnotation &text);
+    // The palette takes on a selected annotation whose style is all the
+    // palette shows of it: its tool, and its style as the active style.
+    void select(const QUuid &id, ToolType tool, const AnnotationStyle &style);
 
     // The mode with its default strength, as active style and stored style.
     void setObfuscateMode(ObfuscateMode mode);
@@ -89,9 +93,27 @@ public:
     // The selected shape's style while a shape is selected, else the stored
     // shape style, else the shapes' default.
     ShapeStyleProperties shapeStyle() const;
-    // The arrow style the palette shows: the active style while it is an
-    // arrow style, else the stored arrow style, else the arrows' default.
-    ArrowStyleProperties arrowStyle() const;
+    // The arrow style the palette shows.
+    ArrowStyleProperties arrowStyle() const { return styleOf<ArrowStyleProperties>(); }
+
+    // The style of a case of the style table as the palette shows it: the
+    // active style while it is of that case, else the one stored for its
+    // tools, else the table's first style of the case.
+    template<typename Style> Style styleOf() const
+    {
+        if (const auto *active = m_activeStyle.as<Style>())
+            return *active;
+        return storedStyle<Style>();
+    }
+    // That style changed by `edit`, made active and stored for each tool that
+    // draws with it.
+    template<typename Style, typename Edit> void changeStyle(Edit &&edit)
+    {
+        Style style = styleOf<Style>();
+        edit(style);
+        setActiveStyle(AnnotationStyle {style});
+        storeForTools(styleKindOf<Style>().group);
+    }
 
     // The palette's controls. Each write changes the active style and stores
     // it as its tool's style; arrow and obfuscation writes apply only while
@@ -133,6 +155,19 @@ signals:
 private:
     template<typename T, typename Signal> void assign(T &field, const T &value, Signal changed);
     void storeDefault(ToolType tool, const AnnotationStyle &style);
+    // The active style stored for each tool of `group`.
+    void storeForTools(ToolStyle group);
+    // The style stored for the first tool that draws with `Style`, else the
+    // table's first style of that case.
+    template<typename Style> Style storedStyle() const
+    {
+        const auto &kind = styleKindOf<Style>();
+        if (const auto found = m_defaultStyles.find(*firstToolOf(kind.group)); found != m_defaultStyles.end()) {
+            if (const auto *stored = found->second.template as<Style>())
+                return *stored;
+        }
+        return kind.initial();
+    }
     // The counter style made active and stored as the counter tool's style.
     void applyCounterStyle();
 

@@ -6,6 +6,8 @@
 #include <QChar>
 #include <QString>
 
+#include <optional>
+
 namespace framelark {
 
 // The ten tools of the annotation editor, in the order the tool palette shows
@@ -101,6 +103,17 @@ inline bool isEffectTool(ToolType tool)
 inline ToolStyle toolStyle(ToolType tool)
 {
     return traits(tool).style;
+}
+
+// The first tool in the palette that draws with `style`, or none. The style
+// palette keeps a style that tools share under this one.
+constexpr std::optional<ToolType> firstToolOf(ToolStyle style)
+{
+    for (std::size_t i = 0; i < std::size(ToolTable::rows); ++i) {
+        if (ToolTable::rows[i].style == style)
+            return CaseList<ToolType>::cases[i];
+    }
+    return std::nullopt;
 }
 
 } // namespace framelark

@@ -183,6 +183,8 @@ const std::vector<double> &textFontSizes()
     return sizes;
 }
 
+namespace {
+
 StyleDropdownButton *arrowColor(AnnotationStyleManager &styles)
 {
     return colorDropdown(styles, QObject::tr("Color"), shapeColorPresets(), [&styles] { return styles.arrowColor(); },
@@ -226,6 +228,8 @@ StyleDropdownButton *obfuscateMode(AnnotationStyleManager &styles)
             [](double v) { return modeText(caseAt<ObfuscateMode>(v)); }});
 }
 
+} // namespace
+
 StyleDropdownButton *intensity(AnnotationStyleManager &styles)
 {
     const IntensityRange range = intensityRange(styles.obfuscateMode());
@@ -234,6 +238,8 @@ StyleDropdownButton *intensity(AnnotationStyleManager &styles)
             [&styles](const double &v) { styles.setObfuscateIntensity(v); }),
         {PaletteGlyph::sliders, QObject::tr("Intensity"), integerText, integerText});
 }
+
+namespace {
 
 StyleDropdownButton *highlightColor(AnnotationStyleManager &styles)
 {
@@ -348,6 +354,31 @@ StyleDropdownButton *textFontSize(AnnotationStyleManager &styles)
             }},
         {[](double v) { return Chip {PaletteGlyph::textFormatSize, integerText(v), true, std::nullopt, true}; },
             [](double) { return QObject::tr("Font Size"); }});
+}
+
+} // namespace
+
+QList<StyleDropdownButton *> group(ToolStyle style, AnnotationStyleManager &styles)
+{
+    switch (style) {
+    case ToolStyle::none:
+        return {};
+    case ToolStyle::arrow:
+        return {arrowColor(styles), arrowThickness(styles), arrowType(styles)};
+    case ToolStyle::obfuscate:
+        return {obfuscateMode(styles), intensity(styles)};
+    case ToolStyle::highlight:
+        return {highlightColor(styles), highlightOpacity(styles)};
+    case ToolStyle::shape:
+        return {shapeColor(styles), shapeStrokeWidth(styles)};
+    case ToolStyle::counter:
+        return {counterColor(styles), counterFormat(styles), counterSize(styles)};
+    case ToolStyle::text:
+        return {textColor(styles), textFontSize(styles)};
+    case ToolStyle::spotlight:
+        return {spotlightDimming(styles), spotlightCornerRadius(styles)};
+    }
+    return {};
 }
 
 } // namespace framelark::StyleDropdowns

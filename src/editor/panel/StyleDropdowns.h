@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/Color.h"
+#include "editor/model/ToolType.h"
+
+#include <QList>
 
 #include <vector>
 
@@ -21,23 +24,13 @@ const std::vector<Color> &shapeColorPresets();
 const std::vector<Color> &textColorPresets();
 const std::vector<double> &textFontSizes();
 
-StyleDropdownButton *arrowColor(AnnotationStyleManager &styles);
-StyleDropdownButton *arrowThickness(AnnotationStyleManager &styles);
-StyleDropdownButton *arrowType(AnnotationStyleManager &styles);
-StyleDropdownButton *obfuscateMode(AnnotationStyleManager &styles);
-// Its bounds are those of the obfuscation mode current when it is made.
+// The dropdowns of the tools that draw with `style`, in the order the palette
+// shows them; none for the select tool. The obfuscation's intensity comes
+// last.
+QList<StyleDropdownButton *> group(ToolStyle style, AnnotationStyleManager &styles);
+// The obfuscation's intensity; its bounds are those of the obfuscation mode
+// current when it is made.
 StyleDropdownButton *intensity(AnnotationStyleManager &styles);
-StyleDropdownButton *highlightColor(AnnotationStyleManager &styles);
-StyleDropdownButton *highlightOpacity(AnnotationStyleManager &styles);
-StyleDropdownButton *shapeColor(AnnotationStyleManager &styles);
-StyleDropdownButton *shapeStrokeWidth(AnnotationStyleManager &styles);
-StyleDropdownButton *counterColor(AnnotationStyleManager &styles);
-StyleDropdownButton *counterFormat(AnnotationStyleManager &styles);
-StyleDropdownButton *counterSize(AnnotationStyleManager &styles);
-StyleDropdownButton *spotlightDimming(AnnotationStyleManager &styles);
-StyleDropdownButton *spotlightCornerRadius(AnnotationStyleManager &styles);
-StyleDropdownButton *textColor(AnnotationStyleManager &styles);
-StyleDropdownButton *textFontSize(AnnotationStyleManager &styles);
 
 } // namespace StyleDropdowns
 

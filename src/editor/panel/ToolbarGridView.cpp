@@ -285,33 +285,11 @@ void ToolbarGridView::rebuildStyleGroup()
     m_dropdowns.clear();
     m_intensity = nullptr;
     m_group = group;
-    using namespace StyleDropdowns;
-    switch (group) {
-    case StyleGroup::none:
-        break;
-    case StyleGroup::arrow:
-        m_dropdowns = {arrowColor(m_styles), arrowThickness(m_styles), arrowType(m_styles)};
-        break;
-    case StyleGroup::obfuscate:
-        m_intensity = intensity(m_styles);
+    m_dropdowns = StyleDropdowns::group(group, m_styles);
+    if (group == StyleGroup::obfuscate) {
+        // The intensity is remade when the mode's range changes.
+        m_intensity = m_dropdowns.last();
         m_intensityRange = intensityRange(m_styles.obfuscateMode());
-        m_dropdowns = {obfuscateMode(m_styles), m_intensity};
-        break;
-    case StyleGroup::highlight:
-        m_dropdowns = {highlightColor(m_styles), highlightOpacity(m_styles)};
-        break;
-    case StyleGroup::shape:
-        m_dropdowns = {shapeColor(m_styles), shapeStrokeWidth(m_styles)};
-        break;
-    case StyleGroup::counter:
-        m_dropdowns = {counterColor(m_styles), counterFormat(m_styles), counterSize(m_styles)};
-        break;
-    case StyleGroup::text:
-        m_dropdowns = {textColor(m_styles), textFontSize(m_styles)};
-        break;
-    case StyleGroup::spotlight:
-        m_dropdowns = {spotlightDimming(m_styles), spotlightCornerRadius(m_styles)};
-        break;
     }
     for (StyleDropdownButton *dropdown : std::as_const(m_dropdowns)) {
         m_styleLayout->addWidget(dropdown);

@@ -339,6 +339,10 @@ TEST(EditorActionTest, EqualityIsExactPerCaseAndPayload)
     EXPECT_EQ(describe(SelectAnnotation {ArrowSelection {id}}),
         QStringLiteral("selectAnnotation(arrows %1)").arg(id.toString(QUuid::WithoutBraces)));
     EXPECT_EQ(describe(SelectAnnotation {}), QStringLiteral("selectAnnotation(nil)"));
+    EXPECT_EQ(describe(UpdateStyle {AnnotationStyle::shape(ShapeStyleProperties::defaultStyle())}),
+        QStringLiteral("updateStyle(shape style)"));
+    EXPECT_EQ(describe(UpdateStyle {AnnotationStyle::obfuscate(firstObfuscateStyle())}),
+        QStringLiteral("updateStyle(obfuscate style)"));
 }
 
 TEST(TextToolReducerTest, APressCreatesAnEmptyTextOpenForTyping)
