@@ -56,15 +56,21 @@ endfunction()
 # The same work runs several times slower under the sanitizers (a text
 # reading takes half a minute there, the editor's guessing attacks over ten
 # minutes on a busy machine). Every bound a test sets on a wait (waitUntil,
-# tests/support/TestSupport.h) and ctest's bound on each test program stretch
-# by FRAMELARK_TEST_TIME_SCALE there; the programs a test starts inherit it.
+# tests/support/TestSupport.h) stretches by FRAMELARK_TEST_TIME_SCALE there;
+# the programs a test starts inherit it. ctest's bound on a whole program
+# stretches twice as far: the long programs (the scrolling corpus, the
+# guessing attacks) are hours of one core's work there, which a machine busy
+# with other work spreads over more than an hour; the bound is only there to
+# end a program that hangs.
 if(FRAMELARK_SANITIZE)
   set(FRAMELARK_TEST_TIME_SCALE 4)
+  set(FRAMELARK_TEST_PROGRAM_TIME_SCALE 8)
   # Reports with the stack that led there.
   set(FRAMELARK_TEST_ENVIRONMENT
     "FRAMELARK_TEST_TIME_SCALE=${FRAMELARK_TEST_TIME_SCALE};UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=print_suppressions=0:suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak-suppressions.txt")
 else()
   set(FRAMELARK_TEST_TIME_SCALE 1)
+  set(FRAMELARK_TEST_PROGRAM_TIME_SCALE 1)
   set(FRAMELARK_TEST_ENVIRONMENT "")
 endif()
 
@@ -102,7 +108,7 @@ function(framelark_test folder)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 900)
   endif()
-  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${FRAMELARK_TEST_TIME_SCALE}")
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${FRAMELARK_TEST_PROGRAM_TIME_SCALE}")
   add_test(NAME ${flat} COMMAND ${runner} ${mode} --screen ${ARG_SCREEN} -- $<TARGET_FILE:${name}>)
   set_tests_properties(${flat} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${flat})
   if(FRAMELARK_TEST_ENVIRONMENT)
