@@ -6,6 +6,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -715,6 +716,42 @@ QImage TextLineFinder::lineImage(
             std::copy_n(gray.constScanLine(area.top() + y - border) + area.left(), area.width(), image.scanLine(y));
     }
 
+    // Where the line holds stretches of both kinds, a row or a column of a
+    // stretch plain in another grey than its background across the whole
+    // stretch is the end of its band (the page beyond a coloured band's
+    // edge, as light as the band's letters), no stroke: it is the band's
+    // background, before the margin is painted over and leaves it only in
+    // part.
+    const auto plainRow = [](const uchar *row, int width, uchar ground) {
+        return row[0] != ground && std::all_of(row, row + width, [&](uchar v) { return v == row[0]; });
+    };
+    if (mixed) {
+        for (const Stretch &stretch : stretches) {
+            const int from = stretch.from - area.left();
+            const int width = stretch.to - stretch.from + 1;
+            std::vector<int> rows;
+            for (int y = border; y < border + area.height(); ++y) {
+                if (plainRow(image.constScanLine(y) + from, width, stretch.background))
+                    rows.push_back(y);
+            }
+            std::vector<int> columns;
+            for (int x = from; x < from + width; ++x) {
+                const uchar first = image.constScanLine(border)[x];
+                bool plain = first != stretch.background;
+                for (int y = border + 1; plain && y < border + area.height(); ++y)
+                    plain = image.constScanLine(y)[x] == first;
+                if (plain)
+                    columns.push_back(x);
+            }
+            for (const int y : rows)
+                std::fill_n(image.scanLine(y) + from, width, stretch.background);
+            for (const int x : columns) {
+                for (int y = border; y < border + area.height(); ++y)
+                    image.scanLine(y)[x] = stretch.background;
+            }
+        }
+    }
+
     // The margin is the line's background: what else lies in it (other
     // lines, the end of a coloured band, the edge of a panel, a rule) is
     // painted over, all but a pixel around the glyphs for their smoothed
@@ -745,7 +782,7 @@ QImage TextLineFinder::lineImage(
         for (int y = 0; y < image.height(); ++y) {
             uchar *row = image.scanLine(y) + (stretch.from - area.left());
             const int width = stretch.to - stretch.from + 1;
-            if (row[0] != stretch.background && std::all_of(row, row + width, [&](uchar v) { return v == row[0]; }))
+            if (plainRow(row, width, stretch.background))
                 std::fill_n(row, width, stretch.background);
         }
         const int ground = stretch.light ? 255 - stretch.background : stretch.background;

@@ -127,6 +127,37 @@ private:
     int m_background = 0;
 };
 
+// Whether a line found along a stretch has its background on both sides
+// over most of its length: on each side, both pixels two and three pixels
+// from it alike and standing apart from it the way its background does (or
+// the side lies outside the picture). The strip of a coloured band above or
+// below bold letters lighter than the band, with the page beyond it as
+// light as they are, stands out from both like a line; but the band goes on
+// between every letter's strokes, so that side is the page's grey in some
+// columns and the strip's own in others: no background. Such a strip is no
+// letter's, but it is the band the letters stand on, not to be painted
+// over with the page.
+template<typename Pixel, typename Before, typename After>
+bool groundOnBothSides(const LineStretch &found, Pixel pixel, Before before, After after)
+{
+    constexpr int same = inkContrast / 4;
+    const auto ground = [&](int value, const std::array<int, 2> &side) {
+        if (side[0] < 0 && side[1] < 0)
+            return true;
+        return side[0] >= 0 && side[1] >= 0 && std::abs(side[0] - side[1]) <= same
+            && found.line.side * (value - side[0]) > inkContrast;
+    };
+    int first = 0;
+    int second = 0;
+    for (int at = found.first; at <= found.last; ++at) {
+        const int value = pixel(at);
+        first += ground(value, before(at)) ? 1 : 0;
+        second += ground(value, after(at)) ? 1 : 0;
+    }
+    const int length = found.last - found.first + 1;
+    return first * 2 >= length && second * 2 >= length;
+}
+
 int longestStroke(int typical)
 {
     return std::max(3 * typical, 24);
@@ -137,6 +168,8 @@ int longestStroke(int typical)
 TextRules::TextRules(const QImage &gray, int typical)
     : m_across(static_cast<std::size_t>(gray.height()))
     , m_down(static_cast<std::size_t>(gray.height()))
+    , m_edgesAcross(static_cast<std::size_t>(gray.height()))
+    , m_edgesDown(static_cast<std::size_t>(gray.height()))
 {
     // A grid's lines cross: where one does, the other is no thin line
     // between two stretches of background, and a column's line would
@@ -147,6 +180,8 @@ TextRules::TextRules(const QImage &gray, int typical)
     findDown(gray, typical);
     if (std::any_of(m_down.begin(), m_down.end(), [](const std::vector<int> &columns) { return !columns.empty(); })) {
         for (auto &stretches : m_across)
+            stretches.clear();
+        for (auto &stretches : m_edgesAcross)
             stretches.clear();
         findAcross(gray, typical);
     }
@@ -265,7 +300,11 @@ void TextRules::erase(QImage &gray) const
     std::vector<Painted> down(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         uchar *row = gray.scanLine(y);
-        for (const auto &[first, last] : m_across[std::size_t(y)]) {
+        const auto &edgesAcross = m_edgesAcross[std::size_t(y)];
+        for (const auto &stretch : m_across[std::size_t(y)]) {
+            if (std::find(edgesAcross.begin(), edgesAcross.end(), stretch) != edgesAcross.end())
+                continue;
+            const auto &[first, last] = stretch;
             int kind = 0;
             for (int x = first; x <= last; ++x)
                 kind += vote(x, y, acrossAt(x, y));
@@ -273,8 +312,11 @@ void TextRules::erase(QImage &gray) const
             for (int x = first; x <= last; ++x)
                 paint(row[x], acrossAt(x, y), kind, across);
         }
-        for (const int x : m_down[std::size_t(y)])
-            paint(row[x], downAt(x, y), downKind[std::size_t(x)], down[std::size_t(x)]);
+        const auto &edgesDown = m_edgesDown[std::size_t(y)];
+        for (const int x : m_down[std::size_t(y)]) {
+            if (!std::binary_search(edgesDown.begin(), edgesDown.end(), x))
+                paint(row[x], downAt(x, y), downKind[std::size_t(x)], down[std::size_t(x)]);
+        }
     }
 }
 
@@ -295,6 +337,13 @@ void TextRules::findAcross(const QImage &gray, int typical)
             m_candidates[std::size_t(x)] = 1;
         auto crossing = down.begin();
         Stretch stretch;
+        const auto found = [&](const LineStretch &ended) {
+            const bool painted = groundOnBothSides(
+                ended, [&](int column) { return int(row[column]); },
+                [&](int column) { return std::array {at(above[0], column), at(above[1], column)}; },
+                [&](int column) { return std::array {at(below[0], column), at(below[1], column)}; });
+            add(row, width, y, ended, typical, painted);
+        };
         for (int x = 0; x < width; ++x) {
             if (stretch.idle()) {
                 x = nextCandidate(x, width);
@@ -310,10 +359,10 @@ void TextRules::findAcross(const QImage &gray, int typical)
             if (!thin && stretch.idle())
                 continue;
             if (const auto ended = stretch.next(x, row[x], thin, longest, typical))
-                add(row, width, y, *ended, typical);
+                found(*ended);
         }
         if (const auto ended = stretch.end(longest))
-            add(row, width, y, *ended, typical);
+            found(*ended);
     }
 }
 
@@ -349,13 +398,15 @@ void TextRules::markCandidatesAcross(const uchar *row, int width)
 
 // A line across row `y` found, with what lies on it beyond its ends
 // (under the letters it passed to either end) for up to a letter's width.
-void TextRules::add(const uchar *row, int width, int y, LineStretch found, int letter)
+void TextRules::add(const uchar *row, int width, int y, LineStretch found, int letter, bool painted)
 {
     for (int x = found.first - 1; x >= 0 && found.first - x <= letter && Stretch::along(found.line, row[x]); --x)
         found.first = x;
     for (int x = found.last + 1; x < width && x - found.last <= letter && Stretch::along(found.line, row[x]); ++x)
         found.last = x;
     m_across[std::size_t(y)].emplace_back(found.first, found.last);
+    if (!painted)
+        m_edgesAcross[std::size_t(y)].emplace_back(found.first, found.last);
     m_any = true;
 }
 
@@ -372,14 +423,24 @@ void TextRules::findDown(const QImage &gray, int typical)
     // A line down column `x` found, with what lies on it beyond its ends
     // for up to a letter's height.
     const auto addDown = [&](int x, Stretch::Found found) {
+        const auto at = [&](int column, int y) {
+            return column >= 0 && column < width ? int(gray.constScanLine(y)[column]) : -1;
+        };
+        const bool painted = groundOnBothSides(
+            found, [&](int y) { return at(x, y); },
+            [&](int y) { return std::array {at(x - 2, y), at(x - ruleReach, y)}; },
+            [&](int y) { return std::array {at(x + 2, y), at(x + ruleReach, y)}; });
         const auto pixel = [&](int y) { return int(gray.constScanLine(y)[x]); };
         for (int y = found.first - 1; y >= 0 && found.first - y <= typical && Stretch::along(found.line, pixel(y)); --y)
             found.first = y;
         for (int y = found.last + 1; y < height && y - found.last <= typical && Stretch::along(found.line, pixel(y));
              ++y)
             found.last = y;
-        for (int r = found.first; r <= found.last; ++r)
+        for (int r = found.first; r <= found.last; ++r) {
             m_down[std::size_t(r)].push_back(x);
+            if (!painted)
+                m_edgesDown[std::size_t(r)].push_back(x);
+        }
         m_any = true;
     };
     for (int y = 0; y < height; ++y) {
@@ -425,6 +486,8 @@ void TextRules::findDown(const QImage &gray, int typical)
             addDown(x, *ended);
     }
     for (std::vector<int> &columns : m_down)
+        std::sort(columns.begin(), columns.end());
+    for (std::vector<int> &columns : m_edgesDown)
         std::sort(columns.begin(), columns.end());
 }
 

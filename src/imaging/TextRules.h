@@ -43,7 +43,8 @@ public:
     // The ink less the rules' pixels.
     Ink cut(const Ink &ink) const;
 
-    // Paints each rule's pixels over with the background beside them.
+    // Paints each rule's pixels over with the background beside them, all
+    // but the edges of bands.
     void erase(QImage &gray) const;
 
 private:
@@ -51,13 +52,17 @@ private:
     void markCandidates(const uchar *row, const uchar *before, const uchar *after, int width);
     int nextCandidate(int x, int width) const;
     void markCandidatesAcross(const uchar *row, int width);
-    void add(const uchar *row, int width, int y, LineStretch found, int letter);
+    void add(const uchar *row, int width, int y, LineStretch found, int letter, bool painted);
     void findDown(const QImage &gray, int typical);
 
     // Per row, the stretches [first, last] of rules across it, and the
     // columns where rules run down through it (in order).
     std::vector<std::vector<std::pair<int, int>>> m_across;
     std::vector<std::vector<int>> m_down;
+    // Of those, the edges of bands that erase() leaves as they are: no
+    // background on one of their sides, only letters and the band itself.
+    std::vector<std::vector<std::pair<int, int>>> m_edgesAcross;
+    std::vector<std::vector<int>> m_edgesDown;
     bool m_any = false;
     // Per pixel of the row at hand, whether it may lie on a thin line.
     std::vector<uchar> m_candidates;
