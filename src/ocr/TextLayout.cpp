@@ -214,6 +214,23 @@ std::vector<Pieces> rowsOf(Pieces pieces)
     return rows;
 }
 
+struct Word {
+    QString text;
+    int left = 0;
+    int right = 0;
+};
+
+// Monospaced text's character cells: the step from one to the next, and
+// where a cell begins.
+struct Grid {
+    double advance = 0;
+    double origin = 0;
+};
+
+std::vector<Word> wordsOf(const Pieces &row);
+double characterWidth(const std::vector<Word> &words);
+std::optional<Grid> monospaceGrid(const std::vector<Word> &words, double estimate);
+
 // Two columns and what spans both (a heading above them, a footer below).
 struct Split {
     Pieces left;
@@ -362,6 +379,29 @@ std::optional<Split> columns(const Pieces &pieces, std::deque<RecognizedLine> &m
             || (fewerAligned * 5 >= int(fewer.size()) * 3 && meeting(more, fewer, aligned) * 5 >= int(more.size()) * 3);
         if (cells && !prose(split.left) && !prose(split.right))
             continue;
+        // A terminal's grid: a listing in columns of whole cells ("ls -C"),
+        // with what the terminal shows under it on one side only (more
+        // output, the prompt). Where the two sides stand beside each other,
+        // every piece of each stands on a row of the other, and all words
+        // begin on one grid of cells: rows, read across as the terminal
+        // shows them. (A sidebar beside a page has lines of its own height,
+        // in a font of its own.)
+        const auto onRows = [&](const Pieces &these, const Pieces &others) {
+            int beside = 0;
+            int onRow = 0;
+            for (const RecognizedLine *piece : these) {
+                if (meeting({piece}, others, sideways) == 0)
+                    continue;
+                ++beside;
+                onRow += meeting({piece}, others, aligned);
+            }
+            return beside > 0 && onRow * 10 >= beside * 9;
+        };
+        if (onRows(fewer, more) && onRows(more, fewer)) {
+            const std::vector<Word> words = wordsOf(pieces);
+            if (monospaceGrid(words, characterWidth(words)))
+                continue;
+        }
         const int width = gapRight - gapLeft + 1;
         if (!best || across < bestAcross || (across == bestAcross && width > bestWidth)) {
             best = std::move(split);
@@ -371,12 +411,6 @@ std::optional<Split> columns(const Pieces &pieces, std::deque<RecognizedLine> &m
     }
     return best;
 }
-
-struct Word {
-    QString text;
-    int left = 0;
-    int right = 0;
-};
 
 // A row's words, left to right: the recogniser's, or each piece whole where
 // it gave none.
@@ -491,13 +525,6 @@ std::optional<double> advanceOf(const std::vector<Word> &words)
         return std::nullopt;
     return fit->advance;
 }
-
-// Monospaced text's character cells: the step from one to the next, and
-// where a cell begins.
-struct Grid {
-    double advance = 0;
-    double origin = 0;
-};
 
 // The cells of monospaced text, fitted to where its words begin: each word
 // begins a whole number of cells from the others (give or take the room

@@ -566,6 +566,69 @@ TEST(TextRecognition, tablesAreReadRowByRow)
     }
 }
 
+// A terminal's listing in columns of whole cells, its folders in bold
+// blue, its first column far wider than its names, with a search's and a
+// comparison's coloured output and the prompt under it: read row by row as
+// the terminal shows it, in the bitmap font and a TrueType one. (The wide
+// blank cells between its columns, with the lines under the first, were
+// taken for a sidebar beside a page, and the listing came back a column
+// after the other.)
+TEST(TextRecognition, aTerminalsListingInColumnsIsReadRowByRow)
+{
+    using Span = ReadingCorpus::Span;
+    const QColor blue(0x5c, 0x5c, 0xff);
+    const QColor red(0xcd, 0x00, 0x00);
+    const QColor green(0x00, 0xcd, 0x00);
+    const QColor cyan(0x00, 0xcd, 0xcd);
+    const QStringList names = {"EXTERNALLY-MANAGED", "LICENSE.txt", "__future__.py", "__hello__.py", "__phello__",
+        "__pycache__", "_aix_support.py", "_bootsubprocess.py", "_collections_abc.py", "_compat_pickle.py",
+        "_compression.py", "_distutils_system_mod.py", "enum.py", "filecmp.py", "fileinput.py", "fnmatch.py",
+        "fractions.py", "ftplib.py", "functools.py", "genericpath.py", "getopt.py", "getpass.py", "gettext.py",
+        "glob.py", "re", "reprlib.py", "rlcompleter.py", "runpy.py", "sched.py", "secrets.py", "selectors.py",
+        "shelve.py", "shlex.py", "shutil.py", "signal.py", "site.py"};
+    const auto isFolder = [](const QString &name) {
+        return name == u"__phello__" || name == u"__pycache__" || name == u"re";
+    };
+    const qsizetype rowCount = 12;
+    const int widths[] = {43, 17, 0};
+    QList<QList<Span>> rows;
+    for (qsizetype row = 0; row < rowCount; ++row) {
+        QList<Span> spans;
+        for (int column = 0; column < 3; ++column) {
+            const QString &name = names[column * rowCount + row];
+            spans << (isFolder(name) ? Span {name, blue, QColor(), true} : Span {name});
+            if (widths[column] > name.size())
+                spans << Span {QString(widths[column] - name.size(), u' ')};
+        }
+        rows << spans;
+    }
+    const QList<std::pair<QString, QString>> found = {{"19", " fnmatch(name, pat):"},
+        {"39", " _compile_pattern(pat):"}, {"48", " filter(names, pat):"}, {"64", " fnmatchcase(name, pat):"},
+        {"74", " translate(pat):"}};
+    for (const auto &[number, rest] : found)
+        rows << QList<Span> {{number, green}, {":", cyan}, {"def", red, QColor(), true}, {rest}};
+    rows << QList<Span> {{"--- /tmp/i66/a.py       2026-12-17 02:17:50.790848177 +0000", QColor(), QColor(), true}};
+    rows << QList<Span> {{"+++ /tmp/i66/b.py       2026-12-17 02:17:50.790848177 +0000", QColor(), QColor(), true}};
+    rows << QList<Span> {{"@@ -1,2 +1,2 @@", cyan}};
+    rows << QList<Span> {{"-import os", red}};
+    rows << QList<Span> {{"-name = 1", red}};
+    rows << QList<Span> {{"+import sys", green}};
+    rows << QList<Span> {{"+name = 2", green}};
+    rows << QList<Span> {{"root@vm:/tmp/i66#"}};
+    const QStringList written = writtenLines(rows);
+    for (const auto &[theme, themeName] : themes) {
+        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
+            const std::string name
+                = std::string(themeName) + (font == ReadingCorpus::TerminalFont::bitmap ? ", bitmap" : "");
+            const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
+            const test::ReadingScore score = test::scoreReading(written, true, read);
+            EXPECT_EQ(score.linesOutOfOrder, 0) << name << "\n" << read.toStdString();
+            EXPECT_EQ(score.linesLost, 0) << name << "\n" << read.toStdString();
+            EXPECT_GE(score.charactersRight, 0.9) << name << "\n" << read.toStdString();
+        }
+    }
+}
+
 // A page's contents beside it, each entry on the baseline of a line of the
 // page: the contents come back whole, then the page, an empty line between.
 TEST(TextRecognition, aSidebarOnThePagesLinesIsReadBeforeThePage)
