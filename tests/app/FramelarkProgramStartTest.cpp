@@ -405,27 +405,72 @@ constexpr int busFloodMs = 180000;
 
 // Another program sending megabytes at this one (at each of its bus names,
 // at the object it once took later starts' requests on, at its channel for
-// later starts) holds nothing up: a notification after it is shown, a later
-// start is answered, and the quit is prompt.
+// later starts) holds nothing up: a hot key pressed while such a call is
+// still being carried takes its capture meanwhile, a notification after it
+// is shown, a later start is answered, and the quit is prompt.
 TEST_F(FramelarkProgramTest, megabytesFromAnotherProgramHoldNothingUp)
 {
+    // A card stays a few seconds, so that a look at the screen now and then
+    // on a busy machine sees it.
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("exportAutoDismissDelay"), 5.0);
+        settings.sync();
+    }
     window.hide();
     ASSERT_TRUE(waitUntil([] { return mappedWindows().isEmpty(); }));
     startProgram();
-    // A first notification, which connects the program to the bus.
+    // A first notification, which connects the program to the bus: with no
+    // window on the screen, the window hot key says there is none to take.
+    const QString noWindow = QStringLiteral("No Window to Capture");
+    const auto toldNoWindow = [&] {
+        const QList<NotificationServer::Notification> received = notifications.received();
+        return std::count_if(received.begin(), received.end(),
+            [&](const NotificationServer::Notification &n) { return n.summary == noWindow; });
+    };
     pressHotKey('5');
-    ASSERT_TRUE(notifications.waitForCount(1)) << program.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return toldNoWindow() == 1; }, cardMs)) << program.output().toStdString();
     // Every name the program owns, the one later starts once asked at
     // included were it still taken; a name nobody owns is answered by the bus
     // alone and tells nothing of the program.
     const QStringList names = busNamesOf(program.pid());
     ASSERT_FALSE(names.isEmpty());
     const QString huge(64 << 20, u'x');
-    for (const QString &name : names) {
+    const auto send = [&](const QString &name) {
         QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/org/framelark/Framelark"),
             QStringLiteral("org.framelark.Framelark"), QStringLiteral("Open"));
         call << huge;
-        const QDBusPendingCall answer = QDBusConnection::sessionBus().asyncCall(call, busFloodMs);
+        return QDBusConnection::sessionBus().asyncCall(call, busFloodMs);
+    };
+    // A whole-screen capture's card, asked for with the first call under
+    // way. Should the call be carried before the card shows, the program
+    // may merely have been quick: another call, another card, a few times.
+    // A program whose windows wait for the call never shows a card first.
+    // A busy machine takes up to a minute to carry the call, and the card
+    // goes again long before: it is watched for from the key on, not looked
+    // for once the call is answered.
+    bool shownDuringACall = false;
+    for (int round = 0; round < 3 && !shownDuringACall; ++round) {
+        for (const QString &name : savedPictures())
+            QFile::remove(saveFolder() + QLatin1Char('/') + name);
+        const QSet<quint32> before = windowIds();
+        bool shown = false;
+        const auto look = [&] { return shown = shown || thumbnailAppeared(before); };
+        const QDBusPendingCall answer = send(names.first());
+        pressHotKey('6');
+        ASSERT_TRUE(waitUntil([&] { return look() || answer.isFinished(); }, busFloodMs))
+            << program.output().toStdString();
+        shownDuringACall = shown && !answer.isFinished();
+        EXPECT_TRUE(waitUntil([&] { return look() && answer.isFinished(); }, busFloodMs))
+            << names.first().toStdString() << (shown ? "" : ": and no card showed") << "\n"
+            << program.output().toStdString();
+        EXPECT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, cardMs)) << program.output().toStdString();
+        // The card gone again, so that the next one is new.
+        ASSERT_TRUE(waitUntil([&] { return !thumbnailAppeared(before); }, cardMs)) << program.output().toStdString();
+    }
+    EXPECT_TRUE(shownDuringACall) << "each card showed only once the call had been carried";
+    for (const QString &name : names.mid(1)) {
+        const QDBusPendingCall answer = send(name);
         EXPECT_TRUE(waitUntil([&] { return answer.isFinished(); }, busFloodMs)) << name.toStdString();
     }
     QFuture<qint64> flood = QtConcurrent::run([] {
@@ -440,8 +485,10 @@ TEST_F(FramelarkProgramTest, megabytesFromAnotherProgramHoldNothingUp)
     });
     ASSERT_TRUE(waitUntil([&] { return flood.isFinished(); }, 30000));
 
+    // The captures' own notices may come late or not at all (theirs waited
+    // behind the calls on the bus): the window hot key's is the one looked for.
     pressHotKey('5');
-    EXPECT_TRUE(notifications.waitForCount(2)) << program.output().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return toldNoWindow() == 2; }, cardMs)) << program.output().toStdString();
     FramelarkProgram second;
     second.setArguments({QStringLiteral("--preferences")});
     ASSERT_TRUE(second.start());
