@@ -49,7 +49,7 @@ Drawn draw(const QStringList &lines, const QString &family, int pixelSize, bool 
 // missing here would pass on fewer fonts than it passes on elsewhere.
 QList<UiTextCorpus::Setup> faces()
 {
-    EXPECT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    EXPECT_EQ(UiTextCorpus::missingFontPackages().join(u' ').toStdString(), "") << "install these";
     return UiTextCorpus::fonts();
 }
 

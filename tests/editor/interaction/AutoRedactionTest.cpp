@@ -408,7 +408,7 @@ TEST(AutoRedactionTest, RegionsRunAlongToTheNextThingAndReachARandomWayAcrossBut
 // nothing of its letters.
 TEST(AutoRedactionTest, ALineWhoseLettersCannotBeToldGetsTheRowsOfItsSizeNotOfItsInk)
 {
-    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    ASSERT_EQ(UiTextCorpus::missingFontPackages().join(u' ').toStdString(), "") << "install these";
     int runsTogether = 0;
     for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts())
         for (const int size : {13, 16, 24}) {
@@ -464,7 +464,7 @@ TEST(AutoRedactionTest, RegionsHoldEveryPixelOfTheirLine)
     // Nothing but the commas drops below the line.
     const QString line = QStringLiteral("14 Rue de Rivoli, 75004 Paris");
     const int sizes[] = {11, 13, 16, 20, 24};
-    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    ASSERT_EQ(UiTextCorpus::missingFontPackages().join(u' ').toStdString(), "") << "install these";
     for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts()) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(font.family.toStdString() + (dark ? " dark" : " light"));
@@ -643,21 +643,22 @@ TEST(AutoRedactionTest, RegionsAtATightLineSpacingLeaveTheLinesAroundThemWhole)
     const int personal[] = {2, 5};
     const struct {
         const char *file;
+        const char *package;
         int pixelSize;
         int pitch; // the editor's line height
     } faces[] = {
-        {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", 16, 17},
-        {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf", 13, 15},
-        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 13, 15},
-        {"/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", 13, 15},
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 13, 15},
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 14, 17},
+        {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "fonts-urw-base35", 16, 17},
+        {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf", "fonts-urw-base35", 13, 15},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", "fonts-liberation2", 13, 15},
+        {"/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", "fonts-liberation", 13, 15},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core", 13, 15},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "fonts-dejavu-core", 14, 17},
     };
     for (const auto &face : faces) {
         for (const bool dark : {false, true}) {
             const UiTextCorpus::Setup font = UiTextCorpus::font(
                 QString::fromLatin1(face.file), face.pixelSize, dark ? UiTextCorpus::Theme::dark : UiTextCorpus::Theme::light);
-            ASSERT_FALSE(font.family.isEmpty()) << face.file << " is missing: install the package that holds it";
+            ASSERT_FALSE(font.family.isEmpty()) << face.file << " is missing: install " << face.package;
             SCOPED_TRACE(font.family.toStdString() + " " + std::to_string(face.pixelSize) + (dark ? " dark" : " light"));
             const QColor pageColour = dark ? QColor(0x24, 0x24, 0x24) : Qt::white;
             const QColor textColour = dark ? QColor(0xde, 0xdd, 0xda) : QColor(0x20, 0x20, 0x20);
@@ -759,7 +760,7 @@ void expectEveryPersonalLineHiddenAndNoPlainOneCut(const QList<Page> &pages)
 // and as a text editor shows notes at its own tight line spacing.
 TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne)
 {
-    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    ASSERT_EQ(UiTextCorpus::missingFontPackages().join(u' ').toStdString(), "") << "install these";
     QList<Page> pages;
     for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
         for (const int size : {11, 13}) {
@@ -785,7 +786,7 @@ TEST(AutoRedactionTest, HidesEveryPersonalLineOfASheetAndOfAnEditorAndNoPlainOne
 // shows there either, which would tell how long the hidden text was.
 TEST(AutoRedactionTest, HidesTheCellsOfARowThatHoldPersonalDataAndNotThePlainCellsBesideThem)
 {
-    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    ASSERT_EQ(UiTextCorpus::missingFontPackages().join(u' ').toStdString(), "") << "install these";
     int onTheBorder = 0;
     for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
         for (const int size : {11, 13, 16}) {
@@ -819,7 +820,7 @@ TEST(AutoRedactionTest, HidesTheCellsOfARowThatHoldPersonalDataAndNotThePlainCel
 // too, and the plain cells under and over them keep every pixel.
 TEST(AutoRedactionTest, HidesTheWholeOfATextThatRunsOnOverTheBordersOfEmptyCells)
 {
-    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    ASSERT_EQ(UiTextCorpus::missingFontPackages().join(u' ').toStdString(), "") << "install these";
     QList<Page> pages;
     for (const UiTextCorpus::Theme theme : {UiTextCorpus::Theme::light, UiTextCorpus::Theme::dark}) {
         for (const int size : {11, 13}) {

@@ -524,7 +524,7 @@ TEST(HiddenTextGuessingTest, TheRegionsSizeTellsNothingOfTheText)
 // the time.
 TEST(HiddenTextGuessingTest, TheRegionTellsACodeFromAWordNoMoreThanChance)
 {
-    ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
+    ASSERT_EQ(UiTextCorpus::missingFontPackages().join(u' ').toStdString(), "") << "install these";
     constexpr int pixelTrials = 8;
     constexpr int pageWidth = 24;
     std::mt19937_64 random(20261218);
