@@ -23,8 +23,10 @@
 // the --save folder (beside the screenshot without one).
 //
 // The URW fonts come with the Debian package fonts-urw-base35, the
-// Liberation fonts with fonts-liberation2; fonts not installed are left out
-// and the run says which were used.
+// Liberation fonts with fonts-liberation2: the corpus run needs every font
+// of the corpus, and stops naming the packages to install when one is
+// missing, so that its figures are over the same pictures everywhere. It
+// says which font files it drew (the pictures chosen with --only).
 
 #include "TaskTiming.h"
 #include "editor/interaction/AutoRedaction.h"
@@ -422,10 +424,22 @@ int main(int argc, char **argv)
     }
     if (!pictures.isEmpty())
         return redactPictures(pictures) ? 0 : 1;
-    std::fprintf(stderr, "fonts:");
-    for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts())
-        std::fprintf(stderr, " %s;", qUtf8Printable(font.family));
-    std::fprintf(stderr, "\n");
+    if (const QStringList missing = UiTextCorpus::missingFontPackages(); !missing.isEmpty()) {
+        std::fprintf(stderr, "The corpus needs fonts that are not installed; install %s\n",
+            qUtf8Printable(missing.join(QLatin1Char(' '))));
+        return 1;
+    }
+    QStringList drawn;
+    for (const Sample &sample : chosenSamples())
+        if (!drawn.contains(sample.setup.fontFile))
+            drawn.append(sample.setup.fontFile);
+    if (drawn.isEmpty()) {
+        std::fprintf(stderr, "No picture of the corpus is drawn in \"%s\"\n", qUtf8Printable(onlyFamily));
+        return 1;
+    }
+    std::fprintf(stderr, "fonts drawn:\n");
+    for (const QString &file : std::as_const(drawn))
+        std::fprintf(stderr, "  %s (%s)\n", qUtf8Printable(file), qUtf8Printable(UiTextCorpus::font(file, 13, {}).family));
     std::vector<QByteArray> kept;
     for (const QString &arg : rest)
         kept.push_back(arg.toLocal8Bit());
