@@ -8,15 +8,13 @@
 #include "support/Gate.h"
 #include "support/TestSupport.h"
 
-#include <QObject>
-
 #include <qcorosignal.h>
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 // The capture manager with every service it calls faked: what it asks for
 // is recorded, and what the services answer is set by the test.

@@ -1,29 +1,17 @@
-#include "core/CaseList.h"
-#include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
 #include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/EditorStateManager.h"
 #include "editor/panel/BlurThumbnail.h"
-#include "editor/panel/CanvasControlsView.h"
-#include "editor/panel/EditorSidePanelView.h"
-#include "editor/panel/FloatingAnnotationToolbar.h"
 #include "editor/panel/StyleDropdownButton.h"
-#include "editor/panel/ToolButton.h"
 #include "editor/window/CanvasView.h"
 #include "editor/window/EditorPanel.h"
 #include "editor/window/EditorToolbar.h"
 #include "editor/window/EditorView.h"
 #include "editor/window/EditorWindowCoordinator.h"
-#include "editor/window/EditorZoom.h"
 #include "editor/window/InPlaceTextEditing.h"
 #include "editor/window/InPlaceTextEditor.h"
 #include "editor/window/ZoomIndicator.h"
 #include "editor/window/ZoomableCanvasContainer.h"
-#include "ocr/PiiDetectionService.h"
-#include "fakes/FakeClipboard.h"
-#include "fakes/FakeEventSounds.h"
-#include "fakes/FakeTextRecognizer.h"
-#include "settings/ClipboardExporter.h"
 #include "settings/ExportSettings.h"
 #include "support/LogRecorder.h"
 #include "support/SyntheticInput.h"
@@ -32,31 +20,13 @@
 
 #include "EditorWindowFixture.h"
 
-#include <QApplication>
-#include <QBackingStore>
-#include <QCheckBox>
-#include <QDir>
 #include <QLoggingCategory>
-#include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QScopeGuard>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
-#include <QWheelEvent>
-#include <QWindow>
 
 #include <algorithm>
-#include <functional>
-#include <set>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 

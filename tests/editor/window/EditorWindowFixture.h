@@ -25,7 +25,6 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>

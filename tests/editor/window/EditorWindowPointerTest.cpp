@@ -1,60 +1,24 @@
-#include "core/CaseList.h"
 #include "editor/interaction/EditorViewModel.h"
 #include "editor/lifecycle/AnnotationStyleManager.h"
-#include "editor/lifecycle/DocumentResources.h"
 #include "editor/lifecycle/EditorStateManager.h"
-#include "editor/panel/BlurThumbnail.h"
-#include "editor/panel/CanvasControlsView.h"
 #include "editor/panel/EditorSidePanelView.h"
 #include "editor/panel/FloatingAnnotationToolbar.h"
-#include "editor/panel/StyleDropdownButton.h"
 #include "editor/panel/ToolButton.h"
 #include "editor/window/CanvasView.h"
-#include "editor/window/EditorPanel.h"
 #include "editor/window/EditorToolbar.h"
 #include "editor/window/EditorView.h"
 #include "editor/window/EditorWindowCoordinator.h"
-#include "editor/window/EditorZoom.h"
 #include "editor/window/InPlaceTextEditing.h"
-#include "editor/window/InPlaceTextEditor.h"
-#include "editor/window/ZoomIndicator.h"
 #include "editor/window/ZoomableCanvasContainer.h"
-#include "ocr/PiiDetectionService.h"
-#include "fakes/FakeClipboard.h"
-#include "fakes/FakeEventSounds.h"
-#include "fakes/FakeTextRecognizer.h"
-#include "settings/ClipboardExporter.h"
-#include "settings/ExportSettings.h"
 #include "support/LogRecorder.h"
 #include "support/SyntheticInput.h"
 #include "support/TestSupport.h"
-#include "support/TextFixture.h"
 
 #include "EditorWindowFixture.h"
 
-#include <QApplication>
-#include <QBackingStore>
-#include <QCheckBox>
-#include <QDir>
-#include <QMessageBox>
-#include <QPainter>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
-#include <QWheelEvent>
-#include <QWindow>
 
-#include <algorithm>
 #include <functional>
-#include <set>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
