@@ -147,8 +147,11 @@ EditorWindowCoordinator::EditorWindowCoordinator(Services services, QObject *par
 EditorWindowCoordinator::~EditorWindowCoordinator()
 {
     // Once the application object has gone, so have its windows.
-    if (QCoreApplication::instance())
-        delete m_panel;
+    if (!QCoreApplication::instance())
+        return;
+    delete m_panel;
+    for (const QPointer<EditorPanel> &leaving : std::as_const(m_leaving))
+        delete leaving.data();
 }
 
 QSize EditorWindowCoordinator::windowSize(QRect area)
@@ -485,6 +488,8 @@ void EditorWindowCoordinator::dismissPanel(Fade fade)
     // The editor is gone from now on: another may open while this window
     // fades. Its views hold the document until the window itself goes.
     const QPointer<EditorPanel> panel = std::exchange(m_panel, nullptr);
+    m_leaving.removeIf([](const QPointer<EditorPanel> &gone) { return gone.isNull(); });
+    m_leaving.append(panel);
     m_view = nullptr;
     std::shared_ptr<EditorStateManager> store = std::exchange(m_store, nullptr);
     QObject::connect(panel, &QObject::destroyed, [store] {});

@@ -9,6 +9,7 @@
 #include "editor/window/EditorView.h"
 
 #include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -167,6 +168,11 @@ private:
 
     Services m_services;
     QPointer<EditorPanel> m_panel;
+    // Windows closed but not gone yet (fading out, or their deletion still
+    // queued). They hold their document and draw with the parts this was
+    // given, so they go with this at the latest: left behind, one would
+    // draw on its next exposure with those parts gone.
+    QList<QPointer<EditorPanel>> m_leaving;
     QPointer<EditorView> m_view;
     QPointer<QMessageBox> m_sheet;
     std::shared_ptr<EditorStateManager> m_store;

@@ -106,6 +106,26 @@ TEST(EditorWindow, ClosingAnUnchangedPictureCancelsWithoutAsking)
     EXPECT_TRUE(f.sounds.played.isEmpty());
 }
 
+// The editor going (the program quitting, say) right after a close, while
+// its window fades out: the window goes with it, and the document with the
+// window, while the parts they draw with are still there. A window left
+// behind drew on its next exposure with those parts gone, and was never
+// deleted.
+TEST(EditorWindow, AWindowFadingOutGoesWithTheEditor)
+{
+    auto f = std::make_unique<Fixture>();
+    ASSERT_NO_FATAL_FAILURE(f->openImage());
+    const QPointer<EditorPanel> window = f->editor.panel();
+    f->editor.closeEditor();
+    ASSERT_FALSE(f->editor.panel());
+    ASSERT_TRUE(window && window->isVisible());
+    const std::weak_ptr<EditorStateManager> store = f->lastStore;
+    ASSERT_FALSE(store.expired());
+    f.reset();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(store.expired());
+}
+
 TEST(EditorWindow, DiscardSheetKeepsOrDropsTheEdits)
 {
     Fixture f;
