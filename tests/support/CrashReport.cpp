@@ -37,17 +37,32 @@ void write(const char *text)
     (void)ignored;
 }
 
-void report(int signal)
+void writeWhat(int signal)
 {
-    write("\n*** Fatal signal ");
+    write("*** Fatal signal ");
     write(sigabbrev_np(signal) ? sigabbrev_np(signal) : "?");
     write(" (");
     write(sigdescr_np(signal) ? sigdescr_np(signal) : "unknown");
     write(") in ");
     write(runningTest);
-    write("; stack (addr2line -Cfe PROGRAM +OFFSET names a frame of the program):\n");
+}
+
+void report(int signal)
+{
+    // A log too long for its reader is often shown by its head and its tail
+    // alone. The frames go from the outermost (main) in to the one that
+    // received the signal, and which test it ended is said again last: the
+    // tail by itself names the test and the frames nearest the fault. This
+    // handler's own frame is left out.
+    write("\n");
+    writeWhat(signal);
+    write("; stack, outermost frame first (addr2line -Cfe PROGRAM +OFFSET names a frame of the program):\n");
     void *frames[64];
-    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    const int count = backtrace(frames, 64);
+    for (int i = count - 1; i >= 1; --i)
+        backtrace_symbols_fd(&frames[i], 1, STDERR_FILENO);
+    writeWhat(signal);
+    write(", received in the innermost frames above\n");
     // SA_RESETHAND has put the default action back: raising again ends the
     // program by the same signal, so the exit status and a core file say
     // what happened.
