@@ -11,7 +11,10 @@ namespace framelark::test {
 // Keyboard and pointer input made through XTest on a connection of its own,
 // as if a person typed: the X server delivers it like real input, grabs
 // included. Between steps the calling thread's event loop keeps running, so
-// a program under test in the same process sees every step.
+// a program under test in the same process sees every step. A chord (a tap
+// too) is one step: its presses and releases reach the server together, so
+// however long the event loop takes afterwards, the server never holds one
+// of its keys down long enough to repeat it.
 class SyntheticInput
 {
 public:
