@@ -18,6 +18,11 @@ FramelarkProgram::FramelarkProgram(const QString &executable)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("framelark.app.debug=true"));
     m_process.setProcessEnvironment(environment);
+    // Ctrl+C reaches the program as from a terminal, however the tests were
+    // started: a shell ignores SIGINT for what it runs in the background, the
+    // program keeps a SIGINT it finds ignored so, and a test of Ctrl+C would
+    // wait for an end that never comes.
+    m_process.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
 }
 
 FramelarkProgram::~FramelarkProgram()
@@ -65,12 +70,16 @@ bool FramelarkProgram::waitUntilHotKeysHeld(int timeoutMs)
     return waitUntil([&] { return output().contains(QStringLiteral("Global hot keys held:")); }, timeoutMs);
 }
 
+bool FramelarkProgram::signal(int number)
+{
+    // pid() is 0 once the program has ended.
+    const qint64 id = pid();
+    return id > 0 && ::kill(pid_t(id), number) == 0;
+}
+
 bool FramelarkProgram::terminate(int timeoutMs)
 {
-    // pid() is 0 once the program has ended, and kill(0) would signal our
-    // whole process group (ctest and every test running beside us).
-    if (const qint64 id = pid(); id > 0)
-        ::kill(pid_t(id), SIGTERM);
+    signal(SIGTERM);
     const bool ended = waitUntil([&] { return !isRunning(); }, timeoutMs);
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }

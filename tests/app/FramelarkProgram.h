@@ -43,6 +43,10 @@ public:
     }
     // "still running", "exited with 1", "crashed": for a failure's message.
     QString ending() const;
+    // Sends `number` to the running program; false, with nothing sent, once
+    // it has ended (kill() of pid 0 would reach this whole process group:
+    // ctest and every test running beside this one).
+    bool signal(int number);
     // SIGKILL, as a crash would end it.
     void kill();
     // What it wrote to both channels so far, and to its standard output alone.

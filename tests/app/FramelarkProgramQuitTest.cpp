@@ -254,7 +254,7 @@ TEST_F(FramelarkProgramTest, theEditorsSaveUnderWayIsWrittenWholeWhenTheDisplayG
                 xcb_disconnect(connection);
             },
             1},
-        {"Ctrl+C", [&] { ::kill(pid_t(program.pid()), SIGINT); }, 0},
+        {"Ctrl+C", [&] { EXPECT_TRUE(program.signal(SIGINT)); }, 0},
     };
     program.enableDebugLines(QStringLiteral("framelark.editorexport"));
     for (const Case &c : cases) {

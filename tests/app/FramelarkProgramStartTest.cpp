@@ -218,7 +218,7 @@ TEST_F(FramelarkProgramTest, aStartDuringTheQuitRunsOnceTheQuitHasEnded)
         << program.output().toStdString();
     ASSERT_TRUE(waitUntil([] { return savedPictures().size() == 1; }, cardMs)) << program.output().toStdString();
 
-    ::kill(pid_t(program.pid()), SIGTERM);
+    ASSERT_TRUE(program.signal(SIGTERM)) << program.output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return manager.isSaveAsked(); }, 10000)) << program.output().toStdString();
     FramelarkProgram second;
     second.setArguments({QStringLiteral("--capture-fullscreen")});

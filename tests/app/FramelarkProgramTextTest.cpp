@@ -122,12 +122,11 @@ TEST_F(TextCaptureTest, quittingAsATextRegionIsReleasedEndsTheFlow)
             input.moveTo(from + (to - from) * i / 8);
             input.sync(15);
         }
-        const auto pid = pid_t(program.pid());
-        ::kill(pid, SIGSTOP);
+        ASSERT_TRUE(program.signal(SIGSTOP)) << program.output().toStdString();
         input.buttonUp();
         input.sync(0);
-        ::kill(pid, SIGTERM);
-        ::kill(pid, SIGCONT);
+        EXPECT_TRUE(program.signal(SIGTERM));
+        EXPECT_TRUE(program.signal(SIGCONT));
         ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }, 15000)) << program.output().toStdString();
         EXPECT_TRUE(program.endedNormallyWith(0)) << program.output().toStdString();
         EXPECT_FALSE(program.output().contains(QStringLiteral("LeakSanitizer"))) << program.output().toStdString();
