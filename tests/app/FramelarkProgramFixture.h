@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -350,20 +351,35 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openTheNewestFromTheHistory(history));
     }
     // The history panel opened by a second start, `history`, and its newest
-    // capture opened in the editor with Home and Return.
+    // capture opened in the editor with Home and Return. The program's
+    // editor lines must be on (enableDebugLines("framelark.editor") before
+    // it starts): they tell a Return the panel never acted on from an editor
+    // slow to come.
     void openTheNewestFromTheHistory(FramelarkProgram &history)
     {
         history.setArguments({QStringLiteral("--history")});
         ASSERT_TRUE(history.start());
         ASSERT_TRUE(waitUntil([] { return focusedTitle() == QStringLiteral("Screenshot History"); }, secondStartMs))
-            << focusedTitle().toStdString();
+            << focusedTitle().toStdString() << "\n"
+            << program.output().toStdString() << history.output().toStdString();
         // The grid puts the keys on a capture of its own choosing as it takes
         // the keyboard; Home moves them to the newest, wherever they are.
+        QElapsedTimer sinceTheKeys;
+        sinceTheKeys.start();
         input.tap(homeKey);
         input.tap(SyntheticInput::returnKey);
-        // A large picture takes its time on a busy machine.
+        const auto opening = [&] { return program.output().contains(QStringLiteral("Opening editor for")); };
+        ASSERT_TRUE(waitUntil(opening, 10000))
+            << "the panel did not act on Home and Return; the keyboard is with '" << focusedTitle().toStdString()
+            << "'\n"
+            << program.output().toStdString() << history.output().toStdString();
+        const qint64 askedMs = sinceTheKeys.elapsed();
+        // A large picture takes its time to be read on a busy machine.
         ASSERT_TRUE(waitUntil([] { return focusedTitle().endsWith(QStringLiteral(".png")); }, 20000))
-            << focusedTitle().toStdString();
+            << "the editor was asked for " << askedMs << " ms after the keys, but did not take the keyboard in "
+            << sinceTheKeys.elapsed() - askedMs << " ms more; it is with '" << focusedTitle().toStdString()
+            << "'; on the screen: " << shownTitles().join(u'|').toStdString() << "\n"
+            << program.output().toStdString();
     }
 
     // Waits for the countdown's save and checks the file, its name and its

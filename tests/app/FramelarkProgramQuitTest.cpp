@@ -179,6 +179,7 @@ TEST_F(FramelarkProgramTest, theEndOfTheSessionClosesACardsSaveAsDialogAndEnds)
 TEST_F(FramelarkProgramTest, theEditorsSaveRunningWhenTheSessionEndsIsWrittenWhole)
 {
     program.enableDebugLines(QStringLiteral("framelark.editorexport"));
+    program.enableDebugLines(QStringLiteral("framelark.editor"));
     startProgram();
     const QSet<quint32> before = windowIds();
     FramelarkProgram history;
@@ -257,6 +258,7 @@ TEST_F(FramelarkProgramTest, theEditorsSaveUnderWayIsWrittenWholeWhenTheDisplayG
         {"Ctrl+C", [&] { EXPECT_TRUE(program.signal(SIGINT)); }, 0},
     };
     program.enableDebugLines(QStringLiteral("framelark.editorexport"));
+    program.enableDebugLines(QStringLiteral("framelark.editor"));
     for (const Case &c : cases) {
         for (const QString &name : savedPictures())
             QFile::remove(saveFolder() + QLatin1Char('/') + name);
@@ -297,6 +299,7 @@ TEST_F(FramelarkProgramTest, aSaveCutOffByTheQuitLeavesNoTemporaryFileAndTheCapt
     };
     program.setEnvironmentValue(QStringLiteral("FRAMELARK_QUIT_SAVES_LIMIT_MS"), QStringLiteral("0"));
     program.enableDebugLines(QStringLiteral("framelark.editorexport"));
+    program.enableDebugLines(QStringLiteral("framelark.editor"));
     // The quit while the picture is rendered, and while its file is written
     // (once the file is seen in the folder). A machine quick enough to
     // finish the save before the quit takes its hold gives the test another

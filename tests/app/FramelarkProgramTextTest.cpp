@@ -170,6 +170,7 @@ TEST_F(TextCaptureTest, theResultPanelRightAfterTheEditorClosesHasTheKeyboard)
 {
     textWindow.show();
     ASSERT_TRUE(waitUntil([&] { return grabScreen(textGeometry) == textWindow.picture(); }));
+    program.enableDebugLines(QStringLiteral("framelark.editor"));
     startProgram();
     FramelarkProgram history;
     ASSERT_NO_FATAL_FAILURE(captureAndOpenItFromTheHistory(history));
