@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <map>
+#include <type_traits>
 
 namespace framelark {
 
@@ -85,6 +86,14 @@ public:
     // The palette takes on a selected annotation whose style is all the
     // palette shows of it: its tool, and its style as the active style.
     void select(const QUuid &id, ToolType tool, const AnnotationStyle &style);
+    // The same for a selected annotation of a kind with no case above, whose
+    // style is a row of `styleKinds`: the row's first tool, and its style.
+    // A kind whose style has no row does not compile here.
+    template<typename Annotation> void select(const Annotation &annotation)
+    {
+        using Style = std::remove_cvref_t<decltype(annotation.style)>;
+        select(annotation.id, *firstToolOf(styleKindOf<Style>().group), AnnotationStyle {annotation.style});
+    }
 
     // The mode with its default strength, as active style and stored style.
     void setObfuscateMode(ObfuscateMode mode);

@@ -44,6 +44,13 @@ struct AllSignals {
     QList<QSignalSpy *> spies;
 };
 
+// A kind the palette has no case for, whose style is a row of the styles
+// table.
+struct Marker {
+    QUuid id = QUuid::createUuid();
+    HighlightStyleProperties style;
+};
+
 } // namespace
 
 TEST(AnnotationStyleManagerTest, StartsFromThePaletteDefaults)
@@ -138,6 +145,8 @@ TEST(AnnotationStyleManagerTest, SelectingAnAnnotationTakesItsToolAndStyle)
     spotlight.effectType = EffectType::spotlight;
     spotlight.style.dimmingOpacity = 0.6;
     spotlight.style.cornerRadius = 4;
+    Marker marker;
+    marker.style = {Color::systemYellow(), 0.3};
 
     const struct {
         const char *name;
@@ -158,6 +167,9 @@ TEST(AnnotationStyleManagerTest, SelectingAnAnnotationTakesItsToolAndStyle)
             AnnotationStyle::highlight({Color::systemPink(), 0.5})},
         {"spotlight keeps the active style", [&](auto &m) { m.select(spotlight); }, ToolType::spotlight,
             SelectionContext::spotlight(spotlight.id, 0.6, 4), defaultArrow},
+        {"a kind with no case of its own, by its style's row", [&](auto &m) { m.select(marker); },
+            ToolType::highlight, SelectionContext::of(marker.id, ToolType::highlight),
+            AnnotationStyle::highlight(marker.style)},
     };
     for (const auto &c : cases) {
         AnnotationStyleManager m;
