@@ -477,3 +477,62 @@ TEST(TextLineFinder, rulesOneWithinAnotherOnARow)
     const Lines lines = TextLineFinder::findLines(gray, &gray);
     EXPECT_FALSE(lines.empty());
 }
+
+// A word lighter than the coloured band it stands on, at the band's end on
+// a page as light as the word: a paused program's bold yellow word on its
+// key bar's cyan, a selected row's white on blue or green. In grey the word
+// and the page beyond the band are one; the band's strips above and below
+// the word and its last letter's tile were taken for dark ink on the page,
+// and the word came back in two dark pieces the reader made nothing of.
+// The word is one light line (or a light stretch of the line of the dark
+// label before it), each letter whole.
+TEST(TextLineFinder, aLightWordAtABandsEndOnALightPageIsLightInk)
+{
+    QFont bold(QStringLiteral("DejaVu Sans Mono"));
+    bold.setPixelSize(16);
+    bold.setBold(true);
+    QFont regular = bold;
+    regular.setBold(false);
+    struct Case {
+        const char *name;
+        QColor band;
+        QColor word;
+    };
+    const Case cases[] = {
+        {"yellow on cyan", QColor(0x00, 0xcd, 0xcd), QColor(0xff, 0xff, 0x00)},
+        {"white on blue", QColor(0x34, 0x65, 0xa4), Qt::white},
+        {"white on green", QColor(0x4e, 0x9a, 0x06), Qt::white},
+    };
+    for (const Case &c : cases) {
+        for (const int end : {0, 3, 9}) {
+            QImage image = canvas({420, 60});
+            const QFontMetrics metrics(bold, &image);
+            const QString word = QStringLiteral("PAUSED");
+            const int wordLeft = 200;
+            const int wordRight = wordLeft + metrics.horizontalAdvance(word);
+            QPainter(&image).fillRect(QRect(QPoint(10, 18), QPoint(wordRight + end, 40)), c.band);
+            drawIn(regular, image, QStringLiteral("Quit"), {20, 34}, Qt::black);
+            const QRect drawn = drawIn(bold, image, word, {wordLeft, 34}, c.word);
+            const std::string name = std::string(c.name) + ", band ending " + std::to_string(end) + " px after it";
+            const Lines lines = find(image);
+            const auto light = [](const TextLineFinder::Line &line, int x) {
+                const bool other = std::any_of(line.otherKind.begin(), line.otherKind.end(),
+                    [&](const std::pair<int, int> &stretch) { return stretch.first <= x && x <= stretch.second; });
+                return line.lightOnDark != other;
+            };
+            const auto holds = std::find_if(lines.begin(), lines.end(), [&](const TextLineFinder::Line &line) {
+                return line.box.left() <= drawn.left() + 2 && line.box.right() >= wordRight - 3
+                    && line.box.intersects(drawn);
+            });
+            ASSERT_NE(holds, lines.end()) << name << ": no one line holds the word";
+            QList<int> dark;
+            for (int x = drawn.left() + 2; x <= wordRight - 3; ++x) {
+                if (!light(*holds, x))
+                    dark << x;
+            }
+            EXPECT_TRUE(dark.isEmpty()) << name << ": " << dark.size() << " columns taken for dark ink from "
+                                        << dark.value(0) << "; the line at " << holds->box.x() << ", "
+                                        << holds->box.width() << " wide, light " << holds->lightOnDark;
+        }
+    }
+}
