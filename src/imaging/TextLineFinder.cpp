@@ -686,15 +686,78 @@ QImage TextLineFinder::lineImage(
         }
         if (from <= area.right())
             stretches.push_back({from, area.right(), line.lightOnDark});
+    } else if (darkOnLight) {
+        // A line of one kind may stand on two panels side by side: line
+        // numbers in an editor's dark gutter right before its code on a
+        // lighter page. Brought to one background, the gutter would stand
+        // as a box of another grey around the numbers right before the
+        // code, their ink faint against the page's grey, and the reader
+        // leaves such a piece out. Each run of columns on a panel of its
+        // own is a stretch with its own background: a column's panel is
+        // the grey that all the area's rows beyond the line's box hold
+        // there (not a wave under a word nor what reaches in from the
+        // lines beside), and a run narrower than the line is high goes
+        // with the one before it.
+        std::vector<int> panel(std::size_t(area.width()), -1);
+        std::vector<const uchar *> beyond;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (y < line.box.top() || y > line.box.bottom())
+                beyond.push_back(gray.constScanLine(y));
+        }
+        for (int x = area.left(); beyond.size() >= 2 && x <= area.right(); ++x) {
+            if (std::all_of(beyond.begin(), beyond.end(), [&](const uchar *row) { return row[x] == beyond[0][x]; }))
+                panel[std::size_t(x - area.left())] = beyond[0][x];
+        }
+        // (A column with no panel of its own stands on the one before it.)
+        const auto firstKnown = std::find_if(panel.begin(), panel.end(), [](int value) { return value >= 0; });
+        std::vector<Stretch> runs;
+        int known = firstKnown == panel.end() ? -1 : *firstKnown;
+        for (int x = area.left(); known >= 0 && x <= area.right(); ++x) {
+            if (const int value = panel[std::size_t(x - area.left())]; value >= 0)
+                known = value;
+            if (runs.empty() || std::abs(int(runs.back().background) - known) > inkContrast / 2)
+                runs.push_back({x, x, line.lightOnDark, uchar(known)});
+            else
+                runs.back().to = x;
+        }
+        for (std::size_t i = 1; i < runs.size();) {
+            if (runs[i].to - runs[i].from + 1 < line.box.height()
+                || std::abs(int(runs[i].background) - int(runs[i - 1].background)) <= inkContrast / 2) {
+                runs[i - 1].to = runs[i].to;
+                runs.erase(runs.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
+        if (runs.size() > 1 && runs[0].to - runs[0].from + 1 < line.box.height()) {
+            runs[1].from = runs[0].from;
+            runs.erase(runs.begin());
+        }
+        // Only a panel farther from the ink than the line's background (a
+        // gutter darker than the page under light text) leaves its ink
+        // faint against that background.
+        const int lineGround = medianGray(gray, area);
+        const bool fainter = std::any_of(runs.begin(), runs.end(), [&](const Stretch &run) {
+            return line.lightOnDark ? run.background + inkContrast / 2 < lineGround
+                                    : run.background > lineGround + inkContrast / 2;
+        });
+        if (runs.size() > 1 && fainter)
+            stretches = runs;
+        else
+            stretches.push_back({area.left(), area.right(), line.lightOnDark});
     } else {
         stretches.push_back({area.left(), area.right(), line.lightOnDark});
     }
+    const bool onPanels = !mixed && stretches.size() > 1;
     // (A stretch's background is taken across the line's own rows: beyond
-    // a coloured band, what lies above and below it is another's.)
+    // a coloured band, what lies above and below it is another's. Panels
+    // side by side have theirs.)
     const QRect backgroundRows = mixed ? line.box.intersected(area) : area;
-    for (Stretch &stretch : stretches)
-        stretch.background = medianGray(
-            gray, QRect(stretch.from, backgroundRows.top(), stretch.to - stretch.from + 1, backgroundRows.height()));
+    for (Stretch &stretch : stretches) {
+        if (!onPanels)
+            stretch.background = medianGray(gray,
+                QRect(stretch.from, backgroundRows.top(), stretch.to - stretch.from + 1, backgroundRows.height()));
+    }
     std::vector<uchar> background(std::size_t(area.width()));
     for (const Stretch &stretch : stretches)
         std::fill(background.begin() + (stretch.from - area.left()),
@@ -725,7 +788,7 @@ QImage TextLineFinder::lineImage(
     const auto plainRow = [](const uchar *row, int width, uchar ground) {
         return row[0] != ground && std::all_of(row, row + width, [&](uchar v) { return v == row[0]; });
     };
-    if (mixed) {
+    if (mixed || onPanels) {
         for (const Stretch &stretch : stretches) {
             const int from = stretch.from - area.left();
             const int width = stretch.to - stretch.from + 1;
@@ -769,7 +832,7 @@ QImage TextLineFinder::lineImage(
             std::copy_n(background.begin() + local.left(), local.width(), image.scanLine(y) + local.left());
     }
 
-    if (!mixed) {
+    if (!mixed && !onPanels) {
         if (darkOnLight && line.lightOnDark)
             image.invertPixels();
         return image;

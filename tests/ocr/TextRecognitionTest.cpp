@@ -900,6 +900,60 @@ TEST(TextRecognition, codeWithItsLineNumbersComesBackLineForLine)
         expectRows(numbered, textOf(ReadingCorpus::editor(code, theme, true)), 8, themeName);
 }
 
+// An editor's dark scheme with its line numbers close to the code: a black
+// gutter whose dim grey numbers end a few pixels before the dark grey page,
+// the code from the page's first column, a caret before the first line's
+// first letter. Every line comes back with its number. (Taken as one line
+// on one background, the number stood faint in a box of the gutter's own
+// grey right before the code, and the reader left it out on every line
+// whose code starts in the first column.)
+TEST(TextRecognition, lineNumbersRightBeforeCodeOnADarkSchemeComeBack)
+{
+    const QStringList code = {
+        "\"\"\"Filename matching with shell patterns.",
+        "",
+        "fnmatch(FILENAME, PATTERN) matches according to the local convention.",
+        "fnmatchcase(FILENAME, PATTERN) always takes case in account.",
+        "",
+        "The functions operate by translating the pattern into a regular",
+        "import os",
+        "def fnmatch(name, pat):",
+        "    name = os.path.normcase(name)",
+    };
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    const int pitch = 18;
+    const int gutter = 33;
+    QImage image(QSize(620, int(code.size() + 1) * pitch), QImage::Format_RGB32);
+    image.fill(QColor(0x2e, 0x34, 0x36));
+    {
+        QPainter painter(&image);
+        painter.fillRect(QRect(0, 0, gutter, image.height()), Qt::black);
+        painter.setFont(font);
+        for (qsizetype row = 0; row < code.size(); ++row) {
+            const double baseline = pitch / 2.0 + double(row) * pitch + metrics.ascent();
+            const QString number = QString::number(row + 1);
+            painter.setPen(QColor(0x55, 0x57, 0x53));
+            painter.drawText(QPointF(27 - metrics.horizontalAdvance(number), baseline), number);
+            const bool keyword = code[row].startsWith(QStringLiteral("import")) || code[row].startsWith(QStringLiteral("def"));
+            painter.setPen(row < 6 ? QColor(0xed, 0xd4, 0x00) : keyword ? QColor(0xfc, 0xaf, 0x3e) : QColor(0xd3, 0xd7, 0xcf));
+            painter.drawText(QPointF(37, baseline), code[row]);
+        }
+        painter.fillRect(QRectF(35, pitch / 2.0, 1, metrics.height()), QColor(0xd3, 0xd7, 0xcf));
+    }
+    QStringList numbered;
+    for (qsizetype i = 0; i < code.size(); ++i)
+        numbered << QStringLiteral("%1 %2").arg(i + 1).arg(code[i]);
+    const QString read = textOf(image);
+    QStringList numbers;
+    for (const QString &line : read.split(u'\n'))
+        numbers << line.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    for (qsizetype i = 0; i < code.size(); ++i)
+        EXPECT_TRUE(numbers.contains(QString::number(i + 1))) << "line " << i + 1 << "\n" << read.toStdString();
+    expectRows(numbered, read, 8, "dark scheme");
+}
+
 // A sheet's cells in their light grey grid, dates and numbers standing right
 // against a column's line and the next cell's word right after it: the grid
 // is not read, no "|", ":" or "'" between the cells.
