@@ -59,11 +59,25 @@ inline QImage grabScreen(const QRect &area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// A connection of its own to the test's display, or none (closed) when the
+// server refuses it: a refused connection has no setup, and reading its
+// screens would crash the test program instead of failing a test.
+inline xcb_connection_t *connectToDisplay()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection))
+        return connection;
+    xcb_disconnect(connection);
+    return nullptr;
+}
+
 // The root's children that are on screen now.
 inline QList<QPair<quint32, QRect>> mappedWindows()
 {
     QList<QPair<quint32, QRect>> result;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t *connection = connectToDisplay();
+    if (!connection)
+        return result;
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     auto *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
     if (tree) {
@@ -109,7 +123,9 @@ inline bool overlayAppeared(const QSet<quint32> &before)
 inline QStringList shownTitles()
 {
     QStringList titles;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t *connection = connectToDisplay();
+    if (!connection)
+        return titles;
     for (const auto &[id, rect] : mappedWindows()) {
         auto *reply = xcb_get_property_reply(connection,
             xcb_get_property(connection, 0, id, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr);
@@ -125,7 +141,9 @@ inline QStringList shownTitles()
 // The title of the top-level window that has the keyboard.
 inline QString focusedTitle()
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t *connection = connectToDisplay();
+    if (!connection)
+        return {};
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     auto *focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
     xcb_window_t window = focus ? focus->focus : XCB_NONE;
@@ -370,7 +388,9 @@ protected:
         input.tap(SyntheticInput::returnKey);
         const auto opening = [&] { return program.output().contains(QStringLiteral("Opening editor for")); };
         ASSERT_TRUE(waitUntil(opening, 10000))
-            << "the panel did not act on Home and Return; the keyboard is with '" << focusedTitle().toStdString()
+            << "no editor was asked for after Home and Return (the panel took neither key, or refused the capture "
+               "in its notice); the keyboard is with '"
+            << focusedTitle().toStdString()
             << "'\n"
             << program.output().toStdString() << history.output().toStdString();
         const qint64 askedMs = sinceTheKeys.elapsed();

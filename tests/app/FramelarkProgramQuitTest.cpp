@@ -237,7 +237,8 @@ TEST_F(FramelarkProgramTest, theEditorsSaveUnderWayIsWrittenWholeWhenTheDisplayG
             [&] {
                 // The server closes the connection that made a window of the
                 // program's.
-                xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+                xcb_connection_t *connection = connectToDisplay();
+                ASSERT_TRUE(connection);
                 auto *pidAtom = xcb_intern_atom_reply(
                     connection, xcb_intern_atom(connection, 0, 11, "_NET_WM_PID"), nullptr);
                 for (const auto &[id, rect] : mappedWindows()) {
