@@ -740,6 +740,51 @@ std::vector<int> crossings(const QImage &picture, QRect line, int reach)
     return found;
 }
 
+QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank)
+{
+    line &= picture.rect();
+    if (line.isEmpty())
+        return line;
+    const Ink ink(picture, line);
+    const int top = std::clamp(letters.baseline - letters.xHeight + 1, 0, picture.height() - 1);
+    const int bottom = std::clamp(letters.baseline, top, picture.height() - 1);
+    // A rule runs through the line's rows and beyond them; no glyph does.
+    const int ruleTop = std::max(line.top() - 2, 0);
+    const int ruleBottom = std::min(line.bottom() + 2, picture.height() - 1);
+    const auto rule = [&](int x) {
+        for (int y = ruleTop; y <= ruleBottom; ++y)
+            if (!ink.at(x, y))
+                return false;
+        return true;
+    };
+    const auto glyph = [&](int x) { return ink.inColumn(x, top, bottom) && !rule(x); };
+    int left = line.left();
+    while (left <= line.right() && !glyph(left))
+        ++left;
+    int right = line.right();
+    while (right >= left && !glyph(right))
+        --right;
+    if (left > right)
+        return line;
+    const auto end = [&](int from, int step) {
+        int last = from;
+        int blankColumns = 0;
+        for (int x = from + step; x >= 0 && x < picture.width(); x += step) {
+            if (rule(x))
+                break;
+            if (ink.inColumn(x, top, bottom)) {
+                last = x;
+                blankColumns = 0;
+            } else if (++blankColumns >= blank) {
+                break;
+            }
+        }
+        return last;
+    };
+    return QRect(QPoint(std::min(line.left(), end(left, -1)), line.top()),
+        QPoint(std::max(line.right(), end(right, 1)), line.bottom()));
+}
+
 std::optional<int> ruleUnder(const QImage &picture, QRect cover, int most)
 {
     cover &= picture.rect();

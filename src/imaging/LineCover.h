@@ -102,6 +102,15 @@ QRect grown(const QImage &picture, QRect line, Reach reach, int fill, int gap);
 // empty cell's border, and parts nothing.
 std::vector<int> crossings(const QImage &picture, QRect line, int reach);
 
+// `line` (a box in `picture`'s pixels over some of the glyphs of one word
+// standing on `letters`) widened left and right to the ends of that word:
+// each side moves outward over the glyphs beside it, across blanks in the
+// rows of the small letters narrower than `blank` columns (the blanks
+// between the letters of a word, beside its dots and its "@"), and stops
+// at a rule that crosses the line (a border between cells) and at the
+// picture's edge. The rows are `line`'s.
+QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank);
+
 // The row of a rule right under `cover` (a box in `picture`'s pixels), within
 // `most` rows of its bottom: a row of ink all across the cover's columns,
 // such as the border under a cell of a table. None where no row there is.

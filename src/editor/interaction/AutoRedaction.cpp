@@ -126,7 +126,15 @@ AutoRedaction::Cover AutoRedaction::fixedCover(const RedactionRegion &region, co
                 | LineCover::withItsInk(picture, reported, reported.height() / 2, margin),
             std::max(picture.width(), picture.height())};
     }
-    QRect rows = LineCover::rows(picture, reported, *letters, margin, gapToOtherText, least);
+    // An address, a link, a key or a path has no blank in it: the cover
+    // takes the whole word the reader's box lies in.
+    QRect columns = reported;
+    if (region.piiType == PiiType::email || region.piiType == PiiType::url || region.piiType == PiiType::apiKey
+        || region.piiType == PiiType::filePath) {
+        const int blank = std::max(2, int(std::lround(wordBlank * letters->xHeight)));
+        columns = LineCover::alongItsWord(picture, reported, *letters, blank);
+    }
+    QRect rows = LineCover::rows(picture, columns, *letters, margin, gapToOtherText, least);
     // The padded box of a line at a tight line spacing takes in a row or two
     // of its neighbours', which the rows leave out; a box that reaches well
     // beyond them holds more than one line, and all of it is covered.

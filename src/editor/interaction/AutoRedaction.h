@@ -97,6 +97,13 @@ public:
     // heights: over one and a half times the font's size, wider than any
     // space between the words of a sentence.
     static constexpr double wideBlank = 3;
+    // The blank, in x heights, that ends a word: wider than the blanks
+    // between its letters and beside its dots in any font, a monospace one
+    // too. An address, a link, a key or a path is one word, and its cover
+    // takes all of it, though the reader's box took in only some (letters
+    // it could not read under a spelling checker's wave are left out of
+    // its box).
+    static constexpr double wordBlank = 0.75;
     // How far beyond a line's box, above and below, a rule runs that crosses
     // it between two of its cells.
     static constexpr int ruleReach = 2;
