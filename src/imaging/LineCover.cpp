@@ -740,14 +740,77 @@ std::vector<int> crossings(const QImage &picture, QRect line, int reach)
     return found;
 }
 
+std::vector<int> cutMarks(const QImage &picture, QRect line)
+{
+    line &= picture.rect();
+    if (line.isEmpty())
+        return {};
+    // A smaller triangle cannot be told from a glyph's end.
+    constexpr int leastHeight = 5;
+    const Ink ink(picture, line);
+    const auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb *>(ink.pixels().constScanLine(y))[x]; };
+    // Whether the triangle whose upright side takes rows `top` to `bottom`
+    // of column `x` narrows by a row at each end with every column `step`
+    // on, to a point, and has no ink beside that point.
+    const auto narrowsFrom = [&](int x, int top, int bottom, int step) {
+        const int above = std::max(top - 1, 0);
+        const int below = std::min(bottom + 1, picture.height() - 1);
+        const int columns = (bottom - top) / 2;
+        for (int i = 1; i <= columns + 1; ++i) {
+            const int at = x + step * i;
+            if (at < 0 || at >= picture.width())
+                return false;
+            const int first = i <= columns ? top + i : below + 1;
+            const int last = i <= columns ? bottom - i : above - 1;
+            for (int y = above; y <= below; ++y) {
+                const bool within = y >= first && y <= last;
+                const bool end = y == first || y == last;
+                if (ink.at(at, y) != within && (end || !within))
+                    return false;
+            }
+        }
+        return true;
+    };
+    std::vector<int> found;
+    for (int x = line.left(); x <= line.right(); ++x) {
+        for (int top = line.top(); top <= line.bottom(); ++top) {
+            if (!ink.at(x, top))
+                continue;
+            const QRgb own = pixel(x, top);
+            int bottom = top;
+            bool oneColour = true;
+            while (bottom < line.bottom() && ink.at(x, bottom + 1)) {
+                ++bottom;
+                oneColour = oneColour && distance(pixel(x, bottom), own) <= edgeDistance;
+            }
+            const bool runsOn = (top > 0 && ink.at(x, top - 1)) || (bottom + 1 < picture.height() && ink.at(x, bottom + 1));
+            if (oneColour && !runsOn && bottom - top + 1 >= leastHeight) {
+                for (const int step : {1, -1}) {
+                    if (!narrowsFrom(x, top, bottom, step))
+                        continue;
+                    const int point = x + step * ((bottom - top) / 2);
+                    for (int at = std::min(x, point); at <= std::max(x, point); ++at)
+                        found.push_back(at);
+                }
+            }
+            top = bottom;
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
 QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank)
 {
     line &= picture.rect();
     if (line.isEmpty())
         return line;
     const Ink ink(picture, line);
+    // The rows of the small letters, and of an underscore or a spelling
+    // checker's wave a little under them.
     const int top = std::clamp(letters.baseline - letters.xHeight + 1, 0, picture.height() - 1);
-    const int bottom = std::clamp(letters.baseline, top, picture.height() - 1);
+    const int bottom = std::clamp(letters.baseline + letters.xHeight / 2, top, picture.height() - 1);
     // A rule runs through the line's rows and beyond them; no glyph does.
     const int ruleTop = std::max(line.top() - 2, 0);
     const int ruleBottom = std::min(line.bottom() + 2, picture.height() - 1);
@@ -757,7 +820,9 @@ QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank
                 return false;
         return true;
     };
-    const auto glyph = [&](int x) { return ink.inColumn(x, top, bottom) && !rule(x); };
+    const std::vector<int> marks = cutMarks(picture, QRect(0, line.top(), picture.width(), line.height()));
+    const auto mark = [&](int x) { return std::binary_search(marks.begin(), marks.end(), x); };
+    const auto glyph = [&](int x) { return ink.inColumn(x, top, bottom) && !rule(x) && !mark(x); };
     int left = line.left();
     while (left <= line.right() && !glyph(left))
         ++left;
@@ -770,7 +835,7 @@ QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank
         int last = from;
         int blankColumns = 0;
         for (int x = from + step; x >= 0 && x < picture.width(); x += step) {
-            if (rule(x))
+            if (rule(x) || mark(x))
                 break;
             if (ink.inColumn(x, top, bottom)) {
                 last = x;

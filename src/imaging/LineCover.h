@@ -102,13 +102,27 @@ QRect grown(const QImage &picture, QRect line, Reach reach, int fill, int gap);
 // empty cell's border, and parts nothing.
 std::vector<int> crossings(const QImage &picture, QRect line, int reach);
 
+// The columns of the marks in `line` (a box in `picture`'s pixels around a
+// line's glyphs) that a sheet draws where it cuts a cell's text short: a
+// small solid triangle, drawn without smoothing, its upright side one colour
+// and each column on from it a pixel shorter at both ends, to a point right
+// beside the cell's edge. It points past the cut: right for text running
+// out of the cell's right side, left for text set to its right. What lies
+// beyond the point is the next cell's, however near it stands (in cells
+// with a dark fill a sheet draws no grid, and the next cell's text starts
+// two or three pixels on). Each mark's columns, from its upright side to its
+// point, in order.
+std::vector<int> cutMarks(const QImage &picture, QRect line);
+
 // `line` (a box in `picture`'s pixels over some of the glyphs of one word
 // standing on `letters`) widened left and right to the ends of that word:
 // each side moves outward over the glyphs beside it, across blanks in the
-// rows of the small letters narrower than `blank` columns (the blanks
+// rows of the small letters and half as many under them (an underscore, a
+// spelling checker's wave) narrower than `blank` columns (the blanks
 // between the letters of a word, beside its dots and its "@"), and stops
-// at a rule that crosses the line (a border between cells) and at the
-// picture's edge. The rows are `line`'s.
+// at a rule that crosses the line (a border between cells), at the mark of
+// a cell's cut text (see cutMarks()) and at the picture's edge. The rows are
+// `line`'s.
 QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank);
 
 // The row of a rule right under `cover` (a box in `picture`'s pixels), within

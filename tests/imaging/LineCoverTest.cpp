@@ -406,3 +406,93 @@ TEST(LineCoverTest, ABorderThatTextRunsOnOverIsNoCrossing)
         }
     }
 }
+
+// A sheet cuts a cell's text short where the next cell holds something, and
+// draws a small triangle at the cut, pointing past it (left for text set to
+// the cell's right): found wherever it stands, in any font and size, on a
+// light page or a dark fill, with the next cell's text a few pixels on; and
+// no glyph of a line's text is taken for one.
+TEST(LineCoverTest, TheMarkOfACellsCutTextIsFoundAndNoGlyphIsTakenForOne)
+{
+    const QString cut = QStringLiteral("https://meet.example.org/j/8841");
+    const QString next = QStringLiteral("Quarterly review");
+    const QStringList plain = lowerCaseLines + capitalLines
+        + QStringList {QStringLiteral("D> b| <-> => |> >> [D] {b} Vv 7l1"), QStringLiteral("DbpqPRB 8841-2290 > < | !")};
+    for (const UiTextCorpus::Setup &font : faces()) {
+        for (const int size : {11, 13, 16}) {
+            for (const bool dark : {false, true}) {
+                QFont face(font.family);
+                face.setPixelSize(size);
+                const QFontMetrics metrics(face);
+                const QColor page = dark ? darkPage : lightPage;
+                const QColor ink = dark ? QColor(0xee, 0xee, 0xee) : Qt::black;
+                const int baseline = size * 2;
+                const int middle = baseline - metrics.xHeight() / 2;
+                const int cellWidth = metrics.horizontalAdvance(cut) * 2 / 3;
+                const QSize area(size * 4 + cellWidth * 2 + metrics.horizontalAdvance(next), baseline + size * 2);
+                const auto boxOf = [&](const QImage &image) {
+                    QRect box;
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            if (image.pixel(x, y) != page.rgb())
+                                box |= QRect(x, y, 1, 1);
+                    return box;
+                };
+                for (const int height : {7, 11}) {
+                    for (const bool pointsRight : {true, false}) {
+                        const std::string what = font.family.toStdString() + " " + std::to_string(size)
+                            + (dark ? " px dark, " : " px light, ") + std::to_string(height) + " rows pointing "
+                            + (pointsRight ? "right" : "left");
+                        // The cut cell and the one beside it: before it for
+                        // a mark pointing left.
+                        const int cellLeft = pointsRight ? size : size * 3 + metrics.horizontalAdvance(next);
+                        const int cellRight = cellLeft + cellWidth - 1;
+                        const int reach = height / 2;
+                        const int upright = pointsRight ? cellRight - reach : cellLeft + reach;
+                        const int point = pointsRight ? cellRight : cellLeft;
+                        QImage image(area, QImage::Format_RGB32);
+                        image.fill(page);
+                        {
+                            QPainter painter(&image);
+                            painter.setFont(face);
+                            painter.setPen(ink);
+                            painter.drawText(QPoint(pointsRight ? cellRight + 4 : size, baseline), next);
+                            // The cut text stops before the mark's columns.
+                            painter.save();
+                            painter.setClipRect(pointsRight
+                                    ? QRect(QPoint(cellLeft, 0), QPoint(upright - 1, area.height() - 1))
+                                    : QRect(QPoint(upright + 1, 0), QPoint(cellRight, area.height() - 1)));
+                            if (pointsRight)
+                                painter.drawText(QPoint(cellLeft + 2, baseline), cut);
+                            else
+                                painter.drawText(QPoint(cellRight - 1 - metrics.horizontalAdvance(cut), baseline), cut);
+                            painter.restore();
+                            const QPoint mark[] {{upright, middle - reach}, {upright, middle + reach}, {point, middle}};
+                            painter.setRenderHint(QPainter::Antialiasing, false);
+                            painter.setPen(Qt::black);
+                            painter.setBrush(QColor(0xff, 0x00, 0x00));
+                            painter.drawPolygon(mark, 3);
+                        }
+                        std::vector<int> columns;
+                        for (int x = std::min(upright, point); x <= std::max(upright, point); ++x)
+                            columns.push_back(x);
+                        EXPECT_EQ(LineCover::cutMarks(image, boxOf(image)), columns) << what;
+                    }
+                }
+                for (const QString &text : plain) {
+                    QImage image(QSize(metrics.horizontalAdvance(text) + size * 2, baseline + size), QImage::Format_RGB32);
+                    image.fill(page);
+                    {
+                        QPainter painter(&image);
+                        painter.setFont(face);
+                        painter.setPen(ink);
+                        painter.drawText(QPoint(size, baseline), text);
+                    }
+                    EXPECT_EQ(LineCover::cutMarks(image, boxOf(image)), std::vector<int>())
+                        << font.family.toStdString() << " " << size << (dark ? " px dark: " : " px light: ")
+                        << text.toStdString();
+                }
+            }
+        }
+    }
+}

@@ -594,10 +594,14 @@ UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<QList<Entry>> &
     painter.fillRect(0, 0, size.width(), rowHeight, header);
     painter.fillRect(0, 0, rowHeaderWidth, size.height(), header);
     painter.setFont(font);
-    // The grid and the headers' labels.
+    // The grid and the headers' labels. Cells given a dark fill an office
+    // program draws without a grid: there it runs along the headers alone.
+    const int gridRight = dark ? rowHeaderWidth - 1 : size.width() - 1;
+    const int gridBottom = dark ? rowHeight - 1 : size.height() - 1;
     painter.setPen(grid);
-    for (int y = rowHeight; y < size.height(); y += rowHeight)
-        painter.drawLine(0, y - 1, size.width() - 1, y - 1);
+    painter.drawLine(0, rowHeight - 1, size.width() - 1, rowHeight - 1);
+    for (int y = rowHeight * 2; y < size.height(); y += rowHeight)
+        painter.drawLine(0, y - 1, gridRight, y - 1);
     QList<int> lefts;
     int x = rowHeaderWidth;
     for (qsizetype c = 0; c < columns.size(); ++c) {
@@ -606,7 +610,7 @@ UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<QList<Entry>> &
         painter.drawText(QRect(x, 0, columns[c], rowHeight), Qt::AlignCenter, QString(QChar(u'A' + int(c))));
         x += columns[c];
         painter.setPen(grid);
-        painter.drawLine(x - 1, 0, x - 1, size.height() - 1);
+        painter.drawLine(x - 1, 0, x - 1, gridBottom);
     }
     painter.drawLine(rowHeaderWidth - 1, 0, rowHeaderWidth - 1, size.height() - 1);
 
@@ -623,13 +627,13 @@ UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<QList<Entry>> &
                 continue;
             const int left = lefts[c] + 3;
             // Text too long for its cell runs on over the next one while
-            // that is empty (over the border between them), and is cut at
-            // the cell's edge before one that is not, a small red arrow
-            // drawn over its last letters there.
+            // that is empty (over the border between them), and is cut
+            // before one that is not, a small red arrow with a black edge
+            // drawn in the cell's last columns, right after its letters.
             const bool nextTaken = c + 1 < rows[i].size() && !rows[i][c + 1].text.isEmpty();
             const int cellRight = lefts[c] + columns[c] - 2;
             const bool cut = nextTaken && left + metrics.horizontalAdvance(entry.text) > cellRight - 4;
-            const int textRight = cut ? cellRight : size.width() - 1;
+            const int textRight = cut ? cellRight - 5 : size.width() - 1;
             painter.save();
             painter.setClipRect(QRect(QPoint(lefts[c], rowTop), QPoint(textRight, rowTop + rowHeight - 1)));
             painter.setPen(text);
@@ -656,7 +660,7 @@ UiTextCorpus UiTextCorpus::sheet(const Setup &setup, const QList<QList<Entry>> &
                 const QPoint arrow[] {{cellRight - 4, middle - 3}, {cellRight - 4, middle + 3}, {cellRight - 1, middle}};
                 painter.save();
                 painter.setRenderHint(QPainter::Antialiasing, false);
-                painter.setPen(text);
+                painter.setPen(Qt::black);
                 painter.setBrush(wave);
                 painter.drawPolygon(arrow, 3);
                 painter.restore();

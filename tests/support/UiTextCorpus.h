@@ -80,7 +80,9 @@ public:
     static const QList<Entry> &sheetEntries();
     // The entries one a row in the first column of a spreadsheet, as an
     // office program draws it: column letters and row numbers on grey
-    // headers, a grid of light lines, rows a little taller than the text,
+    // headers, a grid of light lines (in the dark theme, cells with a dark
+    // fill, none: an office program draws no grid over filled cells), rows
+    // a little taller than the text,
     // and the spelling checker's red wave under every word it does not know
     // (links, e-mail addresses, names).
     static UiTextCorpus sheet(const Setup &setup, const QList<Entry> &entries);

@@ -38,6 +38,20 @@ bool blank(const QImage &picture, QRect box)
     return true;
 }
 
+// A table drawn without a grid (a sheet's cells with a dark fill) sets its
+// cells apart by their blanks alone, and a short cell's text leaves a blank
+// narrower than wideBlank before the next. A blank this wide, in x heights
+// (wider than the space between two words, in a sentence or in monospace),
+// at least twice as wide as a space between two words of the same line,
+// before a word that starts where words start on cellLines other lines
+// around it, parts the line there: the start of a column. Spaces between
+// words all alike (monospace) part nothing.
+constexpr double cellBlank = 1.5;
+constexpr int cellLines = 2;
+// How far above and below a line, in its heights, the lines lie whose
+// words' starts tell where its columns start.
+constexpr int cellReach = 6;
+
 // The end of a redaction that could not read or search the text: nothing
 // is redacted, and the user is told why.
 EditorAction failure(const std::exception &error)
@@ -211,7 +225,14 @@ QList<RedactionRegion> AutoRedaction::partsApart(const RedactionRegion &region,
         return {region};
     }
     const int wide = int(std::lround(wideBlank * letters->xHeight));
-    const std::vector<int> rules = LineCover::crossings(picture, line, ruleReach);
+    // The mark of a cell's cut text parts the line as a border does: in
+    // cells with a dark fill there is no grid, and the next cell's text
+    // starts a blank narrower than a word's space beyond it.
+    std::vector<int> rules = LineCover::crossings(picture, line, ruleReach);
+    for (const int x : LineCover::cutMarks(picture, line))
+        rules.push_back(x);
+    std::sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
     // A text cut at its cell's edge runs up to the rule, and the reader may
     // take the rule into its last word, or into the next cell's first, or
     // take both and the rule for one word. A word over a rule is parted
@@ -254,13 +275,57 @@ QList<RedactionRegion> AutoRedaction::partsApart(const RedactionRegion &region,
     if (words.size() < 2)
         return {region};
     std::stable_sort(words.begin(), words.end(), [](const Part &a, const Part &b) { return a.left < b.left; });
+    // Where words start on the lines above and below: a line's first word,
+    // and any after a blank as wide as a cell's.
+    const int cellWide = std::max(2, int(std::lround(cellBlank * letters->xHeight)));
+    struct Start {
+        int left = 0;
+        std::size_t line = 0;
+    };
+    std::vector<Start> starts;
+    for (std::size_t o = 0; o < std::size_t(observations.size()); ++o) {
+        const Rect n = flipY(observations[qsizetype(o)].boundingBox, 1.0);
+        const QRect box = QRectF(n.x * size.width, n.y * size.height, n.width * size.width, n.height * size.height)
+                              .toAlignedRect();
+        const int apart = std::max(line.top() - box.bottom(), box.top() - line.bottom());
+        if (apart <= 0 || apart > cellReach * line.height())
+            continue;
+        int previous = -1;
+        for (const TextObservation::Word &w : observations[qsizetype(o)].words) {
+            const int left = int(std::lround(w.left * size.width));
+            if (previous < 0 || left - previous - 1 >= cellWide)
+                starts.push_back({left, o});
+            previous = int(std::lround(w.right * size.width)) - 1;
+        }
+        if (observations[qsizetype(o)].words.isEmpty())
+            starts.push_back({box.left(), o});
+    }
+    // The narrowest space between two words of this line: cells' blanks
+    // are wider by far than their words' spaces.
+    std::optional<int> space;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const int blank = words[i].left - words[i - 1].right - 1;
+        if (blank >= std::max(1, letters->xHeight / 4) && blank < cellWide && (!space || blank < *space))
+            space = blank;
+    }
+    const int near = std::max(2, letters->xHeight / 3);
+    const auto startsACell = [&](int blank, int left) {
+        if (blank < cellWide || !space || blank < 2 * *space)
+            return false;
+        std::vector<std::size_t> lines;
+        for (const Start &start : starts)
+            if (std::abs(start.left - left) <= near && std::find(lines.begin(), lines.end(), start.line) == lines.end())
+                lines.push_back(start.line);
+        return int(lines.size()) >= cellLines;
+    };
     std::vector<Part> parts {words.front()};
     for (std::size_t i = 1; i < words.size(); ++i) {
         const Part &before = parts.back();
         const Part &word = words[i];
         const bool ruled = std::any_of(
             rules.begin(), rules.end(), [&](int x) { return x > before.right && x < word.left; });
-        if (ruled || word.left - before.right - 1 > wide) {
+        const int blank = word.left - before.right - 1;
+        if (ruled || blank > wide || startsACell(blank, word.left)) {
             parts.push_back(word);
         } else {
             parts.back().text += u' ' + word.text;

@@ -99,11 +99,15 @@ public:
     static constexpr double wideBlank = 3;
     // The blank, in x heights, that ends a word: wider than the blanks
     // between its letters and beside its dots in any font, a monospace one
-    // too. An address, a link, a key or a path is one word, and its cover
-    // takes all of it, though the reader's box took in only some (letters
-    // it could not read under a spelling checker's wave are left out of
-    // its box).
-    static constexpr double wordBlank = 0.75;
+    // too (up to 0.9 beside a monospace dot), narrower than a space in
+    // monospace (1.3 and more). An address, a link, a key or a path is one
+    // word, and its cover takes all of it, though the reader's box took in
+    // only some (letters it could not read under a spelling checker's wave
+    // are left out of its box). In other fonts a space between two words is
+    // narrower than this, and the cover runs on over a word a space away:
+    // a line read whole is covered whole anyway, and a part of a line (see
+    // partsApart) stands a cell's blank or a rule from the next.
+    static constexpr double wordBlank = 1.1;
     // How far beyond a line's box, above and below, a rule runs that crosses
     // it between two of its cells.
     static constexpr int ruleReach = 2;
@@ -111,8 +115,11 @@ public:
     // The parts of `region`'s line (found among `observations`, the reading
     // of `picture`) that stand apart, as the cells of a table's row the
     // reader read as one line do: where a rule crosses the line between two
-    // words, or the blank between them is wider than wideBlank, the words on
-    // either side are parts of their own. Each part that holds personal data
+    // words, or the mark of a cell's cut text stands between them, or the
+    // blank between them is wider than wideBlank, or a column of a table
+    // drawn without a grid starts after it (a blank as wide as a cell's
+    // before a word that starts where words start on lines around it), the
+    // words on either side are parts of their own. Each part that holds personal data
     // by itself (as `detection` finds it) becomes a region, and the others
     // are left alone; a line none of whose parts holds personal data by
     // itself, or a region over several lines, stays whole.

@@ -465,65 +465,80 @@ TEST(AutoRedactionTest, TheCoverOfAnAddressTakesAllOfItWhereverTheReadersBoxEnds
 {
     ASSERT_EQ(UiTextCorpus::missingFontPackages(), QStringList()) << "install these";
     const QString name = QStringLiteral("Marco Bellini");
-    const QString address = QStringLiteral("marco.bellini@example.it");
     const QString phone = QStringLiteral("+33 1 42 68 53 00");
-    // Which letters of the address the reader's box took.
-    const std::pair<qsizetype, qsizetype> read[] = {{9, 14}, {0, 5}, {14, 24}, {6, 13}};
-    for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts())
-        for (const int size : {11, 13, 16})
-            for (const bool dark : {false, true})
-                for (const bool border : {false, true}) {
-                    const QRgb page = dark ? qRgb(0x1c, 0x1c, 0x1c) : qRgb(255, 255, 255);
-                    QImage image(size * 50, size * 5, QImage::Format_RGB32);
-                    image.fill(page);
-                    QFont face(font.family);
-                    face.setPixelSize(size);
-                    const QFontMetrics metrics(face);
-                    const int baseline = size * 3;
-                    const int addressAt = size + metrics.horizontalAdvance(name) + size * 2;
-                    const int addressEnd = addressAt + metrics.horizontalAdvance(address);
-                    // The next cell: right after its border, or a blank cell's width on.
-                    const int borderAt = addressEnd + 2;
-                    const int phoneAt = border ? borderAt + 3 : addressEnd + size * 3;
-                    {
-                        QPainter painter(&image);
-                        painter.setFont(face);
-                        painter.setPen(dark ? QColor(0xee, 0xee, 0xee) : QColor(Qt::black));
-                        painter.drawText(size, baseline, name);
-                        painter.drawText(addressAt, baseline, address);
-                        painter.drawText(phoneAt, baseline, phone);
-                        if (border) {
-                            painter.setPen(QColor(0xc0, 0xc0, 0xc0));
-                            painter.drawLine(borderAt, 0, borderAt, image.height() - 1);
+    // The addresses, and which letters of each the reader's box took.
+    const struct {
+        QString address;
+        std::vector<std::pair<qsizetype, qsizetype>> read;
+    } addresses[] = {
+        {QStringLiteral("marco.bellini@example.it"), {{9, 14}, {0, 5}, {14, 24}, {6, 13}}},
+        {QStringLiteral("hanna_weiss@example.de"), {{0, 5}, {6, 11}, {12, 22}}},
+    };
+    for (const auto &[address, read] : addresses) {
+        for (const UiTextCorpus::Setup &font : UiTextCorpus::fonts())
+            for (const int size : {11, 13, 16})
+                for (const bool dark : {false, true})
+                    for (const bool border : {false, true}) {
+                        const QRgb page = dark ? qRgb(0x1c, 0x1c, 0x1c) : qRgb(255, 255, 255);
+                        QImage image(size * 50, size * 5, QImage::Format_RGB32);
+                        image.fill(page);
+                        QFont face(font.family);
+                        face.setPixelSize(size);
+                        const QFontMetrics metrics(face);
+                        const int baseline = size * 3;
+                        const int addressAt = size + metrics.horizontalAdvance(name) + size * 2;
+                        const int addressEnd = addressAt + metrics.horizontalAdvance(address);
+                        // The next cell: right after its border, or a blank cell's width on.
+                        const int borderAt = addressEnd + 2;
+                        const int phoneAt = border ? borderAt + 3 : addressEnd + size * 3;
+                        // Each cell's text alone, for its ink (a glyph may
+                        // reach out of its advance), and all of them together.
+                        const auto drawn = [&](const QString *only) {
+                            QImage cells = image.copy();
+                            QPainter painter(&cells);
+                            painter.setFont(face);
+                            painter.setPen(dark ? QColor(0xee, 0xee, 0xee) : QColor(Qt::black));
+                            const std::pair<int, const QString *> texts[]
+                                = {{size, &name}, {addressAt, &address}, {phoneAt, &phone}};
+                            for (const auto &[at, text] : texts)
+                                if (!only || only == text)
+                                    painter.drawText(at, baseline, *text);
+                            if (border && !only) {
+                                painter.setPen(QColor(0xc0, 0xc0, 0xc0));
+                                painter.drawLine(borderAt, 0, borderAt, cells.height() - 1);
+                            }
+                            return cells;
+                        };
+                        const auto inkOf = [&](const QString &text) {
+                            const QImage alone = drawn(&text);
+                            QRect ink;
+                            for (int y = 0; y < alone.height(); ++y)
+                                for (int x = 0; x < alone.width(); ++x)
+                                    if (alone.pixel(x, y) != page)
+                                        ink |= QRect(x, y, 1, 1);
+                            return ink;
+                        };
+                        const QRect nameInk = inkOf(name);
+                        const QRect addressInk = inkOf(address);
+                        const QRect phoneInk = inkOf(phone);
+                        image = drawn(nullptr);
+                        for (const auto &[first, last] : read) {
+                            const int left = addressAt + metrics.horizontalAdvance(address.left(first));
+                            const int right = addressAt + metrics.horizontalAdvance(address.left(last)) - 1;
+                            RedactionRegion region;
+                            region.rect = Rect::fromQRectF(
+                                QRectF(QRect(QPoint(left, addressInk.top()), QPoint(right, addressInk.bottom()))));
+                            const QRect rows = AutoRedaction::fixedCover(region, image).rows;
+                            const std::string what = font.family.toStdString() + " " + std::to_string(size) + " px"
+                                + (dark ? " dark" : " light") + (border ? " with a border" : "") + ", read "
+                                + address.mid(first, last - first).toStdString();
+                            EXPECT_LE(rows.left(), addressInk.left()) << what;
+                            EXPECT_GE(rows.right(), addressInk.right()) << what;
+                            EXPECT_GT(rows.left(), nameInk.right()) << what;
+                            EXPECT_LT(rows.right(), phoneInk.left()) << what;
                         }
                     }
-                    const auto inkBetween = [&](int from, int to) {
-                        QRect ink;
-                        for (int y = 0; y < image.height(); ++y)
-                            for (int x = std::max(from, 0); x <= std::min(to, image.width() - 1); ++x)
-                                if (image.pixel(x, y) != page && !(border && x == borderAt))
-                                    ink |= QRect(x, y, 1, 1);
-                        return ink;
-                    };
-                    const QRect nameInk = inkBetween(0, addressAt - 1);
-                    const QRect addressInk = inkBetween(addressAt - 1, border ? borderAt - 1 : phoneAt - size);
-                    const QRect phoneInk = inkBetween(border ? borderAt + 1 : phoneAt - 1, image.width() - 1);
-                    for (const auto &[first, last] : read) {
-                        const int left = addressAt + metrics.horizontalAdvance(address.left(first));
-                        const int right = addressAt + metrics.horizontalAdvance(address.left(last)) - 1;
-                        RedactionRegion region;
-                        region.rect = Rect::fromQRectF(QRectF(QRect(QPoint(left, addressInk.top()),
-                            QPoint(right, addressInk.bottom()))));
-                        const QRect rows = AutoRedaction::fixedCover(region, image).rows;
-                        const std::string what = font.family.toStdString() + " " + std::to_string(size) + " px"
-                            + (dark ? " dark" : " light") + (border ? " with a border" : "") + ", read "
-                            + address.mid(first, last - first).toStdString();
-                        EXPECT_LE(rows.left(), addressInk.left()) << what;
-                        EXPECT_GE(rows.right(), addressInk.right()) << what;
-                        EXPECT_GT(rows.left(), nameInk.right()) << what;
-                        EXPECT_LT(rows.right(), phoneInk.left()) << what;
-                    }
-                }
+    }
 }
 
 // Every pixel a line's glyphs touch lies inside its region, however faint:
