@@ -823,10 +823,24 @@ QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank
     const std::vector<int> marks = cutMarks(picture, QRect(0, line.top(), picture.width(), line.height()));
     const auto mark = [&](int x) { return std::binary_search(marks.begin(), marks.end(), x); };
     const auto glyph = [&](int x) { return ink.inColumn(x, top, bottom) && !rule(x) && !mark(x); };
-    int left = line.left();
-    while (left <= line.right() && !glyph(left))
+    // The reader's box, padded, may reach over a rule or a mark into the
+    // next cell: the word is the one between those around the box's middle.
+    int from = line.left();
+    int to = line.right();
+    for (int x = line.center().x(); x >= line.left(); --x)
+        if (rule(x) || mark(x)) {
+            from = x + 1;
+            break;
+        }
+    for (int x = line.center().x(); x <= line.right(); ++x)
+        if (rule(x) || mark(x)) {
+            to = x - 1;
+            break;
+        }
+    int left = from;
+    while (left <= to && !glyph(left))
         ++left;
-    int right = line.right();
+    int right = to;
     while (right >= left && !glyph(right))
         --right;
     if (left > right)

@@ -52,6 +52,12 @@ constexpr int cellLines = 2;
 // words' starts tell where its columns start.
 constexpr int cellReach = 6;
 
+// Whether personal data of `type` is one word, with no blank in it.
+bool oneWord(PiiType type)
+{
+    return type == PiiType::email || type == PiiType::url || type == PiiType::apiKey || type == PiiType::filePath;
+}
+
 // The end of a redaction that could not read or search the text: nothing
 // is redacted, and the user is told why.
 EditorAction failure(const std::exception &error)
@@ -136,15 +142,21 @@ AutoRedaction::Cover AutoRedaction::fixedCover(const RedactionRegion &region, co
         // would tell what letters the line has.
         const int inkHeight = std::max(reported.height() - 2 * margin, 1);
         const LineCover::Letters guess {reported.bottom() - margin, std::max(int(std::lround(inkHeight / 2.0)), 1)};
-        return {LineCover::rows(picture, reported, guess, margin, gapToOtherText, least)
+        // An address's cover takes the whole of it here too: the reader's
+        // box over the part it could read of it under a wave holds letters
+        // too few to tell.
+        QRect columns = reported;
+        if (oneWord(region.piiType))
+            columns = LineCover::alongItsWord(
+                picture, reported, guess, std::max(2, int(std::lround(wordBlank * guess.xHeight))));
+        return {LineCover::rows(picture, columns, guess, margin, gapToOtherText, least)
                 | LineCover::withItsInk(picture, reported, reported.height() / 2, margin),
             std::max(picture.width(), picture.height())};
     }
     // An address, a link, a key or a path has no blank in it: the cover
     // takes the whole word the reader's box lies in.
     QRect columns = reported;
-    if (region.piiType == PiiType::email || region.piiType == PiiType::url || region.piiType == PiiType::apiKey
-        || region.piiType == PiiType::filePath) {
+    if (oneWord(region.piiType)) {
         const int blank = std::max(2, int(std::lround(wordBlank * letters->xHeight)));
         columns = LineCover::alongItsWord(picture, reported, *letters, blank);
     }
@@ -229,7 +241,9 @@ QList<RedactionRegion> AutoRedaction::partsApart(const RedactionRegion &region,
     // cells with a dark fill there is no grid, and the next cell's text
     // starts a blank narrower than a word's space beyond it.
     std::vector<int> rules = LineCover::crossings(picture, line, ruleReach);
-    for (const int x : LineCover::cutMarks(picture, line))
+    // The mark stands as high as the small letters and a row or two
+    // beyond them: a line of small letters' box may leave its ends out.
+    for (const int x : LineCover::cutMarks(picture, line.adjusted(0, -ruleReach, 0, ruleReach)))
         rules.push_back(x);
     std::sort(rules.begin(), rules.end());
     rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
