@@ -286,20 +286,38 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
             glyphs.push_back(glyph);
         }
     }
-    int tallest = 0;
-    for (const Glyph &g : glyphs)
-        tallest = std::max(tallest, g.bottom - g.top + 1);
     // The pieces inside another glyph (the a of an @) are not letters.
     const auto inside = [&](const Glyph &g) {
         return std::any_of(glyphs.begin(), glyphs.end(), [&](const Glyph &o) {
             return &o != &g && o.left <= g.left && g.right <= o.right && o.top <= g.top && g.bottom <= o.bottom;
         });
     };
+    // A box a reader reports, or one padded, may end inside a glyph of the
+    // text beside it. The piece the box's side cuts through, its ink running
+    // on past the box, is no shorter than the box's rows of that glyph, but
+    // may be shorter than any small letter (a sliver of an @ stands on the
+    // baseline): it may tell how tall the letters rise, never how short.
+    std::vector<bool> cut(glyphs.size(), false);
+    for (const int side : {0, width - 1}) {
+        const int beyond = line.left() + side + (side == 0 ? -1 : 1);
+        if (beyond < 0 || beyond >= picture.width())
+            continue;
+        for (int y = 0; y < height; ++y) {
+            const int g = glyphOf[std::size_t(y) * std::size_t(width) + std::size_t(side)];
+            if (g >= 0 && float(ink.strength(beyond, line.top() + y)) > solid * float(strongest))
+                cut[std::size_t(g)] = true;
+        }
+    }
+    int tallest = 0;
+    for (const Glyph &g : glyphs)
+        tallest = std::max(tallest, g.bottom - g.top + 1);
     std::vector<Glyph> letters;
+    std::vector<bool> letterCut;
     std::vector<bool> isLetter(glyphs.size(), false);
     for (std::size_t i = 0; i < glyphs.size(); ++i)
         if (glyphs[i].bottom - glyphs[i].top + 1 >= letterShare * tallest && !inside(glyphs[i])) {
             letters.push_back(glyphs[i]);
+            letterCut.push_back(cut[i]);
             isLetter[i] = true;
         }
     if (letters.size() < 2)
@@ -382,19 +400,39 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
         baseline = mostEndsFrom(lower - 1);
     // The letters that stand on the baseline, and the tallest of them: a
     // capital, a digit or an ascender.
-    std::vector<int> heights;
+    // A thin stroke of a light face that fades below solid ink parts a
+    // letter in two, one piece right on top of the other (the arcs of an s):
+    // the letter rises to the top of the pieces stacked on it.
+    const auto topOf = [&](const Glyph &letter) {
+        int top = letter.top;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const Glyph &g : glyphs)
+                if (g.top < top && g.bottom >= top - 1 && g.bottom < letter.bottom && g.left <= letter.right
+                    && letter.left <= g.right) {
+                    top = g.top;
+                    grew = true;
+                }
+        }
+        return top;
+    };
+    std::vector<std::pair<int, bool>> heights;
     int standing = 0;
-    for (const Glyph &g : letters)
-        if (std::abs(g.bottom - baseline) <= 1) {
-            heights.push_back(baseline - g.top + 1);
-            standing = std::max(standing, heights.back());
+    for (std::size_t i = 0; i < letters.size(); ++i)
+        if (std::abs(letters[i].bottom - baseline) <= 1) {
+            heights.emplace_back(baseline - topOf(letters[i]) + 1, letterCut[i]);
+            standing = std::max(standing, heights.back().first);
         }
     if (standing < 2)
         return std::nullopt;
     std::map<int, int> smallHeights;
     std::map<int, int> tallHeights;
-    for (int h : heights)
-        ++(h < smallShare * standing ? smallHeights : tallHeights)[h];
+    for (const auto &[h, cutThrough] : heights) {
+        if (h >= smallShare * standing)
+            ++tallHeights[h];
+        else if (!cutThrough)
+            ++smallHeights[h];
+    }
     const auto commonest = [](const std::map<int, int> &counts) {
         int value = 0;
         int most = 0;
@@ -406,15 +444,31 @@ std::optional<Letters> lettersOf(const QImage &picture, QRect line)
         return value;
     };
     // Letters all of one height are small letters or capitals and digits:
-    // the dot over an i or a j tells a line of small letters.
+    // the dot over an i or a j tells a line of small letters. The thin
+    // stem of an i in a light monospace face fades below solid ink and
+    // leaves no letter under its dot, but a stroke of fainter ink down to
+    // the baseline still: no capital or digit has a stroke straight down
+    // under an accent's dots.
+    const auto stemUnder = [&](const Glyph &dot) {
+        for (int x = std::max(dot.left - 1, 0); x <= std::min(dot.right + 1, width - 1); ++x) {
+            bool whole = true;
+            for (int y = std::max(baseline - standing + 2, 0); y <= baseline && whole; ++y)
+                whole = coverage[std::size_t(y) * std::size_t(width) + std::size_t(x)] > fade;
+            if (whole)
+                return true;
+        }
+        return false;
+    };
     const bool dotted = std::any_of(glyphs.begin(), glyphs.end(), [&](const Glyph &dot) {
         const int size = dot.bottom - dot.top + 1;
         return 2 * size <= standing && 3 * (dot.right - dot.left + 1) <= standing && dot.bottom < baseline - standing + 1
-            && std::any_of(letters.begin(), letters.end(), [&](const Glyph &l) {
-                   return std::abs(l.bottom - baseline) <= 1 && l.left <= dot.right && dot.left <= l.right
-                       && 3 * (l.right - l.left + 1) <= standing && l.top > dot.bottom
-                       && 2 * (l.top - dot.bottom) <= standing + 2;
-               });
+            && (std::any_of(letters.begin(), letters.end(),
+                    [&](const Glyph &l) {
+                        return std::abs(l.bottom - baseline) <= 1 && l.left <= dot.right && dot.left <= l.right
+                            && 3 * (l.right - l.left + 1) <= standing && l.top > dot.bottom
+                            && 2 * (l.top - dot.bottom) <= standing + 2;
+                    })
+                || (2 * (baseline - standing + 1 - dot.bottom) <= standing + 2 && stemUnder(dot)));
     });
     const bool allSmall = smallHeights.empty() && dotted;
     // The small letters' height is the one most of them share: the round
@@ -801,16 +855,16 @@ std::vector<int> cutMarks(const QImage &picture, QRect line)
     return found;
 }
 
-QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank)
+QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank, int lowest)
 {
     line &= picture.rect();
     if (line.isEmpty())
         return line;
     const Ink ink(picture, line);
     // The rows of the small letters, and of an underscore or a spelling
-    // checker's wave a little under them.
+    // checker's wave under them.
     const int top = std::clamp(letters.baseline - letters.xHeight + 1, 0, picture.height() - 1);
-    const int bottom = std::clamp(letters.baseline + letters.xHeight / 2, top, picture.height() - 1);
+    const int bottom = std::clamp(lowest, top, picture.height() - 1);
     // A rule runs through the line's rows and beyond them; no glyph does.
     const int ruleTop = std::max(line.top() - 2, 0);
     const int ruleBottom = std::min(line.bottom() + 2, picture.height() - 1);

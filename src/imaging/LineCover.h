@@ -116,14 +116,14 @@ std::vector<int> cutMarks(const QImage &picture, QRect line);
 
 // `line` (a box in `picture`'s pixels over some of the glyphs of one word
 // standing on `letters`) widened left and right to the ends of that word:
-// each side moves outward over the glyphs beside it, across blanks in the
-// rows of the small letters and half as many under them (an underscore, a
-// spelling checker's wave) narrower than `blank` columns (the blanks
-// between the letters of a word, beside its dots and its "@"), and stops
-// at a rule that crosses the line (a border between cells), at the mark of
-// a cell's cut text (see cutMarks()) and at the picture's edge. The rows are
+// each side moves outward over the glyphs beside it, across blanks
+// narrower than `blank` columns (the blanks between the letters of a word,
+// beside its dots and its "@") in the rows from the small letters' tops
+// down to `lowest` (an underscore, a spelling checker's wave), and stops at
+// a rule that crosses the line (a border between cells), at the mark of a
+// cell's cut text (see cutMarks()) and at the picture's edge. The rows are
 // `line`'s.
-QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank);
+QRect alongItsWord(const QImage &picture, QRect line, Letters letters, int blank, int lowest);
 
 // The row of a rule right under `cover` (a box in `picture`'s pixels), within
 // `most` rows of its bottom: a row of ink all across the cover's columns,

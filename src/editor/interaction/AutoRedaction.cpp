@@ -58,6 +58,17 @@ bool oneWord(PiiType type)
     return type == PiiType::email || type == PiiType::url || type == PiiType::apiKey || type == PiiType::filePath;
 }
 
+// An address, a link, a key or a path has no blank in it: the columns of
+// the whole word the reader's box (`reported`) lies in, standing on
+// `letters`. An underscore or a spelling checker's wave joins its letters
+// a little under the baseline: half an x height and a row more, for the
+// x height a few letters tell may come out a row or two short.
+QRect alongItsWord(const QImage &picture, QRect reported, LineCover::Letters letters)
+{
+    const int blank = std::max(2, int(std::lround(AutoRedaction::wordBlank * letters.xHeight)));
+    return LineCover::alongItsWord(picture, reported, letters, blank, letters.baseline + letters.xHeight / 2 + 1);
+}
+
 // The end of a redaction that could not read or search the text: nothing
 // is redacted, and the user is told why.
 EditorAction failure(const std::exception &error)
@@ -145,21 +156,14 @@ AutoRedaction::Cover AutoRedaction::fixedCover(const RedactionRegion &region, co
         // An address's cover takes the whole of it here too: the reader's
         // box over the part it could read of it under a wave holds letters
         // too few to tell.
-        QRect columns = reported;
-        if (oneWord(region.piiType))
-            columns = LineCover::alongItsWord(
-                picture, reported, guess, std::max(2, int(std::lround(wordBlank * guess.xHeight))));
+        const QRect columns = oneWord(region.piiType) ? alongItsWord(picture, reported, guess) : reported;
         return {LineCover::rows(picture, columns, guess, margin, gapToOtherText, least)
                 | LineCover::withItsInk(picture, reported, reported.height() / 2, margin),
             std::max(picture.width(), picture.height())};
     }
-    // An address, a link, a key or a path has no blank in it: the cover
-    // takes the whole word the reader's box lies in.
-    QRect columns = reported;
-    if (oneWord(region.piiType)) {
-        const int blank = std::max(2, int(std::lround(wordBlank * letters->xHeight)));
-        columns = LineCover::alongItsWord(picture, reported, *letters, blank);
-    }
+    // The cover of an address, a link, a key or a path takes the whole word
+    // the reader's box lies in.
+    const QRect columns = oneWord(region.piiType) ? alongItsWord(picture, reported, *letters) : reported;
     QRect rows = LineCover::rows(picture, columns, *letters, margin, gapToOtherText, least);
     // The padded box of a line at a tight line spacing takes in a row or two
     // of its neighbours', which the rows leave out; a box that reaches well
@@ -224,6 +228,14 @@ QList<RedactionRegion> AutoRedaction::partsApart(const RedactionRegion &region,
         for (const TextObservation::Word &w : o.words)
             words.push_back({w.text, int(std::lround(w.left * size.width)), int(std::lround(w.right * size.width)) - 1});
     }
+    // The reader at times reports a word of a letter or two over blank page
+    // between two cells: it holds nothing, and would part the blank between
+    // the cells into two a word's space wide.
+    words.erase(std::remove_if(words.begin(), words.end(),
+                    [&](const Part &w) {
+                        return blank(picture, QRect(QPoint(w.left, line.top()), QPoint(w.right, line.bottom())));
+                    }),
+        words.end());
     // A region over several lines read at once is covered whole.
     for (const QRect &a : pieces)
         for (const QRect &b : pieces)
@@ -330,6 +342,8 @@ QList<RedactionRegion> AutoRedaction::partsApart(const RedactionRegion &region,
         for (const Start &start : starts)
             if (std::abs(start.left - left) <= near && std::find(lines.begin(), lines.end(), start.line) == lines.end())
                 lines.push_back(start.line);
+        qCDebug(lcAutoRedact, "  A blank of %d pixels before a word at %d: a cell's start on %zu other lines", blank,
+            left, lines.size());
         return int(lines.size()) >= cellLines;
     };
     std::vector<Part> parts {words.front()};
