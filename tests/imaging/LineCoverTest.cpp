@@ -467,12 +467,16 @@ TEST(LineCoverTest, TheMarkOfACellsCutTextIsFoundAndNoGlyphIsTakenForOne)
                             else
                                 painter.drawText(QPoint(cellRight - 1 - metrics.horizontalAdvance(cut), baseline), cut);
                             painter.restore();
-                            const QPoint mark[] {{upright, middle - reach}, {upright, middle + reach}, {point, middle}};
-                            painter.setRenderHint(QPainter::Antialiasing, false);
-                            painter.setPen(Qt::black);
-                            painter.setBrush(QColor(0xff, 0x00, 0x00));
-                            painter.drawPolygon(mark, 3);
                         }
+                        // The mark pixel by pixel, as a sheet draws it: a
+                        // polygon drawn without smoothing comes out a row
+                        // short at one end when it points left.
+                        const int step = pointsRight ? 1 : -1;
+                        for (int i = 0; i <= reach; ++i)
+                            for (int y = middle - reach + i; y <= middle + reach - i; ++y) {
+                                const bool edge = i == 0 || y == middle - reach + i || y == middle + reach - i;
+                                image.setPixel(upright + step * i, y, edge ? qRgb(0, 0, 0) : qRgb(0xff, 0x00, 0x00));
+                            }
                         std::vector<int> columns;
                         for (int x = std::min(upright, point); x <= std::max(upright, point); ++x)
                             columns.push_back(x);
