@@ -44,8 +44,11 @@ bool blank(const QImage &picture, QRect box)
 // (wider than the space between two words, in a sentence or in monospace),
 // at least twice as wide as a space between two words of the same line,
 // before a word that starts where words start on cellLines other lines
-// around it, parts the line there: the start of a column. Spaces between
-// words all alike (monospace) part nothing.
+// around it, parts the line there: the start of a column. A text that
+// nearly fills its cell leaves less: an x height and half again as wide as
+// the line's spaces parts it too before such a word (within a line of
+// prose no word starts where other lines start). Spaces between words all
+// alike (monospace) part nothing.
 constexpr double cellBlank = 1.5;
 constexpr int cellLines = 2;
 // How far above and below a line, in its heights, the lines lie whose
@@ -336,7 +339,9 @@ QList<RedactionRegion> AutoRedaction::partsApart(const RedactionRegion &region,
     }
     const int near = std::max(2, letters->xHeight / 3);
     const auto startsACell = [&](int blank, int left) {
-        if (blank < cellWide || !space || blank < 2 * *space)
+        const bool wideBlank = blank >= cellWide && space && blank >= 2 * *space;
+        const bool narrowBlank = space && blank >= letters->xHeight && 2 * blank >= 3 * *space;
+        if (!wideBlank && !narrowBlank)
             return false;
         std::vector<std::size_t> lines;
         for (const Start &start : starts)
