@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -38,7 +39,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
+
+#include <unistd.h>
 
 
 using namespace framelark;
@@ -65,6 +69,30 @@ ScreenInfo screenOf(QRect geometry, DisplayID id = 1)
 {
     return {id, QStringLiteral("screen-%1").arg(id), geometry, geometry, 1, id == 1};
 }
+
+// The time each thread of this process has run on a processor, in ns, by
+// its id.
+std::map<QString, qint64> threadsRunTimes()
+{
+    std::map<QString, qint64> times;
+    for (const QString &thread : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(thread));
+        if (stat.open(QIODevice::ReadOnly))
+            times[thread] = stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return times;
+}
+
+// What a widget was asked to paint, since it was last cleared.
+struct PaintsSeen : QObject {
+    QRegion region;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -202,15 +230,7 @@ TEST(ScrollCaptureOverlayView, thePulseRunsOnceRoundInTwoSeconds)
 // pixels, which drawn 30 times a second held the main thread.
 TEST(ScrollCaptureOverlayView, thePulseDrawsTheBandAroundTheRegionAlone)
 {
-    struct Painted : QObject {
-        QRegion region;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                region += static_cast<QPaintEvent *>(event)->region();
-            return false;
-        }
-    } painted;
+    PaintsSeen painted;
     PlacedView placed({300, 200, 800, 600});
     placed.view.installEventFilter(&painted);
     placed.view.show();
@@ -232,6 +252,55 @@ TEST(ScrollCaptureOverlayView, thePulseDrawsTheBandAroundTheRegionAlone)
     for (const QPoint &band : {QPoint(region.left() - 3, region.center().y()), QPoint(region.right() + 3, 400),
              QPoint(region.center().x(), region.top() - 3), QPoint(600, region.bottom() + 3)})
         EXPECT_TRUE(painted.region.contains(band)) << band.x() << "," << band.y();
+}
+
+// The pulse draws the frame again 30 times a second, on the main thread.
+// Drawn as shapes as tall as the region, the frame's rows were shared out
+// over the raster engine's drawing threads and the main thread waited for
+// them each time: on a busy machine every such wait held it for up to a
+// second, and those threads took cores from the one taking the frames.
+TEST(ScrollCaptureOverlayView, thePulseDrawsOnTheMainThreadAlone)
+{
+    PaintsSeen painted;
+    PlacedView placed({300, 20, 1300, 1000});
+    placed.view.installEventFilter(&painted);
+    placed.view.show();
+    // Past the window system's own paints of the whole view: the pulse's
+    // paint is the band alone, clipped to it, as the capture draws it.
+    const QRegion whole(placed.view.rect());
+    ASSERT_TRUE(waitUntil([&] {
+        if (!painted.region.isEmpty() && painted.region != whole)
+            return true;
+        painted.region = QRegion();
+        placed.view.advancePulse();
+        return false;
+    }));
+    // Three turns of ten paints; work of another thread that happens to
+    // run during one (a test before this one winding down) does not run
+    // during all three, the drawing threads' does.
+    const QString self = QString::number(gettid());
+    double leastShare = 1;
+    QString seen;
+    for (int turn = 0; turn < 3; ++turn) {
+        const std::map<QString, qint64> before = threadsRunTimes();
+        for (int i = 0; i < 10; ++i) {
+            painted.region = QRegion();
+            placed.view.advancePulse();
+            ASSERT_TRUE(waitUntil([&] { return !painted.region.isEmpty(); }));
+        }
+        qint64 own = 0;
+        qint64 others = 0;
+        for (const auto &[thread, ran] : threadsRunTimes()) {
+            const qint64 now = ran - (before.contains(thread) ? before.at(thread) : 0);
+            (thread == self ? own : others) += now;
+        }
+        leastShare = std::min(leastShare, double(others) / double(std::max<qint64>(own, 1)));
+        seen += QStringLiteral(" %1 us against %2 us;").arg(others / 1000).arg(own / 1000);
+    }
+    // The X connection's reader takes the server's answers to every paint,
+    // some tenth of the main thread's time; the drawing threads took two
+    // thirds of it and more.
+    EXPECT_LT(leastShare, 1.0 / 3) << "other threads against the main thread:" << qPrintable(seen);
 }
 
 // The frame's line, its dashes filled one by one, is the line a pen of its
