@@ -424,6 +424,14 @@ void FloatingThumbnailViewModel::endEditing()
 
 void FloatingThumbnailViewModel::finishEditing(const QImage &rendered)
 {
+    // The editor gave back the very picture it was handed: the card keeps
+    // its file, and the history its record.
+    if (!m_image.isNull() && rendered.cacheKey() == m_image.cacheKey()) {
+        stopCountdown();
+        setThumbnailState(ThumbnailState::preview);
+        startCountdown();
+        return;
+    }
     stopCountdown();
     setImage(rendered);
     // The saved or recorded file holds the picture before editing; from now

@@ -100,7 +100,8 @@ public:
     void endEditing();
     // The editor finished with Done: the rendered picture replaces the shown
     // one, and the recorded one in history (once it is written), and the
-    // countdown starts again.
+    // countdown starts again. The shown picture itself, given back, changes
+    // nothing but the countdown.
     void finishEditing(const QImage &rendered);
     // The history item written for this capture; it outlives the removal of
     // the thumbnail.

@@ -553,6 +553,27 @@ TEST_F(ViewModelTest, doneMakesTheEditedPictureTheRecordedOne)
     EXPECT_EQ(centreColour(*dragFile(*vm)), QColor(Qt::green));
 }
 
+// The editor gives an unchanged picture back as the card handed it over:
+// Done then changes nothing but the countdown. The card keeps its recorded
+// file for a drag or a share, and the history is not written again.
+TEST_F(ViewModelTest, doneWithThePictureTheCardHandedOverKeepsItsFileAndTheRecord)
+{
+    settings.delay = 5;
+    auto vm = configured(Qt::red);
+    const std::optional<QUrl> recorded = vm->fileURL();
+    ASSERT_TRUE(recorded);
+    vm->edit();
+    ASSERT_EQ(editorRequests.size(), 1);
+    vm->finishEditing(editorRequests[0].second);
+    EXPECT_EQ(vm->thumbnailState(), ThumbnailState::preview);
+    EXPECT_TRUE(vm->isCountingDown());
+    EXPECT_DOUBLE_EQ(vm->remainingTime(), 5);
+    EXPECT_EQ(vm->fileURL(), recorded);
+    EXPECT_EQ(dragFile(*vm), recorded->toLocalFile());
+    EXPECT_EQ(history.pending, 0);
+    EXPECT_TRUE(history.replaced.isEmpty());
+}
+
 TEST_F(ViewModelTest, dragHandsOutTheSavedFileWhileItExists)
 {
     auto vm = configured(Qt::red);

@@ -187,6 +187,11 @@ void EditorStateManager::clearRedo()
     emit redoStackChanged();
 }
 
+bool EditorStateManager::rendersAsOpened() const
+{
+    return !isChangedSinceOpening() && DocumentRenderer::showsTheScreenshotAlone(m_state);
+}
+
 bool EditorStateManager::hasUnsavedChanges() const
 {
     if (!isChangedSinceOpening())
@@ -503,12 +508,12 @@ QCoro::Task<bool> EditorStateManager::copyToClipboardUnlessAsOpened()
     const Busy busy(*this);
     if (!m_clipboard)
         throw ExportError::clipboardFailed();
-    const bool asOpened = !isChangedSinceOpening();
     // The file's picture shown alone renders as itself: nothing to render or
     // compare, which for a tall capture is seconds of work and twice its
     // memory.
-    if (asOpened && DocumentRenderer::showsTheScreenshotAlone(m_state))
+    if (rendersAsOpened())
         co_return false;
+    const bool asOpened = !isChangedSinceOpening();
     // A null picture matches no render.
     const QImage opened = asOpened ? m_state.image.image : QImage();
     auto copying = m_exporter.copyToClipboardUnlessSame(m_state, *m_clipboard, opened);

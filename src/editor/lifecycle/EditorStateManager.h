@@ -122,6 +122,9 @@ public:
     // Whether the document differs from the one opened, as far as the store
     // can tell: there is something to undo, or the oldest steps were dropped.
     bool isChangedSinceOpening() const { return !m_undoStack.isEmpty() || m_droppedHistory; }
+    // Unchanged since opening, and rendered it would be the very picture it
+    // was opened on, pixel for pixel: there is nothing to render.
+    bool rendersAsOpened() const;
     // Whether closing would lose work: the document changed since it was
     // opened and is not what the last save or save as wrote.
     bool hasUnsavedChanges() const;

@@ -737,11 +737,19 @@ QCoro::Task<> EditorWindowCoordinator::renderAndSendBack()
     }
     QImage rendered;
     QString failure;
-    try {
-        const EditorStateManager::Busy rendering(*store);
-        rendered = co_await store->exporter().renderImage(store->state());
-    } catch (const std::exception &error) {
-        failure = describe(error);
+    // The card's picture, unchanged and shown alone, goes back as it came:
+    // rendering it again gives the same pixels after seconds of work on a
+    // tall capture, and the card would write its file and its history's
+    // copy anew for nothing.
+    if (store->rendersAsOpened()) {
+        rendered = store->state().image.image;
+    } else {
+        try {
+            const EditorStateManager::Busy rendering(*store);
+            rendered = co_await store->exporter().renderImage(store->state());
+        } catch (const std::exception &error) {
+            failure = describe(error);
+        }
     }
     if (!self)
         co_return;

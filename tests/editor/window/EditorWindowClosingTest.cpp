@@ -68,6 +68,42 @@ TEST(EditorWindow, ImageDocumentDoneSendsTheRenderedPictureBack)
     EXPECT_NE(f.returned.pixelColor(170, 190), screenshot().pixelColor(170, 190));
 }
 
+// Done gives a picture the editor shows alone and unchanged back to its card
+// as it came, the very picture the card handed over: rendering it again
+// gives the same pixels after seconds of work on a tall capture, and the
+// card keeps its file only for its own picture. Anything else is rendered.
+TEST(EditorWindow, DoneGivesAnUnchangedPictureBackAsItCame)
+{
+    const struct {
+        const char *name;
+        double padding; // a new document's frame
+        bool edit, undo;
+        QSize returned;
+        bool asItCame;
+    } cases[] = {
+        {"as opened", 0, false, false, {640, 400}, true},
+        {"edited, then undone", 0, true, true, {640, 400}, true},
+        {"edited", 0, true, false, {640, 400}, false},
+        {"framed by the defaults", 20, false, false, {680, 440}, false},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.defaults.padding = c.padding;
+        const QImage handed = screenshot();
+        ASSERT_NO_FATAL_FAILURE(f.openImage(handed));
+        if (c.edit)
+            f.edit();
+        if (c.undo)
+            f.editor.store()->undo();
+        f.editor.view()->toolbar().button(QStringLiteral("Done"))->click();
+        ASSERT_TRUE(f.waitClosed()) << c.name;
+        EXPECT_EQ(f.doneCalls, 1) << c.name;
+        EXPECT_EQ(f.cancelCalls, 0) << c.name;
+        EXPECT_EQ(f.returned.size(), c.returned) << c.name;
+        EXPECT_EQ(f.returned.cacheKey() == handed.cacheKey(), c.asItCame) << c.name;
+    }
+}
+
 // A scrolling capture taller than 32,767 rows goes back to its thumbnail
 // whole. Where the save format cannot hold it, the toolbar says so while
 // the user edits, with the reason in its tooltip.
