@@ -10,6 +10,21 @@
 // pictures alone prove, or the one what the user did points at.
 namespace framelark {
 
+namespace {
+
+// The pixels of `part` of `picture`, read where they lie. A copy of a
+// frame's page is some 10 MB of fresh memory at 4K, twice for each frame
+// joined, which cost the stitcher more than placing the frame did.
+QImage viewOf(const QImage &picture, QRect part)
+{
+    if (picture.depth() != 32 || !picture.rect().contains(part))
+        return picture.copy(part);
+    return QImage(picture.constScanLine(part.top()) + size_t(part.left()) * 4, part.width(), part.height(),
+        picture.bytesPerLine(), picture.format());
+}
+
+} // namespace
+
 bool FrameStitcher::inWindowFrame(QRect area, int height) const
 {
     return m_joinedFrame && (area.bottom() < m_windowHeader || area.top() >= height - m_windowFooter);
@@ -27,8 +42,9 @@ bool FrameStitcher::pageEdgeChanged(const QImage &reference, const QImage &compa
         reference.height() - m_windowHeader - m_windowFooter);
     if (page.isEmpty())
         return false;
-    const QImage shown = reference.copy(page);
-    const QRect changed = differingArea(shown, compared.copy(page));
+    // Both frames outlive the views.
+    const QImage shown = viewOf(reference, page);
+    const QRect changed = differingArea(shown, viewOf(compared, page));
     if (changed.isEmpty() || isSpot(changed))
         return false;
     // Rows of one colour between the edge and what changed (the space over
