@@ -56,11 +56,13 @@ public:
     // Line `index` of `lines` (as found in `gray`) with a margin of its own
     // background around it; what other lines reach into that margin is
     // painted over. With `darkOnLight`, a light-on-dark line comes back
-    // inverted; a line with stretches of the other kind comes back dark on
-    // white in each stretch. Half a line height of plain background is
-    // added above and below. An 8-bit grey picture, glyphs at their size in the original;
-    // `left` (when given) is set to the column of `gray` its first column
-    // shows. A line less tall than `leastHeight` ("<=" alone in a table's
+    // inverted; a line with stretches of the other kind, or standing on
+    // panels side by side one of which leaves its ink faint against the
+    // line's background (numbers in a dark gutter before a lighter page),
+    // comes back dark on white in each stretch or panel. Half a line height
+    // of plain background is added above and below. An 8-bit grey picture,
+    // glyphs at their size in the original; `left` (when given) is set to
+    // the column of `gray` its first column shows. A line less tall than `leastHeight` ("<=" alone in a table's
     // cell) is cut that tall, standing on its baseline as within a line of
     // text: a line reader sizes what it reads by the line's height.
     static QImage lineImage(const QImage &gray, const std::vector<Line> &lines, std::size_t index, bool darkOnLight,
