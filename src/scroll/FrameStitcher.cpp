@@ -118,6 +118,7 @@ void FrameStitcher::reset()
     m_wheelStep = {};
     m_pageStep = {};
     m_lineStep = {};
+    m_counted = {};
     m_unconfirmed.reset();
     m_kept.reset();
     m_joinedFrame.reset();
@@ -143,6 +144,9 @@ void FrameStitcher::seed(const QImage &frame)
     m_moveUnseen = false;
     m_unconfirmed.reset();
     m_kept.reset();
+    m_counted = {};
+    for (StepFit *fit : {&m_counted.wheel, &m_counted.page, &m_counted.line})
+        fit->see(0, 0);
     appendRows(first, 0, first.height());
 }
 
@@ -325,10 +329,11 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     const std::optional<Choice> choice = choose(reference, compared, placements, changed, edgeChanged);
     if (!choice)
         return {Outcome::ambiguous, 0};
-    return join(next, withStayingSides(*choice, next.width()), !choice->byInput);
+    return join(next, withStayingSides(*choice, next.width()), !choice->byInput, choice->measures);
 }
 
-FrameStitcher::Step FrameStitcher::join(const QImage &next, const VerticalAlignment &alignment, bool placedAlone)
+FrameStitcher::Step FrameStitcher::join(
+    const QImage &next, const VerticalAlignment &alignment, bool placedAlone, bool measures)
 {
     const int offset = alignment.offset;
     if (offset == 0) {
@@ -337,8 +342,10 @@ FrameStitcher::Step FrameStitcher::join(const QImage &next, const VerticalAlignm
         // scroll the frame may not show yet is still to come: the next frame
         // goes with it.
         m_reference = next;
-        if (!m_input.partlyShown)
+        if (!m_input.partlyShown) {
+            count(0, measures, m_moveUnseen);
             m_input = {};
+        }
         return {Outcome::unchanged, 0};
     }
     // A move under the noise floor is left out, but the next frame is still
@@ -377,6 +384,7 @@ FrameStitcher::Step FrameStitcher::join(const QImage &next, const VerticalAlignm
     cut(removed);
     if (added > 0)
         appendRows(next, end, wantedEnd, alignment);
+    const bool movedUnseen = m_moveUnseen;
     if (placedAlone) {
         if (!m_joinedFrame) {
             m_windowHeader = alignment.fixedTop;
@@ -390,6 +398,7 @@ FrameStitcher::Step FrameStitcher::join(const QImage &next, const VerticalAlignm
     }
     setTail(next, footer);
     m_reference = next;
+    count(offset, measures, movedUnseen);
     m_input = {};
     m_unconfirmed = before;
     ++m_frameCount;
@@ -398,7 +407,7 @@ FrameStitcher::Step FrameStitcher::join(const QImage &next, const VerticalAlignm
 
 FrameStitcher::State FrameStitcher::state() const
 {
-    return {m_strips, m_committedRows, m_tail, m_reference, m_input, m_frameCount};
+    return {m_strips, m_committedRows, m_tail, m_reference, m_input, m_frameCount, m_counted};
 }
 
 void FrameStitcher::setState(const State &state)
@@ -409,6 +418,7 @@ void FrameStitcher::setState(const State &state)
     m_reference = state.reference;
     m_input = state.input;
     m_frameCount = state.frameCount;
+    m_counted = state.counted;
 }
 
 } // namespace framelark

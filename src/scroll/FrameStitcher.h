@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace framelark {
@@ -144,6 +145,9 @@ private:
     struct Choice {
         VerticalAlignment alignment;
         bool byInput = false;
+        // Where it stands measures the steps fitted: the pictures placed it
+        // alone, or chose it of the few rows the fitted steps allow.
+        bool measures = false;
     };
     // Of the placements of a frame that differs from the reference in
     // `changed`, the one to join it at; none where nothing tells which.
@@ -159,7 +163,10 @@ private:
     bool inWindowFrame(QRect area, int height) const;
     // The placement the input makes of a frame that is the same as the
     // reference where the user scrolled.
-    std::optional<VerticalAlignment> placeSameFrames(const std::vector<Placement> &placements, QRect changed) const;
+    // `undecided`: it fits at several of the few rows the input may come
+    // to, and nothing tells which.
+    std::optional<VerticalAlignment> placeSameFrames(
+        const std::vector<Placement> &placements, QRect changed, bool &undecided) const;
     // Of several placements, or of ones that prove nothing, the one the
     // input or the steps taken so far point at.
     std::optional<VerticalAlignment> decideByInput(const QImage &reference, const QImage &compared,
@@ -173,8 +180,8 @@ private:
     VerticalAlignment withStayingSides(const Choice &choice, int width) const;
     // Takes in `next` at `alignment`: adds the rows it brings, cuts the ones
     // it took back. `placedAlone`: the pictures alone placed it, and it
-    // tells how far the input moves.
-    Step join(const QImage &next, const VerticalAlignment &alignment, bool placedAlone);
+    // tells how far the input moves. `measures`: see Choice.
+    Step join(const QImage &next, const VerticalAlignment &alignment, bool placedAlone, bool measures);
     // The user scrolled since the reference, by steps that move the page.
     bool scrolledBySteps() const;
     // Where the kept frame that fitted nowhere fits `next`: what of the two
@@ -256,6 +263,51 @@ private:
     StepMeasure m_wheelStep;
     StepMeasure m_pageStep;
     StepMeasure m_lineStep;
+    // A program whose step is a whole number of rows and a fraction (a
+    // viewer's click of 89.33 rows) shows the page at the row its position
+    // rounds to: one click moves 89 rows, another 90, and the whole-row
+    // step varies. Where the page stood after so many steps of one kind,
+    // counted from the capture's start, in the frames the pictures placed
+    // alone, tells both the step and where the count began, and so the row
+    // or two the page may stand at after the next steps.
+    struct StepFit {
+        // Steps counted and the rows the page stood below the first frame.
+        std::vector<std::pair<int, int>> seen;
+        // No one step fitted all that was seen: it tells nothing for the
+        // rest of the capture.
+        bool off = false;
+        // Seen after a single step, or after two counts: as for a step
+        // measured whole, keys a program took as one never pass for one.
+        bool linear = false;
+        int firstCount = 0;
+
+        void see(int count, int position);
+        // The fewest and most rows the page may stand at after `count`
+        // steps; none while what was seen does not bound them.
+        std::optional<std::pair<int, int>> at(int count) const;
+    };
+    // Where the reference stands, and the steps counted up to it.
+    struct Counted {
+        int position = 0;
+        int wheelClicks = 0;
+        int pageKeys = 0;
+        int lineKeys = 0;
+        StepFit wheel;
+        StepFit page;
+        StepFit line;
+    };
+    Counted m_counted;
+    // Takes the input of a frame joined at `offset` into the count: only
+    // where it `measures` the steps (see Choice), and it shows all of the
+    // input, is where it stands seen by the fits.
+    void count(int offset, bool measures, bool movedUnseen);
+    // Every kind of step in `input` was measured whole.
+    bool byWholeSteps(const ScrollInput &input) const;
+    // The offsets the input since the reference may make, through the
+    // steps measured whole or fitted: one, or a few rows side by side.
+    std::optional<std::pair<int, int>> expectedRange() const;
+    // The same through the fitted steps alone.
+    std::optional<std::pair<int, int>> fittedRange(const ScrollInput &input) const;
     // Where a spot was seen to change while nothing moved (a caret that
     // blinks): its columns are left out when frames are placed.
     QRect m_blinking;
@@ -293,6 +345,7 @@ private:
         QImage reference;
         ScrollInput input;
         int frameCount = 0;
+        Counted counted;
     };
     std::optional<State> m_unconfirmed;
     State state() const;

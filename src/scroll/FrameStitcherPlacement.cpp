@@ -67,8 +67,11 @@ bool FrameStitcher::pageEdgeChanged(const QImage &reference, const QImage &compa
 std::optional<FrameStitcher::Choice> FrameStitcher::choose(const QImage &reference, const QImage &compared,
     const std::vector<Placement> &placements, QRect changed, bool edgeChanged) const
 {
-    if (const std::optional<VerticalAlignment> repeated = placeSameFrames(placements, changed))
+    bool undecided = false;
+    if (const std::optional<VerticalAlignment> repeated = placeSameFrames(placements, changed, undecided))
         return Choice {*repeated, true};
+    if (undecided)
+        return std::nullopt;
     std::optional<VerticalAlignment> alone = chooseAlone(placements);
     // Once lost, the reference may lie pages back, and rows that repeat (a
     // table's, a band of colour) can fit by chance where a little of them
@@ -96,15 +99,15 @@ std::optional<FrameStitcher::Choice> FrameStitcher::choose(const QImage &referen
             alone.reset();
     }
     if (alone)
-        return Choice {*alone, false};
+        return Choice {*alone, false, true};
     if (const std::optional<VerticalAlignment> decided
         = decideByInput(reference, compared, placements, changed, edgeChanged))
-        return Choice {*decided, true};
+        return Choice {*decided, true, !byWholeSteps(m_input)};
     return std::nullopt;
 }
 
 std::optional<VerticalAlignment> FrameStitcher::placeSameFrames(
-    const std::vector<Placement> &placements, QRect changed) const
+    const std::vector<Placement> &placements, QRect changed, bool &undecided) const
 {
     // Two frames that are the same where the user scrolled: lines that
     // repeat by the step the input makes (under a prompt that says nothing),
@@ -114,15 +117,25 @@ std::optional<VerticalAlignment> FrameStitcher::placeSameFrames(
     // last lines would stand out beyond them.
     if (!changed.isEmpty() || !m_input.scrolled() || !m_joinedFrame)
         return std::nullopt;
-    const std::optional<int> expected = expectedOffset();
-    if (!expected || *expected == 0)
+    const std::optional<std::pair<int, int>> expected = expectedRange();
+    if (!expected || (expected->first == 0 && expected->second == 0))
         return std::nullopt;
+    // Where steps of a row and a fraction may come to a few rows, frames
+    // that fit at more than one of them (a blank page) are placed by none:
+    // nor is nothing moving the one placement then.
     constexpr int slack = 4;
+    std::optional<VerticalAlignment> found;
     for (const Placement &p : placements)
-        if (p.alignment.offset == *expected && p.alignment.fixedTop <= m_joinedFrame->fixedTop + slack
-            && p.alignment.fixedBottom <= m_joinedFrame->fixedBottom + slack)
-            return p.alignment;
-    return std::nullopt;
+        if (p.alignment.offset >= expected->first && p.alignment.offset <= expected->second
+            && p.alignment.fixedTop <= m_joinedFrame->fixedTop + slack
+            && p.alignment.fixedBottom <= m_joinedFrame->fixedBottom + slack) {
+            if (found) {
+                undecided = true;
+                return std::nullopt;
+            }
+            found = p.alignment;
+        }
+    return found;
 }
 
 bool FrameStitcher::leavesOutChangedRows(
@@ -178,12 +191,22 @@ std::optional<VerticalAlignment> FrameStitcher::decideByInput(const QImage &refe
                 found = alignment;
         return found;
     };
-    if (const std::optional<int> expected = expectedOffset()) {
+    if (const std::optional<std::pair<int, int>> expected = expectedRange()) {
         // No input seen never places a frame whose page changed at its
         // edge at no move: a drag or a key the watch did not see moved it.
-        if (*expected == 0 && edgeChanged)
+        if (expected->second == 0 && edgeChanged)
             return std::nullopt;
-        return at(*expected);
+        // Of the few rows side by side that steps of a row and a fraction
+        // may come to, the one where the frame fits, where it fits at one
+        // only.
+        std::optional<VerticalAlignment> found;
+        for (int offset = expected->first; offset <= expected->second; ++offset)
+            if (const std::optional<VerticalAlignment> fits = at(offset)) {
+                if (found)
+                    return std::nullopt;
+                found = fits;
+            }
+        return found;
     }
     if (m_input.observed)
         return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -242,5 +243,41 @@ TEST(FrameStitcher, aViewersPageBreaksNeverPlaceAFrame)
         EXPECT_EQ(test::stitchCorpusCapture(viewer, test::corpusFrames(viewer, c.pattern), c.watched, &lost), c.verdict)
             << test::nameOf(c.pattern).toStdString() << (c.watched ? ", input watched" : ", input not watched")
             << ", rows short " << lost;
+    }
+}
+
+// A viewer whose wheel click moves the view by 57.86 rows and an arrow key by
+// 43.7 shows the page from the row its position comes to: one click moves 57
+// rows, the next 58, and no whole step fits them all. Where the page stood
+// after each click tells the step to a fraction and where the count began,
+// and so the row, or the few rows, the next frame may stand at: over the
+// blank page under the title page the capture goes on, by the wheel or by
+// one arrow key at a time, exact. What tells no step (a burst of keys, a
+// drag, input not watched) still waits with its card saying so.
+TEST(FrameStitcher, stepsOfARowAndAFractionPlaceFramesOverBlankPages)
+{
+    using test::CorpusVerdict;
+    using test::ScrollPattern;
+    const ScrollingView viewer = test::corpusView(test::PageKind::viewerPagesByFractions);
+    std::vector<test::CorpusFrame> arrowKeys {{0, {}}};
+    for (int key = 1; key * viewer.lineRows < 2600; ++key)
+        arrowKeys.push_back({int(std::floor(key * viewer.lineRows)), {true, 0, 0, 1, false}});
+    const struct {
+        const char *name;
+        std::vector<test::CorpusFrame> frames;
+        bool watched;
+        CorpusVerdict verdict;
+    } cases[] = {
+        {"slow wheel", test::corpusFrames(viewer, ScrollPattern::slowWheel), true, CorpusVerdict::exact},
+        {"one arrow key at a time", arrowKeys, true, CorpusVerdict::exact},
+        {"burst", test::corpusFrames(viewer, ScrollPattern::burst), true, CorpusVerdict::toldRefusal},
+        {"unseen drag", test::corpusFrames(viewer, ScrollPattern::unseenDrag), true, CorpusVerdict::toldRefusal},
+        {"slow wheel, input not watched", test::corpusFrames(viewer, ScrollPattern::slowWheel), false,
+            CorpusVerdict::toldRefusal},
+    };
+    for (const auto &c : cases) {
+        int lost = 0;
+        EXPECT_EQ(test::stitchCorpusCapture(viewer, c.frames, c.watched, &lost), c.verdict)
+            << c.name << ", rows short " << lost;
     }
 }

@@ -137,6 +137,13 @@ struct ScrollingView {
     // Every other wheel click moves this far instead (a word processor's
     // clicks, rounded to its own units); 0: all move by `wheelStep`.
     int otherWheelStep = 0;
+    // A wheel click and an arrow key move the view by this many rows, a
+    // fraction of a row more (a viewer whose step follows its height): the
+    // window shows the page from the row its position comes to, rounded
+    // down, so one click moves a row further than the one before now and
+    // then. 0: whole rows, by `wheelStep` and `lineStep`.
+    double wheelRows = 0;
+    double lineRows = 0;
     // The page's lines, each this many rows, are placed one by one: in a
     // frame, one in 37 is drawn a row lower than the page has it, another
     // one at each scroll. 0: the page moves as one.

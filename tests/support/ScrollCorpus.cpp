@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -328,9 +329,10 @@ QImage documentPages(int width)
 // towards the page's corners by a shade a row, over its first 45 rows and
 // its last 32, the same on every page: the rows around each page break are
 // unlike each other, and like those around every other page break. A title
-// page with the title a quarter down, a page blank but for a few lines at
-// its foot, then pages of text.
-QImage viewerPages(int width)
+// page with the title a quarter down (and with `authors`, three lines of
+// names near its foot), a page blank but for a few lines at its foot, then
+// pages of text.
+QImage viewerPages(int width, bool authors = false)
 {
     constexpr int documentPage = 800;
     constexpr int margin = 14;
@@ -399,6 +401,12 @@ QImage viewerPages(int width)
             painter.drawText(inside.adjusted(0, documentPage * 28 / 100, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                 QStringLiteral("The Library Manual"));
             painter.fillRect(QRect(inside.left(), paper.top() + documentPage * 28 / 100 + 40, inside.width(), 4), Qt::black);
+            if (authors) {
+                painter.drawImage(QPoint(inside.left(), paper.top() + documentPage * 82 / 100), text,
+                    QRect(0, 40 * 19, inside.width() / 2, 3 * 19));
+                painter.fillRect(QRect(inside.left(), paper.top() + documentPage * 82 / 100 + 3 * 19 + 4, inside.width(), 2),
+                    Qt::black);
+            }
         } else if (number == 1) {
             painter.drawImage(QPoint(inside.left(), paper.bottom() - 140), text, QRect(0, 0, inside.width(), 5 * 19));
         } else {
@@ -439,7 +447,8 @@ std::vector<PageKind> pageKinds()
     return {PageKind::prose, PageKind::similarLines, PageKind::identicalRows, PageKind::flatColour,
         PageKind::blankStretches, PageKind::webLike, PageKind::stickySidebar, PageKind::fixedTopBar, PageKind::terminal,
         PageKind::listWithScrollBar, PageKind::identicalLines, PageKind::blankStretchInWindow,
-        PageKind::identicalLinesCounted, PageKind::documentPages, PageKind::wordProcessor, PageKind::viewerPages};
+        PageKind::identicalLinesCounted, PageKind::documentPages, PageKind::wordProcessor, PageKind::viewerPages,
+        PageKind::viewerPagesByFractions};
 }
 
 std::vector<ScrollPattern> scrollPatterns()
@@ -484,6 +493,8 @@ QString nameOf(PageKind kind)
         return QStringLiteral("word processor");
     case PageKind::viewerPages:
         return QStringLiteral("viewer pages");
+    case PageKind::viewerPagesByFractions:
+        return QStringLiteral("viewer pages, fractional steps");
     }
     return {};
 }
@@ -578,6 +589,18 @@ ScrollingView corpusView(PageKind kind)
         view.wheelStep = 58;
         return view;
     }
+    case PageKind::viewerPagesByFractions: {
+        // The same viewer, whose wheel click moves the view by its height to
+        // the power of two thirds, 57.86 rows, and an arrow key by a tenth of
+        // it less a little, 43.7: after some clicks and keys the page moves a
+        // row further than after the others. The title page names the
+        // authors near its foot.
+        ScrollingView view = corpusView(PageKind::viewerPages);
+        view.page = viewerPages(pageWidth, true);
+        view.wheelRows = std::pow(double(view.viewport()), 2.0 / 3.0);
+        view.lineRows = 43.7;
+        return view;
+    }
     case PageKind::wordProcessor: {
         // A ruler over the page, a status bar under it; lines 19 rows apart.
         ScrollingView view {textPagePicture(QSize(pageWidth - browserScrollBar, pageHeight)),
@@ -601,22 +624,30 @@ std::vector<CorpusFrame> corpusFrames(const ScrollingView &view, ScrollPattern p
     const int lineStep = view.lineStep > 0 ? view.lineStep : lineHeight;
     std::vector<CorpusFrame> frames {{0, {}}};
     int at = 0;
+    // Where the view stands, to a fraction of a row where its steps are
+    // fractions; the window shows the page from the row below it.
+    double exact = 0;
+    auto moveBy = [&](double rows) {
+        exact = std::clamp(exact + rows, 0.0, double(end));
+        at = int(std::floor(exact));
+    };
     // Moves by `clicks` wheel clicks or `keys` Page Downs (up when negative),
     // stopping at the page's ends as a window does.
     int clicked = 0;
     auto wheel = [&](int clicks) {
-        int moved = 0;
+        double moved = 0;
         for (int i = 0; i < std::abs(clicks); ++i)
-            moved += view.otherWheelStep > 0 && clicked++ % 2 == 1 ? view.otherWheelStep : wheelStep;
-        at = std::clamp(at + (clicks < 0 ? -moved : moved), 0, end);
+            moved += view.wheelRows > 0 ? view.wheelRows
+                : view.otherWheelStep > 0 && clicked++ % 2 == 1 ? view.otherWheelStep : wheelStep;
+        moveBy(clicks < 0 ? -moved : moved);
         frames.push_back({at, {true, clicks, 0, 0, false}});
     };
     auto pages = [&](int keys) {
-        at = std::clamp(at + keys * page, 0, end);
+        moveBy(keys * page);
         frames.push_back({at, {true, 0, keys, 0, false}});
     };
     auto lines = [&](int keys) {
-        at = std::clamp(at + keys * lineStep, 0, end);
+        moveBy(keys * (view.lineRows > 0 ? view.lineRows : lineStep));
         frames.push_back({at, {true, 0, 0, keys, false}});
     };
     switch (pattern) {
@@ -657,6 +688,7 @@ std::vector<CorpusFrame> corpusFrames(const ScrollingView &view, ScrollPattern p
             // A list or a terminal shows whole lines.
             if (view.lineHeight > 0 && at < end)
                 at -= at % view.lineHeight;
+            exact = at;
             frames.push_back({at, {true, 0, 0, 0, pattern == ScrollPattern::scrollBarDrag}});
         }
         break;

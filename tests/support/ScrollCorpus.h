@@ -66,6 +66,11 @@ enum class PageKind {
     // pages taller than the window, a title page and a page blank but for
     // a few lines at its foot.
     viewerPages,
+    // The same pages in a viewer whose wheel click and arrow key move by a
+    // fraction of a row more than a whole number of rows: one click moves
+    // the page a row further than the one before now and then. The title
+    // page names its authors near its foot.
+    viewerPagesByFractions,
 };
 
 // How the user scrolls through it.
