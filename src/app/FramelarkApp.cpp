@@ -287,7 +287,7 @@ void FramelarkApp::openPreferences()
         pages.history
             = [this] { return new HistorySettingsView(m_services->exportSettings(), m_services->historyStore()); };
         m_preferences = new PreferencesView(m_services->exportSettings(), m_delegate->updateService().updater(),
-            m_services->wallpapers(), m_services->captureShortcuts(), std::move(pages));
+            m_services->wallpapers(), m_services->tilePictures(), m_services->captureShortcuts(), std::move(pages));
         // Each opening starts afresh on the first tab with the pages' own
         // state reset.
         m_preferences->setAttribute(Qt::WA_DeleteOnClose);

@@ -170,6 +170,11 @@ PiiDetectionServiceProtocol &ServiceContainer::piiDetectionService() const
     return *m_piiDetection;
 }
 
+TilePictures &ServiceContainer::tilePictures() const
+{
+    return m_documentResources->tiles;
+}
+
 ExportServiceProtocol &ServiceContainer::exportService() const
 {
     return *m_exportManager;

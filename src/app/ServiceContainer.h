@@ -47,6 +47,7 @@ class ScrollCaptureServiceProtocol;
 class SettingsWriter;
 class SystemWallpaperDiscovery;
 class TesseractTextRecognizer;
+class TilePictures;
 class UpdateService;
 
 // The program's long-lived parts, made from the desktop platform the start
@@ -75,6 +76,9 @@ public:
     FileExportService &fileExportService() const { return *m_fileExport; }
     // The desktop's pictures of its screens, for backgrounds.
     SystemWallpaperDiscovery &wallpapers() const { return *m_wallpapers; }
+    // The picture tiles' pictures, kept for the Background page and the
+    // editor's side panel alike.
+    TilePictures &tilePictures() const;
     // The one editor window's owner.
     EditorWindowCoordinator &editor() const { return *m_editor; }
     ScrollCaptureServiceProtocol &scrollCaptureService() const;

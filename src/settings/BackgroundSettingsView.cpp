@@ -44,11 +44,12 @@ std::optional<QString> pickWithDialog(QWidget *parent)
 
 } // namespace
 
-BackgroundSettingsView::BackgroundSettingsView(
-    ExportSettings &settings, SystemWallpaperDiscovery &discovery, Options options, QWidget *parent)
+BackgroundSettingsView::BackgroundSettingsView(ExportSettings &settings, SystemWallpaperDiscovery &discovery,
+    TilePictures &tiles, Options options, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_discovery(discovery)
+    , m_tiles(tiles)
     , m_folder(options.wallpapersFolder.isEmpty() ? userDataFolder() + QStringLiteral("/Wallpapers")
                                                   : options.wallpapersFolder)
     , m_pickPicture(options.pickPicture ? std::move(options.pickPicture) : pickWithDialog)
@@ -277,7 +278,7 @@ void BackgroundSettingsView::rebuildWallpaperTiles()
         ++index;
     };
     for (const QUrl &url : std::as_const(m_systemWallpapers)) {
-        auto *tile = new WallpaperThumbnail(url, false);
+        auto *tile = new WallpaperThumbnail(url, m_tiles, false);
         connect(tile, &QAbstractButton::clicked, this, [this, url] {
             chooseType(typeSystemWallpaper);
             m_settings.setSystemWallpaperURL(url);
@@ -286,7 +287,7 @@ void BackgroundSettingsView::rebuildWallpaperTiles()
         place(tile);
     }
     for (const QUrl &url : std::as_const(m_customWallpapers)) {
-        auto *tile = new WallpaperThumbnail(url, true);
+        auto *tile = new WallpaperThumbnail(url, m_tiles, true);
         connect(tile, &QAbstractButton::clicked, this, [this, url] {
             chooseType(typeCustomWallpaper);
             m_settings.setCustomWallpaperURL(url);

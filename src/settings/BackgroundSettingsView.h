@@ -24,6 +24,7 @@ class GradientPresetButton;
 class NoneBackgroundButton;
 class SwatchGrid;
 class SystemWallpaperDiscovery;
+class TilePictures;
 class WallpaperThumbnail;
 
 // The "Background" page: the background a new editor document starts with
@@ -47,8 +48,9 @@ public:
 
     static constexpr int collapsedGradientCount = 10;
 
-    BackgroundSettingsView(
-        ExportSettings &settings, SystemWallpaperDiscovery &discovery, Options options = {}, QWidget *parent = nullptr);
+    // The picture tiles read their pictures through `tiles`.
+    BackgroundSettingsView(ExportSettings &settings, SystemWallpaperDiscovery &discovery, TilePictures &tiles,
+        Options options = {}, QWidget *parent = nullptr);
 
     // Run each time the page is shown: the desktop pictures, the added
     // pictures, and the colour well's colour for a plain-colour choice.
@@ -92,6 +94,7 @@ private:
 
     ExportSettings &m_settings;
     SystemWallpaperDiscovery &m_discovery;
+    TilePictures &m_tiles;
     QString m_folder;
     std::function<std::optional<QString>(QWidget *)> m_pickPicture;
 

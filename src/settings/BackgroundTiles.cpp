@@ -3,18 +3,14 @@
 #include "settings/ButtonFocus.h"
 #include "settings/PageStyle.h"
 #include "settings/Symbols.h"
+#include "settings/TilePictures.h"
 
-#include <QCache>
 #include <QColorDialog>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QConicalGradient>
-#include <QImageReader>
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <climits>
 
 namespace framelark {
 
@@ -27,41 +23,6 @@ QPainterPath roundedBox(const QRectF &box, double radius)
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
     return path;
-}
-
-// The picture read at about the size it is shown, so that a large desktop
-// picture costs a tile little, and kept: a page or panel built again shows
-// its tiles without decoding anything. A file changed since is read anew.
-// The reader keeps its allocation limit, so a picture too large to decode
-// shows the placeholder instead of taking the memory.
-QImage readTilePicture(const QUrl &url)
-{
-    static QCache<QString, QImage> pictures(24 * 1024 * 1024);
-    const QString path = url.toLocalFile();
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.isFile())
-        return {};
-    const QString key = QStringLiteral("%1|%2|%3")
-                            .arg(path)
-                            .arg(file.lastModified().toMSecsSinceEpoch())
-                            .arg(file.size());
-    if (const QImage *hit = pictures.object(key))
-        return *hit;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    constexpr int wanted = 2 * 240;
-    if (size.isValid() && size.width() > wanted)
-        reader.setScaledSize(size.scaled(wanted, wanted, Qt::KeepAspectRatioByExpanding));
-    QImage picture = reader.read();
-    // A reader that cannot scale while decoding gives the picture whole.
-    if (!picture.isNull() && picture.width() > wanted)
-        picture = picture.scaled(picture.size().scaled(wanted, wanted, Qt::KeepAspectRatioByExpanding),
-            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (picture.isNull())
-        return {};
-    pictures.insert(key, new QImage(picture), int(std::min<qint64>(picture.sizeInBytes(), INT_MAX)));
-    return picture;
 }
 
 // A small round button with a white cross on a dark disc.
@@ -139,10 +100,10 @@ void GradientPresetButton::paintEvent(QPaintEvent *)
     ButtonFocus::paintRing(p, *this, box, 6);
 }
 
-WallpaperThumbnail::WallpaperThumbnail(const QUrl &url, bool showDelete, QWidget *parent)
+WallpaperThumbnail::WallpaperThumbnail(const QUrl &url, TilePictures &pictures, bool showDelete, QWidget *parent)
     : QAbstractButton(parent)
     , m_url(url)
-    , m_picture(readTilePicture(url))
+    , m_picture(pictures.read(url))
 {
     setFixedHeight(pictureTileHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -12,6 +12,8 @@
 
 namespace framelark {
 
+class TilePictures;
+
 // The tiles of the Background page: a gradient preset, a picture, the tile
 // that adds a picture, the "None" button, and the colour well.
 
@@ -40,14 +42,15 @@ private:
 };
 
 // A picture tile, 44 px high and as wide as its cell: the picture filling
-// it (cropped), or a grey tile when the file is no picture. Ringed while
+// it (cropped), read through `pictures`, or a grey tile when the file is no
+// picture. Ringed while
 // chosen; an added picture shows a delete badge while the pointer is over it
 // or the focus is on it or its badge (Tab goes from the tile to the badge).
 class WallpaperThumbnail : public QAbstractButton
 {
     Q_OBJECT
 public:
-    WallpaperThumbnail(const QUrl &url, bool showDelete, QWidget *parent = nullptr);
+    WallpaperThumbnail(const QUrl &url, TilePictures &pictures, bool showDelete, QWidget *parent = nullptr);
 
     QUrl url() const { return m_url; }
     bool isSelected() const { return m_selected; }

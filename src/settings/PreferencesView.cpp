@@ -46,7 +46,7 @@ QSize unscrolledSize(const QWidget *page, int width)
 } // namespace
 
 PreferencesView::PreferencesView(ExportSettings &settings, Updater &updater, SystemWallpaperDiscovery &discovery,
-    const CaptureShortcuts &held, Pages pages, QWidget *parent)
+    TilePictures &tiles, const CaptureShortcuts &held, Pages pages, QWidget *parent)
     : QWidget(parent)
     , m_buttons(new QButtonGroup(this))
     , m_pages(new QStackedWidget)
@@ -90,7 +90,7 @@ PreferencesView::PreferencesView(ExportSettings &settings, Updater &updater, Sys
     };
     add(new GeneralSettingsView(settings, updater, held), tr("General"), Symbol::gear);
     add(new AfterCaptureSettingsView(settings), tr("After Capture"), Symbol::photo);
-    add(new BackgroundSettingsView(settings, discovery, pages.background), tr("Background"), Symbol::palette);
+    add(new BackgroundSettingsView(settings, discovery, tiles, pages.background), tr("Background"), Symbol::palette);
     add(new EditorDefaultsSettingsView(settings), tr("Editor"), Symbol::sliders);
     add(pages.ocr ? pages.ocr() : nullptr, tr("OCR"), Symbol::textViewfinder);
     add(new ExportSettingsView(settings, pages.chooseFolder), tr("Export"), Symbol::download);

@@ -16,6 +16,7 @@ namespace framelark {
 class CaptureShortcuts;
 class ExportSettings;
 class SystemWallpaperDiscovery;
+class TilePictures;
 class Updater;
 
 // The Preferences window: eight tabs, "General", "After Capture",
@@ -43,7 +44,7 @@ public:
     static constexpr QSize smallestSize {500, 460};
 
     PreferencesView(ExportSettings &settings, Updater &updater, SystemWallpaperDiscovery &discovery,
-        const CaptureShortcuts &held, Pages pages, QWidget *parent = nullptr);
+        TilePictures &tiles, const CaptureShortcuts &held, Pages pages, QWidget *parent = nullptr);
 
     int count() const;
     QString tabText(int index) const;

@@ -3,11 +3,14 @@
 #include "settings/BackgroundSettingsView.h"
 #include "settings/BackgroundTiles.h"
 #include "settings/ColorCircleButton.h"
+#include "settings/TilePictures.h"
 #include "support/WindowWaits.h"
 
 #include <QColorDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -33,7 +36,7 @@ struct BackgroundFixture : PreferencesFixture {
         BackgroundSettingsView::Options options;
         options.wallpapersFolder = folder;
         options.pickPicture = [this](QWidget *) { return picked; };
-        page = std::make_unique<BackgroundSettingsView>(*settings, discovery, options);
+        page = std::make_unique<BackgroundSettingsView>(*settings, discovery, tiles, options);
         page->resize(480, 800);
         page->show();
         EXPECT_TRUE(windowExposed(page.get()));
@@ -191,6 +194,67 @@ TEST(BackgroundSettingsView, DesktopPicturesAreListedOnceAndNeverDeletable)
     EXPECT_TRUE(tile->isSelected());
     EXPECT_EQ(f.settings->defaultBackgroundStyle(), BackgroundStyle::wallpaper({WallpaperSource::system(
                                                          QUrl::fromLocalFile(lake))}));
+}
+
+// The colour a tile shows in its middle.
+QColor shownColor(WallpaperThumbnail &tile)
+{
+    const QImage shown = tile.grab().toImage();
+    return shown.pixelColor(shown.rect().center());
+}
+
+// A page built again shows the pictures its owner's tile pictures kept, read
+// once; pictures kept for another owner (another program's root, another
+// test) are not seen. The file is rewritten with another grey at the same
+// size and time, so only a picture read anew shows the change.
+TEST(BackgroundSettingsView, TilePicturesAreKeptByTheirOwnerAlone)
+{
+    BackgroundFixture f;
+    const QString lake = f.sources.filePath("lake.png");
+    const QColor light(200, 200, 200);
+    const QColor dark(60, 60, 60);
+    const auto write = [&](QColor color) {
+        QImage image(64, 40, QImage::Format_RGB32);
+        image.fill(color);
+        ASSERT_TRUE(image.save(lake, "PNG"));
+    };
+    ASSERT_NO_FATAL_FAILURE(write(light));
+    const QDateTime written = QFileInfo(lake).lastModified();
+    f.pictures.pictures = {{"DP-1", lake}};
+    // The desktop is asked anew as the screens change.
+    ScreenInfo third = f.screens.list[1];
+    third.id = 3;
+    third.name = QStringLiteral("DP-3");
+    f.screens.list.append(third);
+    f.discovery.lookUp();
+    ASSERT_TRUE(waitUntil([&] { return f.discovery.allWallpapers() == QList<QUrl>({QUrl::fromLocalFile(lake)}); }));
+    f.reopen();
+    ASSERT_TRUE(f.tile(QUrl::fromLocalFile(lake)));
+    EXPECT_EQ(shownColor(*f.tile(QUrl::fromLocalFile(lake))), light);
+
+    const qint64 size = QFileInfo(lake).size();
+    ASSERT_NO_FATAL_FAILURE(write(dark));
+    QFile file(lake);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+    ASSERT_EQ(QFileInfo(lake).size(), size);
+    ASSERT_EQ(QFileInfo(lake).lastModified(), written);
+
+    f.reopen();
+    EXPECT_EQ(shownColor(*f.tile(QUrl::fromLocalFile(lake))), light) << "kept, not read again";
+
+    TilePictures others;
+    BackgroundSettingsView other(*f.settings, f.discovery, others, {.wallpapersFolder = f.folder});
+    other.resize(480, 800);
+    other.show();
+    ASSERT_TRUE(windowExposed(&other));
+    WallpaperThumbnail *tile = nullptr;
+    for (WallpaperThumbnail *each : other.wallpaperTiles())
+        if (each->url() == QUrl::fromLocalFile(lake))
+            tile = each;
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(shownColor(*tile), dark) << "read for its own owner";
 }
 
 TEST(BackgroundSettingsView, ImportCopiesUnderNewNamesAndChoosesTheCopy)

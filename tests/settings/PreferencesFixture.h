@@ -8,6 +8,7 @@
 #include "platform/SystemWallpaperDiscovery.h"
 #include "settings/CaptureShortcuts.h"
 #include "settings/PreferencesView.h"
+#include "settings/TilePictures.h"
 
 
 #include <memory>
@@ -38,12 +39,13 @@ struct PreferencesFixture {
     FakeDesktopPictures pictures;
     FakeScreens screens;
     SystemWallpaperDiscovery discovery {pictures, screens};
+    TilePictures tiles;
     CaptureShortcuts shortcuts;
 
     // The whole window with the given pages from outside.
     std::unique_ptr<PreferencesView> window(PreferencesView::Pages pages = {})
     {
-        return std::make_unique<PreferencesView>(*settings, updater, discovery, shortcuts, std::move(pages));
+        return std::make_unique<PreferencesView>(*settings, updater, discovery, tiles, shortcuts, std::move(pages));
     }
 };
 

@@ -21,7 +21,8 @@ EditorSidePanelView::EditorSidePanelView(EditorStateManager &store, SystemWallpa
     : QScrollArea(parent)
     , m_store(store)
     , m_background(new BackgroundSectionView)
-    , m_wallpapers(new WallpapersSectionView(discovery, store.resources().wallpapers, std::move(wallpaperOptions)))
+    , m_wallpapers(new WallpapersSectionView(
+          discovery, store.resources().wallpapers, store.resources().tiles, std::move(wallpaperOptions)))
     , m_blurred(new BlurredBackgroundsView(blurPreviews, QSize(60, 40)))
     , m_controls(new CanvasControlsView)
 {

@@ -33,11 +33,12 @@ WallpapersSectionView::PickResult pickWithDialog(QWidget *parent)
 
 } // namespace
 
-WallpapersSectionView::WallpapersSectionView(
-    SystemWallpaperDiscovery &discovery, WallpaperImageCache &pictures, Options options, QWidget *parent)
+WallpapersSectionView::WallpapersSectionView(SystemWallpaperDiscovery &discovery, WallpaperImageCache &pictures,
+    TilePictures &tiles, Options options, QWidget *parent)
     : QWidget(parent)
     , m_discovery(discovery)
     , m_pictures(pictures)
+    , m_tilePictures(tiles)
     , m_folder(options.folder.isEmpty() ? defaultFolder() : options.folder)
     , m_pickPicture(options.pickPicture ? std::move(options.pickPicture) : pickWithDialog)
     , m_printLine(std::move(options.printLine))
@@ -208,7 +209,7 @@ void WallpapersSectionView::rebuildTiles()
         ++index;
     };
     for (const QUrl &url : std::as_const(m_systemWallpapers)) {
-        auto *tile = new WallpaperThumbnail(url, false);
+        auto *tile = new WallpaperThumbnail(url, m_tilePictures, false);
         tile->setToolTip(displayName(url));
         connect(tile, &QAbstractButton::clicked, this,
             [this, url] { emit backgroundChosen(BackgroundStyle::wallpaper({WallpaperSource::system(url)})); });
@@ -216,7 +217,7 @@ void WallpapersSectionView::rebuildTiles()
         place(tile);
     }
     for (const QUrl &url : std::as_const(m_customWallpapers)) {
-        auto *tile = new WallpaperThumbnail(url, true);
+        auto *tile = new WallpaperThumbnail(url, m_tilePictures, true);
         tile->setToolTip(tr("Custom wallpaper"));
         connect(tile, &QAbstractButton::clicked, this,
             [this, url] { emit backgroundChosen(BackgroundStyle::wallpaper({WallpaperSource::custom(url)})); });

@@ -15,6 +15,7 @@ namespace framelark {
 
 class AddWallpaperThumbnail;
 class SystemWallpaperDiscovery;
+class TilePictures;
 class WallpaperImageCache;
 class WallpaperThumbnail;
 
@@ -46,9 +47,9 @@ public:
     };
 
     // A deleted picture is forgotten by `pictures`, the documents' decoded
-    // wallpapers.
-    WallpapersSectionView(SystemWallpaperDiscovery &discovery, WallpaperImageCache &pictures, Options options = {},
-        QWidget *parent = nullptr);
+    // wallpapers; the tiles read theirs through `tiles`.
+    WallpapersSectionView(SystemWallpaperDiscovery &discovery, WallpaperImageCache &pictures, TilePictures &tiles,
+        Options options = {}, QWidget *parent = nullptr);
 
     // "Framelark/CustomWallpapers" in the user's data folder.
     static QString defaultFolder();
@@ -87,6 +88,7 @@ private:
 
     SystemWallpaperDiscovery &m_discovery;
     WallpaperImageCache &m_pictures;
+    TilePictures &m_tilePictures;
     QString m_folder;
     std::function<PickResult(QWidget *)> m_pickPicture;
     std::function<void(const QString &)> m_printLine;

@@ -4,6 +4,7 @@
 #include "editor/panel/WallpapersSectionView.h"
 #include "editor/rendering/WallpaperImageCache.h"
 #include "settings/BackgroundTiles.h"
+#include "settings/TilePictures.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -200,7 +201,8 @@ TEST(WallpapersLog, RoutineLinesAreDebugLinesAndFailuresWarnings)
     FakeScreens screens;
     SystemWallpaperDiscovery discovery(pictures, screens);
     WallpaperImageCache decoded;
-    WallpapersSectionView section(discovery, decoded,
+    TilePictures tiles;
+    WallpapersSectionView section(discovery, decoded, tiles,
         {.folder = folder, .pickPicture = [](QWidget *) {
              return WallpapersSectionView::PickResult {std::nullopt, QStringLiteral("the portal went away")};
          }});
