@@ -85,7 +85,7 @@ std::vector<Placement> placeOver(const Pair &pair, const ExactMatcher &exact, co
                         std::tie(alignment.fixedLeft, alignment.fixedRight) = columns.fixedAt(alignment, fit.stayed);
                     }
                 }
-                placements.push_back({alignment, proven, distinct});
+                placements.push_back({alignment, proven, distinct, fit.contentRows >= minContentRows});
             }
         if (!placements.empty() && leeway != Leeway::edges)
             break;
@@ -216,10 +216,13 @@ std::vector<Placement> placeBesideSideBlocks(
 // Every placement of two pictures without noise. `fixedRows`: only what
 // stays in its place changed (a thumb, a prompt), and these are the rows to
 // compare.
-std::vector<Placement> placeExactly(Pair &pair, bool identical, std::optional<Band> fixedRows = std::nullopt)
+// `litInPlace`: with `fixedRows`, what changed did so where it stands (see
+// changedWhereItStands()).
+std::vector<Placement> placeExactly(
+    Pair &pair, bool identical, std::optional<Band> fixedRows = std::nullopt, bool litInPlace = false)
 {
     const ExactMatcher exact(pair, !identical && !fixedRows);
-    const Placement none {VerticalAlignment {}, true, true};
+    const Placement none {VerticalAlignment {}, true, true, true};
     // Only blocks that stayed changed (a caret, a spinner in a sidebar);
     // unless what changed is no spot and the content repeats by a move
     // (lines that are all the same): then only the rows that scrolled in or
@@ -256,9 +259,12 @@ std::vector<Placement> placeExactly(Pair &pair, bool identical, std::optional<Ba
     // it scrolled: no move proves no more than a move by what repeats. (A
     // spot that changed, a caret, says nothing.) Over rows each picture shows
     // once, that fit at no move alone, nothing moved: the thumb was lit where
-    // it stands (the pointer over it, a press that missed it).
-    const bool fitsMoved = std::any_of(
-        placements.begin(), placements.end(), [](const Placement &p) { return p.alignment.offset != 0; });
+    // it stands (the pointer over it, a press that missed it). Where the
+    // thumb did not move along its track, a move that fits only over a blank
+    // band, between rows it reads as staying (a page's header and the first
+    // lines under it), is no rival to that; where it moved, the page did.
+    const bool fitsMoved = std::any_of(placements.begin(), placements.end(),
+        [&](const Placement &p) { return p.alignment.offset != 0 && (p.showsContent || !litInPlace); });
     if (fixedRows && !(pair.changedWidth() <= blinkingSpotSize && pair.changedRows().size() <= blinkingSpotSize))
         for (Placement &placement : placements)
             if (placement.alignment.offset == 0 && (fitsMoved || !placement.distinct))
@@ -319,6 +325,29 @@ QRect differingArea(const QImage &earlierPicture, const QImage &laterPicture)
     return area;
 }
 
+bool changedWhereItStands(const QImage &earlierPicture, const QImage &laterPicture, QRect area)
+{
+    if (area.height() < 2 || earlierPicture.size() != laterPicture.size()
+        || !earlierPicture.rect().contains(area))
+        return false;
+    const QImage earlier = as32Bit(earlierPicture);
+    const QImage later = as32Bit(laterPicture.convertToFormat(earlier.format()));
+    const size_t bytes = size_t(area.width()) * 4;
+    auto row = [&](const QImage &picture, int y) { return picture.constScanLine(y) + size_t(area.left()) * 4; };
+    // A shift that matches at least two rows: a thumb that moved shows its
+    // rows again where it went.
+    for (int shift = 1; shift <= area.height() - 2; ++shift)
+        for (const int move : {shift, -shift}) {
+            bool same = true;
+            for (int y = area.top(); y <= area.bottom() && same; ++y)
+                if (y - move >= area.top() && y - move <= area.bottom())
+                    same = std::memcmp(row(later, y), row(earlier, y - move), bytes) == 0;
+            if (same)
+                return false;
+        }
+    return true;
+}
+
 std::vector<Placement> placeVertically(const QImage &earlierPicture, const QImage &laterPicture, QRect blinking)
 {
     if (earlierPicture.isNull() || laterPicture.isNull() || earlierPicture.size() != laterPicture.size())
@@ -334,7 +363,7 @@ std::vector<Placement> placeVertically(const QImage &earlierPicture, const QImag
     }
     if (looksNoisy(earlier, later)) {
         if (const std::optional<VerticalAlignment> alignment = alignUnderNoise(pair))
-            return {{*alignment, true, true}};
+            return {{*alignment, true, true, true}};
         return {};
     }
     // Content that stayed, or repeats, or is blank, under a thumb or a
@@ -351,7 +380,8 @@ std::vector<Placement> placeVertically(const QImage &earlierPicture, const QImag
             return placements;
         fixed = pair.onlyFixedPartsChanged();
     }
-    return placeExactly(pair, false, fixed->rows);
+    return placeExactly(
+        pair, false, fixed->rows, changedWhereItStands(earlier, later, differingArea(earlier, later)));
 }
 
 std::optional<VerticalAlignment> alignVertically(const QImage &earlier, const QImage &later)

@@ -36,6 +36,10 @@ struct Placement {
     // The shared rows hold rows the earlier picture shows only once: where
     // the content repeats, such a placement stands out from the others.
     bool distinct = false;
+    // The shared rows show as much as a proven placement's, whether or not
+    // they are rows shown once: lines that repeat by the move, not a blank
+    // band that fits at any move.
+    bool showsContent = false;
 
     bool operator==(const Placement &) const = default;
 };
@@ -61,6 +65,12 @@ inline bool isSpot(QRect area)
 // The smallest rectangle holding every pixel that differs between two
 // pictures of the same size and format; empty when none does.
 QRect differingArea(const QImage &earlier, const QImage &later);
+
+// Whether what differs in `area` (see differingArea) changed where it stands,
+// as a thumb lit under the pointer does, and did not move along its column,
+// as a thumb moved along its track does: no shift of the earlier picture's
+// rows of `area` up or down by less than its height shows the later one's.
+bool changedWhereItStands(const QImage &earlier, const QImage &later, QRect area);
 
 // The placement the pictures alone tell: the one proven placement, or of
 // several proven ones, the one distinct one. None when there is no such one.

@@ -312,16 +312,18 @@ FrameStitcher::Step FrameStitcher::take(const QImage &next)
     if (placements.empty())
         return {Outcome::notAligned, 0};
     // Where the user scrolled, a spot that changed is no caret that blinked
-    // over rows that stayed (see above): no move proves nothing where the
-    // rows fit at a move too, or show nothing once. Over rows each frame
-    // shows once that fit at no move alone, nothing moved: the spot is a
-    // thumb lit where it stands (a press that missed it, clicks at the
-    // page's end). Nor does no move prove anything where rows at the top or
-    // the bottom of the page changed: they scrolled in or out over rows that
-    // repeat.
+    // over rows that stayed (see above): no move proves nothing where rows
+    // that show something fit at a move too, or the rows show nothing once.
+    // Over rows each frame shows once that fit at no move alone (or, where
+    // the spot did not move along its column, at a move only over a blank
+    // band), nothing moved: the spot is a thumb lit where it stands (a press
+    // that missed it, clicks at the page's end).
+    // Nor does no move prove anything where rows at the top or the bottom
+    // of the page changed: they scrolled in or out over rows that repeat.
     const bool edgeChanged = pageEdgeChanged(reference, compared);
-    const bool fitsMoved = std::any_of(
-        placements.begin(), placements.end(), [](const Placement &p) { return p.alignment.offset != 0; });
+    const bool litInPlace = isSpot(changed) && changedWhereItStands(reference, compared, changed);
+    const bool fitsMoved = std::any_of(placements.begin(), placements.end(),
+        [&](const Placement &p) { return p.alignment.offset != 0 && (p.showsContent || !litInPlace); });
     if ((isSpot(changed) && scrolledBySteps()) || edgeChanged)
         for (Placement &placement : placements)
             if (placement.alignment.offset == 0 && (edgeChanged || fitsMoved || !placement.distinct))

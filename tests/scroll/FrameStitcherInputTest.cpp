@@ -447,7 +447,8 @@ TEST(FrameStitcher, aCursorBlinkingAfterAPromptOverRepeatingLinesNeverHoldsTheCa
 // clicks over the bar at the page's top or end, the pointer passing over it
 // after a scroll. Over a page whose rows show once, that frame is no move:
 // the capture goes on and its card never says rows were lost. So with a
-// thumb too tall for a spot, over a short page.
+// thumb too tall for a spot, over a short page, and on a web page at its
+// top, where a blank band under its header fits at small moves too.
 TEST(FrameStitcher, aThumbLitWhileThePageStaysIsNoMove)
 {
     const ScrollInput press {true, 0, 0, 0, true};
@@ -458,6 +459,7 @@ TEST(FrameStitcher, aThumbLitWhileThePageStaysIsNoMove)
         {"browser", test::corpusView(test::PageKind::stickySidebar)},
         {"list", test::corpusView(test::PageKind::listWithScrollBar)},
         {"short list", shortList},
+        {"web page", test::corpusView(test::PageKind::webLike)},
     };
     for (const auto &[pageName, page] : pages) {
         ScrollingView lit = page;
