@@ -168,6 +168,19 @@ QList<FloatingThumbnailPanel *> shownCards()
     return cards;
 }
 
+// Each card is closed by its button, the capture's flow is let end, and the
+// next capture starts from the desktop.
+void closeTheCardsAfter(const QCoro::Task<void> &capturing)
+{
+    for (FloatingThumbnailPanel *shownCard : shownCards())
+        for (CornerButton *button : shownCard->findChildren<CornerButton *>())
+            if (button->glyph() == CornerButton::Glyph::close)
+                button->click();
+    idleUntil([] { return shownCards().isEmpty(); }, 10000);
+    idleUntil([&] { return bool(capturing.isReady()); });
+    idleFor(1500);
+}
+
 // A window capture: the picker comes up with the pointer on the desktop, the
 // pointer moves onto the page window and clicks it; done when its card
 // shows. Then, at once, the card is dragged out by its picture and dropped
@@ -274,15 +287,7 @@ void BM_WindowCaptureAndDragOut(benchmark::State &state)
         drag.add("wrote_a_file", QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > filesBefore);
         if (!dragging)
             state.SkipWithError("the card's picture was never dragged");
-        // The card is closed by its button, and the next capture starts
-        // from the desktop.
-        for (FloatingThumbnailPanel *shownCard : shownCards())
-            for (CornerButton *button : shownCard->findChildren<CornerButton *>())
-                if (button->glyph() == CornerButton::Glyph::close)
-                    button->click();
-        idleUntil([] { return shownCards().isEmpty(); }, 10000);
-        idleUntil([&] { return bool(capturing.isReady()); });
-        idleFor(1500);
+        closeTheCardsAfter(capturing);
     }
 }
 
@@ -434,13 +439,7 @@ void BM_ScrollingCapture(benchmark::State &state)
         worst.add("peak_over_picture_MiB", after.peak - before.rss - pictureMiB);
         if (!recorded)
             state.SkipWithError("the history never had the picture");
-        for (FloatingThumbnailPanel *shownCard : shownCards())
-            for (CornerButton *button : shownCard->findChildren<CornerButton *>())
-                if (button->glyph() == CornerButton::Glyph::close)
-                    button->click();
-        idleUntil([] { return shownCards().isEmpty(); }, 10000);
-        idleUntil([&] { return bool(capturing.isReady()); });
-        idleFor(1500);
+        closeTheCardsAfter(capturing);
     }
 }
 

@@ -114,6 +114,19 @@ struct PlacedView {
     }
 };
 
+// Turns the pulse until a paint of less than the whole view comes: past the
+// paints the window system asks for, which draw all of it.
+bool untilAPulsePaintsLessThan(const QRegion &whole, PaintsSeen &painted, PlacedView &placed)
+{
+    return waitUntil([&] {
+        if (!painted.region.isEmpty() && painted.region != whole)
+            return true;
+        painted.region = QRegion();
+        placed.view.advancePulse();
+        return false;
+    });
+}
+
 // Frames are taken from the screen with whatever covers the region, so the
 // decorations must stay outside the part taken in every state and wherever
 // the region is; and they stay on the screen, clear of the bar and the live
@@ -239,13 +252,7 @@ TEST(ScrollCaptureOverlayView, thePulseDrawsTheBandAroundTheRegionAlone)
     // view, the region with it; the pulse's own draws only what it changes.
     // The pulse turns until a paint of less than the whole view comes.
     const QRegion whole(placed.view.rect());
-    ASSERT_TRUE(waitUntil([&] {
-        if (!painted.region.isEmpty() && painted.region != whole)
-            return true;
-        painted.region = QRegion();
-        placed.view.advancePulse();
-        return false;
-    }));
+    ASSERT_TRUE(untilAPulsePaintsLessThan(whole, painted, placed));
     const QRect region = placed.placement.grabbed.toQRectF().toAlignedRect();
     EXPECT_TRUE(painted.region.intersected(region.adjusted(2, 2, -2, -2)).isEmpty());
     // All round the region, in the band.
@@ -268,13 +275,7 @@ TEST(ScrollCaptureOverlayView, thePulseDrawsOnTheMainThreadAlone)
     // Past the window system's own paints of the whole view: the pulse's
     // paint is the band alone, clipped to it, as the capture draws it.
     const QRegion whole(placed.view.rect());
-    ASSERT_TRUE(waitUntil([&] {
-        if (!painted.region.isEmpty() && painted.region != whole)
-            return true;
-        painted.region = QRegion();
-        placed.view.advancePulse();
-        return false;
-    }));
+    ASSERT_TRUE(untilAPulsePaintsLessThan(whole, painted, placed));
     // Three turns of ten paints; work of another thread that happens to
     // run during one (a test before this one winding down) does not run
     // during all three, the drawing threads' does.

@@ -42,6 +42,20 @@ struct BackgroundFixture : PreferencesFixture {
         EXPECT_TRUE(windowExposed(page.get()));
     }
 
+    // A screen plugged in: the desktop is asked anew for its pictures (the
+    // program asks as the screens change), and the page opened then lists
+    // its answer, `shown` alone.
+    void plugInAScreenAndReopen(const QString &shown)
+    {
+        ScreenInfo third = screens.list[1];
+        third.id = 3;
+        third.name = QStringLiteral("DP-3");
+        screens.list.append(third);
+        discovery.lookUp();
+        ASSERT_TRUE(waitUntil([&] { return discovery.allWallpapers() == QList<QUrl>({QUrl::fromLocalFile(shown)}); }));
+        reopen();
+    }
+
     QString picture(const QString &name, QColor color = Qt::darkCyan)
     {
         QImage image(64, 40, QImage::Format_RGB32);
@@ -168,15 +182,8 @@ TEST(BackgroundSettingsView, DesktopPicturesAreListedOnceAndNeverDeletable)
     const QString lake = f.picture("lake.png");
     f.pictures.pictures = {{"DP-1", lake}, {"DP-2", lake}};
     // The desktop was asked when the first page opened; a screen plugged in
-    // since has it asked anew (the program asks as the screens change), and
-    // the page opened then lists its answer.
-    ScreenInfo third = f.screens.list[1];
-    third.id = 3;
-    third.name = QStringLiteral("DP-3");
-    f.screens.list.append(third);
-    f.discovery.lookUp();
-    ASSERT_TRUE(waitUntil([&] { return f.discovery.allWallpapers() == QList<QUrl>({QUrl::fromLocalFile(lake)}); }));
-    f.reopen();
+    // since has it asked anew.
+    ASSERT_NO_FATAL_FAILURE(f.plugInAScreenAndReopen(lake));
     ASSERT_EQ(f.page->systemWallpapers(), QList<QUrl>({QUrl::fromLocalFile(lake)}));
     WallpaperThumbnail *tile = f.tile(QUrl::fromLocalFile(lake));
     ASSERT_TRUE(tile);
@@ -221,14 +228,7 @@ TEST(BackgroundSettingsView, TilePicturesAreKeptByTheirOwnerAlone)
     ASSERT_NO_FATAL_FAILURE(write(light));
     const QDateTime written = QFileInfo(lake).lastModified();
     f.pictures.pictures = {{"DP-1", lake}};
-    // The desktop is asked anew as the screens change.
-    ScreenInfo third = f.screens.list[1];
-    third.id = 3;
-    third.name = QStringLiteral("DP-3");
-    f.screens.list.append(third);
-    f.discovery.lookUp();
-    ASSERT_TRUE(waitUntil([&] { return f.discovery.allWallpapers() == QList<QUrl>({QUrl::fromLocalFile(lake)}); }));
-    f.reopen();
+    ASSERT_NO_FATAL_FAILURE(f.plugInAScreenAndReopen(lake));
     ASSERT_TRUE(f.tile(QUrl::fromLocalFile(lake)));
     EXPECT_EQ(shownColor(*f.tile(QUrl::fromLocalFile(lake))), light);
 
