@@ -1,18 +1,15 @@
 #pragma once
 
+#include "support/QtStringPrinters.h"
+
 #include <QPoint>
 #include <QRect>
-#include <QString>
 #include <QUrl>
 
 #include <ostream>
 
-// Readable Qt values in test failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
+// Readable Qt values in test failure messages (Qt's strings have theirs in
+// the header above, which every test sees).
 inline void PrintTo(const QUrl &url, std::ostream *out)
 {
     *out << url.toString().toStdString();
