@@ -158,6 +158,23 @@ bool groundOnBothSides(const LineStretch &found, Pixel pixel, Before before, Aft
     return first * 2 >= length && second * 2 >= length;
 }
 
+// Whether a line found along a stretch is of one grey over most of its
+// length, as the strip of a band is. A line whose grey keeps changing (a
+// spelling checker's wave, found along its middle row, red and pink in
+// turn) is no band's edge but a mark on the page, painted over as a rule.
+template<typename Pixel> bool oneGrey(const LineStretch &found, Pixel pixel)
+{
+    std::vector<int> values;
+    for (int at = found.first; at <= found.last; ++at)
+        values.push_back(pixel(at));
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    const int typical = *middle;
+    const auto alike = std::count_if(
+        values.begin(), values.end(), [&](int value) { return std::abs(value - typical) <= inkContrast / 4; });
+    return alike * 4 >= std::ssize(values) * 3;
+}
+
 int longestStroke(int typical)
 {
     return std::max(3 * typical, 24);
@@ -338,10 +355,10 @@ void TextRules::findAcross(const QImage &gray, int typical)
         auto crossing = down.begin();
         Stretch stretch;
         const auto found = [&](const LineStretch &ended) {
-            const bool painted = groundOnBothSides(
-                ended, [&](int column) { return int(row[column]); },
-                [&](int column) { return std::array {at(above[0], column), at(above[1], column)}; },
-                [&](int column) { return std::array {at(below[0], column), at(below[1], column)}; });
+            const auto pixel = [&](int column) { return int(row[column]); };
+            const auto before = [&](int column) { return std::array {at(above[0], column), at(above[1], column)}; };
+            const auto after = [&](int column) { return std::array {at(below[0], column), at(below[1], column)}; };
+            const bool painted = !oneGrey(ended, pixel) || groundOnBothSides(ended, pixel, before, after);
             add(row, width, y, ended, typical, painted);
         };
         for (int x = 0; x < width; ++x) {
@@ -426,10 +443,10 @@ void TextRules::findDown(const QImage &gray, int typical)
         const auto at = [&](int column, int y) {
             return column >= 0 && column < width ? int(gray.constScanLine(y)[column]) : -1;
         };
-        const bool painted = groundOnBothSides(
-            found, [&](int y) { return at(x, y); },
-            [&](int y) { return std::array {at(x - 2, y), at(x - ruleReach, y)}; },
-            [&](int y) { return std::array {at(x + 2, y), at(x + ruleReach, y)}; });
+        const auto along = [&](int y) { return at(x, y); };
+        const auto before = [&](int y) { return std::array {at(x - 2, y), at(x - ruleReach, y)}; };
+        const auto after = [&](int y) { return std::array {at(x + 2, y), at(x + ruleReach, y)}; };
+        const bool painted = !oneGrey(found, along) || groundOnBothSides(found, along, before, after);
         const auto pixel = [&](int y) { return int(gray.constScanLine(y)[x]); };
         for (int y = found.first - 1; y >= 0 && found.first - y <= typical && Stretch::along(found.line, pixel(y)); --y)
             found.first = y;

@@ -542,3 +542,43 @@ TEST(TextLineFinder, aLightWordAtABandsEndOnALightPageIsLightInk)
         }
     }
 }
+
+// A row of an office sheet as the office program shows it, 11 px: a link
+// in its cell, the spelling checker's wave under it (a smoothed zigzag
+// three rows high, its middle row red and pink in turn, its lowest row on
+// the cell's grid line), a note in the next cell and the tops and feet of
+// the rows above and below. The wave's middle row stands out from the rows
+// above and below it as a thin line does, with the link's letters on one
+// side; it is a mark under the letters, no coloured band's edge, and is
+// painted over with the grid. (Left standing, it ran into the link's dots,
+// and the link was read without them: no link's shape, so Redact left it
+// readable.) A red pixel right under a letter's stroke may stay: nothing
+// beside it shows the page.
+TEST(TextLineFinder, aSpellingCheckersWaveUnderALinkIsPaintedOverWithTheGrid)
+{
+    const QImage picture(QStringLiteral(FRAMELARK_SHEET_LINK_ROW));
+    ASSERT_FALSE(picture.isNull());
+    // The wave's middle row, under "www.example.org", and its red pixels.
+    const int waveRow = 16;
+    QList<int> wave;
+    for (int x = 0; x < picture.width(); ++x) {
+        const QRgb pixel = picture.pixel(x, waveRow);
+        if (qRed(pixel) > 200 && qGreen(pixel) < 60)
+            wave << x;
+    }
+    ASSERT_GE(wave.size(), 25) << "no wave";
+    const QImage gray = TextLineFinder::grayImage(picture);
+
+    QImage withoutRules;
+    const Lines lines = TextLineFinder::findLines(gray, &withoutRules);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const TextLineFinder::Line &line) {
+        return line.box.left() < 40 && line.box.right() > 140 && line.box.top() <= 8 && line.box.bottom() >= 14;
+    })) << "no line holds the link";
+    QList<int> standing;
+    for (const int x : wave) {
+        if (withoutRules.pixel(x, waveRow) == gray.pixel(x, waveRow))
+            standing << x;
+    }
+    EXPECT_LE(standing.size() * 4, wave.size())
+        << standing.size() << " of the wave's " << wave.size() << " red pixels stand, from x " << standing.value(0);
+}

@@ -481,3 +481,37 @@ TEST(AutoRedactionTest, HidesTheWholeOfATextThatRunsOnOverTheBordersOfEmptyCells
     }
     expectEveryPersonalLineHiddenAndNoPlainOneCut(pages);
 }
+
+// A row of a real office sheet, 11 px: a link in its cell with the spelling
+// checker's wave under it, the note "Sent the invoice" in the next cell, and
+// the feet and tops of the rows above and below. The link is hidden whole,
+// down to the wave's lowest row, and the note keeps every pixel. (The
+// wave's middle row, left standing in the line's picture, ran into the
+// link's dots: the reader read "Ww. example org/contact", no link, and
+// nothing was covered.)
+TEST(AutoRedactionTest, HidesALinkUnderTheSpellingCheckersWaveInARowOfARealSheet)
+{
+    const QImage picture(QStringLiteral(FRAMELARK_SHEET_LINK_ROW));
+    ASSERT_FALSE(picture.isNull());
+    Editor editor(picture, tesseract());
+    ASSERT_TRUE(editor.redact());
+    QList<QRectF> covers;
+    for (const EffectAnnotation &effect : editor.effects())
+        covers.append(rectF(effect.rect));
+    const auto covered = [&](int x, int y) {
+        return std::any_of(
+            covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(QPointF(x + 0.5, y + 0.5)); });
+    };
+    const QRect link(QPoint(29, 7), QPoint(154, 16));
+    const QRect note(QPoint(202, 7), QPoint(219, 14));
+    QList<QPoint> shown;
+    for (int y = link.top(); y <= link.bottom(); ++y)
+        for (int x = link.left(); x <= link.right(); ++x) {
+            if (!covered(x, y))
+                shown << QPoint(x, y);
+        }
+    EXPECT_TRUE(shown.isEmpty()) << shown.size() << " of the link's pixels show, from " << shown.value(0).x() << ","
+                                 << shown.value(0).y();
+    for (const QRectF &r : covers)
+        EXPECT_FALSE(r.intersects(QRectF(note))) << text(r) << " cuts the note";
+}
