@@ -3,9 +3,11 @@
 #include "capture/OverlayStyle.h"
 #include "scroll/ScrollCaptureStyle.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -189,6 +191,7 @@ void ScrollCaptureOverlayView::stopPulseAnimation()
 
 void ScrollCaptureOverlayView::shapeChanged()
 {
+    m_layout.reset();
     update();
     emit decorationsChanged();
 }
@@ -197,6 +200,14 @@ void ScrollCaptureOverlayView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     emit decorationsChanged();
+}
+
+void ScrollCaptureOverlayView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The badges' sizes follow the fonts.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        shapeChanged();
 }
 
 QList<ScrollCaptureOverlayView::BannerPart> ScrollCaptureOverlayView::bannerParts() const
@@ -216,6 +227,16 @@ QList<ScrollCaptureOverlayView::BannerPart> ScrollCaptureOverlayView::bannerPart
 }
 
 std::optional<ScrollCaptureOverlayView::Layout> ScrollCaptureOverlayView::layout() const
+{
+    // A hidden view is resized without a resize event.
+    if (!m_layout || m_layoutSize != size()) {
+        m_layout = placeDecorations();
+        m_layoutSize = size();
+    }
+    return *m_layout;
+}
+
+std::optional<ScrollCaptureOverlayView::Layout> ScrollCaptureOverlayView::placeDecorations() const
 {
     if (m_captureRect.isEmpty())
         return std::nullopt;
@@ -364,7 +385,7 @@ QRegion ScrollCaptureOverlayView::decorations() const
         .intersected(rect());
 }
 
-void ScrollCaptureOverlayView::paintEvent(QPaintEvent *)
+void ScrollCaptureOverlayView::paintEvent(QPaintEvent *event)
 {
     const std::optional<Layout> l = layout();
     if (!l)
@@ -385,15 +406,21 @@ void ScrollCaptureOverlayView::paintEvent(QPaintEvent *)
     drawCornerMarks(painter, l->region);
     if (!m_isCapturing)
         return;
-    if (l->recordingBadge)
+    // The pulse asks for the band alone: what lies outside the part asked
+    // for is not drawn, its text not laid out.
+    const QRegion &asked = event->region();
+    const auto wanted = [&](const std::optional<QRectF> &place) {
+        return place && asked.intersects(place->toAlignedRect());
+    };
+    if (wanted(l->recordingBadge))
         drawRecordingBadge(painter, *l->recordingBadge);
-    if (l->indicator)
+    if (wanted(l->indicator))
         drawScrollIndicator(painter, *l->indicator);
-    if (l->directionBadge)
+    if (wanted(l->directionBadge))
         drawDirectionBadge(painter, *l->directionBadge);
-    if (l->banner)
+    if (wanted(l->banner))
         drawWarningBanner(painter, *l->banner);
-    if (l->glow)
+    if (wanted(l->glow))
         drawWarningGlow(painter, *l->glow);
 }
 

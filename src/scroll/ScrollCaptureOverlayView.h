@@ -107,6 +107,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
 
@@ -118,6 +119,7 @@ private:
     };
 
     bool isPaused() const;
+    std::optional<Layout> placeDecorations() const;
     QList<BannerPart> bannerParts() const;
     void drawBorder(QPainter &painter, const QRectF &r) const;
     void drawCornerMarks(QPainter &painter, const QRectF &r) const;
@@ -141,6 +143,11 @@ private:
     std::optional<QRect> m_preview;
     QTimer m_pulseTimer;
     double m_pulsePhase = 0;
+    // The layout as it stands until the shape changes: placing the badges
+    // measures their text, and the pulse asks for the layout 30 times a
+    // second.
+    mutable std::optional<std::optional<Layout>> m_layout;
+    mutable QSize m_layoutSize;
 };
 
 } // namespace framelark

@@ -26,11 +26,13 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -219,6 +222,69 @@ TEST(ScrollCaptureOverlayView, theBadgesShowOneStateAtATime)
             EXPECT_GT(layout->directionBadge->width(), layout->directionBadge->height());
         }
     }
+}
+
+// The layout is kept between changes of shape, which the pulse never makes:
+// after any change it is the one a view set up that way from the start
+// places, and the pulse's paint of the band draws none of the badges.
+TEST(ScrollCaptureOverlayView, theLayoutKeptFollowsEveryChangeOfShape)
+{
+    using View = ScrollCaptureOverlayView;
+    using D = ScrollOverlayDirection;
+    const QFont appFont = QApplication::font();
+    struct Case {
+        const char *name;
+        std::function<void(View &)> change;
+    };
+    const Case cases[] = {
+        {"paused", [](View &v) { v.setScrollDirection(D::paused); }},
+        {"up", [](View &v) { v.setScrollDirection(D::up); }},
+        {"warning", [](View &v) { v.setShowWarning(true); }},
+        {"notice", [](View &v) { v.setNotice(QStringLiteral("Scrolled too fast"), QStringLiteral("Scroll back")); }},
+        {"region", [](View &v) { v.setCaptureRect({300, 500, 700, 300}); }},
+        {"screen origin", [](View &v) { v.setScreenOrigin({0, 200}); }},
+        {"free area", [](View &v) { v.setFreeArea(QRect(0, 300, 1920, 780)); }},
+        {"neighbours", [](View &v) { v.setNeighbours(QRect(1400, 20, 300, 48), std::nullopt); }},
+        {"not capturing", [](View &v) { v.setCapturing(false); }},
+        {"size", [](View &v) { v.resize(1000, 700); }},
+        {"program's font", [](View &) {
+             QFont wide = QApplication::font();
+             wide.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+             QApplication::setFont(wide);
+         }},
+    };
+    auto same = [](const std::optional<View::Layout> &a, const std::optional<View::Layout> &b) {
+        if (!a || !b)
+            return a.has_value() == b.has_value();
+        return a->region == b->region && a->recordingBadge == b->recordingBadge && a->indicator == b->indicator
+            && a->directionBadge == b->directionBadge && a->banner == b->banner && a->glow == b->glow;
+    };
+    for (const Case &c : cases) {
+        PlacedView kept({600, 300, 700, 400});
+        ASSERT_TRUE(kept.view.layout().has_value()) << c.name;
+        kept.view.advancePulse();
+        c.change(kept.view);
+        QCoreApplication::sendPostedEvents();
+        PlacedView fresh({600, 300, 700, 400});
+        c.change(fresh.view);
+        const std::optional<View::Layout> changed = kept.view.layout();
+        EXPECT_TRUE(same(changed, fresh.view.layout())) << c.name;
+        QApplication::setFont(appFont);
+    }
+
+    // The pulse's paint of the band draws no badge: what is drawn, as
+    // recorded, stays within the band, clipped or not.
+    PlacedView placed({600, 300, 700, 400});
+    const std::optional<View::Layout> layout = placed.view.layout();
+    ASSERT_TRUE(layout && layout->recordingBadge && layout->directionBadge);
+    const QRect region = layout->region.toAlignedRect();
+    const QRect outer = region.adjusted(-View::frameBand - 1, -View::frameBand - 1, View::frameBand + 1,
+        View::frameBand + 1);
+    QPicture drawn;
+    placed.view.render(&drawn, {}, QRegion(outer).subtracted(region), {});
+    EXPECT_TRUE(outer.contains(drawn.boundingRect())) << drawn.boundingRect().x() << "," << drawn.boundingRect().y()
+                                                       << " " << drawn.boundingRect().width() << "x"
+                                                       << drawn.boundingRect().height();
 }
 
 TEST(ScrollCaptureOverlayView, thePulseRunsOnceRoundInTwoSeconds)
