@@ -28,8 +28,11 @@ constexpr int scrolledGrabs = 10;
 constexpr int unshownScrollGrabs = 8;
 // Grabs a frame may take while input still comes between each of them: the
 // page does not hold still while the hand keeps turning the wheel, and
-// waiting longer only lets it run further from the last frame.
-constexpr int turningGrabs = 4;
+// waiting longer only lets it run further from the last frame. Each grab
+// is a round through the server and two threads, which on a busy machine
+// took a quarter of a second: four of them let a page scrolled at a brisk
+// pace run further than the region is tall between two frames.
+constexpr int turningGrabs = 2;
 // Reads of the input in a row that must find none before two grabs that
 // agree make a frame: the input has had a grab's time to show.
 constexpr int quietReadsToSettle = 3;

@@ -629,11 +629,11 @@ TEST(ScrollCaptureService, whileTheWheelKeepsTurningAFrameIsTakenWithoutWaitingF
     int grabs = f.grabs;
     f.input.comes = QList<ScrollInput>(20, click);
     f.tick(150);
-    EXPECT_LE(f.grabs - grabs, 4);
+    EXPECT_LE(f.grabs - grabs, 2);
     // Input that stopped before the frame's last grab leaves it the grabs to
     // settle, as before.
     grabs = f.grabs;
-    f.input.comes = {click, click, click, click};
+    f.input.comes = {click, click};
     f.drawing = {f.view.frame(200), f.view.frame(250), f.view.frame(280), f.view.frame(290)};
     f.tick(300);
     EXPECT_GE(f.grabs - grabs, 6);
