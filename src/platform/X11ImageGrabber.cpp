@@ -212,6 +212,11 @@ struct X11ImageGrabber::Private {
     // Memory made ready for the next part (reservePartMemory); any thread.
     mutable std::mutex partMutex;
     QImage reservedPart;
+    // Memory for parts, the last freed one kept for the next: a scrolling
+    // capture grabs its region several times a frame, and each grab in
+    // fresh memory had the kernel find and clear some 10 MB of pages.
+    std::shared_ptr<PictureMemory> parts = PictureMemory::create();
+    static constexpr size_t smallestPooledPart = size_t(256) << 10;
 
     bool open()
     {
@@ -480,7 +485,10 @@ struct X11ImageGrabber::Private {
         QImage reserved = takeReservedPart(size);
         if (!reserved.isNull() && reserved.reinterpretAsFormat(format))
             return reserved;
-        return allocatePackedImage(size, format);
+        // A small part comes from the heap, as any small picture does.
+        if (size_t(size.width()) * 4 * size_t(size.height()) < smallestPooledPart)
+            return allocatePackedImage(size, format);
+        return parts->picture(size, format);
     }
 
     // The memory made ready for a part of `size` (any size: whatever there
@@ -690,6 +698,7 @@ void X11ImageGrabber::reservePartMemory(QSize size)
 void X11ImageGrabber::releasePictureMemory()
 {
     m_private->takeReservedPart();
+    m_private->parts->release();
     m_private->pictures->releaseLazily();
     m_private->dropSharedPicture();
 }
@@ -769,7 +778,7 @@ bool X11ImageGrabber::sharedPictureReady() const
 
 qsizetype X11ImageGrabber::keptPictureBytes() const
 {
-    qsizetype bytes = m_private->pictures->keptBytes();
+    qsizetype bytes = m_private->pictures->keptBytes() + m_private->parts->keptBytes();
     {
         std::lock_guard lock(m_private->partMutex);
         bytes += m_private->reservedPart.sizeInBytes();

@@ -191,6 +191,42 @@ TEST(X11DisplayCapturePartMemoryTest, TheGrabOfAnExpectedPartTakesTheMemoryMadeR
     EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
 }
 
+// A scrolling capture grabs its region several times a frame: the memory of
+// a large part that went is kept for the next part, which lands there with
+// its own pixels, until grabs stop.
+TEST(X11DisplayCapturePartMemoryTest, ALargePartLandsInTheMemoryOfTheOneBeforeIt)
+{
+    X11Screens screens;
+    const DisplayID id = screens.primary()->id;
+    X11DisplayCapture capture(screens);
+    capture.setIdleRelease(std::chrono::hours(1));
+    // Nothing else is made ready meanwhile without shared memory.
+    capture.setSharedMemoryAllowed(false);
+    const QRect part(200, 100, 900, 700);
+    const qsizetype partBytes = qsizetype(part.width()) * part.height() * 4;
+    PatternWindow window(part, patternImage(part.size(), 7));
+    ASSERT_TRUE(showOnScreen(window, capture, id));
+    const QImage whole = grab(capture, id);
+    ASSERT_EQ(capture.keptPictureBytes(), 0);
+
+    std::optional<QImage> first = runTask(capture.captureDisplayPart(id, part));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(*first == whole.copy(part));
+    first.reset();
+    EXPECT_GE(capture.keptPictureBytes(), partBytes) << "the part's memory went";
+
+    window.setPicture(patternImage(part.size(), 8));
+    ASSERT_TRUE(waitUntil([&] { return grab(capture, id).copy(part) == window.picture(); }));
+    const qsizetype kept = capture.keptPictureBytes();
+    std::optional<QImage> second = runTask(capture.captureDisplayPart(id, part));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(*second == window.picture());
+    EXPECT_LE(capture.keptPictureBytes(), kept - partBytes) << "the next part took fresh memory";
+    second.reset();
+    capture.setIdleRelease(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, X11DisplayCapturePartTest,
     ::testing::Values(GrabPath::ThroughBands, GrabPath::GetImage), [](const ::testing::TestParamInfo<GrabPath> &info) {
         return info.param == GrabPath::GetImage ? "GetImage" : "ThroughBands";
