@@ -168,6 +168,34 @@ void copyOpaque(uchar *to, const uchar *from, size_t bytes)
 
 } // namespace
 
+namespace {
+
+// The server serves this connection alone while it lives. A picture read in
+// bands is many requests, and between two of them a window may draw: a page
+// scrolling under a scrolling capture then showed one band from before the
+// move and the next from after it, a frame that fits nowhere.
+class ServerHeld
+{
+public:
+    explicit ServerHeld(xcb_connection_t *c)
+        : m_c(c)
+    {
+        xcb_grab_server(m_c);
+    }
+    ~ServerHeld()
+    {
+        xcb_ungrab_server(m_c);
+        xcb_flush(m_c);
+    }
+    ServerHeld(const ServerHeld &) = delete;
+    ServerHeld &operator=(const ServerHeld &) = delete;
+
+private:
+    xcb_connection_t *m_c;
+};
+
+} // namespace
+
 struct X11ImageGrabber::Private {
     std::shared_ptr<Connection> connection;
     QString connectionError;
@@ -514,6 +542,7 @@ struct X11ImageGrabber::Private {
         if (image.isNull())
             return QStringLiteral("Not enough memory for a picture of %1x%2").arg(area.width()).arg(area.height());
         xcb_connection_t *c = connection->c;
+        const ServerHeld held(c);
         const int rowsPerBand = int(bandBytes / stride);
         const int bandCount = (area.height() + rowsPerBand - 1) / rowsPerBand;
         const auto rowsOf = [&](int band) { return std::min(rowsPerBand, area.height() - band * rowsPerBand); };
@@ -568,6 +597,7 @@ struct X11ImageGrabber::Private {
         if (image.isNull())
             return QStringLiteral("Not enough memory for a picture of %1x%2").arg(area.width()).arg(area.height());
         xcb_connection_t *c = connection->c;
+        const ServerHeld held(c);
         const size_t stride = size_t(area.width()) * 4;
         const int rowsPerBand = int(std::max<size_t>(1, getImageBandBytes / stride));
         const int bandCount = (area.height() + rowsPerBand - 1) / rowsPerBand;

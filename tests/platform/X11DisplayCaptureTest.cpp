@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 using namespace framelark;
 using namespace framelark::test;
 
@@ -189,6 +195,66 @@ TEST(X11DisplayCapturePartMemoryTest, TheGrabOfAnExpectedPartTakesTheMemoryMadeR
     EXPECT_EQ(capture.keptPictureBytes(), partBytes);
     capture.setIdleRelease(std::chrono::milliseconds(1));
     EXPECT_TRUE(waitUntil([&] { return capture.keptPictureBytes() == 0; }));
+}
+
+// A part read in bands is one moment of the screen: a window that another
+// program draws all the while (a page that scrolls) is never half one
+// picture and half the next in it. Here a client of its own fills its
+// window with one colour, then the other, as fast as the server lets it.
+TEST_P(X11DisplayCapturePartTest, APartReadInBandsIsOneMomentOfTheScreen)
+{
+    const DisplayID id = screens.primary()->id;
+    X11DisplayCapture capture(screens);
+    capture.setIdleRelease(std::chrono::hours(1));
+    capture.setSharedMemoryAllowed(GetParam() != GrabPath::GetImage);
+    // Several bands on either path.
+    const QRect part(0, 0, 1920, 1080);
+    const QRgb colours[] = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t redirect[] = {1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, quint16(part.width()),
+        quint16(part.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+        redirect);
+    xcb_map_window(c, window);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, window, 0, nullptr);
+    const xcb_rectangle_t all {0, 0, quint16(part.width()), quint16(part.height())};
+    auto fill = [&](int k) {
+        const uint32_t foreground[] = {colours[k] & 0xffffffu};
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, foreground);
+        xcb_poly_fill_rectangle(c, window, gc, 1, &all);
+        // One fill at a time reaches the server.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    };
+    fill(0);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QImage> image = runTask(capture.captureDisplayPart(id, part));
+        return image && image->pixel(5, 5) == colours[0] && image->pixel(1900, 1070) == colours[0];
+    }));
+    std::atomic<bool> drawing = true;
+    std::thread drawer([&] {
+        for (int k = 1; drawing; k = 1 - k)
+            fill(k);
+    });
+    int torn = 0;
+    int grabs = 0;
+    for (; grabs < 60; ++grabs) {
+        const std::optional<QImage> image = runTask(capture.captureDisplayPart(id, part));
+        ASSERT_TRUE(image);
+        const QRgb first = image->pixel(0, 0);
+        bool one = true;
+        for (int y = 0; y < image->height() && one; y += 7)
+            one = image->pixel(y % image->width(), y) == first;
+        if (!one && torn++ == 0)
+            saveForInspection(*image, "display-capture-torn-part");
+    }
+    drawing = false;
+    drawer.join();
+    xcb_disconnect(c);
+    EXPECT_EQ(torn, 0) << torn << " of " << grabs << " grabs showed two moments at once";
 }
 
 // A scrolling capture grabs its region several times a frame: the memory of
