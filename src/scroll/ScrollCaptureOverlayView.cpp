@@ -191,14 +191,20 @@ void ScrollCaptureOverlayView::stopPulseAnimation()
 
 void ScrollCaptureOverlayView::shapeChanged()
 {
+    // Only what was drawn and what is drawn now: the rest of the view lies
+    // outside the window's shape, and the window covers the region too, some
+    // 11 MB of a 4K screen to fill and send again for a badge that changed.
+    const QRegion before = m_drawn;
     m_layout.reset();
-    update();
+    m_drawn = decorations();
+    update(before.united(m_drawn));
     emit decorationsChanged();
 }
 
 void ScrollCaptureOverlayView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_drawn = decorations();
     emit decorationsChanged();
 }
 

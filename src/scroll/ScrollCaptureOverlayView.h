@@ -148,6 +148,8 @@ private:
     // second.
     mutable std::optional<std::optional<Layout>> m_layout;
     mutable QSize m_layoutSize;
+    // Where the decorations stand as last drawn.
+    QRegion m_drawn;
 };
 
 } // namespace framelark

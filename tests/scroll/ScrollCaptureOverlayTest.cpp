@@ -287,6 +287,45 @@ TEST(ScrollCaptureOverlayView, theLayoutKeptFollowsEveryChangeOfShape)
                                                        << drawn.boundingRect().height();
 }
 
+// A badge or the banner that comes, goes or changes draws what the
+// decorations covered and cover now, never the region inside them: the
+// window stands over the region too, some 11 MB of a 4K screen.
+TEST(ScrollCaptureOverlayView, aChangeOfShapeDrawsTheDecorationsAlone)
+{
+    using View = ScrollCaptureOverlayView;
+    using D = ScrollOverlayDirection;
+    struct Case {
+        const char *name;
+        std::function<void(View &)> change;
+    };
+    const Case cases[] = {
+        {"notice", [](View &v) { v.setNotice(QStringLiteral("Scrolled too fast"), QStringLiteral("Scroll back")); }},
+        {"paused", [](View &v) { v.setScrollDirection(D::paused); }},
+        {"warning", [](View &v) { v.setShowWarning(true); }},
+    };
+    for (const Case &c : cases) {
+        PaintsSeen painted;
+        PlacedView placed({300, 200, 800, 600});
+        placed.view.installEventFilter(&painted);
+        placed.view.show();
+        const QRegion whole(placed.view.rect());
+        ASSERT_TRUE(untilAPulsePaintsLessThan(whole, painted, placed)) << c.name;
+        // No pulse from here on, past the paint its end asks for.
+        painted.region = QRegion();
+        placed.view.stopPulseAnimation();
+        ASSERT_TRUE(waitUntil([&] { return !painted.region.isEmpty(); })) << c.name;
+        const QRegion before = placed.view.decorations();
+        painted.region = QRegion();
+        c.change(placed.view);
+        ASSERT_TRUE(waitUntil([&] { return !painted.region.isEmpty(); })) << c.name;
+        const QRegion after = placed.view.decorations();
+        EXPECT_TRUE(painted.region.subtracted(before.united(after)).isEmpty())
+            << c.name << ": drawn " << painted.region.boundingRect().width() << "x"
+            << painted.region.boundingRect().height();
+        EXPECT_TRUE(after.subtracted(before).subtracted(painted.region).isEmpty()) << c.name << ": not drawn";
+    }
+}
+
 TEST(ScrollCaptureOverlayView, thePulseRunsOnceRoundInTwoSeconds)
 {
     ScrollCaptureOverlayView view;
