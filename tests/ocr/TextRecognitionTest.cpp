@@ -1,3 +1,4 @@
+#include "ocr/OCRService.h"
 #include "ocr/OCRTestSupport.h"
 #include "ocr/TextRecognitionSupport.h"
 #include "platform/PlatformError.h"

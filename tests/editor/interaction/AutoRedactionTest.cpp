@@ -1,6 +1,8 @@
 #include "editor/interaction/AutoRedaction.h"
 #include "editor/interaction/AutoRedactionFixture.h"
+#include "editor/interaction/EditorViewModel.h"
 #include "fakes/FakeTextRecognizer.h"
+#include "ocr/PiiDetectionService.h"
 #include "platform/PlatformError.h"
 #include "support/ContactCard.h"
 #include "support/LogRecorder.h"
