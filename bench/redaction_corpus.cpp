@@ -156,7 +156,7 @@ void BM_RedactionCorpus(benchmark::State &state)
             // What the redaction read, for telling why a line was missed.
             std::vector<RecognizedLine> read;
             if (verbose)
-                read = finish(recognizer().recognize(corpus.image, AutoRedaction::recognitionRequest()));
+                read = finish(recognizer().recognize(corpus.image, AutoRedaction::recognitionRequest())).lines;
             const auto readingOf = [&](const UiTextCorpus::Line &line) {
                 QStringList texts;
                 for (const RecognizedLine &r : read) {
@@ -271,7 +271,7 @@ void BM_ReadingConfidence(benchmark::State &state)
             const UiTextCorpus::Setup &setup = sample.setup;
             const UiTextCorpus corpus = sample.draw();
             const double before = processCpuSeconds();
-            const std::vector<RecognizedLine> lines = finish(recognizer().recognize(corpus.image, request));
+            const std::vector<RecognizedLine> lines = finish(recognizer().recognize(corpus.image, request)).lines;
             seconds += processCpuSeconds() - before;
             ++pictures;
             for (const RecognizedLine &read : lines) {

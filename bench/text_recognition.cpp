@@ -70,7 +70,8 @@ const TextFixture &fixture(TextFixture::Theme theme)
 std::vector<RecognizedLine> recognise(TextRecognizer &recognizer, const QImage &image)
 {
     return finish(
-        recognizer.recognize(image, {TextRecognitionRequest::Effort::accurate, {QStringLiteral("en-US")}, true}));
+        recognizer.recognize(image, {TextRecognitionRequest::Effort::accurate, {QStringLiteral("en-US")}, true}))
+        .lines;
 }
 
 double accuracy(const TextFixture &f, const std::vector<RecognizedLine> &lines)
@@ -221,7 +222,7 @@ void BM_FirstCapture(benchmark::State &state)
         }
         state.ResumeTiming();
         const double before = processCpuSeconds();
-        lines = finish(recognizer->recognize(region, request)).size();
+        lines = finish(recognizer->recognize(region, request)).lines.size();
         cpu += processCpuSeconds() - before;
     }
     state.counters["cpu_s"] = cpu / double(state.iterations());

@@ -478,8 +478,11 @@ QImage TextLineFinder::grayImage(const QImage &image)
     return standOutGray(image);
 }
 
-std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, QImage *withoutRules)
+std::vector<TextLineFinder::Line> TextLineFinder::findLines(
+    const QImage &gray, QImage *withoutRules, std::vector<QRect> *dividers)
 {
+    if (dividers)
+        dividers->clear();
     if (gray.isNull() || gray.format() != QImage::Format_Grayscale8)
         return {};
     Ink ink = findInk(gray);
@@ -488,6 +491,19 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, 
     if (typical == 0)
         return {};
     const TextRules rules(gray, typical);
+    // Whether a rule down parts two boxes side by side on the rows they
+    // share.
+    const auto parted = [&rules](const QRect &a, const QRect &b) {
+        const int top = std::max(a.top(), b.top());
+        const int bottom = std::min(a.bottom(), b.bottom());
+        const int from = std::min(a.right(), b.right());
+        const int to = std::max(a.left(), b.left());
+        return std::any_of(rules.dividers().begin(), rules.dividers().end(), [&](const QRect &divider) {
+            return divider.left() > from && divider.right() < to && divider.top() <= top && divider.bottom() >= bottom;
+        });
+    };
+    if (dividers)
+        *dividers = rules.dividers();
     if (rules.any()) {
         ink = rules.cut(ink);
         glyphs = glyphsOf(ink);
@@ -543,7 +559,8 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, 
         for (int i : open) {
             const QRect &line = groups[std::size_t(i)].box;
             const int gap = g->box.left() - line.right() - 1;
-            if (gap > widestGap(line, g->box, typical) || !comparableHeights(line, g->box, typical))
+            if (gap > widestGap(line, g->box, typical) || !comparableHeights(line, g->box, typical)
+                || parted(line, g->box))
                 continue;
             const double overlap
                 = double(verticalOverlap(line, g->box)) / double(std::min(line.height(), g->box.height()));
@@ -584,6 +601,8 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, 
             const QRect &line = i->box;
             const int h = line.height();
             int gap = std::max(0, horizontalGap(line, g->box));
+            if (parted(line, g->box))
+                continue;
             if (i->hasLetters()) {
                 if (centre.y() < line.top() - h / 2 || centre.y() > line.bottom() + h / 3)
                     continue;
@@ -616,7 +635,7 @@ std::vector<TextLineFinder::Line> TextLineFinder::findLines(const QImage &gray, 
     // meet those that start above its bottom.
     for (std::size_t i = 0; i < groups.size(); ++i) {
         for (std::size_t j = i + 1; j < groups.size() && groups[j].box.top() <= groups[i].box.bottom();) {
-            if (sameLine(groups[i].box, groups[j].box, typical)) {
+            if (sameLine(groups[i].box, groups[j].box, typical) && !parted(groups[i].box, groups[j].box)) {
                 groups[i].add(groups[j]);
                 groups.erase(groups.begin() + std::ptrdiff_t(j));
                 j = i + 1;

@@ -50,8 +50,11 @@ public:
     // With `withoutRules`, it is set to the picture with the rules found in it
     // (a table's grid, a code block's frame, a window's border) painted over
     // with what lies beside them: what lines are best cut from. It may be
-    // `gray` itself.
-    static std::vector<Line> findLines(const QImage &gray, QImage *withoutRules = nullptr);
+    // `gray` itself. No line runs across a rule down that parts what lies on
+    // its two sides (a terminal's border between two panes); with
+    // `dividers`, it is set to the boxes of those rules.
+    static std::vector<Line> findLines(
+        const QImage &gray, QImage *withoutRules = nullptr, std::vector<QRect> *dividers = nullptr);
 
     // Line `index` of `lines` (as found in `gray`) with a margin of its own
     // background around it; what other lines reach into that margin is

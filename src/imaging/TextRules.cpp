@@ -72,14 +72,19 @@ public:
 
     // Takes the next pixel: its grey and whether (and how) it lies on a thin
     // line. Returns the stretch the pixel ended, if it ended one as long as
-    // `longest` that lay on a thin line for half its length.
-    std::optional<Found> next(int at, int value, const std::optional<ThinLine> &thin, int longest, int letter)
+    // `longest` that lay on a thin line for half its length. With `gaps`, a
+    // single pixel off the line does not end it when the next one is on it
+    // again: a bar drawn a character cell at a time, the font leaving a
+    // pixel between the cells.
+    std::optional<Found> next(
+        int at, int value, const std::optional<ThinLine> &thin, int longest, int letter, bool gaps = false)
     {
         if (thin) {
             std::optional<Found> ended;
             if (m_first < 0 || thin->side != m_side) {
                 ended = end(longest);
                 m_first = at;
+                m_gapAt = -1;
                 m_thin = 0;
                 m_side = thin->side;
                 m_background = thin->background;
@@ -91,6 +96,10 @@ public:
         const bool onIt = m_first >= 0 && along({m_side, m_background}, value);
         if (onIt && at - m_last <= letter)
             return std::nullopt;
+        if (gaps && m_first >= 0 && at == m_last + 1 && m_thin > 1 && m_gapAt != at - 2) {
+            m_gapAt = at;
+            return std::nullopt;
+        }
         return end(longest);
     }
 
@@ -125,6 +134,8 @@ private:
     int m_thin = 0;
     int m_side = 0;
     int m_background = 0;
+    // The last pixel off the line that did not end it.
+    int m_gapAt = -1;
 };
 
 // Whether a line found along a stretch has its background on both sides
@@ -201,6 +212,37 @@ TextRules::TextRules(const QImage &gray, int typical)
         for (auto &stretches : m_edgesAcross)
             stretches.clear();
         findAcross(gray, typical);
+    }
+    findDividers(typical);
+}
+
+void TextRules::findDividers(int typical)
+{
+    // A rule two or three pixels thick is found column by column.
+    std::sort(m_linesDown.begin(), m_linesDown.end(),
+        [](const QRect &a, const QRect &b) { return std::pair(a.left(), a.top()) < std::pair(b.left(), b.top()); });
+    std::vector<QRect> lines;
+    for (const QRect &column : m_linesDown) {
+        const auto beside = std::find_if(lines.begin(), lines.end(), [&](const QRect &line) {
+            return line.right() + 1 == column.left() && line.top() <= column.bottom() && column.top() <= line.bottom();
+        });
+        if (beside != lines.end())
+            *beside = beside->united(column);
+        else
+            lines.push_back(column);
+    }
+    for (const QRect &line : lines) {
+        // Where a line down ends it may meet the edge of a band or a line
+        // across without their crossing.
+        bool crossed = false;
+        for (int y = line.top() + typical; y <= line.bottom() - typical && !crossed; ++y) {
+            crossed = std::any_of(m_across[std::size_t(y)].begin(), m_across[std::size_t(y)].end(),
+                [&](const std::pair<int, int> &across) {
+                    return across.first < line.left() - ruleReach && across.second > line.right() + ruleReach;
+                });
+        }
+        if (!crossed)
+            m_dividers.push_back(line);
     }
 }
 
@@ -446,7 +488,8 @@ void TextRules::findDown(const QImage &gray, int typical)
         const auto along = [&](int y) { return at(x, y); };
         const auto before = [&](int y) { return std::array {at(x - 2, y), at(x - ruleReach, y)}; };
         const auto after = [&](int y) { return std::array {at(x + 2, y), at(x + ruleReach, y)}; };
-        const bool painted = !oneGrey(found, along) || groundOnBothSides(found, along, before, after);
+        const bool ground = groundOnBothSides(found, along, before, after);
+        const bool painted = ground || !oneGrey(found, along);
         const auto pixel = [&](int y) { return int(gray.constScanLine(y)[x]); };
         for (int y = found.first - 1; y >= 0 && found.first - y <= typical && Stretch::along(found.line, pixel(y)); --y)
             found.first = y;
@@ -458,6 +501,8 @@ void TextRules::findDown(const QImage &gray, int typical)
             if (!painted)
                 m_edgesDown[std::size_t(r)].push_back(x);
         }
+        if (ground)
+            m_linesDown.emplace_back(x, found.first, 1, found.last - found.first + 1);
         m_any = true;
     };
     for (int y = 0; y < height; ++y) {
@@ -493,7 +538,7 @@ void TextRules::findDown(const QImage &gray, int typical)
                 thin = stretch.line();
             if (!thin && stretch.idle())
                 continue;
-            if (const auto ended = stretch.next(y, row[x], thin, longest, typical))
+            if (const auto ended = stretch.next(y, row[x], thin, longest, typical, true))
                 addDown(x, *ended);
             following[std::size_t(x)] = stretch.idle() ? 0 : 1;
         }

@@ -6,6 +6,7 @@
 #include "imaging/TextInk.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <utility>
 #include <vector>
@@ -47,6 +48,14 @@ public:
     // but the edges of bands.
     void erase(QImage &gray) const;
 
+    // The rules down that part what lies on their two sides: a terminal's
+    // border between two panes, a line between two panels, with the same
+    // background on both sides and no rule across passing through them
+    // (a table's column lines are crossed by its rows' lines; a line
+    // across that only meets one, as a pane split again below, parts the
+    // side it runs on). Each as the box of its pixels.
+    const std::vector<QRect> &dividers() const { return m_dividers; }
+
 private:
     void findAcross(const QImage &gray, int typical);
     void markCandidates(const uchar *row, const uchar *before, const uchar *after, int width);
@@ -54,6 +63,7 @@ private:
     void markCandidatesAcross(const uchar *row, int width);
     void add(const uchar *row, int width, int y, LineStretch found, int letter, bool painted);
     void findDown(const QImage &gray, int typical);
+    void findDividers(int typical);
 
     // Per row, the stretches [first, last] of rules across it, and the
     // columns where rules run down through it (in order).
@@ -63,6 +73,9 @@ private:
     // background on one of their sides, only letters and the band itself.
     std::vector<std::vector<std::pair<int, int>>> m_edgesAcross;
     std::vector<std::vector<int>> m_edgesDown;
+    // The rules down with background on both sides, a box per column.
+    std::vector<QRect> m_linesDown;
+    std::vector<QRect> m_dividers;
     bool m_any = false;
     // Per pixel of the row at hand, whether it may lie on a thin line.
     std::vector<uchar> m_candidates;

@@ -155,16 +155,16 @@ QCoro::Task<OCRResult> OCRService::recognizeText(QImage image, std::optional<Rec
         image = image.copy(*area);
     }
 
-    std::vector<RecognizedLine> lines;
+    TextReading read;
     try {
-        QCoro::Task<std::vector<RecognizedLine>> recognizing = m_recognizer.recognize(std::move(image), asked);
-        lines = co_await recognizing;
+        QCoro::Task<TextReading> recognizing = m_recognizer.recognize(std::move(image), asked);
+        read = co_await recognizing;
     } catch (const std::exception &error) {
         qCCritical(lcOCR, "OCR failed: %s", qUtf8Printable(describe(error)));
         throw;
     }
 
-    lines = keptLines(std::move(lines), threshold);
+    std::vector<RecognizedLine> lines = keptLines(std::move(read.lines), threshold);
     for (RecognizedLine &line : lines) {
         line.box.translate(offset);
         for (RecognizedWord &word : line.words) {
@@ -172,7 +172,9 @@ QCoro::Task<OCRResult> OCRService::recognizeText(QImage image, std::optional<Rec
             word.right += offset.x();
         }
     }
-    const QList<TextLayout::Row> rows = TextLayout::arrange(lines);
+    for (QRect &divider : read.dividers)
+        divider.translate(offset);
+    const QList<TextLayout::Row> rows = TextLayout::arrange(lines, read.dividers);
     OCRResult result;
     for (const TextLayout::Row &row : rows)
         result.observations.append(

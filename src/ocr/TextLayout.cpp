@@ -238,11 +238,38 @@ struct Split {
     Pieces across;
 };
 
+// Whether a rule down the strip from `from` to `to` stands beside every
+// piece of both columns (a terminal's border between two panes), neither
+// of them lines of figures alone (numbers before code, a sheet's row
+// numbers).
+bool ruledApart(const Split &split, int from, int to, const std::vector<QRect> &dividers)
+{
+    static const QRegularExpression word(QStringLiteral("\\p{L}{2}"));
+    const auto wordy = [](const Pieces &side) {
+        return std::any_of(
+            side.begin(), side.end(), [](const RecognizedLine *piece) { return piece->text.contains(word); });
+    };
+    if (!wordy(split.left) || !wordy(split.right))
+        return false;
+    return std::any_of(dividers.begin(), dividers.end(), [&](const QRect &divider) {
+        const auto beside = [&](const Pieces &side) {
+            return std::all_of(side.begin(), side.end(), [&](const RecognizedLine *piece) {
+                const int middle = piece->box.center().y();
+                return middle >= divider.top() && middle <= divider.bottom();
+            });
+        };
+        return divider.left() >= from && divider.right() <= to && beside(split.left) && beside(split.right);
+    });
+}
+
 // The set parted into two columns at a strip down the set that (nearly)
 // nothing crosses, or none: when no such strip parts pieces that stand
 // beside each other (a line indented under another is no column), or when
 // the pieces on both sides share baselines row after row (a table's cells,
-// a form's labels and fields), which are read across.
+// a form's labels and fields), which are read across; but a rule down the
+// strip beside all of both sides' pieces (`dividers`) parts them whatever
+// rows they share: a terminal split into panes, each running a program of
+// its own on the same rows of cells.
 //
 // What crosses the strip spans the columns, and so does what stands beside
 // it on its row: a top bar's links on both sides of the page's title. A
@@ -250,7 +277,8 @@ struct Split {
 // (the halves are kept in `made`), and counts as crossing it: a heading
 // joined to a sidebar's last mark goes with the page, but the rows of a
 // table whose cells the line finder joined are no columns.
-std::optional<Split> columns(const Pieces &pieces, std::deque<RecognizedLine> &made)
+std::optional<Split> columns(
+    const Pieces &pieces, const std::vector<QRect> &dividers, std::deque<RecognizedLine> &made)
 {
     if (pieces.size() < 2)
         return std::nullopt;
@@ -368,6 +396,7 @@ std::optional<Split> columns(const Pieces &pieces, std::deque<RecognizedLine> &m
             [&](const RecognizedLine *piece) { return readsAsText(*piece) && meeting({piece}, more, sideways) > 0; });
         if (rowsOf(linesBeside).size() < 2)
             continue;
+        const bool ruled = ruledApart(split, gapLeft, gapRight, dividers);
         // Cells: most pieces on either side share a baseline with one on the
         // other, or nearly all on the side with fewer (a session's prompts,
         // with lines of output and prompts of their own under them, beside
@@ -377,7 +406,7 @@ std::optional<Split> columns(const Pieces &pieces, std::deque<RecognizedLine> &m
         const int fewerAligned = meeting(fewer, more, aligned);
         const bool cells = fewerAligned * 5 >= int(fewer.size()) * 4
             || (fewerAligned * 5 >= int(fewer.size()) * 3 && meeting(more, fewer, aligned) * 5 >= int(more.size()) * 3);
-        if (cells && !prose(split.left) && !prose(split.right))
+        if (cells && !ruled && !prose(split.left) && !prose(split.right))
             continue;
         // A terminal's grid: a listing in columns of whole cells ("ls -C"),
         // with what the terminal shows under it on one side only (more
@@ -397,7 +426,7 @@ std::optional<Split> columns(const Pieces &pieces, std::deque<RecognizedLine> &m
             }
             return beside > 0 && onRow * 10 >= beside * 9;
         };
-        if (onRows(fewer, more) && onRows(more, fewer)) {
+        if (!ruled && onRows(fewer, more) && onRows(more, fewer)) {
             const std::vector<Word> words = wordsOf(pieces);
             if (monospaceGrid(words, characterWidth(words)))
                 continue;
@@ -646,6 +675,10 @@ struct Measures {
 class Arranger
 {
 public:
+    explicit Arranger(const std::vector<QRect> &dividers)
+        : m_dividers(dividers)
+    { }
+
     QList<TextLayout::Row> rows;
 
     // Adds the set's rows in reading order, each column's first row marked.
@@ -662,7 +695,7 @@ private:
     {
         if (pieces.empty())
             return;
-        if (const std::optional<Split> split = columns(pieces, m_made)) {
+        if (const std::optional<Split> split = columns(pieces, m_dividers, m_made)) {
             // Between the rows that span both columns, each stretch of the
             // two columns is read left column first.
             std::vector<Pieces> across = rowsOf(split->across);
@@ -789,16 +822,17 @@ private:
     std::vector<std::vector<Word>> m_words;
     // Pieces cut in two where they cross a gap between columns.
     std::deque<RecognizedLine> m_made;
+    const std::vector<QRect> &m_dividers;
 };
 
 } // namespace
 
-QList<TextLayout::Row> TextLayout::arrange(const std::vector<RecognizedLine> &lines)
+QList<TextLayout::Row> TextLayout::arrange(const std::vector<RecognizedLine> &lines, const std::vector<QRect> &dividers)
 {
     Pieces pieces;
     for (const RecognizedLine &line : lines)
         pieces.push_back(&line);
-    Arranger arranger;
+    Arranger arranger(dividers);
     arranger.column(pieces);
     return arranger.rows;
 }

@@ -18,9 +18,12 @@ namespace framelark {
 // each read whole, left before right, unless their pieces sit on the same
 // baselines row after row, as a table's cells do; those, and pieces of one
 // line, are joined into one row. What runs across the gap (a heading, a top
-// bar with its links beside it) is a row between the columns' stretches. Within a row, wide gaps between words
-// become as many blanks as characters would fill them; a row that starts
-// further right than its column gets as many leading blanks.
+// bar with its links beside it) is a row between the columns' stretches.
+// A rule down between two columns beside all of their lines (a terminal's
+// border between two panes) parts them even where their lines share
+// baselines. Within a row, wide gaps between words become as many blanks
+// as characters would fill them; a row that starts further right than its
+// column gets as many leading blanks.
 class TextLayout
 {
 public:
@@ -40,8 +43,9 @@ public:
         bool operator==(const Row &) const = default;
     };
 
-    // The lines' rows, in reading order.
-    static QList<Row> arrange(const std::vector<RecognizedLine> &lines);
+    // The lines' rows, in reading order; `dividers` are the boxes of the
+    // rules down the picture that part what stands on their two sides.
+    static QList<Row> arrange(const std::vector<RecognizedLine> &lines, const std::vector<QRect> &dividers = {});
 
     // The rows as text: each on a line of its own with its indentation, an
     // empty line where a row comes after a gap.

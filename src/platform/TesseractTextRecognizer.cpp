@@ -229,6 +229,7 @@ namespace {
 struct Layout {
     QImage gray;
     std::vector<TextLineFinder::Line> lines;
+    std::vector<QRect> dividers;
     // The height of most lines of text: short ones are read as that tall.
     int usualHeight = 0;
 };
@@ -461,7 +462,7 @@ void TesseractTextRecognizer::prepare(TextRecognitionRequest request)
     m_idle->start();
 }
 
-QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
+QCoro::Task<TextReading> TesseractTextRecognizer::recognize(
     QImage image, TextRecognitionRequest request)
 {
     // Without the module nothing is read, and the caller hears it whatever
@@ -475,7 +476,7 @@ QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
     auto layout = std::make_shared<Layout>();
     QFuture<void> layingOut = QtConcurrent::run(m_workers.get(), [layout, image = std::move(image)] {
         layout->gray = TextLineFinder::grayImage(image);
-        layout->lines = TextLineFinder::findLines(layout->gray, &layout->gray);
+        layout->lines = TextLineFinder::findLines(layout->gray, &layout->gray, &layout->dividers);
         std::vector<int> heights;
         for (const TextLineFinder::Line &line : layout->lines) {
             if (line.signs.isEmpty())
@@ -499,14 +500,15 @@ QCoro::Task<std::vector<RecognizedLine>> TesseractTextRecognizer::recognize(
     co_await reading;
     m_idle->start();
 
-    std::vector<RecognizedLine> lines;
+    TextReading read;
     for (LineReading &r : *readings) {
         if (!r.error.isEmpty())
             throw PlatformError(r.error);
         if (r.line)
-            lines.push_back(std::move(*r.line));
+            read.lines.push_back(std::move(*r.line));
     }
-    co_return lines;
+    read.dividers = std::move(layout->dividers);
+    co_return read;
 }
 
 void TesseractTextRecognizer::expireIdleEngines()

@@ -39,7 +39,7 @@ public:
     TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
     TesseractTextRecognizer &operator=(const TesseractTextRecognizer &) = delete;
 
-    QCoro::Task<std::vector<RecognizedLine>> recognize(QImage image, TextRecognitionRequest request) override;
+    QCoro::Task<TextReading> recognize(QImage image, TextRecognitionRequest request) override;
     QStringList supportedLanguages() const override;
     // Makes the engines a recognition like `request` needs, in the
     // background; nothing when they are there already, or when the request

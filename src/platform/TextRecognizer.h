@@ -60,6 +60,18 @@ struct RecognizedLine {
     bool operator==(const RecognizedLine &) const = default;
 };
 
+// What a recognition found in a picture.
+struct TextReading {
+    // Its lines of text, in no particular order.
+    std::vector<RecognizedLine> lines;
+    // The lines drawn down it that part what stands on their two sides (a
+    // terminal's border between two panes), as the boxes of their pixels;
+    // a table's grid parts nothing, its rows run across its columns' lines.
+    std::vector<QRect> dividers;
+
+    bool operator==(const TextReading &) const = default;
+};
+
 // Reads the text lines of a picture. Each recognition runs on workers of the
 // recogniser's own; callers await it from the main thread.
 class TextRecognizer
@@ -67,9 +79,9 @@ class TextRecognizer
 public:
     virtual ~TextRecognizer() = default;
 
-    // The lines of the picture, in no particular order. Throws PlatformError
+    // The lines of the picture and what parts them. Throws PlatformError
     // when the recogniser cannot run (no language data, a broken engine).
-    virtual QCoro::Task<std::vector<RecognizedLine>> recognize(QImage image, TextRecognitionRequest request) = 0;
+    virtual QCoro::Task<TextReading> recognize(QImage image, TextRecognitionRequest request) = 0;
 
     // The language tags the recogniser has data for, e.g. "en-US", "vi-VN".
     // Empty when it has none.

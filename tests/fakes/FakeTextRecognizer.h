@@ -11,13 +11,13 @@
 
 namespace framelark {
 
-// A recogniser that answers what the test put in `lines`, or throws
+// A recogniser that answers what the test put in `lines` and `dividers`, or throws
 // `failure`. With `held` set, each recognition waits until release().
 class FakeTextRecognizer : public QObject, public TextRecognizer
 {
     Q_OBJECT
 public:
-    QCoro::Task<std::vector<RecognizedLine>> recognize(QImage image, TextRecognitionRequest request) override
+    QCoro::Task<TextReading> recognize(QImage image, TextRecognitionRequest request) override
     {
         images.append(image);
         requests.append(request);
@@ -29,7 +29,7 @@ public:
         --running;
         if (failure)
             throw PlatformError(*failure);
-        co_return lines;
+        co_return TextReading {lines, dividers};
     }
 
     QStringList supportedLanguages() const override { return languages; }
@@ -37,6 +37,7 @@ public:
     void release() { emit released(); }
 
     std::vector<RecognizedLine> lines;
+    std::vector<QRect> dividers;
     std::optional<QString> failure;
     bool held = false;
     int running = 0;

@@ -280,8 +280,13 @@ TEST(TextLineFinder, aGridTouchingTheLettersIsNoText)
         }
         const QImage gray = TextLineFinder::grayImage(image);
         QImage withoutRules;
-        const Lines lines = TextLineFinder::findLines(gray, &withoutRules);
+        std::vector<QRect> dividers;
+        const Lines lines = TextLineFinder::findLines(gray, &withoutRules, &dividers);
         ASSERT_EQ(lines.size(), 6u) << (dark ? "dark" : "light");
+        // The rows' lines cross the columns' lines: those part no cells.
+        // Only the frame's sides, with nothing beyond them, may.
+        for (const QRect &divider : dividers)
+            EXPECT_TRUE(divider.left() >= columns[3] - 1 || divider.right() <= columns[0] + 1) << divider.left();
         for (const TextLineFinder::Line &line : lines) {
             EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
                 [&](const QRect &cell) { return cell.adjusted(-2, -2, 2, 2).contains(line.box); }))
@@ -291,6 +296,54 @@ TEST(TextLineFinder, aGridTouchingTheLettersIsNoText)
             EXPECT_NE(qGray(gray.pixel(onGrid)), qGray(page.rgb()));
             EXPECT_EQ(qGray(withoutRules.pixel(onGrid)), qGray(page.rgb())) << onGrid.x() << "," << onGrid.y();
         }
+    }
+}
+
+// A terminal split in two panes, a bar of box-drawing characters between
+// them: drawn from the font a cell at a time, it has a pixel of background
+// between each two cells, or it is one line where the terminal draws it
+// itself. It is one rule down either way, which parts the lines beside it:
+// a line of the left pane ending a cell before it and one of the right
+// pane starting a cell after it are two lines, not one, and the picture to
+// cut lines from has the bar painted over.
+TEST(TextLineFinder, aBorderBetweenTwoPanesPartsTheLinesBesideIt)
+{
+    const QStringList left = {"$ make", "cc -c main.c", "cc -o tool main.o", "make: done"};
+    const QStringList right = {"$ git status", "M main.c", "?? notes.txt", "$"};
+    // DejaVu Sans Mono at 15 px: 9 px cells, rows 19 px apart.
+    const int barX = 10 + 18 * 9 + 4;
+    for (const bool fromTheFont : {true, false}) {
+        const std::string name = fromTheFont ? "drawn from the font" : "drawn by the terminal";
+        QImage image = canvas({380, 100});
+        QList<QRect> drawnLeft;
+        QList<QRect> drawnRight;
+        for (int row = 0; row < 4; ++row) {
+            const int baseline = 8 + row * 19 + 14;
+            drawnLeft << drawMono(image, left[row].rightJustified(17), {10, baseline});
+            drawnRight << drawMono(image, right[row], {10 + 19 * 9, baseline});
+            if (fromTheFont)
+                drawMono(image, QStringLiteral("\u2502"), {10 + 18 * 9, baseline});
+        }
+        if (!fromTheFont) {
+            QPainter painter(&image);
+            painter.fillRect(QRect(barX, 8, 1, 4 * 19), Qt::black);
+        }
+        const QImage gray = TextLineFinder::grayImage(image);
+        QImage withoutRules;
+        std::vector<QRect> dividers;
+        const Lines lines = TextLineFinder::findLines(gray, &withoutRules, &dividers);
+        ASSERT_EQ(dividers.size(), 1u) << name;
+        EXPECT_LE(std::abs(dividers[0].center().x() - barX), 1) << name;
+        EXPECT_LE(dividers[0].top(), 10) << name;
+        EXPECT_GE(dividers[0].bottom(), 8 + 4 * 19 - 3) << name;
+        EXPECT_EQ(lines.size(), 8u) << name;
+        for (const TextLineFinder::Line &line : lines) {
+            EXPECT_TRUE(line.box.right() < dividers[0].left() || line.box.left() > dividers[0].right())
+                << name << ": a line at " << line.box.x() << "," << line.box.y() << " runs across the bar";
+        }
+        // No ink left of it: nothing that stands out from the page.
+        for (int y = 12; y < 8 + 4 * 19 - 2; ++y)
+            EXPECT_GT(qGray(withoutRules.pixel(barX, y)), 255 - 32) << name << ", row " << y;
     }
 }
 

@@ -524,3 +524,45 @@ TEST(TextLayout, shortCodeKeepsItsIndentationWhenAWordLostItsBlanks)
         EXPECT_EQ(texts(TextLayout::arrange(lines)), expected);
     }
 }
+
+// A terminal split in two panes, each running its own program on the same
+// rows of cells: where a rule down between them stands beside every line
+// of both, each pane is read whole, the left one first. Without one, or
+// with one beside only some of their rows, the rows are read across as a
+// listing's; and numbers before code are read with their lines, a rule
+// between them or not.
+TEST(TextLayout, aRuleDownBetweenTwoPanesPartsThemWhateverRowsTheyShare)
+{
+    const QStringList left = {"$ make", "cc -c main.c", "cc -o tool main.o"};
+    const QStringList right = {"$ git log --oneline", "4f2a1 fix the parser", "9c3d0 add a test"};
+    const QStringList numbers = {"1", "2", "3"};
+    // Left pane in cells 0-23, the rule in cell 25, right pane from 27.
+    const int x = 25 * 8 + 3;
+    const struct {
+        const char *name;
+        const QStringList &first;
+        std::vector<QRect> dividers;
+        QStringList expected;
+    } cases[] = {
+        {"a rule beside all rows", left, {QRect(x, 0, 1, 60)},
+            {"$ make", "cc -c main.c", "cc -o tool main.o", "$ git log --oneline", "4f2a1 fix the parser",
+                "9c3d0 add a test"}},
+        {"no rule", left, {},
+            {"$ make                     $ git log --oneline", "cc -c main.c               4f2a1 fix the parser",
+                "cc -o tool main.o          9c3d0 add a test"}},
+        {"a rule beside two rows", left, {QRect(x, 0, 1, 35)},
+            {"$ make                     $ git log --oneline", "cc -c main.c               4f2a1 fix the parser",
+                "cc -o tool main.o          9c3d0 add a test"}},
+        {"line numbers", numbers, {QRect(x, 0, 1, 60)},
+            {"1                          $ git log --oneline", "2                          4f2a1 fix the parser",
+                "3                          9c3d0 add a test"}},
+    };
+    for (const auto &[name, first, dividers, expected] : cases) {
+        std::vector<RecognizedLine> lines;
+        for (int row = 0; row < 3; ++row) {
+            lines.push_back(mono(first[row], 0, row));
+            lines.push_back(mono(right[row], 27, row));
+        }
+        EXPECT_EQ(texts(TextLayout::arrange(lines, dividers)), expected) << name;
+    }
+}

@@ -302,6 +302,49 @@ TEST(TextRecognition, aTerminalsListingInColumnsIsReadRowByRow)
     }
 }
 
+// A terminal split in two panes side by side, a line of box-drawing bars
+// between them, each pane running its own program on the same rows: each
+// pane comes back whole, the left one first, not read across the bar as
+// one listing.
+TEST(TextRecognition, aTerminalsPanesSideBySideAreReadOneAfterTheOther)
+{
+    using Span = ReadingCorpus::Span;
+    const QColor green(0x00, 0xcd, 0x00);
+    const QStringList left = {"$ python3 -m http.server 8000", "Serving HTTP on 0.0.0.0 port 8000 ...",
+        "127.0.0.1 - - \"GET / HTTP/1.1\" 200 -", "127.0.0.1 - - \"GET /style.css HTTP/1.1\" 200 -",
+        "127.0.0.1 - - \"GET /app.js HTTP/1.1\" 304 -", "127.0.0.1 - - \"GET /favicon.ico HTTP/1.1\" 404 -", "",
+        ""};
+    const QStringList right = {"$ git status --short", " M src/server.py", " M src/templates/index.html",
+        "?? notes/todo.txt", "$ git diff --stat", " src/server.py           | 12 ++++++-----",
+        " src/templates/index.html |  4 ++--", " 2 files changed, 10 insertions(+), 6 deletions(-)"};
+    const int paneWidth = 48;
+    QList<QList<Span>> rows;
+    for (qsizetype row = 0; row < left.size(); ++row) {
+        const QString padded = left[row] + QString(paneWidth - left[row].size(), u' ');
+        rows << QList<Span> {{padded}, {QStringLiteral("\u2502"), green}, {right[row]}};
+    }
+    rows << QList<Span> {{QStringLiteral("[0] 0:bash*                                    \"vm\" 12:02 17-Dec-26 "),
+        QColor(Qt::black), green}};
+    QStringList written;
+    for (const QString &line : left) {
+        if (!line.isEmpty())
+            written << line;
+    }
+    written << QString();
+    written << right;
+    written << QString() << rows.last().first().text.trimmed();
+    for (const auto &[theme, themeName] : themes) {
+        for (const auto font : {ReadingCorpus::TerminalFont::bitmap, ReadingCorpus::TerminalFont::trueType}) {
+            const std::string name
+                = std::string(themeName) + (font == ReadingCorpus::TerminalFont::bitmap ? ", bitmap" : "");
+            const QString read = textOf(ReadingCorpus::terminal(rows, font, theme));
+            const test::ReadingScore score = test::scoreReading(written, true, read);
+            EXPECT_EQ(score.linesOutOfOrder, 0) << name << "\n" << read.toStdString();
+            EXPECT_EQ(score.linesLost, 0) << name << "\n" << read.toStdString();
+        }
+    }
+}
+
 // A page's contents beside it, each entry on the baseline of a line of the
 // page: the contents come back whole, then the page, an empty line between.
 TEST(TextRecognition, aSidebarOnThePagesLinesIsReadBeforeThePage)

@@ -368,6 +368,12 @@ QImage ReadingCorpus::terminal(const QList<QList<Span>> &rows, TerminalFont font
                     canvas.painter.drawText(at + QPoint(0, 14), QString(c));
                     continue;
                 }
+                if (c == QChar(0x2502)) {
+                    // The terminal draws a line character itself, from edge
+                    // to edge of its cell, so that a column of them joins.
+                    canvas.painter.fillRect(QRect(at + QPoint(cell.width() / 2, 0), QSize(1, cell.height())), ink);
+                    continue;
+                }
                 const int index = c.unicode() - 32;
                 if (index < 0 || index >= bitmapGlyphs().width() / cell.width())
                     continue;

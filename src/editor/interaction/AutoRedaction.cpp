@@ -103,8 +103,8 @@ QImage AutoRedaction::shownPicture(const EditorState &state)
 QCoro::Task<QList<TextObservation>> AutoRedaction::recognizeText(TextRecognizer &recognizer, QImage picture)
 {
     const QSize size = picture.size();
-    QCoro::Task<std::vector<RecognizedLine>> reading = recognizer.recognize(std::move(picture), recognitionRequest());
-    const std::vector<RecognizedLine> lines = co_await std::move(reading);
+    QCoro::Task<TextReading> reading = recognizer.recognize(std::move(picture), recognitionRequest());
+    const std::vector<RecognizedLine> lines = (co_await std::move(reading)).lines;
     QList<TextObservation> observations;
     for (const RecognizedLine &line : lines) {
         TextObservation observation {
