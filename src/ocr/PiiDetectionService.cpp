@@ -70,8 +70,11 @@ const char *const lookAlikeGroups[] = {"Il1|i!T", "O0oQ", "S5s$", "Z2z", "B8", "
 // dotted host follows or a dotted name goes before (a mention, "@alice", has
 // neither); or a sign the reader takes an "@" for, between a word and a
 // dotted host; or right after a word, with nothing readable after it (the
-// host lost to a spelling checker's wave: "lini@ :").
-const char *const damagedEmailPattern = R"([\w.+-]\(?@\s?[\w-])"
+// host lost to a spelling checker's wave: "lini@ :"). A name that runs
+// right into the "@" ends in a word's character, a dot or a plus, never a
+// dash: a toolbar's icons and their menus' arrows read as "S-@-E" or "O-@0"
+// are no address.
+const char *const damagedEmailPattern = R"([\w.+]\(?@\s?[\w-])"
                                         R"(|[\w.+-]\s@\s?[\w-]+\s?[.,]\s?[A-Za-z]{2,})"
                                         R"(|\w\.[\w.+-]+\s@\s?\w)"
                                         R"(|[\w.+-][®©Œœ¢]+@?[\w-]+\.[A-Za-z]{2,})"

@@ -359,6 +359,10 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"Price: €5.00/month, 1⁄2 off", std::nullopt},
         {"Bite: 3.5 cm, see page 4", std::nullopt},
         {"Back at 5 @ home", std::nullopt},
+        // An office program's toolbar, its icons and their menus' arrows
+        // read as letters, dashes and an "@".
+        {"S-@-E-0ee xX Eà a4 A’ BB B24 áL 9 Ba th 8 O-® U13 BA-S @", std::nullopt},
+        {"Bs A’ BB ANY bh O-@0U0 BA-S @", std::nullopt},
         {"Ratio 3∕4, fine: yes", std::nullopt},
         {"if (done) return;// finished", std::nullopt},
     };
