@@ -246,8 +246,9 @@ private:
     // the pictures placed alone. A program may take keys pressed during a
     // glide as one, or show a key only after the frame that counted it: a
     // step places frames once seen twice alike, one of them after a single
-    // click or key or after another count; a step that ever disagrees
-    // varies, and places nothing for the rest of the capture.
+    // click or key or after another count, and where the page stood bears
+    // it out (see StepFit); a step that ever disagrees varies, and places
+    // nothing for the rest of the capture.
     struct StepMeasure {
         std::optional<int> step;
         int firstCount = 0;
@@ -285,6 +286,11 @@ private:
         // The fewest and most rows the page may stand at after `count`
         // steps; none while what was seen does not bound them.
         std::optional<std::pair<int, int>> at(int count) const;
+        // Whether what was seen bears out a step measured whole: it spans
+        // steps enough for a fraction of a third of a row to have shown,
+        // and, where `row` is given, puts the page there after `count`
+        // steps. A whole step seen over fewer may be a step and a fraction.
+        bool bearsOut(int count, std::optional<int> row) const;
     };
     // Where the reference stands, and the steps counted up to it.
     struct Counted {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -18,12 +19,22 @@ std::optional<int> FrameStitcher::expectedOffset(const ScrollInput &input) const
     if (!input.observed || input.unsized || input.partlyShown || m_moveUnseen)
         return std::nullopt;
     int offset = 0;
-    const std::pair<int, const StepMeasure *> parts[] = {
-        {input.wheelClicks, &m_wheelStep}, {input.pageKeys, &m_pageStep}, {input.lineKeys, &m_lineStep}};
-    for (const auto &[count, measure] : parts) {
+    const std::tuple<int, int, const StepMeasure *, const StepFit *> parts[] = {
+        {input.wheelClicks, m_counted.wheelClicks, &m_wheelStep, &m_counted.wheel},
+        {input.pageKeys, m_counted.pageKeys, &m_pageStep, &m_counted.page},
+        {input.lineKeys, m_counted.lineKeys, &m_lineStep, &m_counted.line}};
+    const bool oneKind = (input.wheelClicks != 0) + (input.pageKeys != 0) + (input.lineKeys != 0) == 1;
+    for (const auto &[count, before, measure, fit] : parts) {
         if (count == 0)
             continue;
-        const std::optional<int> step = measure->known();
+        std::optional<int> step = measure->known();
+        // Where the page stood must bear the whole step out; with steps of
+        // one kind alone, it must also put the page where the whole step
+        // does.
+        const std::optional<int> row
+            = oneKind && step ? std::optional(m_counted.position + count * *step) : std::nullopt;
+        if (step && !fit->bearsOut(before + count, row))
+            step.reset();
         if (!step) {
             // A step of a row and a fraction, fitted to where the page
             // stood, where it tells one row.
@@ -39,8 +50,16 @@ std::optional<int> FrameStitcher::expectedOffset(const ScrollInput &input) const
 
 bool FrameStitcher::byWholeSteps(const ScrollInput &input) const
 {
-    return (input.wheelClicks == 0 || m_wheelStep.known()) && (input.pageKeys == 0 || m_pageStep.known())
-        && (input.lineKeys == 0 || m_lineStep.known());
+    // As the expected offset goes: where a whole step is not borne out, the
+    // fit placed the frame.
+    const std::tuple<int, int, const StepMeasure *, const StepFit *> parts[] = {
+        {input.wheelClicks, m_counted.wheelClicks, &m_wheelStep, &m_counted.wheel},
+        {input.pageKeys, m_counted.pageKeys, &m_pageStep, &m_counted.page},
+        {input.lineKeys, m_counted.lineKeys, &m_lineStep, &m_counted.line}};
+    return std::all_of(std::begin(parts), std::end(parts), [](const auto &part) {
+        const auto &[count, before, measure, fit] = part;
+        return count == 0 || (measure->known() && fit->bearsOut(before + count, std::nullopt));
+    });
 }
 
 std::optional<std::pair<int, int>> FrameStitcher::fittedRange(const ScrollInput &input) const
@@ -168,6 +187,28 @@ void FrameStitcher::StepFit::see(int count, int position)
         off = true;
         seen.clear();
     }
+}
+
+bool FrameStitcher::StepFit::bearsOut(int count, std::optional<int> row) const
+{
+    if (off || seen.size() < 2)
+        return false;
+    // A step of some rows and a fraction shows a row more or less than the
+    // whole step once the fractions add up to a row: where the page stood
+    // after steps seen `span` apart bounds the fraction under 1/span. Two
+    // clicks of 89 rows may be clicks of 89.33, and a frame the input alone
+    // places after them (over a blank page) a row off; a third of a row
+    // shows within three steps. Smaller fractions can look whole for longer
+    // than any capture waits to place its first frames by the input.
+    constexpr int fewestSteps = 3;
+    const auto [least, most] = std::minmax_element(
+        seen.begin(), seen.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    if (most->first - least->first < fewestSteps)
+        return false;
+    if (!row)
+        return true;
+    const std::optional<std::pair<int, int>> rows = at(count);
+    return rows && *row >= rows->first && *row <= rows->second;
 }
 
 std::optional<std::pair<int, int>> FrameStitcher::StepFit::at(int count) const

@@ -159,7 +159,9 @@ TEST(FrameStitcher, capturesOfAnyProgramAreExactOrToldOnTheirCard)
         {PageKind::identicalLinesCounted, ScrollPattern::slowWheel, exact},
         {PageKind::identicalLinesCounted, ScrollPattern::slowWheelSteps, exact},
         {PageKind::identicalLinesCounted, ScrollPattern::unseenDrag, told},
-        {PageKind::documentPages, ScrollPattern::slowWheel, exact},
+        // Two clicks alike, then the blank page: they may be clicks of a
+        // row and a fraction, and nothing places the next frame.
+        {PageKind::documentPages, ScrollPattern::slowWheel, told},
         {PageKind::documentPages, ScrollPattern::ownPageKeys, told},
         {PageKind::documentPages, ScrollPattern::unseenDrag, told},
         {PageKind::wordProcessor, ScrollPattern::slowWheel, exact},
@@ -252,8 +254,12 @@ TEST(FrameStitcher, aViewersPageBreaksNeverPlaceAFrame)
 // after each click tells the step to a fraction and where the count began,
 // and so the row, or the few rows, the next frame may stand at: over the
 // blank page under the title page the capture goes on, by the wheel or by
-// one arrow key at a time, exact. What tells no step (a burst of keys, a
-// drag, input not watched) still waits with its card saying so.
+// one arrow key at a time, exact. So it does where the capture begins at the
+// title page's foot and the first clicks move 58 rows each, as whole steps
+// do, until one over the blank page moves 57: the frames over the blank
+// page stand where the clicks seen put them to a fraction, not a row off
+// where the first clicks' whole step would. What tells no step (a burst of
+// keys, a drag, input not watched) still waits with its card saying so.
 TEST(FrameStitcher, stepsOfARowAndAFractionPlaceFramesOverBlankPages)
 {
     using test::CorpusVerdict;
@@ -262,6 +268,11 @@ TEST(FrameStitcher, stepsOfARowAndAFractionPlaceFramesOverBlankPages)
     std::vector<test::CorpusFrame> arrowKeys {{0, {}}};
     for (int key = 1; key * viewer.lineRows < 2600; ++key)
         arrowKeys.push_back({int(std::floor(key * viewer.lineRows)), {true, 0, 0, 1, false}});
+    // Clicks of 58, 58, 58, then 57 under the blank page's top.
+    constexpr double titleFoot = 560.5;
+    std::vector<test::CorpusFrame> fromTheFoot {{int(titleFoot), {}}};
+    for (int click = 1; titleFoot + click * viewer.wheelRows < 2600; ++click)
+        fromTheFoot.push_back({int(std::floor(titleFoot + click * viewer.wheelRows)), {true, 1, 0, 0, false}});
     const struct {
         const char *name;
         std::vector<test::CorpusFrame> frames;
@@ -270,6 +281,7 @@ TEST(FrameStitcher, stepsOfARowAndAFractionPlaceFramesOverBlankPages)
     } cases[] = {
         {"slow wheel", test::corpusFrames(viewer, ScrollPattern::slowWheel), true, CorpusVerdict::exact},
         {"one arrow key at a time", arrowKeys, true, CorpusVerdict::exact},
+        {"from the title page's foot, one click at a time", fromTheFoot, true, CorpusVerdict::exact},
         {"burst", test::corpusFrames(viewer, ScrollPattern::burst), true, CorpusVerdict::toldRefusal},
         {"unseen drag", test::corpusFrames(viewer, ScrollPattern::unseenDrag), true, CorpusVerdict::toldRefusal},
         {"slow wheel, input not watched", test::corpusFrames(viewer, ScrollPattern::slowWheel), false,
