@@ -40,6 +40,11 @@ public:
     virtual void expectGrab() { }
     // The same for a grab of `part` of a display (as captureDisplayPart).
     virtual void expectGrabOfPart(DisplayID, QRect) { }
+    // Each part is read as one moment of the screen, whatever draws
+    // meanwhile, at the cost of other programs waiting while it is read (a
+    // scrolling capture's frames of a page that scrolls all the while). A
+    // capture that reads a part at once does so anyway.
+    virtual void setPartsInOneMoment(bool) { }
 };
 
 } // namespace framelark

@@ -163,6 +163,11 @@ void X11DisplayCapture::setSharedMemoryAllowed(bool allowed)
     runOnWorker(*m_worker, [this, allowed] { m_grabber->setSharedMemoryAllowed(allowed); });
 }
 
+void X11DisplayCapture::setPartsInOneMoment(bool oneMoment)
+{
+    runOnWorker(*m_worker, [this, oneMoment] { m_grabber->setPartsHeldWhole(oneMoment); });
+}
+
 void X11DisplayCapture::expectGrab()
 {
     QSize largest;

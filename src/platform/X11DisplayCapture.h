@@ -46,6 +46,8 @@ public:
 
     // Plain GetImage only, as on a server without MIT-SHM.
     void setSharedMemoryAllowed(bool allowed);
+    // The server serves the grabber alone while it reads a part's bands.
+    void setPartsInOneMoment(bool oneMoment) override;
     // The picture memory kept for the next grab is let go after this long
     // without one, and with it the heap's free memory and the library pages
     // brought in since the program settled (ProcessMemory).

@@ -170,20 +170,27 @@ void copyOpaque(uchar *to, const uchar *from, size_t bytes)
 
 namespace {
 
-// The server serves this connection alone while it lives. A picture read in
-// bands is many requests, and between two of them a window may draw: a page
-// scrolling under a scrolling capture then showed one band from before the
-// move and the next from after it, a frame that fits nowhere.
+// The server serves this connection alone while it lives, where `hold`. A
+// picture read in bands is many requests, and between two of them a window
+// may draw: a page scrolling under a scrolling capture then showed one band
+// from before the move and the next from after it, a frame that fits
+// nowhere. Held only where asked, for parts (a scrolling capture's frames):
+// held for the bands of a whole 4K screen or window on a busy machine, the
+// server served nobody else for seconds, this program's own windows
+// included.
 class ServerHeld
 {
 public:
-    explicit ServerHeld(xcb_connection_t *c)
-        : m_c(c)
+    ServerHeld(xcb_connection_t *c, bool hold)
+        : m_c(hold ? c : nullptr)
     {
-        xcb_grab_server(m_c);
+        if (m_c)
+            xcb_grab_server(m_c);
     }
     ~ServerHeld()
     {
+        if (!m_c)
+            return;
         xcb_ungrab_server(m_c);
         xcb_flush(m_c);
     }
@@ -204,6 +211,8 @@ struct X11ImageGrabber::Private {
     QSize rootSize;
     bool shmAvailable = false;
     bool shmAllowed = true;
+    // Parts are read with the server held (setPartsHeldWhole).
+    bool partsHeldWhole = false;
     // The two segments the server copies bands into, in turns.
     std::vector<std::shared_ptr<Segment>> bands;
     std::shared_ptr<PictureMemory> pictures = PictureMemory::create();
@@ -542,7 +551,7 @@ struct X11ImageGrabber::Private {
         if (image.isNull())
             return QStringLiteral("Not enough memory for a picture of %1x%2").arg(area.width()).arg(area.height());
         xcb_connection_t *c = connection->c;
-        const ServerHeld held(c);
+        const ServerHeld held(c, !inPictureMemory && partsHeldWhole);
         const int rowsPerBand = int(bandBytes / stride);
         const int bandCount = (area.height() + rowsPerBand - 1) / rowsPerBand;
         const auto rowsOf = [&](int band) { return std::min(rowsPerBand, area.height() - band * rowsPerBand); };
@@ -597,7 +606,7 @@ struct X11ImageGrabber::Private {
         if (image.isNull())
             return QStringLiteral("Not enough memory for a picture of %1x%2").arg(area.width()).arg(area.height());
         xcb_connection_t *c = connection->c;
-        const ServerHeld held(c);
+        const ServerHeld held(c, !inPictureMemory && partsHeldWhole);
         const size_t stride = size_t(area.width()) * 4;
         const int rowsPerBand = int(std::max<size_t>(1, getImageBandBytes / stride));
         const int bandCount = (area.height() + rowsPerBand - 1) / rowsPerBand;
@@ -843,6 +852,11 @@ qsizetype X11ImageGrabber::residentSharedBytes() const
 void X11ImageGrabber::setSharedMemoryAllowed(bool allowed)
 {
     m_private->shmAllowed = allowed;
+}
+
+void X11ImageGrabber::setPartsHeldWhole(bool held)
+{
+    m_private->partsHeldWhole = held;
 }
 
 X11ImageGrabber::Result X11ImageGrabber::grabRoot(const QRect &area)

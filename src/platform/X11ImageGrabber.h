@@ -107,6 +107,9 @@ public:
     qsizetype residentSharedBytes() const;
     // Turns MIT-SHM off, as on a server that has none.
     void setSharedMemoryAllowed(bool allowed);
+    // The server serves this grabber alone while it reads a part in bands
+    // (see X11DisplayCapture::setPartsInOneMoment).
+    void setPartsHeldWhole(bool held);
 
 private:
     enum class Purpose { wholeScreen, part, drawable };

@@ -68,8 +68,12 @@ struct FrameGrabber {
 QCoro::Task<QImage> grabFrame(std::shared_ptr<FrameGrabber> grabber, ScreenInfo screen, QRect pixels)
 {
     grabber->screen.set(screen);
-    if (!grabber->displayCapture)
+    if (!grabber->displayCapture) {
         grabber->displayCapture = grabber->platform.makeDisplayCapture(grabber->screen);
+        // The page scrolls all the while: a frame read in bands would show
+        // one band from before a move and the next from after it.
+        grabber->displayCapture->setPartsInOneMoment(true);
+    }
     QCoro::Task<std::optional<QImage>> grabbing = grabber->displayCapture->captureDisplayPart(screen.id, pixels);
     const std::optional<QImage> picture = co_await grabbing;
     if (!picture)

@@ -207,6 +207,7 @@ TEST_P(X11DisplayCapturePartTest, APartReadInBandsIsOneMomentOfTheScreen)
     X11DisplayCapture capture(screens);
     capture.setIdleRelease(std::chrono::hours(1));
     capture.setSharedMemoryAllowed(GetParam() != GrabPath::GetImage);
+    capture.setPartsInOneMoment(true);
     // Several bands on either path.
     const QRect part(0, 0, 1920, 1080);
     const QRgb colours[] = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
