@@ -20,9 +20,12 @@ const QString kApplicationName = QStringLiteral("Framelark");
 // The name of the program's icon and of its desktop entry (framelark.desktop),
 // through which desktops apply the user's notification settings for it.
 const QString kDesktopName = QStringLiteral("framelark");
-// A server that takes longer than this is treated as absent; the call runs
-// in the background either way.
-constexpr int kCallTimeoutMs = 5000;
+// How long an answer is waited for, in the background: the bus's own
+// default. A server slow to answer (on a bus flooded by another program, or
+// started by the bus on first use on a busy machine) still shows what it was
+// sent; a shorter wait would only take a shown notification for one not
+// shown, and, while the capabilities are asked, not send it at all.
+constexpr int kCallTimeoutMs = 25000;
 
 } // namespace
 
@@ -36,6 +39,11 @@ void DBusNotifications::post(const QString &summary, const QString &body, Answer
     if (!bus.isConnected()) {
         // Told on the event loop's next turn, as a service's answer would be.
         QTimer::singleShot(0, this, [this, answered] { reportFailure(QStringLiteral("no session bus"), answered); });
+        return;
+    }
+    // Text without markup's characters reads the same to every server.
+    if (!body.contains(u'&') && !body.contains(u'<') && !body.contains(u'>')) {
+        notify(summary, body, answered);
         return;
     }
     // Whether the server reads the body as markup decides how it is sent;

@@ -132,6 +132,32 @@ TEST(DBusNotificationsTest, ANotificationTakenIsWithdrawnByItsId)
     EXPECT_EQ(server.closed().size(), 1);
 }
 
+// A server slow to answer, as on a bus another program floods, still shows
+// what it is sent, and the poster learns that it did: one that asks how a
+// body is read first sends it once answered, however late.
+TEST(DBusNotificationsTest, AServerSlowToAnswerShowsEveryNotificationAndIsKnownToHave)
+{
+    test::LogCapture log;
+    NotificationServer server;
+    server.setCapabilities({QStringLiteral("body"), QStringLiteral("body-markup")});
+    server.setAnswerDelay(6000);
+    ASSERT_TRUE(server.startOnAConnectionOfItsOwn());
+    DBusNotifications notifications;
+    QList<std::optional<quint32>> answers;
+    const auto answered = [&](std::optional<quint32> id) { answers << id; };
+    notifications.post(QStringLiteral("Screenshot Saved"), QStringLiteral("Framelark_14_12_2026.png"), answered);
+    notifications.post(QStringLiteral("Text Copied"), QStringLiteral("a < b"), answered);
+
+    ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 2; }, 30000));
+    const QList<NotificationServer::Notification> expected
+        = {{QStringLiteral("Screenshot Saved"), QStringLiteral("Framelark_14_12_2026.png")},
+            {QStringLiteral("Text Copied"), QStringLiteral("a &lt; b")}};
+    EXPECT_EQ(server.received(), expected);
+    ASSERT_EQ(server.ids().size(), 2);
+    EXPECT_EQ(answers, QList<std::optional<quint32>>({server.ids()[0], server.ids()[1]}));
+    EXPECT_TRUE(log.linesIn(QStringLiteral("framelark.notifications")).isEmpty());
+}
+
 } // namespace
 
 // A server that reads bodies as markup shows them as written; one that

@@ -3,6 +3,10 @@
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QTimer>
+
+#include <utility>
 
 namespace framelark::test {
 
@@ -24,15 +28,31 @@ void NotificationServer::stop()
 {
     if (!m_registered)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = m_connectionName.isEmpty() ? QDBusConnection::sessionBus()
+                                                      : QDBusConnection(m_connectionName);
     bus.unregisterObject(kPath);
     bus.unregisterService(kService);
     m_registered = false;
+    if (!m_connectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(std::exchange(m_connectionName, QString()));
 }
 
 bool NotificationServer::start()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    return startOn(QDBusConnection::sessionBus());
+}
+
+bool NotificationServer::startOnAConnectionOfItsOwn()
+{
+    m_connectionName = QStringLiteral("notification-server-%1").arg(quintptr(this), 0, 16);
+    if (startOn(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)))
+        return true;
+    QDBusConnection::disconnectFromBus(std::exchange(m_connectionName, QString()));
+    return false;
+}
+
+bool NotificationServer::startOn(QDBusConnection bus)
+{
     if (!bus.isConnected())
         return false;
     if (!bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots))
@@ -50,8 +70,19 @@ bool NotificationServer::waitForCount(int count, int timeoutMs) const
     return waitUntil([this, count] { return m_received.size() >= count; }, timeoutMs);
 }
 
+bool NotificationServer::answerLater(const QVariant &answer)
+{
+    if (m_answerDelayMs <= 0 || !calledFromDBus())
+        return false;
+    setDelayedReply(true);
+    QTimer::singleShot(m_answerDelayMs, this,
+        [bus = connection(), reply = message().createReply(answer)] { bus.send(reply); });
+    return true;
+}
+
 QStringList NotificationServer::GetCapabilities()
 {
+    answerLater(m_capabilities);
     return m_capabilities;
 }
 
@@ -63,6 +94,7 @@ uint NotificationServer::Notify(const QString &appName, uint replacesId, const Q
     m_lastDesktopEntry = hints.value(QStringLiteral("desktop-entry")).toString();
     m_received.append({summary, body});
     m_ids.append(replacesId != 0 ? replacesId : m_nextId++);
+    answerLater(m_ids.last());
     return m_ids.last();
 }
 
