@@ -420,6 +420,9 @@ TEST(HistorySettingsView, AClearOrDeletionThatCannotBeSavedSaysSo)
         const QString root = f.store.historyDirectoryPath();
         const QStringList pictures = test::filesIn(f.store.imagesDirectoryPath());
         ASSERT_EQ(pictures.size(), capturesDaysAgo.size() + 1);
+        // The favourite's save runs on the store's worker: one still under
+        // way would put an index back where the folder below is to stand.
+        ASSERT_TRUE(f.store.flush());
         ASSERT_TRUE(QFile::rename(f.store.indexFilePath(), root + "/saved-index.json"));
         ASSERT_TRUE(QDir().mkpath(f.store.indexFilePath() + "/x"));
 
