@@ -115,6 +115,9 @@ public:
 
     bool idle() const { return m_first < 0; }
 
+    // Where the stretch being followed began.
+    int first() const { return m_first; }
+
     // Whether a pixel of grey `value` may belong to `line`: it stands out
     // from the line's background as the line does, if not as far.
     static bool along(const ThinLine &line, int value)
@@ -505,6 +508,22 @@ void TextRules::findDown(const QImage &gray, int typical)
             m_linesDown.emplace_back(x, found.first, 1, found.last - found.first + 1);
         m_any = true;
     };
+    // How long a line down column `x` must be: as long as no letter's
+    // stroke is, or as a letter is tall where it hangs from the end of a
+    // rule across (the side of a box: a text field sunk into a window,
+    // shorter than three letters but no letter).
+    const auto shortest = [&](int x, const Stretch &stretch) {
+        const int top = stretch.first();
+        if (top < 0)
+            return longest;
+        for (int y = std::max(0, top - 2); y <= top; ++y) {
+            for (const auto &[first, last] : m_across[std::size_t(y)]) {
+                if (std::abs(first - x) <= 1 || std::abs(last - x) <= 1)
+                    return std::min(longest, typical);
+            }
+        }
+        return longest;
+    };
     for (int y = 0; y < height; ++y) {
         const uchar *row = gray.constScanLine(y);
         // With the few pixels between two stretches of one line across,
@@ -538,13 +557,13 @@ void TextRules::findDown(const QImage &gray, int typical)
                 thin = stretch.line();
             if (!thin && stretch.idle())
                 continue;
-            if (const auto ended = stretch.next(y, row[x], thin, longest, typical, true))
+            if (const auto ended = stretch.next(y, row[x], thin, shortest(x, stretch), typical, true))
                 addDown(x, *ended);
             following[std::size_t(x)] = stretch.idle() ? 0 : 1;
         }
     }
     for (int x = 0; x < width; ++x) {
-        if (const auto ended = stretches[std::size_t(x)].end(longest))
+        if (const auto ended = stretches[std::size_t(x)].end(shortest(x, stretches[std::size_t(x)])))
             addDown(x, *ended);
     }
     for (std::vector<int> &columns : m_down)

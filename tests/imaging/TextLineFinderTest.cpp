@@ -347,6 +347,45 @@ TEST(TextLineFinder, aBorderBetweenTwoPanesPartsTheLinesBesideIt)
     }
 }
 
+// A form's text fields: each a white box sunk into a grey window, its top
+// and left edges a darker grey, its value two pixels inside. The field's
+// sides are shorter than a rule down must be (three letters' heights), but
+// they hang from the field's top edge, which is a rule: a box's sides, no
+// letters. Each value is a line of its own beginning where its first
+// letter does, and the picture to cut lines from has the sides painted
+// over.
+TEST(TextLineFinder, aTextFieldsSidesAreNoLetters)
+{
+    const QColor window(0xd9, 0xd9, 0xd9);
+    const QColor edge(0x99, 0x99, 0x99);
+    const QColor lit(0xe6, 0xe6, 0xe6);
+    QImage image = canvas({320, 110}, window);
+    const QStringList values = {"/home/jane/projects", "|docs", "12"};
+    QList<QRect> drawn;
+    for (int row = 0; row < 3; ++row) {
+        const QRect field(60, 6 + row * 34, 240, 22);
+        {
+            QPainter painter(&image);
+            painter.fillRect(field, Qt::white);
+            painter.fillRect(QRect(field.left(), field.top(), field.width(), 1), edge);
+            painter.fillRect(QRect(field.left(), field.top(), 1, field.height()), edge);
+            painter.fillRect(QRect(field.left(), field.bottom(), field.width(), 1), lit);
+            painter.fillRect(QRect(field.right(), field.top(), 1, field.height()), lit);
+        }
+        drawn << draw(image, values[row], {field.left() + 3, field.top() + 16});
+    }
+    const QImage gray = TextLineFinder::grayImage(image);
+    QImage withoutRules;
+    const Lines lines = TextLineFinder::findLines(gray, &withoutRules);
+    ASSERT_EQ(lines.size(), 3u);
+    for (int row = 0; row < 3; ++row) {
+        const QRect field(60, 6 + row * 34, 240, 22);
+        EXPECT_GT(lines[std::size_t(row)].box.left(), field.left()) << values[row].toStdString();
+        for (int y = field.top() + 1; y < field.bottom(); ++y)
+            EXPECT_GT(qGray(withoutRules.pixel(field.left(), y)), 0xd9 - 32) << values[row].toStdString() << ", row " << y;
+    }
+}
+
 // Marks with no letter near them ("==" in a table's cell, a prompt of
 // "..." before indented code) are lines of their own, with the signs they
 // make; a dot alone says nothing. A "==" whose bars fill most of a tile's
