@@ -81,6 +81,8 @@ foreach(folder IN LISTS folders)
         get_filename_component(found "${source_folder}/${header}" ABSOLUTE)
         file(RELATIVE_PATH header ${ROOT}/src "${found}")
       endif()
+      # "core/../app/X.h" is found under src/ as app/X.h.
+      cmake_path(SET header NORMALIZE "${header}")
       get_filename_component(home "${header}" DIRECTORY)
       # A header of no folder of src/ is the system's or a library's.
       if(home STREQUAL folder OR NOT home IN_LIST folders OR home IN_LIST reach)

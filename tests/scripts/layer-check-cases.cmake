@@ -16,6 +16,7 @@ set(cases
   "upward link in a comment only|src/low/CMakeLists.txt|# target_link_libraries(framelark_low PUBLIC framelark_high)|"
   "upward quoted include|src/low/Low.cpp|#include \"high/High.h\"|src/low/Low.cpp includes high/High.h from src/high, a layer above its own"
   "upward relative include|src/low/Low.cpp|#include \"../high/High.h\"|src/low/Low.cpp includes high/High.h from src/high, a layer above its own"
+  "upward include through a folder's parent|src/low/Low.cpp|#include <low/../high/High.h>|src/low/Low.cpp includes high/High.h from src/high, a layer above its own"
   "relative include of its own folder|src/low/Low.cpp|#include \"./Low.h\"\n#include \"Low.h\"|"
   "upward angle-bracket include|src/low/Low.cpp|#include <high/High.h>|src/low/Low.cpp includes high/High.h from src/high, a layer above its own"
   "include of a lower layer not linked|src/base/Base.cpp|#include <low/Low.h>|src/base/Base.cpp includes low/Low.h from src/low, a layer above its own"
