@@ -328,6 +328,83 @@ TEST(LineCoverTest, ARuleAcrossALineIsACrossingAndItsTallGlyphsAreNot)
     }
 }
 
+// A sheet's row: a link that fills its cell up to a few pixels before the
+// border, the next cell's note a couple of pixels after it, and the grid's
+// lines across above and below the row. A reader's box for the row may
+// take in the line under it or the line over it; the border still parts
+// the link from the note (the line across, which meets the border beside
+// it, is no letter right beside the border).
+TEST(LineCoverTest, ABorderIsACrossingWhereTheReadersBoxTakesInTheGridsLineUnderOrOverTheRow)
+{
+    const QString link = QStringLiteral("https://harbor-supply.io/track/LX-8831");
+    const QString note = QStringLiteral("Tracking number in the mail");
+    for (const UiTextCorpus::Setup &font : faces()) {
+        for (const int size : {11, 13, 16}) {
+            for (const bool dark : {false, true}) {
+                QFont face(font.family);
+                face.setPixelSize(size);
+                const QFontMetrics metrics(face);
+                const QColor page = dark ? darkPage : lightPage;
+                const QColor ink = dark ? QColor(0xe3, 0xe6, 0xea) : Qt::black;
+                const QColor grid = dark ? QColor(0x4a, 0x4f, 0x55) : QColor(0xc0, 0xc0, 0xc0);
+                const int baseline = size * 2;
+                // Where each text's ink starts and ends when drawn at 0.
+                const auto inkColumns = [&](const QString &text) {
+                    QImage alone(metrics.horizontalAdvance(text) + size * 2, baseline + size, QImage::Format_RGB32);
+                    alone.fill(page);
+                    QPainter painter(&alone);
+                    painter.setFont(face);
+                    painter.setPen(ink);
+                    painter.drawText(QPoint(size, baseline), text);
+                    painter.end();
+                    QRect box;
+                    for (int y = 0; y < alone.height(); ++y)
+                        for (int x = 0; x < alone.width(); ++x)
+                            if (alone.pixel(x, y) != page.rgb())
+                                box |= QRect(x, y, 1, 1);
+                    return std::pair {box.left() - size, box.right() - size};
+                };
+                // The link's ink ends three columns before the border, the
+                // note's starts two after it, as in a real sheet's row.
+                const int linkX = size - inkColumns(link).first;
+                const int ruleX = linkX + inkColumns(link).second + 4;
+                const int noteX = ruleX + 2 - inkColumns(note).first;
+                const int over = baseline - metrics.ascent() - 2;
+                const int under = baseline + metrics.descent() + 1;
+                QImage image(noteX + metrics.horizontalAdvance(note) + size * 2, under + size * 2, QImage::Format_RGB32);
+                image.fill(page);
+                QRect text;
+                {
+                    QPainter painter(&image);
+                    painter.setFont(face);
+                    painter.setPen(ink);
+                    painter.drawText(QPoint(linkX, baseline), link);
+                    painter.drawText(QPoint(noteX, baseline), note);
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            if (image.pixel(x, y) != page.rgb())
+                                text |= QRect(x, y, 1, 1);
+                    painter.setPen(grid);
+                    painter.drawLine(0, over, image.width() - 1, over);
+                    painter.drawLine(0, under, image.width() - 1, under);
+                    painter.drawLine(ruleX, 0, ruleX, image.height() - 1);
+                }
+                ASSERT_LT(text.bottom(), under);
+                ASSERT_GT(text.top(), over);
+                const std::string what
+                    = font.family.toStdString() + " " + std::to_string(size) + (dark ? " px dark" : " px light");
+                EXPECT_EQ(LineCover::crossings(image, text, 2), std::vector<int> {ruleX}) << what << ", the text's box";
+                EXPECT_EQ(LineCover::crossings(image, text.adjusted(0, 0, 0, under - text.bottom()), 2),
+                    std::vector<int> {ruleX})
+                    << what << ", down to the line under";
+                EXPECT_EQ(LineCover::crossings(image, text.adjusted(0, over - text.top(), 0, 0), 2),
+                    std::vector<int> {ruleX})
+                    << what << ", up to the line over";
+            }
+        }
+    }
+}
+
 // Text too long for its cell runs on over the empty cells beside it, drawn
 // over the borders between them, and so is a spelling checker's wave under
 // the links and addresses it does not know: wherever a border falls in a
