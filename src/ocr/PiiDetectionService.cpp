@@ -68,14 +68,16 @@ const char *const lookAlikeGroups[] = {"Il1|i!T", "O0oQ", "S5s$", "Z2z", "B8", "
 
 // An "@" between word runs: right after a word, or after a blank where a
 // dotted host follows or a dotted name goes before (a mention, "@alice", has
-// neither); or a sign the reader takes an "@" for, between a word and a
-// dotted host; or right after a word, with nothing readable after it (the
-// host lost to a spelling checker's wave: "lini@ :"). A name that runs
-// right into the "@" ends in a word's character, a dot or a plus, never a
-// dash: a toolbar's icons and their menus' arrows read as "S-@-E" or "O-@0"
-// are no address.
+// neither), or a host and, after a blank, a common top-level domain
+// ("ipetrov @volgametals org"); or a sign the reader takes an "@" for,
+// between a word and a dotted host; or right after a word, with nothing
+// readable after it (the host lost to a spelling checker's wave: "lini@ :").
+// A name that runs right into the "@" ends in a word's character, a dot or
+// a plus, never a dash: a toolbar's icons and their menus' arrows read as
+// "S-@-E" or "O-@0" are no address.
 const char *const damagedEmailPattern = R"([\w.+]\(?@\s?[\w-])"
                                         R"(|[\w.+-]\s@\s?[\w-]+\s?[.,]\s?[A-Za-z]{2,})"
+                                        R"(|[\w.+-]\s@[\w-]+\s(?i:com|org|net)\b)"
                                         R"(|\w\.[\w.+-]+\s@\s?\w)"
                                         R"(|[\w.+-][®©Œœ¢]+@?[\w-]+\.[A-Za-z]{2,})"
                                         R"(|\w{2,}@(?:\s?[^\w\s]|\s*$))";
@@ -90,19 +92,26 @@ const char *const damagedEmailPattern = R"([\w.+]\(?@\s?[\w-])"
 // and of the path's first slash (a "/j/" read as "//"); any word of a
 // scheme's shape before "://" ("httes://"); "http" with its "h" read as "b"
 // or its "p" as "e", its colon as "!" and its slashes as quotes or lost
-// ("bttps!'meet", "bttps:hooks,example"); and a host with a path whose dots
-// the reader took partly for commas ("w2W.eXaInple,0rq/team").
+// ("bttps!'meet", "bttps:hooks,example"); a host with a path whose dots
+// the reader took partly for commas ("w2W.eXaInple,0rq/team"); a "www"
+// read as "wyw" or "wyyw", or whose host ends in a blank and a common
+// top-level domain ("www,example org"); a host whose dot before a common
+// top-level domain and a path became a comma or a dot and a blank
+// ("orchid,com/clinics"); and a host under ".org" read as ".orq".
 const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
                                        R"(|\bhttps?\S{0,3}//)"
                                        R"(|[\w:]//[\w-]+\.[\w-])"
-                                       R"(|\bw{2,3}\s?[.,]{1,2}\s?[a-z0-9-]{2,}(?:\s?[.,]{1,2}\s?[a-z]{2,}|/\w))"
+                                       R"(|\bw[wvy]{1,3}\s?[.,]{1,2}\s?[a-z0-9-]{2,})"
+                                       R"((?:\s?[.,]{1,2}\s?[a-z][a-z0-9]+|\s(?:com|org|net|io)\b|/\w))"
                                        R"(|\bhttps?(?!/\d)\S*\.\w)"
                                        R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[il1j]o\b)"
                                        R"(|\bh\S{1,3}ps?\s?[:;]\s?[/\\|lI])"
                                        R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[a-z]{2,6}//?\w)"
                                        R"(|\b[a-z][\w+.-]{1,8}://\w)"
                                        R"(|\b[hb][tfl1ií]{1,3}[pe]s?\s?[:;!](?:\s?[/\\|lI'‘’“”"]|[a-z]{2,}[.,][a-z]))"
-                                       R"(|(?<![@\w.,-])[a-z0-9-]+(?:\.[a-z0-9-]+,|,[a-z0-9-]+\.)[a-z0-9]{2,6}/[a-z])";
+                                       R"(|(?<![@\w.,-])[a-z0-9-]+(?:\.[a-z0-9-]+,|,[a-z0-9-]+\.)[a-z0-9]{2,6}/[a-z])"
+                                       R"(|(?<![@\w.,-])[a-z0-9-]{2,}(?:,|\.\s)(?:com|org|net|io)/[a-z])"
+                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+or[q9]\b)";
 
 // A system root between slash-like characters (a slash is read as "l", "f",
 // "I" or a quote), a tilde (or what it is read as) before one, folders

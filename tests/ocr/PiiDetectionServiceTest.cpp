@@ -319,6 +319,18 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"bttps:hooks,example,ct|Follow up Monday", PiiType::url},
         {"& w2W.€XaInple,0rq/team", PiiType::url},
         {"lini@ :", PiiType::email},
+        // A contacts sheet's cells under the wave, as the reader took them:
+        // a bare host's dot read as a comma or with a blank after it, its
+        // ".org" read as ".orq", the dot before it lost, "www" read as
+        // "wyw".
+        {"orchid,com/clinics", PiiType::url},
+        {"orchid. com/clinics", PiiType::url},
+        {"|volgametals.orq", PiiType::url},
+        {"wyw,sahara-tiles.org", PiiType::url},
+        {"+ wyyw,bluefin.i9", PiiType::url},
+        {"|www,sahara-tiles org", PiiType::url},
+        {"ipetrov @volgametals org", PiiType::email},
+        {"orders @pinepaper Net", PiiType::email},
         // Slashes, colons, dots and "@" in other forms.
         {"Join at https：／／meet．example．org", PiiType::url},
         {"see docs.example.org∕onboarding", PiiType::url},
@@ -343,6 +355,9 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"15.03.2024 14:00 Uhr", std::nullopt},
         {"HTTP/1.1 200 OK", std::nullopt},
         {"the www, mail and ftp servers", std::nullopt},
+        {"Wow, com/net splits, then org charts", std::nullopt},
+        {"Ask about the new depot @ noon org", std::nullopt},
+        {"Prices go up in April, or so", std::nullopt},
         {"about ~1 hour left", std::nullopt},
         {"Issue #42. Fixed in 3.1", std::nullopt},
         {"Copyright © 2024 Acme Corporation", std::nullopt},
