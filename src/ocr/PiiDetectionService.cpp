@@ -70,8 +70,9 @@ const char *const lookAlikeGroups[] = {"Il1|i!T", "O0oQ", "S5s$", "Z2z", "B8", "
 // dotted host follows or a dotted name goes before (a mention, "@alice", has
 // neither), or a host and, after a blank, a common top-level domain
 // ("ipetrov @volgametals org"); or a sign the reader takes an "@" for,
-// between a word and a dotted host; or right after a word, with nothing
-// readable after it (the host lost to a spelling checker's wave: "lini@ :").
+// between a word and a dotted host (also "(3", where "@" is small); or
+// right after a word, with nothing readable after it (the host lost to a
+// spelling checker's wave: "lini@ :").
 // A name that runs right into the "@" ends in a word's character, a dot or
 // a plus, never a dash: a toolbar's icons and their menus' arrows read as
 // "S-@-E" or "O-@0" are no address.
@@ -80,6 +81,7 @@ const char *const damagedEmailPattern = R"([\w.+]\(?@\s?[\w-])"
                                         R"(|[\w.+-]\s@[\w-]+\s(?i:com|org|net)\b)"
                                         R"(|\w\.[\w.+-]+\s@\s?\w)"
                                         R"(|[\w.+-][®©Œœ¢]+@?[\w-]+\.[A-Za-z]{2,})"
+                                        R"(|[a-z.]\(3[a-z][\w-]*\.[a-z]{2,})"
                                         R"(|\w{2,}@(?:\s?[^\w\s]|\s*$))";
 
 // A scheme with a damaged separator, "://" after any word, "www." and a host
@@ -97,7 +99,7 @@ const char *const damagedEmailPattern = R"([\w.+]\(?@\s?[\w-])"
 // read as "wyw" or "wyyw", or whose host ends in a blank and a common
 // top-level domain ("www,example org"); a host whose dot before a common
 // top-level domain and a path became a comma or a dot and a blank
-// ("orchid,com/clinics"); and a host under ".org" read as ".orq".
+// ("orchid,com/clinics"); and a host under ".org" read as ".orq" or ".ora".
 const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
                                        R"(|\bhttps?\S{0,3}//)"
                                        R"(|[\w:]//[\w-]+\.[\w-])"
@@ -111,7 +113,7 @@ const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
                                        R"(|\b[hb][tfl1ií]{1,3}[pe]s?\s?[:;!](?:\s?[/\\|lI'‘’“”"]|[a-z]{2,}[.,][a-z]))"
                                        R"(|(?<![@\w.,-])[a-z0-9-]+(?:\.[a-z0-9-]+,|,[a-z0-9-]+\.)[a-z0-9]{2,6}/[a-z])"
                                        R"(|(?<![@\w.,-])[a-z0-9-]{2,}(?:,|\.\s)(?:com|org|net|io)/[a-z])"
-                                       R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+or[q9]\b)";
+                                       R"(|(?<![@\w.-])(?:[A-Za-z0-9-]+\.)+or[q9a]\b)";
 
 // A system root between slash-like characters (a slash is read as "l", "f",
 // "I" or a quote), a tilde (or what it is read as) before one, folders

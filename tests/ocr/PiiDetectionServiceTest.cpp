@@ -331,6 +331,8 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"|www,sahara-tiles org", PiiType::url},
         {"ipetrov @volgametals org", PiiType::email},
         {"orders @pinepaper Net", PiiType::email},
+        {"felix.biaun(3oakiron.je", PiiType::email},
+        {"Raul.dubojs Moire-wines.ora", PiiType::url},
         // Slashes, colons, dots and "@" in other forms.
         {"Join at https：／／meet．example．org", PiiType::url},
         {"see docs.example.org∕onboarding", PiiType::url},
@@ -358,6 +360,7 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"Wow, com/net splits, then org charts", std::nullopt},
         {"Ask about the new depot @ noon org", std::nullopt},
         {"Prices go up in April, or so", std::nullopt},
+        {"Hora, ora et labora (3 times)", std::nullopt},
         {"about ~1 hour left", std::nullopt},
         {"Issue #42. Fixed in 3.1", std::nullopt},
         {"Copyright © 2024 Acme Corporation", std::nullopt},
