@@ -515,3 +515,41 @@ TEST(AutoRedactionTest, HidesALinkUnderTheSpellingCheckersWaveInARowOfARealSheet
     for (const QRectF &r : covers)
         EXPECT_FALSE(r.intersects(QRectF(note))) << text(r) << " cuts the note";
 }
+
+// A row of a real office sheet, 11 px: an e-mail address in its cell with
+// the spelling checker's wave under it, its crests right under the letters'
+// feet, between the name and company before it and the phone and link
+// after it, and a note at the row's end. The address is hidden whole, down
+// to the wave, and the name, the company and the note keep every pixel.
+// (The reader took the wave's crests into the letters: "p" became "R", the
+// "@l" an "M" and ".org" ".ora", "Raul.dubojs Moire-wines.ora", which was
+// no address, and nothing covered it.)
+TEST(AutoRedactionTest, HidesAnAddressUnderTheSpellingCheckersWaveInARowOfARealSheet)
+{
+    const QImage picture(QStringLiteral(FRAMELARK_SHEET_ADDRESS_ROW));
+    ASSERT_FALSE(picture.isNull());
+    Editor editor(picture, tesseract());
+    ASSERT_TRUE(editor.redact());
+    QList<QRectF> covers;
+    for (const EffectAnnotation &effect : editor.effects())
+        covers.append(rectF(effect.rect));
+    const auto covered = [&](int x, int y) {
+        return std::any_of(
+            covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(QPointF(x + 0.5, y + 0.5)); });
+    };
+    const QRect address(QPoint(189, 9), QPoint(325, 18));
+    QList<QPoint> shown;
+    for (int y = address.top(); y <= address.bottom(); ++y)
+        for (int x = address.left(); x <= address.right(); ++x) {
+            if (!covered(x, y))
+                shown << QPoint(x, y);
+        }
+    EXPECT_TRUE(shown.isEmpty()) << shown.size() << " of the address's pixels show, from " << shown.value(0).x()
+                                 << "," << shown.value(0).y();
+    const QRect nameAndCompany(QPoint(30, 9), QPoint(159, 16));
+    const QRect note(QPoint(637, 9), QPoint(754, 16));
+    for (const QRectF &r : covers) {
+        EXPECT_FALSE(r.intersects(QRectF(nameAndCompany))) << text(r) << " cuts the name or the company";
+        EXPECT_FALSE(r.intersects(QRectF(note))) << text(r) << " cuts the note";
+    }
+}
