@@ -88,20 +88,8 @@ std::vector<int> crossings(const QImage &picture, QRect line, int reach)
     // The text of the next cell starts a pixel or more in from its border
     // (a glyph's own margin, a cell's padding); a glyph right beside the
     // rule is the line running on across it, its gap between two letters
-    // on the rule. A row of ink that runs on through the rule, unbroken for
-    // as far as the line is high to either side (or to the line's end), is
-    // no glyph but a line across: the grid's line under or over the row,
-    // which a reader's box may take in. (The crossbars of letters side by
-    // side run no farther than a letter or two.)
+    // on the rule.
     constexpr int padding = 1;
-    const auto lineAcross = [&](int y, int x) {
-        const int reachAcross = line.height();
-        for (int at = std::max(x - reachAcross, line.left()); at <= std::min(x + reachAcross, line.right()); ++at) {
-            if (!ink.at(at, y))
-                return false;
-        }
-        return true;
-    };
     std::vector<int> found;
     for (int x = line.left(); x <= line.right(); ++x) {
         if (!rule[std::size_t(x - line.left())])
@@ -110,10 +98,8 @@ std::vector<int> crossings(const QImage &picture, QRect line, int reach)
         while (end < line.right() && rule[std::size_t(end + 1 - line.left())])
             ++end;
         bool across = false;
-        for (int after = end + 1; after <= std::min(end + padding, picture.width() - 1) && !across; ++after) {
-            for (int y = line.top(); y <= line.bottom() && !across; ++y)
-                across = ink.at(after, y) && !lineAcross(y, after);
-        }
+        for (int after = end + 1; after <= std::min(end + padding, picture.width() - 1) && !across; ++after)
+            across = ink.inColumn(after, line.top(), line.bottom());
         for (int at = x; at <= end && !across; ++at)
             found.push_back(at);
         x = end;
