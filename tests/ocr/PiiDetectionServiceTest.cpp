@@ -329,6 +329,7 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"wyw,sahara-tiles.org", PiiType::url},
         {"+ wyyw,bluefin.i9", PiiType::url},
         {"|www,sahara-tiles org", PiiType::url},
+        {"www.bluefin,o", PiiType::url},
         {"ipetrov @volgametals org", PiiType::email},
         {"orders @pinepaper Net", PiiType::email},
         {"felix.biaun(3oakiron.je", PiiType::email},
