@@ -98,15 +98,16 @@ const char *const damagedEmailPattern = R"([\w.+]\(?@\s?[\w-])"
 // the reader took partly for commas ("w2W.eXaInple,0rq/team"); a "www"
 // read as "wyw" or "wyyw", or whose host ends in a blank and a common
 // top-level domain ("www,example org"), or in what the reader lost
-// ("www.bluefin,o"); a host whose dot before a common top-level domain and
-// a path became a comma or a dot and a blank ("orchid,com/clinics"); and a
-// host under ".org" read as ".orq" or ".ora".
+// ("www.bluefin,o"), or whose dot after "www" it lost ("wwwbluefIn,lo"); a
+// host whose dot before a common top-level domain and a path became a comma
+// or a dot and a blank ("orchid,com/clinics"); and a host under ".org" read
+// as ".orq" or ".ora".
 const char *const damagedLinkPattern = R"(\b(?:https?|ftp|file)\s?[:;.,]\S)"
                                        R"(|\bhttps?\S{0,3}//)"
                                        R"(|[\w:]//[\w-]+\.[\w-])"
                                        R"(|\bw[wvy]{1,3}\s?[.,]{1,2}\s?[a-z0-9-]{2,})"
                                        R"((?:\s?[.,]{1,2}\s?[a-z][a-z0-9]+|\s(?:com|org|net|io)\b|/\w))"
-                                       R"(|\bwww[.,][a-z0-9-]{3,})"
+                                       R"(|\bwww[.,][a-z0-9-]{3,}|\bwww[A-Za-z0-9-]{3,}[.,]\s?[a-z])"
                                        R"(|\bhttps?(?!/\d)\S*\.\w)"
                                        R"(|(?<![@\w.-])(?:[a-z0-9-]+\.)+[il1j]o\b)"
                                        R"(|\bh\S{1,3}ps?\s?[:;]\s?[/\\|lI])"

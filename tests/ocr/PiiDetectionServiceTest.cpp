@@ -330,6 +330,7 @@ TEST(PiiDetection, lightlyDamagedReadingsStillCount)
         {"+ wyyw,bluefin.i9", PiiType::url},
         {"|www,sahara-tiles org", PiiType::url},
         {"www.bluefin,o", PiiType::url},
+        {"wwwbluefIn,lo", PiiType::url},
         {"ipetrov @volgametals org", PiiType::email},
         {"orders @pinepaper Net", PiiType::email},
         {"felix.biaun(3oakiron.je", PiiType::email},
