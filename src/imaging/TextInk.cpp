@@ -27,6 +27,10 @@ template<typename T> struct Segmented {
     uchar count = 0;
     // Whether every pixel of the segment has the value.
     bool plain = false;
+    // Whether a panel plain beside it on the left or right lies beside what
+    // it holds, not under it (see withoutPanelsBeside()).
+    bool besideLeft = false;
+    bool besideRight = false;
 };
 using Segment = Segmented<uchar>;
 
@@ -88,10 +92,13 @@ template<typename T> T backgroundAround(const Segmented<T> *row, int at, int col
 // strokes would then be the ink, and the glyphs would break up. What a
 // line is drawn on shows plain in the rows just above and below its text.
 // A segment's value that is no panel's (no row of the segment or of its
-// neighbours close by is plain in it) and differs from the one value of the
-// nearest plain rows above and below is ink: the segment counts as drawn on
-// the value around it. `segments` holds `columns` segments a row, `rows`
-// rows; rows for which `skip` is true are left as they are.
+// neighbours between those plain rows is plain in it) and differs from the
+// one value of the nearest plain rows above and below is ink: the segment
+// counts as drawn on the value around it. A panel beyond those rows does
+// not count: a light word on a band across a page as light as the word
+// (bold yellow on cyan over white, in grey) is drawn on the band.
+// `segments` holds `columns` segments a row, `rows` rows; rows for which
+// `skip` is true are left as they are.
 template<typename T, typename Skip>
 void groundDenseText(std::vector<Segmented<T>> &segments, int columns, int rows, Skip skip)
 {
@@ -108,9 +115,12 @@ void groundDenseText(std::vector<Segmented<T>> &segments, int columns, int rows,
         }
     }
     std::vector<int> plainAbove(std::size_t(columns), -1);
-    const auto panelNear = [&](int tx, int y, T value) {
-        for (int row = std::max(0, y - reach); row <= std::min(rows - 1, y + reach); ++row) {
+    const auto panelNear = [&](int tx, int above, int below, T value) {
+        for (int row = above + 1; row < below; ++row) {
+            const Segmented<T> &own = at(tx, row);
             for (int column = std::max(0, tx - 1); column <= std::min(columns - 1, tx + 1); ++column) {
+                if ((column < tx && own.besideLeft) || (column > tx && own.besideRight))
+                    continue;
                 const Segmented<T> &segment = at(column, row);
                 if (segment.plain && segment.value == value)
                     return true;
@@ -132,7 +142,7 @@ void groundDenseText(std::vector<Segmented<T>> &segments, int columns, int rows,
             if (skip(y) || above < 0 || y - above > reach || below - y > reach)
                 continue;
             const T around = at(tx, above).value;
-            if (at(tx, below).value != around || segment.value == around || panelNear(tx, y, segment.value))
+            if (at(tx, below).value != around || segment.value == around || panelNear(tx, above, below, segment.value))
                 continue;
             grounded.emplace_back(index, around);
         }
@@ -305,8 +315,52 @@ private:
                 segments[std::size_t(y * m_columns + tx)] = mostFrequent(values.data(), width);
             }
         }
+        withoutPanelsBeside(gray, segments);
         groundDenseText(segments, m_columns, m_height, [](int) { return false; });
         return segments;
+    }
+
+    // A panel plain beside a segment (the page beyond a coloured band that
+    // ends within it) reaches into it by the pixels that carry its value on
+    // from that edge, if any. Where it does not, or the rest of the segment
+    // is half of it at least, the panel lies beside what the segment
+    // holds, not under it: a light letter at the band's end, as light as
+    // the page in grey, is drawn on the band. A segment whose rest is all
+    // one value, the value most of it has, is a plain row of what it is
+    // drawn on (the band's rows above and below that letter), as is one
+    // that holds nothing but the two panels beside it.
+    void withoutPanelsBeside(const QImage &gray, std::vector<Segment> &segments) const
+    {
+        const std::vector<Segment> whole = segments;
+        for (int y = 0; y < m_height; ++y) {
+            const uchar *line = gray.constScanLine(y);
+            for (int tx = 0; tx < m_columns; ++tx) {
+                const std::size_t index = std::size_t(y * m_columns + tx);
+                Segment &own = segments[index];
+                const bool plainBefore = tx > 0 && whole[index - 1].plain;
+                const bool plainAfter = tx + 1 < m_columns && whole[index + 1].plain;
+                if (own.plain || !(plainBefore || plainAfter))
+                    continue;
+                const int left = tx * tileSize;
+                const int width = std::min(tileSize, m_width - left);
+                int from = 0;
+                int to = width;
+                if (plainBefore) {
+                    while (from < to && line[left + from] == whole[index - 1].value)
+                        ++from;
+                }
+                if (plainAfter) {
+                    while (to > from && line[left + to - 1] == whole[index + 1].value)
+                        --to;
+                }
+                const bool restHolds = from == to || (to - from) * 2 >= width;
+                own.besideLeft = plainBefore && (from == 0 || restHolds);
+                own.besideRight = plainAfter && (to == width || restHolds);
+                if ((from > 0 || to < width) && restHolds)
+                    own.plain
+                        = std::all_of(line + left + from, line + left + to, [&](uchar v) { return v == own.value; });
+            }
+        }
     }
 
     // The ink of each row of a tile: the tile's, unless it holds rows on
@@ -539,6 +593,22 @@ void unite(std::vector<Run> &runs, int a, int b)
         runs[std::size_t(std::max(a, b))].parent = std::min(a, b);
 }
 
+// Whether a pixel of grey `level`, in a row whose background has grey
+// `rowGround`, counts as drawn on the band above and below it, of grey
+// `bandGround`: a light letter as light as the page beyond the band's end is
+// (the row's background hides it), and so is the smoothed edge between it
+// and the band, nearer the band's grey than the page's. A mark that stands
+// apart from the row's background in grey and is nearer to it than to the
+// band keeps being measured against the row: a spelling checker's red wave
+// in a sheet's dark cell, in the segment whose row a grey row header beside
+// it decides: read against the fill, it turns as light as the letters it
+// runs into, and the reader loses the dots of the link over it.
+bool drawnOnBand(int level, int rowGround, int bandGround)
+{
+    const int fromRow = std::abs(level - rowGround);
+    return fromRow <= inkContrast || std::abs(level - bandGround) < fromRow;
+}
+
 } // namespace
 
 uchar medianGray(const QImage &gray, const QRect &area)
@@ -671,45 +741,109 @@ QImage standOutGray(const QImage &image)
     if (!anyColour)
         return gray;
     groundDenseText(segments, columns, height, [&](int y) { return bool(greyRows[std::size_t(y)]); });
+    const auto pixelAt
+        = [&](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x] | 0xff000000u; };
+    std::vector<QRgb> rowGrounds(static_cast<std::size_t>(columns));
     for (int y = 0; y < height; ++y) {
         if (greyRows[std::size_t(y)])
             continue;
         const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
         const Segmented<QRgb> *segmentsOfRow = segments.data() + std::size_t(y) * std::size_t(columns);
         uchar *out = gray.scanLine(y);
+        for (int tx = 0; tx < columns; ++tx)
+            rowGrounds[std::size_t(tx)] = backgroundAround(segmentsOfRow, tx, columns);
         // The levels are rewritten segment by segment; those of the segment
         // before are kept for the background's grey.
         std::array<uchar, 3 * tileSize> levels {};
         int levelsFrom = 0;
         for (int tx = 0; tx < columns; ++tx) {
-            const QRgb background = backgroundAround(segmentsOfRow, tx, columns);
+            const QRgb background = rowGrounds[std::size_t(tx)];
             const int from = std::max(0, tx - 1) * tileSize;
             const int to = std::min(width, (tx + 2) * tileSize);
             for (int x = std::max(from, levelsFrom); x < to; ++x)
                 levels[std::size_t(x % (3 * tileSize))] = out[x];
             levelsFrom = to;
-            int ground = qGray(background);
+            int rowGround = qGray(background);
             for (int x = from; x < to; ++x) {
                 if ((in[x] | 0xff000000u) == background) {
-                    ground = levels[std::size_t(x % (3 * tileSize))];
+                    rowGround = levels[std::size_t(x % (3 * tileSize))];
                     break;
                 }
             }
-            const int r = qRed(background);
-            const int g = qGreen(background);
-            const int b = qBlue(background);
             // The backgrounds of this segment and its neighbours keep their
             // greys: where two panels meet within a segment, the one that is
             // not taken for its background is no ink.
             const QRgb own = segmentsOfRow[tx].value;
             const QRgb before = segmentsOfRow[std::max(0, tx - 1)].value;
             const QRgb after = segmentsOfRow[std::min(columns - 1, tx + 1)].value;
+            // Where the segment lies across the end of a panel (a coloured
+            // band that ends within it, before the page), its pixels may be
+            // drawn on the other panel than the one the row mostly is: a
+            // light letter's last column on the band, measured against the
+            // page beyond it, would turn dark. A pixel is drawn on what lies
+            // above and below it in its column: the nearest pixels there of
+            // what their own rows are drawn on (a letter's stroke between is
+            // not; a panel that reaches into the segment from beside is),
+            // where both are the same one of the backgrounds beside it.
+            const QRgb groundBefore = rowGrounds[std::size_t(std::max(0, tx - 1))];
+            const QRgb groundAfter = rowGrounds[std::size_t(std::min(columns - 1, tx + 1))];
+            const bool panelsMeet = groundBefore != background || groundAfter != background;
+            const auto drawnOnAt = [&](int x, int row) -> std::optional<QRgb> {
+                const QRgb pixel = pixelAt(x, row);
+                const Segmented<QRgb> *segmentsThere = segments.data() + std::size_t(row) * std::size_t(columns);
+                const int at = x / tileSize;
+                if (pixel == segmentsThere[at].value)
+                    return pixel;
+                // (Or a panel plain beside its segment that reaches in as far.)
+                const auto reaches = [&](int side, int from, int to) {
+                    if (side < 0 || side >= columns || !segmentsThere[side].plain || segmentsThere[side].value != pixel)
+                        return false;
+                    for (int column = from; column <= to; ++column) {
+                        if (pixelAt(column, row) != pixel)
+                            return false;
+                    }
+                    return true;
+                };
+                if (reaches(at - 1, at * tileSize, x) || reaches(at + 1, x, std::min(width, (at + 1) * tileSize) - 1))
+                    return pixel;
+                return std::nullopt;
+            };
+            const auto columnGround = [&](int x) -> std::optional<std::pair<QRgb, int>> {
+                std::optional<QRgb> up;
+                for (int row = y - 1; row >= std::max(0, y - 2 * tileSize) && !up; --row)
+                    up = drawnOnAt(x, row);
+                if (!up || *up == background || (*up != groundBefore && *up != groundAfter))
+                    return std::nullopt;
+                for (int row = y + 1; row <= std::min(height - 1, y + 2 * tileSize); ++row) {
+                    if (const std::optional<QRgb> down = drawnOnAt(x, row)) {
+                        // Rows below are not rewritten yet: their greys are
+                        // the colours' own.
+                        if (*down != *up)
+                            return std::nullopt;
+                        return std::pair {*up, int(gray.constScanLine(row)[x])};
+                    }
+                }
+                return std::nullopt;
+            };
             const int right = std::min(width, (tx + 1) * tileSize);
             for (int x = tx * tileSize; x < right; ++x) {
                 const QRgb pixel = in[x] | 0xff000000u;
                 if (pixel == own || pixel == before || pixel == after)
                     continue;
                 const int level = levels[std::size_t(x % (3 * tileSize))];
+                int ground = rowGround;
+                int r = qRed(background);
+                int g = qGreen(background);
+                int b = qBlue(background);
+                if (panelsMeet) {
+                    if (const auto drawnOn = columnGround(x);
+                        drawnOn && drawnOnBand(level, rowGround, drawnOn->second)) {
+                        ground = drawnOn->second;
+                        r = qRed(drawnOn->first);
+                        g = qGreen(drawnOn->first);
+                        b = qBlue(drawnOn->first);
+                    }
+                }
                 const int channels
                     = std::max({std::abs(qRed(pixel) - r), std::abs(qGreen(pixel) - g), std::abs(qBlue(pixel) - b)});
                 // Only what stands apart in colour as far as ink does: the

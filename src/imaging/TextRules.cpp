@@ -147,10 +147,11 @@ private:
 // the side lies outside the picture). The strip of a coloured band above or
 // below bold letters lighter than the band, with the page beyond it as
 // light as they are, stands out from both like a line; but the band goes on
-// between every letter's strokes, so that side is the page's grey in some
-// columns and the strip's own in others: no background. Such a strip is no
-// letter's, but it is the band the letters stand on, not to be painted
-// over with the page.
+// between every letter's strokes, so that side holds the strip's own grey
+// in a quarter of its columns or more: no background, whatever the other
+// columns hold (letters as light as the page). Such a strip is no letter's,
+// but it is the band the letters stand on, not to be painted over with the
+// page.
 template<typename Pixel, typename Before, typename After>
 bool groundOnBothSides(const LineStretch &found, Pixel pixel, Before before, After after)
 {
@@ -161,15 +162,22 @@ bool groundOnBothSides(const LineStretch &found, Pixel pixel, Before before, Aft
         return side[0] >= 0 && side[1] >= 0 && std::abs(side[0] - side[1]) <= same
             && found.line.side * (value - side[0]) > inkContrast;
     };
+    const auto own = [&](int value, const std::array<int, 2> &side) {
+        return std::abs(side[0] - value) <= same && std::abs(side[1] - value) <= same;
+    };
     int first = 0;
     int second = 0;
+    int bandBefore = 0;
+    int bandAfter = 0;
     for (int at = found.first; at <= found.last; ++at) {
         const int value = pixel(at);
         first += ground(value, before(at)) ? 1 : 0;
         second += ground(value, after(at)) ? 1 : 0;
+        bandBefore += own(value, before(at)) ? 1 : 0;
+        bandAfter += own(value, after(at)) ? 1 : 0;
     }
     const int length = found.last - found.first + 1;
-    return first * 2 >= length && second * 2 >= length;
+    return first * 2 >= length && second * 2 >= length && bandBefore * 4 < length && bandAfter * 4 < length;
 }
 
 // Whether a line found along a stretch is of one grey over most of its

@@ -580,12 +580,6 @@ TEST(TextLineFinder, rulesOneWithinAnotherOnARow)
 // label before it), each letter whole.
 TEST(TextLineFinder, aLightWordAtABandsEndOnALightPageIsLightInk)
 {
-    // Measuring these letters against the band above and below them read
-    // this word right, but turned a spelling checker's wave under a link in
-    // a dark sheet's first cells light, and the link came back without its
-    // dots, so Redact no longer covered it. Until the band's letters are
-    // measured without that, the word is lost here.
-    GTEST_SKIP() << "a light word at a band's end on a light page is still taken for dark ink";
     QFont bold(QStringLiteral("DejaVu Sans Mono"));
     bold.setPixelSize(16);
     bold.setBold(true);
@@ -673,4 +667,69 @@ TEST(TextLineFinder, aSpellingCheckersWaveUnderALinkIsPaintedOverWithTheGrid)
     }
     EXPECT_LE(standing.size() * 4, wave.size())
         << standing.size() << " of the wave's " << wave.size() << " red pixels stand, from x " << standing.value(0);
+}
+
+// A dark sheet's first cell as an office program draws it at 11 px: the
+// grey row header with its black edge, the cell's dark fill without a grid,
+// a link in light letters and the spelling checker's wave under it (three
+// rows, red blended into the fill in a six-pixel step). Beside the header,
+// the header's grey decides what the wave's rows are drawn on; the wave
+// stands apart from that grey and stays dark there, as it did before light
+// letters at a band's end were measured against the band above and below
+// them. (Measured so, it turned as light as the letters it runs into, and the
+// reader lost the link's dots and slashes: Redact left it readable.)
+TEST(TextLineFinder, aSpellingCheckersWaveBesideASheetsRowHeaderStaysDark)
+{
+    const QColor header(0xc0, 0xc0, 0xc0);
+    const QColor fill(0x1c, 0x1c, 0x1c);
+    const int rowHeight = 17;
+    QImage image = canvas({240, rowHeight * 3}, fill);
+    {
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 28, image.height(), header);
+        painter.setPen(Qt::black);
+        painter.drawLine(28, 0, 28, image.height() - 1);
+        for (int y = rowHeight - 1; y < image.height(); y += rowHeight)
+            painter.drawLine(0, y, 27, y);
+    }
+    QFont font(TextFixture::fontFamily());
+    font.setPixelSize(11);
+    const int baseline = rowHeight + 12;
+    const QRect link
+        = drawIn(font, image, QStringLiteral("www.example.net/path/to"), {30, baseline}, QColor(0xee, 0xee, 0xee));
+    // The wave's three rows, each pixel's share of red over the fill (the
+    // lowest row is the highest half a step on).
+    const double top[] = {0, 0.238, 0.938, 0.863, 0.242, 0};
+    const double middle[] = {0.317, 0.295, 0.956, 0.304, 0.286, 0.952};
+    const auto blend = [&](double share) {
+        return qRgb(int(fill.red() + share * (255 - fill.red())), int(fill.green() * (1 - share)),
+            int(fill.blue() * (1 - share)));
+    };
+    const int waveTop = baseline + 2;
+    const int waveRight = link.left() + QFontMetrics(font, &image).horizontalAdvance(QStringLiteral("www.example.net"));
+    QList<QPoint> wave;
+    for (int x = link.left(); x < waveRight; ++x) {
+        const int step = (x - link.left()) % 6;
+        image.setPixel(x, waveTop, blend(top[step]));
+        image.setPixel(x, waveTop + 1, blend(middle[step]));
+        image.setPixel(x, waveTop + 2, blend(top[(step + 3) % 6]));
+        for (int row = 0; row < 3; ++row) {
+            if (qRed(image.pixel(x, waveTop + row)) > 200)
+                wave << QPoint(x, waveTop + row);
+        }
+    }
+    ASSERT_GE(wave.size(), 20) << "no wave";
+
+    const QImage gray = TextLineFinder::grayImage(image);
+    // The fill's grey, and the wave's in the segments beside the header's
+    // grey (its lowest row runs beside the header's black line).
+    const int ground = qGray(gray.pixel(image.width() - 2, 2));
+    QList<QPoint> light;
+    for (const QPoint &at : wave) {
+        if (at.x() < 48 && image.pixel(10, at.y()) == header.rgb() && qGray(gray.pixel(at)) > ground + 32)
+            light << at;
+    }
+    EXPECT_TRUE(light.isEmpty()) << light.size()
+                                 << " of the wave's red pixels beside the header are light ink on the fill (" << ground
+                                 << "), from " << light.value(0).x() << "," << light.value(0).y();
 }

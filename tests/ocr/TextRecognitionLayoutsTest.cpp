@@ -525,7 +525,9 @@ TEST(TextRecognition, linesOnStackedBandsAllComeBack)
 // beside them, and a label beside the yellow word came back blank on black,
 // the yellow word as one letter on white; then the strips of band above and
 // below the yellow word, between the white beyond the band and its bold
-// letters, passed for rules and were painted white, and the word was lost.)
+// letters, passed for rules and were painted white, and the word was lost;
+// in the TrueType font the yellow word, as light as the white beyond the
+// band in grey, was taken for dark ink on that white in two pieces.)
 TEST(TextRecognition, aKeyBarOfNamesAndLabelsOnTheirOwnColoursComesBack)
 {
     using Span = ReadingCorpus::Span;
@@ -553,14 +555,10 @@ TEST(TextRecognition, aKeyBarOfNamesAndLabelsOnTheirOwnColoursComesBack)
                 EXPECT_GE(score.charactersRight, 0.75) << name;
                 EXPECT_EQ(test::scoreReading(written, true, read).linesLost, 0) << name;
                 // Each label and word on the band, a letter or so misread
-                // at most. (Not yet the yellow word on white in the TrueType
-                // font: the ink finding parts it in two lines of their own
-                // and takes both for dark text on a light ground.)
+                // at most.
                 for (const Span &span : bar) {
                     const QString word = span.text.trimmed();
-                    if (!span.ground.isValid() || word.size() < 4
-                        || (span.ink == yellow && theme == ReadingCorpus::Theme::light
-                            && font == ReadingCorpus::TerminalFont::trueType))
+                    if (!span.ground.isValid() || word.size() < 4)
                         continue;
                     int fewestWrong = int(word.size());
                     for (qsizetype at = 0; at < lastLine.size(); ++at) {
