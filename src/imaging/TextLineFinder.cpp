@@ -241,8 +241,12 @@ std::vector<std::pair<int, int>> otherKindOf(const Group &group, const QImage &g
         }
         // A speck between strokes (the background a bold letter or two
         // strokes close together enclose, taken for ink) says nothing of
-        // either.
-        if (glyph.lighter + glyph.darker >= std::max(3, group.box.height() / 2))
+        // either; nor does a solid patch that its pixels fill nearly
+        // whole (the white square of a check box left empty beside its
+        // label, a colour's swatch): no letter is drawn so.
+        const int area = box.width() * box.height();
+        const bool solid = box.width() >= 4 && box.height() >= 4 && (glyph.lighter + glyph.darker) * 5 >= area * 4;
+        if (glyph.lighter + glyph.darker >= std::max(3, group.box.height() / 2) && !solid)
             glyphs.push_back(glyph);
     };
     for (const QRect &box : group.letters)

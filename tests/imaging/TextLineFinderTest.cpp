@@ -733,3 +733,35 @@ TEST(TextLineFinder, aSpellingCheckersWaveBesideASheetsRowHeaderStaysDark)
                                  << " of the wave's red pixels beside the header are light ink on the fill (" << ground
                                  << "), from " << light.value(0).x() << "," << light.value(0).y();
 }
+
+// A check box left empty beside its label, as a toolkit's classic check
+// button draws it on its grey window: a white square sunk into the window
+// (dark top and left edges, white bottom and right ones). The square is no
+// light letter: the label's line is read as one stretch of dark text.
+// (Taken for a light glyph, the square made a stretch of light text before
+// the label, and the reader read it and the label's first letter as "fn"
+// and "Z" or worse.)
+TEST(TextLineFinder, anEmptyCheckBoxBesideItsLabelIsNoStretchOfLightText)
+{
+    const QColor window(0xd9, 0xd9, 0xd9);
+    QFont font(TextFixture::fontFamily());
+    font.setPixelSize(12);
+    for (const QString &label : {QStringLiteral("Classic check box: keep old copies"), QStringLiteral("Compress")}) {
+        QImage image = canvas({300, 30}, window);
+        {
+            QPainter painter(&image);
+            painter.fillRect(QRect(2, 9, 11, 11), Qt::white);
+            painter.setPen(QColor(0x82, 0x82, 0x82));
+            painter.drawLine(2, 9, 12, 9);
+            painter.drawLine(2, 9, 2, 18);
+        }
+        const QRect drawn = drawIn(font, image, label, {20, 19}, Qt::black);
+        const Lines lines = find(image);
+        const auto holds = std::find_if(lines.begin(), lines.end(),
+            [&](const TextLineFinder::Line &line) { return line.box.intersects(drawn); });
+        ASSERT_NE(holds, lines.end()) << label.toStdString() << ": no line";
+        EXPECT_FALSE(holds->lightOnDark) << label.toStdString();
+        for (const auto &[from, to] : holds->otherKind)
+            ADD_FAILURE() << label.toStdString() << ": columns " << from << " to " << to << " taken for light text";
+    }
+}
