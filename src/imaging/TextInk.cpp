@@ -602,9 +602,13 @@ void unite(std::vector<Run> &runs, int a, int b)
 // band keeps being measured against the row: a spelling checker's red wave
 // in a sheet's dark cell, in the segment whose row a grey row header beside
 // it decides: read against the fill, it turns as light as the letters it
-// runs into, and the reader loses the dots of the link over it.
+// runs into, and the reader loses the dots of the link over it. A band
+// about as light as the row's background (a code block's tint beside the
+// page) leaves every pixel as it reads against the row.
 bool drawnOnBand(int level, int rowGround, int bandGround)
 {
+    if (std::abs(bandGround - rowGround) <= inkContrast)
+        return false;
     const int fromRow = std::abs(level - rowGround);
     return fromRow <= inkContrast || std::abs(level - bandGround) < fromRow;
 }
