@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -101,6 +102,30 @@ void bringInPages(BackingPages pages)
 {
     if (pages.bytes > 0)
         bringInPagesInParallel(pages.address, pages.bytes);
+}
+
+// A widget moved or resized while its window is hidden is told so only
+// when the window shows, in the middle of showing it. A scroll area decides
+// there whether its bars are needed: until then it keeps what it decided at
+// the size its widgets were made with, where the side panel's column did
+// not fit, and the window's first frame drew a scroll bar 1,400 rows tall,
+// taken away at once. Told now, parents before their children as showing
+// tells them, everything is in place before the window shows.
+void sendPendingMovesAndResizes(QWidget &widget)
+{
+    if (widget.testAttribute(Qt::WA_PendingMoveEvent)) {
+        widget.setAttribute(Qt::WA_PendingMoveEvent, false);
+        QMoveEvent moved(widget.pos(), widget.pos());
+        QCoreApplication::sendEvent(&widget, &moved);
+    }
+    if (widget.testAttribute(Qt::WA_PendingResizeEvent)) {
+        widget.setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resized(widget.size(), QSize());
+        QCoreApplication::sendEvent(&widget, &resized);
+    }
+    for (QObject *child : widget.children())
+        if (auto *inside = qobject_cast<QWidget *>(child); inside && !inside->isWindow())
+            sendPendingMovesAndResizes(*inside);
 }
 
 void handOverBackingStore(QWidget &window)
@@ -355,6 +380,9 @@ QCoro::Task<> EditorWindowCoordinator::showPrepared(EditorStateManager::Prepared
     co_await nextTurn();
     if (replaced())
         co_return;
+    // After the preview is asked for (the canvas, told its size, asks for
+    // one too, which waits its turn behind it), and in a turn of its own.
+    sendPendingMovesAndResizes(*panel);
     auto bringing = QtConcurrent::run(&bringInPages, sizeBackingStore(*panel));
     panel->holdUntilDone(bringing);
     co_await bringing;

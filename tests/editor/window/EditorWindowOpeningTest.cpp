@@ -19,6 +19,7 @@
 
 #include <QBackingStore>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -78,6 +79,34 @@ TEST(EditorWindow, AnOpeningEditorDrawsItsWindowOnce)
         waitUntil([] { return false; }, 300);
         for (const QWidget *widget : widgets)
             EXPECT_EQ(paints.of(widget), 1) << file << widget->metaObject()->className();
+    }
+}
+
+// An opening editor on a large screen, where the side panel's column fits,
+// draws no scroll bar it then takes away: the window's first frame drew the
+// column's bar, 1,400 rows tall at 4K, decided at the size the panel was
+// made with, and the next turn hid it.
+TEST(EditorWindow, AnOpeningEditorDrawsNoScrollBarItTakesAway)
+{
+    for (const bool file : {false, true}) {
+        Fixture f;
+        f.area = QRect(0, 0, 3840, 2160);
+        PaintCount paints;
+        if (file)
+            ASSERT_NO_FATAL_FAILURE(f.openFile(screenshot({1600, 1000})));
+        else
+            ASSERT_NO_FATAL_FAILURE(f.openImage(screenshot({1600, 1000})));
+        ASSERT_TRUE(waitUntil([&] { return paints.of(&f.editor.view()->toolbar()) > 0; })) << file;
+        // What the opening still has coming.
+        waitUntil([] { return false; }, 300);
+        const QList<QScrollBar *> bars = f.editor.panel()->findChildren<QScrollBar *>();
+        ASSERT_FALSE(bars.isEmpty());
+        for (const QScrollBar *bar : bars) {
+            if (bar->isVisible())
+                continue;
+            EXPECT_EQ(paints.of(bar), 0) << file << ' ' << bar->parentWidget()->parentWidget()->metaObject()->className()
+                                         << ' ' << bar->height();
+        }
     }
 }
 
