@@ -12,13 +12,36 @@ std::pair<int, int> SideColumns::fixedAt(const VerticalAlignment &alignment, con
     const Band rows {alignment.fixedTop, m_pair.height() - alignment.fixedBottom};
     const Band shared = overlap(rows, alignment.offset);
     Looks &looks = looksOver(rows, skipped);
-    int left = m_coreLeft;
-    while (left > 0 && pageColumn(left - 1, looks, shared, alignment.offset, skipped))
-        --left;
-    int right = m_coreRight;
-    while (right < m_pair.width() && pageColumn(right, looks, shared, alignment.offset, skipped))
-        ++right;
+    const int left = sideFrom(m_coreLeft - 1, -1, looks, shared, alignment.offset, skipped) + 1;
+    const int right = sideFrom(m_coreRight, 1, looks, shared, alignment.offset, skipped);
     return {left, m_pair.width() - right};
+}
+
+int SideColumns::sideFrom(
+    int edge, int step, Looks &looks, const Band &shared, int d, const std::vector<int> &skipped) const
+{
+    auto inside = [&](int x) { return x >= 0 && x < m_pair.width(); };
+    int x = edge;
+    while (inside(x)) {
+        const Kind kind = kindOf(x, looks, shared, d, skipped);
+        if (kind == Kind::page || kind == Kind::cursorOverPage) {
+            x += step;
+            continue;
+        }
+        if (kind == Kind::window)
+            return x;
+        // The edge of a cursor's cell: the page's only where the cursor
+        // stands over the page's columns beyond it.
+        int beyond = x + step;
+        while (inside(beyond) && std::abs(beyond - x) < blinkingSpotSize
+            && kindOf(beyond, looks, shared, d, skipped) == Kind::cursorOnly)
+            beyond += step;
+        if (!inside(beyond) || std::abs(beyond - x) >= blinkingSpotSize
+            || kindOf(beyond, looks, shared, d, skipped) != Kind::cursorOverPage)
+            return x;
+        x = beyond;
+    }
+    return x;
 }
 
 SideColumns::Looks &SideColumns::looksOver(Band rows, const std::vector<int> &skipped)
@@ -68,22 +91,39 @@ void SideColumns::look(Looks &looks, int x) const
         look(looks, m_coreRight, m_pair.width());
 }
 
-bool SideColumns::pageColumn(int x, Looks &looks, const Band &shared, int d, const std::vector<int> &skipped) const
+SideColumns::Kind SideColumns::kindOf(
+    int x, Looks &looks, const Band &shared, int d, const std::vector<int> &skipped) const
 {
     look(looks, x);
     if (looks.uniform[size_t(x)])
-        return true;
+        return Kind::page;
     bool shows = false;
     const quint32 first = m_pair.laterRow(shared.begin)[x];
+    // The rows the spot takes where it stands, and `d` rows before them,
+    // where the earlier picture's rows that moved there show it.
+    int spotTop = -1;
+    auto inSpot = [&](int y) {
+        const int from = y - spotTop;
+        return from < blinkingSpotSize || (from >= std::abs(d) && from < std::abs(d) + blinkingSpotSize);
+    };
     for (int y = shared.begin; y < shared.end; ++y) {
         const quint32 later = m_pair.laterRow(y)[x];
         if (std::binary_search(skipped.begin(), skipped.end(), y))
             continue;
-        if (m_pair.earlierRow(y + d)[x] != later)
-            return false;
+        if (m_pair.earlierRow(y + d)[x] != later) {
+            // Only a spot that stayed where it was in the window.
+            if (m_pair.earlierRow(y)[x] != later)
+                return Kind::window;
+            spotTop = spotTop < 0 ? y : spotTop;
+            if (!inSpot(y))
+                return Kind::window;
+            continue;
+        }
         shows = shows || later != first;
     }
-    return shows || (!looks.still[size_t(x)] && !thumbLike(x, d));
+    if (spotTop >= 0)
+        return shows ? Kind::cursorOverPage : Kind::cursorOnly;
+    return shows || (!looks.still[size_t(x)] && !thumbLike(x, d)) ? Kind::page : Kind::window;
 }
 
 bool SideColumns::thumbLike(int x, int d) const

@@ -51,7 +51,19 @@ private:
     // there, or changed but not as a scroll bar's thumb does. Where it
     // differs there, or stayed while the page moved (a sidebar), or shows
     // a thumb that went the other way, it is not.
-    bool pageColumn(int x, Looks &looks, const Band &shared, int d, const std::vector<int> &skipped) const;
+    //
+    // A cursor standing in the window while the page moved under it (an
+    // editor's block on a line's first cell) differs from the rows that
+    // moved there in a spot alone, no taller than a caret, that stayed
+    // where it was. A column that follows the content but there and shows
+    // something else is the page's (`cursorOverPage`); one that shows
+    // nothing else (`cursorOnly`, the cell's edge) is the page's where a
+    // column of the first kind lies beyond it within a caret's width.
+    enum class Kind { page, cursorOverPage, cursorOnly, window };
+    Kind kindOf(int x, Looks &looks, const Band &shared, int d, const std::vector<int> &skipped) const;
+    // The column next to `edge` going by `step` (-1: left, 1: right) that
+    // is the first of the window's, from `edge` on.
+    int sideFrom(int edge, int step, Looks &looks, const Band &shared, int d, const std::vector<int> &skipped) const;
 
     // Whether the column shows in each picture, in the rows that changed,
     // what a scroll bar shows: on one background colour (its track), at most

@@ -5,8 +5,11 @@
 #include "support/AddressSpaceCap.h"
 #include "support/DocumentPicture.h"
 #include "support/ScrollCorpus.h"
+#include "support/TextFixture.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -367,4 +370,57 @@ TEST(FrameStitcher, aLastFrameOfTheWholeRegionBringsTheRowsUnderTheFrames)
     stitcher.add(top(200));
     EXPECT_FALSE(stitcher.endsWithRowsBelowFrames());
     EXPECT_EQ(stitcher.image(), window.stitched(0, 200).copy(0, 0, 800, 500 - under + 200));
+}
+
+// An editor in a terminal over a file whose lines all begin with the same
+// letter (numbers with leading zeros), its block cursor on the first cell of
+// the top line wherever the lines scroll to, moved by a key of its own a few
+// lines at a time: the column of those first letters follows the page but
+// where the cursor stands, and is no sidebar to fill with one colour. Every
+// line keeps its first letter in the picture.
+TEST(FrameStitcher, aCursorOnTheTopLinesFirstCellLeavesTheLinesTheirFirstLetter)
+{
+    constexpr int line = 19;
+    constexpr int lines = 200;
+    constexpr QSize window(600, 30 * line);
+    QImage page(window.width(), lines * line, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QFont font(test::TextFixture::fontFamily());
+    font.setPixelSize(14);
+    const int ascent = QFontMetrics(font, &page).ascent();
+    QRect firstCell;
+    {
+        QPainter painter(&page);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < lines; ++i)
+            painter.drawText(2, i * line + 2 + ascent,
+                QStringLiteral("%1 entry %2").arg(i + 1, 4, 10, QLatin1Char('0')).arg((i * 7919) % 1000));
+        firstCell = QRect(2, 0, QFontMetrics(font, &page).horizontalAdvance(QLatin1Char('0')), line);
+    }
+    // The window at `scroll`, the cursor drawn over the top line's first
+    // cell in reverse.
+    auto frame = [&](int scroll) {
+        QImage shown = page.copy(0, scroll, window.width(), window.height());
+        for (int y = firstCell.top(); y <= firstCell.bottom(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(shown.scanLine(y));
+            for (int x = firstCell.left(); x <= firstCell.right(); ++x)
+                row[x] = qRgb(255 - qRed(row[x]), 255 - qGreen(row[x]), 255 - qBlue(row[x]));
+        }
+        return shown;
+    };
+    constexpr int keysMove = 3 * line;
+    constexpr int last = 14 * keysMove;
+    FrameStitcher stitcher;
+    stitcher.start(frame(0));
+    for (int scroll = keysMove; scroll <= last; scroll += keysMove)
+        ASSERT_EQ(stitcher.add(frame(scroll), ScrollInput {true, 0, 0, 0, true}).offset, keysMove) << scroll;
+    EXPECT_FALSE(stitcher.endsShort());
+    // The first frame, its cursor and all, then the page's lines.
+    QImage expected = page.copy(0, 0, window.width(), last + window.height());
+    QPainter(&expected).drawImage(0, 0, frame(0));
+    const QImage got = stitcher.image();
+    EXPECT_EQ(got, expected);
+    if (got != expected)
+        keep(got, expected, "cursorOnTheFirstCell");
 }
