@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace framelark {
 
 namespace {
@@ -24,8 +26,21 @@ const QString kDesktopName = QStringLiteral("framelark");
 // default. A server slow to answer (on a bus flooded by another program, or
 // started by the bus on first use on a busy machine) still shows what it was
 // sent; a shorter wait would only take a shown notification for one not
-// shown, and, while the capabilities are asked, not send it at all.
+// shown.
 constexpr int kCallTimeoutMs = 25000;
+
+QDBusMessage notifyCall(const QString &summary, const QString &body)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    call << kApplicationName // app_name
+         << uint(0) // replaces_id: a new notification
+         << kDesktopName // app_icon
+         << summary << body //
+         << QStringList() // actions
+         << QVariantMap {{QStringLiteral("desktop-entry"), kDesktopName}} // hints
+         << int(-1); // expire_timeout: the server's default
+    return call;
+}
 
 } // namespace
 
@@ -47,21 +62,34 @@ void DBusNotifications::post(const QString &summary, const QString &body, Answer
         return;
     }
     // Whether the server reads the body as markup decides how it is sent;
-    // asked each time, as the server may be replaced while we run.
+    // asked each time, as the server may be replaced while we run. The body
+    // is held meanwhile, never lost to the question: a server that leaves it
+    // unanswered or refuses it gets the body as written, which a server
+    // reading markup still shows, if less exactly; and a server that is not
+    // there refuses the notification in turn, which is the failure told.
     const QDBusMessage capabilities
         = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities"));
     auto *asking = new QDBusPendingCallWatcher(bus.asyncCall(capabilities, kCallTimeoutMs), this);
+    m_held.append({asking, summary, body});
     connect(asking, &QDBusPendingCallWatcher::finished, this,
         [this, summary, body, answered](QDBusPendingCallWatcher *finished) {
             finished->deleteLater();
+            m_held.removeIf([finished](const Held &held) { return held.question == finished; });
             const QDBusPendingReply<QStringList> reply = *finished;
-            if (reply.isError()) {
-                reportFailure(reply.error().message(), answered);
-                return;
-            }
-            notify(summary, reply.value().contains(QStringLiteral("body-markup")) ? plainInMarkup(body) : body,
-                answered);
+            const bool markup = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+            notify(summary, markup ? plainInMarkup(body) : body, answered);
         });
+}
+
+DBusNotifications::~DBusNotifications()
+{
+    // The program ends with a body still waiting for the server's answer:
+    // it is sent as written, with no answer waited for.
+    if (m_held.isEmpty())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    for (const Held &held : std::as_const(m_held))
+        bus.send(notifyCall(held.summary, held.body));
 }
 
 QString DBusNotifications::plainInMarkup(const QString &text)
@@ -83,15 +111,8 @@ QString DBusNotifications::plainInMarkup(const QString &text)
 
 void DBusNotifications::notify(const QString &summary, const QString &body, Answered answered)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
-    call << kApplicationName // app_name
-         << uint(0) // replaces_id: a new notification
-         << kDesktopName // app_icon
-         << summary << body //
-         << QStringList() // actions
-         << QVariantMap {{QStringLiteral("desktop-entry"), kDesktopName}} // hints
-         << int(-1); // expire_timeout: the server's default
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kCallTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(notifyCall(summary, body), kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answered](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
         const QDBusPendingReply<uint> reply = *finished;

@@ -2,6 +2,7 @@
 
 #include "platform/Notifications.h"
 
+#include <QList>
 #include <QObject>
 
 namespace framelark {
@@ -12,11 +13,15 @@ namespace framelark {
 // failure is logged; later ones stay quiet until a post gets through again.
 // Texts are plain: a server that reads bodies as markup gets the body with
 // "&", "<" and ">" escaped, so that "a < b && c > d" shows as written.
+// Whether it does is asked before such a body is sent; a notification is
+// never lost to that question: unanswered or refused, or still asked when
+// the poster goes (the program ending), the body is sent as written.
 class DBusNotifications : public QObject, public Notifications
 {
     Q_OBJECT
 public:
     explicit DBusNotifications(QObject *parent = nullptr);
+    ~DBusNotifications() override;
 
     void post(const QString &summary, const QString &body, Answered answered = {}) override;
     void withdraw(quint32 id) override;
@@ -29,10 +34,18 @@ signals:
     void answered();
 
 private:
+    // A body waiting for the server to say whether it reads markup.
+    struct Held {
+        QObject *question;
+        QString summary;
+        QString body;
+    };
+
     void notify(const QString &summary, const QString &body, Answered answered);
     void reportFailure(const QString &reason, const Answered &answered);
 
     bool m_failureReported = false;
+    QList<Held> m_held;
 };
 
 } // namespace framelark

@@ -158,6 +158,37 @@ TEST(DBusNotificationsTest, AServerSlowToAnswerShowsEveryNotificationAndIsKnownT
     EXPECT_TRUE(log.linesIn(QStringLiteral("framelark.notifications")).isEmpty());
 }
 
+// A body that needs the server to say how it reads it is never lost to that
+// question: a server that refuses it, or a poster gone before the answer
+// came (the program ending), still gets the notification, as written.
+TEST(DBusNotificationsTest, ABodyWaitingForTheServersAnswerIsSentWhateverComesOfTheQuestion)
+{
+    const QString body = QStringLiteral("if (a < b && c > d)");
+    for (const bool posterGoes : {false, true}) {
+        SCOPED_TRACE(posterGoes ? "the poster goes before the answer" : "the question is refused");
+        NotificationServer server;
+        server.setCapabilities({QStringLiteral("body"), QStringLiteral("body-markup")});
+        server.setRefusesCapabilities(!posterGoes);
+        // Long enough that the poster is gone well before the answer.
+        server.setAnswerDelay(posterGoes ? 2000 : 0);
+        ASSERT_TRUE(server.startOnAConnectionOfItsOwn());
+        QList<std::optional<quint32>> answers;
+        {
+            DBusNotifications notifications;
+            notifications.post(QStringLiteral("Text Copied"), body, [&](std::optional<quint32> id) { answers << id; });
+            if (!posterGoes) {
+                ASSERT_TRUE(test::waitUntil([&] { return !answers.isEmpty(); }, 10000));
+            }
+        }
+        ASSERT_TRUE(server.waitForCount(1, 10000));
+        const QList<NotificationServer::Notification> expected = {{QStringLiteral("Text Copied"), body}};
+        EXPECT_EQ(server.received(), expected);
+        if (!posterGoes) {
+            EXPECT_EQ(answers, QList<std::optional<quint32>>({server.ids().value(0)}));
+        }
+    }
+}
+
 } // namespace
 
 // A server that reads bodies as markup shows them as written; one that

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QTimer>
 
@@ -82,6 +83,10 @@ bool NotificationServer::answerLater(const QVariant &answer)
 
 QStringList NotificationServer::GetCapabilities()
 {
+    if (m_refusesCapabilities && calledFromDBus()) {
+        sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method 'GetCapabilities'"));
+        return {};
+    }
     answerLater(m_capabilities);
     return m_capabilities;
 }

@@ -55,6 +55,9 @@ public:
     // What GetCapabilities answers; "body" alone until set. A real server
     // that shows markup in bodies answers "body-markup" too.
     void setCapabilities(const QStringList &capabilities) { m_capabilities = capabilities; }
+    // GetCapabilities answers with an error instead, as a server that does
+    // not know the call.
+    void setRefusesCapabilities(bool refuses) { m_refusesCapabilities = refuses; }
     // Every answer leaves this long after its call came in, as from a server
     // on a flooded bus; a notification counts as received at once. Only on a
     // connection of the server's own.
@@ -80,6 +83,7 @@ private:
     QString m_lastDesktopEntry;
     uint m_nextId = 1;
     QStringList m_capabilities {QStringLiteral("body")};
+    bool m_refusesCapabilities = false;
     int m_answerDelayMs = 0;
 
     bool startOn(QDBusConnection bus);
