@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 namespace framelark::test {
 
@@ -81,15 +83,25 @@ bool FramelarkProgram::terminate(int timeoutMs)
 {
     signal(SIGTERM);
     const bool ended = waitUntil([&] { return !isRunning(); }, timeoutMs);
-    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    if (ended && endedNormallyWith(0))
+        return true;
+    // Said beside whatever the caller prints: a quit that did not end the
+    // program cleanly reads alike to the caller whether it timed out, exited
+    // with a status or died of a signal, and only the last is a crash.
+    std::fprintf(stderr, "The program did not end cleanly on SIGTERM: %s\n", qUtf8Printable(ending()));
+    return false;
 }
 
 QString FramelarkProgram::ending() const
 {
     if (isRunning())
         return QStringLiteral("still running");
-    if (m_process.exitStatus() == QProcess::CrashExit)
-        return QStringLiteral("crashed");
+    if (m_process.exitStatus() == QProcess::CrashExit) {
+        // The signal that ended it is the status QProcess keeps for it.
+        const int number = m_process.exitCode();
+        const char *name = sigabbrev_np(number);
+        return QStringLiteral("ended by signal %1 (SIG%2)").arg(number).arg(QString::fromLatin1(name ? name : "?"));
+    }
     return QStringLiteral("exited with %1").arg(m_process.exitCode());
 }
 

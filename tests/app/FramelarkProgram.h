@@ -29,6 +29,7 @@ public:
     // Waits until the program has registered its hot keys.
     bool waitUntilHotKeysHeld(int timeoutMs = 10000);
     // SIGTERM; true when the program ended by itself with status 0 in time.
+    // Otherwise how it ended (ending()) goes to standard error.
     // The bound is for a busy machine: a quit waits for work under way (the
     // text engines being made among it), and a sanitized program looks
     // through its whole heap for leaks as it ends.
@@ -41,7 +42,8 @@ public:
     {
         return !isRunning() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == code;
     }
-    // "still running", "exited with 1", "crashed": for a failure's message.
+    // "still running", "exited with 1", "ended by signal 11 (SIGSEGV)": for
+    // a failure's message.
     QString ending() const;
     // Sends `number` to the running program; false, with nothing sent, once
     // it has ended (kill() of pid 0 would reach this whole process group:

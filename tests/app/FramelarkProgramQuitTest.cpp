@@ -123,6 +123,31 @@ TEST_F(FramelarkProgramTest, quittingRightAfterTheStartEndsCleanly)
     }
 }
 
+// A program that died of a signal is told as such, by the signal's name: a
+// quit that failed is then a crash only when it was one, not a wait run out
+// or a status other than 0.
+TEST_F(FramelarkProgramTest, aProgramEndedByASignalIsToldByItsName)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> end;
+        QString ending;
+    };
+    const QList<Case> cases = {
+        {"SIGKILL", [&] { program.kill(); }, QStringLiteral("ended by signal 9 (SIGKILL)")},
+        // One the program leaves at its default, which ends it without a core.
+        {"SIGUSR1", [&] { EXPECT_TRUE(program.signal(SIGUSR1)); }, QStringLiteral("ended by signal 10 (SIGUSR1)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(waitUntil([&] { return program.takesTermination() || !program.isRunning(); }, 15000));
+        c.end();
+        ASSERT_TRUE(waitUntil([&] { return !program.isRunning(); }));
+        EXPECT_EQ(program.ending(), c.ending);
+    }
+}
+
 // A card's Save As dialog left open is a question, not a save: the end of
 // the session (or a quit) closes it and the program ends at once, rather
 // than waiting on it as on a file being written.
