@@ -12,8 +12,10 @@
 // ("stalled_ms"), from the user's action to its end, and the time until the
 // action was done ("done_ms"). On a machine busy with other work a wait also
 // holds the time the main thread waited for a core: "longest_cpu_ms" is the
-// most processor time the main thread itself spent between two answers, its
-// own longest piece of work.
+// most processor time the main thread itself spent while one question waited
+// for its answer, its own work in a wait. (Counted from one answer to the
+// next, it also held what the main thread did while the asking thread waited
+// for a core, and came out longer than the longest wait.)
 
 #include "ScreenshotLike.h"
 #include "StallWatch.h"

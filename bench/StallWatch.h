@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include <pthread.h>
 #include <time.h>
 
 namespace framelark::bench {
@@ -28,6 +29,7 @@ public:
     StallWatch()
     {
         m_clock.start();
+        pthread_getcpuclockid(pthread_self(), &m_mainCpuClock);
         m_asker = std::thread([this] { ask(); });
     }
     ~StallWatch() { stop(); }
@@ -42,7 +44,7 @@ public:
         m_asking = false;
         m_asker.join();
         if (m_waiting)
-            answer(m_askedAt);
+            answer(m_askedAt, m_askedWorked);
         m_stopped = true;
     }
     double longest() const { return m_longest; }
@@ -58,13 +60,20 @@ private:
             if (!m_waiting.exchange(true)) {
                 const qint64 asked = m_clock.nsecsElapsed();
                 m_askedAt = asked;
-                QMetaObject::invokeMethod(&m_answers, [this, asked] { answer(asked); }, Qt::QueuedConnection);
+                const qint64 workedBefore = cpuTimeNs(m_mainCpuClock);
+                m_askedWorked = workedBefore;
+                QMetaObject::invokeMethod(
+                    &m_answers, [this, asked, workedBefore] { answer(asked, workedBefore); }, Qt::QueuedConnection);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    // On the main thread.
-    void answer(qint64 asked)
+    // On the main thread. `workedBefore`: the main thread's processor time
+    // when the question was asked. What it spent from then to the answer is
+    // its own work in the wait; the rest of the wait it waited for a core.
+    // (Counted from the answer before, the time the asking thread itself
+    // waited for a core would count as the main thread's work.)
+    void answer(qint64 asked, qint64 workedBefore)
     {
         if (m_stopped)
             return;
@@ -73,7 +82,7 @@ private:
         if (waited > frameMs)
             m_stalled += waited;
         const qint64 worked = threadTimeNs();
-        m_longestWork = std::max(m_longestWork, double(worked - m_lastWorked) / 1e6);
+        m_longestWork = std::max(m_longestWork, double(worked - std::max(workedBefore, m_lastWorked)) / 1e6);
         m_lastWorked = worked;
         m_waiting = false;
     }
@@ -84,6 +93,7 @@ private:
     std::atomic<bool> m_asking = true;
     std::atomic<bool> m_waiting = false;
     std::atomic<qint64> m_askedAt = 0;
+    std::atomic<qint64> m_askedWorked = 0;
     bool m_stopped = false;
     double m_longest = 0;
     double m_stalled = 0;
@@ -92,13 +102,17 @@ private:
     double m_longestWork = 0;
     std::thread m_asker;
 
-    // The processor time the calling thread has spent.
-    static qint64 threadTimeNs()
+    // The main thread's processor clock, read from the asking thread.
+    clockid_t m_mainCpuClock = CLOCK_THREAD_CPUTIME_ID;
+
+    static qint64 cpuTimeNs(clockid_t clock)
     {
         timespec spent {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        clock_gettime(clock, &spent);
         return qint64(spent.tv_sec) * 1000000000 + spent.tv_nsec;
     }
+    // The processor time the calling thread has spent.
+    static qint64 threadTimeNs() { return cpuTimeNs(CLOCK_THREAD_CPUTIME_ID); }
 };
 
 } // namespace framelark::bench
