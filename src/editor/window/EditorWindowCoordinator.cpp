@@ -111,8 +111,14 @@ void bringInPages(BackingPages pages)
 // not fit, and the window's first frame drew a scroll bar 1,400 rows tall,
 // taken away at once. Told now, parents before their children as showing
 // tells them, everything is in place before the window shows.
+// The canvas is left to be told when the window shows, as before: told
+// now, it asks for a preview of its size at once, which renders beside the
+// window's first frame and held it up (a 4K card's Edit waited 40-75 ms
+// instead of 15-19).
 void sendPendingMovesAndResizes(QWidget &widget)
 {
+    if (qobject_cast<ZoomableCanvasContainer *>(&widget))
+        return;
     if (widget.testAttribute(Qt::WA_PendingMoveEvent)) {
         widget.setAttribute(Qt::WA_PendingMoveEvent, false);
         QMoveEvent moved(widget.pos(), widget.pos());
