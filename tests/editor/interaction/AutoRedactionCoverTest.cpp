@@ -482,6 +482,31 @@ TEST(AutoRedactionTest, HidesTheWholeOfATextThatRunsOnOverTheBordersOfEmptyCells
     expectEveryPersonalLineHiddenAndNoPlainOneCut(pages);
 }
 
+namespace {
+
+QList<QRectF> coversMadeBy(const Editor &editor)
+{
+    QList<QRectF> covers;
+    for (const EffectAnnotation &effect : editor.effects())
+        covers.append(rectF(effect.rect));
+    return covers;
+}
+
+// The pixels of a part of the page that no cover takes, row by row.
+QList<QPoint> pixelsLeftShowing(const QList<QRectF> &covers, const QRect &part)
+{
+    QList<QPoint> shown;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QPointF middle(x + 0.5, y + 0.5);
+            if (std::none_of(covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(middle); }))
+                shown << QPoint(x, y);
+        }
+    return shown;
+}
+
+} // namespace
+
 // A row of a real office sheet, 11 px: a link in its cell with the spelling
 // checker's wave under it, the note "Sent the invoice" in the next cell, and
 // the feet and tops of the rows above and below. The link is hidden whole,
@@ -495,21 +520,10 @@ TEST(AutoRedactionTest, HidesALinkUnderTheSpellingCheckersWaveInARowOfARealSheet
     ASSERT_FALSE(picture.isNull());
     Editor editor(picture, tesseract());
     ASSERT_TRUE(editor.redact());
-    QList<QRectF> covers;
-    for (const EffectAnnotation &effect : editor.effects())
-        covers.append(rectF(effect.rect));
-    const auto covered = [&](int x, int y) {
-        return std::any_of(
-            covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(QPointF(x + 0.5, y + 0.5)); });
-    };
+    const QList<QRectF> covers = coversMadeBy(editor);
     const QRect link(QPoint(29, 7), QPoint(154, 16));
     const QRect note(QPoint(202, 7), QPoint(219, 14));
-    QList<QPoint> shown;
-    for (int y = link.top(); y <= link.bottom(); ++y)
-        for (int x = link.left(); x <= link.right(); ++x) {
-            if (!covered(x, y))
-                shown << QPoint(x, y);
-        }
+    const QList<QPoint> shown = pixelsLeftShowing(covers, link);
     EXPECT_TRUE(shown.isEmpty()) << shown.size() << " of the link's pixels show, from " << shown.value(0).x() << ","
                                  << shown.value(0).y();
     for (const QRectF &r : covers)
@@ -530,20 +544,9 @@ TEST(AutoRedactionTest, HidesAnAddressUnderTheSpellingCheckersWaveInARowOfARealS
     ASSERT_FALSE(picture.isNull());
     Editor editor(picture, tesseract());
     ASSERT_TRUE(editor.redact());
-    QList<QRectF> covers;
-    for (const EffectAnnotation &effect : editor.effects())
-        covers.append(rectF(effect.rect));
-    const auto covered = [&](int x, int y) {
-        return std::any_of(
-            covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(QPointF(x + 0.5, y + 0.5)); });
-    };
+    const QList<QRectF> covers = coversMadeBy(editor);
     const QRect address(QPoint(189, 9), QPoint(325, 18));
-    QList<QPoint> shown;
-    for (int y = address.top(); y <= address.bottom(); ++y)
-        for (int x = address.left(); x <= address.right(); ++x) {
-            if (!covered(x, y))
-                shown << QPoint(x, y);
-        }
+    const QList<QPoint> shown = pixelsLeftShowing(covers, address);
     EXPECT_TRUE(shown.isEmpty()) << shown.size() << " of the address's pixels show, from " << shown.value(0).x()
                                  << "," << shown.value(0).y();
     const QRect nameAndCompany(QPoint(30, 9), QPoint(159, 16));
