@@ -2,6 +2,7 @@
 
 #include "app/AppLogging.h"
 #include "app/OnboardingService.h"
+#include "platform/OwnWindowsHider.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -178,7 +179,10 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 bool AppDelegate::isOrdinaryWindow(const QWidget *widget)
 {
-    if (!widget->isWindow() || !widget->isVisible())
+    // A window a grab took off the screen is still open for the user: it
+    // coming back is no reason to bring the program to the front.
+    if (!widget->isWindow()
+        || (!widget->isVisible() && !OwnWindowsHider::isHiddenForCapture(widget->windowHandle())))
         return false;
     const Qt::WindowType type = widget->windowType();
     if (type != Qt::Window && type != Qt::Dialog)

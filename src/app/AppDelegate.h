@@ -86,7 +86,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Whether a window counts as one of the program's ordinary windows
-    // (Preferences, first run) rather than a panel, popup or the tray's own.
+    // (Preferences, first run) rather than a panel, popup or the tray's own,
+    // and is open: shown, or taken off the screen only for a grab.
     static bool isOrdinaryWindow(const QWidget *widget);
 
 signals:

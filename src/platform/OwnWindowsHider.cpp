@@ -10,4 +10,9 @@ void OwnWindowsHider::keepInCaptures(QWindow *window)
     window->setProperty(keepInCapturesProperty, true);
 }
 
+bool OwnWindowsHider::isHiddenForCapture(const QWindow *window)
+{
+    return window && window->property(hiddenForCaptureProperty).toBool();
+}
+
 } // namespace framelark

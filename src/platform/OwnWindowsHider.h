@@ -18,6 +18,8 @@ class OwnWindowsHider
 {
 public:
     static constexpr const char *keepInCapturesProperty = "framelarkKeepInCaptures";
+    // Set to true on a window for as long as a hider keeps it off the screen.
+    static constexpr const char *hiddenForCaptureProperty = "framelarkHiddenForCapture";
 
     virtual ~OwnWindowsHider() = default;
 
@@ -33,6 +35,9 @@ public:
 
     // Marks a window to stay in pictures of the screen.
     static void keepInCaptures(QWindow *window);
+    // Whether a hider has taken the window off the screen and will show it
+    // again: to the user it is still open.
+    static bool isHiddenForCapture(const QWindow *window);
 };
 
 } // namespace framelark

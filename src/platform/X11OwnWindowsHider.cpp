@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QRegion>
+#include <QVariant>
 
 #include <xcb/xcb.h>
 
@@ -60,6 +61,7 @@ X11OwnWindowsHider::X11OwnWindowsHider(const QRect &area)
     m_departure = std::make_unique<X11WindowDeparture>(hiding);
     for (QWindow *window : hiding) {
         m_hidden.append({window, window->geometry()});
+        window->setProperty(hiddenForCaptureProperty, true);
         window->setVisible(false);
     }
 }
@@ -112,6 +114,7 @@ void X11OwnWindowsHider::restore()
         // it asks for its place: one the user moved would jump elsewhere.
         hidden.window->setGeometry(hidden.geometry);
         hidden.window->setVisible(true);
+        hidden.window->setProperty(hiddenForCaptureProperty, QVariant());
     }
 }
 

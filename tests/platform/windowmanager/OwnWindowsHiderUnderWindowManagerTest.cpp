@@ -94,3 +94,22 @@ TEST(OwnWindowsHiderUnderWindowManagerTest, aWindowComesBackWhereTheUserLeftIt)
     EXPECT_EQ(serverPosition(window), placed.topLeft());
     EXPECT_EQ(window.geometry(), placed);
 }
+
+// The window the user was working in gets the keys back once the grab is
+// over, as it had them before.
+TEST(OwnWindowsHiderUnderWindowManagerTest, theActiveWindowIsActiveAgainAfterTheGrab)
+{
+    WindowManager wm;
+    if (!WindowManager::isInstalled() || !wm.start())
+        GTEST_SKIP() << "no window manager";
+    QRasterWindow window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(windowActive(&window));
+    {
+        X11OwnWindowsHider hider(QGuiApplication::primaryScreen()->geometry());
+        ASSERT_EQ(hider.hiddenCount(), 1);
+        ASSERT_TRUE(waitUntil([&] { return !window.isActive(); }));
+    }
+    EXPECT_TRUE(windowActive(&window));
+}
